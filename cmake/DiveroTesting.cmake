@@ -1,0 +1,131 @@
+# Test conventions: GoogleTest programs discovered by CTest, labelled unit or
+# integration, run under LANG=C.UTF-8, with local services as CTest fixtures.
+
+set(DIVERO_SERVICES_DIR ${PROJECT_BINARY_DIR}/services)
+set(DIVERO_TEST_ENVIRONMENT
+  LANG=C.UTF-8
+  LC_ALL=C.UTF-8
+  DIVERO_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+  DIVERO_BINARY_DIR=${PROJECT_BINARY_DIR}
+  DIVERO_MESSAGES_DIR=${PROJECT_SOURCE_DIR}/messages
+  DIVERO_SERVICES_DIR=${DIVERO_SERVICES_DIR})
+
+# divero_add_gtest(<name> SOURCES <file>... [LABEL unit|integration]
+#                  [FIXTURES <fixture>...] [LIBS <lib>...])
+function(divero_add_gtest name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;FIXTURES;LIBS;LAYERS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_LAYERS)
+    # A test of one layer links that layer alone, so it builds while others are in progress.
+    target_link_libraries(${name} PRIVATE ${ARG_LAYERS})
+  else()
+    if(TARGET DiveroTestFakes)
+      target_link_libraries(${name} PRIVATE DiveroTestFakes)
+    endif()
+    divero_link_layers(${name})
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  set(properties LABELS ${ARG_LABEL} ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}")
+  if(ARG_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 30
+    PROPERTIES ${properties})
+endfunction()
+
+# divero_add_test_folders(<root>): one test program per folder holding *.cpp.
+# Folders below tests/integration are labelled integration, the rest unit.
+# A folder with a CMakeLists.txt of its own is added with add_subdirectory.
+function(divero_add_test_folders root)
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${root}/*.cpp)
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${root}/*/CMakeLists.txt)
+  set(custom_dirs "")
+  foreach(list_file IN LISTS own_lists)
+    get_filename_component(dir ${list_file} DIRECTORY)
+    list(APPEND custom_dirs ${dir})
+    add_subdirectory(${dir})
+  endforeach()
+  set(dirs "")
+  foreach(src IN LISTS all_sources)
+    get_filename_component(dir ${src} DIRECTORY)
+    list(APPEND dirs ${dir})
+  endforeach()
+  list(REMOVE_DUPLICATES dirs)
+  foreach(dir IN LISTS dirs)
+    file(RELATIVE_PATH rel ${root} ${dir})
+    if(rel MATCHES "^(fakes|services)(/|$)")
+      continue()
+    endif()
+    set(skip FALSE)
+    foreach(custom IN LISTS custom_dirs)
+      string(FIND "${dir}/" "${custom}/" at)
+      if(at EQUAL 0)
+        set(skip TRUE)
+      endif()
+    endforeach()
+    if(skip)
+      continue()
+    endif()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    string(REPLACE "/" "_" target "test_${rel}")
+    set(label unit)
+    if(rel MATCHES "^integration(/|$)")
+      set(label integration)
+    endif()
+    set(fixtures "")
+    if(EXISTS ${dir}/fixtures.txt)
+      file(STRINGS ${dir}/fixtures.txt fixtures)
+    endif()
+    set(layers "")
+    if(rel MATCHES "^(Support|Tools)(/|$)" AND TARGET DiveroSupport)
+      set(layers DiveroSupport)
+    elseif(rel MATCHES "^AwsCore(/|$)" AND TARGET DiveroAwsCore)
+      set(layers DiveroAwsCore)
+    endif()
+    divero_add_gtest(${target} SOURCES ${sources} LABEL ${label} FIXTURES ${fixtures} LAYERS ${layers})
+  endforeach()
+endfunction()
+
+# divero_add_service_fixture(<fixture> COMMAND <cmd>...)
+# Starts a local service before the tests that require <fixture> and stops it
+# after them. The command may contain "{port}" (a free loopback port is chosen
+# and the service is ready once it accepts connections) or "{dir}" (the
+# service writes "ports.json" there when it is ready). Tests find the state
+# folder as $DIVERO_SERVICES_DIR/<fixture>.
+function(divero_add_service_fixture fixture)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 60)
+  endif()
+  set(ctl ${PROJECT_SOURCE_DIR}/tests/services/servicectl.py)
+  set(dir ${DIVERO_SERVICES_DIR}/${fixture})
+  add_test(NAME fixture.${fixture}.start
+    COMMAND ${Python3_EXECUTABLE} ${ctl} start --dir ${dir} --timeout ${ARG_TIMEOUT} -- ${ARG_COMMAND})
+  add_test(NAME fixture.${fixture}.stop
+    COMMAND ${Python3_EXECUTABLE} ${ctl} stop --dir ${dir})
+  set_tests_properties(fixture.${fixture}.start PROPERTIES
+    FIXTURES_SETUP ${fixture} LABELS "unit;integration" ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}")
+  set_tests_properties(fixture.${fixture}.stop PROPERTIES
+    FIXTURES_CLEANUP ${fixture} LABELS "unit;integration" ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}")
+endfunction()
+
+# divero_add_python_test(<name> SCRIPT <file> [LABEL ...] [FIXTURES ...])
+function(divero_add_python_test name)
+  cmake_parse_arguments(ARG "" "SCRIPT;LABEL" "FIXTURES;ARGS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${ARG_SCRIPT} ${ARG_ARGS})
+  set(properties LABELS ${ARG_LABEL} ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}")
+  if(ARG_FIXTURES)
+    list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+  set_tests_properties(${name} PROPERTIES ${properties})
+endfunction()

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing the driver need.
+# Checks first: when everything is present it does nothing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config python3 binutils
+  libicu-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libexpat1-dev rapidjson-dev libkrb5-dev
+  libgtest-dev libgmock-dev
+  unixodbc unixodbc-dev odbcinst libiodbc2
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+python_ok=1
+python3 -c "import boto3, botocore, moto" 2>/dev/null || python_ok=0
+
+if [ ${#missing[@]} -eq 0 ] && [ $python_ok -eq 1 ]; then
+  exit 0
+fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ $python_ok -eq 0 ]; then
+  # The AWS test peers (moto_server, botocore) come with the machine's Python;
+  # Debian's packages are the fallback where it lacks them.
+  echo "install-deps: python3 lacks boto3/botocore/moto, trying Debian's packages"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get install -y -qq --no-install-recommends python3-boto3 python3-botocore python3-moto || true
+fi

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Start and stop a local service for a CTest fixture.
+
+start --dir D [--timeout S] -- COMMAND...
+    "{port}" in COMMAND is replaced by a free loopback port, and the service is
+    ready once that port accepts connections; servicectl then writes
+    D/ports.json itself. "{dir}" is replaced by D; a service given no "{port}"
+    is ready once it has written D/ports.json. The process id goes to D/pid and
+    the service's output to D/service.log.
+stop --dir D
+    Ends the service's process group and waits for it.
+"""
+import argparse
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def port_open(port):
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=0.5):
+            return True
+    except OSError:
+        return False
+
+
+def stop(directory):
+    pid_file = os.path.join(directory, "pid")
+    if not os.path.exists(pid_file):
+        return 0
+    with open(pid_file) as f:
+        pid = int(f.read().strip())
+    try:
+        os.killpg(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        try:
+            os.killpg(pid, 0)
+        except ProcessLookupError:
+            break
+        time.sleep(0.1)
+    else:
+        try:
+            os.killpg(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    os.remove(pid_file)
+    return 0
+
+
+def start(directory, timeout, command):
+    stop(directory)
+    if os.path.isdir(directory):
+        shutil.rmtree(directory)
+    os.makedirs(directory)
+    port = None
+    if any("{port}" in part for part in command):
+        port = free_port()
+    command = [part.replace("{port}", str(port)).replace("{dir}", directory)
+               for part in command]
+    log = open(os.path.join(directory, "service.log"), "wb")
+    proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT,
+                            stdin=subprocess.DEVNULL, start_new_session=True,
+                            cwd=directory)
+    with open(os.path.join(directory, "pid"), "w") as f:
+        f.write(str(proc.pid))
+    ports_file = os.path.join(directory, "ports.json")
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if proc.poll() is not None:
+            break
+        if port is not None and port_open(port):
+            with open(ports_file, "w") as f:
+                json.dump({"port": port}, f)
+            print(f"service ready on 127.0.0.1:{port}")
+            return 0
+        if port is None and os.path.exists(ports_file):
+            print("service ready:", open(ports_file).read())
+            return 0
+        time.sleep(0.1)
+    print("service did not become ready:", " ".join(command), file=sys.stderr)
+    log.flush()
+    with open(os.path.join(directory, "service.log"), "rb") as f:
+        sys.stderr.write(f.read().decode("utf-8", "replace")[-4000:])
+    stop(directory)
+    return 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("action", choices=["start", "stop"])
+    parser.add_argument("--dir", required=True)
+    parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if args.action == "start":
+        if not command:
+            parser.error("start needs a command")
+        return start(args.dir, args.timeout, command)
+    return stop(args.dir)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

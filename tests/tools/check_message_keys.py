@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""Every message key the sources use exists in an en-US message file.
+
+Keys are written in the sources as MSG_KEY("Key"). Each messages/*_en-US.xml
+must parse, every Error must carry Key and NativeErrorCode, and a key must not
+repeat inside one package.
+"""
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+SOURCE_DIRS = ["Include", "Support", "Tools", "DSI", "ServiceClients", "DriverSupport",
+               "DriverIamSupport", "Divero", "ODBC", "Conversion", "Bulk", "AwsCore"]
+KEY_USE = re.compile(r'\bMSG_KEY\s*\(\s*"([^"\\]*)"\s*\)')
+
+
+def message_keys(messages_dir):
+    keys = set()
+    problems = []
+    for name in sorted(os.listdir(messages_dir)):
+        if not name.endswith("_en-US.xml"):
+            continue
+        path = os.path.join(messages_dir, name)
+        try:
+            root = ET.parse(path).getroot()
+        except ET.ParseError as e:
+            problems.append(f"{name}: not well-formed: {e}")
+            continue
+        if root.tag != "Messages" or root.find("Package") is None:
+            problems.append(f"{name}: needs a Messages root with at least one Package")
+        for package in root.iter("Package"):
+            seen = set()
+            for error in package.iter("Error"):
+                key = error.get("Key")
+                if key is None or error.get("NativeErrorCode") is None:
+                    problems.append(f"{name}: Error without Key or NativeErrorCode")
+                    continue
+                if key in seen:
+                    problems.append(f"{name}: key {key} repeats in package {package.get('ID')}")
+                seen.add(key)
+                keys.add(key)
+    return keys, problems
+
+
+def used_keys(root):
+    uses = {}
+    for top in SOURCE_DIRS:
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in files:
+                if not name.endswith((".h", ".hpp", ".cpp", ".c", ".inc", ".def")):
+                    continue
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for key in KEY_USE.findall(f.read()):
+                        uses.setdefault(key, os.path.relpath(path, root))
+    return uses
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.getcwd()
+    keys, problems = message_keys(os.path.join(root, "messages"))
+    for key, where in sorted(used_keys(root).items()):
+        if key not in keys:
+            problems.append(f"{where}: message key {key} is in no en-US message file")
+    for p in problems:
+        print(p)
+    print(f"message keys: {len(keys)} defined, {len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
