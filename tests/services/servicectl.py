@@ -104,9 +104,12 @@ def main():
     parser.add_argument("action", choices=["start", "stop"])
     parser.add_argument("--dir", required=True)
     parser.add_argument("--timeout", type=float, default=60)
-    parser.add_argument("command", nargs=argparse.REMAINDER)
-    args = parser.parse_args()
-    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    argv = sys.argv[1:]
+    command = []
+    if "--" in argv:
+        at = argv.index("--")
+        argv, command = argv[:at], argv[at + 1:]
+    args = parser.parse_args(argv)
     if args.action == "start":
         if not command:
             parser.error("start needs a command")
