@@ -29,15 +29,25 @@ function(divero_add_gtest name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  set(properties LABELS ${ARG_LABEL} ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}")
-  if(ARG_FIXTURES)
-    list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
-  endif()
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
+    TEST_LIST ${name}_TESTS
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
-    PROPERTIES ${properties})
+    PROPERTIES LABELS ${ARG_LABEL})
+  # The discovery script flattens list-valued properties, so the environment
+  # and fixtures are set on the discovered tests by an include file of our own,
+  # read after the discovery's.
+  set(extra ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${extra}
+    "foreach(t IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${DIVERO_TEST_ENVIRONMENT}\")\n")
+  if(ARG_FIXTURES)
+    file(APPEND ${extra}
+      "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"${ARG_FIXTURES}\")\n")
+  endif()
+  file(APPEND ${extra} "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${extra})
 endfunction()
 
 # divero_add_test_folders(<root>): one test program per folder holding *.cpp.
@@ -123,9 +133,8 @@ function(divero_add_python_test name)
     set(ARG_LABEL unit)
   endif()
   add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${ARG_SCRIPT} ${ARG_ARGS})
-  set(properties LABELS ${ARG_LABEL} ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}")
+  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}")
   if(ARG_FIXTURES)
-    list(APPEND properties FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
   endif()
-  set_tests_properties(${name} PROPERTIES ${properties})
 endfunction()

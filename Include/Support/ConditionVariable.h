@@ -1,0 +1,36 @@
+#ifndef ORLEK_SUPPORT_CONDITIONVARIABLE_H
+#define ORLEK_SUPPORT_CONDITIONVARIABLE_H
+
+#include "Support/CriticalSection.h"
+
+#include <cstdint>
+
+namespace Orlek
+{
+namespace Support
+{
+// A monitor: the base CriticalSection is its lock. A waiter leaves Wait only
+// for a notification given while it was waiting; a Notify without waiters
+// is not remembered. Every operation requires the lock to be held once.
+class ConditionVariable : public CriticalSection
+{
+public:
+    ConditionVariable();
+
+    virtual ~ConditionVariable();
+
+    void Wait() const;
+
+    void Notify() const;
+
+    void NotifyAll() const;
+
+private:
+    mutable pthread_cond_t m_condVariable;
+    mutable std::uint32_t m_waiterCount;
+    mutable std::uint32_t m_pendingCount;
+};
+}  // namespace Support
+}  // namespace Orlek
+
+#endif

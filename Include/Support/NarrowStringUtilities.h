@@ -1,0 +1,35 @@
+#ifndef ORLEK_SUPPORT_NARROWSTRINGUTILITIES_H
+#define ORLEK_SUPPORT_NARROWSTRINGUTILITIES_H
+
+#include <cstddef>
+#include <string>
+
+namespace Orlek
+{
+namespace Support
+{
+// ASCII case-insensitive prefix test.
+bool DoesStringBeginWithCI(const std::string& in_string, const std::string& in_prefix);
+
+// ASCII case-insensitive equality.
+bool IsEqualCI(const std::string& in_left, const std::string& in_right);
+
+// Remove leading / trailing blanks, tabs, line feeds, vertical tabs, carriage returns and form feeds.
+std::string& LTrim(std::string& io_string);
+std::string& RTrim(std::string& io_string);
+
+void RemoveAll(std::string& io_string, char in_char);
+
+// Replace every occurrence of the search text, resuming after the inserted
+// text. The search text must not be empty.
+void ReplaceAll(std::string& io_string, const char* in_from, char in_to);
+void ReplaceAll(std::string& io_string, const char* in_from, size_t in_fromLength, const char* in_to,
+                size_t in_toLength);
+void ReplaceAll(std::string& io_string, const char* in_from, const char* in_to);
+
+void StrToUpper(std::string& io_string);
+
+}  // namespace Support
+}  // namespace Orlek
+
+#endif

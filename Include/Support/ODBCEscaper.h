@@ -1,0 +1,107 @@
+#ifndef ORLEK_SUPPORT_ODBCESCAPER_H
+#define ORLEK_SUPPORT_ODBCESCAPER_H
+
+#include "Support/orlek_wstring.h"
+
+#include <cstdint>
+#include <vector>
+
+struct URegularExpression;
+
+namespace Orlek
+{
+namespace Support
+{
+// Finds the ODBC escape clauses, parameter markers, LIKE ... ESCAPE forms and
+// CONVERT( calls of an SQL text and lets a replacer rewrite each of them. The
+// scanner only splits; what an escape means is the replacer's business.
+class ODBCEscaper
+{
+public:
+    enum ESC_TYPE
+    {
+        UNKNOWN = 0,
+        PARAM = 1,
+        FUNC = 2,
+        LIKEESCAPE = 3,
+        DATE = 4,
+        ESCAPE = 5,
+        GUID = 6,
+        INTERVAL = 7,
+        TIME = 8,
+        TIMESTAMP = 9,
+        OUTERJOIN = 10,
+        CALL = 11,
+        RESULT = 12,
+        FN = 13
+    };
+
+    // Names of the kinds, for trace lines.
+    static const char* const type_name[14];
+
+    // Deepest nesting of escapes inside escapes that a text may use; deeper
+    // texts are rejected instead of exhausting the stack.
+    static const std::int32_t MAX_NESTING_DEPTH = 256;
+
+    class IReplacer
+    {
+    public:
+        virtual ~IReplacer() {}
+
+        // Returns the text that replaces one escape. For PARAM the vector must
+        // be left as it is: the scanner keeps collecting arguments into it.
+        virtual orlek_wstring operator()(ESC_TYPE in_type, std::vector<orlek_wstring>& io_args) = 0;
+    };
+
+    // One compiled ICU regular expression with its own match state.
+    class RAIIRegularExpression
+    {
+    public:
+        explicit RAIIRegularExpression(const char* in_pattern);
+
+        // Shares the compiled pattern; the match state is the copy's own.
+        RAIIRegularExpression(const RAIIRegularExpression& in_other);
+
+        ~RAIIRegularExpression();
+
+        // The string's buffer must outlive the use of the expression.
+        void SetText(const orlek_wstring& in_text);
+
+        // Searches the whole input from in_start on (look-behind sees text
+        // before in_start).
+        bool Find(std::int32_t in_start);
+
+        // Bounds of a group of the last match; -1 when it did not take part.
+        std::int32_t GetGroupStart(std::int32_t in_group);
+        std::int32_t GetGroupEnd(std::int32_t in_group);
+
+    private:
+        RAIIRegularExpression& operator=(const RAIIRegularExpression&) = delete;
+
+        URegularExpression* m_regex;
+    };
+
+    ODBCEscaper();
+
+    // The text with every escape, parameter marker, LIKE ... ESCAPE form and
+    // CONVERT( call replaced through the replacer.
+    orlek_wstring Apply(IReplacer& in_replacer, const orlek_wstring& in_text);
+
+private:
+    std::int32_t Apply(IReplacer& in_replacer, std::int32_t in_start, std::int32_t in_depth,
+                       orlek_wstring& io_result);
+
+    std::int32_t Scan(std::int32_t in_start, const char* in_stopSet);
+
+    void DoReplace(IReplacer& in_replacer, ESC_TYPE in_type, std::vector<orlek_wstring>& io_args,
+                   orlek_wstring& io_result);
+
+    RAIIRegularExpression m_reScan;
+    RAIIRegularExpression m_reType;
+    RAIIRegularExpression m_reLikeEscape;
+    const orlek_wstring* m_text;
+};
+}  // namespace Support
+}  // namespace Orlek
+
+#endif

@@ -1,0 +1,43 @@
+#ifndef ORLEK_SUPPORT_SICONVSTREAMCONVERTER_H
+#define ORLEK_SUPPORT_SICONVSTREAMCONVERTER_H
+
+#include "Support/AbstractWideStreamConverter.h"
+#include "Support/Buf.h"
+#include "Support/Transcoders.h"
+
+namespace Orlek
+{
+namespace Support
+{
+// Converts through a code-unit transcoder straight into the caller's buffer;
+// only an incomplete source character and the last bytes of a full target
+// pass through the converter's own small buffers.
+class SiconvStreamConverter : public AbstractWideStreamConverter
+{
+public:
+    SiconvStreamConverter(siconv_proc_t in_siconvConv, EncodingType in_sourceEncoding,
+                          EncodingType in_targetEncoding, bool in_isNulTerminated);
+
+    void ReInitialize() override;
+
+protected:
+    void DoConvert() override;
+    void DoConvertWithNul() override;
+
+private:
+    // Converts the source chunk into the target space; true when it stopped
+    // because that space was full.
+    bool DoSiconvConvert(BUF* io_target);
+
+    [[noreturn]] void ThrowBadInput(const unsigned char* in_bytes, std::size_t in_count);
+
+    siconv_proc_t m_siconvConv;
+    BUF m_unconvertedBuff;
+    BUF m_convertedBuff;
+    unsigned char m_unconvertedStorage[4];
+    unsigned char m_convertedStorage[16];
+};
+}  // namespace Support
+}  // namespace Orlek
+
+#endif

@@ -1,0 +1,25 @@
+#ifndef ORLEK_SUPPORT_SPECIALVALUESTRINGS_H
+#define ORLEK_SUPPORT_SPECIALVALUESTRINGS_H
+
+#include "Support/orlek_wstring.h"
+
+namespace Orlek
+{
+namespace Support
+{
+// Texts of the special floating-point values.
+constexpr const char POS_INF_STR[] = "INFINITY";
+constexpr const char NEG_INF_STR[] = "-INFINITY";
+constexpr const char NAN_STR[] = "NaN";
+
+// Wide forms. They are built at load; a static initialiser of another unit
+// must not read them.
+extern const orlek_wstring POS_INF_WSTR;
+extern const orlek_wstring NEG_INF_WSTR;
+extern const orlek_wstring NAN_WSTR;
+extern const orlek_wstring EMPTY_WSTR;
+
+}  // namespace Support
+}  // namespace Orlek
+
+#endif

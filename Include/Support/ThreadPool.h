@@ -1,0 +1,98 @@
+#ifndef ORLEK_SUPPORT_THREADPOOL_H
+#define ORLEK_SUPPORT_THREADPOOL_H
+
+#include "Support/CriticalSection.h"
+
+#include <cstdint>
+#include <deque>
+
+namespace Orlek
+{
+namespace Support
+{
+class ConditionVariable;
+
+// A unit of work for the pool. The poster keeps ownership; Run must not
+// let an exception escape.
+class ITask
+{
+public:
+    virtual ~ITask() {}
+
+    virtual void Run() = 0;
+};
+
+enum ThreadEventID : std::int32_t
+{
+    THREAD_EVENT_START = 0,
+    THREAD_EVENT_END = 1,
+    THREAD_EVENT_ENV_FUNCTION_START = 2,
+    THREAD_EVENT_CONN_FUNCTION_START = 3,
+    THREAD_EVENT_STMT_FUNCTION_START = 4,
+    THREAD_EVENT_FUNCTION_END = 5
+};
+
+typedef void (*ThreadEventHandler)(ThreadEventID, void*);
+
+// The process-wide FIFO pool. A worker is started whenever a task arrives
+// and no worker is idle; workers wait for more work until the pool stops.
+class ThreadPool
+{
+public:
+    ThreadPool();
+
+    ~ThreadPool();
+
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    // Returns once the task is queued. When no worker can be started the
+    // task is taken out of the queue again before the failure propagates.
+    void PostTask(ITask* in_task);
+
+    void Start();
+
+    void Stop();
+
+    bool IsStopped() const;
+
+    void SetThreadEventHandler(ThreadEventHandler in_handler) { m_eventHandler = in_handler; }
+
+    ThreadEventHandler GetThreadEventHandler() const { return m_eventHandler; }
+
+    // Worker side: the next task, or null when the pool stops with an empty queue.
+    ITask* GetNextTask();
+
+    static void RunTaskThreadFunction(void* in_pool);
+
+private:
+    void StopThreads();
+
+    std::deque<ITask*> m_tasks;
+    std::uint32_t m_workerCount;
+    std::uint32_t m_idleCount;
+    ConditionVariable* m_condition;
+    CriticalSection m_poolLock;
+    std::uint32_t m_startCount;
+    bool m_isStopping;
+    ThreadEventHandler m_eventHandler;
+};
+
+// Reports a pool worker's start and end to the pool's thread-event callback.
+class AutoThreadEventHandler
+{
+public:
+    AutoThreadEventHandler();
+
+    ~AutoThreadEventHandler();
+
+    AutoThreadEventHandler(const AutoThreadEventHandler&) = delete;
+    AutoThreadEventHandler& operator=(const AutoThreadEventHandler&) = delete;
+
+private:
+    ThreadEventHandler m_handler;
+};
+}  // namespace Support
+}  // namespace Orlek
+
+#endif

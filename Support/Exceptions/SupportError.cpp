@@ -1,0 +1,126 @@
+#include "Support/SupportError.h"
+
+#include "Support/MessageKey.h"
+#include "Support/OrlekAbort.h"
+
+namespace Orlek
+{
+namespace Support
+{
+const SupportErrorRecord SupportError::s_errorTable[SI_ERR_MAX + 1] = {
+    {SI_ERR_STR_RIGHT_TRUNC, DIAG_STR_RIGHT_TRUNC_WARNING, MSG_KEY("StrRightTrunc")},
+    {SI_ERR_FRACTIONAL_TRUNC, DIAG_FRACTIONAL_TRUNC, MSG_KEY("FractionalTrunc")},
+    {SI_ERR_RESTRICTED_DATA_TYPE_ATTR, DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION,
+     MSG_KEY("RestrictedDataTypeAttrViolation")},
+    {SI_ERR_INVALID_MULTI_FIELD_INTERVAL_CONV, DIAG_RESTRICTED_DATA_TYPE_ATTR_VIOLATION,
+     MSG_KEY("InvalidMultiFieldIntervalConversion")},
+    {SI_ERR_STR_RIGHT_TRUNC_ERR, DIAG_STR_RIGHT_TRUNC, MSG_KEY("StrRightTruncErr")},
+    {SI_ERR_NUMERIC_VAL_OUT_OF_RANGE, DIAG_NUMERIC_VAL_OUT_OF_RANGE, MSG_KEY("NumericValOutOfRange")},
+    {SI_ERR_INVALID_DATETIME_FORMAT, DIAG_INVALID_DATETIME_FORMAT, MSG_KEY("InvalidDatetimeFormat")},
+    {SI_ERR_INVALID_DATE_FORMAT, DIAG_INVALID_DATETIME_FORMAT, MSG_KEY("InvalidDateFormat")},
+    {SI_ERR_INVALID_TIME_FORMAT, DIAG_INVALID_DATETIME_FORMAT, MSG_KEY("InvalidTimeFormat")},
+    {SI_ERR_INVALID_TIMESTAMP_FORMAT, DIAG_INVALID_DATETIME_FORMAT, MSG_KEY("InvalidTimestampFormat")},
+    {SI_ERR_INVALID_DATETIME_VALUE, DIAG_INVALID_DATETIME_FORMAT, MSG_KEY("InvalidDatetimeValue")},
+    {SI_ERR_INVALID_DATE_VALUE, DIAG_INVALID_DATETIME_FORMAT, MSG_KEY("InvalidDateValue")},
+    {SI_ERR_INVALID_TIME_VALUE, DIAG_INVALID_DATETIME_FORMAT, MSG_KEY("InvalidTimeValue")},
+    {SI_ERR_INVALID_TIMESTAMP_VALUE, DIAG_INVALID_DATETIME_FORMAT, MSG_KEY("InvalidTimestampValue")},
+    {SI_ERR_INVALID_YEAR_MONTH_INTERVAL_VALUE, DIAG_INVALID_DATETIME_FORMAT,
+     MSG_KEY("InvalidYearMonthIntervalValue")},
+    {SI_ERR_INVALID_DAY_HOUR_INTERVAL_VALUE, DIAG_INVALID_DATETIME_FORMAT,
+     MSG_KEY("InvalidDayHourIntervalValue")},
+    {SI_ERR_INVALID_DAY_MINUTE_INTERVAL_VALUE, DIAG_INVALID_DATETIME_FORMAT,
+     MSG_KEY("InvalidDayMinuteIntervalValue")},
+    {SI_ERR_INVALID_DAY_SECOND_INTERVAL_VALUE, DIAG_INVALID_DATETIME_FORMAT,
+     MSG_KEY("InvalidDaySecondIntervalValue")},
+    {SI_ERR_INVALID_HOUR_MINUTE_INTERVAL_VALUE, DIAG_INVALID_DATETIME_FORMAT,
+     MSG_KEY("InvalidHourMinuteIntervalValue")},
+    {SI_ERR_INVALID_HOUR_SECOND_INTERVAL_VALUE, DIAG_INVALID_DATETIME_FORMAT,
+     MSG_KEY("InvalidHourSecondIntervalValue")},
+    {SI_ERR_INVALID_MINUTE_SECOND_INTERVAL_VALUE, DIAG_INVALID_DATETIME_FORMAT,
+     MSG_KEY("InvalidMinuteSecondIntervalValue")},
+    {SI_ERR_INVALID_SECOND_INTERVAL_VALUE, DIAG_INVALID_DATETIME_FORMAT,
+     MSG_KEY("InvalidSecondIntervalValue")},
+    {SI_ERR_INVALID_SINGLE_FIELD_INTERVAL_VALUE, DIAG_INVALID_DATETIME_FORMAT,
+     MSG_KEY("InvalidSingleFieldIntervalValue")},
+    {SI_ERR_INTERVAL_ARITH_OVERFLOW, DIAG_DATETIME_FIELD_OVERFLOW, MSG_KEY("IntervalArithOverflow")},
+    {SI_ERR_DATETIME_FIELD_OVERFLOW, DIAG_DATETIME_FIELD_OVERFLOW, MSG_KEY("DatetimeFieldOverflow")},
+    {SI_ERR_INTERVAL_FIELD_OVERFLOW, DIAG_INTERVAL_FIELD_OVERFLOW, MSG_KEY("IntervalFieldOverflow")},
+    {SI_ERR_LEADING_PRECISION_EXCEEDED, DIAG_INTERVAL_FIELD_OVERFLOW, MSG_KEY("LeadingPrecisionExceeded")},
+    {SI_ERR_FRACTIONAL_PRECISION_EXCEEDED, DIAG_INTERVAL_FIELD_OVERFLOW,
+     MSG_KEY("FractionalPrecisionExceeded")},
+    {SI_ERR_INVALID_CHAR_VAL_FOR_CAST, DIAG_INVALID_CHAR_VAL_FOR_CAST, MSG_KEY("InvalidCharValForCast")},
+    {SI_ERR_INVALID_GUID_VALUE, DIAG_INVALID_CHAR_VAL_FOR_CAST, MSG_KEY("InvalidGuidValue")},
+    {SI_ERR_CONV_INVALID_DATA, DIAG_GENERAL_ERROR, MSG_KEY("ConvInvalidData")},
+    {SI_ERR_CONV_LOGIC_ERROR, DIAG_GENERAL_ERROR, MSG_KEY("ConvLogicError")},
+    {SI_ERR_INVALID_ARG, DIAG_GENERAL_ERROR, MSG_KEY("InvalidArgument")},
+    {SI_ERR_INVALID_ARG_PARAM, DIAG_GENERAL_ERROR, MSG_KEY("InvalidArgumentParam")},
+    {SI_ERR_INVALID_OPR, DIAG_GENERAL_ERROR, MSG_KEY("InvalidOperation")},
+    {SI_ERR_DATA_CONV_ALG_ERROR, DIAG_GENERAL_ERROR, MSG_KEY("DataConvAlgorithmError")},
+    {SI_ERR_DATA_CONV_NOT_SUPPORTED, DIAG_GENERAL_ERROR, MSG_KEY("DataConvNotSupported")},
+    {SI_ERR_DATA_CONV_ALG_NOT_SUPPORTED, DIAG_GENERAL_ERROR, MSG_KEY("DataConvAlgorithmNotSupported")},
+    {SI_ERR_SEMAPHORE_MAX_VALUE, DIAG_GENERAL_ERROR, MSG_KEY("ErrSemaphoreMaxValue")},
+    {SI_ERR_SEMAPHORE_INIT, DIAG_GENERAL_ERROR, MSG_KEY("ErrSemaphoreInit")},
+    {SI_ERR_TDW_C_TYPE_NOT_FOUND, DIAG_GENERAL_ERROR, MSG_KEY("TDWTypeNotFoundForCType")},
+    {SI_ERR_TDW_NUMERIC_ARITHMETIC, DIAG_GENERAL_ERROR, MSG_KEY("TDWNumericArithmeticError")},
+    {SI_ERR_TDW_NUMERIC_OPR_ON_INVALID, DIAG_GENERAL_ERROR, MSG_KEY("TDWNumericOperationOnInvalid")},
+    {SI_ERR_TDW_NUMERIC_STRING, DIAG_GENERAL_ERROR, MSG_KEY("TDWNumericStringError")},
+    {SI_ERR_TDW_NUMERIC_VALUE, DIAG_GENERAL_ERROR, MSG_KEY("TDWNumericValueError")},
+    {SI_ERR_TDW_NUMERIC_RANGE, DIAG_GENERAL_ERROR, MSG_KEY("TDWNumericOutOfRangeError")},
+    {SI_ERR_TDW_SQL_TYPE_NOT_FOUND, DIAG_GENERAL_ERROR, MSG_KEY("TDWTypeNotFoundForSqlType")},
+    {SI_ERR_UNEXPECTED_BUFFER_END, DIAG_GENERAL_ERROR, MSG_KEY("UnexpectedBufferEnd")},
+    {SI_ERR_BUFFER_DESCRIPTOR_LOOP, DIAG_GENERAL_ERROR, MSG_KEY("DetectedBufferDescriptorLoop")},
+    {SI_ERR_CANNOT_GENERATE_HANDLE, DIAG_GENERAL_ERROR, MSG_KEY("CannotGenerateHandle")},
+    {SI_ERR_WARNING_LISTENER_NOT_VALID, DIAG_GENERAL_ERROR, MSG_KEY("WarningListenerNotValid")},
+    {SI_ERR_PREC_LESS_THAN_ZERO, DIAG_GENERAL_ERROR, MSG_KEY("PrecLessThanZero")},
+    {SI_ERR_PREC_EXCEEDED, DIAG_GENERAL_ERROR, MSG_KEY("MaxPrecisionExceeded")},
+    {SI_ERR_SCALE_LESS_THAN_ZERO, DIAG_GENERAL_ERROR, MSG_KEY("ScaleLessThanZero")},
+    {SI_ERR_HANDLE_INSERTION_FAILED, DIAG_GENERAL_ERROR, MSG_KEY("HandleInsertionFailed")},
+    {SI_ERR_INVALID_SQL_TDW_TYPE, DIAG_GENERAL_ERROR, MSG_KEY("SQLTDWTypeNotSupported")},
+    {SI_ERR_INVALID_SQL_TYPE, DIAG_GENERAL_ERROR, MSG_KEY("SQLTypeNotSupported")},
+    {SI_ERR_INVALID_PARAM_SQL_DATA_TYPE, DIAG_INVALID_SQL_DATA_TYPE, MSG_KEY("InvalidParamSqlDataType")},
+    {SI_ERR_OUT_OF_MEMORY, DIAG_MEMORY_MANAGEMENT_ERROR, MSG_KEY("OutOfMemoryError")},
+    {SI_ERR_OUT_OF_MEM_TO_SERIALIZE, DIAG_MEMORY_MANAGEMENT_ERROR, MSG_KEY("OutOfMemToSerialize")},
+    {SI_ERR_IS_AUTH_FAILED, DIAG_GENERAL_ERROR, MSG_KEY("IntegratedSecurityAuthFailed")},
+    {SI_ERR_IS_ACQUIRE_CRED_FAILED, DIAG_GENERAL_ERROR, MSG_KEY("FailedToAcquireCredentials")},
+    {SI_ERR_GSSAPI_DELAY_LOAD_FAILED, DIAG_GENERAL_ERROR, MSG_KEY("GSSAPILoadFailed")},
+    {SI_ERR_THREAD_IMPERSONATION_FAILED, DIAG_GENERAL_ERROR, MSG_KEY("ThreadImpersonationFailed")},
+    {SI_ERR_FAILED_GET_USERNAME, DIAG_GENERAL_ERROR, MSG_KEY("FailedToGetUsername")},
+    {SI_ERR_SECURITY_CONTEXT_IN_PROGRESS, DIAG_GENERAL_ERROR, MSG_KEY("SecurityContextInProgress")},
+    {SI_ERR_NO_SECURITY_API, DIAG_GENERAL_ERROR, MSG_KEY("NoSecurityAPI")},
+    {SI_ERR_INVALID_NUMERIC, DIAG_GENERAL_ERROR, MSG_KEY("InvalidNumeric")},
+    {SI_ERR_LIB_LOAD, DIAG_GENERAL_ERROR, MSG_KEY("LibLoadErr")},
+    {SI_ERR_LIB_FUNCT_LOAD, DIAG_GENERAL_ERROR, MSG_KEY("LibFunctLoadErr")},
+    {SI_ERR_SWAP_FILE_ENCRYPT, DIAG_GENERAL_ERROR, MSG_KEY("SwapFileEncryptErr")},
+    {SI_ERR_SWAP_LIMIT, DIAG_GENERAL_ERROR, MSG_KEY("SwapLimitErr")},
+    {SI_ERR_SWAP_WRITE, DIAG_GENERAL_ERROR, MSG_KEY("SwapWriteError")},
+    {SI_ERR_INVALID_CONN_STR, DIAG_GENERAL_ERROR, MSG_KEY("InvalidConnStr")},
+    {SI_ERR_CHECK_VALIDITY_FAILED, DIAG_GENERAL_ERROR, MSG_KEY("CheckValidityFailed")},
+    {SI_ERR_ICU, DIAG_GENERAL_ERROR, MSG_KEY("ICUError")},
+};
+
+SupportError::SupportError(SupportErrorType in_errType)
+    : m_diagState(DIAG_INVALID), m_rowNumber(-1), m_colNumber(-1), m_msgKey("", ORLEK_NTS, ENC_UTF8)
+{
+    if (!(in_errType >= SI_ERR_MIN))
+    {
+        orlek_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "in_errType >= SI_ERR_MIN");
+    }
+    if (!(in_errType <= SI_ERR_MAX))
+    {
+        orlek_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "in_errType <= SI_ERR_MAX");
+    }
+    const SupportErrorRecord& rec = s_errorTable[in_errType];
+    if (!(rec.m_errType == in_errType))
+    {
+        orlek_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "rec.m_errType == in_errType");
+    }
+    m_diagState = rec.m_diagState;
+    m_msgKey = orlek_wstring(rec.m_msgKey, ORLEK_NTS, ENC_UTF8);
+    if (!(DIAG_INVALID != m_diagState))
+    {
+        orlek_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "DIAG_INVALID != m_diagState");
+    }
+}
+
+}  // namespace Support
+}  // namespace Orlek

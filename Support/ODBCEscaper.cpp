@@ -1,0 +1,574 @@
+#include "Support/ODBCEscaper.h"
+
+#include "Support/ErrorException.h"
+#include "Support/MessageKey.h"
+#include "Support/SupportExceptions.h"
+#include "Support/Trace.h"
+
+#include <unicode/uchar.h>
+#include <unicode/uregex.h>
+#include <unicode/utf16.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace Orlek
+{
+namespace Support
+{
+namespace
+{
+// Case-insensitive, comments (blanks in the pattern are ignored) and multi-line.
+const uint32_t ESCAPER_REGEX_FLAGS = UREGEX_CASE_INSENSITIVE | UREGEX_COMMENTS | UREGEX_MULTILINE;
+
+const char* const SCAN_PATTERN =
+    R"RE((?:           " [^"]* " |              ` [^`]*   ` |      \b E   ' (?: \\.  |  [^'] )* ' | (?<! \b E ) ' [^']*   ' |  \[ [^\]]* \] | -- [^\n]*   $| /[*]  (?: [^/] | (?<= [^*]) / )*  \*/| (?! \b ( CONVERT \( | LIKE \b) \s*  ) [^$,{?}()] )*)RE";
+
+const char* const TYPE_PATTERN =
+    R"RE( \s* (  (?:    (?: d | escape | guid | interval | ts | t ) \s*     ( (?: - \s* )?      ' [^']* '      [-().,:/\s\w]*    )  ) \s* [}]| oj | (?: call | fn | [?] \s* = \s* call ) \s*   ( [\w.]+   | " [^"]* "    |  ` [^`]*   `    | \[ [^\]]* \]  (?:  \s* [.] \s* \[ [^\]]* \]  )*  ) \s*   ( [(] |[}] )) \s* )RE";
+
+const char* const LIKE_ESCAPE_PATTERN =
+    R"RE((LIKE \s* ( (?: ' [^']* ' )+ | \? | (?: " [^"]* " )+ ) \s* (?: ESCAPE \b \s* ( (?: ' [^']* ' )+ | \? | (?: " [^"]* " )+ )| \{ \s* ESCAPE \b \s* ( (?: ' [^']* ' )+ | \? | (?: " [^"]* " )+ ) \s* \} )))RE";
+
+enum WalkState
+{
+    STATE_INIT = 0,
+    STATE_ARGS = 1,
+    STATE_OJ = 2,
+    STATE_JUNK = 3
+};
+
+const char* const STATE_NAMES[] = {"init", "args", "oj", "junk"};
+const char* const STATE_STOPS[] = {"?{", ",)(}?{", "{}?", "}"};
+
+// Turns an ICU status into the system's failure: out of memory is the
+// standard allocation failure, any other error "ICUError", a warning a trace.
+void CheckICUStatus(const char* in_function, UErrorCode in_status)
+{
+    if (U_ZERO_ERROR == in_status)
+    {
+        return;
+    }
+    if (U_MEMORY_ALLOCATION_ERROR == in_status)
+    {
+        throw std::bad_alloc();
+    }
+    if (U_FAILURE(in_status))
+    {
+        std::vector<orlek_wstring> params;
+        params.push_back(orlek_wstring(in_function));
+        params.push_back(orlek_wstring(u_errorName(in_status)));
+        ORLEK_THROW(SupportException(SupportError(SI_ERR_ICU), params));
+    }
+    ORLEK_TRACE(3, "%s() => %s", in_function, u_errorName(in_status));
+}
+
+// The three expressions are compiled once per process; escapers clone them.
+ODBCEscaper::RAIIRegularExpression& ScanExpression()
+{
+    static ODBCEscaper::RAIIRegularExpression s_re_scan(SCAN_PATTERN);
+    return s_re_scan;
+}
+
+ODBCEscaper::RAIIRegularExpression& TypeExpression()
+{
+    static ODBCEscaper::RAIIRegularExpression s_re_type(TYPE_PATTERN);
+    return s_re_type;
+}
+
+ODBCEscaper::RAIIRegularExpression& LikeEscapeExpression()
+{
+    static ODBCEscaper::RAIIRegularExpression s_re_likeEscape(LIKE_ESCAPE_PATTERN);
+    return s_re_likeEscape;
+}
+
+// Trace texts are built only when a line of that level would be written.
+bool TraceOn(int in_level)
+{
+    return (0 != orlek_trace_mode) && orlek_trace_enabled(in_level);
+}
+
+bool IsLetter(UChar32 in_char)
+{
+    return u_isalpha(in_char);
+}
+
+// Whether the string ends in a letter or a digit, so that a replacement
+// appended to it needs a separating blank.
+bool EndsInAlphaNumeric(const orlek_wstring& in_string)
+{
+    const std::int32_t length = in_string.GetLength();
+    if (0 == length)
+    {
+        return false;
+    }
+    const UChar* units = reinterpret_cast<const UChar*>(in_string.GetConstBuffer());
+    UChar32 last = 0;
+    std::int32_t at = length;
+    U16_PREV(units, 0, at, last);
+    return u_isalnum(last);
+}
+
+std::string ToUtf8(const orlek_wstring& in_string)
+{
+    return in_string.GetAsAnsiString(ENC_UTF8);
+}
+
+// Restores the scanner's text pointer on every way out of Apply.
+class TextPointerGuard
+{
+public:
+    explicit TextPointerGuard(const orlek_wstring*& io_pointer) : m_pointer(io_pointer) {}
+    ~TextPointerGuard() { m_pointer = nullptr; }
+
+private:
+    const orlek_wstring*& m_pointer;
+};
+}  // namespace
+
+const char* const ODBCEscaper::type_name[14] = {"UNKNOWN",   "PARAM", "FUNC",     "LIKEESCAPE", "DATE",
+                                                "ESCAPE",    "GUID",  "INTERVAL", "TIME",       "TIMESTAMP",
+                                                "OUTERJOIN", "CALL",  "RESULT",   "FN"};
+
+ODBCEscaper::RAIIRegularExpression::RAIIRegularExpression(const char* in_pattern) : m_regex(nullptr)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    m_regex = uregex_openC(in_pattern, ESCAPER_REGEX_FLAGS, nullptr, &status);
+    if (U_FAILURE(status) && (nullptr != m_regex))
+    {
+        uregex_close(m_regex);
+        m_regex = nullptr;
+    }
+    CheckICUStatus("uregex_openC", status);
+}
+
+ODBCEscaper::RAIIRegularExpression::RAIIRegularExpression(const RAIIRegularExpression& in_other)
+    : m_regex(nullptr)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    m_regex = uregex_clone(in_other.m_regex, &status);
+    if (U_FAILURE(status) && (nullptr != m_regex))
+    {
+        uregex_close(m_regex);
+        m_regex = nullptr;
+    }
+    CheckICUStatus("uregex_clone", status);
+}
+
+ODBCEscaper::RAIIRegularExpression::~RAIIRegularExpression()
+{
+    if (nullptr != m_regex)
+    {
+        uregex_close(m_regex);
+        m_regex = nullptr;
+    }
+}
+
+void ODBCEscaper::RAIIRegularExpression::SetText(const orlek_wstring& in_text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    static const UChar EMPTY[1] = {0};
+    const UChar* units = reinterpret_cast<const UChar*>(in_text.GetConstBuffer());
+    uregex_setText(m_regex, (nullptr == units) ? EMPTY : units, in_text.GetLength(), &status);
+    CheckICUStatus("uregex_setText", status);
+}
+
+bool ODBCEscaper::RAIIRegularExpression::Find(std::int32_t in_start)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UBool found = uregex_find(m_regex, in_start, &status);
+    CheckICUStatus("uregex_find", status);
+    return found;
+}
+
+std::int32_t ODBCEscaper::RAIIRegularExpression::GetGroupStart(std::int32_t in_group)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int32_t start = uregex_start(m_regex, in_group, &status);
+    CheckICUStatus("uregex_start", status);
+    return start;
+}
+
+std::int32_t ODBCEscaper::RAIIRegularExpression::GetGroupEnd(std::int32_t in_group)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::int32_t end = uregex_end(m_regex, in_group, &status);
+    CheckICUStatus("uregex_end", status);
+    return end;
+}
+
+ODBCEscaper::ODBCEscaper()
+    : m_reScan(ScanExpression()),
+      m_reType(TypeExpression()),
+      m_reLikeEscape(LikeEscapeExpression()),
+      m_text(nullptr)
+{
+}
+
+orlek_wstring ODBCEscaper::Apply(IReplacer& in_replacer, const orlek_wstring& in_text)
+{
+    if (in_text.IsNull() || in_text.IsEmpty())
+    {
+        return in_text;
+    }
+
+    TextPointerGuard guard(m_text);
+    m_text = &in_text;
+    m_reScan.SetText(in_text);
+    m_reType.SetText(in_text);
+    m_reLikeEscape.SetText(in_text);
+
+    if (TraceOn(3))
+    {
+        ORLEK_TRACE(3, "< [%s] bytes=%d", ToUtf8(in_text).c_str(), in_text.GetLengthInBytes());
+        ORLEK_TDUMP(4, in_text.GetConstBuffer(), in_text.GetLengthInBytes(), "text");
+    }
+
+    orlek_wstring result;
+    const std::int32_t end = Apply(in_replacer, 0, 0, result);
+
+    if (TraceOn(3))
+    {
+        ORLEK_TRACE(3, "> %d/%d [%s]", end, in_text.GetLength(), ToUtf8(result).c_str());
+    }
+    return result;
+}
+
+std::int32_t ODBCEscaper::Scan(std::int32_t in_start, const char* in_stopSet)
+{
+    const std::int32_t length = m_text->GetLength();
+    const UChar* units = reinterpret_cast<const UChar*>(m_text->GetConstBuffer());
+    std::int32_t start = in_start;
+    for (;;)
+    {
+        if (!m_reScan.Find(start))
+        {
+            return length;
+        }
+        const std::int32_t stop = m_reScan.GetGroupEnd(0);
+        if (stop >= length)
+        {
+            return length;
+        }
+        const UChar unit = units[stop];
+        if (IsLetter(unit) ||
+            ((unit < 0x80) && (nullptr != std::strchr(in_stopSet, static_cast<char>(unit)))))
+        {
+            ORLEK_TRACE(3, "scan from %d stops at %d", start, stop);
+            return stop;
+        }
+        start = stop + 1;
+    }
+}
+
+void ODBCEscaper::DoReplace(IReplacer& in_replacer, ESC_TYPE in_type, std::vector<orlek_wstring>& io_args,
+                            orlek_wstring& io_result)
+{
+    for (std::size_t i = 1; i < io_args.size(); ++i)
+    {
+        io_args[i].LTrim();
+    }
+    if (EndsInAlphaNumeric(io_result))
+    {
+        io_result += orlek_wstring(" ");
+    }
+    if (TraceOn(3))
+    {
+        ORLEK_TRACE(3, "replace %s with %d arguments", type_name[in_type], static_cast<int>(io_args.size()));
+    }
+    io_result += in_replacer(in_type, io_args);
+    io_args.clear();
+}
+
+std::int32_t ODBCEscaper::Apply(IReplacer& in_replacer, std::int32_t in_start, std::int32_t in_depth,
+                                orlek_wstring& io_result)
+{
+    if (in_depth > MAX_NESTING_DEPTH)
+    {
+        std::vector<orlek_wstring> params;
+        params.push_back(orlek_wstring(std::to_string(MAX_NESTING_DEPTH)));
+        ORLEK_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, MSG_KEY("EscapeNestingTooDeep"), params,
+                                   -1, -1));
+    }
+    if (TraceOn(3))
+    {
+        ORLEK_TRACE(3, "< start=%d depth=%d sofar=[%s]", in_start, in_depth, ToUtf8(io_result).c_str());
+    }
+
+    const std::int32_t length = m_text->GetLength();
+    const UChar* units = reinterpret_cast<const UChar*>(m_text->GetConstBuffer());
+
+    WalkState state = STATE_INIT;
+    std::vector<orlek_wstring> args;
+    orlek_wstring junk;
+    ESC_TYPE etype = UNKNOWN;
+    std::int32_t round = 0;
+    // Where the open escape of this level began; an escape that the text
+    // leaves open is copied unchanged rather than dropped.
+    std::int32_t escapeStart = in_start;
+    std::int32_t position = in_start;
+
+    for (;;)
+    {
+        orlek_wstring& target =
+            (STATE_INIT == state) ? io_result : ((STATE_JUNK == state) ? junk : args.back());
+
+        const std::int32_t stop = Scan(position, STATE_STOPS[state]);
+        if (stop > position)
+        {
+            target += m_text->Substr(position, stop - position);
+        }
+        if (stop >= length)
+        {
+            if ((STATE_INIT != state) && (0 == in_depth))
+            {
+                io_result += m_text->Substr(escapeStart);
+            }
+            return stop;
+        }
+
+        const UChar unit = units[stop];
+        if (IsLetter(unit))
+        {
+            if (STATE_INIT != state)
+            {
+                // A CONVERT( or LIKE inside an argument, an outer join or the
+                // tail of a call stays in place within that text.
+                position = Apply(in_replacer, stop, in_depth + 1, target);
+                if (TraceOn(3))
+                {
+                    ORLEK_TRACE(3, "unnest to depth:%d result=[%s] state:%s", in_depth,
+                                ToUtf8(io_result).c_str(), STATE_NAMES[state]);
+                }
+                continue;
+            }
+            escapeStart = stop;
+            if (('L' == unit) || ('l' == unit))
+            {
+                const bool found = m_reLikeEscape.Find(stop);
+                if (!found || (m_reLikeEscape.GetGroupStart(0) != stop))
+                {
+                    io_result += orlek_wstring("LIKE");
+                    position = stop + 4;
+                    if (0 < in_depth)
+                    {
+                        return position;
+                    }
+                    continue;
+                }
+                const std::int32_t patternStart = m_reLikeEscape.GetGroupStart(2);
+                const std::int32_t patternEnd = m_reLikeEscape.GetGroupEnd(2);
+                std::int32_t escStart = m_reLikeEscape.GetGroupStart(3);
+                std::int32_t escEnd = m_reLikeEscape.GetGroupEnd(3);
+                if (escStart < 0)
+                {
+                    escStart = m_reLikeEscape.GetGroupStart(4);
+                    escEnd = m_reLikeEscape.GetGroupEnd(4);
+                }
+                const std::int32_t matchEnd = m_reLikeEscape.GetGroupEnd(0);
+
+                io_result += m_text->Substr(stop, patternStart - stop);
+                args.clear();
+                orlek_wstring pattern = m_text->Substr(patternStart, patternEnd - patternStart);
+                orlek_wstring escapeValue = m_text->Substr(escStart, escEnd - escStart);
+                const orlek_wstring marker("?");
+                if (pattern == marker)
+                {
+                    pattern = in_replacer(PARAM, args);
+                }
+                if (escapeValue == marker)
+                {
+                    escapeValue = in_replacer(PARAM, args);
+                }
+                args.push_back(pattern);
+                args.push_back(escapeValue);
+                DoReplace(in_replacer, LIKEESCAPE, args, io_result);
+                etype = LIKEESCAPE;
+                position = matchEnd;
+                if (0 < in_depth)
+                {
+                    return position;
+                }
+                state = STATE_INIT;
+                continue;
+            }
+
+            // CONVERT immediately followed by its parenthesis.
+            args.clear();
+            args.push_back(m_text->Substr(stop, 7));
+            args.push_back(orlek_wstring(""));
+            etype = FUNC;
+            round = 1;
+            state = STATE_ARGS;
+            position = stop + 8;
+            continue;
+        }
+
+        position = stop + 1;
+        switch (unit)
+        {
+            case '?':
+            {
+                target += in_replacer(PARAM, args);
+                break;
+            }
+            case '{':
+            {
+                if (STATE_INIT != state)
+                {
+                    position = Apply(in_replacer, stop, in_depth + 1, args.back());
+                    if (TraceOn(3))
+                    {
+                        ORLEK_TRACE(3, "unnest to depth:%d result=[%s] args:[%d]", in_depth,
+                                    ToUtf8(io_result).c_str(), static_cast<int>(args.size()));
+                    }
+                    break;
+                }
+                escapeStart = stop;
+                if (!m_reType.Find(position) || (m_reType.GetGroupStart(0) != position))
+                {
+                    // An unknown clause: the rest goes out as written.
+                    io_result += m_text->Substr(stop);
+                    return length;
+                }
+                const std::int32_t keyword = m_reType.GetGroupStart(1);
+                const std::int32_t matchEnd = m_reType.GetGroupEnd(0);
+                const UChar first = u_tolower(units[keyword]);
+                switch (first)
+                {
+                    case 'c':
+                        etype = CALL;
+                        break;
+                    case 'd':
+                        etype = DATE;
+                        break;
+                    case 'e':
+                        etype = ESCAPE;
+                        break;
+                    case 'f':
+                        etype = FN;
+                        break;
+                    case 'g':
+                        etype = GUID;
+                        break;
+                    case 'i':
+                        etype = INTERVAL;
+                        break;
+                    case 'o':
+                        etype = OUTERJOIN;
+                        break;
+                    case 't':
+                        etype = ((keyword + 1 < length) && ('s' == u_tolower(units[keyword + 1]))) ? TIMESTAMP
+                                                                                                   : TIME;
+                        break;
+                    default:
+                        etype = RESULT;
+                        break;
+                }
+                args.clear();
+
+                if (OUTERJOIN == etype)
+                {
+                    args.push_back(orlek_wstring(""));
+                    state = STATE_OJ;
+                    position = matchEnd;
+                    break;
+                }
+                if ((CALL == etype) || (RESULT == etype) || (FN == etype))
+                {
+                    const std::int32_t nameStart = m_reType.GetGroupStart(3);
+                    const std::int32_t nameEnd = m_reType.GetGroupEnd(3);
+                    const std::int32_t opener = m_reType.GetGroupStart(4);
+                    args.push_back(m_text->Substr(nameStart, nameEnd - nameStart));
+                    state = STATE_ARGS;
+                    if ('}' == units[opener])
+                    {
+                        position = opener;
+                    }
+                    else
+                    {
+                        args.push_back(orlek_wstring(""));
+                        round = 1;
+                        position = matchEnd;
+                    }
+                    break;
+                }
+
+                // A literal clause closes within the match.
+                const std::int32_t literalStart = m_reType.GetGroupStart(2);
+                const std::int32_t literalEnd = m_reType.GetGroupEnd(2);
+                args.push_back(m_text->Substr(literalStart, literalEnd - literalStart));
+                if (EndsInAlphaNumeric(io_result))
+                {
+                    io_result += orlek_wstring(" ");
+                }
+                io_result += in_replacer(etype, args);
+                position = matchEnd;
+                if (0 < in_depth)
+                {
+                    return position;
+                }
+                args.clear();
+                break;
+            }
+            case '}':
+            {
+                DoReplace(in_replacer, etype, args, io_result);
+                io_result += junk;
+                junk.Clear();
+                round = 0;
+                if (0 < in_depth)
+                {
+                    return position;
+                }
+                state = STATE_INIT;
+                break;
+            }
+            case '(':
+            {
+                target += orlek_wstring("(");
+                ++round;
+                break;
+            }
+            case ')':
+            {
+                --round;
+                if (0 < round)
+                {
+                    target += orlek_wstring(")");
+                    break;
+                }
+                round = 0;
+                if (etype > OUTERJOIN)
+                {
+                    state = STATE_JUNK;
+                    break;
+                }
+                DoReplace(in_replacer, etype, args, io_result);
+                if (0 < in_depth)
+                {
+                    return position;
+                }
+                state = STATE_INIT;
+                break;
+            }
+            case ',':
+            {
+                if (1 == round)
+                {
+                    args.push_back(orlek_wstring(""));
+                }
+                else
+                {
+                    target += orlek_wstring(",");
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+}  // namespace Support
+}  // namespace Orlek

@@ -1,0 +1,20 @@
+#ifndef ORLEK_SUPPORT_PLATFORMABSTRACTION_ENCODINGTABLES_H
+#define ORLEK_SUPPORT_PLATFORMABSTRACTION_ENCODINGTABLES_H
+
+#include "Support/EncodingType.h"
+
+#include <cstdint>
+
+namespace Orlek
+{
+namespace Support
+{
+// Most code units one code point takes, indexed by EncodingType.
+extern const std::uint8_t g_maxCodeUnitsInCodePoint[ENC_MAX + 1];
+
+// Whether the bytes 0x00..0x7F mean ASCII, indexed by EncodingType.
+extern const bool g_asciiCompatible[ENC_MAX + 1];
+}  // namespace Support
+}  // namespace Orlek
+
+#endif

@@ -1,0 +1,144 @@
+#include "Support/ThreadPool.h"
+
+#include "Support/ConditionVariable.h"
+#include "Support/OrlekAbort.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/Thread.h"
+
+namespace Orlek
+{
+namespace Support
+{
+ThreadPool::ThreadPool()
+    : m_workerCount(0),
+      m_idleCount(0),
+      m_condition(new ConditionVariable()),
+      m_startCount(0),
+      m_isStopping(false),
+      m_eventHandler(nullptr)
+{
+}
+
+ThreadPool::~ThreadPool()
+{
+    delete m_condition;
+}
+
+void ThreadPool::PostTask(ITask* in_task)
+{
+    ORLEK_ASSERT(NULL != in_task);
+    CriticalSectionLock lock(*m_condition);
+    m_tasks.push_back(in_task);
+    if (0 != m_idleCount)
+    {
+        m_condition->Notify();
+        return;
+    }
+    try
+    {
+        Thread::StartDetachedThread(RunTaskThreadFunction, this);
+    }
+    catch (...)
+    {
+        // No worker will take it: the poster learns of the failure and must
+        // not find the task running later. Still under the lock, so it is
+        // still the last one.
+        m_tasks.pop_back();
+        throw;
+    }
+    ++m_workerCount;
+}
+
+void ThreadPool::Start()
+{
+    CriticalSectionLock lock(m_poolLock);
+    ++m_startCount;
+}
+
+void ThreadPool::Stop()
+{
+    CriticalSectionLock lock(m_poolLock);
+    ORLEK_ASSERT(m_startCount);
+    --m_startCount;
+    if (0 == m_startCount)
+    {
+        StopThreads();
+    }
+}
+
+bool ThreadPool::IsStopped() const
+{
+    return (0 == m_startCount) && !m_isStopping;
+}
+
+ITask* ThreadPool::GetNextTask()
+{
+    CriticalSectionLock lock(*m_condition);
+    ++m_idleCount;
+    ITask* task = nullptr;
+    while (m_tasks.empty())
+    {
+        if (m_isStopping)
+        {
+            --m_workerCount;
+            --m_idleCount;
+            return nullptr;
+        }
+        m_condition->Wait();
+    }
+    task = m_tasks.front();
+    ORLEK_ASSERT(NULL != task);
+    m_tasks.pop_front();
+    --m_idleCount;
+    return task;
+}
+
+void ThreadPool::RunTaskThreadFunction(void* in_pool)
+{
+    ThreadPool* pool = static_cast<ThreadPool*>(in_pool);
+    AutoThreadEventHandler eventHandler;
+    for (ITask* task = pool->GetNextTask(); nullptr != task; task = pool->GetNextTask())
+    {
+        task->Run();
+    }
+}
+
+void ThreadPool::StopThreads()
+{
+    {
+        CriticalSectionLock lock(*m_condition);
+        m_isStopping = true;
+        m_condition->NotifyAll();
+    }
+    // Workers drain the queue and end; the lock is released between reads
+    // so that they can.
+    for (;;)
+    {
+        CriticalSectionLock lock(*m_condition);
+        if (0 == m_workerCount)
+        {
+            break;
+        }
+    }
+    CriticalSectionLock lock(*m_condition);
+    m_isStopping = false;
+}
+
+AutoThreadEventHandler::AutoThreadEventHandler()
+    : m_handler(SingletonWrapperT<ThreadPool>::GetInstance()->GetThreadEventHandler())
+{
+    if (nullptr != m_handler)
+    {
+        m_handler(THREAD_EVENT_START, nullptr);
+    }
+}
+
+AutoThreadEventHandler::~AutoThreadEventHandler()
+{
+    if (nullptr != m_handler)
+    {
+        m_handler(THREAD_EVENT_END, nullptr);
+    }
+}
+}  // namespace Support
+}  // namespace Orlek

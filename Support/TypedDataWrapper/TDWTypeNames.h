@@ -1,0 +1,17 @@
+#ifndef ORLEK_SUPPORT_TDWTYPENAMES_H
+#define ORLEK_SUPPORT_TDWTYPENAMES_H
+
+#include "Support/TDWType.h"
+
+namespace Orlek
+{
+namespace Support
+{
+
+// The enumerator's own name ("TDW_SQL_VARCHAR"), or null outside the enumeration.
+const char* GetTDWTypeEnumeratorName(TDWType in_type);
+
+}  // namespace Support
+}  // namespace Orlek
+
+#endif

@@ -1,0 +1,248 @@
+#include "Support/ErrorException.h"
+#include "Support/ODBCEscaper.h"
+#include "Support/orlek_wstring.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Orlek::Support;
+
+namespace
+{
+orlek_wstring Utf8(const std::string& in_text)
+{
+    return orlek_wstring(in_text.data(), static_cast<std::int32_t>(in_text.size()), ENC_UTF8);
+}
+
+std::string ToUtf8(const orlek_wstring& in_text)
+{
+    return in_text.GetAsAnsiString(ENC_UTF8);
+}
+
+// Records every call and answers with a readable rendering of it:
+// parameters become "@n", everything else "<KIND:arg|arg>".
+class RecordingReplacer : public ODBCEscaper::IReplacer
+{
+public:
+    struct Call
+    {
+        ODBCEscaper::ESC_TYPE type;
+        std::vector<std::string> args;
+    };
+
+    orlek_wstring operator()(ODBCEscaper::ESC_TYPE in_type, std::vector<orlek_wstring>& io_args) override
+    {
+        Call call;
+        call.type = in_type;
+        for (const orlek_wstring& arg : io_args)
+        {
+            call.args.push_back(ToUtf8(arg));
+        }
+        m_calls.push_back(call);
+        if (ODBCEscaper::PARAM == in_type)
+        {
+            return Utf8("@" + std::to_string(++m_params));
+        }
+        std::string answer = std::string("<") + ODBCEscaper::type_name[in_type] + ":";
+        for (std::size_t i = 0; i < call.args.size(); ++i)
+        {
+            answer += (0 == i ? "" : "|") + call.args[i];
+        }
+        return Utf8(answer + ">");
+    }
+
+    std::vector<Call> m_calls;
+    int m_params = 0;
+};
+
+struct RewriteCase
+{
+    const char* input;
+    const char* output;
+};
+
+class RewriteTest : public ::testing::TestWithParam<RewriteCase>
+{
+};
+
+std::string Rewrite(const std::string& in_text, RecordingReplacer& io_replacer)
+{
+    ODBCEscaper escaper;
+    return ToUtf8(escaper.Apply(io_replacer, Utf8(in_text)));
+}
+}  // namespace
+
+TEST_P(RewriteTest, RewritesThroughTheReplacer)
+{
+    RecordingReplacer replacer;
+    EXPECT_EQ(GetParam().output, Rewrite(GetParam().input, replacer));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Escapes, RewriteTest,
+    ::testing::Values(
+        RewriteCase{"SELECT 1 FROM t", "SELECT 1 FROM t"},
+        RewriteCase{"SELECT * FROM t WHERE a = ?", "SELECT * FROM t WHERE a = @1"},
+        RewriteCase{"SELECT '?{' , \"?{\", `?{`, [?{], E'\\'?{' -- ?{\n/* ? { */ ?",
+                    "SELECT '?{' , \"?{\", `?{`, [?{], E'\\'?{' -- ?{\n/* ? { */ @1"},
+        RewriteCase{"{fn NOW()}", "<FN:NOW|>"}, RewriteCase{"{fn PI}", "<FN:PI>"},
+        RewriteCase{"{fn CONCAT(a, {fn UCASE(b)})}", "<FN:CONCAT|a|<FN:UCASE|b>>"},
+        RewriteCase{"{fn LEFT(f(a, b), 2)}", "<FN:LEFT|f(a, b)|2>"},
+        RewriteCase{"SELECT{fn NOW()}", "SELECT <FN:NOW|>"}, RewriteCase{"({fn NOW()})", "(<FN:NOW|>)"},
+        RewriteCase{"{d '2020-01-01'}", "<DATE:'2020-01-01'>"},
+        RewriteCase{"{D '2020-01-01'}", "<DATE:'2020-01-01'>"},
+        RewriteCase{"{t '10:00:00'}", "<TIME:'10:00:00'>"},
+        RewriteCase{"{ts '2020-01-01 10:00:00'}", "<TIMESTAMP:'2020-01-01 10:00:00'>"},
+        RewriteCase{"{guid 'ab-cd'}", "<GUID:'ab-cd'>"}, RewriteCase{"{escape '\\'}", "<ESCAPE:'\\'>"},
+        RewriteCase{"{interval -'1' day}", "<INTERVAL:-'1' day>"},
+        RewriteCase{"WHERE d = {d '2020-01-01'}  AND x", "WHERE d = <DATE:'2020-01-01'>AND x"},
+        RewriteCase{"{oj a LEFT OUTER JOIN b ON a.k = b.k}", "<OUTERJOIN:a LEFT OUTER JOIN b ON a.k = b.k>"},
+        RewriteCase{"{call p(?, ?)}", "<CALL:p|@1|@2>"}, RewriteCase{"{?=call p}", "<RESULT:p>"},
+        RewriteCase{"{call [s].[p]}", "<CALL:[s].[p]>"},
+        RewriteCase{"{fn f(x) tail ? {}", "<FN:f|x> tail ? {"},
+        RewriteCase{"x LIKE 'a!%' ESCAPE '!'", "x LIKE <LIKEESCAPE:'a!%'|'!'>"},
+        RewriteCase{"x LIKE 'a!%' {escape '!'}", "x LIKE <LIKEESCAPE:'a!%'|'!'>"},
+        RewriteCase{"x like 'a%'", "x LIKE 'a%'"},
+        RewriteCase{"x LIKE ? ESCAPE ?", "x LIKE <LIKEESCAPE:@1|@2>"},
+        RewriteCase{"x LIKE y AND z LIKE 'a!%' ESCAPE '!'", "x LIKE y AND z LIKE <LIKEESCAPE:'a!%'|'!'>"},
+        RewriteCase{"CONVERT(a, SQL_INTEGER)", "<FUNC:CONVERT|a|SQL_INTEGER>"},
+        RewriteCase{"convert(a,SQL_INTEGER)", "<FUNC:convert|a|SQL_INTEGER>"},
+        RewriteCase{"CONVERT (a, SQL_INTEGER)", "CONVERT (a, SQL_INTEGER)"},
+        RewriteCase{"XCONVERT(a)", "XCONVERT(a)"},
+        RewriteCase{"CONVERT(CASE WHEN a LIKE 'x' THEN 1 END, SQL_INTEGER)",
+                    "<FUNC:CONVERT|CASE WHEN a LIKE 'x' THEN 1 END|SQL_INTEGER>"},
+        RewriteCase{"SELECT {x} ? {fn NOW()}", "SELECT {x} ? {fn NOW()}"},
+        RewriteCase{"{fn f(a} CONVERT(b, SQL_CHAR)", "<FN:f|a> <FUNC:CONVERT|b|SQL_CHAR>"},
+        RewriteCase{"{oj a JOIN b ON CONVERT(a.k, SQL_CHAR) = b.k}",
+                    "<OUTERJOIN:a JOIN b ON <FUNC:CONVERT|a.k|SQL_CHAR> = b.k>"},
+        RewriteCase{"SELECT {fn f(a, b", "SELECT {fn f(a, b"},
+        RewriteCase{"SELECT CONVERT(a, {fn g(b", "SELECT CONVERT(a, {fn g(b"}));
+
+TEST(ODBCEscaperTest, NestedFunctionsAreReplacedInnermostFirst)
+{
+    RecordingReplacer replacer;
+    EXPECT_EQ("<FN:CONCAT|a|<FN:UCASE|b>>", Rewrite("{fn CONCAT(a, {fn UCASE(b)})}", replacer));
+    ASSERT_EQ(2u, replacer.m_calls.size());
+    EXPECT_EQ(ODBCEscaper::FN, replacer.m_calls[0].type);
+    EXPECT_EQ((std::vector<std::string>{"UCASE", "b"}), replacer.m_calls[0].args);
+    EXPECT_EQ(ODBCEscaper::FN, replacer.m_calls[1].type);
+    EXPECT_EQ((std::vector<std::string>{"CONCAT", "a", "<FN:UCASE|b>"}), replacer.m_calls[1].args);
+}
+
+TEST(ODBCEscaperTest, LikeEscapeGivesOneCall)
+{
+    RecordingReplacer replacer;
+    Rewrite("x LIKE 'a!%' {escape '!'}", replacer);
+    ASSERT_EQ(1u, replacer.m_calls.size());
+    EXPECT_EQ(ODBCEscaper::LIKEESCAPE, replacer.m_calls[0].type);
+    EXPECT_EQ((std::vector<std::string>{"'a!%'", "'!'"}), replacer.m_calls[0].args);
+}
+
+TEST(ODBCEscaperTest, ParameterGetsAnEmptyArgumentListOutsideEscapes)
+{
+    RecordingReplacer replacer;
+    Rewrite("SELECT * FROM t WHERE a = ? AND b = '?'", replacer);
+    ASSERT_EQ(1u, replacer.m_calls.size());
+    EXPECT_EQ(ODBCEscaper::PARAM, replacer.m_calls[0].type);
+    EXPECT_TRUE(replacer.m_calls[0].args.empty());
+}
+
+TEST(ODBCEscaperTest, NullAndEmptyTextsAreReturnedWithoutCalls)
+{
+    RecordingReplacer replacer;
+    ODBCEscaper escaper;
+    EXPECT_TRUE(escaper.Apply(replacer, orlek_wstring()).IsNull());
+    const orlek_wstring empty = escaper.Apply(replacer, Utf8(""));
+    EXPECT_FALSE(empty.IsNull());
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_TRUE(replacer.m_calls.empty());
+}
+
+TEST(ODBCEscaperTest, OneEscaperServesManyTexts)
+{
+    RecordingReplacer replacer;
+    ODBCEscaper escaper;
+    EXPECT_EQ("<FN:NOW|>", ToUtf8(escaper.Apply(replacer, Utf8("{fn NOW()}"))));
+    EXPECT_EQ("a @1", ToUtf8(escaper.Apply(replacer, Utf8("a ?"))));
+}
+
+TEST(ODBCEscaperTest, ReplacerExceptionPassesUnchanged)
+{
+    class Refusing : public ODBCEscaper::IReplacer
+    {
+    public:
+        orlek_wstring operator()(ODBCEscaper::ESC_TYPE, std::vector<orlek_wstring>&) override
+        {
+            throw ErrorException(DIAG_GENERAL_ERROR, 101, orlek_wstring("AOUnsupportedScalarFn"));
+        }
+    } refusing;
+    ODBCEscaper escaper;
+    try
+    {
+        escaper.Apply(refusing, Utf8("{fn NOPE()}"));
+        FAIL() << "no exception";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("AOUnsupportedScalarFn", ToUtf8(e.GetMessageKeyOrText()));
+    }
+    RecordingReplacer replacer;
+    EXPECT_EQ("<FN:YES|>", ToUtf8(escaper.Apply(replacer, Utf8("{fn YES()}"))));
+}
+
+TEST(ODBCEscaperTest, NestingBeyondTheLimitIsADiagnostic)
+{
+    const int limit = ODBCEscaper::MAX_NESTING_DEPTH;
+    auto nested = [](int in_depth)
+    {
+        std::string text;
+        for (int i = 0; i < in_depth; ++i)
+        {
+            text += "{fn f(";
+        }
+        text += "x";
+        for (int i = 0; i < in_depth; ++i)
+        {
+            text += ")}";
+        }
+        return text;
+    };
+    RecordingReplacer replacer;
+    EXPECT_NO_THROW(Rewrite(nested(limit), replacer));
+    EXPECT_EQ(static_cast<std::size_t>(limit), replacer.m_calls.size());
+
+    try
+    {
+        Rewrite(nested(100000), replacer);
+        FAIL() << "no exception";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("EscapeNestingTooDeep", ToUtf8(e.GetMessageKeyOrText()));
+        EXPECT_EQ(DIAG_GENERAL_ERROR, e.GetStateKey());
+    }
+}
+
+TEST(ODBCEscaperTest, LongTextsAreRewrittenOrRejectedWithIcuError)
+{
+    RecordingReplacer replacer;
+    const std::string moderate = "SELECT ? /*" + std::string(50000, 'x') + "* ?";
+    EXPECT_EQ(moderate.size() + 2, Rewrite(moderate, replacer).size());
+
+    // Beyond the backtracking limit of ICU's matcher the scan fails cleanly.
+    const std::string huge = "SELECT ? /*" + std::string(4 * 1024 * 1024, 'x') + "* ?";
+    try
+    {
+        Rewrite(huge, replacer);
+        FAIL() << "no exception";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("ICUError", ToUtf8(e.GetMessageKeyOrText()));
+        ASSERT_EQ(2u, e.GetMessageParams().size());
+        EXPECT_EQ("uregex_find", ToUtf8(e.GetMessageParams()[0]));
+        EXPECT_EQ("U_REGEX_STACK_OVERFLOW", ToUtf8(e.GetMessageParams()[1]));
+    }
+}
