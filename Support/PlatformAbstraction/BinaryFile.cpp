@@ -41,6 +41,12 @@ std::string NarrowName(const orlek_wstring& in_name, EncodingType in_encoding)
     return in_name.GetAsAnsiString(in_encoding);
 }
 
+bool IsDirectory(std::FILE* in_file)
+{
+    struct stat status;
+    return (0 == fstat(fileno(in_file), &status)) && S_ISDIR(status.st_mode);
+}
+
 std::string OpenName(const orlek_wstring& in_name)
 {
     return NarrowName(in_name, ICUUtils::GetDefaultAnsiEncoding());
@@ -135,6 +141,13 @@ BinaryFile::BinaryFile(const orlek_wstring& in_fileName, FileOpenMode in_mode, I
 
     const std::string name = OpenName(in_fileName);
     m_file = std::fopen(name.c_str(), mode);
+    if ((nullptr != m_file) && IsDirectory(m_file))
+    {
+        // A directory opens for reading here, but every read of it fails: it is no file.
+        std::fclose(m_file);
+        m_file = nullptr;
+        errno = EISDIR;
+    }
     if (nullptr != m_file)
     {
         MarkCloseOnExec(m_file);

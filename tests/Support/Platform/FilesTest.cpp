@@ -189,6 +189,26 @@ TEST(BinaryFileTest, MissingFileAndEmptyName)
     }
 }
 
+// A directory is no file: an ini search that lands on one must find nothing
+// rather than fail on the first read.
+TEST(BinaryFileTest, DirectoryDoesNotOpen)
+{
+    TempDirectory temp;
+    BinaryFile directory(W(temp.Path()), OPENMODE_READONLY, nullptr, false);
+    EXPECT_FALSE(directory.IsOpen());
+    TextFile text(W(temp.Path() + "/"), OPENMODE_READONLY, nullptr, false);
+    EXPECT_FALSE(text.IsOpen());
+    try
+    {
+        BinaryFile thrown(W(temp.Path()), OPENMODE_READONLY, nullptr, true);
+        FAIL() << "no exception";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("CannotOpenFile", KeyOf(e));
+    }
+}
+
 TEST(BinaryFileTest, ReadsSeeksAndExtends)
 {
     TempDirectory temp;
