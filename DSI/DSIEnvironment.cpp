@@ -1,0 +1,103 @@
+#include "DSI/DSIEnvironment.h"
+
+#include "DSI/DSIException.h"
+#include "DSI/DSIPropertyValue.h"
+#include "DSI/IDriver.h"
+#include "Support/AutoPtr.h"
+#include "Support/MessageKey.h"
+#include "Support/NumberConverter.h"
+#include "Support/Trace.h"
+
+namespace Orlek
+{
+namespace DSI
+{
+
+DSIEnvironment::DSIEnvironment(IDriver* in_driver) : m_warningListener(nullptr), m_driver(in_driver)
+{
+    SetDefaultPropertyValues();
+}
+
+DSIEnvironment::~DSIEnvironment() {}
+
+void DSIEnvironment::SetDefaultPropertyValues()
+{
+    SetProperty(DSI_ENV_OUTPUT_NTS, Support::AttributeData::MakeNewUInt32AttributeData(1));
+    SetProperty(DSI_ENV_MAX_DRIVER_CONNECTIONS, Support::AttributeData::MakeNewUInt16AttributeData(0));
+    SetProperty(DSI_ENV_ODBC_VERSION, Support::AttributeData::MakeNewInt32AttributeData(3));
+    SetProperty(DSI_ENV_APPLICATION_KEY,
+                Support::AttributeData::MakeNewWStringAttributeData(Support::orlek_wstring("")));
+    SetProperty(DSI_ENV_PRIVATE_DRIVER_LOCATION,
+                Support::AttributeData::MakeNewWStringAttributeData(Support::orlek_wstring("")));
+}
+
+Support::SharedPtr<Support::IMessageSource> DSIEnvironment::GetMessageSource()
+{
+    return m_driver->GetMessageSource();
+}
+
+Support::IWarningListener* DSIEnvironment::GetWarningListener()
+{
+    return m_warningListener;
+}
+
+void DSIEnvironment::RegisterWarningListener(Support::IWarningListener* in_listener)
+{
+    m_warningListener = in_listener;
+}
+
+IConnection* DSIEnvironment::CreateConnection(Support::ICredentials* /*in_credentials*/)
+{
+    ORLEK_THROW(DSIException(MSG_KEY("FuncNotSupported")));
+}
+
+Support::ILogger* DSIEnvironment::GetLog()
+{
+    return m_driver->GetDriverLog();
+}
+
+IDriver* DSIEnvironment::GetParentDriver()
+{
+    return m_driver;
+}
+
+const Support::AttributeData* DSIEnvironment::GetProperty(DSIEnvPropertyKey in_key)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    Support::AutoValueMap<DSIEnvPropertyKey, Support::AttributeData>::const_iterator found =
+        m_properties.find(in_key);
+    if (m_properties.end() == found)
+    {
+        std::vector<Support::orlek_wstring> params;
+        params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_key));
+        ORLEK_THROW(DSIException(MSG_KEY("DSIEnvPropNotFound"), params));
+    }
+    return found->second;
+}
+
+void DSIEnvironment::SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value)
+{
+    Support::AutoPtr<Support::AttributeData> value(in_value);
+    Support::CriticalSectionLock lock(m_lock);
+    Support::AutoValueMap<DSIEnvPropertyKey, Support::AttributeData>::iterator found =
+        m_properties.find(in_key);
+    if (m_properties.end() == found)
+    {
+        m_properties.TakeOwnership(in_key, value);
+        return;
+    }
+    if (DSI_ENV_OUTPUT_NTS == in_key)
+    {
+        if (0 == GetPropertyValueAsUInt64(*value))
+        {
+            ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::DSI_ERROR,
+                                                MSG_KEY("EnvAttrOutputNtsNotSupported")));
+        }
+        // Null-terminated output is what the environment does anyway.
+        return;
+    }
+    m_properties.TakeOwnership(in_key, value);
+}
+
+}  // namespace DSI
+}  // namespace Orlek

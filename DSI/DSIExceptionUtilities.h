@@ -1,0 +1,22 @@
+#ifndef ORLEK_DSI_DSIEXCEPTIONUTILITIES_H
+#define ORLEK_DSI_DSIEXCEPTIONUTILITIES_H
+
+#include "Support/orlek_wstring.h"
+
+namespace Orlek
+{
+namespace DSI
+{
+
+class DSIExceptionUtilities
+{
+public:
+    // A required connection setting is missing at connect (28000).
+    [[noreturn]] static void DSIThrowRequiredSettingNotFoundException(
+        const Support::orlek_wstring& in_settingName);
+};
+
+}  // namespace DSI
+}  // namespace Orlek
+
+#endif

@@ -1,0 +1,247 @@
+#include "DSI/DSIStatement.h"
+
+#include "DSI/DSIException.h"
+#include "DSI/DSIPropertyValue.h"
+#include "DSI/DSIStmtProperties.h"
+#include "DSI/IConnection.h"
+#include "Support/AutoPtr.h"
+#include "Support/MessageKey.h"
+#include "Support/NumberConverter.h"
+#include "Support/OrlekAbort.h"
+#include "Support/Trace.h"
+
+namespace Orlek
+{
+namespace DSI
+{
+
+namespace
+{
+
+std::vector<Support::orlek_wstring> NumberParam(std::int32_t in_number)
+{
+    std::vector<Support::orlek_wstring> params;
+    params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_number));
+    return params;
+}
+
+}  // namespace
+
+DSIStatement::DSIStatement(IConnection* in_connection, bool in_setDefaultProperties)
+    : m_warningListener(nullptr), m_connection(in_connection)
+{
+    if (in_setDefaultProperties)
+    {
+        SetDefaultPropertyValuesAndLimitations();
+    }
+}
+
+DSIStatement::~DSIStatement()
+{
+    ClearPropertyValues();
+}
+
+void DSIStatement::SetDefaultPropertyValuesAndLimitations()
+{
+    try
+    {
+        const DSIStmtProperties::DefaultMap& defaults =
+            DSIStmtProperties::GetInstance().GetDefaultStatementProperties();
+        for (DSIStmtProperties::DefaultMap::const_iterator it = defaults.begin(); it != defaults.end(); ++it)
+        {
+            m_properties.TakeOwnership(it->first, it->second->Clone());
+        }
+    }
+    catch (...)
+    {
+        ClearPropertyValues();
+        throw;
+    }
+}
+
+Support::SharedPtr<Support::IMessageSource> DSIStatement::GetMessageSource()
+{
+    return m_connection->GetMessageSource();
+}
+
+Support::IWarningListener* DSIStatement::GetWarningListener()
+{
+    return m_warningListener;
+}
+
+void DSIStatement::RegisterWarningListener(Support::IWarningListener* in_listener)
+{
+    m_warningListener = in_listener;
+}
+
+void DSIStatement::ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties)
+{
+    for (DSIStmtPropertyKeyValueMap::iterator it = out_properties.begin(); it != out_properties.end(); ++it)
+    {
+        delete it->second;
+    }
+    out_properties.clear();
+    for (Support::AutoValueMap<DSIStmtPropertyKey, Support::AttributeData>::const_iterator it =
+             m_properties.begin();
+         it != m_properties.end(); ++it)
+    {
+        Support::AutoPtr<Support::AttributeData> copy(it->second->Clone());
+        out_properties[it->first] = copy.Get();
+        copy.Detach();
+    }
+}
+
+Support::AttributeData* DSIStatement::GetCustomProperty(std::int32_t in_key)
+{
+    ORLEK_THROW(DSIException(Support::DIAG_INVALID_ATTR_OPT_IDENT, MSG_KEY("CustomPropNotFound"),
+                             NumberParam(in_key)));
+}
+
+Support::AttributeType DSIStatement::GetCustomPropertyType(std::int32_t in_key)
+{
+    return GetCustomProperty(in_key)->GetType();
+}
+
+Support::ILogger* DSIStatement::GetLog()
+{
+    return m_connection->GetLog();
+}
+
+IConnection* DSIStatement::GetParentConnection()
+{
+    return m_connection;
+}
+
+const Support::AttributeData* DSIStatement::GetProperty(DSIStmtPropertyKey in_key)
+{
+    Support::AutoValueMap<DSIStmtPropertyKey, Support::AttributeData>::const_iterator found =
+        m_properties.find(in_key);
+    if (m_properties.end() == found)
+    {
+        ORLEK_THROW(DSIException(MSG_KEY("DSIStmtPropNotFound"), NumberParam(in_key)));
+    }
+    return found->second;
+}
+
+bool DSIStatement::IsCustomProperty(std::int32_t /*in_key*/)
+{
+    return false;
+}
+
+bool DSIStatement::GetLimits(DSIStmtPropertyKey in_key, bool& out_hasUpper, std::uint64_t& out_upper,
+                             bool& out_hasLower, std::uint64_t& out_lower,
+                             DSIStmtPropertyLimitKeys& out_limitKeys)
+{
+    if (!DSIStmtProperties::GetInstance().MapDSIStmtPropKeyToDSIStmtPropLimitations(in_key, out_limitKeys))
+    {
+        return false;
+    }
+    out_hasUpper = false;
+    out_upper = 0;
+    out_hasLower = false;
+    out_lower = 0;
+    Support::AutoValueMap<DSIStmtPropertyKey, Support::AttributeData>::const_iterator upper =
+        m_properties.find(out_limitKeys.m_upperLimitKey);
+    if (m_properties.end() != upper)
+    {
+        out_upper = GetPropertyValueAsUInt64(*upper->second);
+        out_hasUpper = (0 != out_upper);
+    }
+    Support::AutoValueMap<DSIStmtPropertyKey, Support::AttributeData>::const_iterator lower =
+        m_properties.find(out_limitKeys.m_lowerLimitKey);
+    if (m_properties.end() != lower)
+    {
+        out_lower = GetPropertyValueAsUInt64(*lower->second);
+        out_hasLower = true;
+    }
+    return true;
+}
+
+bool DSIStatement::IsValueSupported(DSIStmtPropertyKey in_key, Support::AttributeData* in_value)
+{
+    ORLEK_ASSERT(in_value);
+    if ((DSI_STMT_NOSCAN == in_key) || (DSI_STMT_RETRIEVE_DATA == in_key))
+    {
+        const std::uint64_t value = GetPropertyValueAsUInt64(*in_value);
+        return (0 == value) || (1 == value);
+    }
+
+    bool hasUpper = false;
+    bool hasLower = false;
+    std::uint64_t upper = 0;
+    std::uint64_t lower = 0;
+    DSIStmtPropertyLimitKeys limitKeys;
+    if (!GetLimits(in_key, hasUpper, upper, hasLower, lower, limitKeys))
+    {
+        ORLEK_THROW(DSIException(MSG_KEY("DSIStmtPropLimitNotFound"), NumberParam(in_key)));
+    }
+
+    const std::uint64_t value = GetPropertyValueAsUInt64(*in_value);
+    if (hasUpper && hasLower && (upper == lower))
+    {
+        return value == upper;
+    }
+    if ((hasUpper && (value > upper)) || (hasLower && (value < lower)))
+    {
+        return false;
+    }
+    return true;
+}
+
+Support::AttributeData* DSIStatement::GetNewSimilarValue(DSIStmtPropertyKey in_key,
+                                                         Support::AttributeData* in_value)
+{
+    if (nullptr == in_value)
+    {
+        return nullptr;
+    }
+    bool hasUpper = false;
+    bool hasLower = false;
+    std::uint64_t upper = 0;
+    std::uint64_t lower = 0;
+    DSIStmtPropertyLimitKeys limitKeys;
+    if (!GetLimits(in_key, hasUpper, upper, hasLower, lower, limitKeys))
+    {
+        return nullptr;
+    }
+    if (hasUpper && hasLower && (upper == lower))
+    {
+        return nullptr;
+    }
+    const std::uint64_t value = GetPropertyValueAsUInt64(*in_value);
+    if (hasUpper && (value > upper))
+    {
+        return m_properties.find(limitKeys.m_upperLimitKey)->second->Clone();
+    }
+    if (hasLower && (value < lower))
+    {
+        return m_properties.find(limitKeys.m_lowerLimitKey)->second->Clone();
+    }
+    return nullptr;
+}
+
+void DSIStatement::NotifyCursorNameChange(const Support::orlek_wstring& /*in_cursorName*/) {}
+
+void DSIStatement::SetCustomProperty(std::int32_t in_key, Support::AttributeData* in_value)
+{
+    delete in_value;
+    ORLEK_THROW(DSIException(MSG_KEY("CustomPropNotFound"), NumberParam(in_key)));
+}
+
+void DSIStatement::SetProperty(DSIStmtPropertyKey in_key, Support::AttributeData* in_value)
+{
+    ORLEK_ASSERT(in_value);
+    m_properties.TakeOwnership(in_key, in_value);
+}
+
+void DSIStatement::OnCancel() {}
+
+void DSIStatement::ClearCancel() {}
+
+void DSIStatement::ClearPropertyValues()
+{
+    m_properties.DeleteClear();
+}
+
+}  // namespace DSI
+}  // namespace Orlek

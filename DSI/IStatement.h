@@ -1,0 +1,55 @@
+#ifndef ORLEK_DSI_ISTATEMENT_H
+#define ORLEK_DSI_ISTATEMENT_H
+
+#include "DSI/DSITypes.h"
+#include "DSI/IWarningSource.h"
+#include "Support/AttributeType.h"
+
+#include <vector>
+
+namespace Orlek
+{
+namespace Support
+{
+class ILogger;
+}
+
+namespace DSI
+{
+
+class IBatchResult;
+class IConnection;
+class IDataEngine;
+
+class IStatement : public IWarningSource
+{
+public:
+    virtual ~IStatement() {}
+
+    virtual void ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties) = 0;
+    // The caller owns the engine.
+    virtual IDataEngine* CreateDataEngine() = 0;
+    virtual IBatchResult* ExecuteBatch(const std::vector<Support::orlek_wstring>& in_queries) = 0;
+    virtual Support::AttributeData* GetCustomProperty(std::int32_t in_key) = 0;
+    virtual Support::AttributeType GetCustomPropertyType(std::int32_t in_key) = 0;
+    virtual Support::ILogger* GetLog() = 0;
+    // The nearest supported value, owned by the caller, or null when there is none.
+    virtual Support::AttributeData* GetNewSimilarValue(DSIStmtPropertyKey in_key,
+                                                       Support::AttributeData* in_value) = 0;
+    virtual IConnection* GetParentConnection() = 0;
+    virtual const Support::AttributeData* GetProperty(DSIStmtPropertyKey in_key) = 0;
+    virtual bool IsCustomProperty(std::int32_t in_key) = 0;
+    virtual bool IsValueSupported(DSIStmtPropertyKey in_key, Support::AttributeData* in_value) = 0;
+    virtual void NotifyCursorNameChange(const Support::orlek_wstring& in_cursorName) = 0;
+    virtual void SetCustomProperty(std::int32_t in_key, Support::AttributeData* in_value) = 0;
+    // Takes ownership of in_value.
+    virtual void SetProperty(DSIStmtPropertyKey in_key, Support::AttributeData* in_value) = 0;
+    // Called by another thread while an operation runs.
+    virtual void OnCancel() = 0;
+    virtual void ClearCancel() = 0;
+};
+
+}  // namespace DSI
+}  // namespace Orlek
+
+#endif

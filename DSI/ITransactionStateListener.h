@@ -1,0 +1,23 @@
+#ifndef ORLEK_DSI_ITRANSACTIONSTATELISTENER_H
+#define ORLEK_DSI_ITRANSACTIONSTATELISTENER_H
+
+namespace Orlek
+{
+namespace DSI
+{
+
+// Told by a connection about transaction boundaries.
+class ITransactionStateListener
+{
+public:
+    virtual ~ITransactionStateListener() {}
+
+    virtual void NotifyBegin() = 0;
+    virtual void NotifyCommit(bool in_closeCursors) = 0;
+    virtual void NotifyRollback(bool in_closeCursors) = 0;
+};
+
+}  // namespace DSI
+}  // namespace Orlek
+
+#endif

@@ -1,0 +1,351 @@
+#include "fakes/DSI/FakeDataSource.h"
+
+#include "DSI/Client/DSIRowCountResult.h"
+#include "DSI/DSIDriverFactory.h"
+#include "DSI/DSIException.h"
+#include "DSI/DSIMessageSource.h"
+#include "DSI/DSITypeUtilities.h"
+#include "Support/MessageKey.h"
+
+#include <stdexcept>
+
+namespace Orlek
+{
+namespace DSI
+{
+
+IDriver* DSIDriverFactory(std::uint64_t& out_instanceId)
+{
+    Fake::FakeDataSourceConfig& config = Fake::FakeDataSourceConfig::Get();
+    ++Fake::FakeDataSourceConfig::FactoryCalls();
+    if (config.m_failFactory)
+    {
+        throw std::runtime_error("The fake data source was told to fail.");
+    }
+    out_instanceId = config.m_instanceId;
+    return new Fake::FakeDriver();
+}
+
+namespace Fake
+{
+
+namespace
+{
+
+[[noreturn]] void ThrowNotSupported()
+{
+    throw DSIException(MSG_KEY("FuncNotSupported"));
+}
+
+template <typename Key>
+const Support::AttributeData* FindProperty(Support::AutoValueMap<Key, Support::AttributeData>& in_map,
+                                           Key in_key)
+{
+    typename Support::AutoValueMap<Key, Support::AttributeData>::iterator found = in_map.find(in_key);
+    return (in_map.end() == found) ? nullptr : found->second;
+}
+
+template <typename Key, typename Map>
+void CloneInto(Support::AutoValueMap<Key, Support::AttributeData>& in_map, Map& out_map)
+{
+    for (typename Support::AutoValueMap<Key, Support::AttributeData>::iterator it = in_map.begin();
+         it != in_map.end(); ++it)
+    {
+        out_map[it->first] = it->second->Clone();
+    }
+}
+
+}  // namespace
+
+FakeDataSourceConfig& FakeDataSourceConfig::Get()
+{
+    static FakeDataSourceConfig s_config;
+    return s_config;
+}
+
+void FakeDataSourceConfig::Reset()
+{
+    Get() = FakeDataSourceConfig();
+}
+
+std::int32_t& FakeDataSourceConfig::FactoryCalls()
+{
+    static std::int32_t s_calls = 0;
+    return s_calls;
+}
+
+FakeDriver::FakeDriver()
+{
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    for (const std::pair<std::string, std::int32_t>& file : config.m_messageFiles)
+    {
+        GetDSIMessageSource().RegisterMessages(file.first, file.second);
+    }
+    if (!config.m_vendorName.empty())
+    {
+        GetDSIMessageSource().SetVendorName(Support::orlek_wstring(config.m_vendorName));
+    }
+    SetProperty(DSI_DRIVER_DRIVER_NAME,
+                Support::AttributeData::MakeNewWStringAttributeData(Support::orlek_wstring(L"Fake")));
+}
+
+IEnvironment* FakeDriver::CreateEnvironment()
+{
+    return new FakeEnvironment(this);
+}
+
+FakeEnvironment::FakeEnvironment(IDriver* in_driver) : m_driver(in_driver), m_listener(nullptr) {}
+
+Support::SharedPtr<Support::IMessageSource> FakeEnvironment::GetMessageSource()
+{
+    return m_driver->GetMessageSource();
+}
+
+IConnection* FakeEnvironment::CreateConnection()
+{
+    return new FakeConnection(this);
+}
+
+IConnection* FakeEnvironment::CreateConnection(Support::ICredentials*)
+{
+    ThrowNotSupported();
+}
+
+Support::ILogger* FakeEnvironment::GetLog()
+{
+    return m_driver->GetDriverLog();
+}
+
+const Support::AttributeData* FakeEnvironment::GetProperty(DSIEnvPropertyKey in_key)
+{
+    return FindProperty(m_properties, in_key);
+}
+
+void FakeEnvironment::SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value)
+{
+    m_properties.TakeOwnership(in_key, in_value);
+}
+
+FakeConnection::FakeConnection(IEnvironment* in_environment)
+    : m_environment(in_environment),
+      m_listener(nullptr),
+      m_transactionListener(nullptr),
+      m_dataSourceName(L""),
+      m_isConnected(false),
+      m_isCanceled(false),
+      m_isDialogAllowed(false)
+{
+}
+
+Support::SharedPtr<Support::IMessageSource> FakeConnection::GetMessageSource()
+{
+    return m_environment->GetMessageSource();
+}
+
+const std::map<DefaultConnStrBehaviour, Support::orlek_wstring>& FakeConnection::GetDefaultConnStrBehaviour()
+{
+    static const std::map<DefaultConnStrBehaviour, Support::orlek_wstring> s_none;
+    return s_none;
+}
+
+void FakeConnection::ClonePropertyMap(DSIConnPropertyKeyValueMap& out_properties)
+{
+    CloneInto(m_properties, out_properties);
+}
+
+void FakeConnection::Connect(const DSIConnSettingRequestMap& in_connectionSettings)
+{
+    DSIConnSettingRequestMap::const_iterator dsn = in_connectionSettings.find(Support::orlek_wstring(L"DSN"));
+    m_dataSourceName =
+        (in_connectionSettings.end() == dsn) ? Support::orlek_wstring(L"") : dsn->second.GetWStringValue();
+    m_isConnected = true;
+}
+
+void FakeConnection::Connect(const ConnectionSettingsRequest&)
+{
+    m_isConnected = true;
+}
+
+IStatement* FakeConnection::CreateStatement()
+{
+    return new FakeStatement(this);
+}
+
+Support::AttributeData* FakeConnection::GetCustomProperty(std::int32_t in_key)
+{
+    Support::AutoValueMap<std::int32_t, Support::AttributeData>::iterator found =
+        m_customProperties.find(in_key);
+    return (m_customProperties.end() == found) ? nullptr : found->second;
+}
+
+Support::AttributeType FakeConnection::GetCustomPropertyType(std::int32_t in_key)
+{
+    Support::AttributeData* value = GetCustomProperty(in_key);
+    if (nullptr == value)
+    {
+        ThrowNotSupported();
+    }
+    return value->GetType();
+}
+
+Support::ILogger* FakeConnection::GetLog()
+{
+    return m_environment->GetLog();
+}
+
+bool FakeConnection::GetNewSimilarValue(DSIConnPropertyKey, Support::AttributeData&)
+{
+    return false;
+}
+
+const Support::AttributeData* FakeConnection::GetProperty(DSIConnPropertyKey in_key)
+{
+    return FindProperty(m_properties, in_key);
+}
+
+bool FakeConnection::IsSensitiveAttribute(const Support::orlek_wstring& in_settingName)
+{
+    return in_settingName.IsEqual(Support::orlek_wstring(L"PWD"), false);
+}
+
+bool FakeConnection::IsCredentialAttribute(const Support::orlek_wstring& in_settingName) const
+{
+    return in_settingName.IsEqual(Support::orlek_wstring(L"UID"), false) ||
+           in_settingName.IsEqual(Support::orlek_wstring(L"PWD"), false);
+}
+
+void FakeConnection::SetCustomProperty(std::int32_t in_key, Support::AttributeData* in_value)
+{
+    m_customProperties.TakeOwnership(in_key, in_value);
+}
+
+void FakeConnection::SetProperty(DSIConnPropertyKey in_key, Support::AttributeData* in_value)
+{
+    m_properties.TakeOwnership(in_key, in_value);
+}
+
+DSIConnSettingInfoMap& FakeConnection::GetConnectionSettingInfo()
+{
+    ThrowNotSupported();
+}
+
+FakeStatement::FakeStatement(IConnection* in_connection)
+    : m_connection(in_connection), m_listener(nullptr), m_cursorName(L""), m_isCanceled(false)
+{
+}
+
+Support::SharedPtr<Support::IMessageSource> FakeStatement::GetMessageSource()
+{
+    return m_connection->GetMessageSource();
+}
+
+void FakeStatement::ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties)
+{
+    CloneInto(m_properties, out_properties);
+}
+
+IDataEngine* FakeStatement::CreateDataEngine()
+{
+    return new FakeDataEngine(this);
+}
+
+IBatchResult* FakeStatement::ExecuteBatch(const std::vector<Support::orlek_wstring>&)
+{
+    ThrowNotSupported();
+}
+
+Support::AttributeType FakeStatement::GetCustomPropertyType(std::int32_t)
+{
+    ThrowNotSupported();
+}
+
+Support::ILogger* FakeStatement::GetLog()
+{
+    return m_connection->GetLog();
+}
+
+const Support::AttributeData* FakeStatement::GetProperty(DSIStmtPropertyKey in_key)
+{
+    return FindProperty(m_properties, in_key);
+}
+
+void FakeStatement::SetCustomProperty(std::int32_t, Support::AttributeData* in_value)
+{
+    delete in_value;
+    ThrowNotSupported();
+}
+
+void FakeStatement::SetProperty(DSIStmtPropertyKey in_key, Support::AttributeData* in_value)
+{
+    m_properties.TakeOwnership(in_key, in_value);
+}
+
+FakeResultSet::FakeResultSet(std::uint16_t in_columnCount,
+                             const std::vector<std::vector<Support::orlek_wstring>>& in_rows)
+    : m_columns(in_columnCount), m_rows(in_rows), m_current(-1), m_isClosed(false)
+{
+}
+
+bool FakeResultSet::MoveToNextRow()
+{
+    if (m_isClosed || (m_current >= static_cast<std::int64_t>(m_rows.size())))
+    {
+        return false;
+    }
+    ++m_current;
+    return m_current < static_cast<std::int64_t>(m_rows.size());
+}
+
+bool FakeResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
+                                 std::int64_t in_maxSize)
+{
+    if ((m_current < 0) || (m_current >= static_cast<std::int64_t>(m_rows.size())) ||
+        (in_column >= m_rows[m_current].size()))
+    {
+        throw BadColumnException(MSG_KEY("FuncNotSupported"), std::vector<Support::orlek_wstring>());
+    }
+    return DSITypeUtilities::OutputWVarCharStringData(m_rows[m_current][in_column], io_data, in_offset,
+                                                      in_maxSize);
+}
+
+FakeQueryExecutor::FakeQueryExecutor(const Support::orlek_wstring& in_query)
+    : m_query(in_query), m_isCanceled(false)
+{
+}
+
+void FakeQueryExecutor::Execute(Support::IWarningListener*, IParameterSetIter*, IParameterSetIter*,
+                                IParameterSetStatusSet*)
+{
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    m_results.Clear();
+    if (m_query.IsEqual(Support::orlek_wstring(L"UPDATE"), false))
+    {
+        m_results.AddResult(new DSISimpleRowCountResult(config.m_rowCount));
+    }
+    else
+    {
+        m_results.AddResult(new FakeResultSet(config.m_columnCount, config.m_rows));
+    }
+}
+
+void FakeQueryExecutor::ExecuteBulk(Support::IWarningListener&, std::vector<IBulkParameterProcessor*>&,
+                                    IParameterSetIter&, IParameterSetStatusSet&)
+{
+    ThrowNotSupported();
+}
+
+IResult* FakeDataEngine::MakeNewMetadataResult(DSIMetadataTableID, const std::vector<Support::Variant>&,
+                                               const Support::orlek_wstring&, const Support::orlek_wstring&,
+                                               bool)
+{
+    ThrowNotSupported();
+}
+
+IQueryExecutor* FakeDataEngine::Prepare(const Support::orlek_wstring& in_sqlQuery)
+{
+    return new FakeQueryExecutor(in_sqlQuery);
+}
+
+}  // namespace Fake
+}  // namespace DSI
+}  // namespace Orlek

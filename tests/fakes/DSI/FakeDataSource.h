@@ -1,0 +1,298 @@
+#ifndef DIVERO_TESTS_FAKES_DSI_FAKEDATASOURCE_H
+#define DIVERO_TESTS_FAKES_DSI_FAKEDATASOURCE_H
+
+// A small configurable data source on the data store interface bases, for
+// test programs that need a driver without the Divero service. Its
+// DSIDriverFactory is the one the test programs link.
+
+#include "DSI/Client/DSIResults.h"
+#include "DSI/Client/DSISimpleResultSet.h"
+#include "DSI/DSIDriver.h"
+#include "DSI/IColumn.h"
+#include "DSI/IConnection.h"
+#include "DSI/IDataEngine.h"
+#include "DSI/IEnvironment.h"
+#include "DSI/IQueryExecutor.h"
+#include "DSI/IStatement.h"
+#include "Support/AutoValueMap.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Orlek
+{
+namespace DSI
+{
+namespace Fake
+{
+
+// What the next DSIDriverFactory call does; tests set it before a start-up
+// and call Reset afterwards.
+struct FakeDataSourceConfig
+{
+    bool m_failFactory = false;
+    std::uint64_t m_instanceId = 4242;
+    std::string m_vendorName;
+    std::vector<std::pair<std::string, std::int32_t>> m_messageFiles;
+    // Rows of text cells served by every query of the fake data engine; a
+    // query whose text is "UPDATE" yields a row count instead.
+    std::uint16_t m_columnCount = 1;
+    std::vector<std::vector<Support::orlek_wstring>> m_rows;
+    std::uint64_t m_rowCount = 0;
+
+    static FakeDataSourceConfig& Get();
+    static void Reset();
+    // DSIDriverFactory calls so far.
+    static std::int32_t& FactoryCalls();
+};
+
+class FakeDriver : public DSIDriver
+{
+public:
+    FakeDriver();
+    IEnvironment* CreateEnvironment() override;
+};
+
+class FakeEnvironment : public IEnvironment
+{
+public:
+    explicit FakeEnvironment(IDriver* in_driver);
+
+    Support::SharedPtr<Support::IMessageSource> GetMessageSource() override;
+    Support::IWarningListener* GetWarningListener() override { return m_listener; }
+    void RegisterWarningListener(Support::IWarningListener* in_listener) override
+    {
+        m_listener = in_listener;
+    }
+    IConnection* CreateConnection() override;
+    IConnection* CreateConnection(Support::ICredentials* in_credentials) override;
+    Support::ILogger* GetLog() override;
+    IDriver* GetParentDriver() override { return m_driver; }
+    const Support::AttributeData* GetProperty(DSIEnvPropertyKey in_key) override;
+    void SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value) override;
+
+private:
+    IDriver* m_driver;
+    Support::IWarningListener* m_listener;
+    Support::AutoValueMap<DSIEnvPropertyKey, Support::AttributeData> m_properties;
+};
+
+class FakeConnection : public IConnection
+{
+public:
+    explicit FakeConnection(IEnvironment* in_environment);
+
+    Support::SharedPtr<Support::IMessageSource> GetMessageSource() override;
+    Support::IWarningListener* GetWarningListener() override { return m_listener; }
+    void RegisterWarningListener(Support::IWarningListener* in_listener) override
+    {
+        m_listener = in_listener;
+    }
+    const std::map<DefaultConnStrBehaviour, Support::orlek_wstring>& GetDefaultConnStrBehaviour() override;
+    void BeginTransaction() override {}
+    void ClonePropertyMap(DSIConnPropertyKeyValueMap& out_properties) override;
+    void Commit() override {}
+    void Connect(const DSIConnSettingRequestMap& in_connectionSettings) override;
+    void Connect(const ConnectionSettingsRequest& in_request) override;
+    IStatement* CreateStatement() override;
+    void Disconnect() override { m_isConnected = false; }
+    Support::AttributeData* GetCustomProperty(std::int32_t in_key) override;
+    Support::AttributeType GetCustomPropertyType(std::int32_t in_key) override;
+    Support::orlek_wstring GetDataSourceName() override { return m_dataSourceName; }
+    std::string GetLocale() override { return "en-US"; }
+    Support::ILogger* GetLog() override;
+    IMetadataFilterFactory* GetMetadataFilterFactory() override { return nullptr; }
+    bool GetNewSimilarValue(DSIConnPropertyKey in_key, Support::AttributeData& io_value) override;
+    IEnvironment* GetParentEnvironment() override { return m_environment; }
+    const Support::AttributeData* GetProperty(DSIConnPropertyKey in_key) override;
+    ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override { return nullptr; }
+    Support::SqlConverterFactory* GetSqlConverterFactory() override { return nullptr; }
+    Support::SqlDataFactory* GetSqlDataFactory() override { return nullptr; }
+    Support::SqlDataTypeUtilities* GetSqlDataTypeUtilities() override { return nullptr; }
+    Support::SqlTypeMetadataFactory* GetSqlTypeMetadataFactory() override { return nullptr; }
+    Support::SqlCDataTypeUtilities* GetSqlCDataTypeUtilities() override { return nullptr; }
+    Support::SqlCTypeMetadataFactory* GetSqlCTypeMetadataFactory() override { return nullptr; }
+    Support::TypeConversionInfo* GetTypeConversionInfo() override { return nullptr; }
+    Support::SqlCDataPool* GetSqlCDataPool() override { return nullptr; }
+    bool IsCustomProperty(std::int32_t) override { return false; }
+    bool IsSensitiveAttribute(const Support::orlek_wstring& in_settingName) override;
+    bool IsCredentialAttribute(const Support::orlek_wstring& in_settingName) const override;
+    bool IsValueSupported(DSIConnPropertyKey, const Support::AttributeData&) override { return true; }
+    bool PromptDialog(DSIConnSettingResponseMap&, DSIConnSettingRequestMap&, void*, PromptType) override
+    {
+        return false;
+    }
+    bool PromptDialog(DSIConnSettingResponseMap&, ConnectionSettingsRequest&, void*, PromptType) override
+    {
+        return false;
+    }
+    void RegisterTransactionStateListener(ITransactionStateListener* in_listener) override
+    {
+        m_transactionListener = in_listener;
+    }
+    void Reset() override {}
+    void Rollback() override {}
+    void SetCustomProperty(std::int32_t in_key, Support::AttributeData* in_value) override;
+    void SetProperty(DSIConnPropertyKey in_key, Support::AttributeData* in_value) override;
+    void ToNativeSQL(const Support::orlek_wstring& in_sqlText,
+                     Support::orlek_wstring& out_nativeText) override
+    {
+        out_nativeText = in_sqlText;
+    }
+    void UpdateConnectionSettings(const DSIConnSettingRequestMap&, DSIConnSettingResponseMap&) override {}
+    void UpdateConnectionSettings(const ConnectionSettingsRequest&, DSIConnSettingResponseMap&) override {}
+    void UpdateResultConnectionString(DSIConnSettingRequestMap&) override {}
+    void OnCancel() override { m_isCanceled = true; }
+    void ClearCancel() override { m_isCanceled = false; }
+    DSIConnSettingInfoMap& GetConnectionSettingInfo() override;
+    void SetAppDialogInfo(bool in_isDialogAllowed, void*) override { m_isDialogAllowed = in_isDialogAllowed; }
+
+    bool IsConnected() const { return m_isConnected; }
+
+private:
+    IEnvironment* m_environment;
+    Support::IWarningListener* m_listener;
+    ITransactionStateListener* m_transactionListener;
+    Support::orlek_wstring m_dataSourceName;
+    bool m_isConnected;
+    bool m_isCanceled;
+    bool m_isDialogAllowed;
+    Support::AutoValueMap<DSIConnPropertyKey, Support::AttributeData> m_properties;
+    Support::AutoValueMap<std::int32_t, Support::AttributeData> m_customProperties;
+};
+
+class FakeStatement : public IStatement
+{
+public:
+    explicit FakeStatement(IConnection* in_connection);
+
+    Support::SharedPtr<Support::IMessageSource> GetMessageSource() override;
+    Support::IWarningListener* GetWarningListener() override { return m_listener; }
+    void RegisterWarningListener(Support::IWarningListener* in_listener) override
+    {
+        m_listener = in_listener;
+    }
+    void ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties) override;
+    IDataEngine* CreateDataEngine() override;
+    IBatchResult* ExecuteBatch(const std::vector<Support::orlek_wstring>& in_queries) override;
+    Support::AttributeData* GetCustomProperty(std::int32_t) override { return nullptr; }
+    Support::AttributeType GetCustomPropertyType(std::int32_t in_key) override;
+    Support::ILogger* GetLog() override;
+    Support::AttributeData* GetNewSimilarValue(DSIStmtPropertyKey, Support::AttributeData*) override
+    {
+        return nullptr;
+    }
+    IConnection* GetParentConnection() override { return m_connection; }
+    const Support::AttributeData* GetProperty(DSIStmtPropertyKey in_key) override;
+    bool IsCustomProperty(std::int32_t) override { return false; }
+    bool IsValueSupported(DSIStmtPropertyKey, Support::AttributeData*) override { return true; }
+    void NotifyCursorNameChange(const Support::orlek_wstring& in_cursorName) override
+    {
+        m_cursorName = in_cursorName;
+    }
+    void SetCustomProperty(std::int32_t in_key, Support::AttributeData* in_value) override;
+    void SetProperty(DSIStmtPropertyKey in_key, Support::AttributeData* in_value) override;
+    void OnCancel() override { m_isCanceled = true; }
+    void ClearCancel() override { m_isCanceled = false; }
+
+private:
+    IConnection* m_connection;
+    Support::IWarningListener* m_listener;
+    Support::orlek_wstring m_cursorName;
+    bool m_isCanceled;
+    Support::AutoValueMap<DSIStmtPropertyKey, Support::AttributeData> m_properties;
+};
+
+// Columns that only count: the fake's result sets serve text cells.
+class FakeColumns : public IColumns
+{
+public:
+    explicit FakeColumns(std::uint16_t in_count) : m_count(in_count) {}
+    IColumn* GetColumn(std::uint16_t) override { return nullptr; }
+    std::uint16_t GetColumnCount() override { return m_count; }
+    void LogColumns(Support::ILogger*) override {}
+
+private:
+    std::uint16_t m_count;
+};
+
+// Rows of wide text cells, handed out chunk by chunk.
+class FakeResultSet : public DSISimpleResultSet
+{
+public:
+    FakeResultSet(std::uint16_t in_columnCount,
+                  const std::vector<std::vector<Support::orlek_wstring>>& in_rows);
+
+    bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
+                      std::int64_t in_maxSize) override;
+    bool HasRowCount() override { return true; }
+    std::uint64_t GetRowCount() override { return m_rows.size(); }
+    using DSISimpleResultSet::GetRowCount;
+    IColumns* GetSelectColumns() override { return &m_columns; }
+
+    bool IsClosed() const { return m_isClosed; }
+
+protected:
+    void DoCloseCursor() override { m_isClosed = true; }
+    bool MoveToNextRow() override;
+
+private:
+    FakeColumns m_columns;
+    std::vector<std::vector<Support::orlek_wstring>> m_rows;
+    std::int64_t m_current;
+    bool m_isClosed;
+};
+
+class FakeQueryExecutor : public IQueryExecutor
+{
+public:
+    explicit FakeQueryExecutor(const Support::orlek_wstring& in_query);
+
+    void CancelExecute() override { m_isCanceled = true; }
+    void ClearCancel() override { m_isCanceled = false; }
+    void PopulateParameters(IParameterManager*) override {}
+    void PushParamData(std::uint64_t, IParameterSource*) override {}
+    void FinalizePushedParamData() override {}
+    void Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputIter,
+                 IParameterSetIter* in_outputIter, IParameterSetStatusSet* io_statusSet) override;
+    IResults* GetResults() override { return &m_results; }
+    using IQueryExecutor::GetResults;
+    std::uint16_t GetNumParams() override { return 0; }
+    bool IsBulkExecuteSupported(std::uint64_t, std::vector<IBulkParameterProcessor*>&) override
+    {
+        return false;
+    }
+    void ExecuteBulk(Support::IWarningListener&, std::vector<IBulkParameterProcessor*>&, IParameterSetIter&,
+                     IParameterSetStatusSet&) override;
+
+private:
+    Support::orlek_wstring m_query;
+    DSIResults m_results;
+    bool m_isCanceled;
+};
+
+class FakeDataEngine : public IDataEngine
+{
+public:
+    explicit FakeDataEngine(IStatement* in_statement) : m_statement(in_statement), m_isDirectExecute(false) {}
+
+    IResult* MakeNewMetadataResult(DSIMetadataTableID in_tableId,
+                                   const std::vector<Support::Variant>& in_restrictions,
+                                   const Support::orlek_wstring& in_escapeChar,
+                                   const Support::orlek_wstring& in_identifierQuoteChar,
+                                   bool in_filterAsIdentifier) override;
+    IQueryExecutor* Prepare(const Support::orlek_wstring& in_sqlQuery) override;
+    void SetDirectExecute() override { m_isDirectExecute = true; }
+
+private:
+    IStatement* m_statement;
+    bool m_isDirectExecute;
+};
+
+}  // namespace Fake
+}  // namespace DSI
+}  // namespace Orlek
+
+#endif
