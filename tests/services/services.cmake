@@ -2,3 +2,18 @@
 
 # STS, Glue and instance metadata.
 divero_add_service_fixture(moto COMMAND moto_server -H 127.0.0.1 -p {port})
+
+# The Divero API and result stream over HTTPS, with its own CA (see divero/README.md).
+# Glue requests other than the import status go on to the "moto" fixture when it runs.
+set(DIVERO_SERVICE_DIR ${CMAKE_CURRENT_LIST_DIR}/divero)
+divero_add_service_fixture(divero
+  COMMAND ${Python3_EXECUTABLE} ${DIVERO_SERVICE_DIR}/diveroservice.py --dir {dir})
+
+# Tests of the service itself, so that a fault of the service is not taken for one of the driver.
+foreach(part queries scripts catalog)
+  divero_add_python_test(divero_service_${part}
+    SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_${part}.py FIXTURES divero)
+endforeach()
+divero_add_python_test(divero_service_glue_forwarding
+  SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_glue_forwarding.py FIXTURES divero moto)
+divero_add_python_test(divero_service_lifecycle SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_lifecycle.py)

@@ -1,0 +1,17 @@
+"""Errors that the service answers with a JSON error body."""
+
+
+class ApiError(Exception):
+    def __init__(self, status, name, message):
+        super().__init__(message)
+        self.status = status
+        self.name = name
+        self.message = message
+
+
+def invalid_request(message):
+    return ApiError(400, "InvalidRequestException", message)
+
+
+def entity_not_found(message):
+    return ApiError(400, "EntityNotFoundException", message)

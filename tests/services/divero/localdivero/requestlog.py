@@ -1,0 +1,41 @@
+"""The request log: one JSON object per line, in the order the requests arrived."""
+import datetime
+import json
+import os
+import threading
+
+# Header values that are secrets; the log keeps only that they were sent.
+_MASKED = {"x-amz-security-token"}
+
+
+class RequestLog:
+    def __init__(self, path):
+        self.path = path
+        self._lock = threading.Lock()
+        self._seq = 0
+        open(path, "w").close()
+
+    def add(self, port, method, path, query, headers, body):
+        with self._lock:
+            self._seq += 1
+            entry = {
+                "seq": self._seq,
+                "time": datetime.datetime.now(datetime.timezone.utc).isoformat(
+                    timespec="milliseconds"),
+                "port": port,
+                "method": method,
+                "path": path,
+                "query": query,
+                "target": headers.get("x-amz-target"),
+                "headers": {k: ("****" if k in _MASKED else v) for k, v in headers.items()},
+                "body": body.decode("utf-8", "replace"),
+            }
+            line = (json.dumps(entry, ensure_ascii=False) + "\n").encode("utf-8")
+            # One write on an appending descriptor, so a reader never meets half a line.
+            descriptor = os.open(self.path, os.O_WRONLY | os.O_APPEND)
+            try:
+                os.write(descriptor, line)
+            finally:
+                os.close(descriptor)
+            return self._seq
+

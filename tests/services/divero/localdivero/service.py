@@ -1,0 +1,363 @@
+"""The service's operations: the Divero API, Glue, and the result stream."""
+import http.client
+import json
+import os
+import sys
+import threading
+import time
+import urllib.parse
+import uuid
+
+from . import queries, sigv4
+from .catalog import name_pattern
+from .errors import ApiError, entity_not_found, invalid_request
+from .scripts import STREAM_OPERATION
+
+JSON_CONTENT_TYPE = "application/x-amz-json-1.1"
+DIVERO_PREFIX = "ZazireDivero."
+GLUE_PREFIX = "AWSGlue."
+UPDATE_COUNT_HEADER = "x-amzn-divero-update-count"
+_MAX_DELAY_SECONDS = 600
+
+
+class Response:
+    def __init__(self, status, body, content_type=JSON_CONTENT_TYPE, headers=None, reset=False):
+        self.status = status
+        self.body = body if isinstance(body, bytes) else body.encode("utf-8")
+        self.headers = {"Content-Type": content_type, "x-amzn-RequestId": str(uuid.uuid4())}
+        self.headers.update(headers or {})
+        self.reset = reset
+
+
+def error_response(error):
+    return Response(error.status, queries.compact({"__type": error.name,
+                                                  "message": error.message}))
+
+
+def json_response(value):
+    return Response(200, queries.compact(value))
+
+
+class Service:
+    def __init__(self, catalogs, query_store, scripts, request_log, credentials, fixture,
+                 region=None, moto_port=None, moto_ports_file=None):
+        self.catalogs = catalogs
+        self.queries = query_store
+        self.scripts = scripts
+        self.log = request_log
+        self.region = region
+        self._credentials = credentials          # {access key: (secret, session token)}
+        self._extra_credentials_file = None
+        self._fixture = fixture
+        self._moto_port = moto_port
+        self._moto_ports_file = moto_ports_file
+        self.stopping = threading.Event()
+
+    def set_extra_credentials_file(self, path):
+        self._extra_credentials_file = path
+
+    def _lookup_secret(self, access_key):
+        if access_key in self._credentials:
+            return self._credentials[access_key]
+        # Tests may register further keys, such as those that a local STS handed out.
+        if self._extra_credentials_file and os.path.exists(self._extra_credentials_file):
+            try:
+                with open(self._extra_credentials_file, encoding="utf-8") as f:
+                    for entry in json.load(f):
+                        if entry.get("access_key_id") == access_key:
+                            return entry["secret_access_key"], entry.get("session_token")
+            except (OSError, ValueError, KeyError, TypeError, AttributeError):
+                pass
+        return None
+
+    def _authenticate(self, method, path, query, headers, body, signing_name):
+        sigv4.verify(method, path, query, headers, body, signing_name, self.region,
+                     self._lookup_secret)
+
+    def _delay(self, plan, operation):
+        delay = plan.get("response_delay_seconds")
+        if isinstance(delay, dict):
+            delay = delay.get(operation, delay.get(operation.split(".")[-1]))
+        if delay:
+            self.stopping.wait(min(float(delay), _MAX_DELAY_SECONDS))
+
+    @staticmethod
+    def _fault_response(fault):
+        if fault.reset:
+            return Response(0, b"", reset=True)
+        return error_response(ApiError(fault.status, fault.error, fault.message))
+
+    def _operation_scripts(self, operation, request):
+        """Scripts written for an operation rather than a query, narrowed by request members."""
+        chosen = []
+        for script in self.scripts.operation_scripts(operation):
+            wanted = script.plan.get("request") or {}
+            if all(request.get(k) == v for k, v in wanted.items()):
+                chosen.append(script)
+        return chosen
+
+    def _operation_faults(self, operation, request):
+        for script in self._operation_scripts(operation, request):
+            fault = self.scripts.counter(script).take(operation)
+            if fault:
+                return self._fault_response(fault)
+            self._delay(script.plan, operation)
+        return None
+
+    # ---- the JSON API --------------------------------------------------------------------
+    def handle_api(self, method, path, query, headers, body):
+        self.log.add("api", method, path, query, headers, body)
+        target = headers.get("x-amz-target", "")
+        signing_name = "glue" if target.startswith(GLUE_PREFIX) else "divero"
+        try:
+            if method != "POST":
+                raise ApiError(404, "UnknownOperationException", "Unknown operation")
+            self._authenticate(method, path, query, headers, body, signing_name)
+            content_type = headers.get("content-type", "").split(";")[0].strip().lower()
+            if content_type != JSON_CONTENT_TYPE:
+                raise ApiError(400, "UnknownOperationException",
+                               f"Unsupported content type: {content_type or 'none'}")
+            if not (target.startswith(DIVERO_PREFIX) or target.startswith(GLUE_PREFIX)):
+                raise ApiError(400, "UnknownOperationException", "Unknown operation " + target)
+            try:
+                request = json.loads(body.decode("utf-8")) if body.strip() else {}
+            except (ValueError, UnicodeError):
+                raise ApiError(400, "SerializationException",
+                               "Start of structure or map found where not expected.") from None
+            if not isinstance(request, dict):
+                raise ApiError(400, "SerializationException", "The request body must be an object.")
+            faulted = self._operation_faults(target, request)
+            if faulted:
+                return faulted
+            if target.startswith(GLUE_PREFIX):
+                return self._glue(target[len(GLUE_PREFIX):], request, path, headers, body)
+            return self._divero(target[len(DIVERO_PREFIX):], request)
+        except sigv4.AuthError as error:
+            return error_response(ApiError(400, error.name, error.message))
+        except ApiError as error:
+            return error_response(error)
+
+    def _query_bound(self, query, operation):
+        """The scripted fault or delay of a query for one of its requests."""
+        fault = query.faults.take(operation)
+        if fault:
+            return self._fault_response(fault)
+        self._delay(query.plan, operation)
+        return None
+
+    def _divero(self, operation, request):
+        full_name = DIVERO_PREFIX + operation
+        if operation == "StartQueryExecution":
+            sql = request.get("QueryString")
+            script = self.scripts.match_query(sql) if isinstance(sql, str) else None
+            if script:
+                fault = self.scripts.counter(script).take(full_name)
+                if fault:
+                    return self._fault_response(fault)
+                self._delay(script.plan, full_name)
+            started = self.queries.start(request, script)
+            return json_response({"QueryExecutionId": started.id})
+        if operation in ("GetQueryExecution", "StopQueryExecution", "GetQueryResults"):
+            query = self.queries.find(request.get("QueryExecutionId"))
+            faulted = self._query_bound(query, full_name)
+            if faulted:
+                return faulted
+            if operation == "GetQueryExecution":
+                return json_response({"QueryExecution": query.describe()})
+            if operation == "StopQueryExecution":
+                query.stop()
+                return json_response({})
+            text = queries.results_page(query, request.get("MaxResults"), request.get("NextToken"))
+            return Response(200, text)
+        if operation == "GetCatalogs":
+            return json_response({"Catalogs": [self._catalog_shape(c)
+                                               for c in self.catalogs.catalogs()]})
+        if operation == "GetNamespaces":
+            catalog = self._catalog(request)
+            names = [{"Name": s["name"], "Description": s["description"],
+                      "LocationUri": s["location"], "Parameters": {}}
+                     for s in self.catalogs.schemas(catalog)]
+            return json_response(self._paged(operation, "NamespaceList", names, request))
+        if operation == "GetTables":
+            catalog = self._catalog(request)
+            schema = self._schema(catalog, request)
+            names = self.catalogs.tables(catalog, schema)
+            if request.get("Expression"):
+                pattern = name_pattern(request["Expression"])
+                names = [n for n in names if pattern.match(n)]
+            tables = [self._table_shape(catalog, schema, n) for n in names]
+            return json_response(self._paged(operation, "TableList", tables, request))
+        if operation == "GetTable":
+            catalog = self._catalog(request)
+            schema = self._schema(catalog, request)
+            name = request.get("Name")
+            known = self.catalogs.tables(catalog, schema)
+            if not isinstance(name, str) or name.lower() not in known:
+                raise entity_not_found(f"Table {name} not found in namespace {schema['name']}.")
+            return json_response({"Table": self._table_shape(catalog, schema, name)})
+        raise ApiError(400, "UnknownOperationException",
+                       f"The local service does not offer {operation}.")
+
+    def _catalog(self, request):
+        catalog_id = request.get("CatalogId")
+        catalog = self.catalogs.find_catalog(catalog_id) if isinstance(catalog_id, str) else None
+        if catalog is None:
+            raise entity_not_found(f"Catalog {catalog_id} not found.")
+        return catalog
+
+    def _schema(self, catalog, request):
+        name = request.get("NamespaceName")
+        schema = self.catalogs.find_schema(catalog, name) if isinstance(name, str) else None
+        if schema is None:
+            raise entity_not_found(f"Namespace {name} not found in catalog {catalog['name']}.")
+        return schema
+
+    @staticmethod
+    def _catalog_shape(catalog):
+        return {"CatalogName": catalog["name"], "CatalogId": catalog["id"],
+                "CatalogType": catalog["type"], "Description": catalog["description"],
+                "Parameters": {}}
+
+    def _paged(self, operation, member, items, request):
+        size = int(self._fixture.get("metadata_page_size", 100))
+        for script in self._operation_scripts(DIVERO_PREFIX + operation, request):
+            size = int(script.plan.get("page_size", size))
+        start = 0
+        token = request.get("NextToken")
+        if token:
+            try:
+                start = int(token.split("-")[-1])
+                if not token.startswith(member + "-") or start < 0:
+                    raise ValueError(token)
+            except ValueError:
+                raise invalid_request("The NextToken is not valid.") from None
+        answer = {member: items[start:start + size]}
+        if start + size < len(items):
+            answer["NextToken"] = f"{member}-{start + size}"
+        return answer
+
+    def _table_shape(self, catalog, schema, name):
+        described = self.catalogs.describe_table(catalog, schema, name)
+
+        def column(c):
+            shape = {"Name": c["name"], "Type": c["type"]}
+            if c["comment"]:
+                shape["Comment"] = c["comment"]
+            return shape
+
+        created = round(self.catalogs.created, 3)
+        table = {
+            "Name": described["name"],
+            "Owner": "hadoop",
+            "CreateTime": created,
+            "LastAccessTime": created,
+            "Retention": 0,
+            "StorageDescriptor": {
+                "Columns": [column(c) for c in described["columns"] if not c["partition"]],
+                "Location": described["location"],
+                "InputFormat": "org.apache.hadoop.mapred.TextInputFormat",
+                "OutputFormat": "org.apache.hadoop.hive.ql.io.HiveIgnoreKeyTextOutputFormat",
+                "Compressed": False,
+                "NumberOfBuckets": -1,
+                "SerdeInfo": {"SerializationLibrary":
+                              "org.apache.hadoop.hive.serde2.lazy.LazySimpleSerDe",
+                              "Parameters": {"field.delim": ","}},
+                "BucketColumns": [],
+                "SortColumns": [],
+                "Parameters": {},
+                "StoredAsSubDirectories": False,
+            },
+            "PartitionKeys": [column(c) for c in described["columns"] if c["partition"]],
+            "TableType": described["table_type"],
+            "Parameters": {"classification": "csv"},
+        }
+        if described["comment"]:
+            table["Parameters"]["comment"] = described["comment"]
+        return table
+
+    # ---- Glue ----------------------------------------------------------------------------
+    def _glue(self, operation, request, path, headers, body):
+        if operation == "GetCatalogImportStatus":
+            completed = bool(self._fixture.get("glue_import_completed", True))
+            for script in self._operation_scripts(GLUE_PREFIX + operation, request):
+                completed = bool(script.plan.get("import_completed", completed))
+            return json_response({"ImportStatus": {"ImportCompleted": completed,
+                                                   "ImportTime": round(time.time(), 3),
+                                                   "ImportedBy": "divero-local"}})
+        return self._forward_to_moto(path, headers, body)
+
+    def _moto(self):
+        if self._moto_port:
+            return self._moto_port
+        if self._moto_ports_file and os.path.exists(self._moto_ports_file):
+            try:
+                with open(self._moto_ports_file, encoding="utf-8") as f:
+                    self._moto_port = int(json.load(f)["port"])
+            except (OSError, ValueError, KeyError, TypeError):
+                return None
+        return self._moto_port
+
+    def _forward_to_moto(self, path, headers, body):
+        port = self._moto()
+        if not port:
+            raise ApiError(503, "ServiceUnavailableException",
+                           "Glue is not available: no local Glue service is configured.")
+        forwarded = {k: v for k, v in headers.items()
+                     if k not in ("host", "connection", "transfer-encoding", "expect",
+                                  "content-length", "keep-alive")}
+        forwarded["Host"] = f"127.0.0.1:{port}"
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+        try:
+            connection.request("POST", path, body=body, headers=forwarded)
+            answer = connection.getresponse()
+            payload = answer.read()
+            passed = {k: v for k, v in answer.getheaders()
+                      if k.lower() not in ("content-length", "connection", "transfer-encoding",
+                                           "date", "server", "content-type")}
+            return Response(answer.status, payload,
+                            content_type=answer.getheader("Content-Type", JSON_CONTENT_TYPE),
+                            headers=passed)
+        except OSError as error:
+            print(f"Glue forwarding failed: {error}", file=sys.stderr, flush=True)
+            raise ApiError(503, "ServiceUnavailableException",
+                           "Glue is not available: " + str(error)) from None
+        finally:
+            connection.close()
+
+    # ---- the result stream ---------------------------------------------------------------
+    def handle_stream(self, method, path, query, headers, body):
+        self.log.add("stream", method, path, query, headers, body)
+        try:
+            if method != "GET":
+                raise ApiError(404, "UnknownOperationException", "Unknown operation")
+            self._authenticate(method, path, query, headers, body, "divero")
+            params = dict(urllib.parse.parse_qsl(query, keep_blank_values=True))
+            if not params.get("QueryExecutionId"):
+                raise invalid_request("QueryExecutionId is required.")
+            faulted = self._operation_faults(STREAM_OPERATION, params)
+            if faulted:
+                return faulted
+            found = self.queries.find(params["QueryExecutionId"])
+            refused = found.plan.get("refuse_stream")
+            if refused == "reset":
+                return Response(0, b"", reset=True)
+            if refused:
+                refused = refused if isinstance(refused, dict) else {}
+                raise ApiError(int(refused.get("status", 400)),
+                               refused.get("error", "InvalidRequestException"),
+                               refused.get("message", "Result streaming is not available for "
+                                                      "this query."))
+            faulted = self._query_bound(found, STREAM_OPERATION)
+            if faulted:
+                return faulted
+            try:
+                max_results = int(params["MaxResults"]) if "MaxResults" in params else None
+            except ValueError:
+                raise invalid_request("MaxResults must be a number.") from None
+            text, update_count = queries.stream_body(found, max_results, params.get("NextToken"))
+            return Response(200, text, content_type="application/x-ndjson",
+                            headers={UPDATE_COUNT_HEADER: str(update_count)})
+        except sigv4.AuthError as error:
+            return error_response(ApiError(400, error.name, error.message))
+        except ApiError as error:
+            return error_response(error)

@@ -1,0 +1,147 @@
+"""A small signed client of the local Divero service, for the service's own tests."""
+import contextlib
+import http.client
+import json
+import os
+import ssl
+import time
+import urllib.parse
+import uuid
+
+from botocore.auth import SigV4Auth
+from botocore.awsrequest import AWSRequest
+from botocore.credentials import Credentials
+
+POLL_LIMIT_SECONDS = 30
+
+
+def service_dir(name="divero"):
+    return os.path.join(os.environ["DIVERO_SERVICES_DIR"], name)
+
+
+def read_ports(name="divero"):
+    with open(os.path.join(service_dir(name), "ports.json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+class Answer:
+    def __init__(self, status, headers, body):
+        self.status = status
+        self.headers = {k.lower(): v for k, v in headers}
+        self.text = body.decode("utf-8")
+
+    def json(self):
+        return json.loads(self.text)
+
+    @property
+    def error(self):
+        return self.json().get("__type") if self.status >= 400 else None
+
+
+class LocalDivero:
+    def __init__(self, ports=None):
+        self.ports = ports or read_ports()
+        self.access_key = self.ports["access_key_id"]
+        self.secret = self.ports["secret_access_key"]
+        self.region = self.ports["region"]
+        self.tls = ssl.create_default_context(cafile=self.ports["ca_file"])
+
+    def _send(self, port, method, path, headers, body, secret=None, access_key=None,
+              signing_name="divero", sign=True):
+        url = f"https://127.0.0.1:{port}{path}"
+        request = AWSRequest(method=method, url=url, data=body, headers=headers)
+        if sign:
+            credentials = Credentials(access_key or self.access_key, secret or self.secret)
+            SigV4Auth(credentials, signing_name, self.region).add_auth(request)
+        connection = http.client.HTTPSConnection("127.0.0.1", port, context=self.tls, timeout=30)
+        try:
+            connection.request(method, path, body=body, headers=dict(request.headers.items()))
+            response = connection.getresponse()
+            return Answer(response.status, response.getheaders(), response.read())
+        finally:
+            connection.close()
+
+    def call(self, operation, payload=None, prefix="ZazireDivero.", path="/", **signing):
+        body = json.dumps(payload if payload is not None else {}, indent=2).encode("utf-8")
+        headers = {"X-Amz-Target": prefix + operation,
+                   "content-type": "application/x-amz-json-1.1",
+                   "x-amz-api-version": "2016-04-27"}
+        return self._send(self.ports["api_port"], "POST", path, headers, body, **signing)
+
+    def stream(self, query_id, max_results=None, next_token=None, **signing):
+        params = [("QueryExecutionId", query_id)]
+        if next_token:
+            params.append(("NextToken", next_token))
+        if max_results is not None:
+            params.append(("MaxResults", str(max_results)))
+        path = "/?" + urllib.parse.urlencode(params, quote_via=urllib.parse.quote)
+        headers = {"content-type": "application/x-amz-json-1.1",
+                   "x-amz-api-version": "2018-03-20"}
+        return self._send(self.ports["stream_port"], "GET", path, headers, b"", **signing)
+
+    def start(self, sql, **members):
+        payload = {"QueryString": sql, "ClientRequestToken": str(uuid.uuid4()).upper(),
+                   "QueryExecutionContext": {"Database": "default"},
+                   "ResultConfiguration": {"OutputLocation": "s3://test-results/"}}
+        payload.update(members)
+        answer = self.call("StartQueryExecution", payload)
+        assert answer.status == 200, answer.text
+        return answer.json()["QueryExecutionId"]
+
+    def state(self, query_id):
+        answer = self.call("GetQueryExecution", {"QueryExecutionId": query_id})
+        assert answer.status == 200, answer.text
+        return answer.json()["QueryExecution"]["Status"]
+
+    def wait(self, query_id, limit=POLL_LIMIT_SECONDS):
+        deadline = time.time() + limit
+        while time.time() < deadline:
+            status = self.state(query_id)
+            if status["State"] in ("SUCCEEDED", "FAILED", "CANCELLED"):
+                return status
+            time.sleep(0.02)
+        raise AssertionError(f"query {query_id} did not finish within {limit} s")
+
+    def run(self, sql, **members):
+        query_id = self.start(sql, **members)
+        return query_id, self.wait(query_id)
+
+    def pages(self, query_id, max_results=1000):
+        """Every GetQueryResults answer of a query, in order."""
+        answers, token = [], None
+        while True:
+            payload = {"QueryExecutionId": query_id, "MaxResults": max_results}
+            if token:
+                payload["NextToken"] = token
+            answer = self.call("GetQueryResults", payload)
+            assert answer.status == 200, answer.text
+            answers.append(answer)
+            token = answer.json().get("NextToken")
+            if not token:
+                return answers
+
+    @contextlib.contextmanager
+    def script(self, plan):
+        """Installs a script for the duration of a with block."""
+        folder = self.ports["scripts_dir"]
+        path = os.path.join(folder, f"test-{uuid.uuid4()}.json")
+        with open(path + ".tmp", "w", encoding="utf-8") as f:
+            json.dump(plan, f)
+        os.replace(path + ".tmp", path)
+        try:
+            yield
+        finally:
+            os.remove(path)
+
+    def log(self):
+        with open(self.ports["request_log"], encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+
+def unique_sql(text):
+    """The same statement, made unique so that scripts of parallel tests never collide."""
+    return f"{text} -- {uuid.uuid4()}"
+
+
+def values(row):
+    return [d.get("VarCharValue") for d in row["Data"]]
