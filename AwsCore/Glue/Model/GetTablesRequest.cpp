@@ -1,0 +1,27 @@
+#include "AwsCore/Glue/Model/GetTablesRequest.h"
+
+#include "AwsCore/Utils/Json/JsonSerializer.h"
+
+namespace Aws
+{
+namespace Glue
+{
+namespace Model
+{
+Aws::String GetTablesRequest::SerializePayload() const
+{
+    Utils::Json::JsonValue payload;
+    payload.WithString("DatabaseName", m_databaseName);
+    if (m_nextTokenHasBeenSet)
+    {
+        payload.WithString("NextToken", m_nextToken);
+    }
+    if (m_maxResultsHasBeenSet)
+    {
+        payload.WithInteger("MaxResults", m_maxResults);
+    }
+    return payload.View().WriteCompact();
+}
+}  // namespace Model
+}  // namespace Glue
+}  // namespace Aws

@@ -1,0 +1,324 @@
+#include "AwsCore/Http/Curl/CurlHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "AwsCore/Utils/Logging/AWSLogging.h"
+#include "AwsCore/Utils/StringUtils.h"
+
+namespace Aws
+{
+namespace Http
+{
+namespace
+{
+const char* const s_logTag = "CurlHttpClient";
+
+void GlobalInit()
+{
+    static std::once_flag s_once;
+    std::call_once(s_once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+}
+
+struct TransferState
+{
+    HttpResponse* response;
+    std::chrono::steady_clock::time_point lastProgress;
+    curl_off_t lastBytes;
+    long stallLimitMs;
+    bool stalled;
+};
+
+size_t OnBody(char* in_data, size_t in_size, size_t in_count, void* in_user)
+{
+    auto* state = static_cast<TransferState*>(in_user);
+    const size_t length = in_size * in_count;
+    state->response->GetResponseBody().write(in_data, static_cast<std::streamsize>(length));
+    return length;
+}
+
+size_t OnHeader(char* in_data, size_t in_size, size_t in_count, void* in_user)
+{
+    auto* state = static_cast<TransferState*>(in_user);
+    const size_t length = in_size * in_count;
+    const std::string line(in_data, length);
+    if (line.compare(0, 5, "HTTP/") == 0)
+    {
+        // A new status line (after an interim answer or a proxy's CONNECT): headers start again.
+        state->response->ClearHeaders();
+        return length;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos)
+    {
+        const std::string name = Utils::StringUtils::Trim(line.substr(0, colon).c_str());
+        const std::string value = Utils::StringUtils::Trim(line.substr(colon + 1).c_str());
+        if (!name.empty())
+        {
+            state->response->AddHeader(name, value);
+        }
+    }
+    return length;
+}
+
+// The request timeout bounds the time without progress, so a long but steady transfer is never cut.
+int OnProgress(void* in_user, curl_off_t in_downloadTotal, curl_off_t in_downloaded,
+               curl_off_t in_uploadTotal, curl_off_t in_uploaded)
+{
+    (void)in_downloadTotal;
+    (void)in_uploadTotal;
+    auto* state = static_cast<TransferState*>(in_user);
+    const auto now = std::chrono::steady_clock::now();
+    const curl_off_t bytes = in_downloaded + in_uploaded;
+    if (bytes != state->lastBytes)
+    {
+        state->lastBytes = bytes;
+        state->lastProgress = now;
+        return 0;
+    }
+    if (state->stallLimitMs > 0 &&
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - state->lastProgress).count() >
+            state->stallLimitMs)
+    {
+        state->stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+bool IsCertificateFailure(CURLcode in_code)
+{
+    switch (in_code)
+    {
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_CRL_BADFILE:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
+struct CurlHttpClient::Impl
+{
+    Client::ClientConfiguration configuration;
+    std::mutex poolLock;
+    std::condition_variable poolReleased;
+    std::vector<CURL*> idleHandles;
+    unsigned createdHandles = 0;
+
+    CURL* Acquire()
+    {
+        std::unique_lock<std::mutex> guard(poolLock);
+        const unsigned limit = configuration.maxConnections > 0 ? configuration.maxConnections : 1;
+        poolReleased.wait(guard, [&] { return !idleHandles.empty() || createdHandles < limit; });
+        if (!idleHandles.empty())
+        {
+            CURL* handle = idleHandles.back();
+            idleHandles.pop_back();
+            return handle;
+        }
+        CURL* handle = curl_easy_init();
+        if (handle)
+        {
+            ++createdHandles;
+        }
+        return handle;
+    }
+
+    void Release(CURL* in_handle)
+    {
+        {
+            std::lock_guard<std::mutex> guard(poolLock);
+            idleHandles.push_back(in_handle);
+        }
+        poolReleased.notify_one();
+    }
+};
+
+CurlHttpClient::CurlHttpClient(const Client::ClientConfiguration& in_configuration) : m_impl(new Impl)
+{
+    GlobalInit();
+    m_impl->configuration = in_configuration;
+}
+
+CurlHttpClient::~CurlHttpClient()
+{
+    for (CURL* handle : m_impl->idleHandles)
+    {
+        curl_easy_cleanup(handle);
+    }
+}
+
+std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
+    const std::shared_ptr<HttpRequest>& in_request) const
+{
+    auto response = std::make_shared<HttpResponse>();
+    const URI& uri = in_request->GetUri();
+    if (!uri.IsValid())
+    {
+        response->SetClientError(Client::CoreErrors::NETWORK_CONNECTION,
+                                 "The endpoint is not a valid URI: " + uri.GetURIString(false), false);
+        return response;
+    }
+    CURL* handle = m_impl->Acquire();
+    if (!handle)
+    {
+        response->SetClientError(Client::CoreErrors::NETWORK_CONNECTION,
+                                 "No HTTP connection handle is available", true);
+        return response;
+    }
+    curl_easy_reset(handle);
+
+    const Client::ClientConfiguration& config = m_impl->configuration;
+    const std::string url = uri.GetURIString();
+    const std::string body = in_request->ReadBody();
+    TransferState state{response.get(), std::chrono::steady_clock::now(), 0, config.requestTimeoutMs, false};
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+
+    struct curl_slist* headers = nullptr;
+    for (const auto& header : in_request->GetHeaders())
+    {
+        const std::string line = header.first + ": " + header.second;
+        headers = curl_slist_append(headers, line.c_str());
+    }
+    // Send the body at once instead of waiting for a "100 Continue".
+    headers = curl_slist_append(headers, "Expect:");
+
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &state);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     config.connectTimeoutMs > 0 ? config.connectTimeoutMs : 0L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, config.verifySSL ? 1L : 0L);
+    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, config.verifySSL ? 2L : 0L);
+    if (!config.caFile.empty())
+    {
+        curl_easy_setopt(handle, CURLOPT_CAINFO, config.caFile.c_str());
+    }
+    if (!config.caPath.empty())
+    {
+        curl_easy_setopt(handle, CURLOPT_CAPATH, config.caPath.c_str());
+    }
+    if (!config.userAgent.empty() && !in_request->HasHeader("user-agent"))
+    {
+        curl_easy_setopt(handle, CURLOPT_USERAGENT, config.userAgent.c_str());
+    }
+    if (!config.proxyHost.empty())
+    {
+        const std::string proxy =
+            std::string(SchemeMapper::ToString(config.proxyScheme)) + "://" + config.proxyHost;
+        curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
+        if (config.proxyPort > 0)
+        {
+            curl_easy_setopt(handle, CURLOPT_PROXYPORT, static_cast<long>(config.proxyPort));
+        }
+        if (!config.proxyUserName.empty())
+        {
+            curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, config.proxyUserName.c_str());
+            curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, config.proxyPassword.c_str());
+        }
+    }
+    else
+    {
+        // Only the configuration decides about proxies, not the process environment.
+        curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    }
+
+    const HttpMethod method = in_request->GetMethod();
+    switch (method)
+    {
+        case HttpMethod::HTTP_GET:
+            curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+            break;
+        case HttpMethod::HTTP_HEAD:
+            curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+            break;
+        case HttpMethod::HTTP_POST:
+            curl_easy_setopt(handle, CURLOPT_POST, 1L);
+            break;
+        default:
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, HttpMethodMapper::GetNameForHttpMethod(method));
+            break;
+    }
+    if (method != HttpMethod::HTTP_GET && method != HttpMethod::HTTP_HEAD)
+    {
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+    }
+
+    AWSCORE_LOG(
+        Utils::Logging::LogLevel::Debug, s_logTag,
+        "Sending " << HttpMethodMapper::GetNameForHttpMethod(method) << " " << uri.GetURIString(false));
+    state.lastProgress = std::chrono::steady_clock::now();
+    const CURLcode result = curl_easy_perform(handle);
+    if (result == CURLE_OK)
+    {
+        long code = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+        response->SetResponseCode(static_cast<HttpResponseCode>(code));
+        AWSCORE_LOG(Utils::Logging::LogLevel::Debug, s_logTag, "Answer with HTTP status " << code);
+    }
+    else
+    {
+        const std::string detail =
+            errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
+        if (state.stalled)
+        {
+            response->SetClientError(Client::CoreErrors::REQUEST_TIMEOUT,
+                                     "No data was transferred for " +
+                                         std::to_string(config.requestTimeoutMs) +
+                                         " ms: the request timed out",
+                                     true);
+        }
+        else if (result == CURLE_OPERATION_TIMEDOUT)
+        {
+            double connectTime = 0;
+            curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME, &connectTime);
+            response->SetClientError(connectTime > 0 ? Client::CoreErrors::REQUEST_TIMEOUT
+                                                     : Client::CoreErrors::NETWORK_CONNECTION,
+                                     "Timed out: " + detail, true);
+        }
+        else
+        {
+            response->SetClientError(
+                Client::CoreErrors::NETWORK_CONNECTION,
+                "Unable to connect to endpoint " + uri.GetHostHeaderValue() + ": " + detail,
+                !IsCertificateFailure(result));
+        }
+        response->SetResponseCode(HttpResponseCode::REQUEST_NOT_MADE);
+        AWSCORE_LOG(
+            Utils::Logging::LogLevel::Error, s_logTag,
+            "Request to " << uri.GetURIString(false) << " failed: " << response->GetClientErrorMessage());
+    }
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
+    curl_slist_free_all(headers);
+    m_impl->Release(handle);
+    return response;
+}
+
+std::shared_ptr<HttpClient> CreateHttpClient(const Client::ClientConfiguration& in_configuration)
+{
+    return std::make_shared<CurlHttpClient>(in_configuration);
+}
+}  // namespace Http
+}  // namespace Aws

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "AwsCore/Http/HttpTypes.h"
+#include "AwsCore/Http/URI.h"
+
+namespace Aws
+{
+namespace Http
+{
+class HttpRequest
+{
+public:
+    HttpRequest(const URI& in_uri, HttpMethod in_method) : m_uri(in_uri), m_method(in_method) {}
+
+    const URI& GetUri() const { return m_uri; }
+    URI& GetUri() { return m_uri; }
+    HttpMethod GetMethod() const { return m_method; }
+
+    // Header names are stored in lower case; a header set again replaces the earlier value.
+    void SetHeaderValue(const std::string& in_name, const std::string& in_value);
+    std::string GetHeaderValue(const std::string& in_name) const;
+    bool HasHeader(const std::string& in_name) const;
+    void DeleteHeader(const std::string& in_name);
+    const HeaderValueCollection& GetHeaders() const { return m_headers; }
+
+    void AddContentBody(const std::shared_ptr<std::iostream>& in_body) { m_body = in_body; }
+    const std::shared_ptr<std::iostream>& GetContentBody() const { return m_body; }
+    // The whole body as text (empty without a body); the stream's read position is kept.
+    std::string ReadBody() const;
+
+private:
+    URI m_uri;
+    HttpMethod m_method;
+    HeaderValueCollection m_headers;
+    std::shared_ptr<std::iostream> m_body;
+};
+}  // namespace Http
+}  // namespace Aws

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "AwsCore/Client/CoreErrors.h"
+#include "AwsCore/Http/HttpTypes.h"
+
+namespace Aws
+{
+namespace Http
+{
+class HttpResponse
+{
+public:
+    HttpResponse() : m_body(new std::stringstream) {}
+
+    HttpResponseCode GetResponseCode() const { return m_responseCode; }
+    void SetResponseCode(HttpResponseCode in_code) { m_responseCode = in_code; }
+
+    // Header names are stored in lower case.
+    void AddHeader(const std::string& in_name, const std::string& in_value);
+    std::string GetHeader(const std::string& in_name) const;
+    bool HasHeader(const std::string& in_name) const;
+    const HeaderValueCollection& GetHeaders() const { return m_headers; }
+    void ClearHeaders() { m_headers.clear(); }
+
+    std::iostream& GetResponseBody() const { return *m_body; }
+    // Hands the body stream over; the response keeps an empty stream.
+    std::unique_ptr<std::iostream> SwapResponseStreamOwnership();
+
+    // A failure below HTTP (no connection, TLS, timeout): the request got no complete answer.
+    bool HasClientError() const { return m_hasClientError; }
+    Client::CoreErrors GetClientErrorType() const { return m_clientErrorType; }
+    const std::string& GetClientErrorMessage() const { return m_clientErrorMessage; }
+    // Whether sending the request again may succeed (not for certificate failures).
+    bool IsClientErrorRetryable() const { return m_clientErrorRetryable; }
+    void SetClientError(Client::CoreErrors in_type, const std::string& in_message, bool in_retryable);
+
+private:
+    HttpResponseCode m_responseCode = HttpResponseCode::REQUEST_NOT_MADE;
+    HeaderValueCollection m_headers;
+    std::unique_ptr<std::iostream> m_body;
+    bool m_hasClientError = false;
+    Client::CoreErrors m_clientErrorType = Client::CoreErrors::UNKNOWN;
+    std::string m_clientErrorMessage;
+    bool m_clientErrorRetryable = false;
+};
+}  // namespace Http
+}  // namespace Aws

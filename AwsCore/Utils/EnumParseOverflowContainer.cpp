@@ -1,0 +1,22 @@
+#include "AwsCore/Utils/EnumParseOverflowContainer.h"
+
+namespace Aws
+{
+namespace Utils
+{
+const std::string& EnumParseOverflowContainer::RetrieveOverflow(int in_hashCode) const
+{
+    static const std::string s_empty;
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto found = m_overflowMap.find(in_hashCode);
+    // Entries are never removed while the container lives, so the reference stays valid.
+    return found == m_overflowMap.end() ? s_empty : found->second;
+}
+
+void EnumParseOverflowContainer::StoreOverflow(int in_hashCode, const std::string& in_value)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_overflowMap[in_hashCode] = in_value;
+}
+}  // namespace Utils
+}  // namespace Aws

@@ -1,0 +1,61 @@
+#include "AwsCore/Utils/Logging/AWSLogging.h"
+
+#include <mutex>
+
+namespace Aws
+{
+namespace Utils
+{
+namespace Logging
+{
+namespace
+{
+struct LogSystemSlot
+{
+    std::mutex lock;
+    std::shared_ptr<LogSystemInterface> logSystem;
+};
+
+LogSystemSlot& Slot()
+{
+    static LogSystemSlot* s_slot = new LogSystemSlot;  // outlives every static destructor that may log
+    return *s_slot;
+}
+}  // namespace
+
+void InitializeAWSLogging(const std::shared_ptr<LogSystemInterface>& in_logSystem)
+{
+    std::lock_guard<std::mutex> guard(Slot().lock);
+    Slot().logSystem = in_logSystem;
+}
+
+void ShutdownAWSLogging()
+{
+    std::shared_ptr<LogSystemInterface> old;
+    {
+        std::lock_guard<std::mutex> guard(Slot().lock);
+        old.swap(Slot().logSystem);
+    }
+    if (old)
+    {
+        old->Flush();
+    }
+}
+
+std::shared_ptr<LogSystemInterface> GetLogSystem()
+{
+    std::lock_guard<std::mutex> guard(Slot().lock);
+    return Slot().logSystem;
+}
+
+void LogStatement(LogLevel in_level, const char* in_tag, const std::ostringstream& in_message)
+{
+    auto logSystem = GetLogSystem();
+    if (logSystem && static_cast<int>(logSystem->GetLogLevel()) >= static_cast<int>(in_level))
+    {
+        logSystem->LogStream(in_level, in_tag, in_message);
+    }
+}
+}  // namespace Logging
+}  // namespace Utils
+}  // namespace Aws

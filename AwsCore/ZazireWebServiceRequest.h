@@ -1,0 +1,34 @@
+// The base of every service request: its body, headers and query parameters as the client sends them.
+#pragma once
+
+#include <iostream>
+#include <memory>
+
+#include "AwsCore/Core.h"
+#include "AwsCore/Http/HttpTypes.h"
+#include "AwsCore/Http/URI.h"
+
+namespace Aws
+{
+class ZazireWebServiceRequest
+{
+public:
+    ZazireWebServiceRequest() = default;
+    ZazireWebServiceRequest(const ZazireWebServiceRequest&) = default;
+    ZazireWebServiceRequest(ZazireWebServiceRequest&&) = default;
+    ZazireWebServiceRequest& operator=(const ZazireWebServiceRequest&) = default;
+    ZazireWebServiceRequest& operator=(ZazireWebServiceRequest&&) = default;
+    virtual ~ZazireWebServiceRequest() = default;
+
+    // The body to send, or null for none.
+    virtual std::shared_ptr<Aws::IOStream> GetBody() const = 0;
+    virtual Aws::Http::HeaderValueCollection GetHeaders() const = 0;
+    virtual void AddQueryStringParameters(Aws::Http::URI& io_uri) const { (void)io_uri; }
+    // Whether the body's hash goes into the signature (always over plain HTTP).
+    virtual bool SignBody() const { return true; }
+    virtual const char* GetServiceRequestName() const = 0;
+
+protected:
+    virtual Aws::Http::HeaderValueCollection GetRequestSpecificHeaders() const { return {}; }
+};
+}  // namespace Aws

@@ -1,0 +1,40 @@
+#!/usr/bin/env python3
+"""Creates Glue databases and tables in moto_server for the Glue client tests.
+
+Usage: seed_glue.py --port N --prefix P
+Creates the databases P_alpha and P_beta; in P_alpha the table events with the
+columns id (bigint, "row id") and payload (string, "raw text") and the
+partition key day (date, "partition day"); in P_beta the tables t0 .. t4
+without columns.
+"""
+import argparse
+
+import boto3
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--prefix", required=True)
+    args = parser.parse_args()
+    glue = boto3.client("glue", region_name="us-east-1",
+                        endpoint_url=f"http://127.0.0.1:{args.port}",
+                        aws_access_key_id="seed", aws_secret_access_key="seed")
+    alpha = f"{args.prefix}_alpha"
+    beta = f"{args.prefix}_beta"
+    glue.create_database(DatabaseInput={"Name": alpha, "Description": "first"})
+    glue.create_database(DatabaseInput={"Name": beta, "Description": "second"})
+    glue.create_table(DatabaseName=alpha, TableInput={
+        "Name": "events",
+        "StorageDescriptor": {"Columns": [
+            {"Name": "id", "Type": "bigint", "Comment": "row id"},
+            {"Name": "payload", "Type": "string", "Comment": "raw text"},
+        ]},
+        "PartitionKeys": [{"Name": "day", "Type": "date", "Comment": "partition day"}],
+    })
+    for i in range(5):
+        glue.create_table(DatabaseName=beta, TableInput={"Name": f"t{i}"})
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "AwsCore/Client/ClientConfiguration.h"
+#include "AwsCore/Client/RetryStrategy.h"
+#include "AwsCore/Utils/Json/JsonSerializer.h"
+#include "AwsCore/Utils/StringUtils.h"
+#include "AwsCore/peers/PeerProcess.h"
+#include "AwsCore/peers/TestClient.h"
+
+using namespace Aws;
+using AwsCoreTest::PeerProcess;
+using AwsCoreTest::TestJsonClient;
+using AwsCoreTest::TestJsonRequest;
+
+namespace
+{
+std::string LocalUri(const PeerProcess& in_peer, const char* in_scheme = "http")
+{
+    return std::string(in_scheme) + "://127.0.0.1:" + std::to_string(in_peer.Port()) + "/";
+}
+
+Client::ClientConfiguration NoRetries()
+{
+    Client::ClientConfiguration configuration;
+    configuration.retryStrategy = std::make_shared<Client::DefaultRetryStrategy>(0, 25);
+    return configuration;
+}
+
+std::vector<double> ReadAttempts(const std::string& in_path)
+{
+    std::vector<double> attempts;
+    std::ifstream log(in_path);
+    std::string line;
+    while (std::getline(log, line))
+    {
+        double value = 0;
+        if (Utils::StringUtils::TryParseDouble(line, value))
+        {
+            attempts.push_back(value);
+        }
+    }
+    return attempts;
+}
+
+TEST(ClientConfiguration, Defaults)
+{
+    Client::ClientConfiguration configuration;
+    EXPECT_EQ("us-east-1", configuration.region);
+    EXPECT_EQ(Http::Scheme::HTTPS, configuration.scheme);
+    EXPECT_EQ(25u, configuration.maxConnections);
+    EXPECT_EQ(1000, configuration.connectTimeoutMs);
+    EXPECT_EQ(3000, configuration.requestTimeoutMs);
+    EXPECT_TRUE(configuration.verifySSL);
+    EXPECT_FALSE(configuration.useDualStack);
+    ASSERT_NE(nullptr, configuration.executor);
+    auto strategy = std::dynamic_pointer_cast<Client::DefaultRetryStrategy>(configuration.retryStrategy);
+    ASSERT_NE(nullptr, strategy);
+    EXPECT_EQ(10, strategy->GetMaxRetries());
+    EXPECT_EQ(25, strategy->GetScaleFactor());
+}
+
+TEST(DefaultRetryStrategy, ExponentialDelays)
+{
+    Client::DefaultRetryStrategy strategy(3, 25);
+    const Client::AWSError<Client::CoreErrors> retryable(Client::CoreErrors::THROTTLING, true);
+    const Client::AWSError<Client::CoreErrors> final(Client::CoreErrors::VALIDATION, false);
+    EXPECT_EQ(0, strategy.CalculateDelayBeforeNextRetry(retryable, 0));
+    EXPECT_EQ(50, strategy.CalculateDelayBeforeNextRetry(retryable, 1));
+    EXPECT_EQ(100, strategy.CalculateDelayBeforeNextRetry(retryable, 2));
+    EXPECT_LE(strategy.CalculateDelayBeforeNextRetry(retryable, 1000), 300000);
+    EXPECT_TRUE(strategy.ShouldRetry(retryable, 2));
+    EXPECT_FALSE(strategy.ShouldRetry(retryable, 3));
+    EXPECT_FALSE(strategy.ShouldRetry(final, 0));
+}
+
+TEST(Transport, TlsVerificationUsesTheConfiguredCaFile)
+{
+    const std::string& certs = AwsCoreTest::TestCertificates();
+    PeerProcess peer({"--mode", "echo", "--cert", certs + "/server.pem", "--key", certs + "/server.key"});
+    const Http::URI uri(LocalUri(peer, "https"));
+
+    Client::ClientConfiguration verifyWithoutCa = NoRetries();
+    auto refused = TestJsonClient(verifyWithoutCa).MakeRequest(uri, TestJsonRequest());
+    ASSERT_FALSE(refused.IsSuccess());
+    EXPECT_EQ(Client::CoreErrors::NETWORK_CONNECTION, refused.GetError().GetErrorType());
+    EXPECT_FALSE(refused.GetError().ShouldRetry());
+
+    Client::ClientConfiguration withCa = NoRetries();
+    withCa.caFile = certs + "/ca.pem";
+    auto trusted = TestJsonClient(withCa).MakeRequest(uri, TestJsonRequest());
+    ASSERT_TRUE(trusted.IsSuccess()) << trusted.GetError().GetMessage();
+    EXPECT_EQ("POST", trusted.GetResult().GetPayload().View().GetString("method"));
+
+    Client::ClientConfiguration noVerification = NoRetries();
+    noVerification.verifySSL = false;
+    auto unchecked = TestJsonClient(noVerification).MakeRequest(uri, TestJsonRequest());
+    EXPECT_TRUE(unchecked.IsSuccess()) << unchecked.GetError().GetMessage();
+}
+
+TEST(Transport, RequestCarriesHeadersBodyAndUserAgentOverOneConnection)
+{
+    PeerProcess peer({"--mode", "echo"});
+    Client::ClientConfiguration configuration = NoRetries();
+    configuration.userAgent = "awscore-test-agent/1.0";
+    TestJsonClient client(configuration);
+    auto first =
+        client.MakeRequest(Http::URI(LocalUri(peer) + "base/?q=a%20b"), TestJsonRequest("{\"x\":1}"));
+    auto second = client.MakeRequest(Http::URI(LocalUri(peer)), TestJsonRequest());
+    ASSERT_TRUE(first.IsSuccess()) << first.GetError().GetMessage();
+    ASSERT_TRUE(second.IsSuccess()) << second.GetError().GetMessage();
+    const auto echo = first.GetResult().GetPayload().View();
+    EXPECT_EQ("/base/?q=a%20b", echo.GetString("path"));
+    EXPECT_EQ("{\"x\":1}", echo.GetString("body"));
+    const auto headers = echo.GetObject("headers");
+    EXPECT_EQ("awscore-test-agent/1.0", headers.GetString("user-agent"));
+    EXPECT_EQ("TestService.Operation", headers.GetString("x-amz-target"));
+    EXPECT_EQ("7", headers.GetString("content-length"));
+    EXPECT_NE(std::string::npos, headers.GetString("authorization").find("/divero/aws4_request"));
+    // The second request reused the first one's connection.
+    EXPECT_EQ(echo.GetInt64("connection"), second.GetResult().GetPayload().View().GetInt64("connection"));
+}
+
+TEST(Transport, ConnectionRefusedIsNetworkConnection)
+{
+    const int port = AwsCoreTest::UnusedPort();
+    auto outcome =
+        TestJsonClient(NoRetries())
+            .MakeRequest(Http::URI("http://127.0.0.1:" + std::to_string(port) + "/"), TestJsonRequest());
+    ASSERT_FALSE(outcome.IsSuccess());
+    EXPECT_EQ(Client::CoreErrors::NETWORK_CONNECTION, outcome.GetError().GetErrorType());
+    EXPECT_EQ(99, static_cast<int>(outcome.GetError().GetErrorType()));
+    EXPECT_TRUE(outcome.GetError().ShouldRetry());
+    EXPECT_EQ(Http::HttpResponseCode::REQUEST_NOT_MADE, outcome.GetError().GetResponseCode());
+}
+
+TEST(Transport, SlowButSteadyBodyOutlastsTheRequestTimeout)
+{
+    // 12 chunks, one every 250 ms: 2.75 s in all, never more than 250 ms without data.
+    PeerProcess peer({"--mode", "slow", "--chunks", "12", "--interval", "0.25"});
+    Client::ClientConfiguration configuration = NoRetries();
+    configuration.requestTimeoutMs = 1000;
+    const auto start = std::chrono::steady_clock::now();
+    auto outcome = TestJsonClient(configuration)
+                       .MakeRequestWithUnparsedResponse(Http::URI(LocalUri(peer)), TestJsonRequest(),
+                                                        Http::HttpMethod::HTTP_GET);
+    ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    std::stringstream body;
+    body << outcome.GetResult().GetPayload().GetUnderlyingStream().rdbuf();
+    EXPECT_EQ(12000u, body.str().size());
+}
+
+TEST(Transport, StalledBodyFailsWithRequestTimeout)
+{
+    PeerProcess peer({"--mode", "stall", "--stall", "6"});
+    Client::ClientConfiguration configuration = NoRetries();
+    configuration.requestTimeoutMs = 1000;
+    const auto start = std::chrono::steady_clock::now();
+    auto outcome = TestJsonClient(configuration)
+                       .MakeRequestWithUnparsedResponse(Http::URI(LocalUri(peer)), TestJsonRequest(),
+                                                        Http::HttpMethod::HTTP_GET);
+    ASSERT_FALSE(outcome.IsSuccess());
+    EXPECT_EQ(Client::CoreErrors::REQUEST_TIMEOUT, outcome.GetError().GetErrorType());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4500));
+}
+
+TEST(Retries, RetryableErrorIsRetriedWithGrowingDelaysUpToTheLimit)
+{
+    const std::string log = AwsCoreTest::MakeTempDir() + "/attempts.log";
+    PeerProcess peer(
+        {"--mode", "fail", "--status", "500", "--error-name", "InternalFailure", "--attempt-log", log});
+    Client::ClientConfiguration configuration;
+    configuration.retryStrategy = std::make_shared<Client::DefaultRetryStrategy>(3, 100);
+    auto outcome = TestJsonClient(configuration).MakeRequest(Http::URI(LocalUri(peer)), TestJsonRequest());
+    ASSERT_FALSE(outcome.IsSuccess());
+    EXPECT_EQ(Client::CoreErrors::INTERNAL_FAILURE, outcome.GetError().GetErrorType());
+    EXPECT_EQ("InternalFailure", outcome.GetError().GetExceptionName());
+    EXPECT_EQ(Http::HttpResponseCode::INTERNAL_SERVER_ERROR, outcome.GetError().GetResponseCode());
+    EXPECT_TRUE(outcome.GetError().ShouldRetry());
+
+    const std::vector<double> attempts = ReadAttempts(log);
+    ASSERT_EQ(4u, attempts.size());  // the first attempt and three retries
+    // Waits of 0, 200 and 400 ms between the attempts.
+    const double gap1 = attempts[1] - attempts[0];
+    const double gap2 = attempts[2] - attempts[1];
+    const double gap3 = attempts[3] - attempts[2];
+    EXPECT_LT(gap1, 0.15);
+    EXPECT_GE(gap2, 0.19);
+    EXPECT_GE(gap3, 0.39);
+    EXPECT_GT(gap3, gap2);
+    EXPECT_GT(gap2, gap1);
+}
+
+TEST(Retries, NonRetryableServiceErrorIsReturnedAfterOneAttempt)
+{
+    const std::string log = AwsCoreTest::MakeTempDir() + "/attempts.log";
+    PeerProcess peer({"--mode", "fail", "--status", "400", "--error-name",
+                      "com.example#InvalidRequestException:http://internal", "--error-header",
+                      "--attempt-log", log});
+    auto outcome = TestJsonClient(Client::ClientConfiguration())
+                       .MakeRequest(Http::URI(LocalUri(peer)), TestJsonRequest());
+    ASSERT_FALSE(outcome.IsSuccess());
+    EXPECT_EQ(133, static_cast<int>(outcome.GetError().GetErrorType()));
+    EXPECT_EQ("InvalidRequestException", outcome.GetError().GetExceptionName());
+    EXPECT_EQ("failure for the test", outcome.GetError().GetMessage());
+    EXPECT_FALSE(outcome.GetError().ShouldRetry());
+    EXPECT_EQ(1u, ReadAttempts(log).size());
+}
+}  // namespace
+
+namespace
+{
+TEST(Transport, ProxyWithCredentials)
+{
+    PeerProcess proxy({"--mode", "proxy", "--proxy-user", "proxy user", "--proxy-password", "p@ss:word"});
+    Client::ClientConfiguration configuration = NoRetries();
+    configuration.proxyHost = "127.0.0.1";
+    configuration.proxyPort = static_cast<unsigned>(proxy.Port());
+    configuration.proxyUserName = "proxy user";
+    configuration.proxyPassword = "p@ss:word";
+    configuration.userAgent = "proxied-agent";
+    const Http::URI target("http://service.invalid:8080/path/");
+
+    auto outcome = TestJsonClient(configuration).MakeRequest(target, TestJsonRequest());
+    ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
+    EXPECT_TRUE(outcome.GetResult().GetPayload().View().GetBool("proxied"));
+    EXPECT_EQ("http://service.invalid:8080/path/",
+              outcome.GetResult().GetPayload().View().GetString("target"));
+    EXPECT_EQ("proxied-agent", outcome.GetResult().GetPayload().View().GetString("agent"));
+
+    configuration.proxyPassword = "wrong";
+    auto refused = TestJsonClient(configuration).MakeRequest(target, TestJsonRequest());
+    ASSERT_FALSE(refused.IsSuccess());
+    EXPECT_EQ(407, static_cast<int>(refused.GetError().GetResponseCode()));
+}
+}  // namespace
+
+namespace
+{
+class FormRequest : public Aws::ZazireSerializableWebServiceRequest
+{
+public:
+    Aws::String SerializePayload() const override
+    {
+        return "Action=AssumeRoleWithSAML&Version=2011-06-15&X=a%26b";
+    }
+    Aws::Http::HeaderValueCollection GetHeaders() const override
+    {
+        return {{"content-type", "application/x-www-form-urlencoded; charset=utf-8"}};
+    }
+    const char* GetServiceRequestName() const override { return "AssumeRoleWithSAML"; }
+};
+
+class TestXmlClient : public Client::AWSXMLClient
+{
+public:
+    explicit TestXmlClient(const Client::ClientConfiguration& in_configuration)
+        : Client::AWSXMLClient(
+              in_configuration,
+              std::make_shared<Client::AWSAuthV4Signer>(
+                  std::make_shared<AwsCoreTest::FixedCredentialsProvider>(AwsCoreTest::ExampleCredentials()),
+                  "sts", in_configuration.region),
+              std::make_shared<Client::XmlErrorMarshaller>())
+    {
+    }
+    using Client::AWSXMLClient::MakeRequest;
+};
+
+TEST(QueryProtocol, FormPostWithXmlAnswerSignedOrUnsigned)
+{
+    PeerProcess peer({"--mode", "xml"});
+    TestXmlClient client(NoRetries());
+    for (const char* signer : {Aws::Auth::SIGV4_SIGNER, Aws::Auth::NULL_SIGNER})
+    {
+        auto outcome =
+            client.MakeRequest(Http::URI(LocalUri(peer)), FormRequest(), Http::HttpMethod::HTTP_POST, signer);
+        ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
+        const auto result = outcome.GetResult().GetPayload().GetRootElement().FirstChild("EchoResult");
+        EXPECT_EQ("POST", result.FirstChild("Method").GetText());
+        EXPECT_EQ("application/x-www-form-urlencoded; charset=utf-8",
+                  result.FirstChild("ContentType").GetText());
+        EXPECT_EQ("Action=AssumeRoleWithSAML&Version=2011-06-15&X=a%26b",
+                  result.FirstChild("Body").GetText());
+        EXPECT_EQ(signer == Aws::Auth::SIGV4_SIGNER ? "True" : "False",
+                  result.FirstChild("Signed").GetText());
+    }
+}
+
+TEST(QueryProtocol, XmlErrorAnswer)
+{
+    PeerProcess peer({"--mode", "fail", "--status", "403", "--error-name", "AccessDenied", "--xml-error"});
+    auto outcome = TestXmlClient(NoRetries()).MakeRequest(Http::URI(LocalUri(peer)), FormRequest());
+    ASSERT_FALSE(outcome.IsSuccess());
+    EXPECT_EQ(Client::CoreErrors::ACCESS_DENIED, outcome.GetError().GetErrorType());
+    EXPECT_EQ("AccessDenied", outcome.GetError().GetExceptionName());
+    EXPECT_EQ("failure for the test", outcome.GetError().GetMessage());
+    EXPECT_EQ(Http::HttpResponseCode::FORBIDDEN, outcome.GetError().GetResponseCode());
+}
+
+TEST(Transport, SuccessfulAnswerThatIsNotJsonIsAnError)
+{
+    PeerProcess peer({"--mode", "xml"});
+    auto outcome = TestJsonClient(NoRetries()).MakeRequest(Http::URI(LocalUri(peer)), TestJsonRequest());
+    ASSERT_FALSE(outcome.IsSuccess());
+    EXPECT_EQ(Client::CoreErrors::UNKNOWN, outcome.GetError().GetErrorType());
+    EXPECT_EQ(Http::HttpResponseCode::OK, outcome.GetError().GetResponseCode());
+    EXPECT_NE(std::string::npos, outcome.GetError().GetMessage().find("not valid JSON"));
+}
+}  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "AwsCore/Utils/Json/JsonSerializer.h"
+
+using Aws::Utils::Array;
+using Aws::Utils::Json::JsonValue;
+using Aws::Utils::Json::JsonView;
+
+TEST(Json, EmptyObjectIsWrittenAsTwoBraces)
+{
+    EXPECT_EQ("{}", JsonValue().View().WriteReadable());
+    EXPECT_EQ("{}", JsonValue("{ }").View().WriteReadable());
+    EXPECT_EQ("{}", JsonValue().View().WriteCompact());
+}
+
+TEST(Json, ParseErrorsAreReportedNotThrown)
+{
+    for (const char* text : {"{", "{\"a\":}", "[1,2", "nul", "{\"a\":1}}", "\"unterminated", ""})
+    {
+        JsonValue value(text);
+        EXPECT_FALSE(value.WasParseSuccessful()) << text;
+        EXPECT_FALSE(value.GetErrorMessage().empty()) << text;
+        EXPECT_EQ("", value.View().GetString("a"));
+    }
+    std::string deep(100000, '[');
+    JsonValue tooDeep(deep + std::string(100000, ']'));
+    EXPECT_FALSE(tooDeep.WasParseSuccessful());
+    std::istringstream stream("{\"ok\":true}");
+    EXPECT_TRUE(JsonValue(stream).View().GetBool("ok"));
+}
+
+TEST(Json, SixtyFourBitIntegersAndUtf8SurviveARoundTrip)
+{
+    const int64_t big = 9007199254740993LL;  // 2^53 + 1, not exact as a double
+    const std::string text = "gr\xC3\xBC\xC3\x9F \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
+    JsonValue value;
+    value.WithInt64("big", big)
+        .WithInt64("min", std::numeric_limits<int64_t>::min())
+        .WithString("text", text)
+        .WithString("escaped", "quote\" backslash\\ newline\n");
+    for (const std::string& written : {value.View().WriteCompact(), value.View().WriteReadable()})
+    {
+        JsonValue read(written);
+        ASSERT_TRUE(read.WasParseSuccessful()) << written;
+        EXPECT_EQ(big, read.View().GetInt64("big"));
+        EXPECT_EQ(std::numeric_limits<int64_t>::min(), read.View().GetInt64("min"));
+        EXPECT_EQ(text, read.View().GetString("text"));
+        EXPECT_EQ("quote\" backslash\\ newline\n", read.View().GetString("escaped"));
+    }
+    EXPECT_EQ("\xC3\xA9", JsonValue("{\"e\":\"\\u00e9\"}").View().GetString("e"));
+    EXPECT_EQ(9007199254740992.0, JsonValue("{\"n\":9007199254740993}").View().GetDouble("n"));
+}
+
+TEST(Json, ViewsReadMembersOfEveryType)
+{
+    JsonValue value(
+        "{\"s\":\"x\",\"i\":42,\"d\":2.5,\"b\":true,\"n\":null,\"o\":{\"k\":\"v\"},\"a\":[1,\"two\",{"
+        "\"three\":3}]}");
+    ASSERT_TRUE(value.WasParseSuccessful());
+    const JsonView view = value.View();
+    EXPECT_EQ("x", view.GetString("s"));
+    EXPECT_EQ(42, view.GetInteger("i"));
+    EXPECT_EQ(2.5, view.GetDouble("d"));
+    EXPECT_EQ(2, view.GetInteger("d"));
+    EXPECT_TRUE(view.GetBool("b"));
+    EXPECT_TRUE(view.KeyExists("n"));
+    EXPECT_FALSE(view.ValueExists("n"));
+    EXPECT_FALSE(view.KeyExists("missing"));
+    EXPECT_TRUE(view.GetObject("n").IsNull());
+    EXPECT_EQ("v", view.GetObject("o").GetString("k"));
+    EXPECT_EQ("", view.GetString("i"));  // another type reads as empty
+    const Array<JsonView> items = view.GetArray("a");
+    ASSERT_EQ(3u, items.GetLength());
+    EXPECT_EQ(1, items[0].AsInteger());
+    EXPECT_EQ("two", items[1].AsString());
+    EXPECT_EQ(3, items[2].GetInteger("three"));
+    EXPECT_EQ(0u, view.GetArray("s").GetLength());
+    EXPECT_TRUE(view.IsObject());
+    EXPECT_TRUE(view.GetObject("i").IsIntegerType());
+    EXPECT_TRUE(view.GetObject("d").IsFloatingPointType());
+    EXPECT_TRUE(view.GetObject("a").IsListType());
+    EXPECT_EQ(7u, view.GetAllObjects().size());
+}
+
+TEST(Json, BuildsNestedDocuments)
+{
+    JsonValue inner;
+    inner.WithString("Database", "db").WithBool("flag", false);
+    Array<JsonValue> rows(2);
+    rows[0].WithInteger("n", 1);
+    rows[1].WithDouble("x", 0.5);
+    Array<std::string> names(2);
+    names[0] = "a";
+    names[1] = "b";
+    JsonValue outer;
+    outer.WithObject("Context", inner)
+        .WithArray("Rows", rows)
+        .WithArray("Names", names)
+        .WithString("Context2", "v");
+    outer.WithString("Context2", "replaced");
+
+    const JsonValue copy = outer;  // a deep copy stays valid on its own
+    const JsonView view = copy.View();
+    EXPECT_EQ("db", view.GetObject("Context").GetString("Database"));
+    EXPECT_EQ(1, view.GetArray("Rows")[0].GetInteger("n"));
+    EXPECT_EQ(0.5, view.GetArray("Rows")[1].GetDouble("x"));
+    EXPECT_EQ("b", view.GetArray("Names")[1].AsString());
+    EXPECT_EQ("replaced", view.GetString("Context2"));
+    EXPECT_EQ(4u, view.GetAllObjects().size());
+
+    JsonValue moved(std::move(outer));
+    EXPECT_EQ("db", moved.View().GetObject("Context").GetString("Database"));
+    EXPECT_EQ("{}", outer.View().WriteCompact());  // NOLINT: a moved-from value is an empty object
+    EXPECT_EQ("db", view.GetObject("Context").Materialize().View().GetString("Database"));
+}
