@@ -1,0 +1,133 @@
+#include "LocalDivero.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+#include "AwsCore/Auth/SimpleAWSCredentialsProvider.h"
+
+namespace LocalDivero
+{
+namespace
+{
+Aws::Utils::Json::JsonValue ReadJsonFile(const std::string& in_path)
+{
+    std::ifstream file(in_path);
+    if (!file)
+    {
+        throw std::runtime_error("cannot read " + in_path);
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    Aws::Utils::Json::JsonValue value(text.str());
+    if (!value.WasParseSuccessful())
+    {
+        throw std::runtime_error("malformed JSON in " + in_path);
+    }
+    return value;
+}
+
+Service Load()
+{
+    const char* servicesDir = std::getenv("DIVERO_SERVICES_DIR");
+    if (servicesDir == nullptr || *servicesDir == '\0')
+    {
+        throw std::runtime_error("DIVERO_SERVICES_DIR is not set: run the test through ctest");
+    }
+    Aws::Utils::Json::JsonValue ports = ReadJsonFile(std::string(servicesDir) + "/divero/ports.json");
+    Aws::Utils::Json::JsonView view = ports.View();
+    Service service;
+    service.endpoint = view.GetString("endpoint");
+    service.streamEndpoint = view.GetString("stream_endpoint");
+    service.caFile = view.GetString("ca_file");
+    service.accessKeyId = view.GetString("access_key_id");
+    service.secretAccessKey = view.GetString("secret_access_key");
+    service.region = view.GetString("region");
+    service.scriptsDir = view.GetString("scripts_dir");
+    service.requestLog = view.GetString("request_log");
+    return service;
+}
+}  // namespace
+
+const Service& Get()
+{
+    static const Service s_service = Load();
+    return s_service;
+}
+
+std::shared_ptr<Aws::Auth::AWSCredentialsProvider> Credentials()
+{
+    return std::make_shared<Aws::Auth::SimpleAWSCredentialsProvider>(Get().accessKeyId,
+                                                                     Get().secretAccessKey);
+}
+
+Aws::Client::ClientConfiguration Configuration(const std::string& in_endpoint)
+{
+    Aws::Client::ClientConfiguration configuration;
+    configuration.region = Get().region;
+    configuration.scheme = Aws::Http::Scheme::HTTPS;
+    configuration.endpointOverride = in_endpoint.empty() ? Get().endpoint : in_endpoint;
+    configuration.caFile = Get().caFile;
+    configuration.requestTimeoutMs = 10000;
+    return configuration;
+}
+
+std::vector<Aws::Utils::Json::JsonValue> ReadLog()
+{
+    std::ifstream file(Get().requestLog);
+    std::vector<Aws::Utils::Json::JsonValue> entries;
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (!line.empty())
+        {
+            entries.emplace_back(line);
+        }
+    }
+    return entries;
+}
+
+std::vector<Aws::Utils::Json::JsonValue> LoggedAt(const std::string& in_path, const std::string& in_target)
+{
+    std::vector<Aws::Utils::Json::JsonValue> chosen;
+    for (Aws::Utils::Json::JsonValue& entry : ReadLog())
+    {
+        if (entry.View().GetString("path") == in_path && entry.View().GetString("target") == in_target)
+        {
+            chosen.push_back(std::move(entry));
+        }
+    }
+    return chosen;
+}
+
+Script::Script(const std::string& in_name, const std::string& in_json)
+    : m_path(Get().scriptsDir + "/" + in_name + ".json")
+{
+    // Written aside and renamed, so the service never reads half a script.
+    std::string temporary = m_path + ".part";
+    {
+        std::ofstream file(temporary);
+        file << in_json;
+    }
+    if (std::rename(temporary.c_str(), m_path.c_str()) != 0)
+    {
+        throw std::runtime_error("cannot write " + m_path);
+    }
+}
+
+Script::~Script()
+{
+    std::remove(m_path.c_str());
+}
+
+std::string UniqueName(const std::string& in_prefix)
+{
+    static std::atomic<int> s_counter{0};
+    return in_prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(++s_counter);
+}
+}  // namespace LocalDivero

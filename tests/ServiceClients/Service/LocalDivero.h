@@ -1,0 +1,57 @@
+// Access to the local Divero service that the "divero" test fixture runs: its
+// endpoints and credentials, its request log and its per-request scripts.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AwsCore/Auth/AWSCredentialsProvider.h"
+#include "AwsCore/Client/ClientConfiguration.h"
+#include "AwsCore/Utils/Json/JsonSerializer.h"
+
+namespace LocalDivero
+{
+struct Service
+{
+    std::string endpoint;
+    std::string streamEndpoint;
+    std::string caFile;
+    std::string accessKeyId;
+    std::string secretAccessKey;
+    std::string region;
+    std::string scriptsDir;
+    std::string requestLog;
+};
+
+// Read once from $DIVERO_SERVICES_DIR/divero/ports.json.
+const Service& Get();
+
+std::shared_ptr<Aws::Auth::AWSCredentialsProvider> Credentials();
+
+// HTTPS to the given endpoint (the API endpoint by default), trusting the service's CA.
+Aws::Client::ClientConfiguration Configuration(const std::string& in_endpoint = std::string());
+
+// The request log, one parsed entry per request, in arrival order.
+std::vector<Aws::Utils::Json::JsonValue> ReadLog();
+
+// The logged requests for the given path and target. Tests run in parallel against one
+// service, so each test sends to a base path of its own and reads back only its requests.
+std::vector<Aws::Utils::Json::JsonValue> LoggedAt(const std::string& in_path, const std::string& in_target);
+
+// A script file in the service's scripts folder for as long as the object lives.
+class Script
+{
+public:
+    Script(const std::string& in_name, const std::string& in_json);
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+    ~Script();
+
+private:
+    std::string m_path;
+};
+
+// A name that no other test uses, for narrowing scripts to this test's requests.
+std::string UniqueName(const std::string& in_prefix);
+}  // namespace LocalDivero
