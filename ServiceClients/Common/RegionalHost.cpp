@@ -34,5 +34,14 @@ std::string RegionalHost(const char* in_hostPrefix, const std::string& in_region
     }
     return host;
 }
+
+std::string EndpointWithScheme(const std::string& in_schemeText, const std::string& in_endpoint)
+{
+    if (in_endpoint.compare(0, 7, "http://") == 0 || in_endpoint.compare(0, 8, "https://") == 0)
+    {
+        return in_endpoint;
+    }
+    return in_schemeText + "://" + in_endpoint;
+}
 }  // namespace ServiceClients
 }  // namespace Aws

@@ -3,6 +3,7 @@
 #include "AwsCore/Client/AWSAuthSigner.h"
 #include "AwsCore/Http/URI.h"
 #include "AwsCore/Utils/Threading/Executor.h"
+#include "ServiceClients/Common/RegionalHost.h"
 #include "ServiceClients/Divero/DiveroEndpoint.h"
 #include "ServiceClients/Divero/DiveroErrorMarshaller.h"
 
@@ -47,14 +48,7 @@ void DiveroClient::init(const Aws::Client::ClientConfiguration& in_configuration
 
 void DiveroClient::OverrideEndpoint(const std::string& in_endpoint)
 {
-    if (in_endpoint.compare(0, 7, "http://") == 0 || in_endpoint.compare(0, 8, "https://") == 0)
-    {
-        m_uri = in_endpoint;
-    }
-    else
-    {
-        m_uri = m_scheme + "://" + in_endpoint;
-    }
+    m_uri = Aws::ServiceClients::EndpointWithScheme(m_scheme, in_endpoint);
 }
 
 Aws::Client::JsonOutcome DiveroClient::SendJsonRequest(const Aws::ZazireWebServiceRequest& in_request) const

@@ -3,6 +3,7 @@
 #include "AwsCore/Client/AWSAuthSigner.h"
 #include "AwsCore/Http/URI.h"
 #include "AwsCore/Utils/Threading/Executor.h"
+#include "ServiceClients/Common/RegionalHost.h"
 #include "ServiceClients/DiveroStreaming/DiveroStreamingEndpoint.h"
 #include "ServiceClients/DiveroStreaming/DiveroStreamingErrorMarshaller.h"
 
@@ -48,14 +49,7 @@ void DiveroStreamingClient::init(const Aws::Client::ClientConfiguration& in_conf
 
 void DiveroStreamingClient::OverrideEndpoint(const std::string& in_endpoint)
 {
-    if (in_endpoint.compare(0, 7, "http://") == 0 || in_endpoint.compare(0, 8, "https://") == 0)
-    {
-        m_uri = in_endpoint;
-    }
-    else
-    {
-        m_uri = m_scheme + "://" + in_endpoint;
-    }
+    m_uri = Aws::ServiceClients::EndpointWithScheme(m_scheme, in_endpoint);
 }
 
 Model::GetQueryResultsStreamOutcome DiveroStreamingClient::GetQueryResultsStream(

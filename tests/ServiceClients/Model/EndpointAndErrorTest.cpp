@@ -6,6 +6,7 @@
 #include "AwsCore/Client/RetryStrategy.h"
 #include "AwsCore/Http/HttpRequest.h"
 #include "AwsCore/Utils/Threading/Executor.h"
+#include "ServiceClients/Common/RegionalHost.h"
 #include "ServiceClients/Divero/DiveroClient.h"
 #include "ServiceClients/Divero/DiveroEndpoint.h"
 #include "ServiceClients/Divero/DiveroErrorMarshaller.h"
@@ -142,6 +143,26 @@ TEST(DiveroEndpoint, ClientChoosesItsEndpointFromTheConfiguration)
         EXPECT_EQ(Aws::Divero::DiveroErrors::NETWORK_CONNECTION, outcome.GetError().GetErrorType());
         EXPECT_EQ(c.expected, client.captured.uri) << c.endpointOverride;
     }
+}
+
+// The prefix test is exact: a scheme written in upper case, or without its slashes, is no scheme.
+TEST(DiveroEndpoint, OverrideKeepsOnlyAnExactSchemePrefix)
+{
+    using Aws::ServiceClients::EndpointWithScheme;
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://h", "https://h"},
+        {"http://h:1/base", "http://h:1/base"},
+        {"127.0.0.1:9000", "http://127.0.0.1:9000"},
+        {"HTTPS://h", "http://HTTPS://h"},
+        {"Http://h", "http://Http://h"},
+        {"http:/h", "http://http:/h"},
+        {"", "http://"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.second, EndpointWithScheme("http", c.first)) << c.first;
+    }
+    EXPECT_EQ("https://HTTP://h", EndpointWithScheme("https", "HTTP://h"));
 }
 
 TEST(DiveroEndpoint, OverrideEndpointAppliesToLaterRequests)

@@ -19,6 +19,40 @@ GLUE_PREFIX = "AWSGlue."
 UPDATE_COUNT_HEADER = "x-amzn-divero-update-count"
 _MAX_DELAY_SECONDS = 600
 
+# The JSON type of every request member the service reads, nested shapes as dictionaries of their
+# own. A member of another type is refused before anything reads it, as the service's own
+# deserialiser does.
+_STRING, _INTEGER = "string", "integer"
+_ENCRYPTION_CONFIGURATION = {"EncryptionOption": _STRING, "KmsKey": _STRING}
+_REQUEST_MEMBERS = {
+    "QueryString": _STRING, "ClientRequestToken": _STRING, "WorkGroup": _STRING,
+    "QueryExecutionContext": {"Database": _STRING, "Catalog": _STRING},
+    "ResultConfiguration": {"OutputLocation": _STRING,
+                            "EncryptionConfiguration": _ENCRYPTION_CONFIGURATION},
+    "QueryConfiguration": {"BytesScannedCutoff": _INTEGER},
+    "QueryExecutionId": _STRING, "NextToken": _STRING, "MaxResults": _INTEGER,
+    "CatalogId": _STRING, "NamespaceName": _STRING, "Expression": _STRING, "Name": _STRING,
+}
+
+
+def check_member_types(request, members=_REQUEST_MEMBERS, path=""):
+    for name, value in request.items():
+        expected = members.get(name)
+        if expected is None or value is None:
+            continue
+        if isinstance(expected, dict):
+            valid = isinstance(value, dict)
+        elif expected == _INTEGER:
+            valid = isinstance(value, int) and not isinstance(value, bool)
+        else:
+            valid = isinstance(value, str)
+        if not valid:
+            shape = "STRUCTURE" if isinstance(expected, dict) else expected.upper()
+            raise ApiError(400, "SerializationException",
+                           f"Value of {path}{name} can not be read as {shape}")
+        if isinstance(expected, dict):
+            check_member_types(value, expected, f"{path}{name}.")
+
 
 class Response:
     def __init__(self, status, body, content_type=JSON_CONTENT_TYPE, headers=None, reset=False):
@@ -126,6 +160,8 @@ class Service:
                                "Start of structure or map found where not expected.") from None
             if not isinstance(request, dict):
                 raise ApiError(400, "SerializationException", "The request body must be an object.")
+            if target.startswith(DIVERO_PREFIX):
+                check_member_types(request)
             faulted = self._operation_faults(target, request)
             if faulted:
                 return faulted

@@ -163,6 +163,23 @@ class QueryTest(unittest.TestCase):
                          self.divero.call("GetQueryExecution",
                                           {"QueryExecutionId": "no-such-id"}).error)
 
+    def test_members_of_the_wrong_type_are_refused(self):
+        cases = [
+            ("StartQueryExecution", {"QueryString": 1}),
+            ("StartQueryExecution", {"QueryString": "SELECT 1", "QueryExecutionContext": "x"}),
+            ("StartQueryExecution", {"QueryString": "SELECT 1", "ResultConfiguration":
+                                     {"EncryptionConfiguration": ["SSE_S3"]}}),
+            ("GetQueryResults", {"QueryExecutionId": "q", "MaxResults": "10"}),
+            ("GetQueryResults", {"QueryExecutionId": "q", "MaxResults": True}),
+            ("GetNamespaces", {"CatalogId": "AwsDataCatalog", "NextToken": 7}),
+            ("GetTables", {"CatalogId": "AwsDataCatalog", "NamespaceName": "default",
+                           "Expression": {}}),
+        ]
+        for operation, payload in cases:
+            with self.subTest(operation=operation, payload=payload):
+                answer = self.divero.call(operation, payload)
+                self.assertEqual((400, "SerializationException"), (answer.status, answer.error))
+
     def test_syntax_error_fails_the_query(self):
         _, status = self.divero.run(unique_sql("SELEC 1"))
         self.assertEqual("FAILED", status["State"])
