@@ -4,6 +4,13 @@ ASAN_BUILD_DIR ?= build-asan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
+# The AWS test peers (moto_server, botocore) live in the machine's pyenv Python
+# where there is one; put it first so CMake and the tests find the same Python.
+PYENV_SHIMS := $(wildcard $(HOME)/.pyenv/shims)
+ifneq ($(PYENV_SHIMS),)
+export PATH := $(PYENV_SHIMS):$(PATH)
+endif
+
 .PHONY: test test-asan build configure deps clean
 
 deps:

@@ -35,9 +35,10 @@ fi
 
 if [ $python_ok -eq 0 ]; then
   # The AWS test peers (moto_server, botocore) come with the machine's Python;
-  # Debian's packages are the fallback where it lacks them.
-  echo "install-deps: python3 lacks boto3/botocore/moto, trying Debian's packages"
+  # Debian has boto3 and botocore but no moto, so the moto tests need that Python.
+  echo "install-deps: $(command -v python3) lacks boto3/botocore/moto; installing Debian's boto3 and botocore"
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get install -y -qq --no-install-recommends python3-boto3 python3-botocore python3-moto || true
+  $SUDO apt-get install -y -qq --no-install-recommends python3-boto3 python3-botocore || true
+  python3 -c "import moto" 2>/dev/null || echo "install-deps: warning: no moto for $(command -v python3); the STS and Glue tests need moto_server"
 fi
