@@ -118,6 +118,20 @@ void CheckForICUError(UErrorCode in_status, const orlek_wstring& in_pattern)
     }
 }
 
+// Appends a piece to a token that may still be null.
+orlek_wstring& AppendToken(orlek_wstring& io_token, const orlek_wstring& in_piece)
+{
+    if (io_token.IsNull())
+    {
+        io_token = in_piece;
+    }
+    else
+    {
+        io_token += in_piece;
+    }
+    return io_token;
+}
+
 bool IsBlankOrTab(UChar in_unit)
 {
     return 0x20 == in_unit || 0x09 == in_unit;
@@ -650,31 +664,36 @@ orlek_wstring orlek_wstring::Tokenize(std::int32_t& io_position, const orlek_wst
         io_position = -1;
         return orlek_wstring();
     }
-    const std::int32_t from = io_position < 0 ? 0 : io_position;
+    const std::int32_t length = m_impl->length();
     const std::int32_t delimiterLength = in_delimiter.m_impl->length();
-    const std::int32_t at = 0 == delimiterLength ? -1 : m_impl->indexOf(*in_delimiter.m_impl, from);
-    if (at < 0)
+    std::int32_t from = io_position < 0 ? 0 : io_position;
+    // An escaped delimiter joins the text before it with the next token; the
+    // backslash is dropped. Built in a loop: a text of many escaped
+    // delimiters must not cost a stack frame each.
+    orlek_wstring token;
+    for (;;)
     {
-        io_position = -1;
-        return Substr(from);
+        const std::int32_t at = 0 == delimiterLength ? -1 : m_impl->indexOf(*in_delimiter.m_impl, from);
+        if (at < 0)
+        {
+            io_position = -1;
+            return AppendToken(token, Substr(from));
+        }
+        const std::int32_t backslash = m_impl->indexOf(static_cast<char16_t>(u'\\'), from);
+        if (backslash < 0 || backslash != at - 1)
+        {
+            io_position = at + delimiterLength;
+            return AppendToken(token, Substr(from, at - from));
+        }
+        AppendToken(token, Substr(from, backslash - from));
+        token += in_delimiter;
+        from = at + delimiterLength;
+        if (from >= length)
+        {
+            io_position = -1;
+            return token;
+        }
     }
-    const std::int32_t backslash = m_impl->indexOf(static_cast<char16_t>(u'\\'), from);
-    if (backslash < 0 || backslash != at - 1)
-    {
-        io_position = at + delimiterLength;
-        return Substr(from, at - from);
-    }
-    // An escaped delimiter joins this token with the next one; the backslash
-    // is dropped.
-    io_position = at + delimiterLength;
-    orlek_wstring following = Tokenize(io_position, in_delimiter);
-    orlek_wstring token = Substr(from, backslash - from);
-    token += in_delimiter;
-    if (!following.IsNull())
-    {
-        token += following;
-    }
-    return token;
 }
 
 std::int32_t orlek_wstring::GetLength() const

@@ -1,5 +1,6 @@
 #include "Support/Thread.h"
 
+#include "DiscardedExceptionTrace.h"
 #include "Support/MessageKey.h"
 #include "Support/OrlekAbort.h"
 #include "Support/SupportExceptions.h"
@@ -13,24 +14,6 @@ namespace Support
 {
 namespace
 {
-// Traces the exception being handled; called only from a catch block.
-void TraceCurrentException(const char* in_function)
-{
-    if (0 == orlek_trace_mode)
-    {
-        return;
-    }
-    try
-    {
-        const std::string text = ErrorException::GetCurrentExceptionMessage().GetAsAnsiString(ENC_UTF8);
-        orlek_trace(1, in_function, __FILE__, __LINE__, "Exception: %s", text.c_str());
-    }
-    catch (...)
-    {
-        // Tracing must not turn a discarded failure into a new one.
-    }
-}
-
 struct DetachedThreadParameters
 {
     Thread::DetachedFunction m_function;
@@ -158,7 +141,7 @@ void* Thread::StartThreadFunction(void* in_thread)
     catch (...)
     {
         // A body's failure ends only the body; nothing may leave a thread.
-        TraceCurrentException(__func__);
+        TraceDiscardedException(__func__, __FILE__, __LINE__);
     }
     INotifiable* notifiable = nullptr;
     {
@@ -184,7 +167,7 @@ void* Thread::DetachedThreadFunctionWrapper(void* in_threadParameters)
     catch (...)
     {
         // An exception leaving a thread body would end the process.
-        TraceCurrentException(__func__);
+        TraceDiscardedException(__func__, __FILE__, __LINE__);
     }
     delete parameters;
     return nullptr;

@@ -1,5 +1,6 @@
 #include "Support/ThreadPool.h"
 
+#include "DiscardedExceptionTrace.h"
 #include "Support/ConditionVariable.h"
 #include "Support/OrlekAbort.h"
 #include "Support/SingletonWrapperT.h"
@@ -99,7 +100,17 @@ void ThreadPool::RunTaskThreadFunction(void* in_pool)
     AutoThreadEventHandler eventHandler;
     for (ITask* task = pool->GetNextTask(); nullptr != task; task = pool->GetNextTask())
     {
-        task->Run();
+        try
+        {
+            task->Run();
+        }
+        catch (...)
+        {
+            // A task that fails must not take its worker with it: the worker
+            // would never leave the worker count, and stopping would wait
+            // for it forever.
+            TraceDiscardedException(__func__, __FILE__, __LINE__);
+        }
     }
 }
 

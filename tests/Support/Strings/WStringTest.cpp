@@ -292,7 +292,8 @@ TEST(WStringTest, Tokenize)
     };
     const std::vector<Case> cases = {
         {"a,b", {"a", "b"}},       {"a,,b", {"a", "", "b"}}, {"a,b,", {"a", "b", nullptr}},
-        {"a\\,b,c", {"a,b", "c"}}, {"", {nullptr}},
+        {"a\\,b,c", {"a,b", "c"}}, {"", {nullptr}},          {"a\\,b\\,c,d", {"a,b,c", "d"}},
+        {"a\\,", {"a,"}},
     };
     for (const Case& c : cases)
     {
@@ -320,6 +321,20 @@ TEST(WStringTest, Tokenize)
     }
     std::int32_t position = 0;
     EXPECT_TRUE(orlek_wstring().Tokenize(position, U8(",")).IsNull());
+    EXPECT_EQ(-1, position);
+
+    // Many escaped delimiters make one token, without exhausting the stack.
+    std::string escaped;
+    for (int i = 0; i < 200000; ++i)
+    {
+        escaped += "x\\,";
+    }
+    const orlek_wstring longText = U8((escaped + "y,z").c_str());
+    position = 0;
+    const orlek_wstring joined = longText.Tokenize(position, U8(","));
+    EXPECT_EQ(400001, joined.GetLength());
+    EXPECT_EQ(static_cast<std::int32_t>(escaped.size() + 2), position);
+    EXPECT_EQ("z", ToUtf8(longText.Tokenize(position, U8(","))));
     EXPECT_EQ(-1, position);
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -221,4 +222,31 @@ TEST_F(ThreadPoolTest, TaskIsWithdrawnWhenNoWorkerCanStart)
     EXPECT_TRUE(threw) << "starting the worker must fail with ThreadCreationFailed";
     EXPECT_TRUE(next.m_ran.load());
     EXPECT_FALSE(orphan.m_ran.load());
+}
+
+TEST_F(ThreadPoolTest, FailingTaskKeepsItsWorker)
+{
+    class FailingTask : public ITask
+    {
+    public:
+        void Run() override
+        {
+            m_ran = true;
+            throw std::runtime_error("task failed");
+        }
+        std::atomic<bool> m_ran{false};
+    };
+
+    FailingTask failing;
+    m_pool->PostTask(&failing);
+    ASSERT_TRUE(WaitFor([&] { return failing.m_ran.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+
+    // The same worker takes the next task, and stopping still returns.
+    RecordingTask next;
+    m_pool->PostTask(&next);
+    m_pool->Stop();
+    EXPECT_TRUE(next.m_ran.load());
+    EXPECT_TRUE(m_pool->IsStopped());
+    EXPECT_EQ(1, s_startEvents.load());
 }

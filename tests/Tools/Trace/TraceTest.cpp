@@ -178,3 +178,16 @@ TEST(TraceTest, UnopenableFileFallsBackToStandardError)
         << run.m_stderr;
     EXPECT_TRUE(Contains(run.m_stderr, "open failed:ENOENT trace_child.cpp\n"));
 }
+
+TEST(TraceTest, LockModeWithTimeFlagsToFile)
+{
+    // Lock mode stays on with a file; 's' and 'T' add the clock fields after a tab.
+    const ChildRun run = RunChild("1lsTn:{file}");
+    ASSERT_EQ(0, run.m_exitCode) << run.m_stderr;
+    EXPECT_TRUE(run.m_stderr.empty()) << run.m_stderr;
+    EXPECT_FALSE(Contains(run.m_file, "Starting to trace"));
+    EXPECT_TRUE(std::regex_search(run.m_file, std::regex("(^|\n)main:[0-9]+\topen failed:ENOENT\t "
+                                                         "[0-9]{2}:[0-9]{2}:[0-9]{2} @[0-9]+\\.[0-9]{5}\n")))
+        << run.m_file;
+    EXPECT_TRUE(Contains(run.m_file, "from a small stack 64\t"));
+}
