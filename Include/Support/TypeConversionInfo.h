@@ -56,6 +56,9 @@ private:
     SqlDataTypeUtilities& GetSqlTypeUtilities() const;
     TDWType SqlEntry(int16_t in_sqlType) const;
     TDWType CEntry(int16_t in_cType) const;
+    // The map entries of a pair to convert; an unsupported code throws.
+    TDWType KnownSqlEntry(int16_t in_sqlType) const;
+    TDWType KnownCEntry(int16_t in_cType) const;
 
     TDWType m_sqlCodeMap[CODE_COUNT];
     TDWType m_cCodeMap[CODE_COUNT];

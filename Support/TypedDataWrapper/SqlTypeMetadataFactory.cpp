@@ -523,6 +523,7 @@ void SqlTypeMetadataFactory::SetupStandardMetadata(SqlTypeMetadata* io_metadata,
             ThrowInvalidSqlType(in_sqlType);
     }
 
+    io_metadata->SetTypeName(ShortName(io_metadata->GetTypeName()));
     io_metadata->SetIsFixedPrecScale(false);
     io_metadata->SetScale(0);
     const bool isWide = IsWideCode(in_sqlType);

@@ -342,6 +342,30 @@ orlek_wstring TypeConversionInfo::GetNameStringForTypeMetadata(const TypeMetadat
     return TN_UNKNOWN;
 }
 
+TDWType TypeConversionInfo::KnownSqlEntry(int16_t in_sqlType) const
+{
+    const TDWType sqlType = SqlEntry(in_sqlType);
+    if (TDW_SQL_NOTYPE == sqlType)
+    {
+        TDWErrors::ThrowSupport(
+            SI_ERR_TDW_SQL_TYPE_NOT_FOUND,
+            {ToAnsi(GetSqlTypeUtilities().GetStringForSqlType(in_sqlType)), std::to_string(in_sqlType)});
+    }
+    return sqlType;
+}
+
+TDWType TypeConversionInfo::KnownCEntry(int16_t in_cType) const
+{
+    const TDWType cType = CEntry(in_cType);
+    if (TDW_SQL_NOTYPE == cType)
+    {
+        TDWErrors::ThrowSupport(
+            SI_ERR_TDW_C_TYPE_NOT_FOUND,
+            {ToAnsi(GetCTypeUtilities().GetStringForCType(in_cType)), std::to_string(in_cType)});
+    }
+    return cType;
+}
+
 bool TypeConversionInfo::CanConvertSqlToC(int16_t in_sqlType, int16_t in_cType) const
 {
     if (SQL_C_DEFAULT == in_cType)
@@ -352,25 +376,13 @@ bool TypeConversionInfo::CanConvertSqlToC(int16_t in_sqlType, int16_t in_cType) 
     {
         return true;
     }
-    const TDWType sqlType = SqlEntry(in_sqlType);
-    if (TDW_SQL_NOTYPE == sqlType)
-    {
-        TDWErrors::ThrowSupport(
-            SI_ERR_TDW_SQL_TYPE_NOT_FOUND,
-            {ToAnsi(GetSqlTypeUtilities().GetStringForSqlType(in_sqlType)), std::to_string(in_sqlType)});
-    }
+    const TDWType sqlType = KnownSqlEntry(in_sqlType);
     if (in_cType >= FIRST_CUSTOM_TYPE_CODE)
     {
         return GetConverterFactory().CanConvertSqlToCustomCType(sqlType, in_cType);
     }
     ORLEK_ASSERT(in_cType >= MIN_CODE && in_cType <= MAX_CODE);
-    const TDWType cType = CEntry(in_cType);
-    if (TDW_SQL_NOTYPE == cType)
-    {
-        TDWErrors::ThrowSupport(
-            SI_ERR_TDW_C_TYPE_NOT_FOUND,
-            {ToAnsi(GetCTypeUtilities().GetStringForCType(in_cType)), std::to_string(in_cType)});
-    }
+    const TDWType cType = KnownCEntry(in_cType);
     return GetConverterFactory().HasBuilder(sqlType, cType);
 }
 
@@ -388,25 +400,13 @@ bool TypeConversionInfo::CanConvertCToSql(int16_t in_cType, int16_t in_sqlType) 
     {
         return true;
     }
-    const TDWType sqlType = SqlEntry(in_sqlType);
-    if (TDW_SQL_NOTYPE == sqlType)
-    {
-        TDWErrors::ThrowSupport(
-            SI_ERR_TDW_SQL_TYPE_NOT_FOUND,
-            {ToAnsi(GetSqlTypeUtilities().GetStringForSqlType(in_sqlType)), std::to_string(in_sqlType)});
-    }
+    const TDWType sqlType = KnownSqlEntry(in_sqlType);
     if (in_cType >= FIRST_CUSTOM_TYPE_CODE)
     {
         return GetConverterFactory().CanConvertCustomCTypeToSql(in_cType, sqlType);
     }
     ORLEK_ASSERT(in_cType >= MIN_CODE && in_cType <= MAX_CODE);
-    const TDWType cType = CEntry(in_cType);
-    if (TDW_SQL_NOTYPE == cType)
-    {
-        TDWErrors::ThrowSupport(
-            SI_ERR_TDW_C_TYPE_NOT_FOUND,
-            {ToAnsi(GetCTypeUtilities().GetStringForCType(in_cType)), std::to_string(in_cType)});
-    }
+    const TDWType cType = KnownCEntry(in_cType);
     return GetConverterFactory().HasBuilder(cType, sqlType);
 }
 

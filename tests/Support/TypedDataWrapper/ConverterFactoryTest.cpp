@@ -236,6 +236,14 @@ TEST_F(TypeConversionInfoTest, Convertibility)
     const SupportException cCode = Catch<SupportException>([this]() { m_info.CanConvertSqlToC(4, 3); });
     EXPECT_EQ("TDWTypeNotFoundForCType", Narrow(cCode.GetMessageKeyOrText()));
     EXPECT_EQ((std::vector<std::string>{"3", "3"}), Params(cCode));
+
+    // The other direction refuses unknown codes the same way.
+    const SupportException toSqlCode = Catch<SupportException>([this]() { m_info.CanConvertCToSql(1, 0); });
+    EXPECT_EQ("TDWTypeNotFoundForSqlType", Narrow(toSqlCode.GetMessageKeyOrText()));
+    EXPECT_EQ((std::vector<std::string>{"UNKNOWN", "0"}), Params(toSqlCode));
+    const SupportException fromCCode = Catch<SupportException>([this]() { m_info.CanConvertCToSql(3, 12); });
+    EXPECT_EQ("TDWTypeNotFoundForCType", Narrow(fromCCode.GetMessageKeyOrText()));
+    EXPECT_EQ((std::vector<std::string>{"3", "3"}), Params(fromCCode));
 }
 
 TEST(UtilityFactoryTest, EveryCallCreatesANewObject)

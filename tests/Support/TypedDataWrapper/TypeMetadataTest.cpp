@@ -61,6 +61,63 @@ TEST_F(SqlTypeMetadataTest, UnsignedBigIntSizes)
     EXPECT_EQ(19u, Make(-5, false)->GetColumnSize(0));
 }
 
+TEST_F(SqlTypeMetadataTest, StandardRows)
+{
+    struct Row
+    {
+        int16_t sqlType;
+        TDWType tdwType;
+        const char* typeName;
+        const char* localTypeName;
+        const char* createParams;
+        const char* prefix;
+        int64_t octetLength;
+        uint64_t length;
+        int16_t precision;
+        int32_t radix;
+        bool isUnsigned;
+        int16_t verboseType;
+        int16_t intervalCode;
+    };
+    const Row rows[] = {
+        {1, TDW_SQL_CHAR, "CHAR", "CHAR", "length", "'", 0, 1, 1, 0, true, 1, 0},
+        {-8, TDW_SQL_WCHAR, "WCHAR", "WCHAR", "max length", "'", 0, 0, 0, 0, true, -8, 0},
+        {-7, TDW_SQL_BIT, "BIT", "BIT", "", "", 1, 1, 1, 0, true, -7, 0},
+        {-4, TDW_SQL_LONGVARBINARY, "LONGVARBINARY", "LONGVARBINARY", "length", "0x", 0, 1, 1, 0, true, -4,
+         0},
+        {2, TDW_SQL_NUMERIC, "NUMERIC", "NUMERIC", "precision,scale", "", 40, 38, 38, 10, false, 2, 0},
+        {3, TDW_SQL_DECIMAL, "DECIMAL", "DECIMAL", "precision,scale", "", 40, 38, 38, 10, false, 3, 0},
+        {4, TDW_SQL_SINTEGER, "INTEGER", "SINTEGER", "", "", 4, 10, 10, 10, false, 4, 0},
+        {7, TDW_SQL_REAL, "REAL", "REAL", "", "", 4, 14, 24, 2, false, 7, 0},
+        {6, TDW_SQL_FLOAT, "FLOAT", "FLOAT", "", "", 8, 24, 53, 2, false, 6, 0},
+        {8, TDW_SQL_DOUBLE, "DOUBLE", "DOUBLE", "", "", 8, 24, 53, 2, false, 8, 0},
+        {9, TDW_SQL_TYPE_DATE, "DATE", "DATE", "", "'", 6, 10, 0, 0, true, 9, 1},
+        {92, TDW_SQL_TYPE_TIME, "TYPE_TIME", "TYPE_TIME", "", "'", 6, 8, 0, 0, true, 9, 2},
+        {-11, TDW_SQL_GUID, "GUID", "GUID", "", "", 16, 36, 16, 0, true, -11, 0},
+        {103, TDW_SQL_INTERVAL_DAY, "INTERVAL_DAY", "INTERVAL_DAY", "precision", "", 34, 2, 0, 0, true, 103,
+         3},
+        {113, TDW_SQL_INTERVAL_MINUTE_TO_SECOND, "INTERVAL_MINUTE_TO_SECOND", "INTERVAL_MINUTE_TO_SECOND",
+         "precision", "", 34, 2, 6, 0, true, 113, 13},
+        {0, TDW_SQL_NOTYPE, "", "", "", "", 0, 1, 1, 0, true, 0, 0},
+    };
+    for (const Row& row : rows)
+    {
+        std::unique_ptr<SqlTypeMetadata> meta = Make(row.sqlType);
+        EXPECT_EQ(row.tdwType, meta->GetTDWType()) << row.sqlType;
+        EXPECT_EQ(row.typeName, Narrow(meta->GetTypeName())) << row.sqlType;
+        EXPECT_EQ(row.localTypeName, Narrow(meta->GetLocalTypeName())) << row.sqlType;
+        EXPECT_EQ(row.createParams, Narrow(meta->GetCreateParams())) << row.sqlType;
+        EXPECT_EQ(row.prefix, Narrow(meta->GetLiteralPrefix())) << row.sqlType;
+        EXPECT_EQ(row.octetLength, meta->GetOctetLength()) << row.sqlType;
+        EXPECT_EQ(row.length, meta->GetLengthOrIntervalPrecision()) << row.sqlType;
+        EXPECT_EQ(row.precision, meta->GetPrecision()) << row.sqlType;
+        EXPECT_EQ(row.radix, meta->GetNumPrecRadix()) << row.sqlType;
+        EXPECT_EQ(row.isUnsigned, meta->IsUnsigned()) << row.sqlType;
+        EXPECT_EQ(row.verboseType, meta->GetVerboseType()) << row.sqlType;
+        EXPECT_EQ(row.intervalCode, meta->GetIntervalCode()) << row.sqlType;
+    }
+}
+
 TEST_F(SqlTypeMetadataTest, UnknownCodeIsRefusedWithoutLeaking)
 {
     const SupportException e = Catch<SupportException>([this]() { Make(1000); });
