@@ -1,11 +1,11 @@
 #include "Support/FileHandler.h"
 
-#include "Support/EncodingInfo.h"
 #include "Support/ErrorException.h"
 #include "Support/FileSystemUtils.h"
 #include "Support/MessageKey.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"
+#include "Support/PlatformAbstraction/NarrowName.h"
 #include "Support/SupportExceptions.h"
 #include "Support/TextFile.h"
 #include "Support/Trace.h"
@@ -24,16 +24,6 @@ namespace Support
 namespace
 {
 const char* const TRAILING_BLANKS = " \t\n\v\f\r";
-
-std::string NarrowPath(const orlek_wstring& in_path)
-{
-    const EncodingType encoding = orlek_wstring::s_appCharEncoding;
-    if ((ENC_INVALID == encoding) || (1 != EncodingInfo::GetNumBytesInCodeUnit(encoding)))
-    {
-        return in_path.GetAsAnsiString(ENC_UTF8);
-    }
-    return in_path.GetAsAnsiString(encoding);
-}
 
 void TrimTrailingBlanks(std::string& io_text)
 {
@@ -252,7 +242,7 @@ std::uint32_t FileHandler::FindOldestExistingFile(const orlek_wstring& in_direct
     {
         ::orlek_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "!m_filePath.IsEmpty()");
     }
-    const std::string directoryName = NarrowPath(in_directory);
+    const std::string directoryName = ToAppNarrowName(in_directory);
     DIR* directory = opendir(directoryName.c_str());
     if (nullptr == directory)
     {

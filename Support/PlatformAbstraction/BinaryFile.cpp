@@ -1,6 +1,7 @@
 #include "Support/BinaryFile.h"
 
-#include "Support/EncodingInfo.h"
+#include "NarrowName.h"
+
 #include "Support/ErrorException.h"
 #include "Support/FileSystemUtils.h"
 #include "Support/ICUUtils.h"
@@ -30,17 +31,6 @@ namespace
 const char* const NAMESPACE_NAME = "Orlek::Support";
 const char* const CLASS_NAME = "BinaryFile";
 
-// Names go to the operating system as narrow text; an encoding with wider
-// code units cannot name a file, so UTF-8 stands in for it.
-std::string NarrowName(const orlek_wstring& in_name, EncodingType in_encoding)
-{
-    if ((ENC_INVALID == in_encoding) || (1 != EncodingInfo::GetNumBytesInCodeUnit(in_encoding)))
-    {
-        return in_name.GetAsAnsiString(ENC_UTF8);
-    }
-    return in_name.GetAsAnsiString(in_encoding);
-}
-
 bool IsDirectory(std::FILE* in_file)
 {
     struct stat status;
@@ -49,7 +39,7 @@ bool IsDirectory(std::FILE* in_file)
 
 std::string OpenName(const orlek_wstring& in_name)
 {
-    return NarrowName(in_name, ICUUtils::GetDefaultAnsiEncoding());
+    return ToNarrowName(in_name, ICUUtils::GetDefaultAnsiEncoding());
 }
 
 void MarkCloseOnExec(std::FILE* in_file)
@@ -553,7 +543,7 @@ bool BinaryFile::ReOpen(FileOpenMode in_mode)
 std::uint64_t BinaryFile::GetSize()
 {
     struct stat status;
-    const std::string name = NarrowName(m_fileName, orlek_wstring::s_appCharEncoding);
+    const std::string name = ToAppNarrowName(m_fileName);
     if (0 != stat(name.c_str(), &status))
     {
         ReportError(CLASS_NAME, "GetSize", "stat(\"%s\") failed: %s", m_nameUtf8.c_str(),

@@ -1,7 +1,8 @@
 #include "Support/FileSystemUtils.h"
 
+#include "NarrowName.h"
+
 #include "Support/CriticalSection.h"
-#include "Support/EncodingInfo.h"
 #include "Support/MessageKey.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"
@@ -22,16 +23,6 @@ namespace Support
 {
 namespace
 {
-std::string NarrowPath(const orlek_wstring& in_path)
-{
-    const EncodingType encoding = orlek_wstring::s_appCharEncoding;
-    if ((ENC_INVALID == encoding) || (1 != EncodingInfo::GetNumBytesInCodeUnit(encoding)))
-    {
-        return in_path.GetAsAnsiString(ENC_UTF8);
-    }
-    return in_path.GetAsAnsiString(encoding);
-}
-
 // The driver library's location, filled once under its lock.
 struct DriverPaths
 {
@@ -50,12 +41,12 @@ DriverPaths& GetDriverPaths()
 
 int FileSystemUtils::RemoveFile(const orlek_wstring& in_path)
 {
-    return std::remove(NarrowPath(in_path).c_str());
+    return std::remove(ToAppNarrowName(in_path).c_str());
 }
 
 int FileSystemUtils::RenameFile(const orlek_wstring& in_from, const orlek_wstring& in_to)
 {
-    return std::rename(NarrowPath(in_from).c_str(), NarrowPath(in_to).c_str());
+    return std::rename(ToAppNarrowName(in_from).c_str(), ToAppNarrowName(in_to).c_str());
 }
 
 void FileSystemUtils::SplitPath(const orlek_wstring& in_path, orlek_wstring& out_directory,
@@ -101,7 +92,7 @@ void FileSystemUtils::CreateFileDirectory(const orlek_wstring& in_path)
     {
         return;
     }
-    const std::string narrow = NarrowPath(directory);
+    const std::string narrow = ToAppNarrowName(directory);
     const int result = mkdir(narrow.c_str(), 0755);
     const int error = errno;
     if ((0 == result) || (EEXIST == error))

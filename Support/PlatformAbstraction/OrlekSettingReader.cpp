@@ -1,8 +1,9 @@
 #include "Support/OrlekSettingReader.h"
 
+#include "NarrowName.h"
+
 #include "Support/CriticalSection.h"
 #include "Support/DMCharacteristics.h"
-#include "Support/EncodingInfo.h"
 #include "Support/ErrorException.h"
 #include "Support/FileSystemUtils.h"
 #include "Support/ICUUtils.h"
@@ -100,18 +101,6 @@ ReaderState& State()
     return s_instance;
 }
 
-// Narrow text in the application's encoding (UTF-8 when that encoding has
-// wider code units).
-std::string ToAppNarrow(const orlek_wstring& in_text)
-{
-    const EncodingType encoding = orlek_wstring::s_appCharEncoding;
-    if ((ENC_INVALID == encoding) || (1 != EncodingInfo::GetNumBytesInCodeUnit(encoding)))
-    {
-        return in_text.GetAsAnsiString(ENC_UTF8);
-    }
-    return in_text.GetAsAnsiString(encoding);
-}
-
 // Stores a value and tells the key's listeners when it changes.
 void StoreValue(ReaderState& io_state, const std::string& in_key, const std::string& in_value)
 {
@@ -145,7 +134,7 @@ void LoadIfNeeded(ReaderState& io_state)
     }
     orlek_wstring directory("");
     orlek_wstring fileName = io_state.m_fileName;
-    const std::string variable = ToAppNarrow(io_state.m_envVariable);
+    const std::string variable = ToAppNarrowName(io_state.m_envVariable);
     const char* location = variable.empty() ? nullptr : orlek_getenv(variable.c_str());
     if (nullptr != location)
     {
@@ -167,7 +156,7 @@ void LoadIfNeeded(ReaderState& io_state)
         if (!driverDirectory.IsNull() && !driverDirectory.IsEmpty())
         {
             struct stat status;
-            if (0 == stat(ToAppNarrow(driverDirectory + fileName).c_str(), &status))
+            if (0 == stat(ToAppNarrowName(driverDirectory + fileName).c_str(), &status))
             {
                 directory = driverDirectory.Substr(0, driverDirectory.GetLength() - 1);
             }
@@ -186,7 +175,7 @@ void LoadIfNeeded(ReaderState& io_state)
     }
     for (const ConfigurationMap::value_type& entry : keys)
     {
-        const std::string key = ToAppNarrow(entry.first);
+        const std::string key = ToAppNarrowName(entry.first);
         const std::string value = entry.second.GetStringValue();
         ORLEK_TRACE(2, "k=\"%s\" v=\"%s\"", key.c_str(), value.c_str());
         StoreValue(io_state, key, value);

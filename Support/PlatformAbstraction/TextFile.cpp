@@ -53,7 +53,10 @@ bool TextFile::ReadLine(std::string& out_line)
     char piece[LINE_PIECE_SIZE];
     for (;;)
     {
-        piece[0] = '\0';
+        // The filler survives behind the terminator, so the last zero byte is
+        // the terminator even when the line itself holds zero bytes.
+        std::memset(piece, '\n', LINE_PIECE_SIZE);
+        std::size_t length = 0;
         if (nullptr == std::fgets(piece, LINE_PIECE_SIZE, stream))
         {
             if (std::ferror(stream))
@@ -67,7 +70,11 @@ bool TextFile::ReadLine(std::string& out_line)
             m_file.ReportDebug(3, CLASS_NAME, "ReadLine", "Nothing was read on \"%s\", but no error.",
                                m_file.GetNameForMessages());
         }
-        const std::size_t length = std::strlen(piece);
+        else
+        {
+            const void* terminator = memrchr(piece, '\0', LINE_PIECE_SIZE);
+            length = static_cast<std::size_t>(static_cast<const char*>(terminator) - piece);
+        }
         m_file.ReportDebug(3, CLASS_NAME, "ReadLine", "Read %u bytes on \"%s\", but no error.",
                            static_cast<unsigned>(length), m_file.GetNameForMessages());
         out_line.append(piece, length);

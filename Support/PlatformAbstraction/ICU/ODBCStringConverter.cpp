@@ -1,5 +1,7 @@
 #include "Support/ODBCStringConverter.h"
 
+#include "ConverterSupport.h"
+
 #include "Support/EncodingInfo.h"
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
@@ -59,20 +61,7 @@ ODBCStringConverter::ODBCStringConverter()
       m_resetPending(false)
 {
     ORLEK_ASSERT(0 != m_codeUnitSize);
-    const char* name = EncodingInfo::GetEncodingName(m_encoding);
-    UErrorCode status = U_ZERO_ERROR;
-    m_converter = ucnv_open(name, &status);
-    if ((nullptr == m_converter) || ((U_ZERO_ERROR != status) && (U_AMBIGUOUS_ALIAS_WARNING != status)))
-    {
-        if (nullptr != m_converter)
-        {
-            ucnv_close(m_converter);
-            m_converter = nullptr;
-        }
-        std::vector<orlek_wstring> params(1, orlek_wstring(name));
-        ORLEK_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, MSG_KEY("ICUCreateUConverterErr"),
-                                   params, -1, -1));
-    }
+    m_converter = OpenICUConverter(m_encoding);
 }
 
 ODBCStringConverter::~ODBCStringConverter()
@@ -300,6 +289,13 @@ void ODBCStringConverter::ConvertSQLCHARCharsToWString(const void* in_buffer, En
     if (ORLEK_NTS == in_length)
     {
         length = static_cast<std::int64_t>(std::strlen(static_cast<const char*>(in_buffer)));
+    }
+    else if (0 > in_length)
+    {
+        // An application's length must not end the process: like a negative
+        // SQLWCHAR byte count it reads as no text.
+        out_string = orlek_wstring("");
+        return;
     }
     ProcessConverter()->ConvertToWString(in_buffer, length, in_encoding, out_string);
 }

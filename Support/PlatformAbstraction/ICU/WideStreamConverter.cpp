@@ -1,5 +1,7 @@
 #include "Support/WideStreamConverter.h"
 
+#include "ConverterSupport.h"
+
 #include "Support/EncodingInfo.h"
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
@@ -17,24 +19,6 @@ namespace Support
 {
 namespace
 {
-UConverter* OpenConverter(EncodingType in_encoding)
-{
-    const char* name = EncodingInfo::GetEncodingName(in_encoding);
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(name, &status);
-    if ((nullptr == converter) || ((U_ZERO_ERROR != status) && (U_AMBIGUOUS_ALIAS_WARNING != status)))
-    {
-        if (nullptr != converter)
-        {
-            ucnv_close(converter);
-        }
-        std::vector<orlek_wstring> params(1, orlek_wstring(name));
-        ORLEK_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, MSG_KEY("ICUCreateUConverterErr"),
-                                   params, -1, -1));
-    }
-    return converter;
-}
-
 [[noreturn]] void ThrowUnrecognized()
 {
     ORLEK_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, MSG_KEY("ICUConvErrNotRecog"), -1, -1));
@@ -51,10 +35,10 @@ WideStreamConverter::WideStreamConverter(EncodingType in_sourceEncoding, Encodin
       m_targetPartialCount(0)
 {
     ORLEK_ASSERT(m_maxBytesInTargetCodePoint <= PARTIAL_BYTES);
-    m_sourceConverter = OpenConverter(in_sourceEncoding);
+    m_sourceConverter = OpenICUConverter(in_sourceEncoding);
     try
     {
-        m_targetConverter = OpenConverter(in_targetEncoding);
+        m_targetConverter = OpenICUConverter(in_targetEncoding);
     }
     catch (...)
     {

@@ -1,5 +1,7 @@
 #include "Support/WideStringConverter.h"
 
+#include "ConverterSupport.h"
+
 #include "Support/EncodingInfo.h"
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
@@ -19,23 +21,6 @@ namespace Support
 {
 namespace
 {
-const std::uint32_t NO_TRANSCODER = 7;
-
-// The transcoder index of an encoding: 96 ("ibm-5348") is Windows-1252, the
-// values 0 to 6 are themselves, and everything else has none.
-std::uint32_t TranscoderIndex(EncodingType in_encoding)
-{
-    if (ENC_IBM_5348 == in_encoding)
-    {
-        return ENC_CP1252;
-    }
-    if ((0 <= in_encoding) && (in_encoding <= ENC_CP1252))
-    {
-        return static_cast<std::uint32_t>(in_encoding);
-    }
-    return NO_TRANSCODER;
-}
-
 [[noreturn]] void ThrowConversionError(const char* in_key)
 {
     ORLEK_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, orlek_wstring(in_key), -1, -1));
@@ -93,20 +78,7 @@ UConverter* WideStringConverter::TakeConverter(EncodingType in_encoding)
             return converter;
         }
     }
-    const char* name = EncodingInfo::GetEncodingName(in_encoding);
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(name, &status);
-    if ((nullptr == converter) || ((U_ZERO_ERROR != status) && (U_AMBIGUOUS_ALIAS_WARNING != status)))
-    {
-        if (nullptr != converter)
-        {
-            ucnv_close(converter);
-        }
-        std::vector<orlek_wstring> params(1, orlek_wstring(name));
-        ORLEK_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, MSG_KEY("ICUCreateUConverterErr"),
-                                   params, -1, -1));
-    }
-    return converter;
+    return OpenICUConverter(in_encoding);
 }
 
 void WideStringConverter::ReturnConverter(EncodingType in_encoding, UConverter* in_converter)
@@ -154,7 +126,7 @@ void WideStringConverter::ConvertToWString(const void* in_buffer, std::int64_t i
         return;
     }
 
-    const std::uint32_t index = TranscoderIndex(in_encoding);
+    const std::uint32_t index = GetTranscoderIndex(in_encoding);
     const siconv_proc_t transcoder = siconv_proc(index, ENC_UTF16_LE);
     // The size bound is computed in 32 bits; longer texts take the ICU path.
     if ((nullptr != transcoder) && (byteCount <= INT32_MAX / 16))
@@ -212,7 +184,7 @@ std::int64_t WideStringConverter::GetUpperBoundLengthAsEncoding(const char16_t* 
     {
         return 2 * static_cast<std::int64_t>(in_unitCount);
     }
-    const std::uint32_t index = TranscoderIndex(in_encoding);
+    const std::uint32_t index = GetTranscoderIndex(in_encoding);
     if (NO_TRANSCODER != index)
     {
         // Per UTF-16 unit: 3 bytes for UTF-8, 2 for UTF-16BE, 4 for UTF-32, 1
@@ -280,7 +252,7 @@ std::int64_t WideStringConverter::ConvertFromWString(const char16_t* in_units, s
         return copied;
     }
 
-    const std::uint32_t index = TranscoderIndex(in_encoding);
+    const std::uint32_t index = GetTranscoderIndex(in_encoding);
     const siconv_proc_t transcoder = siconv_proc(ENC_UTF16_LE, index);
     if ((nullptr != transcoder) && (sourceBytes <= INT32_MAX / 8) &&
         (in_bufferLength >= siconv_size(ENC_UTF16_LE, index, static_cast<std::int32_t>(sourceBytes))))

@@ -203,6 +203,9 @@ TEST_F(ODBCStringConverterTest, ReadsSQLCHARInTheGivenEncoding)
     EXPECT_EQ(6, out.GetLength());
     m_converter->ConvertSQLCHARCharsToWString(latin1, ENC_LATIN1, ORLEK_NTS, false, out);
     EXPECT_EQ(Utf8("caf\xC3\xA9"), out);
+    m_converter->ConvertSQLCHARCharsToWString(latin1, ENC_LATIN1, -5, false, out);
+    EXPECT_FALSE(out.IsNull());
+    EXPECT_TRUE(out.IsEmpty());
 }
 
 TEST_F(ODBCStringConverterTest, Utf32DriverManagerUsesFourByteUnits)

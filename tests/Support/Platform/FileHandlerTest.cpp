@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdarg>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -100,6 +103,41 @@ TEST(FileHandlerTest, FirstOpenAppendsAndCreatesTheDirectory)
     EXPECT_FALSE(deeper.CanWrite());
     EXPECT_FALSE(deeper.CanWrite());
     EXPECT_FALSE(WriteLine(deeper, "lost"));
+}
+
+TEST(FileHandlerTest, UnreadableDirectoryAtTheFirstRotationEndsTheHandler)
+{
+    // A bare file name has an empty directory part, which cannot be scanned.
+    TempDirectory temp;
+    struct WorkingDirectory
+    {
+        explicit WorkingDirectory(const std::string& in_path) : m_previous(getcwd(nullptr, 0))
+        {
+            EXPECT_EQ(0, chdir(in_path.c_str()));
+        }
+        ~WorkingDirectory()
+        {
+            EXPECT_EQ(0, chdir(m_previous));
+            free(m_previous);
+        }
+        char* m_previous;
+    } inTemp(temp.Path());
+
+    FileHandler handler(W("driver.log"), 1, 3);
+    try
+    {
+        WriteLine(handler, "first");
+        FAIL() << "no exception";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("GetFileErr", e.GetMessageKeyOrText().GetAsAnsiString(ENC_UTF8));
+        ASSERT_EQ(2u, e.GetMessageParams().size());
+        EXPECT_EQ("driver.log", e.GetMessageParams()[0].GetAsAnsiString(ENC_UTF8));
+    }
+    EXPECT_FALSE(handler.CanWrite());
+    EXPECT_FALSE(WriteLine(handler, "second"));
+    EXPECT_EQ("first\n", TempDirectory::Read(temp / "driver.log"));
 }
 
 TEST(FileHandlerTest, CountZeroIsRejected)

@@ -103,6 +103,19 @@ TEST(TextFileTest, ReadLineKeepsCarriageReturns)
     EXPECT_EQ("", line);
 }
 
+TEST(TextFileTest, ReadLineKeepsZeroBytesInsideTheirLine)
+{
+    TempDirectory temp;
+    TempDirectory::Write(temp / "zero.txt", std::string("a\0b\nc\n", 6));
+    TextFile file(W(temp / "zero.txt"), OPENMODE_READONLY, nullptr, true);
+    std::string line;
+    EXPECT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(std::string("a\0b", 3), line);
+    EXPECT_TRUE(file.ReadLine(line));
+    EXPECT_EQ("c", line);
+    EXPECT_FALSE(file.ReadLine(line));
+}
+
 TEST(TextFileTest, ReadLineReturnsLongAndEmptyLinesWhole)
 {
     TempDirectory temp;
