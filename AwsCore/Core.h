@@ -2,19 +2,11 @@
 #pragma once
 
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Aws
 {
 using String = std::string;
 using IOStream = std::iostream;
-using IStream = std::istream;
-using OStringStream = std::ostringstream;
-template <typename T>
-using Vector = std::vector<T>;
-template <typename K, typename V>
-using Map = std::map<K, V>;
 }  // namespace Aws

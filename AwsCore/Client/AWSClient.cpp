@@ -1,7 +1,6 @@
 #include "AwsCore/Client/AWSClient.h"
 
 #include <chrono>
-#include <iterator>
 #include <thread>
 
 #include "AwsCore/Client/AWSErrorMarshaller.h"
@@ -19,17 +18,6 @@ namespace Client
 namespace
 {
 const char* const s_logTag = "AWSClient";
-
-std::string ReadWholeBody(const Http::HttpResponse& in_response)
-{
-    std::iostream& body = in_response.GetResponseBody();
-    body.clear();
-    body.seekg(0, std::ios_base::beg);
-    std::string text((std::istreambuf_iterator<char>(body)), std::istreambuf_iterator<char>());
-    body.clear();
-    body.seekg(0, std::ios_base::beg);
-    return text;
-}
 
 bool IsSuccessCode(Http::HttpResponseCode in_code)
 {
@@ -150,10 +138,12 @@ HttpResponseOutcome AWSClient::AttemptExhaustively(const Http::URI& in_uri,
             return outcome;
         }
         const long delayMs = m_retryStrategy->CalculateDelayBeforeNextRetry(error, retries);
-        AWSCORE_LOG(Utils::Logging::LogLevel::Warn, s_logTag,
-                    "Request " << in_request.GetServiceRequestName() << " failed with code "
-                               << static_cast<int>(error.GetErrorType()) << " (" << error.GetExceptionName()
-                               << "); retry " << (retries + 1) << " in " << delayMs << " ms");
+        AWSCORE_LOG(
+            Utils::Logging::LogLevel::Warn, s_logTag,
+            "Request " << (in_request.GetServiceRequestName() ? in_request.GetServiceRequestName() : "")
+                       << " failed with code " << static_cast<int>(error.GetErrorType()) << " ("
+                       << error.GetExceptionName() << "); retry " << (retries + 1) << " in " << delayMs
+                       << " ms");
         if (delayMs > 0)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -233,7 +223,7 @@ JsonOutcome AWSJsonClient::MakeRequest(const Http::URI& in_uri, const ZazireWebS
         return JsonOutcome(std::move(outcome.GetError()));
     }
     const std::shared_ptr<Http::HttpResponse>& response = outcome.GetResult();
-    const std::string body = ReadWholeBody(*response);
+    const std::string body = response->ReadBody();
     if (Utils::StringUtils::Trim(body.c_str()).empty())
     {
         return JsonOutcome(ZazireWebServiceResult<Utils::Json::JsonValue>(
@@ -264,7 +254,7 @@ XmlOutcome AWSXMLClient::MakeRequest(const Http::URI& in_uri, const ZazireWebSer
         return XmlOutcome(std::move(outcome.GetError()));
     }
     const std::shared_ptr<Http::HttpResponse>& response = outcome.GetResult();
-    const std::string body = ReadWholeBody(*response);
+    const std::string body = response->ReadBody();
     if (Utils::StringUtils::Trim(body.c_str()).empty())
     {
         return XmlOutcome(ZazireWebServiceResult<Utils::Xml::XmlDocument>(

@@ -1,6 +1,5 @@
 #include "AwsCore/Client/AWSErrorMarshaller.h"
 
-#include <iterator>
 #include <unordered_map>
 
 #include "AwsCore/Utils/Json/JsonSerializer.h"
@@ -67,18 +66,6 @@ const std::unordered_map<std::string, CoreErrorEntry>& CoreErrorNames()
         return names;
     }();
     return s_names;
-}
-
-std::string ReadBody(const Http::HttpResponse& in_response)
-{
-    std::iostream& body = in_response.GetResponseBody();
-    body.clear();
-    const std::streampos start = body.tellg();
-    body.seekg(0, std::ios_base::beg);
-    std::string text((std::istreambuf_iterator<char>(body)), std::istreambuf_iterator<char>());
-    body.clear();
-    body.seekg(start == std::streampos(-1) ? std::streampos(0) : start, std::ios_base::beg);
-    return text;
 }
 
 // "aws.protocol#InvalidRequestException:http://internal" gives "InvalidRequestException".
@@ -162,7 +149,7 @@ AWSError<CoreErrors> AWSErrorMarshaller::BuildError(const std::string& in_errorN
 
 AWSError<CoreErrors> JsonErrorMarshaller::Marshall(const Http::HttpResponse& in_response) const
 {
-    const std::string body = ReadBody(in_response);
+    const std::string body = in_response.ReadBody();
     Utils::Json::JsonValue payload(body.empty() ? std::string("{}") : body);
     if (!payload.WasParseSuccessful())
     {
@@ -182,7 +169,7 @@ AWSError<CoreErrors> JsonErrorMarshaller::Marshall(const Http::HttpResponse& in_
 
 AWSError<CoreErrors> XmlErrorMarshaller::Marshall(const Http::HttpResponse& in_response) const
 {
-    const std::string body = ReadBody(in_response);
+    const std::string body = in_response.ReadBody();
     if (body.empty())
     {
         return BuildError(std::string(), "No response body.", in_response);

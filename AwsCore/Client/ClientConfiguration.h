@@ -41,7 +41,6 @@ struct ClientConfiguration
     std::string proxyPassword;
     std::shared_ptr<Utils::Threading::Executor> executor;
     bool verifySSL;
-    std::string caPath;
     std::string caFile;
 };
 }  // namespace Client

@@ -1,6 +1,7 @@
 #include "AwsCore/Glue/GlueClient.h"
 
 #include "AwsCore/Client/AWSAuthSigner.h"
+#include "AwsCore/Client/ServiceEndpoint.h"
 
 namespace Aws
 {
@@ -9,30 +10,6 @@ namespace Glue
 namespace
 {
 const char* const s_signingName = "glue";
-
-std::string SigningRegion(const Client::ClientConfiguration& in_configuration)
-{
-    return in_configuration.region.empty() ? std::string("us-east-1") : in_configuration.region;
-}
-
-Http::URI ResolveEndpoint(const Client::ClientConfiguration& in_configuration)
-{
-    std::string endpoint = in_configuration.endpointOverride;
-    if (endpoint.empty())
-    {
-        const std::string region = SigningRegion(in_configuration);
-        endpoint = "glue." + region + ".amazonaws.com";
-        if (region.compare(0, 3, "cn-") == 0)
-        {
-            endpoint += ".cn";
-        }
-    }
-    if (endpoint.find("://") == std::string::npos)
-    {
-        endpoint = std::string(Http::SchemeMapper::ToString(in_configuration.scheme)) + "://" + endpoint;
-    }
-    return Http::URI(endpoint);
-}
 
 template <typename OUTCOME, typename RESULT>
 OUTCOME ToOutcome(Client::JsonOutcome&& in_outcome)
@@ -49,9 +26,9 @@ GlueClient::GlueClient(const std::shared_ptr<Auth::AWSCredentialsProvider>& in_c
                        const Client::ClientConfiguration& in_configuration)
     : AWSJsonClient(in_configuration,
                     std::make_shared<Client::AWSAuthV4Signer>(in_credentialsProvider, s_signingName,
-                                                              SigningRegion(in_configuration)),
+                                                              Client::SigningRegion(in_configuration)),
                     std::make_shared<GlueErrorMarshaller>()),
-      m_uri(ResolveEndpoint(in_configuration))
+      m_uri(Client::ResolveServiceEndpoint(in_configuration, s_signingName, nullptr))
 {
 }
 

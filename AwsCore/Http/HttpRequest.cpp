@@ -1,6 +1,5 @@
 #include "AwsCore/Http/HttpRequest.h"
 
-#include <iterator>
 #include <sstream>
 
 #include "AwsCore/Utils/StringUtils.h"
@@ -32,17 +31,7 @@ void HttpRequest::DeleteHeader(const std::string& in_name)
 
 std::string HttpRequest::ReadBody() const
 {
-    if (!m_body)
-    {
-        return std::string();
-    }
-    m_body->clear();
-    const std::streampos start = m_body->tellg();
-    m_body->seekg(0, std::ios_base::beg);
-    std::string text((std::istreambuf_iterator<char>(*m_body)), std::istreambuf_iterator<char>());
-    m_body->clear();
-    m_body->seekg(start == std::streampos(-1) ? std::streampos(0) : start, std::ios_base::beg);
-    return text;
+    return m_body ? ReadWholeStream(*m_body) : std::string();
 }
 }  // namespace Http
 }  // namespace Aws

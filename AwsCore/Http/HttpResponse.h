@@ -28,6 +28,8 @@ public:
     void ClearHeaders() { m_headers.clear(); }
 
     std::iostream& GetResponseBody() const { return *m_body; }
+    // The whole body as text; the stream's read position is kept.
+    std::string ReadBody() const { return ReadWholeStream(*m_body); }
     // Hands the body stream over; the response keeps an empty stream.
     std::unique_ptr<std::iostream> SwapResponseStreamOwnership();
 

@@ -1,6 +1,8 @@
 #include "AwsCore/Http/HttpTypes.h"
 
 #include <cstring>
+#include <istream>
+#include <iterator>
 
 #include "AwsCore/Utils/StringUtils.h"
 
@@ -8,6 +10,17 @@ namespace Aws
 {
 namespace Http
 {
+std::string ReadWholeStream(std::iostream& io_stream)
+{
+    io_stream.clear();
+    const std::streampos start = io_stream.tellg();
+    io_stream.seekg(0, std::ios_base::beg);
+    std::string text((std::istreambuf_iterator<char>(io_stream)), std::istreambuf_iterator<char>());
+    io_stream.clear();
+    io_stream.seekg(start == std::streampos(-1) ? std::streampos(0) : start, std::ios_base::beg);
+    return text;
+}
+
 namespace HttpMethodMapper
 {
 const char* GetNameForHttpMethod(HttpMethod in_method)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <string>
 
@@ -26,6 +27,9 @@ enum class Scheme
 // Header names are kept in lower case by requests and responses.
 using HeaderValueCollection = std::map<std::string, std::string>;
 using HeaderValuePair = std::pair<std::string, std::string>;
+
+// The whole text of a body stream, read from its start; the stream's read position is kept.
+std::string ReadWholeStream(std::iostream& io_stream);
 
 namespace HttpMethodMapper
 {

@@ -1,7 +1,7 @@
 #include "AwsCore/STS/STSClient.h"
 
 #include "AwsCore/Client/AWSAuthSigner.h"
-#include "AwsCore/Utils/Environment.h"
+#include "AwsCore/Client/ServiceEndpoint.h"
 
 namespace Aws
 {
@@ -10,34 +10,6 @@ namespace STS
 namespace
 {
 const char* const s_signingName = "sts";
-
-std::string SigningRegion(const Client::ClientConfiguration& in_configuration)
-{
-    return in_configuration.region.empty() ? std::string("us-east-1") : in_configuration.region;
-}
-
-Http::URI ResolveEndpoint(const Client::ClientConfiguration& in_configuration)
-{
-    std::string endpoint = in_configuration.endpointOverride;
-    if (endpoint.empty())
-    {
-        endpoint = Environment::GetEnv("AWS_ENDPOINT_URL_STS");
-    }
-    if (endpoint.empty())
-    {
-        const std::string region = SigningRegion(in_configuration);
-        endpoint = "sts." + region + ".amazonaws.com";
-        if (region.compare(0, 3, "cn-") == 0)
-        {
-            endpoint += ".cn";
-        }
-    }
-    if (endpoint.find("://") == std::string::npos)
-    {
-        endpoint = std::string(Http::SchemeMapper::ToString(in_configuration.scheme)) + "://" + endpoint;
-    }
-    return Http::URI(endpoint);
-}
 
 // An answer without keys is a failure, not credentials that sign nothing.
 template <typename OUTCOME, typename RESULT>
@@ -65,9 +37,9 @@ STSClient::STSClient(const std::shared_ptr<Auth::AWSCredentialsProvider>& in_cre
                      const Client::ClientConfiguration& in_configuration)
     : AWSXMLClient(in_configuration,
                    std::make_shared<Client::AWSAuthV4Signer>(in_credentialsProvider, s_signingName,
-                                                             SigningRegion(in_configuration)),
+                                                             Client::SigningRegion(in_configuration)),
                    std::make_shared<STSErrorMarshaller>()),
-      m_uri(ResolveEndpoint(in_configuration))
+      m_uri(Client::ResolveServiceEndpoint(in_configuration, s_signingName, "AWS_ENDPOINT_URL_STS"))
 {
 }
 

@@ -303,16 +303,6 @@ DateTime DateTime::Now()
     return DateTime(std::chrono::system_clock::now());
 }
 
-int64_t DateTime::Seconds() const
-{
-    return FloorDiv(m_millis, 1000);
-}
-
-std::chrono::system_clock::time_point DateTime::UnderlyingTimestamp() const
-{
-    return std::chrono::system_clock::time_point(std::chrono::milliseconds(m_millis));
-}
-
 std::string DateTime::ToGmtString(DateFormat in_format) const
 {
     const CivilTime t = ToCivil(m_millis);

@@ -33,9 +33,7 @@ public:
     bool WasParseSuccessful() const { return m_valid; }
 
     int64_t Millis() const { return m_millis; }
-    int64_t Seconds() const;
     double SecondsWithMSPrecision() const { return static_cast<double>(m_millis) / 1000.0; }
-    std::chrono::system_clock::time_point UnderlyingTimestamp() const;
 
     std::string ToGmtString(DateFormat in_format) const;
     // Formats with the strftime-style fields %Y %m %d %H %M %S (and %%), always in UTC.

@@ -16,7 +16,8 @@ const std::string& EnumParseOverflowContainer::RetrieveOverflow(int in_hashCode)
 void EnumParseOverflowContainer::StoreOverflow(int in_hashCode, const std::string& in_value)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_overflowMap[in_hashCode] = in_value;
+    // A stored name is never rewritten: readers on other threads may hold a reference to it.
+    m_overflowMap.emplace(in_hashCode, in_value);
 }
 }  // namespace Utils
 }  // namespace Aws

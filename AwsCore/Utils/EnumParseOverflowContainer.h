@@ -12,7 +12,10 @@ namespace Utils
 class EnumParseOverflowContainer
 {
 public:
+    // The name stored under the hash, or an empty text; the reference stays valid and unchanged while
+    // the container lives.
     const std::string& RetrieveOverflow(int in_hashCode) const;
+    // Keeps the first name stored under a hash.
     void StoreOverflow(int in_hashCode, const std::string& in_value);
 
 private:

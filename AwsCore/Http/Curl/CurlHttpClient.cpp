@@ -90,6 +90,12 @@ int OnProgress(void* in_user, curl_off_t in_downloadTotal, curl_off_t in_downloa
     return 0;
 }
 
+// A line break would end a header line early and let the rest pass as headers of its own.
+bool HasLineBreak(const std::string& in_text)
+{
+    return in_text.find_first_of("\r\n") != std::string::npos;
+}
+
 bool IsCertificateFailure(CURLcode in_code)
 {
     switch (in_code)
@@ -169,6 +175,24 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
                                  "The endpoint is not a valid URI: " + uri.GetURIString(false), false);
         return response;
     }
+    for (const auto& header : in_request->GetHeaders())
+    {
+        if (HasLineBreak(header.first) || HasLineBreak(header.second))
+        {
+            // The value is not quoted (it may be a secret), nor a name that would break the message.
+            const std::string name = HasLineBreak(header.first) ? std::string("(unprintable)") : header.first;
+            response->SetClientError(Client::CoreErrors::INVALID_PARAMETER_VALUE,
+                                     "The header " + name + " contains a line break and is not sent", false);
+            return response;
+        }
+    }
+    const Client::ClientConfiguration& config = m_impl->configuration;
+    if (HasLineBreak(config.userAgent))
+    {
+        response->SetClientError(Client::CoreErrors::INVALID_PARAMETER_VALUE,
+                                 "The user agent contains a line break and is not sent", false);
+        return response;
+    }
     CURL* handle = m_impl->Acquire();
     if (!handle)
     {
@@ -178,7 +202,6 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
     }
     curl_easy_reset(handle);
 
-    const Client::ClientConfiguration& config = m_impl->configuration;
     const std::string url = uri.GetURIString();
     const std::string body = in_request->ReadBody();
     TransferState state{response.get(), std::chrono::steady_clock::now(), 0, config.requestTimeoutMs, false};
@@ -187,7 +210,9 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
     struct curl_slist* headers = nullptr;
     for (const auto& header : in_request->GetHeaders())
     {
-        const std::string line = header.first + ": " + header.second;
+        // libcurl drops a header written "name:" with nothing after it; "name;" sends it empty.
+        const std::string line =
+            header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
         headers = curl_slist_append(headers, line.c_str());
     }
     // Send the body at once instead of waiting for a "100 Continue".
@@ -213,10 +238,6 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
     if (!config.caFile.empty())
     {
         curl_easy_setopt(handle, CURLOPT_CAINFO, config.caFile.c_str());
-    }
-    if (!config.caPath.empty())
-    {
-        curl_easy_setopt(handle, CURLOPT_CAPATH, config.caPath.c_str());
     }
     if (!config.userAgent.empty() && !in_request->HasHeader("user-agent"))
     {

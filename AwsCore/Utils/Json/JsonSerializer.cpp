@@ -293,12 +293,6 @@ JsonValue& JsonValue::WithObject(const std::string& in_key, const JsonValue& in_
     return *this;
 }
 
-JsonValue& JsonValue::WithNull(const std::string& in_key)
-{
-    m_impl->Set(in_key, Value(rapidjson::kNullType));
-    return *this;
-}
-
 JsonValue& JsonValue::AsString(const std::string& in_value)
 {
     m_impl->document.SetString(in_value.data(), static_cast<rapidjson::SizeType>(in_value.size()),

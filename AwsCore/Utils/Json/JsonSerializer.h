@@ -45,7 +45,6 @@ public:
     JsonValue& WithArray(const std::string& in_key, const Array<std::string>& in_values);
     JsonValue& WithArray(const std::string& in_key, const Array<JsonValue>& in_values);
     JsonValue& WithObject(const std::string& in_key, const JsonValue& in_value);
-    JsonValue& WithNull(const std::string& in_key);
 
     // Replace the whole value.
     JsonValue& AsString(const std::string& in_value);

@@ -47,15 +47,6 @@ std::shared_ptr<LogSystemInterface> GetLogSystem()
     std::lock_guard<std::mutex> guard(Slot().lock);
     return Slot().logSystem;
 }
-
-void LogStatement(LogLevel in_level, const char* in_tag, const std::ostringstream& in_message)
-{
-    auto logSystem = GetLogSystem();
-    if (logSystem && static_cast<int>(logSystem->GetLogLevel()) >= static_cast<int>(in_level))
-    {
-        logSystem->LogStream(in_level, in_tag, in_message);
-    }
-}
 }  // namespace Logging
 }  // namespace Utils
 }  // namespace Aws

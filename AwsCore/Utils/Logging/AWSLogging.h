@@ -16,9 +16,6 @@ void InitializeAWSLogging(const std::shared_ptr<LogSystemInterface>& in_logSyste
 void ShutdownAWSLogging();
 // The installed log system, or null; the shared pointer keeps it alive while a statement is written.
 std::shared_ptr<LogSystemInterface> GetLogSystem();
-
-// Writes one statement when a log system is installed and its level lets the statement pass.
-void LogStatement(LogLevel in_level, const char* in_tag, const std::ostringstream& in_message);
 }  // namespace Logging
 }  // namespace Utils
 }  // namespace Aws

@@ -18,7 +18,6 @@ public:
     explicit FormattedLogSystem(LogLevel in_logLevel) : m_logLevel(in_logLevel) {}
 
     LogLevel GetLogLevel() const override { return m_logLevel.load(); }
-    void SetLogLevel(LogLevel in_logLevel) { m_logLevel.store(in_logLevel); }
     void Log(LogLevel in_level, const char* in_tag, const char* in_format, ...) override;
     void LogStream(LogLevel in_level, const char* in_tag, const std::ostringstream& in_message) override;
     void Flush() override {}

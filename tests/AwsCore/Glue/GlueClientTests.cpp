@@ -276,3 +276,34 @@ TEST(GlueModelTest, RequestsSerializeOnlyWhatIsSet)
     EXPECT_EQ("application/x-amz-json-1.1", headers.at("content-type"));
 }
 }  // namespace
+
+namespace
+{
+TEST(GlueEndpointTest, OverrideElseRegionalHost)
+{
+    struct Case
+    {
+        std::string endpointOverride;
+        Aws::Http::Scheme scheme;
+        std::string region;
+        std::string expected;
+    };
+    // The STS endpoint variable is set to show that it does not reach the Glue client.
+    AwsTest::ScopedEnvironment environment;
+    environment.Set("AWS_ENDPOINT_URL_STS", "http://sts.test:1");
+    for (const Case& c :
+         {Case{"glue.test:8443", Aws::Http::Scheme::HTTPS, "us-east-1", "https://glue.test:8443/"},
+          Case{"http://glue.test:1", Aws::Http::Scheme::HTTPS, "us-east-1", "http://glue.test:1/"},
+          Case{"", Aws::Http::Scheme::HTTPS, "eu-west-1", "https://glue.eu-west-1.amazonaws.com/"},
+          Case{"", Aws::Http::Scheme::HTTP, "", "http://glue.us-east-1.amazonaws.com/"},
+          Case{"", Aws::Http::Scheme::HTTPS, "cn-northwest-1",
+               "https://glue.cn-northwest-1.amazonaws.com.cn/"}})
+    {
+        Aws::Client::ClientConfiguration configuration;
+        configuration.endpointOverride = c.endpointOverride;
+        configuration.scheme = c.scheme;
+        configuration.region = c.region;
+        EXPECT_EQ(c.expected, GlueClient(TestKeys(), configuration).GetEndpoint().GetURIString());
+    }
+}
+}  // namespace

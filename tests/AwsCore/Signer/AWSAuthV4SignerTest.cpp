@@ -182,6 +182,8 @@ protected:
                                                            Http::HttpMethod::HTTP_POST);
         request->SetHeaderValue("content-type", "application/x-amz-json-1.1");
         request->SetHeaderValue("x-amz-target", "ZazireDivero.GetCatalogs");
+        // A signed header without a value must still reach the server.
+        request->SetHeaderValue("x-amz-empty", "");
         request->AddContentBody(std::make_shared<std::stringstream>("{\"a\":1}"));
         request->SetHeaderValue("content-length", "7");
         Client::AWSAuthV4Signer signer(

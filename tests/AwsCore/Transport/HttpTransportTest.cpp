@@ -127,6 +127,50 @@ TEST(Transport, RequestCarriesHeadersBodyAndUserAgentOverOneConnection)
     EXPECT_EQ(echo.GetInt64("connection"), second.GetResult().GetPayload().View().GetInt64("connection"));
 }
 
+class HeaderRequest : public TestJsonRequest
+{
+public:
+    HeaderRequest(std::string in_name, std::string in_value)
+        : m_name(std::move(in_name)), m_value(std::move(in_value))
+    {
+    }
+    Aws::Http::HeaderValueCollection GetHeaders() const override
+    {
+        Aws::Http::HeaderValueCollection headers = TestJsonRequest::GetHeaders();
+        headers[m_name] = m_value;
+        return headers;
+    }
+
+private:
+    std::string m_name;
+    std::string m_value;
+};
+
+TEST(Transport, HeaderValuesAreSentExactlyOrTheRequestIsRefused)
+{
+    const std::string log = AwsCoreTest::MakeTempDir() + "/attempts.log";
+    PeerProcess peer({"--mode", "echo", "--attempt-log", log});
+    TestJsonClient client(Client::ClientConfiguration{});
+
+    auto empty = client.MakeRequest(Http::URI(LocalUri(peer)), HeaderRequest("x-empty", ""));
+    ASSERT_TRUE(empty.IsSuccess()) << empty.GetError().GetMessage();
+    const auto headers = empty.GetResult().GetPayload().View().GetObject("headers");
+    EXPECT_TRUE(headers.KeyExists("x-empty"));
+    EXPECT_EQ("", headers.GetString("x-empty"));
+    EXPECT_NE(std::string::npos, headers.GetString("authorization").find("x-empty"));
+
+    // A line break would end the header early and smuggle in another one.
+    for (const char* value : {"a\r\nx-injected: 1", "a\nb", "a\rb"})
+    {
+        auto refused = client.MakeRequest(Http::URI(LocalUri(peer)), HeaderRequest("x-bad", value));
+        ASSERT_FALSE(refused.IsSuccess());
+        EXPECT_EQ(Client::CoreErrors::INVALID_PARAMETER_VALUE, refused.GetError().GetErrorType());
+        EXPECT_FALSE(refused.GetError().ShouldRetry());
+        EXPECT_EQ(Http::HttpResponseCode::REQUEST_NOT_MADE, refused.GetError().GetResponseCode());
+    }
+    EXPECT_EQ(1u, ReadAttempts(log).size());
+}
+
 TEST(Transport, ConnectionRefusedIsNetworkConnection)
 {
     const int port = AwsCoreTest::UnusedPort();

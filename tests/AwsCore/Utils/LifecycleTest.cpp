@@ -84,6 +84,16 @@ TEST(Lifecycle, InitInstallsTheLoggerAndShutdownRemovesIt)
     EXPECT_EQ(0, static_cast<int>(LogLevel::Off));
 }
 
+TEST(EnumParseOverflowContainer, AHandedOutNameNeverChanges)
+{
+    Utils::EnumParseOverflowContainer container;
+    container.StoreOverflow(7, "FIRST");
+    const std::string& held = container.RetrieveOverflow(7);
+    container.StoreOverflow(7, "SECOND");  // another name with the same hash
+    EXPECT_EQ("FIRST", held);
+    EXPECT_EQ(&held, &container.RetrieveOverflow(7));
+}
+
 TEST(Lifecycle, OffInstallsNoLogger)
 {
     SDKOptions options;

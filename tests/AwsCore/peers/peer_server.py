@@ -5,11 +5,12 @@ Prints "PORT <n>" on its first line once it listens on 127.0.0.1, then serves un
 Modes:
   echo     200 with a JSON echo of the request (method, path, query, headers, body)
   sigv4    checks the Signature Version 4 of each request with botocore; 200 when it holds, 403 otherwise
-  fail     answers every request with --status and a JSON error named --error-name; logs each attempt
+  fail     answers every request with --status and a JSON error named --error-name
   slow     sends a body of --chunks chunks, one every --interval seconds
   stall    sends the headers and one chunk, then nothing for --stall seconds
   xml      200 with an XML echo of the method, the content type and the body (query protocol)
   proxy    acts as an HTTP proxy that requires --proxy-user/--proxy-password; answers for the target itself
+Every mode appends the time of each request it receives to --attempt-log when given.
 """
 import argparse
 import datetime
@@ -130,6 +131,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def handle_any(self):
         body = self.read_body()
+        if ARGS.attempt_log:
+            with LOG_LOCK, open(ARGS.attempt_log, "a") as log:
+                log.write("%.6f\n" % time.monotonic())
         if ARGS.mode == "echo":
             self.send_json(200, {
                 "method": self.command,
@@ -162,9 +166,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
             else:
                 self.send_json(403, {"__type": "SignatureDoesNotMatch", "message": reason})
         elif ARGS.mode == "fail":
-            if ARGS.attempt_log:
-                with LOG_LOCK, open(ARGS.attempt_log, "a") as log:
-                    log.write("%.6f\n" % time.monotonic())
             if ARGS.xml_error:
                 self.send_text(ARGS.status, "text/xml",
                                "<ErrorResponse><Error><Type>Sender</Type><Code>%s</Code>"
