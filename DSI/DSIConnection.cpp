@@ -15,6 +15,7 @@
 #include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"
 #include "Support/OrlekSettingReader.h"
+#include "Support/SqlCData.h"
 #include "Support/SqlCDataTypeUtilities.h"
 #include "Support/SqlCTypeMetadataFactory.h"
 #include "Support/SqlConverterFactory.h"
@@ -128,6 +129,7 @@ DSIConnection::~DSIConnection()
     ClearPropertyValues();
     delete m_metadataFilterFactory;
     m_typeConversionInfo.Attach(nullptr);
+    m_sqlCDataPool.Attach(nullptr);
     m_sqlCTypeMetadataFactory.Attach(nullptr);
     m_sqlCDataTypeUtilities.Attach(nullptr);
     m_sqlTypeMetadataFactory.Attach(nullptr);
@@ -157,6 +159,7 @@ void DSIConnection::CreateTypeServices()
     m_typeConversionInfo.Attach(new Support::TypeConversionInfo(
         m_sqlCDataTypeUtilities.Get(), m_sqlDataTypeUtilities.Get(), m_sqlConverterFactory.Get()));
     m_sqlConverterFactory->AssociateTypeConversionInfo(*m_typeConversionInfo);
+    m_sqlCDataPool.Attach(new Support::SqlCDataPool(m_sqlCTypeMetadataFactory.Get()));
 }
 
 void DSIConnection::SetDefaultPropertyValues()
@@ -230,19 +233,7 @@ void DSIConnection::Rollback()
 
 void DSIConnection::ClonePropertyMap(DSIConnPropertyKeyValueMap& out_properties)
 {
-    for (DSIConnPropertyKeyValueMap::iterator it = out_properties.begin(); it != out_properties.end(); ++it)
-    {
-        delete it->second;
-    }
-    out_properties.clear();
-    for (Support::AutoValueMap<DSIConnPropertyKey, Support::AttributeData>::const_iterator it =
-             m_properties.begin();
-         it != m_properties.end(); ++it)
-    {
-        Support::AutoPtr<Support::AttributeData> copy(it->second->Clone());
-        out_properties[it->first] = copy.Get();
-        copy.Detach();
-    }
+    ClonePropertyValues(m_properties, out_properties);
 }
 
 void DSIConnection::Connect(const DSIConnSettingRequestMap& /*in_connectionSettings*/)
@@ -378,7 +369,7 @@ Support::TypeConversionInfo* DSIConnection::GetTypeConversionInfo()
 
 Support::SqlCDataPool* DSIConnection::GetSqlCDataPool()
 {
-    return nullptr;
+    return m_sqlCDataPool.Get();
 }
 
 bool DSIConnection::IsCustomProperty(std::int32_t /*in_key*/)
@@ -424,7 +415,7 @@ bool DSIConnection::PromptDialog(DSIConnSettingResponseMap& io_responseMap,
         std::vector<Support::orlek_wstring> params;
         params.push_back(
             Support::orlek_wstring::Join(missing.begin(), missing.end(), Support::orlek_wstring(", ")));
-        ORLEK_THROW(DSIException(MSG_KEY("DSIReqSettingNotFound"), params));
+        ORLEK_THROW(DSIException(Support::DIAG_INVALID_AUTH_SPEC, MSG_KEY("DSIReqSettingNotFound"), params));
     }
     return true;
 }

@@ -189,6 +189,7 @@ private:
     Support::AutoPtr<Support::SqlCDataTypeUtilities> m_sqlCDataTypeUtilities;
     Support::AutoPtr<Support::SqlCTypeMetadataFactory> m_sqlCTypeMetadataFactory;
     Support::AutoPtr<Support::TypeConversionInfo> m_typeConversionInfo;
+    Support::AutoPtr<Support::SqlCDataPool> m_sqlCDataPool;
 
     // Owned; created on first use.
     IMetadataFilterFactory* m_metadataFilterFactory;

@@ -2,8 +2,11 @@
 #define ORLEK_DSI_DSIPROPERTYVALUE_H
 
 #include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
+#include "Support/AutoValueMap.h"
 
 #include <cstdint>
+#include <map>
 
 namespace Orlek
 {
@@ -27,6 +30,28 @@ inline std::uint64_t GetPropertyValueAsUInt64(const Support::AttributeData& in_v
             return static_cast<std::uint64_t>(in_value.GetIntNativeValue());
         default:
             return in_value.GetUIntNativeValue();
+    }
+}
+
+// Replaces the caller's values by deep copies of a property map's values; the
+// caller owns the copies.
+template <typename t_Key>
+void ClonePropertyValues(const Support::AutoValueMap<t_Key, Support::AttributeData>& in_properties,
+                         std::map<t_Key, Support::AttributeData*>& io_copies)
+{
+    for (typename std::map<t_Key, Support::AttributeData*>::iterator it = io_copies.begin();
+         it != io_copies.end(); ++it)
+    {
+        delete it->second;
+    }
+    io_copies.clear();
+    for (typename Support::AutoValueMap<t_Key, Support::AttributeData>::const_iterator it =
+             in_properties.begin();
+         it != in_properties.end(); ++it)
+    {
+        Support::AutoPtr<Support::AttributeData> copy(it->second->Clone());
+        io_copies[it->first] = copy.Get();
+        copy.Detach();
     }
 }
 

@@ -76,19 +76,7 @@ void DSIStatement::RegisterWarningListener(Support::IWarningListener* in_listene
 
 void DSIStatement::ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties)
 {
-    for (DSIStmtPropertyKeyValueMap::iterator it = out_properties.begin(); it != out_properties.end(); ++it)
-    {
-        delete it->second;
-    }
-    out_properties.clear();
-    for (Support::AutoValueMap<DSIStmtPropertyKey, Support::AttributeData>::const_iterator it =
-             m_properties.begin();
-         it != m_properties.end(); ++it)
-    {
-        Support::AutoPtr<Support::AttributeData> copy(it->second->Clone());
-        out_properties[it->first] = copy.Get();
-        copy.Detach();
-    }
+    ClonePropertyValues(m_properties, out_properties);
 }
 
 Support::AttributeData* DSIStatement::GetCustomProperty(std::int32_t in_key)

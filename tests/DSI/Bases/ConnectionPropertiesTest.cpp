@@ -202,6 +202,7 @@ TEST_F(BasesFixture, TypeServicesAreMadeForTheConnection)
     ASSERT_NE(nullptr, m_connection.GetSqlCTypeMetadataFactory());
     EXPECT_NE(nullptr, m_connection.GetSqlCTypeMetadataFactory()->GetSqlCDataTypeUtilities());
     EXPECT_NE(nullptr, m_connection.GetTypeConversionInfo());
+    EXPECT_NE(nullptr, m_connection.GetSqlCDataPool());
 }
 
 TEST_F(BasesFixture, ValueChecksAndNativeSql)

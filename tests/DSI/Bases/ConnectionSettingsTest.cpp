@@ -152,7 +152,7 @@ TEST_F(BasesFixture, PromptDialogReportsMissingRequiredSettings)
     EXPECT_TRUE(m_connection.IsDialogAllowed());
     EXPECT_EQ(static_cast<void*>(&request), m_connection.GetParentWindowHandle());
     ExpectError([&] { m_connection.PromptDialog(response, request, nullptr, PROMPT_TYPE_REQUIRED); },
-                "DSIReqSettingNotFound", "HY000", {"PWD, UID"});
+                "DSIReqSettingNotFound", "28000", {"PWD, UID"});
     EXPECT_EQ(0, request.m_updates);
 }
 

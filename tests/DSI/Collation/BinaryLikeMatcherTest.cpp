@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Orlek;
 using namespace Orlek::DSI;
@@ -33,7 +34,9 @@ bool Like(const std::string& in_pattern, const std::string& in_text, const std::
     Support::AutoPtr<ILikeMatcher> matcher(collation->CreateLikeMatcher(
         in_pattern.data(), static_cast<std::uint32_t>(in_pattern.size()), in_escape.data(),
         static_cast<std::uint32_t>(in_escape.size()), in_encoding));
-    return matcher->Match(in_text.data(), static_cast<std::uint32_t>(in_text.size()));
+    // An exactly sized heap copy lets the sanitizer see any read past the text.
+    std::vector<char> text(in_text.begin(), in_text.end());
+    return matcher->Match(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
 class BinaryLikeTable : public ::testing::TestWithParam<LikeCase>
@@ -142,6 +145,18 @@ TEST(BinaryLike, MatchesWholeCodeUnitsOfUtf16)
     // "a" followed by U+6100 shares the byte 0x61 at an odd offset: no match there.
     EXPECT_FALSE(Like(Utf16("%a"), Utf16("\xE6\x84\x80"), escape, Support::ENC_UTF16_LE));
     EXPECT_THROW(Like(Utf16("abc"), "\\", "\\", Support::ENC_UTF16_LE), Support::ErrorException);
+}
+
+// Cells hold whole code units, but a stray half unit in a pattern or a text
+// must never make the matcher read past the bytes it was given.
+TEST(BinaryLike, PartialCodeUnitsStayInsideTheText)
+{
+    const std::string escape = Utf16("\\");
+    const std::string halfUnitLiteral = Utf16("%") + "a";
+    EXPECT_FALSE(Like(halfUnitLiteral, Utf16("b") + "c", escape, Support::ENC_UTF16_LE));
+    EXPECT_FALSE(Like(halfUnitLiteral, std::string("a\0b", 3), escape, Support::ENC_UTF16_LE));
+    EXPECT_FALSE(Like(Utf16("%a%") + "b", Utf16("a") + "c", escape, Support::ENC_UTF16_LE));
+    EXPECT_FALSE(Like(Utf16("a"), Utf16("a") + "x", escape, Support::ENC_UTF16_LE));
 }
 
 int Compare(const std::string& in_first, const std::string& in_second)
