@@ -1,13 +1,10 @@
 #include "DSI/Client/CatalogColumnDefinitions.h"
+#include "DSI/Client/CatalogFailures.h"
 #include "DSI/Client/DSIDataEngine.h"
 #include "DSI/DSIConnPropertyKey.h"
-#include "DSI/DSIException.h"
 #include "DSI/IConnection.h"
 #include "Support/AttributeData.h"
-#include "Support/MessageKey.h"
-#include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"
-#include "Support/Trace.h"
 
 namespace Orlek
 {
@@ -33,9 +30,7 @@ std::uint16_t DSIDataEngine::CatalogFunctionHelper::GetColumnSize(DSIOutputMetad
     const CatalogColumnDefinition* definition = FindCatalogColumnDefinition(in_tag);
     if (nullptr == definition)
     {
-        std::vector<Support::orlek_wstring> params;
-        params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_tag));
-        ORLEK_THROW(DSIException(MSG_KEY("InvalidColumnTag"), params));
+        ThrowInvalidColumnTag(in_tag);
     }
     switch (definition->m_lengthSource)
     {

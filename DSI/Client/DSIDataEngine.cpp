@@ -1,5 +1,6 @@
 #include "DSI/Client/DSIDataEngine.h"
 
+#include "DSI/Client/CatalogFailures.h"
 #include "DSI/Client/DSIEmptyMetadataSource.h"
 #include "DSI/Client/DSIMetadataFilter.h"
 #include "DSI/Client/DSIMetadataFilterFactory.h"
@@ -19,7 +20,6 @@
 #include "Support/AutoPtr.h"
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
-#include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"
 #include "Support/Trace.h"
 
@@ -67,13 +67,6 @@ IEnvironment* GetEnvironment(IStatement* in_statement)
     IEnvironment* environment = connection->GetParentEnvironment();
     ORLEK_ASSERT(nullptr != environment);
     return environment;
-}
-
-[[noreturn]] void ThrowInvalidTableId(DSIMetadataTableID in_tableId)
-{
-    std::vector<Support::orlek_wstring> params;
-    params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_tableId));
-    ORLEK_THROW(DSIException(MSG_KEY("InvalidMetadataTableID"), params));
 }
 
 // SQLGetTypeInfo's date, time and timestamp codes under ODBC 2 and ODBC 3.
@@ -230,7 +223,7 @@ IResult* DSIDataEngine::GetMetadataResultImplementation(DSIMetadataTableID in_ta
     }
     if (static_cast<std::uint32_t>(in_tableId) > DSI_MAX_METADATA_TABLE_ID)
     {
-        ThrowInvalidTableId(in_tableId);
+        ThrowInvalidMetadataTableID(in_tableId);
     }
     const bool filterRows = IsDSIFilteringRows();
     return new FilteredMetadataResult(source.Detach(), io_columns, io_filters, m_statement->GetLog(),

@@ -1,14 +1,11 @@
 #include "DSI/Client/DSIMetadataFilterFactory.h"
 
+#include "DSI/Client/CatalogFailures.h"
 #include "DSI/Client/DSIMetadataFilter.h"
 #include "DSI/Client/DSIOutputMetadataColumnTag.h"
 #include "DSI/Client/IMetadataFilterFactory.h"
-#include "DSI/DSIException.h"
 #include "DSI/IConnection.h"
-#include "Support/MessageKey.h"
-#include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"
-#include "Support/Trace.h"
 
 #include <initializer_list>
 
@@ -164,11 +161,7 @@ void DSIMetadataFilterFactory::PopulateDSIMetadataFilterList(
             MakeFiltersForCatalogSchemaOnlyMetadata(args, esc, quote, id, io_filters, in_connection);
             return;
         default:
-        {
-            std::vector<Support::orlek_wstring> params;
-            params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_tableId));
-            ORLEK_THROW(DSIException(MSG_KEY("InvalidMetadataTableID"), params));
-        }
+            ThrowInvalidMetadataTableID(in_tableId);
     }
 }
 

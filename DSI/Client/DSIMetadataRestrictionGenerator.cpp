@@ -72,36 +72,34 @@ void DSIMetadataRestrictionGenerator::PopulateDSIInputFilterMap(
     }
 }
 
-void DSIMetadataRestrictionGenerator::Visit(const IDMetadataFilter* in_filter)
+void DSIMetadataRestrictionGenerator::SetStringRestriction(const StringMetadataFilter* in_filter)
 {
-    CheckFilter(in_filter);
     Support::orlek_wstring value;
     in_filter->GetStringFilterValue(value);
     if (!value.IsNull())
     {
         m_restrictions[in_filter->GetTag()] = value;
     }
+}
+
+void DSIMetadataRestrictionGenerator::Visit(const IDMetadataFilter* in_filter)
+{
+    CheckFilter(in_filter);
+    SetStringRestriction(in_filter);
 }
 
 void DSIMetadataRestrictionGenerator::Visit(const OAMetadataFilter* in_filter)
 {
     CheckFilter(in_filter);
-    Support::orlek_wstring value;
-    in_filter->GetStringFilterValue(value);
-    if (!value.IsNull())
-    {
-        m_restrictions[in_filter->GetTag()] = value;
-    }
+    SetStringRestriction(in_filter);
 }
 
 void DSIMetadataRestrictionGenerator::Visit(const PVMetadataFilter* in_filter)
 {
     CheckFilter(in_filter);
-    Support::orlek_wstring value;
-    in_filter->GetStringFilterValue(value);
-    if (!value.IsNull() && (!m_isDSIFiltering || !in_filter->HasSearchPattern()))
+    if (!m_isDSIFiltering || !in_filter->HasSearchPattern())
     {
-        m_restrictions[in_filter->GetTag()] = value;
+        SetStringRestriction(in_filter);
     }
 }
 
@@ -115,15 +113,9 @@ void DSIMetadataRestrictionGenerator::Visit(const SmallIntMetadataFilter* in_fil
 void DSIMetadataRestrictionGenerator::Visit(const VLMetadataFilter* in_filter)
 {
     CheckFilter(in_filter);
-    if (m_isDSIFiltering)
+    if (!m_isDSIFiltering)
     {
-        return;
-    }
-    Support::orlek_wstring value;
-    in_filter->GetStringFilterValue(value);
-    if (!value.IsNull())
-    {
-        m_restrictions[in_filter->GetTag()] = value;
+        SetStringRestriction(in_filter);
     }
 }
 

@@ -17,6 +17,7 @@ class IDMetadataFilter;
 class OAMetadataFilter;
 class PVMetadataFilter;
 class SmallIntMetadataFilter;
+class StringMetadataFilter;
 class VLMetadataFilter;
 
 // Fills the restriction map that a data source receives for a catalog call.
@@ -39,6 +40,9 @@ public:
     void Visit(const VLMetadataFilter* in_filter);
 
 private:
+    // The filter's text under its tag, unless the text is null.
+    void SetStringRestriction(const StringMetadataFilter* in_filter);
+
     void SetUInt16Argument(DSIOutputMetadataColumnTag in_tag,
                            const std::vector<Support::Variant>& in_arguments, std::size_t in_index);
 

@@ -1,19 +1,16 @@
 #include "DSI/Client/DSIOutputMetadataColumnFactory.h"
 
 #include "DSI/Client/CatalogColumnDefinitions.h"
+#include "DSI/Client/CatalogFailures.h"
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIMetadataSource.h"
 #include "DSI/Client/DSIOutputMetadataColumn.h"
-#include "DSI/DSIException.h"
 #include "DSI/IConnection.h"
 #include "DSI/IStatement.h"
-#include "Support/MessageKey.h"
-#include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"
 #include "Support/SqlTypeMetadata.h"
 #include "Support/SqlTypeMetadataFactory.h"
 #include "Support/TDWType.h"
-#include "Support/Trace.h"
 
 namespace Orlek
 {
@@ -28,13 +25,6 @@ struct ColumnNames
     const char* m_odbc2Name;
     const char* m_oleDbName;
 };
-
-[[noreturn]] void ThrowInvalidColumnTag(std::int32_t in_tag)
-{
-    std::vector<Support::orlek_wstring> params;
-    params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_tag));
-    ORLEK_THROW(DSIException(MSG_KEY("InvalidColumnTag"), params));
-}
 
 bool IsProcedureTable(DSIMetadataTableID in_tableId)
 {
@@ -253,11 +243,7 @@ void DSIOutputMetadataColumnFactory::PopulateDSIOutputMetadataColumnList(
             PopulateDSIPseudoColumnsJdbc41MetadataOutputColumnList(stmt, io_columns, in_helper);
             break;
         default:
-        {
-            std::vector<Support::orlek_wstring> params;
-            params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_tableId));
-            ORLEK_THROW(DSIException(MSG_KEY("InvalidMetadataTableID"), params));
-        }
+            ThrowInvalidMetadataTableID(in_tableId);
     }
 
     if (nullptr == in_source)

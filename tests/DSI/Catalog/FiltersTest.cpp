@@ -337,6 +337,12 @@ TEST_F(FiltersTest, ClonesKeepTheArgumentWithoutParsingAgain)
     EXPECT_TRUE(Passes(*patternClone, "sales"));
     EXPECT_FALSE(Passes(*patternClone, "bsales"));
 
+    OAMetadataFilter ordinary(m_connection, "Sales", DSI_TAG_TABLE_SCHEM, true);
+    std::unique_ptr<DSIMetadataFilter> ordinaryClone(ordinary.Clone());
+    EXPECT_EQ(DSI_TAG_TABLE_SCHEM, ordinaryClone->GetTag());
+    EXPECT_TRUE(Passes(*ordinaryClone, "Sales"));
+    EXPECT_FALSE(Passes(*ordinaryClone, "sales"));
+
     SmallIntMetadataFilter small(m_connection, DSI_TAG_DATA_TYPE, 7);
     std::unique_ptr<DSIMetadataFilter> smallClone(small.Clone());
     EXPECT_EQ(7, static_cast<SmallIntMetadataFilter&>(*smallClone).GetInt16FilterValue());
@@ -386,6 +392,31 @@ TEST_F(FiltersTest, LogFilterWritesTheArgumentAtTraceLevel)
     quiet.m_level = Orlek::Support::LOG_DEBUG;
     PVMetadataFilter(m_connection, "x%", "\\", DSI_TAG_TABLE_CAT, true).LogFilter(&quiet);
     EXPECT_TRUE(quiet.m_traceLines.empty());
+}
+
+// A logger that fails while it writes a trace line.
+class FailingTraceLogger : public RecordingLogger
+{
+public:
+    void LogTrace(const char*, const char*, const char*, const char*, ...) override
+    {
+        throw DSIException(orlek_wstring("FuncNotSupported"));
+    }
+};
+
+TEST_F(FiltersTest, LoggingFailureNeverLeavesLogFilter)
+{
+    FailingTraceLogger log;
+    const OAMetadataFilter ordinary(m_connection, "sales", DSI_TAG_TABLE_CAT, true);
+    const VLMetadataFilter types(m_connection, "TABLE", "\"", DSI_TAG_TABLE_TYPE, true);
+    const SmallIntMetadataFilter scope(m_connection, DSI_TAG_SCOPE, 1);
+    for (const DSIMetadataFilter* filter :
+         {static_cast<const DSIMetadataFilter*>(&ordinary), static_cast<const DSIMetadataFilter*>(&types),
+          static_cast<const DSIMetadataFilter*>(&scope)})
+    {
+        EXPECT_NO_THROW(filter->LogFilter(&log));
+    }
+    EXPECT_EQ(3, log.m_errors) << "each failure is logged as the current exception";
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#include "DSI/Client/CatalogFailures.h"
+
+#include "DSI/DSIException.h"
+#include "Support/MessageKey.h"
+#include "Support/NumberConverter.h"
+#include "Support/Trace.h"
+
+#include <vector>
+
+namespace Orlek
+{
+namespace DSI
+{
+
+void ThrowInvalidMetadataTableID(std::int32_t in_tableId)
+{
+    std::vector<Support::orlek_wstring> params;
+    params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_tableId));
+    ORLEK_THROW(DSIException(MSG_KEY("InvalidMetadataTableID"), params));
+}
+
+void ThrowInvalidColumnTag(std::int32_t in_tag)
+{
+    std::vector<Support::orlek_wstring> params;
+    params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_tag));
+    ORLEK_THROW(DSIException(MSG_KEY("InvalidColumnTag"), params));
+}
+
+}  // namespace DSI
+}  // namespace Orlek

@@ -1,0 +1,19 @@
+#ifndef ORLEK_DSI_CATALOGFAILURES_H
+#define ORLEK_DSI_CATALOGFAILURES_H
+
+#include <cstdint>
+
+namespace Orlek
+{
+namespace DSI
+{
+
+// The failures that several steps of a catalog call share: an unknown
+// catalog table or output-column tag, reported with its number.
+[[noreturn]] void ThrowInvalidMetadataTableID(std::int32_t in_tableId);
+[[noreturn]] void ThrowInvalidColumnTag(std::int32_t in_tag);
+
+}  // namespace DSI
+}  // namespace Orlek
+
+#endif
