@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,9 +154,17 @@ public:
         }
         std::vector<std::string> args = {Python(), PeerScript("peer_server.py")};
         args.insert(args.end(), in_arguments.begin(), in_arguments.end());
+        const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid == 0)
         {
+            // A test that crashes must not leave its peer behind: the peer holds
+            // the test's output open, and CTest would wait for it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+            {
+                _exit(127);
+            }
             dup2(pipeFds[1], STDOUT_FILENO);
             close(pipeFds[0]);
             close(pipeFds[1]);
