@@ -1,5 +1,7 @@
 #include "DSI/DSIConnProperties.h"
 
+#include "DSI/KeyMapLookup.h"
+
 namespace Orlek
 {
 namespace DSI
@@ -222,25 +224,13 @@ const DSIConnProperties& DSIConnProperties::GetInstance()
 bool DSIConnProperties::MapConnAttrKeyToDSIConnPropKey(std::int32_t in_attribute,
                                                        DSIConnPropertyKey& out_key) const
 {
-    std::map<std::int32_t, DSIConnPropertyKey>::const_iterator found = m_attributeMap.find(in_attribute);
-    if (m_attributeMap.end() == found)
-    {
-        return false;
-    }
-    out_key = found->second;
-    return true;
+    return FindMappedKey(m_attributeMap, in_attribute, out_key);
 }
 
 bool DSIConnProperties::MapConnInfoKeyToDSIConnPropKey(std::uint16_t in_infoType,
                                                        DSIConnPropertyKey& out_key) const
 {
-    std::map<std::uint16_t, DSIConnPropertyKey>::const_iterator found = m_infoMap.find(in_infoType);
-    if (m_infoMap.end() == found)
-    {
-        return false;
-    }
-    out_key = found->second;
-    return true;
+    return FindMappedKey(m_infoMap, in_infoType, out_key);
 }
 
 }  // namespace DSI

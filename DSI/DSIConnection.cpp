@@ -34,13 +34,6 @@ namespace DSI
 namespace
 {
 
-std::vector<Support::orlek_wstring> NumberParam(std::int32_t in_number)
-{
-    std::vector<Support::orlek_wstring> params;
-    params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_number));
-    return params;
-}
-
 Support::AttributeData* MakeDefaultValue(const DSIConnPropertyDefault& in_default)
 {
     switch (in_default.m_type)

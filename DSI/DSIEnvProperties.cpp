@@ -1,5 +1,7 @@
 #include "DSI/DSIEnvProperties.h"
 
+#include "DSI/KeyMapLookup.h"
+
 namespace Orlek
 {
 namespace DSI
@@ -26,25 +28,13 @@ const DSIEnvProperties& DSIEnvProperties::GetInstance()
 bool DSIEnvProperties::MapEnvAttrKeyToDSIEnvPropKey(std::int32_t in_attribute,
                                                     DSIEnvPropertyKey& out_key) const
 {
-    std::map<std::int32_t, DSIEnvPropertyKey>::const_iterator found = m_attributeMap.find(in_attribute);
-    if (m_attributeMap.end() == found)
-    {
-        return false;
-    }
-    out_key = found->second;
-    return true;
+    return FindMappedKey(m_attributeMap, in_attribute, out_key);
 }
 
 bool DSIEnvProperties::MapEnvInfoKeyToDSIEnvPropKey(std::uint16_t in_infoType,
                                                     DSIEnvPropertyKey& out_key) const
 {
-    std::map<std::uint16_t, DSIEnvPropertyKey>::const_iterator found = m_infoMap.find(in_infoType);
-    if (m_infoMap.end() == found)
-    {
-        return false;
-    }
-    out_key = found->second;
-    return true;
+    return FindMappedKey(m_infoMap, in_infoType, out_key);
 }
 
 }  // namespace DSI

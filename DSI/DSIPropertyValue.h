@@ -4,9 +4,12 @@
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
 #include "Support/AutoValueMap.h"
+#include "Support/NumberConverter.h"
+#include "Support/orlek_wstring.h"
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace Orlek
 {
@@ -31,6 +34,12 @@ inline std::uint64_t GetPropertyValueAsUInt64(const Support::AttributeData& in_v
         default:
             return in_value.GetUIntNativeValue();
     }
+}
+
+// The message parameters naming a property key by its number.
+inline std::vector<Support::orlek_wstring> NumberParam(std::int32_t in_number)
+{
+    return std::vector<Support::orlek_wstring>(1, Support::NumberConverter::ConvertInt32ToWString(in_number));
 }
 
 // Replaces the caller's values by deep copies of a property map's values; the

@@ -15,18 +15,6 @@ namespace Orlek
 namespace DSI
 {
 
-namespace
-{
-
-std::vector<Support::orlek_wstring> NumberParam(std::int32_t in_number)
-{
-    std::vector<Support::orlek_wstring> params;
-    params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_number));
-    return params;
-}
-
-}  // namespace
-
 DSIStatement::DSIStatement(IConnection* in_connection, bool in_setDefaultProperties)
     : m_warningListener(nullptr), m_connection(in_connection)
 {
