@@ -1,7 +1,7 @@
 #ifndef ORLEK_SUPPORT_TYPENAMES_H
 #define ORLEK_SUPPORT_TYPENAMES_H
 
-#include "Support/SpecialValueStrings.h"
+#include "Support/NonFiniteValueStrings.h"
 #include "Support/orlek_wstring.h"
 
 namespace Orlek

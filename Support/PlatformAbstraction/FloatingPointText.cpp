@@ -2,7 +2,7 @@
 #include "Support/MessageKey.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"
-#include "Support/SpecialValueStrings.h"
+#include "Support/NonFiniteValueStrings.h"
 #include "Support/SupportExceptions.h"
 #include "Support/Transcoders.h"
 #include "Support/orlek_strtod.h"

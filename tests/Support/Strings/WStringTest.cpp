@@ -1,5 +1,5 @@
 #include "Support/ErrorException.h"
-#include "Support/SpecialValueStrings.h"
+#include "Support/NonFiniteValueStrings.h"
 #include "Support/orlek_wstring.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Support/SpecialValueStrings.h"
+#include "Support/NonFiniteValueStrings.h"
 
 namespace Orlek
 {
