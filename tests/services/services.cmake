@@ -6,11 +6,15 @@ divero_add_service_fixture(moto COMMAND moto_server -H 127.0.0.1 -p {port})
 # The Divero API and result stream over HTTPS, with its own CA (see divero/README.md).
 # Glue requests other than the import status go on to the "moto" fixture when it runs.
 set(DIVERO_SERVICE_DIR ${CMAKE_CURRENT_LIST_DIR}/divero)
+# It runs in a region other than the SDK's default, so a client that does not sign for the
+# configured region fails, and every unscripted query passes through QUEUED and RUNNING, so every
+# test goes through the poll loop.
 divero_add_service_fixture(divero
-  COMMAND ${Python3_EXECUTABLE} ${DIVERO_SERVICE_DIR}/diveroservice.py --dir {dir})
+  COMMAND ${Python3_EXECUTABLE} ${DIVERO_SERVICE_DIR}/diveroservice.py --dir {dir}
+          --region eu-west-1 --queued-seconds 0.05 --running-seconds 0.05)
 
 # Tests of the service itself, so that a fault of the service is not taken for one of the driver.
-foreach(part queries scripts catalog)
+foreach(part queries scripts catalog refusals paging error_forms robustness)
   divero_add_python_test(divero_service_${part}
     SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_${part}.py FIXTURES divero)
 endforeach()

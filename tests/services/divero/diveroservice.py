@@ -15,7 +15,7 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from localdivero import catalog, httpd, queries, requestlog, scripts, service  # noqa: E402
+from localdivero import catalog, httpd, queries, requestlog, scripts, service, sigv4  # noqa: E402
 
 TEST_ACCESS_KEY_ID = "AKIDLOCALDIVERO00001"
 TEST_SECRET_ACCESS_KEY = "localDiveroSecretKey0000000000000000000001"
@@ -93,7 +93,7 @@ def main():
     moto_ports_file = os.path.join(services_dir, "moto", "ports.json")
     the_service = service.Service(
         catalogs, query_store, script_store, requestlog.RequestLog(log_file),
-        {TEST_ACCESS_KEY_ID: (TEST_SECRET_ACCESS_KEY, None)}, fixture,
+        {TEST_ACCESS_KEY_ID: sigv4.Key(TEST_SECRET_ACCESS_KEY)}, fixture,
         region=args.region or None, moto_port=args.moto_port or None,
         moto_ports_file=moto_ports_file)
     extra_credentials = os.path.join(directory, "credentials.json")

@@ -2,11 +2,14 @@
 
 
 class ApiError(Exception):
-    def __init__(self, status, name, message):
+    """form: how the answer carries the error (responses.ERROR_FORMS)."""
+
+    def __init__(self, status, name, message, form="json"):
         super().__init__(message)
         self.status = status
         self.name = name
         self.message = message
+        self.form = form
 
 
 def invalid_request(message):

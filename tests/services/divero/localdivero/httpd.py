@@ -3,12 +3,20 @@ import http.server
 import socket
 import socketserver
 import ssl
+import struct
 import sys
 
-from .service import Response
+from .errors import ApiError
+from .responses import Response, error_response
 
 MAX_BODY_BYTES = 64 * 1024 * 1024
 IDLE_SECONDS = 60
+
+
+class _BodyTooLarge(Exception):
+    def __init__(self, size):
+        super().__init__(size)
+        self.size = size
 
 
 class _Handler(http.server.BaseHTTPRequestHandler):
@@ -45,27 +53,39 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                     while self.rfile.readline().strip():
                         pass
                     return body
+                if len(body) + size > MAX_BODY_BYTES:
+                    raise _BodyTooLarge(len(body) + size)
                 body += self.rfile.read(size)
                 self.rfile.readline()
-                if len(body) > MAX_BODY_BYTES:
-                    raise ValueError("request body too large")
         length = int(self.headers.get("Content-Length") or 0)
-        if length < 0 or length > MAX_BODY_BYTES:
+        if length < 0:
             raise ValueError("bad content length")
+        if length > MAX_BODY_BYTES:
+            raise _BodyTooLarge(length)
         return self.rfile.read(length)
 
     def _serve(self):
-        try:
-            body = self._read_body()
-        except (ValueError, OSError):
-            self.send_error(400, "Bad request body")
-            self.close_connection = True
-            return
         headers = {}
         for name, value in self.headers.items():
             key = name.lower()
             headers[key] = headers[key] + "," + value if key in headers else value
         path, _, query = self.path.partition("?")
+        try:
+            body = self._read_body()
+        except _BodyTooLarge as error:
+            # Answered before the body is read, and the connection closed after the answer.
+            self.server.service.log.add(self.server.kind, self.command, path, query, headers, b"",
+                                        body_bytes=error.size)
+            self.close_connection = True
+            self._send(error_response(ApiError(
+                413, "RequestEntityTooLargeException",
+                f"The request body of {error.size} bytes is larger than the limit of "
+                f"{MAX_BODY_BYTES} bytes.")))
+            return
+        except (ValueError, OSError):
+            self.send_error(400, "Bad request body")
+            self.close_connection = True
+            return
         handle = (self.server.service.handle_api if self.server.kind == "api"
                   else self.server.service.handle_stream)
         try:
@@ -81,12 +101,36 @@ class _Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             return
+        self._send(response)
+
+    def _send(self, response):
         self.send_response(response.status)
         for name, value in response.headers.items():
             self.send_header(name, value)
         self.send_header("Content-Length", str(len(response.body)))
         self.end_headers()
-        self.wfile.write(response.body)
+        body = response.body
+        if response.cut:
+            self.wfile.write(body[:len(body) // 2])
+            self._reset()
+            return
+        if response.stall:
+            offset, seconds = response.stall
+            self.wfile.write(body[:offset])
+            self.wfile.flush()
+            self.server.service.stopping.wait(seconds)
+            body = body[offset:]
+        self.wfile.write(body)
+
+    def _reset(self):
+        """Drops the connection with a TCP reset, in the middle of whatever was under way."""
+        self.close_connection = True
+        try:
+            self.wfile.flush()
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+        except OSError:
+            pass
 
     do_GET = _serve
     do_POST = _serve

@@ -7,15 +7,16 @@ import uuid
 
 from . import statements, typenames
 from .errors import invalid_request
+from .jsontext import Timestamp, compact
 from .scripts import FaultCounter
+from .validation import MAX_NEXT_TOKEN_LENGTH
 
 FINAL_STATES = ("SUCCEEDED", "FAILED", "CANCELLED", "CANCELED")
 ENCRYPTION_OPTIONS = ("SSE_S3", "SSE_KMS", "CSE_KMS")
 MAX_PAGE_ROWS = 1000
-
-
-def compact(value):
-    return json.dumps(value, separators=(",", ":"), ensure_ascii=False)
+# Every token ends in characters that a query string must escape, so a client that sends a token
+# unescaped, or signs it otherwise than it sends it, is caught by any test that reads two pages.
+_TOKEN_TAIL = "+/="
 
 
 class Query:
@@ -109,12 +110,12 @@ class Query:
     # ---- answers -------------------------------------------------------------------------
     def describe(self):
         state, reason = self.status()
-        status = {"State": state, "SubmissionDateTime": round(self.submitted, 3)}
+        status = {"State": state, "SubmissionDateTime": Timestamp(self.submitted)}
         if reason:
             status["StateChangeReason"] = reason
         completed = self.completed
         if completed is not None and state in FINAL_STATES:
-            status["CompletionDateTime"] = round(completed, 3)
+            status["CompletionDateTime"] = Timestamp(completed)
         elapsed = int(((completed or time.time()) - self.submitted) * 1000)
         result_configuration = {"OutputLocation": self.output_location + self.id + ".csv"}
         if "EncryptionConfiguration" in self.result_configuration:
@@ -156,17 +157,33 @@ class Query:
     def stream_spelling(self):
         return self.plan.get("stream_spelling", "lower")
 
+    def exponent_times(self):
+        return self.plan.get("timestamp_form") == "exponent"
+
+    def is_empty_page(self, page):
+        return page in self.plan.get("empty_pages", [])
+
+
+def _tail(length):
+    return (_TOKEN_TAIL * (length // len(_TOKEN_TAIL) + 1))[:length]
+
 
 def _token(query, kind, offset, page):
+    """An opaque token: the position in base64, ".", and a tail of "+/=" up to the scripted
+    length (at most 1,024 characters)."""
     text = compact({"q": query.id, "k": kind, "o": offset, "p": page})
-    return base64.urlsafe_b64encode(text.encode("utf-8")).decode("ascii").rstrip("=")
+    head = base64.urlsafe_b64encode(text.encode("utf-8")).decode("ascii").rstrip("=")
+    wanted = min(int(query.plan.get("token_length", 0)), MAX_NEXT_TOKEN_LENGTH)
+    return head + "." + _tail(max(len(_TOKEN_TAIL), wanted - len(head) - 1))
 
 
 def _read_token(query, kind, token):
+    head, _, tail = token.partition(".")
     try:
-        padded = token + "=" * (-len(token) % 4)
+        padded = head + "=" * (-len(head) % 4)
         fields = json.loads(base64.urlsafe_b64decode(padded.encode("ascii")))
-        if fields["q"] == query.id and fields["k"] == kind:
+        if fields["q"] == query.id and fields["k"] == kind and tail == _tail(len(tail)) \
+                and len(tail) >= len(_TOKEN_TAIL):
             return int(fields["o"]), int(fields["p"])
     except (ValueError, KeyError, TypeError, UnicodeError):
         pass
@@ -204,10 +221,14 @@ def results_page(query, max_results, next_token):
     rows = _all_rows(result)
     spelling = query.page_spelling()
     metadata_key = "columnInfo" if spelling == "lower" else "ColumnInfo"
+    empty = query.is_empty_page(page) and offset < len(rows)
+    chosen = [] if empty else rows[offset:offset + size]
     body = {"UpdateCount": result.update_count,
-            "ResultSet": {"Rows": [_row(r, spelling) for r in rows[offset:offset + size]],
+            "ResultSet": {"Rows": [_row(r, spelling) for r in chosen],
                           "ResultSetMetadata": {metadata_key: _column_infos(result, spelling)}}}
-    if offset + size < len(rows):
+    if empty:
+        body["NextToken"] = _token(query, "page", offset, page + 1)
+    elif offset + size < len(rows):
         body["NextToken"] = _token(query, "page", offset + size, page + 1)
     text = compact(body)
     if page in query.plan.get("malformed_pages", []):
@@ -216,7 +237,8 @@ def results_page(query, max_results, next_token):
 
 
 def stream_body(query, max_results, next_token):
-    """One response of the result stream: newline-delimited JSON, and the update count."""
+    """One response of the result stream: newline-delimited JSON, the update count, and the
+    response's number (1 for the first)."""
     result = query.require_succeeded()
     if max_results is None:
         max_results = 10000
@@ -231,9 +253,12 @@ def stream_body(query, max_results, next_token):
         lines.append(compact({metadata_key: _column_infos(result, spelling)}))
     if result.header_row:
         lines.append(compact(_row([name for name, _, _ in result.columns], spelling)))
-    chunk = result.rows[offset:offset + size]
+    empty = query.is_empty_page(page) and offset < len(result.rows)
+    chunk = [] if empty else result.rows[offset:offset + size]
     lines += [compact(_row(r, spelling)) for r in chunk]
-    if offset + size < len(result.rows):
+    if empty:
+        lines.append(_token(query, "stream", offset, page + 1))
+    elif offset + size < len(result.rows):
         lines.append(_token(query, "stream", offset + size, page + 1))
     elif not result.header_row and not chunk:
         # Ends the stream with a row line that holds no values, so nothing is taken for a token.
@@ -241,7 +266,7 @@ def stream_body(query, max_results, next_token):
     body = "\n".join(lines)
     if not query.plan.get("stream_no_final_newline"):
         body += "\n"
-    return body, result.update_count
+    return body, result.update_count, page
 
 
 class QueryStore:

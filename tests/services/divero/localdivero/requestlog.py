@@ -6,6 +6,8 @@ import threading
 
 # Header values that are secrets; the log keeps only that they were sent.
 _MASKED = {"x-amz-security-token"}
+# The log keeps the start of each body only, so a test that sends large bodies cannot fill the disk.
+MAX_LOGGED_BODY_BYTES = 64 * 1024
 
 
 class RequestLog:
@@ -15,7 +17,8 @@ class RequestLog:
         self._seq = 0
         open(path, "w").close()
 
-    def add(self, port, method, path, query, headers, body):
+    def add(self, port, method, path, query, headers, body, body_bytes=None):
+        """body_bytes: the body's announced size when it was not read."""
         with self._lock:
             self._seq += 1
             entry = {
@@ -28,7 +31,8 @@ class RequestLog:
                 "query": query,
                 "target": headers.get("x-amz-target"),
                 "headers": {k: ("****" if k in _MASKED else v) for k, v in headers.items()},
-                "body": body.decode("utf-8", "replace"),
+                "body": body[:MAX_LOGGED_BODY_BYTES].decode("utf-8", "replace"),
+                "body_bytes": len(body) if body_bytes is None else body_bytes,
             }
             line = (json.dumps(entry, ensure_ascii=False) + "\n").encode("utf-8")
             # One write on an appending descriptor, so a reader never meets half a line.

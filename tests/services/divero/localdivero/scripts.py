@@ -6,6 +6,8 @@ import re
 import sys
 import threading
 
+from .responses import ERROR_FORMS
+
 STREAM_OPERATION = "GetQueryResultsStream"
 
 FAULT_KINDS = {
@@ -13,7 +15,9 @@ FAULT_KINDS = {
     "throttle": (400, "ThrottlingException", "Rate exceeded"),
     "too_many_requests": (400, "TooManyRequestsException", "Too many requests."),
     "unavailable": (503, "ServiceUnavailableException", "Service is unavailable."),
+    "bad_gateway": (502, "BadGatewayException", "Bad gateway."),
     "reset": (0, None, None),
+    "reset_mid_body": (0, None, None),
 }
 
 
@@ -31,9 +35,13 @@ class Fault:
             raise ValueError(f"unknown fault kind {kind!r}")
         status, error, message = FAULT_KINDS[kind]
         self.reset = kind == "reset"
+        self.cut = kind == "reset_mid_body"
         self.status = int(plan.get("status", status))
         self.error = plan.get("error", error)
         self.message = plan.get("message", message)
+        self.form = plan.get("form", "json")
+        if self.form not in ERROR_FORMS:
+            raise ValueError(f"unknown error form {self.form!r}")
 
 
 class FaultCounter:

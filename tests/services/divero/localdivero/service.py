@@ -6,70 +6,33 @@ import sys
 import threading
 import time
 import urllib.parse
-import uuid
 
-from . import queries, sigv4
+from . import queries, sigv4, validation
 from .catalog import name_pattern
 from .errors import ApiError, entity_not_found, invalid_request
+from .jsontext import Timestamp
+from .responses import JSON_CONTENT_TYPE, Response, error_response, json_response
 from .scripts import STREAM_OPERATION
 
-JSON_CONTENT_TYPE = "application/x-amz-json-1.1"
 DIVERO_PREFIX = "ZazireDivero."
 GLUE_PREFIX = "AWSGlue."
 UPDATE_COUNT_HEADER = "x-amzn-divero-update-count"
 _MAX_DELAY_SECONDS = 600
 
-# The JSON type of every request member the service reads, nested shapes as dictionaries of their
-# own. A member of another type is refused before anything reads it, as the service's own
-# deserialiser does.
-_STRING, _INTEGER = "string", "integer"
-_ENCRYPTION_CONFIGURATION = {"EncryptionOption": _STRING, "KmsKey": _STRING}
-_REQUEST_MEMBERS = {
-    "QueryString": _STRING, "ClientRequestToken": _STRING, "WorkGroup": _STRING,
-    "QueryExecutionContext": {"Database": _STRING, "Catalog": _STRING},
-    "ResultConfiguration": {"OutputLocation": _STRING,
-                            "EncryptionConfiguration": _ENCRYPTION_CONFIGURATION},
-    "QueryConfiguration": {"BytesScannedCutoff": _INTEGER},
-    "QueryExecutionId": _STRING, "NextToken": _STRING, "MaxResults": _INTEGER,
-    "CatalogId": _STRING, "NamespaceName": _STRING, "Expression": _STRING, "Name": _STRING,
-}
+
+def _exponent_times(plans):
+    return any(plan.get("timestamp_form") == "exponent" for plan in plans)
 
 
-def check_member_types(request, members=_REQUEST_MEMBERS, path=""):
-    for name, value in request.items():
-        expected = members.get(name)
-        if expected is None or value is None:
-            continue
-        if isinstance(expected, dict):
-            valid = isinstance(value, dict)
-        elif expected == _INTEGER:
-            valid = isinstance(value, int) and not isinstance(value, bool)
-        else:
-            valid = isinstance(value, str)
-        if not valid:
-            shape = "STRUCTURE" if isinstance(expected, dict) else expected.upper()
-            raise ApiError(400, "SerializationException",
-                           f"Value of {path}{name} can not be read as {shape}")
-        if isinstance(expected, dict):
-            check_member_types(value, expected, f"{path}{name}.")
-
-
-class Response:
-    def __init__(self, status, body, content_type=JSON_CONTENT_TYPE, headers=None, reset=False):
-        self.status = status
-        self.body = body if isinstance(body, bytes) else body.encode("utf-8")
-        self.headers = {"Content-Type": content_type, "x-amzn-RequestId": str(uuid.uuid4())}
-        self.headers.update(headers or {})
-        self.reset = reset
-
-
-def error_response(error):
-    return Response(error.status, queries.compact({"__type": error.name,
-                                                  "message": error.message}))
-
-
-def json_response(value):
-    return Response(200, queries.compact(value))
+def _stall_offset(text):
+    """Halfway through the second line (the first row or header), or through the only line."""
+    first_end = text.find("\n")
+    if first_end < 0 or first_end + 1 >= len(text):
+        return len(text.encode("utf-8")) // 2
+    second_end = text.find("\n", first_end + 1)
+    second_end = len(text) if second_end < 0 else second_end
+    middle = first_end + 1 + (second_end - first_end - 1) // 2
+    return len(text[:middle].encode("utf-8"))
 
 
 class Service:
@@ -80,7 +43,7 @@ class Service:
         self.scripts = scripts
         self.log = request_log
         self.region = region
-        self._credentials = credentials          # {access key: (secret, session token)}
+        self._credentials = credentials          # {access key: sigv4.Key}
         self._extra_credentials_file = None
         self._fixture = fixture
         self._moto_port = moto_port
@@ -99,14 +62,17 @@ class Service:
                 with open(self._extra_credentials_file, encoding="utf-8") as f:
                     for entry in json.load(f):
                         if entry.get("access_key_id") == access_key:
-                            return entry["secret_access_key"], entry.get("session_token")
+                            return sigv4.Key(entry["secret_access_key"],
+                                             entry.get("session_token"),
+                                             bool(entry.get("expired")))
             except (OSError, ValueError, KeyError, TypeError, AttributeError):
                 pass
         return None
 
-    def _authenticate(self, method, path, query, headers, body, signing_name):
+    def _authenticate(self, method, path, query, headers, body, signing_name,
+                      allow_unsigned_payload):
         sigv4.verify(method, path, query, headers, body, signing_name, self.region,
-                     self._lookup_secret)
+                     self._lookup_secret, allow_unsigned_payload=allow_unsigned_payload)
 
     def _delay(self, plan, operation):
         delay = plan.get("response_delay_seconds")
@@ -119,7 +85,21 @@ class Service:
     def _fault_response(fault):
         if fault.reset:
             return Response(0, b"", reset=True)
-        return error_response(ApiError(fault.status, fault.error, fault.message))
+        if fault.cut:
+            marker = Response(0, b"")
+            marker.cut = True
+            return marker
+        return error_response(ApiError(fault.status, fault.error, fault.message, fault.form))
+
+    @staticmethod
+    def _after_fault(faulted, answer):
+        """A fault's answer, or the operation's answer (answer()), cut if the fault says so."""
+        if faulted is not None and not faulted.cut:
+            return faulted
+        response = answer()
+        if faulted is not None:
+            response.cut = True
+        return response
 
     def _operation_scripts(self, operation, request):
         """Scripts written for an operation rather than a query, narrowed by request members."""
@@ -146,28 +126,25 @@ class Service:
         try:
             if method != "POST":
                 raise ApiError(404, "UnknownOperationException", "Unknown operation")
-            self._authenticate(method, path, query, headers, body, signing_name)
+            self._authenticate(method, path, query, headers, body, signing_name,
+                               allow_unsigned_payload=False)
             content_type = headers.get("content-type", "").split(";")[0].strip().lower()
             if content_type != JSON_CONTENT_TYPE:
                 raise ApiError(400, "UnknownOperationException",
                                f"Unsupported content type: {content_type or 'none'}")
             if not (target.startswith(DIVERO_PREFIX) or target.startswith(GLUE_PREFIX)):
                 raise ApiError(400, "UnknownOperationException", "Unknown operation " + target)
-            try:
-                request = json.loads(body.decode("utf-8")) if body.strip() else {}
-            except (ValueError, UnicodeError):
-                raise ApiError(400, "SerializationException",
-                               "Start of structure or map found where not expected.") from None
-            if not isinstance(request, dict):
-                raise ApiError(400, "SerializationException", "The request body must be an object.")
+            request = validation.parse_body(body)
+            validation.check_unicode(request)
             if target.startswith(DIVERO_PREFIX):
-                check_member_types(request)
+                validation.check_member_types(request)
+                validation.check_member_values(request)
             faulted = self._operation_faults(target, request)
-            if faulted:
-                return faulted
             if target.startswith(GLUE_PREFIX):
-                return self._glue(target[len(GLUE_PREFIX):], request, path, headers, body)
-            return self._divero(target[len(DIVERO_PREFIX):], request)
+                return self._after_fault(faulted, lambda: self._glue(
+                    target[len(GLUE_PREFIX):], request, path, headers, body))
+            return self._after_fault(faulted, lambda: self._divero(
+                target[len(DIVERO_PREFIX):], request))
         except sigv4.AuthError as error:
             return error_response(ApiError(400, error.name, error.message))
         except ApiError as error:
@@ -186,25 +163,18 @@ class Service:
         if operation == "StartQueryExecution":
             sql = request.get("QueryString")
             script = self.scripts.match_query(sql) if isinstance(sql, str) else None
+            faulted = None
             if script:
                 fault = self.scripts.counter(script).take(full_name)
-                if fault:
-                    return self._fault_response(fault)
-                self._delay(script.plan, full_name)
-            started = self.queries.start(request, script)
-            return json_response({"QueryExecutionId": started.id})
+                faulted = self._fault_response(fault) if fault else None
+                if faulted is None:
+                    self._delay(script.plan, full_name)
+            return self._after_fault(faulted, lambda: json_response(
+                {"QueryExecutionId": self.queries.start(request, script).id}))
         if operation in ("GetQueryExecution", "StopQueryExecution", "GetQueryResults"):
             query = self.queries.find(request.get("QueryExecutionId"))
-            faulted = self._query_bound(query, full_name)
-            if faulted:
-                return faulted
-            if operation == "GetQueryExecution":
-                return json_response({"QueryExecution": query.describe()})
-            if operation == "StopQueryExecution":
-                query.stop()
-                return json_response({})
-            text = queries.results_page(query, request.get("MaxResults"), request.get("NextToken"))
-            return Response(200, text)
+            return self._after_fault(self._query_bound(query, full_name),
+                                     lambda: self._query_answer(operation, query, request))
         if operation == "GetCatalogs":
             return json_response({"Catalogs": [self._catalog_shape(c)
                                                for c in self.catalogs.catalogs()]})
@@ -222,7 +192,8 @@ class Service:
                 pattern = name_pattern(request["Expression"])
                 names = [n for n in names if pattern.match(n)]
             tables = [self._table_shape(catalog, schema, n) for n in names]
-            return json_response(self._paged(operation, "TableList", tables, request))
+            return json_response(self._paged(operation, "TableList", tables, request),
+                                 self._operation_exponent_times(operation, request))
         if operation == "GetTable":
             catalog = self._catalog(request)
             schema = self._schema(catalog, request)
@@ -230,15 +201,34 @@ class Service:
             known = self.catalogs.tables(catalog, schema)
             if not isinstance(name, str) or name.lower() not in known:
                 raise entity_not_found(f"Table {name} not found in namespace {schema['name']}.")
-            return json_response({"Table": self._table_shape(catalog, schema, name)})
+            return json_response({"Table": self._table_shape(catalog, schema, name)},
+                                 self._operation_exponent_times(operation, request))
         raise ApiError(400, "UnknownOperationException",
                        f"The local service does not offer {operation}.")
+
+    @staticmethod
+    def _query_answer(operation, query, request):
+        if operation == "GetQueryExecution":
+            return json_response({"QueryExecution": query.describe()}, query.exponent_times())
+        if operation == "StopQueryExecution":
+            query.stop()
+            return json_response({})
+        return Response(200, queries.results_page(query, request.get("MaxResults"),
+                                                  request.get("NextToken")))
+
+    def _operation_exponent_times(self, operation, request):
+        scripts = self._operation_scripts(DIVERO_PREFIX + operation, request)
+        return _exponent_times(s.plan for s in scripts)
 
     def _catalog(self, request):
         catalog_id = request.get("CatalogId")
         catalog = self.catalogs.find_catalog(catalog_id) if isinstance(catalog_id, str) else None
         if catalog is None:
             raise entity_not_found(f"Catalog {catalog_id} not found.")
+        if catalog["id"] != catalog_id:
+            # The catalog operations take the id that GetCatalogs reports, never the name.
+            raise invalid_request(f"CatalogId {catalog_id} is a catalog name; the catalog's id "
+                                  f"is required.")
         return catalog
 
     def _schema(self, catalog, request):
@@ -281,7 +271,7 @@ class Service:
                 shape["Comment"] = c["comment"]
             return shape
 
-        created = round(self.catalogs.created, 3)
+        created = Timestamp(self.catalogs.created)
         table = {
             "Name": described["name"],
             "Owner": "hadoop",
@@ -315,11 +305,13 @@ class Service:
     def _glue(self, operation, request, path, headers, body):
         if operation == "GetCatalogImportStatus":
             completed = bool(self._fixture.get("glue_import_completed", True))
-            for script in self._operation_scripts(GLUE_PREFIX + operation, request):
+            scripts = self._operation_scripts(GLUE_PREFIX + operation, request)
+            for script in scripts:
                 completed = bool(script.plan.get("import_completed", completed))
             return json_response({"ImportStatus": {"ImportCompleted": completed,
-                                                   "ImportTime": round(time.time(), 3),
-                                                   "ImportedBy": "divero-local"}})
+                                                   "ImportTime": Timestamp(time.time()),
+                                                   "ImportedBy": "divero-local"}},
+                                 _exponent_times(s.plan for s in scripts))
         return self._forward_to_moto(path, headers, body)
 
     def _moto(self):
@@ -366,34 +358,41 @@ class Service:
         try:
             if method != "GET":
                 raise ApiError(404, "UnknownOperationException", "Unknown operation")
-            self._authenticate(method, path, query, headers, body, "divero")
+            self._authenticate(method, path, query, headers, body, "divero",
+                               allow_unsigned_payload=True)
             params = dict(urllib.parse.parse_qsl(query, keep_blank_values=True))
-            if not params.get("QueryExecutionId"):
-                raise invalid_request("QueryExecutionId is required.")
+            max_results = validation.check_stream_parameters(params)
             faulted = self._operation_faults(STREAM_OPERATION, params)
-            if faulted:
+            if faulted is not None and not faulted.cut:
                 return faulted
             found = self.queries.find(params["QueryExecutionId"])
             refused = found.plan.get("refuse_stream")
             if refused == "reset":
                 return Response(0, b"", reset=True)
             if refused:
-                refused = refused if isinstance(refused, dict) else {}
-                raise ApiError(int(refused.get("status", 400)),
-                               refused.get("error", "InvalidRequestException"),
-                               refused.get("message", "Result streaming is not available for "
-                                                      "this query."))
-            faulted = self._query_bound(found, STREAM_OPERATION)
-            if faulted:
-                return faulted
-            try:
-                max_results = int(params["MaxResults"]) if "MaxResults" in params else None
-            except ValueError:
-                raise invalid_request("MaxResults must be a number.") from None
-            text, update_count = queries.stream_body(found, max_results, params.get("NextToken"))
-            return Response(200, text, content_type="application/x-ndjson",
-                            headers={UPDATE_COUNT_HEADER: str(update_count)})
+                raise self._stream_refusal(refused)
+            faulted = faulted or self._query_bound(found, STREAM_OPERATION)
+            return self._after_fault(faulted, lambda: self._stream_answer(
+                found, max_results, params.get("NextToken")))
         except sigv4.AuthError as error:
             return error_response(ApiError(400, error.name, error.message))
         except ApiError as error:
             return error_response(error)
+
+    @staticmethod
+    def _stream_refusal(refused):
+        refused = refused if isinstance(refused, dict) else {}
+        return ApiError(int(refused.get("status", 400)),
+                        refused.get("error", "InvalidRequestException"),
+                        refused.get("message", "Result streaming is not available for this query."),
+                        refused.get("form", "json"))
+
+    @staticmethod
+    def _stream_answer(query, max_results, next_token):
+        text, update_count, page = queries.stream_body(query, max_results, next_token)
+        response = Response(200, text, content_type="application/x-ndjson",
+                            headers={UPDATE_COUNT_HEADER: str(update_count)})
+        stall = query.plan.get("stream_stall_seconds")
+        if stall and page == 1:
+            response.stall = (_stall_offset(text), min(float(stall), _MAX_DELAY_SECONDS))
+        return response

@@ -1,4 +1,5 @@
 """Signature Version 4 checking, as an AWS endpoint does it."""
+import collections
 import datetime
 import hashlib
 import hmac
@@ -7,6 +8,12 @@ import urllib.parse
 
 ALGORITHM = "AWS4-HMAC-SHA256"
 MAX_SKEW = datetime.timedelta(minutes=15)
+UNSIGNED_PAYLOAD = "UNSIGNED-PAYLOAD"
+_INVALID_TOKEN = "The security token included in the request is invalid."
+
+# A known key: its secret, the session token a temporary key must carry (None for a long-term
+# key), and whether a temporary key has run out.
+Key = collections.namedtuple("Key", "secret session_token expired", defaults=(None, False))
 
 
 class AuthError(Exception):
@@ -66,11 +73,50 @@ def _parse_authorization(value):
     return fields
 
 
-def verify(method, raw_path, query, headers, body, service, region, lookup_secret, now=None):
+def _check_signing_time(amz_date, scope_date, now):
+    try:
+        signed_at = datetime.datetime.strptime(amz_date, "%Y%m%dT%H%M%SZ").replace(
+            tzinfo=datetime.timezone.utc)
+    except ValueError:
+        raise AuthError("IncompleteSignatureException",
+                        "Authorization header requires existence of either a 'X-Amz-Date' "
+                        "or a 'Date' header.") from None
+    if amz_date[:8] != scope_date:
+        raise AuthError("InvalidSignatureException",
+                        "Date in Credential scope does not match YYYYMMDD from ISO-8601 version "
+                        "of date from HTTP.")
+    if signed_at < now - MAX_SKEW:
+        raise AuthError("InvalidSignatureException",
+                        f"Signature expired: {amz_date} is now earlier than "
+                        f"{(now - MAX_SKEW).strftime('%Y%m%dT%H%M%SZ')}.")
+    if signed_at > now + MAX_SKEW:
+        raise AuthError("InvalidSignatureException",
+                        f"Signature not yet current: {amz_date} is still later than "
+                        f"{(now + MAX_SKEW).strftime('%Y%m%dT%H%M%SZ')}.")
+
+
+def _check_key(known, headers):
+    """A long-term key must come without a session token, a temporary one with its own."""
+    if known is None:
+        raise AuthError("UnrecognizedClientException", _INVALID_TOKEN)
+    sent_token = headers.get("x-amz-security-token")
+    if known.session_token is None:
+        if sent_token is not None:
+            raise AuthError("UnrecognizedClientException", _INVALID_TOKEN)
+        return
+    if sent_token != known.session_token:
+        raise AuthError("UnrecognizedClientException", _INVALID_TOKEN)
+    if known.expired:
+        raise AuthError("ExpiredTokenException",
+                        "The security token included in the request is expired")
+
+
+def verify(method, raw_path, query, headers, body, service, region, lookup_secret, now=None,
+           allow_unsigned_payload=True):
     """Checks a request's signature and returns the access key it was signed with.
 
-    headers: a mapping with lower-case names. lookup_secret(access_key) gives
-    (secret, session_token or None) or None for an unknown key. Raises AuthError.
+    headers: a mapping with lower-case names. lookup_secret(access_key) gives a Key or None for
+    an unknown key. region None accepts any region but an empty one. Raises AuthError.
     """
     authorization = headers.get("authorization")
     if not authorization:
@@ -84,34 +130,15 @@ def verify(method, raw_path, query, headers, body, service, region, lookup_secre
     if scope_service != service:
         raise AuthError("InvalidSignatureException",
                         f"Credential should be scoped to correct service: '{service}'.")
-    if region and scope_region != region:
+    if not scope_region or (region and scope_region != region):
         raise AuthError("InvalidSignatureException",
                         f"Credential should be scoped to a valid region, not '{scope_region}'.")
     amz_date = headers.get("x-amz-date", "")
-    try:
-        signed_at = datetime.datetime.strptime(amz_date, "%Y%m%dT%H%M%SZ").replace(
-            tzinfo=datetime.timezone.utc)
-    except ValueError:
-        raise AuthError("IncompleteSignatureException",
-                        "Authorization header requires existence of either a 'X-Amz-Date' "
-                        "or a 'Date' header.") from None
-    if amz_date[:8] != scope_date:
-        raise AuthError("InvalidSignatureException",
-                        "Date in Credential scope does not match YYYYMMDD from ISO-8601 version "
-                        "of date from HTTP.")
-    now = now or datetime.datetime.now(datetime.timezone.utc)
-    if abs(now - signed_at) > MAX_SKEW:
-        raise AuthError("InvalidSignatureException",
-                        f"Signature expired: {amz_date} is now earlier than "
-                        f"{(now - MAX_SKEW).strftime('%Y%m%dT%H%M%SZ')}.")
+    _check_signing_time(amz_date, scope_date,
+                        now or datetime.datetime.now(datetime.timezone.utc))
     known = lookup_secret(access_key)
-    if known is None:
-        raise AuthError("UnrecognizedClientException",
-                        "The security token included in the request is invalid.")
-    secret, session_token = known
-    if session_token is not None and headers.get("x-amz-security-token") != session_token:
-        raise AuthError("UnrecognizedClientException",
-                        "The security token included in the request is invalid.")
+    _check_key(known, headers)
+    secret = known.secret
 
     signed_headers = fields["SignedHeaders"].split(";")
     if "host" not in signed_headers:
@@ -129,7 +156,12 @@ def verify(method, raw_path, query, headers, body, service, region, lookup_secre
     body_hash = _sha256_hex(body)
     if payload_hash is None:
         payload_hash = body_hash
-    elif payload_hash != "UNSIGNED-PAYLOAD" and payload_hash != body_hash:
+    elif payload_hash == UNSIGNED_PAYLOAD:
+        if not allow_unsigned_payload:
+            raise AuthError("InvalidSignatureException",
+                            "UNSIGNED-PAYLOAD is not accepted here: the request body must be "
+                            "signed.")
+    elif payload_hash != body_hash:
         raise AuthError("InvalidSignatureException",
                         "The provided 'x-amz-content-sha256' header does not match what was "
                         "computed.")

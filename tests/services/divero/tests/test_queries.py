@@ -46,6 +46,12 @@ class QueryTest(unittest.TestCase):
         self.assertEqual("primary", described["WorkGroup"])
         self.assertIn("CompletionDateTime", described["Status"])
 
+    def test_unscripted_queries_pass_through_queued_and_running(self):
+        query_id = self.divero.start(unique_sql("SELECT 14"))
+        first = self.divero.state(query_id)["State"]
+        self.assertIn(first, ("QUEUED", "RUNNING"))
+        self.assertEqual("SUCCEEDED", self.divero.wait(query_id)["State"])
+
     def test_refused_signatures(self):
         cases = [
             ("wrong secret", {"secret": "not-the-secret"}, "InvalidSignatureException"),
