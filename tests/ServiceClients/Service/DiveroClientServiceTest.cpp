@@ -7,6 +7,7 @@
 
 #include "AwsCore/Auth/SimpleAWSCredentialsProvider.h"
 #include "AwsCore/Client/AsyncCallerContext.h"
+#include "AwsCore/Client/RetryStrategy.h"
 #include "LocalDivero.h"
 #include "ServiceClients/Divero/DiveroClient.h"
 #include "ServiceClients/Divero/Model/DiveroRequests.h"
@@ -184,37 +185,155 @@ TEST_F(DiveroClientService, InvalidRequestIsCode133WithTheServiceMessageAndNotRe
     EXPECT_EQ(1u, Logged("GetQueryExecution"));
 }
 
-TEST_F(DiveroClientService, ScriptedServiceErrorsMapToTheirCodes)
+TEST_F(DiveroClientService, ScriptedServiceErrorsMapToTheirCodesInEveryForm)
 {
     struct Case
     {
         const char* fault;
         int code;
         const char* name;
+        const char* message;
     };
     const Case cases[] = {
-        {R"("kind": "too_many_requests")", 135, "TooManyRequestsException"},
+        {R"("kind": "too_many_requests")", 135, "TooManyRequestsException", "Too many requests."},
         {R"("error": "EntityNotFoundException", "status": 400, "message": "gone")", 129,
-         "EntityNotFoundException"},
+         "EntityNotFoundException", "gone"},
         {R"("error": "MysteryFailureException", "status": 400, "message": "odd")", 100,
-         "MysteryFailureException"},
+         "MysteryFailureException", "odd"},
     };
-    for (const Case& c : cases)
+    for (const char* form : LocalDivero::JSON_ERROR_FORMS)
     {
-        std::string id = LocalDivero::UniqueName("scripted");
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(form) + " " + c.name);
+            std::string id = LocalDivero::UniqueName("scripted");
+            LocalDivero::Script script(id, LocalDivero::OperationFault("GetQueryExecution", "QueryExecutionId", id,
+                                                                       c.fault, form, 1));
+            Model::GetQueryExecutionRequest request;
+            request.SetQueryExecutionId(id);
+            size_t before = Logged("GetQueryExecution");
+            auto outcome = m_client.GetQueryExecution(request);
+            ASSERT_FALSE(outcome.IsSuccess());
+            EXPECT_EQ(c.code, static_cast<int>(outcome.GetError().GetErrorType()));
+            EXPECT_EQ(c.name, outcome.GetError().GetExceptionName());
+            EXPECT_EQ(c.message, outcome.GetError().GetMessage());
+            EXPECT_EQ(Aws::Http::HttpResponseCode::BAD_REQUEST, outcome.GetError().GetResponseCode());
+            EXPECT_FALSE(outcome.GetError().ShouldRetry());
+            EXPECT_EQ(before + 1, Logged("GetQueryExecution")) << "must not be retried";
+        }
+    }
+}
+
+TEST_F(DiveroClientService, ErrorsWithoutAnErrorBodyAreTakenFromTheStatusAndRetried)
+{
+    for (const LocalDivero::BodilessError& form : LocalDivero::BODILESS_ERRORS)
+    {
+        SCOPED_TRACE(std::string(form.form) + " " + std::to_string(form.status));
+        std::string id = LocalDivero::UniqueName("bodiless");
         LocalDivero::Script script(
-            id, std::string(R"({"operation": "GetQueryExecution", "request": {"QueryExecutionId": ")") + id +
-                    R"("}, "faults": [{)" + c.fault + R"(, "count": 1}]})");
+            id, LocalDivero::OperationFault("GetQueryExecution", "QueryExecutionId", id, form.fault, form.form, 2));
         Model::GetQueryExecutionRequest request;
         request.SetQueryExecutionId(id);
+
+        auto configuration = LocalDivero::Configuration(LocalDivero::Get().endpoint + m_basePath);
+        configuration.retryStrategy = std::make_shared<Aws::Client::DefaultRetryStrategy>(0, 0);
+        DiveroClient once(LocalDivero::Credentials(), configuration);
+        auto outcome = once.GetQueryExecution(request);
+        ASSERT_FALSE(outcome.IsSuccess());
+        EXPECT_EQ(form.status, static_cast<int>(outcome.GetError().GetResponseCode()));
+        EXPECT_EQ(form.code, static_cast<int>(outcome.GetError().GetErrorType()));
+        EXPECT_EQ("", outcome.GetError().GetExceptionName());
+        EXPECT_TRUE(outcome.GetError().ShouldRetry());
+
+        // The default client retries the second fault and then reads the service's own answer.
         size_t before = Logged("GetQueryExecution");
-        auto outcome = m_client.GetQueryExecution(request);
-        ASSERT_FALSE(outcome.IsSuccess()) << c.name;
-        EXPECT_EQ(c.code, static_cast<int>(outcome.GetError().GetErrorType())) << c.name;
-        EXPECT_EQ(c.name, outcome.GetError().GetExceptionName());
-        EXPECT_FALSE(outcome.GetError().ShouldRetry()) << c.name;
-        EXPECT_EQ(before + 1, Logged("GetQueryExecution")) << c.name << " must not be retried";
+        auto retried = m_client.GetQueryExecution(request);
+        EXPECT_EQ(DiveroErrors::INVALID_REQUEST, retried.GetError().GetErrorType());
+        EXPECT_EQ(before + 2, Logged("GetQueryExecution"));
     }
+}
+
+TEST_F(DiveroClientService, ClientSignsForItsConfiguredRegion)
+{
+    for (const char* region : {"us-east-1", ""})
+    {
+        auto configuration = LocalDivero::Configuration(LocalDivero::Get().endpoint + m_basePath);
+        configuration.region = region;
+        DiveroClient client(LocalDivero::Credentials(), configuration);
+        auto outcome = client.GetCatalogs(Model::GetCatalogsRequest());
+        ASSERT_FALSE(outcome.IsSuccess()) << region;
+        EXPECT_EQ("InvalidSignatureException", outcome.GetError().GetExceptionName());
+        EXPECT_NE(std::string::npos,
+                  outcome.GetError().GetMessage().find("Credential should be scoped to a valid region"));
+    }
+    EXPECT_EQ("eu-west-1", LocalDivero::Get().region);
+    EXPECT_TRUE(m_client.GetCatalogs(Model::GetCatalogsRequest()).IsSuccess());
+}
+
+TEST_F(DiveroClientService, PagesAreFollowedAcrossAnEmptyPageWithLongTokens)
+{
+    std::string sql = LocalDivero::UniqueSql("SELECT n FROM scripted");
+    LocalDivero::Script script(LocalDivero::UniqueName("pages"),
+                               LocalDivero::ScriptedRows(sql, 2500, R"("page_size": 1000, "empty_pages": [2],
+                                                                    "token_length": 1024)"));
+    std::string id = StartQuery(sql);
+    ASSERT_EQ(Model::QueryExecutionState::SUCCEEDED, WaitUntilFinished(id));
+
+    Model::GetQueryResultsRequest page;
+    page.SetQueryExecutionId(id);
+    std::vector<size_t> sizes;
+    std::vector<std::string> values;
+    do
+    {
+        auto outcome = m_client.GetQueryResults(page);
+        ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
+        sizes.push_back(outcome.GetResult().GetResultSet().GetRows().size());
+        for (const Model::Row& row : outcome.GetResult().GetResultSet().GetRows())
+        {
+            values.push_back(row.GetData().at(0).GetVarCharValue());
+        }
+        const std::string& token = outcome.GetResult().GetNextToken();
+        EXPECT_TRUE(token.empty() || token.size() == 1024u) << token.size();
+        page.SetNextToken(token);
+    } while (!page.GetNextToken().empty() && sizes.size() < 10);
+    EXPECT_EQ((std::vector<size_t>{1000, 0, 1000, 501}), sizes);
+    ASSERT_EQ(2501u, values.size());
+    EXPECT_EQ("n", values.front());
+    EXPECT_EQ("0", values[1]);
+    EXPECT_EQ("2499", values.back());
+}
+
+TEST_F(DiveroClientService, ExponentFormTimestampsAreRead)
+{
+    std::string sql = LocalDivero::UniqueSql("SELECT 3");
+    LocalDivero::Script script(LocalDivero::UniqueName("exponent"),
+                               R"({"match": ")" + sql + R"(", "timestamp_form": "exponent"})");
+    int64_t before = Aws::Utils::DateTime::Now().Millis();
+    std::string id = StartQuery(sql);
+    ASSERT_EQ(Model::QueryExecutionState::SUCCEEDED, WaitUntilFinished(id));
+    Model::GetQueryExecutionRequest request;
+    request.SetQueryExecutionId(id);
+    auto outcome = m_client.GetQueryExecution(request);
+    ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
+    const Model::QueryExecutionStatus& status = outcome.GetResult().GetQueryExecution().GetStatus();
+    EXPECT_NEAR(static_cast<double>(before), static_cast<double>(status.GetSubmissionDateTime().Millis()), 5000.0);
+    EXPECT_GE(status.GetCompletionDateTime().Millis(), status.GetSubmissionDateTime().Millis());
+}
+
+TEST_F(DiveroClientService, PageCutByAConnectionResetIsRetried)
+{
+    std::string sql = LocalDivero::UniqueSql("SELECT n FROM numbers WHERE n <= 300");
+    LocalDivero::Script script(
+        LocalDivero::UniqueName("cut"),
+        R"({"match": ")" + sql + R"(", "faults": [{"operation": "GetQueryResults", "kind": "reset_mid_body"}]})");
+    std::string id = StartQuery(sql);
+    ASSERT_EQ(Model::QueryExecutionState::SUCCEEDED, WaitUntilFinished(id));
+    Model::GetQueryResultsRequest page;
+    page.SetQueryExecutionId(id);
+    auto outcome = m_client.GetQueryResults(page);
+    ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
+    EXPECT_EQ(301u, outcome.GetResult().GetResultSet().GetRows().size());
+    EXPECT_EQ(2u, Logged("GetQueryResults"));
 }
 
 TEST_F(DiveroClientService, CallableFutureResolvesWithTheOutcome)

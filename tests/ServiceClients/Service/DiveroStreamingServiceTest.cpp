@@ -4,6 +4,7 @@
 #include <sstream>
 #include <thread>
 
+#include "AwsCore/Client/RetryStrategy.h"
 #include "LocalDivero.h"
 #include "ServiceClients/Divero/DiveroClient.h"
 #include "ServiceClients/Divero/Model/DiveroRequests.h"
@@ -111,21 +112,114 @@ TEST_F(DiveroStreamingService, UpdateCountHeaderIsRead)
     EXPECT_EQ(3, outcome.GetResult().GetUpdateCount());
 }
 
-TEST_F(DiveroStreamingService, TooManyRequestsIsCode131AndNotRetried)
+TEST_F(DiveroStreamingService, TooManyRequestsIsCode131AndNotRetriedInEveryForm)
 {
-    std::string id = FinishedQuery("SELECT 8");
-    LocalDivero::Script script(LocalDivero::UniqueName("stream-throttle"),
-                               R"({"operation": "GetQueryResultsStream", "request": {"QueryExecutionId": ")" +
-                                   id + R"("}, "faults": [{"kind": "too_many_requests", "count": 1}]})");
+    for (const char* form : LocalDivero::JSON_ERROR_FORMS)
+    {
+        SCOPED_TRACE(form);
+        std::string id = FinishedQuery(LocalDivero::UniqueSql("SELECT 8"));
+        LocalDivero::Script script(LocalDivero::UniqueName("stream-throttle"),
+                                   LocalDivero::OperationFault("GetQueryResultsStream", "QueryExecutionId", id,
+                                                               R"("kind": "too_many_requests")", form, 1));
+        Model::GetQueryResultsStreamRequest request;
+        request.SetQueryExecutionId(id);
+        auto outcome = m_client.GetQueryResultsStream(request);
+        ASSERT_FALSE(outcome.IsSuccess());
+        EXPECT_EQ(DiveroStreamingErrors::TOO_MANY_REQUESTS, outcome.GetError().GetErrorType());
+        EXPECT_EQ(131, static_cast<int>(outcome.GetError().GetErrorType()));
+        EXPECT_EQ("TooManyRequestsException", outcome.GetError().GetExceptionName());
+        EXPECT_EQ("Too many requests.", outcome.GetError().GetMessage());
+        EXPECT_FALSE(outcome.GetError().ShouldRetry());
+        EXPECT_EQ(1u, StreamRequestsFor(id).size());
+    }
+}
+
+TEST_F(DiveroStreamingService, ErrorsWithoutAnErrorBodyAreTakenFromTheStatus)
+{
+    auto configuration = LocalDivero::Configuration(LocalDivero::Get().streamEndpoint);
+    configuration.retryStrategy = std::make_shared<Aws::Client::DefaultRetryStrategy>(0, 0);
+    DiveroStreamingClient once(LocalDivero::Credentials(), configuration);
+    for (const LocalDivero::BodilessError& form : LocalDivero::BODILESS_ERRORS)
+    {
+        SCOPED_TRACE(std::string(form.form) + " " + std::to_string(form.status));
+        std::string id = FinishedQuery(LocalDivero::UniqueSql("SELECT 10"));
+        LocalDivero::Script script(
+            LocalDivero::UniqueName("stream-bodiless"),
+            LocalDivero::OperationFault("GetQueryResultsStream", "QueryExecutionId", id, form.fault, form.form, 1));
+        Model::GetQueryResultsStreamRequest request;
+        request.SetQueryExecutionId(id);
+        auto outcome = once.GetQueryResultsStream(request);
+        ASSERT_FALSE(outcome.IsSuccess());
+        EXPECT_EQ(form.status, static_cast<int>(outcome.GetError().GetResponseCode()));
+        EXPECT_EQ(form.code, static_cast<int>(outcome.GetError().GetErrorType()));
+        EXPECT_TRUE(outcome.GetError().ShouldRetry());
+        EXPECT_TRUE(once.GetQueryResultsStream(request).IsSuccess()) << "only the first request is faulted";
+    }
+}
+
+TEST_F(DiveroStreamingService, LongTokensWithCharactersToEscapeAreFollowedAcrossAnEmptyResponse)
+{
+    std::string sql = LocalDivero::UniqueSql("SELECT n FROM scripted");
+    LocalDivero::Script script(LocalDivero::UniqueName("stream-pages"),
+                               LocalDivero::ScriptedRows(sql, 2500, R"("empty_pages": [2], "token_length": 1000)"));
+    std::string id = FinishedQuery(sql);
     Model::GetQueryResultsStreamRequest request;
     request.SetQueryExecutionId(id);
+    request.SetMaxResults(1000);
+    std::vector<std::string> rows;
+    std::vector<size_t> rowsPerResponse;
+    for (int response = 0; response < 10; ++response)
+    {
+        auto outcome = m_client.GetQueryResultsStream(request);
+        ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetExceptionName() << ": "
+                                         << outcome.GetError().GetMessage();
+        std::stringstream body(ReadAll(outcome.GetResult().GetPayload()));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(body, line);)
+        {
+            lines.push_back(line);
+        }
+        // The metadata line comes first in the first response, the header row in every response.
+        lines.erase(lines.begin(), lines.begin() + (response == 0 ? 2 : 1));
+        std::string token;
+        if (!lines.empty() && lines.back().compare(0, 1, "{") != 0)
+        {
+            token = lines.back();
+            lines.pop_back();
+        }
+        rowsPerResponse.push_back(lines.size());
+        rows.insert(rows.end(), lines.begin(), lines.end());
+        if (token.empty())
+        {
+            break;
+        }
+        EXPECT_EQ(1000u, token.size());
+        EXPECT_NE(std::string::npos, token.find("+/="));
+        request.SetNextToken(token);
+    }
+    EXPECT_EQ((std::vector<size_t>{1000, 0, 1000, 500}), rowsPerResponse);
+    ASSERT_EQ(2500u, rows.size());
+    EXPECT_EQ(R"({"data":[{"varCharValue":"0"}]})", rows.front());
+    EXPECT_EQ(R"({"data":[{"varCharValue":"2499"}]})", rows.back());
+
+    auto logged = StreamRequestsFor(id);
+    ASSERT_EQ(4u, logged.size());
+    EXPECT_NE(std::string::npos, logged[1].View().GetString("query").find("%2B%2F%3D"));
+}
+
+TEST_F(DiveroStreamingService, StreamThatStallsMidLineIsReadWhole)
+{
+    std::string sql = LocalDivero::UniqueSql("SELECT n FROM scripted");
+    LocalDivero::Script script(LocalDivero::UniqueName("stream-stall"),
+                               LocalDivero::ScriptedRows(sql, 5, R"("stream_stall_seconds": 1)"));
+    Model::GetQueryResultsStreamRequest request;
+    request.SetQueryExecutionId(FinishedQuery(sql));
+    auto began = std::chrono::steady_clock::now();
     auto outcome = m_client.GetQueryResultsStream(request);
-    ASSERT_FALSE(outcome.IsSuccess());
-    EXPECT_EQ(DiveroStreamingErrors::TOO_MANY_REQUESTS, outcome.GetError().GetErrorType());
-    EXPECT_EQ(131, static_cast<int>(outcome.GetError().GetErrorType()));
-    EXPECT_EQ("TooManyRequestsException", outcome.GetError().GetExceptionName());
-    EXPECT_FALSE(outcome.GetError().ShouldRetry());
-    EXPECT_EQ(1u, StreamRequestsFor(id).size());
+    ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
+    std::string body = ReadAll(outcome.GetResult().GetPayload());
+    EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(900));
+    EXPECT_NE(std::string::npos, body.find(R"({"data":[{"varCharValue":"4"}]})" "\n"));
 }
 
 TEST_F(DiveroStreamingService, CallableAndAsyncFormsDeliverTheOutcome)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "AwsCore/Auth/SimpleAWSCredentialsProvider.h"
+#include "AwsCore/Client/CoreErrors.h"
 
 namespace LocalDivero
 {
@@ -129,5 +130,38 @@ std::string UniqueName(const std::string& in_prefix)
 {
     static std::atomic<int> s_counter{0};
     return in_prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(++s_counter);
+}
+
+std::string UniqueSql(const std::string& in_sql)
+{
+    return in_sql + " -- " + UniqueName("sql");
+}
+
+const char* const JSON_ERROR_FORMS[4] = {"json", "capital_message", "namespaced", "header"};
+
+const BodilessError BODILESS_ERRORS[3] = {
+    {"html", R"("kind": "bad_gateway")", 502, static_cast<int>(Aws::Client::CoreErrors::INTERNAL_FAILURE)},
+    {"html", R"("kind": "unavailable")", 503, static_cast<int>(Aws::Client::CoreErrors::SERVICE_UNAVAILABLE)},
+    {"empty", R"("kind": "server_error")", 500, static_cast<int>(Aws::Client::CoreErrors::INTERNAL_FAILURE)},
+};
+
+std::string OperationFault(const std::string& in_operation, const std::string& in_member,
+                           const std::string& in_value, const std::string& in_fault, const std::string& in_form,
+                           int in_count)
+{
+    return R"({"operation": ")" + in_operation + R"(", "request": {")" + in_member + R"(": ")" + in_value +
+           R"("}, "faults": [{)" + in_fault + R"(, "form": ")" + in_form +
+           R"(", "count": )" + std::to_string(in_count) + "}]}";
+}
+
+std::string ScriptedRows(const std::string& in_sql, int in_rows, const std::string& in_extra)
+{
+    std::string rows;
+    for (int i = 0; i < in_rows; ++i)
+    {
+        rows += (i == 0 ? "[" : ",[") + std::to_string(i) + "]";
+    }
+    return R"({"match": ")" + in_sql + R"(", "columns": [{"name": "n", "type": "integer"}], "rows": [)" + rows +
+           "]" + (in_extra.empty() ? std::string() : ", " + in_extra) + "}";
 }
 }  // namespace LocalDivero

@@ -54,4 +54,30 @@ private:
 
 // A name that no other test uses, for narrowing scripts to this test's requests.
 std::string UniqueName(const std::string& in_prefix);
+
+// The same statement, made unique by a trailing comment so that a script matches it alone.
+std::string UniqueSql(const std::string& in_sql);
+
+// The forms in which the service can carry an error's name and message (see its README).
+extern const char* const JSON_ERROR_FORMS[4];
+
+// Forms without an error body: the client has only the status to go by.
+struct BodilessError
+{
+    const char* form;
+    const char* fault;
+    int status;
+    int code;  // the core error the status maps to
+};
+extern const BodilessError BODILESS_ERRORS[3];
+
+// An operation script whose first in_count requests with in_member = in_value get the fault
+// (a JSON member list such as "\"kind\": \"throttle\"") in the given form.
+std::string OperationFault(const std::string& in_operation, const std::string& in_member,
+                           const std::string& in_value, const std::string& in_fault, const std::string& in_form,
+                           int in_count);
+
+// A query script answering in_sql with one integer column "n" and the rows 0 to in_rows - 1;
+// in_extra: further script members, such as "\"page_size\": 10".
+std::string ScriptedRows(const std::string& in_sql, int in_rows, const std::string& in_extra = std::string());
 }  // namespace LocalDivero

@@ -81,9 +81,14 @@ class PagingTest(unittest.TestCase):
         self.assertRegex(answer.text, r'"CompletionDateTime":\d\.\d+E9[,}]')
         submitted = answer.json()["QueryExecution"]["Status"]["SubmissionDateTime"]
         self.assertAlmostEqual(began, submitted, delta=30)
-        table = self.divero.call("GetTable", {"CatalogId": "123456789012",
-                                              "NamespaceName": "default", "Name": "sample"})
-        self.assertNotRegex(table.text, r"\dE\d", "unscripted answers keep the plain form")
+        request = {"CatalogId": "other-catalog-id", "NamespaceName": "lake", "Name": "items"}
+        plain = self.divero.call("GetTable", request)
+        self.assertRegex(plain.text, r'"CreateTime":\d{10}\.?\d*,', "unscripted: the plain form")
+        with self.divero.script({"operation": "GetTable", "request": request,
+                                 "timestamp_form": "exponent"}):
+            table = self.divero.call("GetTable", request)
+        self.assertRegex(table.text, r'"CreateTime":\d\.\d+E9,')
+        self.assertEqual(plain.json()["Table"]["CreateTime"], table.json()["Table"]["CreateTime"])
 
     def test_stream_stalls_in_the_middle_of_a_line(self):
         query_id = self.scripted_query(stream_stall_seconds=1)
