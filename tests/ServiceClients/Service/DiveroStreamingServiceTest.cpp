@@ -222,6 +222,23 @@ TEST_F(DiveroStreamingService, StreamThatStallsMidLineIsReadWhole)
     EXPECT_NE(std::string::npos, body.find(R"({"data":[{"varCharValue":"4"}]})" "\n"));
 }
 
+TEST_F(DiveroStreamingService, ResponseCutByAConnectionResetIsRetried)
+{
+    std::string sql = LocalDivero::UniqueSql("SELECT n FROM scripted");
+    LocalDivero::Script script(
+        LocalDivero::UniqueName("stream-cut"),
+        LocalDivero::ScriptedRows(
+            sql, 300, R"("faults": [{"operation": "GetQueryResultsStream", "kind": "reset_mid_body"}])"));
+    std::string id = FinishedQuery(sql);
+    Model::GetQueryResultsStreamRequest request;
+    request.SetQueryExecutionId(id);
+    auto outcome = m_client.GetQueryResultsStream(request);
+    ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
+    std::string body = ReadAll(outcome.GetResult().GetPayload());
+    EXPECT_NE(std::string::npos, body.find(R"({"data":[{"varCharValue":"299"}]})" "\n"));
+    EXPECT_EQ(2u, StreamRequestsFor(id).size());
+}
+
 TEST_F(DiveroStreamingService, CallableAndAsyncFormsDeliverTheOutcome)
 {
     std::string id = FinishedQuery("SELECT 9 AS nine");
