@@ -3,6 +3,7 @@ import json
 import socket
 import ssl
 import unittest
+import uuid
 
 from localclient import LocalDivero, unique_sql
 
@@ -41,9 +42,10 @@ class RobustnessTest(unittest.TestCase):
 
     def test_body_over_the_limit_is_answered_413(self):
         ports = self.divero.ports
+        path = "/oversized-" + uuid.uuid4().hex
         with socket.create_connection(("127.0.0.1", ports["api_port"]), timeout=30) as raw:
             with self.divero.tls.wrap_socket(raw, server_hostname="127.0.0.1") as tls:
-                tls.sendall((f"POST /oversized HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                tls.sendall((f"POST {path} HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                              f"Content-Type: application/x-amz-json-1.1\r\n"
                              f"X-Amz-Target: ZazireDivero.GetCatalogs\r\n"
                              f"Content-Length: {BODY_LIMIT + 1}\r\n\r\n").encode("ascii"))
@@ -59,7 +61,7 @@ class RobustnessTest(unittest.TestCase):
         head, _, body = answer.partition(b"\r\n\r\n")
         self.assertTrue(head.startswith(b"HTTP/1.1 413 "), head)
         self.assertEqual("RequestEntityTooLargeException", json.loads(body)["__type"])
-        logged = [e for e in self.divero.log() if e["path"] == "/oversized"]
+        logged = [e for e in self.divero.log() if e["path"] == path]
         self.assertEqual([(BODY_LIMIT + 1, "")], [(e["body_bytes"], e["body"]) for e in logged])
 
     def test_request_log_keeps_the_start_of_large_bodies(self):
