@@ -207,8 +207,9 @@ TEST_F(DiveroClientService, ScriptedServiceErrorsMapToTheirCodesInEveryForm)
         {
             SCOPED_TRACE(std::string(form) + " " + c.name);
             std::string id = LocalDivero::UniqueName("scripted");
-            LocalDivero::Script script(id, LocalDivero::OperationFault("GetQueryExecution", "QueryExecutionId", id,
-                                                                       c.fault, form, 1));
+            LocalDivero::Script script(
+                id,
+                LocalDivero::OperationFault("GetQueryExecution", "QueryExecutionId", id, c.fault, form, 1));
             Model::GetQueryExecutionRequest request;
             request.SetQueryExecutionId(id);
             size_t before = Logged("GetQueryExecution");
@@ -230,8 +231,8 @@ TEST_F(DiveroClientService, ErrorsWithoutAnErrorBodyAreTakenFromTheStatusAndRetr
     {
         SCOPED_TRACE(std::string(form.form) + " " + std::to_string(form.status));
         std::string id = LocalDivero::UniqueName("bodiless");
-        LocalDivero::Script script(
-            id, LocalDivero::OperationFault("GetQueryExecution", "QueryExecutionId", id, form.fault, form.form, 2));
+        LocalDivero::Script script(id, LocalDivero::OperationFault("GetQueryExecution", "QueryExecutionId",
+                                                                   id, form.fault, form.form, 2));
         Model::GetQueryExecutionRequest request;
         request.SetQueryExecutionId(id);
 
@@ -316,7 +317,8 @@ TEST_F(DiveroClientService, ExponentFormTimestampsAreRead)
     auto outcome = m_client.GetQueryExecution(request);
     ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
     const Model::QueryExecutionStatus& status = outcome.GetResult().GetQueryExecution().GetStatus();
-    EXPECT_NEAR(static_cast<double>(before), static_cast<double>(status.GetSubmissionDateTime().Millis()), 5000.0);
+    EXPECT_NEAR(static_cast<double>(before), static_cast<double>(status.GetSubmissionDateTime().Millis()),
+                5000.0);
     EXPECT_GE(status.GetCompletionDateTime().Millis(), status.GetSubmissionDateTime().Millis());
 }
 
@@ -325,7 +327,8 @@ TEST_F(DiveroClientService, PageCutByAConnectionResetIsRetried)
     std::string sql = LocalDivero::UniqueSql("SELECT n FROM numbers WHERE n <= 300");
     LocalDivero::Script script(
         LocalDivero::UniqueName("cut"),
-        R"({"match": ")" + sql + R"(", "faults": [{"operation": "GetQueryResults", "kind": "reset_mid_body"}]})");
+        R"({"match": ")" + sql +
+            R"(", "faults": [{"operation": "GetQueryResults", "kind": "reset_mid_body"}]})");
     std::string id = StartQuery(sql);
     ASSERT_EQ(Model::QueryExecutionState::SUCCEEDED, WaitUntilFinished(id));
     Model::GetQueryResultsRequest page;

@@ -118,9 +118,10 @@ TEST_F(DiveroStreamingService, TooManyRequestsIsCode131AndNotRetriedInEveryForm)
     {
         SCOPED_TRACE(form);
         std::string id = FinishedQuery(LocalDivero::UniqueSql("SELECT 8"));
-        LocalDivero::Script script(LocalDivero::UniqueName("stream-throttle"),
-                                   LocalDivero::OperationFault("GetQueryResultsStream", "QueryExecutionId", id,
-                                                               R"("kind": "too_many_requests")", form, 1));
+        LocalDivero::Script script(
+            LocalDivero::UniqueName("stream-throttle"),
+            LocalDivero::OperationFault("GetQueryResultsStream", "QueryExecutionId", id,
+                                        R"("kind": "too_many_requests")", form, 1));
         Model::GetQueryResultsStreamRequest request;
         request.SetQueryExecutionId(id);
         auto outcome = m_client.GetQueryResultsStream(request);
@@ -143,9 +144,9 @@ TEST_F(DiveroStreamingService, ErrorsWithoutAnErrorBodyAreTakenFromTheStatus)
     {
         SCOPED_TRACE(std::string(form.form) + " " + std::to_string(form.status));
         std::string id = FinishedQuery(LocalDivero::UniqueSql("SELECT 10"));
-        LocalDivero::Script script(
-            LocalDivero::UniqueName("stream-bodiless"),
-            LocalDivero::OperationFault("GetQueryResultsStream", "QueryExecutionId", id, form.fault, form.form, 1));
+        LocalDivero::Script script(LocalDivero::UniqueName("stream-bodiless"),
+                                   LocalDivero::OperationFault("GetQueryResultsStream", "QueryExecutionId",
+                                                               id, form.fault, form.form, 1));
         Model::GetQueryResultsStreamRequest request;
         request.SetQueryExecutionId(id);
         auto outcome = once.GetQueryResultsStream(request);
@@ -160,8 +161,9 @@ TEST_F(DiveroStreamingService, ErrorsWithoutAnErrorBodyAreTakenFromTheStatus)
 TEST_F(DiveroStreamingService, LongTokensWithCharactersToEscapeAreFollowedAcrossAnEmptyResponse)
 {
     std::string sql = LocalDivero::UniqueSql("SELECT n FROM scripted");
-    LocalDivero::Script script(LocalDivero::UniqueName("stream-pages"),
-                               LocalDivero::ScriptedRows(sql, 2500, R"("empty_pages": [2], "token_length": 1000)"));
+    LocalDivero::Script script(
+        LocalDivero::UniqueName("stream-pages"),
+        LocalDivero::ScriptedRows(sql, 2500, R"("empty_pages": [2], "token_length": 1000)"));
     std::string id = FinishedQuery(sql);
     Model::GetQueryResultsStreamRequest request;
     request.SetQueryExecutionId(id);
@@ -171,8 +173,8 @@ TEST_F(DiveroStreamingService, LongTokensWithCharactersToEscapeAreFollowedAcross
     for (int response = 0; response < 10; ++response)
     {
         auto outcome = m_client.GetQueryResultsStream(request);
-        ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetExceptionName() << ": "
-                                         << outcome.GetError().GetMessage();
+        ASSERT_TRUE(outcome.IsSuccess())
+            << outcome.GetError().GetExceptionName() << ": " << outcome.GetError().GetMessage();
         std::stringstream body(ReadAll(outcome.GetResult().GetPayload()));
         std::vector<std::string> lines;
         for (std::string line; std::getline(body, line);)
@@ -219,7 +221,8 @@ TEST_F(DiveroStreamingService, StreamThatStallsMidLineIsReadWhole)
     ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
     std::string body = ReadAll(outcome.GetResult().GetPayload());
     EXPECT_GE(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(900));
-    EXPECT_NE(std::string::npos, body.find(R"({"data":[{"varCharValue":"4"}]})" "\n"));
+    EXPECT_NE(std::string::npos, body.find(R"({"data":[{"varCharValue":"4"}]})"
+                                           "\n"));
 }
 
 TEST_F(DiveroStreamingService, ResponseCutByAConnectionResetIsRetried)
@@ -235,7 +238,8 @@ TEST_F(DiveroStreamingService, ResponseCutByAConnectionResetIsRetried)
     auto outcome = m_client.GetQueryResultsStream(request);
     ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
     std::string body = ReadAll(outcome.GetResult().GetPayload());
-    EXPECT_NE(std::string::npos, body.find(R"({"data":[{"varCharValue":"299"}]})" "\n"));
+    EXPECT_NE(std::string::npos, body.find(R"({"data":[{"varCharValue":"299"}]})"
+                                           "\n"));
     EXPECT_EQ(2u, StreamRequestsFor(id).size());
 }
 

@@ -146,12 +146,12 @@ const BodilessError BODILESS_ERRORS[3] = {
 };
 
 std::string OperationFault(const std::string& in_operation, const std::string& in_member,
-                           const std::string& in_value, const std::string& in_fault, const std::string& in_form,
-                           int in_count)
+                           const std::string& in_value, const std::string& in_fault,
+                           const std::string& in_form, int in_count)
 {
     return R"({"operation": ")" + in_operation + R"(", "request": {")" + in_member + R"(": ")" + in_value +
-           R"("}, "faults": [{)" + in_fault + R"(, "form": ")" + in_form +
-           R"(", "count": )" + std::to_string(in_count) + "}]}";
+           R"("}, "faults": [{)" + in_fault + R"(, "form": ")" + in_form + R"(", "count": )" +
+           std::to_string(in_count) + "}]}";
 }
 
 std::string ScriptedRows(const std::string& in_sql, int in_rows, const std::string& in_extra)
@@ -161,7 +161,7 @@ std::string ScriptedRows(const std::string& in_sql, int in_rows, const std::stri
     {
         rows += (i == 0 ? "[" : ",[") + std::to_string(i) + "]";
     }
-    return R"({"match": ")" + in_sql + R"(", "columns": [{"name": "n", "type": "integer"}], "rows": [)" + rows +
-           "]" + (in_extra.empty() ? std::string() : ", " + in_extra) + "}";
+    return R"({"match": ")" + in_sql + R"(", "columns": [{"name": "n", "type": "integer"}], "rows": [)" +
+           rows + "]" + (in_extra.empty() ? std::string() : ", " + in_extra) + "}";
 }
 }  // namespace LocalDivero

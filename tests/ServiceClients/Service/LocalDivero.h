@@ -74,8 +74,8 @@ extern const BodilessError BODILESS_ERRORS[3];
 // An operation script whose first in_count requests with in_member = in_value get the fault
 // (a JSON member list such as "\"kind\": \"throttle\"") in the given form.
 std::string OperationFault(const std::string& in_operation, const std::string& in_member,
-                           const std::string& in_value, const std::string& in_fault, const std::string& in_form,
-                           int in_count);
+                           const std::string& in_value, const std::string& in_fault,
+                           const std::string& in_form, int in_count);
 
 // A query script answering in_sql with one integer column "n" and the rows 0 to in_rows - 1;
 // in_extra: further script members, such as "\"page_size\": 10".
