@@ -148,19 +148,23 @@ public:
                                            TDWTimestamp* out_value, IConversionListener& io_listener);
 };
 
+// The integer types the text parsers read, for the lists of their instantiations.
+#define ORLEK_TEXT_INTEGER_TYPES(X) \
+    X(std::int8_t)                  \
+    X(std::uint8_t)                 \
+    X(std::int16_t)                 \
+    X(std::uint16_t)                \
+    X(std::int32_t)                 \
+    X(std::uint32_t)                \
+    X(std::int64_t)                 \
+    X(std::uint64_t)
+
 #define ORLEK_STRING_TO_INTEGER(T)                                                                       \
     extern template void StringTypesConversion::StringToInteger<T>(const char*, std::int64_t, bool, T&, \
                                                                   IConversionListener&);                \
     extern template void StringTypesConversion::ConvertWCharToSqlNum<T>(                                 \
         const void*, std::int64_t, EncodingType, bool, T&, IConversionListener&);
-ORLEK_STRING_TO_INTEGER(std::int8_t)
-ORLEK_STRING_TO_INTEGER(std::uint8_t)
-ORLEK_STRING_TO_INTEGER(std::int16_t)
-ORLEK_STRING_TO_INTEGER(std::uint16_t)
-ORLEK_STRING_TO_INTEGER(std::int32_t)
-ORLEK_STRING_TO_INTEGER(std::uint32_t)
-ORLEK_STRING_TO_INTEGER(std::int64_t)
-ORLEK_STRING_TO_INTEGER(std::uint64_t)
+ORLEK_TEXT_INTEGER_TYPES(ORLEK_STRING_TO_INTEGER)
 #undef ORLEK_STRING_TO_INTEGER
 
 }  // namespace Support

@@ -147,14 +147,7 @@ void StringTypesConversion::StringToInteger(const char* in_text, std::int64_t in
 #define ORLEK_STRING_TO_INTEGER(T)                                                                    \
     template void StringTypesConversion::StringToInteger<T>(const char*, std::int64_t, bool, T&, \
                                                            IConversionListener&);
-ORLEK_STRING_TO_INTEGER(std::int8_t)
-ORLEK_STRING_TO_INTEGER(std::uint8_t)
-ORLEK_STRING_TO_INTEGER(std::int16_t)
-ORLEK_STRING_TO_INTEGER(std::uint16_t)
-ORLEK_STRING_TO_INTEGER(std::int32_t)
-ORLEK_STRING_TO_INTEGER(std::uint32_t)
-ORLEK_STRING_TO_INTEGER(std::int64_t)
-ORLEK_STRING_TO_INTEGER(std::uint64_t)
+ORLEK_TEXT_INTEGER_TYPES(ORLEK_STRING_TO_INTEGER)
 #undef ORLEK_STRING_TO_INTEGER
 
 void StringTypesConversion::ConvertCharToApproxNum(const char* in_text, std::int64_t in_length, void* io_target,

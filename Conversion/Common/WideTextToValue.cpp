@@ -75,14 +75,7 @@ void StringTypesConversion::ConvertWCharToSqlNum(const void* in_text, std::int64
 #define ORLEK_WIDE_TO_INTEGER(T)                                                                          \
     template void StringTypesConversion::ConvertWCharToSqlNum<T>(const void*, std::int64_t, EncodingType, \
                                                                 bool, T&, IConversionListener&);
-ORLEK_WIDE_TO_INTEGER(std::int8_t)
-ORLEK_WIDE_TO_INTEGER(std::uint8_t)
-ORLEK_WIDE_TO_INTEGER(std::int16_t)
-ORLEK_WIDE_TO_INTEGER(std::uint16_t)
-ORLEK_WIDE_TO_INTEGER(std::int32_t)
-ORLEK_WIDE_TO_INTEGER(std::uint32_t)
-ORLEK_WIDE_TO_INTEGER(std::int64_t)
-ORLEK_WIDE_TO_INTEGER(std::uint64_t)
+ORLEK_TEXT_INTEGER_TYPES(ORLEK_WIDE_TO_INTEGER)
 #undef ORLEK_WIDE_TO_INTEGER
 
 void StringTypesConversion::ConvertWCharToApproxNum(const void* in_text, std::int64_t in_length,

@@ -18,13 +18,6 @@ using namespace CToSqlTest;
 namespace
 {
 
-SqlShape Length(std::uint64_t in_length)
-{
-    SqlShape shape;
-    shape.length = in_length;
-    return shape;
-}
-
 std::string Pattern(std::size_t in_count)
 {
     std::string bytes;
@@ -65,7 +58,7 @@ TEST(BinaryParametersTest, BytesPassUnchangedIntoCharacterAndBinaryValues)
     {
         SCOPED_TRACE(std::to_string(c.sqlType) + " length " + std::to_string(c.length) + " bytes " +
                      std::to_string(c.bytes));
-        Binding binding(SQL_C_BINARY, c.sqlType, Length(c.length));
+        Binding binding(SQL_C_BINARY, c.sqlType, Shape(c.length));
         AutoPtr<ConversionResult> result = binding.Convert(Pattern(c.bytes));
         EXPECT_EQ(c.state, StateOf(result.Get()));
         EXPECT_EQ(c.convertedLength, binding.Target().GetConvertedLength());
@@ -116,7 +109,7 @@ TEST(BinaryParametersTest, FixedSizeValuesTakeOnlyTheirExactImage)
         for (std::size_t length : {c.imageLength - 1, c.imageLength, c.imageLength + 1})
         {
             SCOPED_TRACE(std::to_string(c.sqlType) + " with " + std::to_string(length) + " bytes");
-            Binding binding(SQL_C_BINARY, c.sqlType, SqlShape{0, 6, 0, c.isUnsigned});
+            Binding binding(SQL_C_BINARY, c.sqlType, Shape(0, 6, 0, c.isUnsigned));
             AutoPtr<ConversionResult> result = binding.Convert(Pattern(length));
             EXPECT_EQ(c.valueSize, binding.Target().GetLength());
             EXPECT_EQ(c.valueSize, binding.Target().GetConvertedLength());

@@ -1,12 +1,11 @@
 // Parameter bindings for the C-to-SQL tests, and the process services they need.
 #include "CToSqlTestSupport.h"
 
+#include "fakes/Support/TypeServicesEnvironment.h"
+
 #include "Support/IWStringConverter.h"
 #include "Support/Platform.h"
-#include "Support/SingletonWrapperT.h"
-#include "Support/SqlCDataTypeUtilities.h"
 #include "Support/SqlDataFactory.h"
-#include "Support/SqlDataTypeUtilities.h"
 #include "Support/orlek_wstring.h"
 
 #include <gtest/gtest.h>
@@ -19,23 +18,19 @@ namespace CToSqlTest
 namespace
 {
 
-// The process-wide services the process start-up would install.
-class ConversionEnvironment : public ::testing::Environment
+// The type services and the platform's text converters.
+class ConversionEnvironment : public Fake::TypeServicesEnvironment
 {
 public:
     void SetUp() override
     {
         Platform::InitializePlatform(false);
-        SingletonWrapperT<SqlDataTypeUtilities>::SetInstance(new SqlDataTypeUtilities());
-        SingletonWrapperT<SqlCDataTypeUtilities>::SetInstance(new SqlCDataTypeUtilities());
-        SingletonWrapperT<SqlCTypeMetadataFactory>::SetInstance(new SqlCTypeMetadataFactory());
+        Fake::TypeServicesEnvironment::SetUp();
     }
 
     void TearDown() override
     {
-        SingletonWrapperT<SqlCTypeMetadataFactory>::Destroy();
-        SingletonWrapperT<SqlCDataTypeUtilities>::Destroy();
-        SingletonWrapperT<SqlDataTypeUtilities>::Destroy();
+        Fake::TypeServicesEnvironment::TearDown();
         Platform::UninitializePlatform();
     }
 };
@@ -67,6 +62,16 @@ private:
 };
 
 }  // namespace
+
+SqlShape Shape(std::uint64_t in_length, std::int16_t in_precision, std::int16_t in_scale, bool in_isUnsigned)
+{
+    SqlShape shape;
+    shape.length = in_length;
+    shape.precision = in_precision;
+    shape.scale = in_scale;
+    shape.isUnsigned = in_isUnsigned;
+    return shape;
+}
 
 SqlConverterFactory& Factory()
 {

@@ -44,6 +44,9 @@ struct SqlShape
     bool isUnsigned = false;
 };
 
+SqlShape Shape(std::uint64_t in_length, std::int16_t in_precision = 0, std::int16_t in_scale = 0,
+               bool in_isUnsigned = false);
+
 // The converter factory every test shares; its tables are the real ones.
 SqlConverterFactory& Factory();
 

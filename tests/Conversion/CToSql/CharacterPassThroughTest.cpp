@@ -16,13 +16,6 @@ using namespace CToSqlTest;
 namespace
 {
 
-SqlShape Length(std::uint64_t in_length)
-{
-    SqlShape shape;
-    shape.length = in_length;
-    return shape;
-}
-
 Encodings WithApplication(EncodingType in_application, EncodingType in_databaseChar)
 {
     Encodings encodings;
@@ -35,12 +28,12 @@ const EncodingType LATIN1 = ENC_LATIN1;
 
 TEST(CharacterPassThroughTest, BuilderChoosesCopyOrReEncodingWithTheColumnCapacity)
 {
-    Binding narrow(SQL_C_CHAR, SQL_VARCHAR, Length(10));
+    Binding narrow(SQL_C_CHAR, SQL_VARCHAR, Shape(10));
     auto* copy1 = narrow.ConverterAs<CToSqlConverter<CToSqlIdentEncodingFunctor<1>>>();
     ASSERT_NE(nullptr, copy1);
     EXPECT_EQ(40u, copy1->GetFunctor().GetByteCapacity());
 
-    Binding wide(SQL_C_WCHAR, SQL_WVARCHAR, Length(10));
+    Binding wide(SQL_C_WCHAR, SQL_WVARCHAR, Shape(10));
     auto* copy2 = wide.ConverterAs<CToSqlConverter<CToSqlIdentEncodingFunctor<2>>>();
     ASSERT_NE(nullptr, copy2);
     EXPECT_EQ(40u, copy2->GetFunctor().GetByteCapacity());
@@ -48,17 +41,17 @@ TEST(CharacterPassThroughTest, BuilderChoosesCopyOrReEncodingWithTheColumnCapaci
     Encodings utf32;
     utf32.driverManager = ENC_UTF32_LE;
     utf32.databaseWChar = ENC_UTF32_LE;
-    Binding wide4(SQL_C_WCHAR, SQL_WCHAR, Length(10), utf32);
+    Binding wide4(SQL_C_WCHAR, SQL_WCHAR, Shape(10), utf32);
     auto* copy4 = wide4.ConverterAs<CToSqlConverter<CToSqlIdentEncodingFunctor<4>>>();
     ASSERT_NE(nullptr, copy4);
     EXPECT_EQ(40u, copy4->GetFunctor().GetByteCapacity());
 
-    Binding reEncoded(SQL_C_WCHAR, SQL_VARCHAR, Length(10));
+    Binding reEncoded(SQL_C_WCHAR, SQL_VARCHAR, Shape(10));
     auto* diff = reEncoded.ConverterAs<CToSqlConverter<CToSqlDiffEncodingFunctor>>();
     ASSERT_NE(nullptr, diff);
     EXPECT_EQ(40u, diff->GetFunctor().GetByteCapacity());
 
-    Binding singleByte(SQL_C_CHAR, SQL_CHAR, Length(10), WithApplication(LATIN1, LATIN1));
+    Binding singleByte(SQL_C_CHAR, SQL_CHAR, Shape(10), WithApplication(LATIN1, LATIN1));
     auto* latin = singleByte.ConverterAs<CToSqlConverter<CToSqlIdentEncodingFunctor<1>>>();
     ASSERT_NE(nullptr, latin);
     EXPECT_EQ(10u, latin->GetFunctor().GetByteCapacity());
@@ -98,7 +91,7 @@ TEST(CharacterPassThroughTest, TextArrivesWholeOrCutAtAWholeCodePoint)
     for (const TextCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Binding binding(c.cType, c.sqlType, Length(c.length));
+        Binding binding(c.cType, c.sqlType, Shape(c.length));
         const EncodingType source = SQL_C_CHAR == c.cType ? ENC_UTF8 : ENC_UTF16_LE;
         const bool isWideColumn = SQL_WVARCHAR == c.sqlType || SQL_WCHAR == c.sqlType;
         const EncodingType target = isWideColumn ? ENC_UTF16_LE : ENC_UTF8;
@@ -113,34 +106,34 @@ TEST(CharacterPassThroughTest, TextArrivesWholeOrCutAtAWholeCodePoint)
 
 TEST(CharacterPassThroughTest, SingleByteCopyKeepsOneByteForTheTerminator)
 {
-    Binding binding(SQL_C_CHAR, SQL_VARCHAR, Length(4), WithApplication(LATIN1, LATIN1));
+    Binding binding(SQL_C_CHAR, SQL_VARCHAR, Shape(4), WithApplication(LATIN1, LATIN1));
     AutoPtr<ConversionResult> result = binding.Convert(std::string("abcdef"));
     EXPECT_EQ("01004", StateOf(result.Get()));
     EXPECT_EQ("abc", binding.Bytes());
     EXPECT_EQ(3u, binding.Target().GetLength());
     EXPECT_EQ(3, binding.Target().GetConvertedLength());
 
-    Binding roomy(SQL_C_CHAR, SQL_VARCHAR, Length(7), WithApplication(LATIN1, LATIN1));
+    Binding roomy(SQL_C_CHAR, SQL_VARCHAR, Shape(7), WithApplication(LATIN1, LATIN1));
     EXPECT_TRUE(roomy.Convert(std::string("abcdef")).IsNull());
     EXPECT_EQ("abcdef", roomy.Bytes());
 }
 
 TEST(CharacterPassThroughTest, ApplicationEncodingIsReEncodedForTheColumn)
 {
-    Binding binding(SQL_C_CHAR, SQL_VARCHAR, Length(5), WithApplication(LATIN1, ENC_UTF8));
+    Binding binding(SQL_C_CHAR, SQL_VARCHAR, Shape(5), WithApplication(LATIN1, ENC_UTF8));
     EXPECT_NE(nullptr, binding.ConverterAs<CToSqlConverter<CToSqlDiffEncodingFunctor>>());
     EXPECT_TRUE(binding.Convert(std::string("caf\xE9")).IsNull());
     EXPECT_EQ("caf\xC3\xA9", binding.Bytes());
 
     // SQL_C_DEFAULT to a narrow column is application text too.
-    Binding byDefault(SQL_C_DEFAULT, SQL_VARCHAR, Length(5), WithApplication(LATIN1, ENC_UTF8));
+    Binding byDefault(SQL_C_DEFAULT, SQL_VARCHAR, Shape(5), WithApplication(LATIN1, ENC_UTF8));
     EXPECT_TRUE(byDefault.Convert(std::string("caf\xE9")).IsNull());
     EXPECT_EQ("caf\xC3\xA9", byDefault.Bytes());
 }
 
 TEST(CharacterPassThroughTest, ReEncodingReusesOneStreamConverter)
 {
-    Binding binding(SQL_C_WCHAR, SQL_VARCHAR, Length(10));
+    Binding binding(SQL_C_WCHAR, SQL_VARCHAR, Shape(10));
     auto* converter = binding.ConverterAs<CToSqlConverter<CToSqlDiffEncodingFunctor>>();
     ASSERT_NE(nullptr, converter);
     EXPECT_EQ(nullptr, converter->GetFunctor().GetStreamConverter());
@@ -154,7 +147,7 @@ TEST(CharacterPassThroughTest, ReEncodingReusesOneStreamConverter)
 
 TEST(CharacterPassThroughTest, NullValueMakesANullColumnValue)
 {
-    Binding binding(SQL_C_CHAR, SQL_VARCHAR, Length(10));
+    Binding binding(SQL_C_CHAR, SQL_VARCHAR, Shape(10));
     EXPECT_TRUE(binding.Convert(std::string("x")).IsNull());
     EXPECT_TRUE(binding.ConvertNull().IsNull());
     EXPECT_TRUE(binding.Target().IsNull());
@@ -164,10 +157,10 @@ TEST(CharacterPassThroughTest, NullValueMakesANullColumnValue)
 TEST(CharacterPassThroughTest, LongColumnsSizeTheValueByItsText)
 {
     // A 2-billion-character column must not make every value gigabytes large.
-    Binding binding(SQL_C_CHAR, SQL_LONGVARCHAR, Length(2147483647));
+    Binding binding(SQL_C_CHAR, SQL_LONGVARCHAR, Shape(2147483647));
     EXPECT_TRUE(binding.Convert(std::string("short")).IsNull());
     EXPECT_EQ("short", binding.Bytes());
-    Binding wide(SQL_C_WCHAR, SQL_LONGVARCHAR, Length(2147483647));
+    Binding wide(SQL_C_WCHAR, SQL_LONGVARCHAR, Shape(2147483647));
     EXPECT_TRUE(wide.Convert(Encode("short", ENC_UTF16_LE)).IsNull());
     EXPECT_EQ("short", wide.Bytes());
 }

@@ -5,14 +5,13 @@
 #include "Support/TDWDateTime.h"
 #include "Support/TDWExactNumericType.h"
 #include "Support/TDWGuid.h"
+#include "fakes/Platform/GermanLocale.h"
 
 #include <gtest/gtest.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
 
-#include <unistd.h>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdarg>
@@ -24,59 +23,8 @@ using namespace CToSqlTest;
 namespace
 {
 
-// The application runs in a German locale (decimal comma), compiled into a
-// private folder so the check does not depend on the machine's locales.
-class GermanApplicationLocale : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        char folder[] = "/tmp/divero-locale-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(folder));
-        s_folder = folder;
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + s_folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-        ASSERT_EQ(0, std::system(command.c_str())) << command;
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (!s_folder.empty())
-        {
-            std::system(("rm -rf '" + s_folder + "'").c_str());
-        }
-    }
-
-    void SetUp() override
-    {
-        ASSERT_FALSE(s_folder.empty());
-        setenv("LOCPATH", s_folder.c_str(), 1);
-        ASSERT_NE(nullptr, std::setlocale(LC_ALL, "de_DE.UTF-8"));
-        char probe[16];
-        std::snprintf(probe, sizeof(probe), "%.1f", 1.5);
-        ASSERT_STREQ("1,5", probe) << "the locale must write a decimal comma";
-    }
-
-    void TearDown() override
-    {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-    }
-
-    static std::string s_folder;
-};
-
-std::string GermanApplicationLocale::s_folder;
-
-SqlShape Shape(std::uint64_t in_length, std::int16_t in_precision = 0, std::int16_t in_scale = 0,
-               bool in_isUnsigned = false)
-{
-    SqlShape shape;
-    shape.length = in_length;
-    shape.precision = in_precision;
-    shape.scale = in_scale;
-    shape.isUnsigned = in_isUnsigned;
-    return shape;
-}
+// The application runs in a German locale, whose decimal comma the parsers must ignore.
+using GermanApplicationLocale = Fake::GermanLocaleTest;
 
 std::string Format(const char* in_format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* in_format, ...)
