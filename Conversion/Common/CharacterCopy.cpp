@@ -7,6 +7,10 @@
 #include "Support/OrlekAbort.h"
 #include "Support/Platform.h"
 
+#include "Support/EncodingInfo.h"
+
+#include <unicode/ucnv.h>
+
 #include <cstring>
 #include <limits>
 
@@ -50,6 +54,31 @@ std::int64_t Utf16Cut(const std::uint8_t* in_text, std::int64_t in_room, bool in
     }
     const std::uint8_t high = in_isBigEndian ? in_text[in_room - 2] : in_text[in_room - 1];
     return (0xD8 == (high & 0xFC)) ? in_room - 2 : in_room;
+}
+
+// Other multi-byte encodings cannot be read backwards: the prefix is decoded
+// and the bytes the decoder still holds are those of a split character.
+std::int64_t DecodedCut(const std::uint8_t* in_text, std::int64_t in_room, EncodingType in_encoding)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(EncodingInfo::GetEncodingName(in_encoding), &status);
+    if (U_FAILURE(status))
+    {
+        return in_room;
+    }
+    const char* source = reinterpret_cast<const char*>(in_text);
+    const char* const sourceEnd = source + in_room;
+    UChar units[256];
+    do
+    {
+        UChar* target = units;
+        status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter, &target, units + 256, &source, sourceEnd, nullptr, false, &status);
+    } while (U_BUFFER_OVERFLOW_ERROR == status && source < sourceEnd);
+    UErrorCode pendingStatus = U_ZERO_ERROR;
+    const std::int32_t pending = U_SUCCESS(status) ? ucnv_toUCountPending(converter, &pendingStatus) : 0;
+    ucnv_close(converter);
+    return (U_SUCCESS(pendingStatus) && pending > 0 && pending <= in_room) ? in_room - pending : in_room;
 }
 
 IWStreamConverter& PrepareConverter(AutoPtr<IWStreamConverter>& io_converter, EncodingType in_source,
@@ -103,8 +132,11 @@ std::int64_t StringTypesConversion::CodePointCut(const std::uint8_t* in_text, st
         case ENC_UTF16_BE:
             return Utf16Cut(in_text, in_room, ENC_UTF16_BE == in_encoding);
         default:
-            return in_room;
+            break;
     }
+    const bool isMultiByte =
+        EncodingInfo::GetMaxBytesInCodePoint(in_encoding) > EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
+    return isMultiByte ? DecodedCut(in_text, in_room, in_encoding) : in_room;
 }
 
 std::int64_t StringTypesConversion::CopyIdenticalText(const void* in_source, std::int64_t in_sourceLength,

@@ -3,6 +3,7 @@
 
 #include "Conversion/CToSql/CToSqlTextCopyRules.h"
 #include "Conversion/Common/StringTypesConversion.h"
+#include "Support/ICUUtils.h"
 
 #include <gtest/gtest.h>
 #include <sql.h>
@@ -214,6 +215,37 @@ TEST(CharacterCopyHelperTest, CopiesWithATerminatorAndReportsTheWholeLength)
                                                                  listener));
     EXPECT_EQ(10, length);
     EXPECT_TRUE(listener.m_posted.empty());
+}
+
+TEST(CharacterCopyHelperTest, CutsKeepWholeCharactersInEveryEncoding)
+{
+    struct CutCase
+    {
+        const char* name;
+        EncodingType encoding;
+        std::string utf8;
+        std::int64_t room;
+        std::int64_t cut;
+    };
+    const EncodingType shiftJis = ICUUtils::GetEncodingEnum("Shift_JIS");
+    const CutCase cases[] = {
+        {"utf-8 lead byte kept back", ENC_UTF8, "a\xE2\x82\xAC", 2, 1},
+        {"utf-8 on a boundary", ENC_UTF8, "a\xE2\x82\xAC" "b", 4, 4},
+        {"utf-16 high surrogate kept back", ENC_UTF16_LE, "a\xF0\x9F\x98\x80", 4, 2},
+        {"utf-16be high surrogate kept back", ENC_UTF16_BE, "a\xF0\x9F\x98\x80", 4, 2},
+        {"utf-32 units are characters", ENC_UTF32_LE, "ab", 4, 4},
+        {"shift-jis double byte kept back", shiftJis, "a\xE6\x97\xA5\xE6\x9C\xAC", 4, 3},
+        {"shift-jis on a boundary", shiftJis, "a\xE6\x97\xA5\xE6\x9C\xAC", 3, 3},
+        {"single byte", ENC_LATIN1, "abc", 2, 2},
+    };
+    for (const CutCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string text = Encode(c.utf8, c.encoding);
+        EXPECT_EQ(c.cut, StringTypesConversion::CodePointCut(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                             static_cast<std::int64_t>(text.size()), c.room,
+                                                             c.encoding));
+    }
 }
 
 TEST(CharacterCopyHelperTest, TranscodingCountsTheWholeTextWhenCut)
