@@ -92,9 +92,10 @@ void IdenticalTextRule::operator()(const void* in_source, std::int64_t in_source
     // The value was sized to the capacity or to the whole text and its
     // terminator, whichever is smaller: that size is the room to copy into.
     const std::int64_t room = io_targetLength;
+    std::int64_t wholeLength = 0;
     const std::int64_t stored = StringTypesConversion::CopyIdenticalText(
-        in_source, in_sourceLength, io_target, io_targetLength, room, m_unitSize, m_encoding, io_listener);
-    io_targetLength = ReportedLength(stored, stored < io_targetLength);
+        in_source, in_sourceLength, io_target, wholeLength, room, m_unitSize, m_encoding, io_listener);
+    io_targetLength = ReportedLength(stored, stored < wholeLength);
 }
 
 CToSqlDiffEncodingFunctor::CToSqlDiffEncodingFunctor(const SqlCTypeMetadata& in_cMetadata,
