@@ -1,10 +1,16 @@
 #ifndef ORLEK_SUPPORT_ISQLCONVERTER_H
 #define ORLEK_SUPPORT_ISQLCONVERTER_H
 
+#include "Support/AutoPtr.h"
+
 namespace Orlek
 {
 namespace Support
 {
+
+class ConversionResult;
+class SqlCData;
+class SqlData;
 
 // The single-value converters the converter factory hands out. The conversion
 // libraries derive their converters from these and give them their operations.
@@ -19,6 +25,12 @@ class ICToSqlConverter
 {
 public:
     virtual ~ICToSqlConverter() {}
+
+    // Converts one application value into the SQL value. The caller sets the
+    // source's buffer, offset, length and null flag first. Problems of the
+    // value are not thrown: the last one reported comes back, owned by the
+    // caller, and nothing comes back for a clean conversion or a NULL.
+    virtual AutoPtr<ConversionResult> Convert(SqlCData& in_source, SqlData& io_target) = 0;
 };
 
 class ISqlToSqlConverter

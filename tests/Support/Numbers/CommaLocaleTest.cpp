@@ -3,12 +3,11 @@
 #include "Support/SupportExceptions.h"
 #include "Support/orlek_strtod.h"
 
+#include "fakes/Platform/GermanLocale.h"
+
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,50 +15,16 @@ using namespace Orlek::Support;
 
 namespace
 {
-// A German locale compiled into a private folder, so the check does not
-// depend on the locales installed on the machine.
-class CommaDecimalLocale : public ::testing::Test
+// The conversion switch is put back after each test.
+class CommaDecimalLocale : public Fake::GermanLocaleTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        char folder[] = "/tmp/divero-locale-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(folder));
-        s_folder = folder;
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + s_folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-        ASSERT_EQ(0, std::system(command.c_str())) << command;
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (!s_folder.empty())
-        {
-            std::system(("rm -rf '" + s_folder + "'").c_str());
-        }
-    }
-
-    void SetUp() override
-    {
-        ASSERT_FALSE(s_folder.empty());
-        setenv("LOCPATH", s_folder.c_str(), 1);
-        ASSERT_NE(nullptr, std::setlocale(LC_ALL, "de_DE.UTF-8"));
-        char probe[16];
-        std::snprintf(probe, sizeof(probe), "%.1f", 1.5);
-        ASSERT_STREQ("1,5", probe) << "the locale must write a decimal comma";
-    }
-
     void TearDown() override
     {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
+        Fake::GermanLocaleTest::TearDown();
         ConversionUtilities::s_UseStdlibStrtod = false;
     }
-
-    static std::string s_folder;
 };
-
-std::string CommaDecimalLocale::s_folder;
 
 std::string Print(std::uint16_t in_precision, double in_value)
 {

@@ -1,5 +1,6 @@
 #include "TypedTestSupport.h"
 
+#include "Support/ConversionResult.h"
 #include "Support/ConverterTables.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/SqlCData.h"
@@ -33,6 +34,8 @@ public:
 
 class MarkedCToSqlConverter : public ICToSqlConverter
 {
+public:
+    AutoPtr<ConversionResult> Convert(SqlCData&, SqlData&) override { return AutoPtr<ConversionResult>(); }
 };
 
 AutoPtr<ISqlToCConverter> BuildVarcharToChar(const SqlTypeMetadata&, const SqlCTypeMetadata&)

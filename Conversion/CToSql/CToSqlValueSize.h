@@ -1,0 +1,18 @@
+// The size of the value record of each fixed-size SQL type.
+#pragma once
+
+#include "Support/TDWType.h"
+
+#include <cstdint>
+
+namespace Orlek
+{
+namespace Support
+{
+
+// The length a fixed-size SQL value is created with; 0 for the character and
+// binary types and for the types that hold no value.
+std::uint32_t CToSqlValueSize(TDWType in_sqlType);
+
+}  // namespace Support
+}  // namespace Orlek

@@ -1,0 +1,49 @@
+// Exact numbers written as text, and numbers read as bits.
+#pragma once
+
+#include "Support/EncodingType.h"
+
+#include <cstdint>
+
+namespace Orlek
+{
+namespace Support
+{
+
+class IConversionListener;
+class TDWExactNumericType;
+
+// Every exact numeric value that becomes text, in any direction, is written
+// here, so one value always has one text.
+class NumericTypesConversion
+{
+public:
+    // 0 and 1 are stored as they are; a value between them or between 1 and 2
+    // is cut with 01S07; below 0 or from 2 up is out of range.
+    static void ConvertNumToBit(const TDWExactNumericType& in_value, std::uint8_t& out_value,
+                                IConversionListener& io_listener);
+
+    // Writes the value as plain ASCII text into in_target. io_length is the
+    // room in bytes on entry and the whole text's length on return; with
+    // in_terminate a NUL follows the text and needs room too. A room that
+    // cannot hold the sign and the digits before the point (or a value's
+    // trailing zeros) is out of range and writes nothing; a fraction that does
+    // not fit is cut with 01004. The source length is not read.
+    static void ConvertExactNumericToChar(const TDWExactNumericType* in_value, std::int64_t in_sourceLength,
+                                          char* in_target, std::int64_t& io_length,
+                                          IConversionListener& io_listener, bool in_terminate);
+
+    // The same, returning the number of characters stored (without the NUL).
+    static std::int64_t FormatExactNumeric(const TDWExactNumericType& in_value, char* in_target,
+                                           std::int64_t& io_length, IConversionListener& io_listener,
+                                           bool in_terminate);
+
+    // The text in the code units of in_encoding, lengths in bytes; written
+    // whole or not at all (out of range). A null target only reports the length.
+    static void ConvertExactNumericToWChar(const TDWExactNumericType* in_value, std::int64_t in_sourceLength,
+                                           void* in_target, std::int64_t& io_length, EncodingType in_encoding,
+                                           IConversionListener& io_listener, bool in_terminate);
+};
+
+}  // namespace Support
+}  // namespace Orlek

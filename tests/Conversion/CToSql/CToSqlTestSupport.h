@@ -1,0 +1,105 @@
+// Parameter bindings for the C-to-SQL tests: an application cell, a SQL cell and their converter.
+#pragma once
+
+#include "fakes/Conversion/RecordingConversionListener.h"
+#include "fakes/DSI/FakeWarningListener.h"
+
+#include "Support/AutoPtr.h"
+#include "Support/ConversionResult.h"
+#include "Support/EncodingType.h"
+#include "Support/ISqlConverter.h"
+#include "Support/SqlCData.h"
+#include "Support/SqlCTypeMetadataFactory.h"
+#include "Support/SqlConverterFactory.h"
+#include "Support/SqlData.h"
+#include "Support/SqlTypeMetadata.h"
+#include "Support/SqlTypeMetadataFactory.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CToSqlTest
+{
+
+using namespace Orlek::Support;
+using Orlek::Support::Fake::StateOf;
+
+// The encodings on both sides of a parameter.
+struct Encodings
+{
+    EncodingType application = ENC_UTF8;    // SQL_C_CHAR text
+    EncodingType driverManager = ENC_UTF16_LE;  // SQL_C_WCHAR text
+    EncodingType databaseChar = ENC_UTF8;   // CHAR, VARCHAR, LONGVARCHAR
+    EncodingType databaseWChar = ENC_UTF16_LE;  // WCHAR, WVARCHAR, WLONGVARCHAR
+};
+
+// The SQL type of a parameter marker.
+struct SqlShape
+{
+    std::uint64_t length = 0;
+    std::int16_t precision = 0;
+    std::int16_t scale = 0;
+    bool isUnsigned = false;
+};
+
+SqlShape Shape(std::uint64_t in_length, std::int16_t in_precision = 0, std::int16_t in_scale = 0,
+               bool in_isUnsigned = false);
+
+// The converter factory every test shares; its tables are the real ones.
+SqlConverterFactory& Factory();
+
+// One bound parameter: the application value, the SQL value and the converter
+// that the factory built for them, kept for every value as the parameter layer does.
+class Binding
+{
+public:
+    Binding(std::int16_t in_cType, std::int16_t in_sqlType, const SqlShape& in_shape = SqlShape(),
+            const Encodings& in_encodings = Encodings());
+    ~Binding();
+
+    ICToSqlConverter& Converter();
+    template <typename C>
+    C* ConverterAs()
+    {
+        return dynamic_cast<C*>(&Converter());
+    }
+
+    // Converts in_length bytes at in_data (kept alive by the binding).
+    AutoPtr<ConversionResult> Convert(const void* in_data, std::int64_t in_length);
+    AutoPtr<ConversionResult> Convert(const std::string& in_bytes);
+    AutoPtr<ConversionResult> ConvertNull();
+
+    SqlData& Target() { return *m_target; }
+    SqlCData& Source() { return *m_source; }
+    SqlTypeMetadata& TargetMetadata() { return *m_sqlMetadata; }
+
+    // The bytes the SQL value carries.
+    std::string Bytes() const;
+
+    template <typename T>
+    T Value() const
+    {
+        return *static_cast<const T*>(m_target->GetBuffer());
+    }
+
+private:
+    std::unique_ptr<SqlTypeMetadataFactory> m_sqlMetadataFactory;
+    std::unique_ptr<SqlCTypeMetadataFactory> m_cMetadataFactory;
+    std::unique_ptr<SqlTypeMetadata> m_sqlMetadata;
+    std::unique_ptr<SqlData> m_target;
+    std::unique_ptr<SqlCData> m_source;
+    AutoPtr<ICToSqlConverter> m_converter;
+    Orlek::DSI::Fake::FakeWarningListener m_warnings;
+    std::string m_data;
+    Encodings m_encodings;
+};
+
+// Text in an encoding, from UTF-8.
+std::string Encode(const std::string& in_utf8, EncodingType in_encoding);
+
+// Bytes as upper-case hexadecimal pairs separated by blanks.
+std::string Hex(const std::string& in_bytes);
+
+}  // namespace CToSqlTest
