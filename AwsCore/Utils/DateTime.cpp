@@ -256,6 +256,18 @@ bool ParseRfc822(const std::string& in_text, int64_t& out_millis)
     out_millis = ((days * 24 + hour) * 60 + minute) * 60000 + second * 1000;
     return true;
 }
+
+// Seconds written in decimal (1.797057589487E9) seldom have an exact double, so
+// their product with 1000 can fall a few units in the last place below the
+// whole millisecond the text names; such a product is that millisecond.
+// Anything further from a whole number is truncated toward zero.
+double WholeMillisecondsOf(double in_seconds)
+{
+    const double millis = in_seconds * 1000.0;
+    const double nearest = std::round(millis);
+    const double unitInLastPlace = std::nextafter(std::fabs(nearest), INFINITY) - std::fabs(nearest);
+    return std::fabs(millis - nearest) <= 4 * unitInLastPlace ? nearest : std::trunc(millis);
+}
 }  // namespace
 
 DateTime::DateTime() : m_millis(0), m_valid(true) {}
@@ -266,7 +278,7 @@ DateTime::DateTime(double in_secondsSinceEpoch) : m_millis(0), m_valid(std::isfi
 {
     if (m_valid)
     {
-        const double millis = std::trunc(in_secondsSinceEpoch * 1000.0);
+        const double millis = WholeMillisecondsOf(in_secondsSinceEpoch);
         // Far outside any date we can write: keep the epoch and say so.
         m_valid = std::fabs(millis) < 9.0e18;
         m_millis = m_valid ? static_cast<int64_t>(millis) : 0;

@@ -79,10 +79,7 @@ inline void ReadValue(const JsonView& in_json, Aws::Utils::DateTime& out_value)
     {
         return;
     }
-    // The small bias keeps decimal fractions such as 1.001 from truncating to 1.000.
-    double millis = seconds * 1000.0;
-    millis = millis >= 0 ? std::floor(millis + 1e-6) : std::ceil(millis - 1e-6);
-    out_value = Aws::Utils::DateTime(static_cast<int64_t>(millis));
+    out_value = Aws::Utils::DateTime(seconds);
 }
 
 template <typename E, typename std::enable_if<std::is_enum<E>::value, int>::type = 0>
