@@ -87,6 +87,10 @@ FakeDriver::FakeDriver()
     }
     SetProperty(DSI_DRIVER_DRIVER_NAME,
                 Support::AttributeData::MakeNewWStringAttributeData(Support::orlek_wstring(L"Fake")));
+    for (const std::pair<DSIDriverPropertyKey, std::uint32_t>& property : config.m_driverProperties)
+    {
+        SetProperty(property.first, Support::AttributeData::MakeNewUInt32AttributeData(property.second));
+    }
 }
 
 IEnvironment* FakeDriver::CreateEnvironment()
@@ -94,36 +98,9 @@ IEnvironment* FakeDriver::CreateEnvironment()
     return new FakeEnvironment(this);
 }
 
-FakeEnvironment::FakeEnvironment(IDriver* in_driver) : m_driver(in_driver), m_listener(nullptr) {}
-
-Support::SharedPtr<Support::IMessageSource> FakeEnvironment::GetMessageSource()
-{
-    return m_driver->GetMessageSource();
-}
-
 IConnection* FakeEnvironment::CreateConnection()
 {
     return new FakeConnection(this);
-}
-
-IConnection* FakeEnvironment::CreateConnection(Support::ICredentials*)
-{
-    ThrowNotSupported();
-}
-
-Support::ILogger* FakeEnvironment::GetLog()
-{
-    return m_driver->GetDriverLog();
-}
-
-const Support::AttributeData* FakeEnvironment::GetProperty(DSIEnvPropertyKey in_key)
-{
-    return FindProperty(m_properties, in_key);
-}
-
-void FakeEnvironment::SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value)
-{
-    m_properties.TakeOwnership(in_key, in_value);
 }
 
 FakeConnection::FakeConnection(IEnvironment* in_environment)

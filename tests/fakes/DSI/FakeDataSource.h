@@ -8,6 +8,8 @@
 #include "DSI/Client/DSIResults.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "DSI/DSIDriver.h"
+#include "DSI/DSIDriverPropertyKey.h"
+#include "DSI/DSIEnvironment.h"
 #include "DSI/IColumn.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
@@ -41,6 +43,8 @@ struct FakeDataSourceConfig
     std::uint16_t m_columnCount = 1;
     std::vector<std::vector<Support::orlek_wstring>> m_rows;
     std::uint64_t m_rowCount = 0;
+    // Driver properties the fake driver sets over the defaults of its base.
+    std::vector<std::pair<DSIDriverPropertyKey, std::uint32_t>> m_driverProperties;
 
     static FakeDataSourceConfig& Get();
     static void Reset();
@@ -55,28 +59,14 @@ public:
     IEnvironment* CreateEnvironment() override;
 };
 
-class FakeEnvironment : public IEnvironment
+// The environment base with its property defaults; connections are fakes.
+class FakeEnvironment : public DSIEnvironment
 {
 public:
-    explicit FakeEnvironment(IDriver* in_driver);
+    explicit FakeEnvironment(IDriver* in_driver) : DSIEnvironment(in_driver) {}
 
-    Support::SharedPtr<Support::IMessageSource> GetMessageSource() override;
-    Support::IWarningListener* GetWarningListener() override { return m_listener; }
-    void RegisterWarningListener(Support::IWarningListener* in_listener) override
-    {
-        m_listener = in_listener;
-    }
     IConnection* CreateConnection() override;
-    IConnection* CreateConnection(Support::ICredentials* in_credentials) override;
-    Support::ILogger* GetLog() override;
-    IDriver* GetParentDriver() override { return m_driver; }
-    const Support::AttributeData* GetProperty(DSIEnvPropertyKey in_key) override;
-    void SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value) override;
-
-private:
-    IDriver* m_driver;
-    Support::IWarningListener* m_listener;
-    Support::AutoValueMap<DSIEnvPropertyKey, Support::AttributeData> m_properties;
+    using DSIEnvironment::CreateConnection;
 };
 
 class FakeConnection : public IConnection
