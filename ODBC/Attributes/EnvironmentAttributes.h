@@ -21,7 +21,7 @@ class EnvironmentAttributes : public Attributes
 {
 public:
     // The iODBC driver manager asks for the driver's SQLWCHAR encoding through this attribute.
-    static const SQLINTEGER DRIVER_UNICODE_TYPE_ATTR = 1065;
+    static constexpr SQLINTEGER DRIVER_UNICODE_TYPE_ATTR = 1065;
 
     explicit EnvironmentAttributes(Environment* in_environment);
 

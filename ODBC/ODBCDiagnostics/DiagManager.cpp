@@ -135,14 +135,19 @@ const orlek_wstring& DiagManager::GetCachedTruncationWarning()
         return m_truncationText;
     }
     m_truncationNativeErrorCode = -1;
-    if (!m_messageSource.IsNull())
+    m_truncationText = orlek_wstring(TRUNCATION_WARNING_KEY);
+    try
     {
-        m_messageSource->LoadMessage(m_locale, orlek_wstring(TRUNCATION_WARNING_KEY), Support::ODBC_ERROR,
-                                     m_truncationText, m_truncationNativeErrorCode);
+        if (!m_messageSource.IsNull())
+        {
+            m_messageSource->LoadMessage(m_locale, orlek_wstring(TRUNCATION_WARNING_KEY), Support::ODBC_ERROR,
+                                         m_truncationText, m_truncationNativeErrorCode);
+        }
     }
-    else
+    catch (...)
     {
-        m_truncationText = orlek_wstring(TRUNCATION_WARNING_KEY);
+        m_truncationNativeErrorCode = -1;
+        ORLEK_TRACE(1, "%s", "Truncation message lookup failed; the key stands for the text.");
     }
     if (-1 == m_truncationNativeErrorCode)
     {

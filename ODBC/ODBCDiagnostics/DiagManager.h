@@ -44,7 +44,7 @@ public:
     };
 
     // A manager holds at most this many records; later posts are dropped.
-    static const std::size_t MAX_RECORDS = 32768;
+    static constexpr std::size_t MAX_RECORDS = 32768;
 
     DiagManager(const Support::SharedPtr<Support::IMessageSource>& in_messageSource,
                 const Support::orlek_wstring& in_serverName, const Support::orlek_wstring& in_connectionName);
