@@ -44,14 +44,16 @@ void WriteFixed(SQLPOINTER out_value, SQLINTEGER* out_stringLength, T in_number)
 AttributeData* MakeWStringAttrData(SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
     Support::AutoPtr<Support::orlek_wstring> text(new Support::orlek_wstring());
-    Support::Platform::s_platform->GetODBCStringConverter()->ConvertSQLWCHARCharsToWString(in_value, in_stringLength,
-                                                                                          true, *text);
+    Support::Platform::s_platform->GetODBCStringConverter()->ConvertSQLWCHARCharsToWString(
+        in_value, in_stringLength, true, *text);
     return AttributeData::MakeNewWStringAttributeData(text.Detach());
 }
 
 }  // namespace
 
-Attributes::Attributes(Support::IWarningListener* in_warningListener) : m_warningListener(in_warningListener) {}
+Attributes::Attributes(Support::IWarningListener* in_warningListener) : m_warningListener(in_warningListener)
+{
+}
 
 Attributes::~Attributes() {}
 
@@ -73,7 +75,8 @@ void Attributes::UnregisterListener(IAttributeChangedListener* in_listener)
     }
 }
 
-void Attributes::NotifyAttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
+void Attributes::NotifyAttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value,
+                                        SQLINTEGER in_stringLength)
 {
     for (IAttributeChangedListener* listener : m_listeners)
     {
@@ -82,7 +85,8 @@ void Attributes::NotifyAttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_v
 }
 
 void Attributes::ExtractAttrData(Support::IWarningListener* in_warningListener, const AttributeData& in_value,
-                                 SQLINTEGER in_bufferLength, SQLPOINTER out_value, SQLINTEGER* out_stringLength)
+                                 SQLINTEGER in_bufferLength, SQLPOINTER out_value,
+                                 SQLINTEGER* out_stringLength)
 {
     switch (in_value.GetType())
     {
@@ -121,11 +125,13 @@ AttributeData* Attributes::MakeNewAttrData(SQLPOINTER in_value, Support::Attribu
         case Support::ATTR_INT32:
             return AttributeData::MakeNewInt32AttributeData(VoidPtrConverter::GetInt32FromVoidPtr(in_value));
         case Support::ATTR_UINT32:
-            return AttributeData::MakeNewUInt32AttributeData(VoidPtrConverter::GetUInt32FromVoidPtr(in_value));
+            return AttributeData::MakeNewUInt32AttributeData(
+                VoidPtrConverter::GetUInt32FromVoidPtr(in_value));
         case Support::ATTR_INT16:
             return AttributeData::MakeNewInt16AttributeData(VoidPtrConverter::GetInt16FromVoidPtr(in_value));
         case Support::ATTR_UINT16:
-            return AttributeData::MakeNewUInt16AttributeData(VoidPtrConverter::GetUInt16FromVoidPtr(in_value));
+            return AttributeData::MakeNewUInt16AttributeData(
+                VoidPtrConverter::GetUInt16FromVoidPtr(in_value));
         case Support::ATTR_INT_NATIVE:
             return AttributeData::MakeNewIntNativeAttributeData(reinterpret_cast<std::intptr_t>(in_value));
         case Support::ATTR_UINT_NATIVE:

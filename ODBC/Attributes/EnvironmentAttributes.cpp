@@ -68,11 +68,12 @@ EnvironmentAttributes::EnvironmentAttributes(Environment* in_environment)
 
 void EnvironmentAttributes::Initialize()
 {
-    m_attributeValues.TakeOwnership(SQL_ATTR_CONNECTION_POOLING, AttributeData::MakeNewUInt32AttributeData(0));
+    m_attributeValues.TakeOwnership(SQL_ATTR_CONNECTION_POOLING,
+                                    AttributeData::MakeNewUInt32AttributeData(0));
     m_attributeValues.TakeOwnership(SQL_ATTR_CP_MATCH, AttributeData::MakeNewUInt32AttributeData(0));
-    m_attributeValues.TakeOwnership(
-        DRIVER_UNICODE_TYPE_ATTR,
-        AttributeData::MakeNewUInt32AttributeData(DriverUnicodeType(Support::orlek_wstring::s_driverManagerEncoding)));
+    m_attributeValues.TakeOwnership(DRIVER_UNICODE_TYPE_ATTR,
+                                    AttributeData::MakeNewUInt32AttributeData(
+                                        DriverUnicodeType(Support::orlek_wstring::s_driverManagerEncoding)));
     m_attributeTypes[SQL_ATTR_CONNECTION_POOLING] = Support::ATTR_UINT32;
     m_attributeTypes[SQL_ATTR_CP_MATCH] = Support::ATTR_UINT32;
     m_attributeTypes[SQL_ATTR_ODBC_VERSION] = Support::ATTR_INT32;
@@ -83,8 +84,8 @@ void EnvironmentAttributes::CheckFunctionSequenceError() const
 {
     if (!m_isODBCVersionSet)
     {
-        ORLEK_THROW(
-            Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr")));
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                            MSG_KEY("FuncSeqErr")));
     }
 }
 
@@ -99,7 +100,8 @@ const AttributeData* EnvironmentAttributes::GetAttributeData(SQLINTEGER in_attri
     {
         return m_environment->GetDSIEnvironment().GetProperty(key);
     }
-    Support::AutoValueMap<std::int32_t, AttributeData>::const_iterator found = m_attributeValues.find(in_attribute);
+    Support::AutoValueMap<std::int32_t, AttributeData>::const_iterator found =
+        m_attributeValues.find(in_attribute);
     if (m_attributeValues.end() == found)
     {
         ORLEK_THROW(NoDataException(MSG_KEY("AttrValNotFound")));
@@ -107,12 +109,12 @@ const AttributeData* EnvironmentAttributes::GetAttributeData(SQLINTEGER in_attri
     return found->second;
 }
 
-void EnvironmentAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
-                                         SQLINTEGER* out_stringLength)
+void EnvironmentAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                         SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
     Support::CriticalSectionLock lock(m_criticalSection);
-    ExtractAttrData(&m_environment->GetDiagManager(), *GetAttributeData(in_attribute), in_bufferLength, out_value,
-                    out_stringLength);
+    ExtractAttrData(&m_environment->GetDiagManager(), *GetAttributeData(in_attribute), in_bufferLength,
+                    out_value, out_stringLength);
 }
 
 const AttributeData* EnvironmentAttributes::GetAttribute(SQLINTEGER in_attribute)
@@ -135,7 +137,8 @@ Support::AttributeType EnvironmentAttributes::GetSetType(SQLINTEGER in_attribute
     return found->second;
 }
 
-void EnvironmentAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
+void EnvironmentAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value,
+                                         SQLINTEGER in_stringLength)
 {
     LogEntrance(m_environment->GetLog(), CLASS_NAME, "SetAttribute");
     Support::CriticalSectionLock lock(m_criticalSection);
@@ -148,8 +151,8 @@ void EnvironmentAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_
     // An unknown version is refused before the data source or the diagnostics see it.
     if (isODBCVersion && !IsKnownODBCVersion(Support::VoidPtrConverter::GetUInt32FromVoidPtr(in_value)))
     {
-        ORLEK_THROW(
-            Support::ErrorException(Support::DIAG_INVALID_ATTR_VAL, Support::ODBC_ERROR, MSG_KEY("InvalidAttrVal")));
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_ATTR_VAL, Support::ODBC_ERROR,
+                                            MSG_KEY("InvalidAttrVal")));
     }
     Support::AutoPtr<AttributeData> value(MakeNewAttrData(in_value, type, in_stringLength));
     DSI::DSIEnvPropertyKey key;
@@ -181,7 +184,8 @@ void EnvironmentAttributes::DeclareODBCVersion(SQLPOINTER in_value)
     m_isODBCVersionSet = true;
 }
 
-void EnvironmentAttributes::AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
+void EnvironmentAttributes::AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value,
+                                             SQLINTEGER in_stringLength)
 {
     SetAttribute(in_attribute, in_value, in_stringLength);
 }

@@ -14,7 +14,8 @@ public:
     virtual ~IAttributeChangedListener() {}
 
     // Called with exactly the arguments of the successful set.
-    virtual void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) = 0;
+    virtual void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value,
+                                  SQLINTEGER in_stringLength) = 0;
 };
 
 }  // namespace ODBC

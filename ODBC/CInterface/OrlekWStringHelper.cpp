@@ -22,8 +22,8 @@ namespace ODBC
 namespace
 {
 
-SQLINTEGER ExtractToBuffer(const Support::orlek_wstring& in_string, bool in_isLengthInChars, SQLWCHAR* out_buffer,
-                           SQLINTEGER in_bufferLength, bool in_isLengthWanted,
+SQLINTEGER ExtractToBuffer(const Support::orlek_wstring& in_string, bool in_isLengthInChars,
+                           SQLWCHAR* out_buffer, SQLINTEGER in_bufferLength, bool in_isLengthWanted,
                            Support::IWarningListener* in_listener, bool* out_isTruncated)
 {
     Support::IODBCStringConverter& converter = *Support::Platform::s_platform->GetODBCStringConverter();
@@ -40,7 +40,8 @@ SQLINTEGER ExtractToBuffer(const Support::orlek_wstring& in_string, bool in_isLe
 
 void OrlekWStringHelper::ExtractWStringForODBCReturnValue(const Support::orlek_wstring& in_string,
                                                           bool in_isLengthInChars, SQLWCHAR* out_buffer,
-                                                          SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length,
+                                                          SQLSMALLINT in_bufferLength,
+                                                          SQLSMALLINT* out_length,
                                                           Support::IWarningListener* in_listener,
                                                           bool* out_isTruncated)
 {
@@ -81,9 +82,10 @@ void OrlekWStringHelper::DoExtract(Support::IODBCStringConverter& in_converter,
     }
     if ((0 > in_bufferLength) && (SQL_NTS != in_bufferLength))
     {
-        ORLEK_THROW(Support::InvalidArgumentException(
-            Support::SupportError(Support::SI_ERR_INVALID_ARG),
-            {Support::orlek_wstring(L"OrlekWStringHelper"), Support::NumberConverter::ConvertInt32ToWString(__LINE__)}));
+        ORLEK_THROW(
+            Support::InvalidArgumentException(Support::SupportError(Support::SI_ERR_INVALID_ARG),
+                                              {Support::orlek_wstring(L"OrlekWStringHelper"),
+                                               Support::NumberConverter::ConvertInt32ToWString(__LINE__)}));
     }
     bool isTruncated = false;
     in_converter.ConvertWStringToSQLWCHARString(in_string, out_buffer, in_bufferLength, !in_isLengthInChars,

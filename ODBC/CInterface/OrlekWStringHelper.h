@@ -24,20 +24,23 @@ class OrlekWStringHelper
 {
 public:
     // A full length beyond the 16-bit range is reported as 32767.
-    static void ExtractWStringForODBCReturnValue(const Support::orlek_wstring& in_string, bool in_isLengthInChars,
-                                                 SQLWCHAR* out_buffer, SQLSMALLINT in_bufferLength,
-                                                 SQLSMALLINT* out_length, Support::IWarningListener* in_listener,
+    static void ExtractWStringForODBCReturnValue(const Support::orlek_wstring& in_string,
+                                                 bool in_isLengthInChars, SQLWCHAR* out_buffer,
+                                                 SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length,
+                                                 Support::IWarningListener* in_listener,
                                                  bool* out_isTruncated);
 
-    static void ExtractWStringForODBCReturnValue(const Support::orlek_wstring& in_string, bool in_isLengthInChars,
-                                                 SQLWCHAR* out_buffer, SQLINTEGER in_bufferLength,
-                                                 SQLINTEGER* out_length, Support::IWarningListener* in_listener,
+    static void ExtractWStringForODBCReturnValue(const Support::orlek_wstring& in_string,
+                                                 bool in_isLengthInChars, SQLWCHAR* out_buffer,
+                                                 SQLINTEGER in_bufferLength, SQLINTEGER* out_length,
+                                                 Support::IWarningListener* in_listener,
                                                  bool* out_isTruncated);
 
     // Writes the buffer only; a negative length other than SQL_NTS with a
     // buffer throws InvalidArgumentException and writes nothing.
-    static void DoExtract(Support::IODBCStringConverter& in_converter, const Support::orlek_wstring& in_string,
-                          bool in_isLengthInChars, SQLWCHAR* out_buffer, SQLINTEGER in_bufferLength,
+    static void DoExtract(Support::IODBCStringConverter& in_converter,
+                          const Support::orlek_wstring& in_string, bool in_isLengthInChars,
+                          SQLWCHAR* out_buffer, SQLINTEGER in_bufferLength,
                           Support::IWarningListener* in_listener, bool* out_isTruncated);
 
     // A 32-bit length as a 16-bit one, held at the largest 16-bit value.

@@ -191,12 +191,14 @@ void Driver::ReadStartupSwitches(DSI::IDriver& in_driver)
     using Support::ConversionUtilities;
     ConversionUtilities::s_keepNumstringLeadingZero =
         IsPropertyOn(in_driver, DSI::DSI_DRIVER_KEEP_NUMSTRING_LEADING_ZERO);
-    ConversionUtilities::s_numstringTruncateZero = IsPropertyOn(in_driver, DSI::DSI_DRIVER_NUMSTRING_TRUNCATE_ZERO);
+    ConversionUtilities::s_numstringTruncateZero =
+        IsPropertyOn(in_driver, DSI::DSI_DRIVER_NUMSTRING_TRUNCATE_ZERO);
     ConversionUtilities::s_padIntervalLeadingField =
         IsPropertyOn(in_driver, DSI::DSI_DRIVER_PAD_INTERVAL_LEADING_FIELD);
     ConversionUtilities::s_keepZeroTimestampFraction =
         IsPropertyOn(in_driver, DSI::DSI_DRIVER_KEEP_ZERO_TIMESTAMP_FRACTION);
-    ConversionUtilities::s_keepZeroTimeFraction = IsPropertyOn(in_driver, DSI::DSI_DRIVER_KEEP_ZERO_TIME_FRACTION);
+    ConversionUtilities::s_keepZeroTimeFraction =
+        IsPropertyOn(in_driver, DSI::DSI_DRIVER_KEEP_ZERO_TIME_FRACTION);
     ConversionUtilities::s_UseStdlibStrtod = IsPropertyOn(in_driver, DSI::DSI_DRIVER_USE_STDLIB_STRTOD);
     s_allowIncreasedStmtConc = IsPropertyOn(in_driver, DSI::DSI_DRIVER_ALLOW_INCREASED_STMT_CONCURRENCY);
 }
@@ -208,7 +210,8 @@ void Driver::LogStartupInfo()
         {"Database CHAR Encoding: ", EncodingInfo::GetEncodingName(orlek_wstring::s_databaseCharEncoding)},
         {"Database WCHAR Encoding: ", EncodingInfo::GetEncodingName(orlek_wstring::s_databaseWCharEncoding)},
         {"Driver ANSI CHAR Encoding: ", EncodingInfo::GetEncodingName(orlek_wstring::s_appCharEncoding)},
-        {"Driver Manager WCHAR Encoding: ", EncodingInfo::GetEncodingName(orlek_wstring::s_driverManagerEncoding)}};
+        {"Driver Manager WCHAR Encoding: ",
+         EncodingInfo::GetEncodingName(orlek_wstring::s_driverManagerEncoding)}};
     if (Support::SingletonWrapperT<Support::DMCharacteristics>::HasInstance())
     {
         const Support::DMCharacteristics* manager =

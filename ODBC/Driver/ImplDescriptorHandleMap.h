@@ -16,7 +16,10 @@ class ImplDescriptorHandleMap : public HandleMap<Descriptor>
 public:
     using HandleMap<Descriptor>::HandleMap;
 
-    void AddDescriptor(void* in_handle, Descriptor* in_descriptor) { AddUnderHandle(in_handle, in_descriptor); }
+    void AddDescriptor(void* in_handle, Descriptor* in_descriptor)
+    {
+        AddUnderHandle(in_handle, in_descriptor);
+    }
     Descriptor* MapDescriptorHandle(void* in_handle) { return Map(in_handle); }
     void RemoveDescriptor(void* in_handle) { Remove(in_handle); }
 };

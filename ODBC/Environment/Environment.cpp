@@ -47,7 +47,8 @@ const char* GetEnvAttrName(SQLINTEGER in_attribute)
 Environment::Environment(Support::AutoPtr<DSI::IEnvironment> in_dsiEnvironment)
     : m_dsiEnvironment(std::move(in_dsiEnvironment)),
       m_log(m_dsiEnvironment->GetLog()),
-      m_diagManager(m_dsiEnvironment->GetMessageSource(), Support::orlek_wstring(L""), Support::orlek_wstring(L""))
+      m_diagManager(m_dsiEnvironment->GetMessageSource(), Support::orlek_wstring(L""),
+                    Support::orlek_wstring(L""))
 {
     m_state.Attach(new EnvironmentState1Allocated(this));
     m_attributes.Attach(new EnvironmentAttributes(this));
@@ -118,7 +119,8 @@ SQLRETURN Environment::PostFailure(const char* in_functionName)
         }
         catch (const std::bad_alloc&)
         {
-            Support::ErrorException error(Support::DIAG_MEM_ALLOC_ERROR, Support::ODBC_ERROR, MSG_KEY("MemAllocErr"));
+            Support::ErrorException error(Support::DIAG_MEM_ALLOC_ERROR, Support::ODBC_ERROR,
+                                          MSG_KEY("MemAllocErr"));
             m_diagManager.PostError(error);
             LogErrorSwallowing(m_log, CLASS_NAME, in_functionName, error);
         }
@@ -126,8 +128,8 @@ SQLRETURN Environment::PostFailure(const char* in_functionName)
         {
             const Support::orlek_wstring text = Support::ErrorException::GetCurrentExceptionMessage(
                 m_diagManager.GetMessageSource().Get(), m_diagManager.GetLocale());
-            Support::ErrorException error(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, MSG_KEY("GenErr1"),
-                                          {text});
+            Support::ErrorException error(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
+                                          MSG_KEY("GenErr1"), {text});
             m_diagManager.PostError(error);
             LogErrorSwallowing(m_log, CLASS_NAME, in_functionName, error);
         }
@@ -150,49 +152,61 @@ void Environment::LogAttribute(const char* in_functionName, SQLINTEGER in_attrib
     }
 }
 
-SQLRETURN Environment::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_handle)
+SQLRETURN Environment::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
+                                      SQLHANDLE* out_handle)
 {
-    return RunInFrame("SQLAllocHandle", RESULT_WITH_WARNINGS, false, [&]() {
-        const EnvironmentStateResult answer = m_state->SQLAllocHandle(in_handleType, in_inputHandle, out_handle);
-        Install(answer.m_nextState);
-        return answer.m_result;
-    });
+    return RunInFrame("SQLAllocHandle", RESULT_WITH_WARNINGS, false,
+                      [&]()
+                      {
+                          const EnvironmentStateResult answer =
+                              m_state->SQLAllocHandle(in_handleType, in_inputHandle, out_handle);
+                          Install(answer.m_nextState);
+                          return answer.m_result;
+                      });
 }
 
 SQLRETURN Environment::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    return RunInFrame("SQLFreeHandle", RESULT_ALWAYS_SUCCESS, false, [&]() {
-        Install(m_state->SQLFreeHandle(in_handleType, in_handle));
-        return SQL_SUCCESS;
-    });
+    return RunInFrame("SQLFreeHandle", RESULT_ALWAYS_SUCCESS, false,
+                      [&]()
+                      {
+                          Install(m_state->SQLFreeHandle(in_handleType, in_handle));
+                          return SQL_SUCCESS;
+                      });
 }
 
 SQLRETURN Environment::SQLEndTran(SQLSMALLINT in_completionType)
 {
-    return RunInFrame("SQLEndTran", RESULT_WITH_WARNINGS, false, [&]() {
-        const EnvironmentStateResult answer = m_state->SQLEndTran(in_completionType);
-        Install(answer.m_nextState);
-        return answer.m_result;
-    });
+    return RunInFrame("SQLEndTran", RESULT_WITH_WARNINGS, false,
+                      [&]()
+                      {
+                          const EnvironmentStateResult answer = m_state->SQLEndTran(in_completionType);
+                          Install(answer.m_nextState);
+                          return answer.m_result;
+                      });
 }
 
-SQLRETURN Environment::SQLGetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
-                                     SQLINTEGER* out_stringLength)
+SQLRETURN Environment::SQLGetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                     SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
-    return RunInFrame("SQLGetEnvAttr", RESULT_WITH_WARNINGS, true, [&]() {
-        LogAttribute("SQLGetEnvAttr", in_attribute);
-        m_state->SQLGetEnvAttr(in_attribute, out_value, in_bufferLength, out_stringLength);
-        return SQL_SUCCESS;
-    });
+    return RunInFrame("SQLGetEnvAttr", RESULT_WITH_WARNINGS, true,
+                      [&]()
+                      {
+                          LogAttribute("SQLGetEnvAttr", in_attribute);
+                          m_state->SQLGetEnvAttr(in_attribute, out_value, in_bufferLength, out_stringLength);
+                          return SQL_SUCCESS;
+                      });
 }
 
 SQLRETURN Environment::SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength)
 {
-    return RunInFrame("SQLSetEnvAttr", RESULT_WITH_WARNINGS, false, [&]() {
-        LogAttribute("SQLSetEnvAttr", in_attribute);
-        m_state->SQLSetEnvAttr(in_attribute, in_value, in_stringLength);
-        return SQL_SUCCESS;
-    });
+    return RunInFrame("SQLSetEnvAttr", RESULT_WITH_WARNINGS, false,
+                      [&]()
+                      {
+                          LogAttribute("SQLSetEnvAttr", in_attribute);
+                          m_state->SQLSetEnvAttr(in_attribute, in_value, in_stringLength);
+                          return SQL_SUCCESS;
+                      });
 }
 
 }  // namespace ODBC

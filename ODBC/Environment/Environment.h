@@ -59,7 +59,8 @@ private:
     };
 
     template <typename Body>
-    SQLRETURN RunInFrame(const char* in_functionName, ResultRule in_rule, bool in_isNoDataAnswer, Body in_body);
+    SQLRETURN RunInFrame(const char* in_functionName, ResultRule in_rule, bool in_isNoDataAnswer,
+                         Body in_body);
     SQLRETURN PostFailure(const char* in_functionName);
     void Install(EnvironmentState* in_nextState);
     void LogAttribute(const char* in_functionName, SQLINTEGER in_attribute);

@@ -32,7 +32,8 @@ const std::vector<orlek_wstring> NO_PARAMETERS;
 
 bool IsTruncationWarning(std::int32_t in_componentId, const orlek_wstring& in_messageKey)
 {
-    return (Support::ODBC_ERROR == in_componentId) && (orlek_wstring(TRUNCATION_WARNING_KEY) == in_messageKey);
+    return (Support::ODBC_ERROR == in_componentId) &&
+           (orlek_wstring(TRUNCATION_WARNING_KEY) == in_messageKey);
 }
 
 }  // namespace
@@ -110,9 +111,12 @@ DiagRecord* DiagManager::AcquireRecord()
     return m_records.back().get();
 }
 
-void DiagManager::AddRecord(DiagState in_diagState, const SQLState& in_sqlState, std::int32_t in_nativeErrorCode,
-                            const orlek_wstring& in_text, std::int64_t in_rowNumber, std::int32_t in_columnNumber)
+void DiagManager::AddRecord(DiagState in_diagState, const SQLState& in_sqlState,
+                            std::int32_t in_nativeErrorCode, const orlek_wstring& in_text,
+                            std::int64_t in_rowNumber, std::int32_t in_columnNumber, bool in_isError)
 {
+    Support::CriticalSectionLock lock(m_lock);
+    (in_isError ? m_hasError : m_hasWarning) = true;
     DiagRecord* record = AcquireRecord();
     if (nullptr == record)
     {
@@ -199,11 +203,11 @@ void DiagManager::PostError(Support::ErrorException& in_exception)
     const SQLState state =
         in_exception.HasCustomState() ? in_exception.GetCustomState() : StateOf(in_exception.GetStateKey());
     AddRecord(in_exception.GetStateKey(), state, nativeErrorCode, text, in_exception.GetRowNumber(),
-              in_exception.GetColumnNumber());
-    m_hasError = true;
+              in_exception.GetColumnNumber(), true);
 }
 
-void DiagManager::PostError(DiagState in_diagState, std::int32_t in_componentId, const orlek_wstring& in_messageKey,
+void DiagManager::PostError(DiagState in_diagState, std::int32_t in_componentId,
+                            const orlek_wstring& in_messageKey,
                             const std::vector<orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
                             std::int32_t in_columnNumber)
 {
@@ -212,16 +216,18 @@ void DiagManager::PostError(DiagState in_diagState, std::int32_t in_componentId,
     PostError(error);
 }
 
-void DiagManager::PostError(DiagState in_diagState, std::int32_t in_componentId, const orlek_wstring& in_messageKey,
-                            std::int64_t in_rowNumber, std::int32_t in_columnNumber)
+void DiagManager::PostError(DiagState in_diagState, std::int32_t in_componentId,
+                            const orlek_wstring& in_messageKey, std::int64_t in_rowNumber,
+                            std::int32_t in_columnNumber)
 {
     Support::ErrorException error(in_diagState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber);
     PostError(error);
 }
 
 void DiagManager::PostError(const SQLState& in_sqlState, std::int32_t in_componentId,
-                            const orlek_wstring& in_messageKey, const std::vector<orlek_wstring>& in_messageParams,
-                            std::int64_t in_rowNumber, std::int32_t in_columnNumber)
+                            const orlek_wstring& in_messageKey,
+                            const std::vector<orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
+                            std::int32_t in_columnNumber)
 {
     Support::ErrorException error(in_sqlState, in_componentId, in_messageKey, in_messageParams, in_rowNumber,
                                   in_columnNumber);
@@ -240,45 +246,39 @@ void DiagManager::PostPreformattedError(DiagState in_diagState, std::int32_t in_
                                         const orlek_wstring& in_text, std::int64_t in_rowNumber,
                                         std::int32_t in_columnNumber)
 {
-    Support::CriticalSectionLock lock(m_lock);
-    AddRecord(in_diagState, StateOf(in_diagState), in_nativeErrorCode, in_text, in_rowNumber, in_columnNumber);
-    m_hasError = true;
+    AddRecord(in_diagState, StateOf(in_diagState), in_nativeErrorCode, in_text, in_rowNumber, in_columnNumber,
+              true);
 }
 
 void DiagManager::PostPreformattedError(const SQLState& in_sqlState, std::int32_t in_nativeErrorCode,
                                         const orlek_wstring& in_text, std::int64_t in_rowNumber,
                                         std::int32_t in_columnNumber)
 {
-    Support::CriticalSectionLock lock(m_lock);
     AddRecord(Support::DIAG_GENERAL_ERROR, in_sqlState, in_nativeErrorCode, in_text, in_rowNumber,
-              in_columnNumber);
-    m_hasError = true;
+              in_columnNumber, true);
 }
 
 void DiagManager::PostPreformattedWarning(DiagState in_diagState, std::int32_t in_nativeErrorCode,
                                           const orlek_wstring& in_text, std::int64_t in_rowNumber,
                                           std::int32_t in_columnNumber)
 {
-    Support::CriticalSectionLock lock(m_lock);
-    AddRecord(in_diagState, StateOf(in_diagState), in_nativeErrorCode, in_text, in_rowNumber, in_columnNumber);
-    m_hasWarning = true;
+    AddRecord(in_diagState, StateOf(in_diagState), in_nativeErrorCode, in_text, in_rowNumber, in_columnNumber,
+              false);
 }
 
 void DiagManager::PostPreformattedWarning(const SQLState& in_sqlState, std::int32_t in_nativeErrorCode,
                                           const orlek_wstring& in_text, std::int64_t in_rowNumber,
                                           std::int32_t in_columnNumber)
 {
-    Support::CriticalSectionLock lock(m_lock);
     AddRecord(Support::DIAG_GENERAL_WARNING, in_sqlState, in_nativeErrorCode, in_text, in_rowNumber,
-              in_columnNumber);
-    m_hasWarning = true;
+              in_columnNumber, false);
 }
 
 // A failed lookup does not fail the post: the record keeps whatever text there is.
 void DiagManager::PostLoadedWarning(DiagState in_diagState, const SQLState& in_sqlState,
                                     std::int32_t in_componentId, const orlek_wstring& in_messageKey,
-                                    const std::vector<orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
-                                    std::int32_t in_columnNumber)
+                                    const std::vector<orlek_wstring>& in_messageParams,
+                                    std::int64_t in_rowNumber, std::int32_t in_columnNumber)
 {
     Support::CriticalSectionLock lock(m_lock);
     orlek_wstring text = in_messageKey;
@@ -295,8 +295,7 @@ void DiagManager::PostLoadedWarning(DiagState in_diagState, const SQLState& in_s
     {
         ORLEK_TRACE(1, "%s", "Message lookup failed; the key stands for the text.");
     }
-    AddRecord(in_diagState, in_sqlState, nativeErrorCode, text, in_rowNumber, in_columnNumber);
-    m_hasWarning = true;
+    AddRecord(in_diagState, in_sqlState, nativeErrorCode, text, in_rowNumber, in_columnNumber, false);
 }
 
 void DiagManager::PostWarning(DiagState in_diagState, std::int32_t in_componentId,
@@ -310,13 +309,14 @@ void DiagManager::PostWarning(const SQLState& in_sqlState, std::int32_t in_compo
                               const orlek_wstring& in_messageKey, std::int64_t in_rowNumber,
                               std::int32_t in_columnNumber)
 {
-    PostLoadedWarning(Support::DIAG_GENERAL_WARNING, in_sqlState, in_componentId, in_messageKey, NO_PARAMETERS,
-                      in_rowNumber, in_columnNumber);
+    PostLoadedWarning(Support::DIAG_GENERAL_WARNING, in_sqlState, in_componentId, in_messageKey,
+                      NO_PARAMETERS, in_rowNumber, in_columnNumber);
 }
 
 void DiagManager::PostWarning(DiagState in_diagState, std::int32_t in_componentId,
-                              const orlek_wstring& in_messageKey, const std::vector<orlek_wstring>& in_messageParams,
-                              std::int64_t in_rowNumber, std::int32_t in_columnNumber)
+                              const orlek_wstring& in_messageKey,
+                              const std::vector<orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
+                              std::int32_t in_columnNumber)
 {
     if (IsTruncationWarning(in_componentId, in_messageKey))
     {
@@ -329,20 +329,21 @@ void DiagManager::PostWarning(DiagState in_diagState, std::int32_t in_componentI
 }
 
 void DiagManager::PostWarning(const SQLState& in_sqlState, std::int32_t in_componentId,
-                              const orlek_wstring& in_messageKey, const std::vector<orlek_wstring>& in_messageParams,
-                              std::int64_t in_rowNumber, std::int32_t in_columnNumber)
+                              const orlek_wstring& in_messageKey,
+                              const std::vector<orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
+                              std::int32_t in_columnNumber)
 {
-    PostLoadedWarning(Support::DIAG_GENERAL_WARNING, in_sqlState, in_componentId, in_messageKey, in_messageParams,
-                      in_rowNumber, in_columnNumber);
+    PostLoadedWarning(Support::DIAG_GENERAL_WARNING, in_sqlState, in_componentId, in_messageKey,
+                      in_messageParams, in_rowNumber, in_columnNumber);
 }
 
 void DiagManager::PostWarning(Support::ErrorException& in_exception, DiagState in_diagState)
 {
     if (in_exception.HasPreformattedMessage())
     {
-        PostPreformattedWarning(in_diagState, in_exception.GetNativeErrorCode(m_messageSource.Get(), GetLocale()),
-                                in_exception.GetMessageKeyOrText(), in_exception.GetRowNumber(),
-                                in_exception.GetColumnNumber());
+        PostPreformattedWarning(
+            in_diagState, in_exception.GetNativeErrorCode(m_messageSource.Get(), GetLocale()),
+            in_exception.GetMessageKeyOrText(), in_exception.GetRowNumber(), in_exception.GetColumnNumber());
         return;
     }
     PostWarning(in_diagState, in_exception.GetComponentId(), in_exception.GetMessageKeyOrText(),
@@ -353,9 +354,9 @@ void DiagManager::PostWarning(Support::ErrorException& in_exception, const SQLSt
 {
     if (in_exception.HasPreformattedMessage())
     {
-        PostPreformattedWarning(in_sqlState, in_exception.GetNativeErrorCode(m_messageSource.Get(), GetLocale()),
-                                in_exception.GetMessageKeyOrText(), in_exception.GetRowNumber(),
-                                in_exception.GetColumnNumber());
+        PostPreformattedWarning(
+            in_sqlState, in_exception.GetNativeErrorCode(m_messageSource.Get(), GetLocale()),
+            in_exception.GetMessageKeyOrText(), in_exception.GetRowNumber(), in_exception.GetColumnNumber());
         return;
     }
     PostWarning(in_sqlState, in_exception.GetComponentId(), in_exception.GetMessageKeyOrText(),
@@ -441,8 +442,8 @@ void DiagManager::SetODBCVersion(std::uint32_t in_version)
 {
     if ((SQL_OV_ODBC2 != in_version) && (SQL_OV_ODBC3 != in_version) && (SQL_OV_ODBC3_80 != in_version))
     {
-        ORLEK_THROW(
-            Support::ErrorException(Support::DIAG_INVALID_ATTR_VAL, Support::ODBC_ERROR, MSG_KEY("InvalidAttrVal")));
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_ATTR_VAL, Support::ODBC_ERROR,
+                                            MSG_KEY("InvalidAttrVal")));
     }
     m_odbcVersion.store(in_version);
 }

@@ -113,8 +113,9 @@ public:
     void OnNewResult(DSI::IResult& in_result);
     void OnNoResult();
 
-    SQLRETURN SQLGetDiagFieldW(SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier, SQLPOINTER out_value,
-                               SQLSMALLINT in_bufferLength, SQLSMALLINT* out_stringLength);
+    SQLRETURN SQLGetDiagFieldW(SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier,
+                               SQLPOINTER out_value, SQLSMALLINT in_bufferLength,
+                               SQLSMALLINT* out_stringLength);
     SQLRETURN SQLGetDiagRecW(SQLSMALLINT in_recordNumber, SQLWCHAR* out_sqlState, SQLINTEGER* out_nativeError,
                              SQLWCHAR* out_messageText, SQLSMALLINT in_bufferLength,
                              SQLSMALLINT* out_textLength);
@@ -137,13 +138,13 @@ private:
     DiagRecord* AcquireRecord();
     void AddRecord(Support::DiagState in_diagState, const Support::SQLState& in_sqlState,
                    std::int32_t in_nativeErrorCode, const Support::orlek_wstring& in_text,
-                   std::int64_t in_rowNumber, std::int32_t in_columnNumber);
+                   std::int64_t in_rowNumber, std::int32_t in_columnNumber, bool in_isError);
     void AddTruncationRecord(Support::DiagState in_diagState, std::int64_t in_rowNumber,
                              std::int32_t in_columnNumber);
     void PostLoadedWarning(Support::DiagState in_diagState, const Support::SQLState& in_sqlState,
                            std::int32_t in_componentId, const Support::orlek_wstring& in_messageKey,
-                           const std::vector<Support::orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
-                           std::int32_t in_columnNumber);
+                           const std::vector<Support::orlek_wstring>& in_messageParams,
+                           std::int64_t in_rowNumber, std::int32_t in_columnNumber);
     void SortRecords();
     void GetField(SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier, SQLINTEGER in_bufferLength,
                   bool in_isLengthInBytes, SQLPOINTER out_value, bool& out_isTruncated,

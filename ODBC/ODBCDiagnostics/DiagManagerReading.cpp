@@ -109,14 +109,16 @@ void DiagManager::SortRecords()
     {
         record->m_rank = GetSqlStateRank(*record);
     }
-    std::stable_sort(m_records.begin(), m_records.end(),
-                     [](const std::unique_ptr<DiagRecord>& in_left, const std::unique_ptr<DiagRecord>& in_right) {
-                         if (in_left->m_rowNumber != in_right->m_rowNumber)
-                         {
-                             return in_left->m_rowNumber < in_right->m_rowNumber;
-                         }
-                         return in_left->m_rank > in_right->m_rank;
-                     });
+    std::stable_sort(
+        m_records.begin(), m_records.end(),
+        [](const std::unique_ptr<DiagRecord>& in_left, const std::unique_ptr<DiagRecord>& in_right)
+        {
+            if (in_left->m_rowNumber != in_right->m_rowNumber)
+            {
+                return in_left->m_rowNumber < in_right->m_rowNumber;
+            }
+            return in_left->m_rank > in_right->m_rank;
+        });
     m_isSorted = true;
 }
 
@@ -126,8 +128,9 @@ const DiagRecord& DiagManager::GetRecord(SQLSMALLINT in_recordNumber)
     return *m_records.at(static_cast<std::size_t>(in_recordNumber - 1));
 }
 
-void DiagManager::GetStringField(const orlek_wstring& in_text, SQLINTEGER in_bufferLength, bool in_isLengthInBytes,
-                                 SQLPOINTER out_value, bool& out_isTruncated, SQLINTEGER* out_stringLength)
+void DiagManager::GetStringField(const orlek_wstring& in_text, SQLINTEGER in_bufferLength,
+                                 bool in_isLengthInBytes, SQLPOINTER out_value, bool& out_isTruncated,
+                                 SQLINTEGER* out_stringLength)
 {
     if (0 > in_bufferLength)
     {
@@ -139,8 +142,8 @@ void DiagManager::GetStringField(const orlek_wstring& in_text, SQLINTEGER in_buf
     {
         // The driver manager would cut a longer text itself; its reported length is the cut.
         const SQLINTEGER bufferLength = std::min(in_bufferLength, UNIXODBC_MESSAGE_LIMIT);
-        OrlekWStringHelper::ExtractWStringForODBCReturnValue(in_text, true, buffer, bufferLength, out_stringLength,
-                                                             nullptr, &out_isTruncated);
+        OrlekWStringHelper::ExtractWStringForODBCReturnValue(in_text, true, buffer, bufferLength,
+                                                             out_stringLength, nullptr, &out_isTruncated);
         if ((UNIXODBC_MESSAGE_LIMIT <= in_bufferLength) && out_isTruncated)
         {
             out_isTruncated = false;
@@ -152,21 +155,23 @@ void DiagManager::GetStringField(const orlek_wstring& in_text, SQLINTEGER in_buf
     }
     else
     {
-        OrlekWStringHelper::ExtractWStringForODBCReturnValue(in_text, !in_isLengthInBytes, buffer, in_bufferLength,
-                                                             out_stringLength, nullptr, &out_isTruncated);
+        OrlekWStringHelper::ExtractWStringForODBCReturnValue(in_text, !in_isLengthInBytes, buffer,
+                                                             in_bufferLength, out_stringLength, nullptr,
+                                                             &out_isTruncated);
     }
     if (orlek_trace_enabled(2))
     {
         const std::string text = in_text.GetAsAnsiString(Support::ENC_UTF8);
         ORLEK_TRACE(2, "Str=\"%s\" Buf=%p BufLen=%d LenInBytes=%s Truncated=%s", text.c_str(), out_value,
-                    static_cast<int>(in_bufferLength), in_isLengthInBytes ? "Y" : "N", out_isTruncated ? "Y" : "N");
+                    static_cast<int>(in_bufferLength), in_isLengthInBytes ? "Y" : "N",
+                    out_isTruncated ? "Y" : "N");
         ORLEK_TRACE(2, "outLen=%d", (nullptr == out_stringLength) ? 0 : static_cast<int>(*out_stringLength));
     }
 }
 
-void DiagManager::GetField(SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier, SQLINTEGER in_bufferLength,
-                           bool in_isLengthInBytes, SQLPOINTER out_value, bool& out_isTruncated,
-                           SQLINTEGER* out_stringLength)
+void DiagManager::GetField(SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier,
+                           SQLINTEGER in_bufferLength, bool in_isLengthInBytes, SQLPOINTER out_value,
+                           bool& out_isTruncated, SQLINTEGER* out_stringLength)
 {
     Support::CriticalSectionLock lock(m_lock);
     out_isTruncated = false;
@@ -215,9 +220,9 @@ void DiagManager::GetField(SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdent
             text = m_serverName;
             break;
         default:
-            ORLEK_THROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
-                                                MSG_KEY("InvalidDiagIdent"),
-                                                {Support::NumberConverter::ConvertInt16ToWString(in_diagIdentifier)}));
+            ORLEK_THROW(Support::ErrorException(
+                Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, MSG_KEY("InvalidDiagIdent"),
+                {Support::NumberConverter::ConvertInt16ToWString(in_diagIdentifier)}));
     }
     GetStringField(text, in_bufferLength, in_isLengthInBytes, out_value, out_isTruncated, out_stringLength);
 }
@@ -280,8 +285,8 @@ SQLRETURN DiagManager::SQLGetDiagRecW(SQLSMALLINT in_recordNumber, SQLWCHAR* out
         if (nullptr != out_sqlState)
         {
             // Five characters and the terminator always fit.
-            GetField(in_recordNumber, SQL_DIAG_SQLSTATE, SQL_SQLSTATE_SIZE + 1, false, out_sqlState, isTruncated,
-                     nullptr);
+            GetField(in_recordNumber, SQL_DIAG_SQLSTATE, SQL_SQLSTATE_SIZE + 1, false, out_sqlState,
+                     isTruncated, nullptr);
         }
         if ((nullptr == out_messageText) && (nullptr == out_textLength))
         {

@@ -15,7 +15,8 @@ ODBCInternalException::ODBCInternalException(const Support::orlek_wstring& in_me
 
 ODBCInternalException::ODBCInternalException(const Support::orlek_wstring& in_messageKey,
                                              const std::vector<Support::orlek_wstring>& in_messageParams)
-    : ErrorException(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, in_messageKey, in_messageParams, -1, -1)
+    : ErrorException(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, in_messageKey, in_messageParams, -1,
+                     -1)
 {
 }
 
@@ -34,7 +35,8 @@ InvalidSQLTypeException::InvalidSQLTypeException(const Support::orlek_wstring& i
 {
 }
 
-NoDataException::NoDataException(const Support::orlek_wstring& in_messageKey) : ODBCInternalException(in_messageKey)
+NoDataException::NoDataException(const Support::orlek_wstring& in_messageKey)
+    : ODBCInternalException(in_messageKey)
 {
 }
 

@@ -31,7 +31,10 @@ public:
     {
         NotifyAttributeChanged(in_attribute, in_value, in_length);
     }
-    void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER, SQLINTEGER) override { m_changes.push_back(in_attribute); }
+    void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER, SQLINTEGER) override
+    {
+        m_changes.push_back(in_attribute);
+    }
 
     std::vector<SQLINTEGER> m_changes;
 };
@@ -45,9 +48,11 @@ SQLPOINTER AsPointer(std::uintptr_t in_value)
 
 TEST_F(AttributesTest, IntegersTravelInThePointerNarrowedByType)
 {
-    AutoPtr<AttributeData> int16(Attributes::MakeNewAttrData(AsPointer(0x10001), Orlek::Support::ATTR_INT16, 0));
+    AutoPtr<AttributeData> int16(
+        Attributes::MakeNewAttrData(AsPointer(0x10001), Orlek::Support::ATTR_INT16, 0));
     EXPECT_EQ(1, int16->GetInt16Value());
-    AutoPtr<AttributeData> uint16(Attributes::MakeNewAttrData(AsPointer(0x1FFFF), Orlek::Support::ATTR_UINT16, 0));
+    AutoPtr<AttributeData> uint16(
+        Attributes::MakeNewAttrData(AsPointer(0x1FFFF), Orlek::Support::ATTR_UINT16, 0));
     EXPECT_EQ(0xFFFFu, uint16->GetUInt16Value());
     AutoPtr<AttributeData> int32(
         Attributes::MakeNewAttrData(AsPointer(0x1FFFFFFFFull), Orlek::Support::ATTR_INT32, 0));
@@ -58,7 +63,8 @@ TEST_F(AttributesTest, IntegersTravelInThePointerNarrowedByType)
     AutoPtr<AttributeData> native(
         Attributes::MakeNewAttrData(AsPointer(0x123456789ull), Orlek::Support::ATTR_UINT_NATIVE, 0));
     EXPECT_EQ(0x123456789ull, native->GetUIntNativeValue());
-    AutoPtr<AttributeData> pointer(Attributes::MakeNewAttrData(AsPointer(0xFEED), Orlek::Support::ATTR_POINTER, 0));
+    AutoPtr<AttributeData> pointer(
+        Attributes::MakeNewAttrData(AsPointer(0xFEED), Orlek::Support::ATTR_POINTER, 0));
     EXPECT_EQ(0xFEEDu, pointer->GetPointerValue());
     EXPECT_THROW(Attributes::MakeNewAttrData(AsPointer(1), static_cast<Orlek::Support::AttributeType>(1), 0),
                  Orlek::Support::ErrorException);
@@ -68,12 +74,14 @@ TEST_F(AttributesTest, WideStringsAreReadWithByteLengths)
 {
     std::vector<unsigned char> text = OdbcTest::ToSqlWChar("abc");
     const SQLINTEGER bytes = static_cast<SQLINTEGER>(text.size());
-    AutoPtr<AttributeData> counted(Attributes::MakeNewAttrData(text.data(), Orlek::Support::ATTR_WSTRING, bytes));
+    AutoPtr<AttributeData> counted(
+        Attributes::MakeNewAttrData(text.data(), Orlek::Support::ATTR_WSTRING, bytes));
     EXPECT_EQ("abc", counted->GetWStringValue()->GetAsAnsiString(Orlek::Support::ENC_UTF8));
 
     std::vector<unsigned char> terminated = text;
     terminated.insert(terminated.end(), OdbcTest::SqlWCharSize(), 0);
-    AutoPtr<AttributeData> nts(Attributes::MakeNewAttrData(terminated.data(), Orlek::Support::ATTR_WSTRING, SQL_NTS));
+    AutoPtr<AttributeData> nts(
+        Attributes::MakeNewAttrData(terminated.data(), Orlek::Support::ATTR_WSTRING, SQL_NTS));
     EXPECT_EQ("abc", nts->GetWStringValue()->GetAsAnsiString(Orlek::Support::ENC_UTF8));
 
     AutoPtr<AttributeData> empty(Attributes::MakeNewAttrData(text.data(), Orlek::Support::ATTR_WSTRING, 0));
@@ -136,11 +144,13 @@ TEST_F(AttributesTest, ValuesAreWrittenInTheirWidth)
 
 TEST_F(AttributesTest, AShortBufferGetsTheCutTextTheFullLengthAnd01004)
 {
-    AutoPtr<AttributeData> value(AttributeData::MakeNewWStringAttributeData(Orlek::Support::orlek_wstring("hello")));
+    AutoPtr<AttributeData> value(
+        AttributeData::MakeNewWStringAttributeData(Orlek::Support::orlek_wstring("hello")));
     Orlek::DSI::Fake::FakeWarningListener listener;
     OdbcTest::WideBuffer buffer(3);
     SQLINTEGER length = -1;
-    Attributes::ExtractAttrData(&listener, *value, static_cast<SQLINTEGER>(buffer.ByteSize()), buffer.Data(), &length);
+    Attributes::ExtractAttrData(&listener, *value, static_cast<SQLINTEGER>(buffer.ByteSize()), buffer.Data(),
+                                &length);
     EXPECT_EQ("he", buffer.Text());
     EXPECT_EQ(static_cast<SQLINTEGER>(5 * OdbcTest::SqlWCharSize()), length);
     EXPECT_EQ(std::vector<std::string>{"StrRightTruncWarn"}, listener.m_warnings);

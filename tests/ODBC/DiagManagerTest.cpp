@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
-using Orlek::ODBC::DiagManager;
-using Orlek::Support::orlek_wstring;
-using Orlek::Support::SQLState;
 using OdbcTest::ReadDiagRec;
 using OdbcTest::ReadStates;
 using OdbcTest::WideBuffer;
+using Orlek::ODBC::DiagManager;
+using Orlek::Support::orlek_wstring;
+using Orlek::Support::SQLState;
 
 namespace
 {
@@ -45,18 +45,20 @@ protected:
         return row;
     }
 
-    std::string ReadStringField(SQLSMALLINT in_record, SQLSMALLINT in_field, SQLRETURN in_expected = SQL_SUCCESS)
+    std::string ReadStringField(SQLSMALLINT in_record, SQLSMALLINT in_field,
+                                SQLRETURN in_expected = SQL_SUCCESS)
     {
         WideBuffer buffer(64);
         SQLSMALLINT length = -1;
         EXPECT_EQ(in_expected, Diag().SQLGetDiagFieldW(in_record, in_field, buffer.Data(),
-                                                         static_cast<SQLSMALLINT>(buffer.ByteSize()), &length));
+                                                       static_cast<SQLSMALLINT>(buffer.ByteSize()), &length));
         return buffer.Text();
     }
 
     void SetODBCVersion(std::uintptr_t in_version)
     {
-        ASSERT_EQ(SQL_SUCCESS, Env().SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(in_version), 0));
+        ASSERT_EQ(SQL_SUCCESS,
+                  Env().SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(in_version), 0));
     }
 };
 
@@ -172,14 +174,15 @@ TEST_F(DiagManagerTest, LongMessagesAndTheDriverManagersCut)
 TEST_F(DiagManagerTest, ODBC2ApplicationsSeeODBC2States)
 {
     SetODBCVersion(SQL_OV_ODBC2);
-    Diag().PostError(Orlek::Support::DIAG_GENERAL_ERROR, Orlek::Support::ODBC_ERROR, orlek_wstring("FuncSeqErr"), 1,
-                     -1);
+    Diag().PostError(Orlek::Support::DIAG_GENERAL_ERROR, Orlek::Support::ODBC_ERROR,
+                     orlek_wstring("FuncSeqErr"), 1, -1);
     Diag().PostError(SQLState("HY000"), Orlek::Support::ODBC_ERROR, orlek_wstring("FuncSeqErr"), 2, -1);
     PostText(Orlek::Support::DIAG_TABLE_OR_VIEW_NOT_FOUND, "42S02", 3);
     PostText(Orlek::Support::DIAG_INVALID_DSCPTR_INDEX, "07009", 4);
     PostText(Orlek::Support::DIAG_FRACTIONAL_TRUNC, "01S07", 5);
     PostText(Orlek::Support::DIAG_CONSTRAINT_VIOLATION_ROLLBACK, "40002", 6);
-    EXPECT_EQ((std::vector<std::string>{"S1000", "HY000", "S0002", "S1002", "01000", "S1000"}), ReadStates(Diag()));
+    EXPECT_EQ((std::vector<std::string>{"S1000", "HY000", "S0002", "S1002", "01000", "S1000"}),
+              ReadStates(Diag()));
     EXPECT_TRUE(Diag().HasRecordWithODBC3xState(SQLState("42S02")));
     EXPECT_FALSE(Diag().HasRecordWithODBC3xState(SQLState("42S22")));
 
@@ -251,7 +254,8 @@ TEST_F(DiagManagerTest, ClearKeepsTheHeaderUnlessSomethingWasPosted)
     EXPECT_EQ(SQL_SUCCESS, Diag().SQLGetDiagFieldW(0, SQL_DIAG_ROW_COUNT, &rowCount, 0, nullptr));
     EXPECT_EQ(7, rowCount);
     SQLLEN cursorRowCount = 0;
-    EXPECT_EQ(SQL_SUCCESS, Diag().SQLGetDiagFieldW(0, SQL_DIAG_CURSOR_ROW_COUNT, &cursorRowCount, 0, nullptr));
+    EXPECT_EQ(SQL_SUCCESS,
+              Diag().SQLGetDiagFieldW(0, SQL_DIAG_CURSOR_ROW_COUNT, &cursorRowCount, 0, nullptr));
     EXPECT_EQ(-1, cursorRowCount);
 
     PostText(Orlek::Support::DIAG_GENERAL_WARNING, "warning");
@@ -263,7 +267,8 @@ TEST_F(DiagManagerTest, ClearKeepsTheHeaderUnlessSomethingWasPosted)
     Orlek::DSI::Fake::FakeResultSet rows(1, {{orlek_wstring("a")}, {orlek_wstring("b")}});
     Diag().OnNewResult(rows);
     EXPECT_EQ(SQL_SUCCESS, Diag().SQLGetDiagFieldW(0, SQL_DIAG_ROW_COUNT, &rowCount, 0, nullptr));
-    EXPECT_EQ(SQL_SUCCESS, Diag().SQLGetDiagFieldW(0, SQL_DIAG_CURSOR_ROW_COUNT, &cursorRowCount, 0, nullptr));
+    EXPECT_EQ(SQL_SUCCESS,
+              Diag().SQLGetDiagFieldW(0, SQL_DIAG_CURSOR_ROW_COUNT, &cursorRowCount, 0, nullptr));
     EXPECT_EQ(-1, rowCount);
     EXPECT_EQ(2, cursorRowCount);
 }

@@ -57,7 +57,8 @@ TEST_F(DriverLifeTest, FreeingAnUnknownHandleChangesNothing)
 {
     SQLHANDLE environment = AllocEnv();
     Orlek::Support::AutoPtr<Driver> holder;
-    EXPECT_EQ(SQL_INVALID_HANDLE, Driver::GetDriver()->FreeEnvironment(reinterpret_cast<SQLHANDLE>(99), holder));
+    EXPECT_EQ(SQL_INVALID_HANDLE,
+              Driver::GetDriver()->FreeEnvironment(reinterpret_cast<SQLHANDLE>(99), holder));
     EXPECT_EQ(SQL_INVALID_HANDLE, Driver::GetDriver()->FreeEnvironment(nullptr, holder));
     EXPECT_TRUE(holder.IsNull());
     EXPECT_NE(nullptr, Driver::GetDriver()->GetEnvironment(environment));
@@ -91,7 +92,8 @@ TEST_F(DriverLifeTest, TwoFirstCallsAtOnceGetOneDriver)
     const std::int32_t startsBefore = FakeDataSourceConfig::FactoryCalls();
     std::atomic<int> ready(0);
     Driver* seen[2] = {nullptr, nullptr};
-    auto firstCall = [&](int in_index) {
+    auto firstCall = [&](int in_index)
+    {
         ++ready;
         while (ready.load() < 2)
         {
@@ -171,16 +173,18 @@ TEST_F(DriverLifeTest, StartupDescribesTheProcessInTheDriverLog)
 {
     UseSettings({{"LogLevel", "INFO"}});
     SQLHANDLE environment = AllocEnv();
-    ASSERT_EQ(SQL_SUCCESS,
-              Env(environment).SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0));
+    ASSERT_EQ(
+        SQL_SUCCESS,
+        Env(environment).SQLSetEnvAttr(SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0));
     Env(environment).SQLGetEnvAttr(12345, nullptr, 0, nullptr);
     FreeAllEnvs();
     const std::string log = m_files.ReadFile("driver.log");
-    const std::string manager = OdbcTest::IsUnixODBC() ? "Detected Driver Manager: unixODBC, "
-                                                       : "Detected Driver Manager: iODBC, ";
+    const std::string manager =
+        OdbcTest::IsUnixODBC() ? "Detected Driver Manager: unixODBC, " : "Detected Driver Manager: iODBC, ";
     for (const std::string& line :
-         {std::string("Driver::Initialize: Database CHAR Encoding: "), std::string("Driver Manager WCHAR Encoding: "),
-          manager, std::string("Locale name: "), std::string("Driver::Initialize: Bitness: 64-bit"),
+         {std::string("Driver::Initialize: Database CHAR Encoding: "),
+          std::string("Driver Manager WCHAR Encoding: "), manager, std::string("Locale name: "),
+          std::string("Driver::Initialize: Bitness: 64-bit"),
           std::string("EnvironmentAttributes::SetAttribute: Setting ODBC version to: 2"),
           std::string("Environment::SQLGetEnvAttr: Attribute: Unknown Attribute (12345)")})
     {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using Orlek::ODBC::EnvironmentAttributes;
 using OdbcTest::ReadDiagRec;
+using Orlek::ODBC::EnvironmentAttributes;
 
 namespace
 {
@@ -91,7 +91,8 @@ TEST_F(EnvironmentHandleTest, TextAttributesAndTheDriverManagersEncoding)
 
     OdbcTest::WideBuffer buffer(4);
     SQLINTEGER length = -1;
-    EXPECT_EQ(SQL_SUCCESS, Env().SQLGetEnvAttr(203, buffer.Data(), static_cast<SQLINTEGER>(buffer.ByteSize()), &length));
+    EXPECT_EQ(SQL_SUCCESS,
+              Env().SQLGetEnvAttr(203, buffer.Data(), static_cast<SQLINTEGER>(buffer.ByteSize()), &length));
     EXPECT_EQ(0, length);
     EXPECT_EQ("", buffer.Text());
 

@@ -201,8 +201,8 @@ std::string DriverTest::MessageFor(const std::string& in_key, const std::vector<
     Env(m_environments.at(0))
         .GetDSIEnvironment()
         .GetMessageSource()
-        ->LoadMessage("en-US", Orlek::Support::orlek_wstring(in_key.c_str()), Orlek::Support::ODBC_ERROR, params,
-                      text, native);
+        ->LoadMessage("en-US", Orlek::Support::orlek_wstring(in_key.c_str()), Orlek::Support::ODBC_ERROR,
+                      params, text, native);
     return text.GetAsAnsiString(Orlek::Support::ENC_UTF8);
 }
 

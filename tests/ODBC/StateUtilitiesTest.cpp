@@ -28,13 +28,27 @@ TEST(StateUtilitiesTest, ODBC2FormsOfODBC3States)
         const char* odbc3;
         const char* odbc2;
     };
-    const Case cases[] = {
-        {"HY000", "S1000"}, {"42S02", "S0002"}, {"07009", "S1002"}, {"42000", "37000"}, {"01S02", "01S02"},
-        {"01S07", "01000"}, {"22018", "22005"}, {"07005", "24000"}, {"HY024", "S1000"}, {"HY001", "S1001"},
-        {"HY092", "S1092"}, {"HY106", "S1106"}, {"HY111", "S1111"}, {"HYC00", "S1C00"}, {"HYT01", "S1T01"},
-        {"IM009", "IM009"}, {"08S01", "08S01"},
-        // Not in the map: the class decides.
-        {"40002", "S1000"}, {"01XYZ", "01000"}, {"58000", "S1000"}};
+    const Case cases[] = {{"HY000", "S1000"},
+                          {"42S02", "S0002"},
+                          {"07009", "S1002"},
+                          {"42000", "37000"},
+                          {"01S02", "01S02"},
+                          {"01S07", "01000"},
+                          {"22018", "22005"},
+                          {"07005", "24000"},
+                          {"HY024", "S1000"},
+                          {"HY001", "S1001"},
+                          {"HY092", "S1092"},
+                          {"HY106", "S1106"},
+                          {"HY111", "S1111"},
+                          {"HYC00", "S1C00"},
+                          {"HYT01", "S1T01"},
+                          {"IM009", "IM009"},
+                          {"08S01", "08S01"},
+                          // Not in the map: the class decides.
+                          {"40002", "S1000"},
+                          {"01XYZ", "01000"},
+                          {"58000", "S1000"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.odbc3);
@@ -70,11 +84,11 @@ TEST(StateUtilitiesTest, ClassAndSubclassOrigins)
         const char* subclassOrigin;
     };
     const Case cases[] = {
-        {Orlek::Support::DIAG_DIALOG_FAILED, "ODBC 3.0", "ODBC 3.0"},                  // IM008
-        {Orlek::Support::DIAG_TRANSLATION_DLL_LOAD_FAILED, "ODBC 3.0", "ISO 9075"},    // IM009
-        {Orlek::Support::DIAG_GENERAL_ERROR, "ISO 9075", "ISO 9075"},                  // HY000
-        {Orlek::Support::DIAG_TIMEOUT_EXPIRED, "ISO 9075", "ODBC 3.0"},                // HYT00
-        {Orlek::Support::DIAG_OPT_VAL_CHANGED, "ISO 9075", "ODBC 3.0"},                // 01S02
+        {Orlek::Support::DIAG_DIALOG_FAILED, "ODBC 3.0", "ODBC 3.0"},                // IM008
+        {Orlek::Support::DIAG_TRANSLATION_DLL_LOAD_FAILED, "ODBC 3.0", "ISO 9075"},  // IM009
+        {Orlek::Support::DIAG_GENERAL_ERROR, "ISO 9075", "ISO 9075"},                // HY000
+        {Orlek::Support::DIAG_TIMEOUT_EXPIRED, "ISO 9075", "ODBC 3.0"},              // HYT00
+        {Orlek::Support::DIAG_OPT_VAL_CHANGED, "ISO 9075", "ODBC 3.0"},              // 01S02
     };
     for (const Case& c : cases)
     {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+using OdbcTest::WideBuffer;
 using Orlek::ODBC::OrlekWStringHelper;
 using Orlek::Support::orlek_wstring;
-using OdbcTest::WideBuffer;
 
 namespace
 {
@@ -36,12 +36,9 @@ TEST_F(WStringHelperTest, CutsLengthsAndWarnings)
 {
     const std::size_t unit = OdbcTest::SqlWCharSize();
     const Case cases[] = {
-        {"fits", "abc", true, 4, "abc", false, 3},
-        {"one short", "abcd", true, 4, "abc", true, 4},
-        {"no buffer", "abcd", true, -1, "", false, 4},
-        {"empty buffer", "abcd", true, 0, "", true, 4},
-        {"bytes cut", "abc", false, 3, "ab", true, 3},
-        {"null string", nullptr, true, 4, "", false, 0},
+        {"fits", "abc", true, 4, "abc", false, 3},     {"one short", "abcd", true, 4, "abc", true, 4},
+        {"no buffer", "abcd", true, -1, "", false, 4}, {"empty buffer", "abcd", true, 0, "", true, 4},
+        {"bytes cut", "abc", false, 3, "ab", true, 3}, {"null string", nullptr, true, 4, "", false, 0},
         {"empty string", "", true, 1, "", false, 0},
     };
     for (const Case& c : cases)
@@ -79,8 +76,9 @@ TEST_F(WStringHelperTest, CutsLengthsAndWarnings)
 TEST_F(WStringHelperTest, UnitsHaveTheDriverManagersWidth)
 {
     WideBuffer buffer(4);
-    OrlekWStringHelper::ExtractWStringForODBCReturnValue(orlek_wstring("ab"), true, buffer.Data(), SQLINTEGER(4),
-                                                         static_cast<SQLINTEGER*>(nullptr), nullptr, nullptr);
+    OrlekWStringHelper::ExtractWStringForODBCReturnValue(orlek_wstring("ab"), true, buffer.Data(),
+                                                         SQLINTEGER(4), static_cast<SQLINTEGER*>(nullptr),
+                                                         nullptr, nullptr);
     EXPECT_EQ(static_cast<std::uint32_t>('a'), buffer.Unit(0));
     EXPECT_EQ(static_cast<std::uint32_t>('b'), buffer.Unit(1));
     EXPECT_EQ(0u, buffer.Unit(2));
@@ -91,15 +89,16 @@ TEST_F(WStringHelperTest, NegativeBufferLengthIsRefusedOnlyWithABuffer)
     WideBuffer buffer(4);
     SQLINTEGER length = -7;
     bool isTruncated = true;
-    EXPECT_THROW(OrlekWStringHelper::ExtractWStringForODBCReturnValue(orlek_wstring("abc"), true, buffer.Data(),
-                                                                      SQLINTEGER(-1), &length, nullptr, &isTruncated),
-                 Orlek::Support::ErrorException);
+    EXPECT_THROW(
+        OrlekWStringHelper::ExtractWStringForODBCReturnValue(orlek_wstring("abc"), true, buffer.Data(),
+                                                             SQLINTEGER(-1), &length, nullptr, &isTruncated),
+        Orlek::Support::ErrorException);
     EXPECT_EQ(-7, length);
     EXPECT_TRUE(isTruncated);
     EXPECT_EQ(0xABu, buffer.Unit(0) & 0xFFu);
 
-    OrlekWStringHelper::ExtractWStringForODBCReturnValue(orlek_wstring("abc"), true, nullptr, SQLINTEGER(-1), &length,
-                                                         nullptr, &isTruncated);
+    OrlekWStringHelper::ExtractWStringForODBCReturnValue(orlek_wstring("abc"), true, nullptr, SQLINTEGER(-1),
+                                                         &length, nullptr, &isTruncated);
     EXPECT_EQ(3, length);
     EXPECT_FALSE(isTruncated);
 }
@@ -108,10 +107,10 @@ TEST_F(WStringHelperTest, SixteenBitLengthsHoldAtTheirLargestValue)
 {
     const std::string text(40000, 'x');
     SQLSMALLINT length = 0;
-    OrlekWStringHelper::ExtractWStringForODBCReturnValue(orlek_wstring(text.c_str()), true, nullptr, SQLSMALLINT(0),
-                                                         &length, nullptr, nullptr);
+    OrlekWStringHelper::ExtractWStringForODBCReturnValue(orlek_wstring(text.c_str()), true, nullptr,
+                                                         SQLSMALLINT(0), &length, nullptr, nullptr);
     EXPECT_EQ(32767, length);
-    OrlekWStringHelper::ExtractWStringForODBCReturnValue(orlek_wstring("abcd"), true, nullptr, SQLSMALLINT(0), &length,
-                                                         nullptr, nullptr);
+    OrlekWStringHelper::ExtractWStringForODBCReturnValue(orlek_wstring("abcd"), true, nullptr, SQLSMALLINT(0),
+                                                         &length, nullptr, nullptr);
     EXPECT_EQ(4, length);
 }

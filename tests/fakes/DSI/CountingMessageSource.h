@@ -18,9 +18,13 @@ namespace Fake
 class CountingMessageSource : public Support::IMessageSource
 {
 public:
-    explicit CountingMessageSource(const Support::SharedPtr<Support::IMessageSource>& in_inner) : m_inner(in_inner) {}
+    explicit CountingMessageSource(const Support::SharedPtr<Support::IMessageSource>& in_inner)
+        : m_inner(in_inner)
+    {
+    }
 
-    std::int32_t GetNativeErrorCode(const Support::orlek_wstring& in_messageKey, std::int32_t in_componentId) override
+    std::int32_t GetNativeErrorCode(const Support::orlek_wstring& in_messageKey,
+                                    std::int32_t in_componentId) override
     {
         return m_inner->GetNativeErrorCode(in_messageKey, in_componentId);
     }
