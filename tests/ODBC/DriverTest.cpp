@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 using Orlek::DSI::Fake::FakeDataSourceConfig;
@@ -190,4 +192,29 @@ TEST_F(DriverLifeTest, StartupDescribesTheProcessInTheDriverLog)
     {
         EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
     }
+}
+
+TEST_F(DriverLifeTest, AFailedEnvironmentCreationLeavesNoHandleBehind)
+{
+    SQLHANDLE first = AllocEnv();
+    FakeDataSourceConfig::Get().m_onCreateEnvironment = []()
+    { throw std::runtime_error("no environment today"); };
+    SQLHANDLE handle = reinterpret_cast<SQLHANDLE>(77);
+    EXPECT_EQ(SQL_ERROR, Driver::GetDriver()->CreateEnvironment(&handle));
+    EXPECT_EQ(reinterpret_cast<SQLHANDLE>(77), handle);
+
+    FakeDataSourceConfig::Get().m_onCreateEnvironment = nullptr;
+    FakeDataSourceConfig::Get().m_onSetEnvironmentProperty = [](Orlek::DSI::DSIEnvPropertyKey)
+    { throw std::bad_alloc(); };
+    EXPECT_EQ(SQL_ERROR, Driver::GetDriver()->CreateEnvironment(&handle));
+    EXPECT_EQ(reinterpret_cast<SQLHANDLE>(77), handle);
+
+    FakeDataSourceConfig::Get().m_onSetEnvironmentProperty = nullptr;
+    EXPECT_EQ(2u, Number(AllocEnv()));
+    // The failures left nothing in the driver's list: freeing both ends the driver.
+    FreeEnv(first);
+    Orlek::Support::AutoPtr<Driver> holder;
+    EXPECT_EQ(SQL_SUCCESS, Driver::GetDriver()->FreeEnvironment(m_environments.back(), holder));
+    m_environments.clear();
+    EXPECT_FALSE(holder.IsNull());
 }

@@ -2,10 +2,14 @@
 #include "OdbcTestSupport.h"
 
 #include "ODBC/Attributes/EnvironmentAttributes.h"
+#include "fakes/DSI/FakeDataSource.h"
 
 #include <sqlext.h>
 
 #include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
 
 using OdbcTest::ReadDiagRec;
 using Orlek::ODBC::EnvironmentAttributes;
@@ -155,4 +159,26 @@ TEST_F(EnvironmentHandleTest, WarningsTurnSuccessIntoSuccessWithInfo)
     SQLINTEGER length = -1;
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Env().SQLGetEnvAttr(203, buffer.Data(), 0, &length));
     EXPECT_EQ("01004", ReadDiagRec(Diag(), 1).m_state);
+}
+
+TEST_F(EnvironmentHandleTest, DataSourceFailuresBecomeOneRecord)
+{
+    using Orlek::DSI::Fake::FakeDataSourceConfig;
+    FakeDataSourceConfig::Get().m_onSetEnvironmentProperty = [](Orlek::DSI::DSIEnvPropertyKey)
+    { throw std::runtime_error("version store broke"); };
+    EXPECT_EQ(SQL_ERROR, Set(SQL_ATTR_ODBC_VERSION, SQL_OV_ODBC3));
+    const OdbcTest::DiagRecordRead general = ReadDiagRec(Diag(), 1);
+    EXPECT_EQ("HY000", general.m_state);
+    EXPECT_EQ(MessageFor("GenErr1", {"version store broke"}), general.m_text);
+    // The version was not declared.
+    EXPECT_EQ(-1, Get(SQL_ATTR_CP_MATCH));
+
+    FakeDataSourceConfig::Get().m_onSetEnvironmentProperty = [](Orlek::DSI::DSIEnvPropertyKey)
+    { throw std::bad_alloc(); };
+    EXPECT_EQ(SQL_ERROR, Set(SQL_ATTR_ODBC_VERSION, SQL_OV_ODBC3));
+    ExpectOneRecord("HY001", "MemAllocErr");
+
+    FakeDataSourceConfig::Get().m_onSetEnvironmentProperty = nullptr;
+    EXPECT_EQ(SQL_SUCCESS, Set(SQL_ATTR_ODBC_VERSION, SQL_OV_ODBC3));
+    EXPECT_EQ(0, Get(SQL_ATTR_CP_MATCH));
 }

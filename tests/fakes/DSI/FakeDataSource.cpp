@@ -95,7 +95,23 @@ FakeDriver::FakeDriver()
 
 IEnvironment* FakeDriver::CreateEnvironment()
 {
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (config.m_onCreateEnvironment)
+    {
+        config.m_onCreateEnvironment();
+    }
     return new FakeEnvironment(this);
+}
+
+void FakeEnvironment::SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value)
+{
+    Support::AutoPtr<Support::AttributeData> value(in_value);
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (config.m_onSetEnvironmentProperty)
+    {
+        config.m_onSetEnvironmentProperty(in_key);
+    }
+    DSIEnvironment::SetProperty(in_key, value.Detach());
 }
 
 IConnection* FakeEnvironment::CreateConnection()

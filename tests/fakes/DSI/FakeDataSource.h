@@ -19,6 +19,7 @@
 #include "Support/AutoValueMap.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,10 @@ struct FakeDataSourceConfig
     std::uint64_t m_rowCount = 0;
     // Driver properties the fake driver sets over the defaults of its base.
     std::vector<std::pair<DSIDriverPropertyKey, std::uint32_t>> m_driverProperties;
+    // Run first by every environment creation and every environment property
+    // set, so that a test can make them fail.
+    std::function<void()> m_onCreateEnvironment;
+    std::function<void(DSIEnvPropertyKey)> m_onSetEnvironmentProperty;
 
     static FakeDataSourceConfig& Get();
     static void Reset();
@@ -67,6 +72,7 @@ public:
 
     IConnection* CreateConnection() override;
     using DSIEnvironment::CreateConnection;
+    void SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value) override;
 };
 
 class FakeConnection : public IConnection
