@@ -93,9 +93,14 @@ void Attributes::ExtractAttrData(Support::IWarningListener* in_warningListener, 
         case Support::ATTR_POINTER:
             return WriteFixed<std::uintptr_t>(out_value, out_stringLength, in_value.GetPointerValue());
         case Support::ATTR_WSTRING:
+        {
+            // A string value may hold no string at all: it reads as the null string.
+            const Support::orlek_wstring* text = in_value.GetWStringValue();
             return OrlekWStringHelper::ExtractWStringForODBCReturnValue(
-                *in_value.GetWStringValue(), false, static_cast<SQLWCHAR*>(out_value), in_bufferLength,
-                out_stringLength, in_warningListener, nullptr);
+                (nullptr == text) ? Support::orlek_wstring() : *text, false,
+                static_cast<SQLWCHAR*>(out_value), in_bufferLength, out_stringLength, in_warningListener,
+                nullptr);
+        }
         case Support::ATTR_INT32:
             return WriteFixed<std::int32_t>(out_value, out_stringLength, in_value.GetInt32Value());
         case Support::ATTR_UINT32:

@@ -257,6 +257,11 @@ void Driver::LogEntrance(const char* in_functionName)
 SQLRETURN Driver::CreateEnvironment(SQLHANDLE* out_handle)
 {
     LogEntrance("CreateEnvironment");
+    if (nullptr == out_handle)
+    {
+        // Nowhere to put the handle, and no handle to post a diagnostic on.
+        return SQL_ERROR;
+    }
     Support::CriticalSectionLock lock(m_driverLock);
     try
     {

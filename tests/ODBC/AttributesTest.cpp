@@ -173,3 +173,14 @@ TEST_F(AttributesTest, ListenersAreToldOnceEachInOrder)
     EXPECT_EQ(std::vector<SQLINTEGER>{5}, first.m_changes);
     EXPECT_EQ((std::vector<SQLINTEGER>{5, 6}), second.m_changes);
 }
+
+TEST_F(AttributesTest, AStringValueWithoutAStringReadsAsEmpty)
+{
+    AutoPtr<AttributeData> value(AttributeData::MakeNewWStringAttributeData(nullptr));
+    OdbcTest::WideBuffer buffer(2);
+    SQLINTEGER length = -1;
+    Attributes::ExtractAttrData(nullptr, *value, static_cast<SQLINTEGER>(buffer.ByteSize()), buffer.Data(),
+                                &length);
+    EXPECT_EQ(0, length);
+    EXPECT_EQ(0u, buffer.Unit(0));
+}

@@ -62,6 +62,7 @@ TEST_F(DriverLifeTest, FreeingAnUnknownHandleChangesNothing)
     EXPECT_EQ(SQL_INVALID_HANDLE,
               Driver::GetDriver()->FreeEnvironment(reinterpret_cast<SQLHANDLE>(99), holder));
     EXPECT_EQ(SQL_INVALID_HANDLE, Driver::GetDriver()->FreeEnvironment(nullptr, holder));
+    EXPECT_EQ(SQL_ERROR, Driver::GetDriver()->CreateEnvironment(nullptr));
     EXPECT_TRUE(holder.IsNull());
     EXPECT_NE(nullptr, Driver::GetDriver()->GetEnvironment(environment));
 }
