@@ -3,6 +3,7 @@
 
 #include "DSI/ExecutedSQLInfo.h"
 #include "DSI/IResult.h"
+#include "ODBC/ODBCDiagnostics/IParameterSetMapper.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/StateUtilities.h"
 #include "Support/ComponentId.h"
@@ -44,6 +45,7 @@ DiagManager::DiagManager(const Support::SharedPtr<Support::IMessageSource>& in_m
       m_connectionName(in_connectionName),
       m_truncationState(StateUtilities::GetODBC3xState(Support::DIAG_STR_RIGHT_TRUNC_WARNING)),
       m_messageSource(in_messageSource),
+      m_parameterSetMapper(nullptr),
       m_truncationNativeErrorCode(-1),
       m_isTruncationTextCached(false),
       m_hasError(false),
@@ -116,6 +118,7 @@ void DiagManager::AddRecord(DiagState in_diagState, const SQLState& in_sqlState,
                             std::int64_t in_rowNumber, std::int32_t in_columnNumber, bool in_isError)
 {
     Support::CriticalSectionLock lock(m_lock);
+    const std::int64_t rowNumber = MapRow(in_rowNumber);
     (in_isError ? m_hasError : m_hasWarning) = true;
     DiagRecord* record = AcquireRecord();
     if (nullptr == record)
@@ -125,7 +128,7 @@ void DiagManager::AddRecord(DiagState in_diagState, const SQLState& in_sqlState,
     }
     record->m_ownMessage = in_text;
     record->m_message = &record->m_ownMessage;
-    record->m_rowNumber = in_rowNumber;
+    record->m_rowNumber = rowNumber;
     record->m_columnNumber = in_columnNumber;
     record->m_diagState = in_diagState;
     record->m_sqlState = in_sqlState;
@@ -321,7 +324,7 @@ void DiagManager::PostWarning(DiagState in_diagState, std::int32_t in_componentI
     if (IsTruncationWarning(in_componentId, in_messageKey))
     {
         Support::CriticalSectionLock lock(m_lock);
-        AddTruncationRecord(in_diagState, in_rowNumber, in_columnNumber);
+        AddTruncationRecord(in_diagState, MapRow(in_rowNumber), in_columnNumber);
         return;
     }
     PostLoadedWarning(in_diagState, StateOf(in_diagState), in_componentId, in_messageKey, in_messageParams,
@@ -371,6 +374,36 @@ void DiagManager::PostDataWarningOrError(DataWarningOrError& in_problem)
         return;
     }
     PostWarning(in_problem, in_problem.GetStateKey());
+}
+
+std::int64_t DiagManager::MapRow(std::int64_t in_rowNumber)
+{
+    if (nullptr == m_parameterSetMapper)
+    {
+        return in_rowNumber;
+    }
+    return m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_rowNumber);
+}
+
+void DiagManager::RegisterParameterSetMapper(IParameterSetMapper* in_mapper)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    if (nullptr != m_parameterSetMapper)
+    {
+        ::orlek_abort(__func__, __FILE__, __LINE__, "%s",
+                      "Calling RegisterParameterSetMapper() when a mapper is already registered!");
+    }
+    m_parameterSetMapper = in_mapper;
+}
+
+void DiagManager::UnregisterParameterSetMapper(IParameterSetMapper* in_mapper)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    if (in_mapper != m_parameterSetMapper)
+    {
+        ::orlek_abort(__func__, __FILE__, __LINE__, "%s", "Unregistering mapper which wasn't registered!");
+    }
+    m_parameterSetMapper = nullptr;
 }
 
 void DiagManager::Clear()

@@ -27,6 +27,7 @@ namespace ODBC
 {
 
 class DataWarningOrError;
+class IParameterSetMapper;
 
 extern const char* const TRUNCATION_WARNING_KEY;
 
@@ -120,6 +121,11 @@ public:
                              SQLWCHAR* out_messageText, SQLSMALLINT in_bufferLength,
                              SQLSMALLINT* out_textLength);
 
+    // At most one mapper at a time; a second one, or unregistering another
+    // than the registered one, is a programming error.
+    void RegisterParameterSetMapper(IParameterSetMapper* in_mapper);
+    void UnregisterParameterSetMapper(IParameterSetMapper* in_mapper);
+
     // 2, 3 or 380; anything else is refused with HY024 and changes nothing.
     void SetODBCVersion(std::uint32_t in_version);
     bool IsAtLeastODBCVersion(std::uint32_t in_version) const;
@@ -141,6 +147,7 @@ private:
                    std::int64_t in_rowNumber, std::int32_t in_columnNumber, bool in_isError);
     void AddTruncationRecord(Support::DiagState in_diagState, std::int64_t in_rowNumber,
                              std::int32_t in_columnNumber);
+    std::int64_t MapRow(std::int64_t in_rowNumber);
     void PostLoadedWarning(Support::DiagState in_diagState, const Support::SQLState& in_sqlState,
                            std::int32_t in_componentId, const Support::orlek_wstring& in_messageKey,
                            const std::vector<Support::orlek_wstring>& in_messageParams,
@@ -163,6 +170,7 @@ private:
     RecordList m_recordPool;
     RecordList m_records;
     Support::SharedPtr<Support::IMessageSource> m_messageSource;
+    IParameterSetMapper* m_parameterSetMapper;
     Support::orlek_wstring m_truncationText;
     std::int32_t m_truncationNativeErrorCode;
     bool m_isTruncationTextCached;

@@ -4,6 +4,7 @@
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/IEnvironment.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCDiagnostics/IParameterSetMapper.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/ComponentId.h"
 #include "fakes/DSI/CountingMessageSource.h"
@@ -300,4 +301,48 @@ TEST_F(DiagManagerTest, DataProblemsPostAsErrorsOrWarnings)
     Diag().PostDataWarningOrError(error);
     EXPECT_TRUE(Diag().HasError());
     EXPECT_EQ((std::vector<std::string>{"22003", "01S07"}), ReadStates(Diag()));
+}
+
+namespace
+{
+
+// The data source counts parameter sets from 1; this application's array starts at 11.
+class ShiftingMapper : public Orlek::ODBC::IParameterSetMapper
+{
+public:
+    std::int64_t MapDSIIParameterSetToApplicationParameterSet(std::int64_t in_dsiParameterSet) override
+    {
+        return in_dsiParameterSet + 10;
+    }
+};
+
+}  // namespace
+
+TEST_F(DiagManagerTest, ARegisteredMapperRenumbersRowsOfPostsButNotOfTruncatedCells)
+{
+    ShiftingMapper mapper;
+    Diag().RegisterParameterSetMapper(&mapper);
+    PostText(Orlek::Support::DIAG_GENERAL_ERROR, "error", 2);
+    Diag().PostWarning(Orlek::Support::DIAG_STR_RIGHT_TRUNC_WARNING, Orlek::Support::ODBC_ERROR,
+                       orlek_wstring("StrRightTruncWarn"), 3, 1);
+    const DiagManager::CellCoordinate cell = {1, 1};
+    Diag().PostTruncationWarnings(&cell, 1);
+    Diag().UnregisterParameterSetMapper(&mapper);
+    PostText(Orlek::Support::DIAG_GENERAL_WARNING, "after", 4);
+    EXPECT_EQ(1, ReadRowNumber(1));
+    EXPECT_EQ(4, ReadRowNumber(2));
+    EXPECT_EQ(12, ReadRowNumber(3));
+    EXPECT_EQ(13, ReadRowNumber(4));
+}
+
+TEST_F(DiagManagerTest, MapperMisuseEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ShiftingMapper mapper;
+    ShiftingMapper other;
+    EXPECT_DEATH(Diag().UnregisterParameterSetMapper(&mapper), "wasn't registered");
+    Diag().RegisterParameterSetMapper(&mapper);
+    EXPECT_DEATH(Diag().RegisterParameterSetMapper(&other), "already registered");
+    EXPECT_DEATH(Diag().UnregisterParameterSetMapper(&other), "wasn't registered");
+    Diag().UnregisterParameterSetMapper(&mapper);
 }
