@@ -100,7 +100,16 @@ Driver::Driver()
       m_isDataStoreStarted(false),
       m_isProcessUser(false)
 {
-    Initialize();
+    try
+    {
+        Initialize();
+    }
+    catch (...)
+    {
+        // The destructor does not run for a failed construction: undo the start-up here.
+        DestroySingletons();
+        throw;
+    }
 }
 
 Driver::~Driver()

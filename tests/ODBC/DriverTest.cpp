@@ -2,6 +2,8 @@
 #include "OdbcTestSupport.h"
 
 #include "DSI/DSIDriverPropertyKey.h"
+#include "DSI/SharedSingletonManager.h"
+#include "Support/ErrorException.h"
 #include "Support/OrlekSecurity.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/ThreadPool.h"
@@ -218,4 +220,16 @@ TEST_F(DriverLifeTest, AFailedEnvironmentCreationLeavesNoHandleBehind)
     EXPECT_EQ(SQL_SUCCESS, Driver::GetDriver()->FreeEnvironment(m_environments.back(), holder));
     m_environments.clear();
     EXPECT_FALSE(holder.IsNull());
+}
+
+TEST_F(DriverLifeTest, AFailureAfterTheDataStoreStartedUndoesItsStartup)
+{
+    FakeDataSourceConfig::Get().m_mistypedDriverProperties = {Orlek::DSI::DSI_DRIVER_USE_STDLIB_STRTOD};
+    EXPECT_THROW(Driver::GetDriver(), Orlek::Support::ErrorException);
+    EXPECT_EQ(0, Orlek::DSI::SharedSingletonManager::GetInitCount());
+
+    FakeDataSourceConfig::Reset();
+    SQLHANDLE environment = AllocEnv();
+    EXPECT_EQ(1u, Number(environment));
+    EXPECT_EQ(1, Orlek::DSI::SharedSingletonManager::GetInitCount());
 }

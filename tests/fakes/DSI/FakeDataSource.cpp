@@ -91,6 +91,10 @@ FakeDriver::FakeDriver()
     {
         SetProperty(property.first, Support::AttributeData::MakeNewUInt32AttributeData(property.second));
     }
+    for (DSIDriverPropertyKey key : config.m_mistypedDriverProperties)
+    {
+        SetProperty(key, Support::AttributeData::MakeNewWStringAttributeData(Support::orlek_wstring(L"1")));
+    }
 }
 
 IEnvironment* FakeDriver::CreateEnvironment()

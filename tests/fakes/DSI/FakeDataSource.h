@@ -46,6 +46,8 @@ struct FakeDataSourceConfig
     std::uint64_t m_rowCount = 0;
     // Driver properties the fake driver sets over the defaults of its base.
     std::vector<std::pair<DSIDriverPropertyKey, std::uint32_t>> m_driverProperties;
+    // Driver properties given a text value where a number is expected.
+    std::vector<DSIDriverPropertyKey> m_mistypedDriverProperties;
     // Run first by every environment creation and every environment property
     // set, so that a test can make them fail.
     std::function<void()> m_onCreateEnvironment;
