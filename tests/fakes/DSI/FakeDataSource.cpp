@@ -87,43 +87,40 @@ FakeDriver::FakeDriver()
     }
     SetProperty(DSI_DRIVER_DRIVER_NAME,
                 Support::AttributeData::MakeNewWStringAttributeData(Support::orlek_wstring(L"Fake")));
+    for (const std::pair<DSIDriverPropertyKey, std::uint32_t>& property : config.m_driverProperties)
+    {
+        SetProperty(property.first, Support::AttributeData::MakeNewUInt32AttributeData(property.second));
+    }
+    for (DSIDriverPropertyKey key : config.m_mistypedDriverProperties)
+    {
+        SetProperty(key, Support::AttributeData::MakeNewWStringAttributeData(Support::orlek_wstring(L"1")));
+    }
 }
 
 IEnvironment* FakeDriver::CreateEnvironment()
 {
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (config.m_onCreateEnvironment)
+    {
+        config.m_onCreateEnvironment();
+    }
     return new FakeEnvironment(this);
 }
 
-FakeEnvironment::FakeEnvironment(IDriver* in_driver) : m_driver(in_driver), m_listener(nullptr) {}
-
-Support::SharedPtr<Support::IMessageSource> FakeEnvironment::GetMessageSource()
+void FakeEnvironment::SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value)
 {
-    return m_driver->GetMessageSource();
+    Support::AutoPtr<Support::AttributeData> value(in_value);
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (config.m_onSetEnvironmentProperty)
+    {
+        config.m_onSetEnvironmentProperty(in_key);
+    }
+    DSIEnvironment::SetProperty(in_key, value.Detach());
 }
 
 IConnection* FakeEnvironment::CreateConnection()
 {
     return new FakeConnection(this);
-}
-
-IConnection* FakeEnvironment::CreateConnection(Support::ICredentials*)
-{
-    ThrowNotSupported();
-}
-
-Support::ILogger* FakeEnvironment::GetLog()
-{
-    return m_driver->GetDriverLog();
-}
-
-const Support::AttributeData* FakeEnvironment::GetProperty(DSIEnvPropertyKey in_key)
-{
-    return FindProperty(m_properties, in_key);
-}
-
-void FakeEnvironment::SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value)
-{
-    m_properties.TakeOwnership(in_key, in_value);
 }
 
 FakeConnection::FakeConnection(IEnvironment* in_environment)

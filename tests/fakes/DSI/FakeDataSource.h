@@ -8,6 +8,8 @@
 #include "DSI/Client/DSIResults.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 #include "DSI/DSIDriver.h"
+#include "DSI/DSIDriverPropertyKey.h"
+#include "DSI/DSIEnvironment.h"
 #include "DSI/IColumn.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
@@ -17,6 +19,7 @@
 #include "Support/AutoValueMap.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +44,14 @@ struct FakeDataSourceConfig
     std::uint16_t m_columnCount = 1;
     std::vector<std::vector<Support::orlek_wstring>> m_rows;
     std::uint64_t m_rowCount = 0;
+    // Driver properties the fake driver sets over the defaults of its base.
+    std::vector<std::pair<DSIDriverPropertyKey, std::uint32_t>> m_driverProperties;
+    // Driver properties given a text value where a number is expected.
+    std::vector<DSIDriverPropertyKey> m_mistypedDriverProperties;
+    // Run first by every environment creation and every environment property
+    // set, so that a test can make them fail.
+    std::function<void()> m_onCreateEnvironment;
+    std::function<void(DSIEnvPropertyKey)> m_onSetEnvironmentProperty;
 
     static FakeDataSourceConfig& Get();
     static void Reset();
@@ -55,28 +66,15 @@ public:
     IEnvironment* CreateEnvironment() override;
 };
 
-class FakeEnvironment : public IEnvironment
+// The environment base with its property defaults; connections are fakes.
+class FakeEnvironment : public DSIEnvironment
 {
 public:
-    explicit FakeEnvironment(IDriver* in_driver);
+    explicit FakeEnvironment(IDriver* in_driver) : DSIEnvironment(in_driver) {}
 
-    Support::SharedPtr<Support::IMessageSource> GetMessageSource() override;
-    Support::IWarningListener* GetWarningListener() override { return m_listener; }
-    void RegisterWarningListener(Support::IWarningListener* in_listener) override
-    {
-        m_listener = in_listener;
-    }
     IConnection* CreateConnection() override;
-    IConnection* CreateConnection(Support::ICredentials* in_credentials) override;
-    Support::ILogger* GetLog() override;
-    IDriver* GetParentDriver() override { return m_driver; }
-    const Support::AttributeData* GetProperty(DSIEnvPropertyKey in_key) override;
+    using DSIEnvironment::CreateConnection;
     void SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value) override;
-
-private:
-    IDriver* m_driver;
-    Support::IWarningListener* m_listener;
-    Support::AutoValueMap<DSIEnvPropertyKey, Support::AttributeData> m_properties;
 };
 
 class FakeConnection : public IConnection

@@ -1,0 +1,534 @@
+// The diagnostics of one ODBC handle: posting, clearing, results and version.
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+
+#include "DSI/ExecutedSQLInfo.h"
+#include "DSI/IResult.h"
+#include "ODBC/ODBCDiagnostics/IParameterSetMapper.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/ODBCDiagnostics/StateUtilities.h"
+#include "Support/ComponentId.h"
+#include "Support/ErrorException.h"
+#include "Support/MessageKey.h"
+#include "Support/OrlekAbort.h"
+#include "Support/OrlekSettingReader.h"
+#include "Support/Trace.h"
+
+#include <limits>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+using Support::DiagState;
+using Support::orlek_wstring;
+using Support::SQLState;
+
+const char* const TRUNCATION_WARNING_KEY = MSG_KEY("StrRightTruncWarn");
+
+namespace
+{
+
+const std::vector<orlek_wstring> NO_PARAMETERS;
+
+bool IsTruncationWarning(std::int32_t in_componentId, const orlek_wstring& in_messageKey)
+{
+    return (Support::ODBC_ERROR == in_componentId) &&
+           (orlek_wstring(TRUNCATION_WARNING_KEY) == in_messageKey);
+}
+
+}  // namespace
+
+DiagManager::DiagManager(const Support::SharedPtr<Support::IMessageSource>& in_messageSource,
+                         const orlek_wstring& in_serverName, const orlek_wstring& in_connectionName)
+    : m_serverName(in_serverName),
+      m_connectionName(in_connectionName),
+      m_truncationState(StateUtilities::GetODBC3xState(Support::DIAG_STR_RIGHT_TRUNC_WARNING)),
+      m_messageSource(in_messageSource),
+      m_parameterSetMapper(nullptr),
+      m_truncationNativeErrorCode(-1),
+      m_isTruncationTextCached(false),
+      m_hasError(false),
+      m_hasWarning(false),
+      m_isSorted(false),
+      m_odbcVersion(SQL_OV_ODBC3_80)
+{
+    SetLocale(Support::OrlekSettingReader::GetDriverLocale());
+}
+
+DiagManager::~DiagManager()
+{
+    Clear();
+}
+
+std::string DiagManager::GetLocale()
+{
+    Support::CriticalSectionLock lock(m_lock);
+    return m_locale;
+}
+
+void DiagManager::SetLocale(const std::string& in_locale)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    if (in_locale == m_locale)
+    {
+        return;
+    }
+    m_locale = in_locale;
+    // Reloaded in the new locale by the next truncation warning.
+    m_isTruncationTextCached = false;
+}
+
+SQLState DiagManager::StateOf(DiagState in_diagState) const
+{
+    const SQLState state = StateUtilities::GetODBC3xState(in_diagState);
+    if (SQL_OV_ODBC2 == m_odbcVersion.load())
+    {
+        return StateUtilities::ConvertODBC3xTo2xState(state);
+    }
+    return state;
+}
+
+// Null once the manager holds the most records it may.
+DiagRecord* DiagManager::AcquireRecord()
+{
+    if (m_records.empty() && (1 == m_recordPool.size()))
+    {
+        m_records.swap(m_recordPool);
+    }
+    else if (m_recordPool.empty())
+    {
+        if (MAX_RECORDS <= m_records.size())
+        {
+            return nullptr;
+        }
+        m_records.emplace_back(new DiagRecord());
+    }
+    else
+    {
+        m_records.push_back(std::move(m_recordPool.back()));
+        m_recordPool.pop_back();
+    }
+    m_isSorted = false;
+    return m_records.back().get();
+}
+
+void DiagManager::AddRecord(DiagState in_diagState, const SQLState& in_sqlState,
+                            std::int32_t in_nativeErrorCode, const orlek_wstring& in_text,
+                            std::int64_t in_rowNumber, std::int32_t in_columnNumber, bool in_isError)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    const std::int64_t rowNumber = MapRow(in_rowNumber);
+    (in_isError ? m_hasError : m_hasWarning) = true;
+    DiagRecord* record = AcquireRecord();
+    if (nullptr == record)
+    {
+        ORLEK_TRACE(2, "%s", "Diagnostic record limit reached; record dropped.");
+        return;
+    }
+    record->m_ownMessage = in_text;
+    record->m_message = &record->m_ownMessage;
+    record->m_rowNumber = rowNumber;
+    record->m_columnNumber = in_columnNumber;
+    record->m_diagState = in_diagState;
+    record->m_sqlState = in_sqlState;
+    record->m_nativeErrorCode = in_nativeErrorCode;
+}
+
+const orlek_wstring& DiagManager::GetCachedTruncationWarning()
+{
+    if (m_isTruncationTextCached)
+    {
+        return m_truncationText;
+    }
+    m_truncationNativeErrorCode = -1;
+    m_truncationText = orlek_wstring(TRUNCATION_WARNING_KEY);
+    try
+    {
+        if (!m_messageSource.IsNull())
+        {
+            m_messageSource->LoadMessage(m_locale, orlek_wstring(TRUNCATION_WARNING_KEY), Support::ODBC_ERROR,
+                                         m_truncationText, m_truncationNativeErrorCode);
+        }
+    }
+    catch (...)
+    {
+        m_truncationNativeErrorCode = -1;
+        ORLEK_TRACE(1, "%s", "Truncation message lookup failed; the key stands for the text.");
+    }
+    if (-1 == m_truncationNativeErrorCode)
+    {
+        // The lookup failed: the text says why.
+        PostPreformattedWarning(Support::DIAG_GENERAL_WARNING, -1, m_truncationText, -1, -1);
+    }
+    m_isTruncationTextCached = true;
+    return m_truncationText;
+}
+
+// Truncation records share one text instead of copying it.
+void DiagManager::AddTruncationRecord(DiagState in_diagState, std::int64_t in_rowNumber,
+                                      std::int32_t in_columnNumber)
+{
+    const orlek_wstring& text = GetCachedTruncationWarning();
+    DiagRecord* record = AcquireRecord();
+    m_hasWarning = true;
+    if (nullptr == record)
+    {
+        return;
+    }
+    record->m_message = &text;
+    record->m_rowNumber = in_rowNumber;
+    record->m_columnNumber = in_columnNumber;
+    record->m_diagState = in_diagState;
+    record->m_sqlState = StateUtilities::GetODBC3xState(in_diagState);
+    record->m_nativeErrorCode = m_truncationNativeErrorCode;
+}
+
+void DiagManager::PostTruncationWarnings(const CellCoordinate* in_cells, std::size_t in_count)
+{
+    if (0 == in_count)
+    {
+        return;
+    }
+    ORLEK_ASSERT(in_cells);
+    Support::CriticalSectionLock lock(m_lock);
+    for (std::size_t i = 0; i < in_count; ++i)
+    {
+        AddTruncationRecord(Support::DIAG_STR_RIGHT_TRUNC_WARNING, in_cells[i].m_row, in_cells[i].m_column);
+    }
+}
+
+void DiagManager::PostError(Support::ErrorException& in_exception)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    const orlek_wstring text = in_exception.GetMessageText(m_messageSource, m_locale);
+    const std::int32_t nativeErrorCode = in_exception.GetNativeErrorCode(m_messageSource.Get(), m_locale);
+    const SQLState state =
+        in_exception.HasCustomState() ? in_exception.GetCustomState() : StateOf(in_exception.GetStateKey());
+    AddRecord(in_exception.GetStateKey(), state, nativeErrorCode, text, in_exception.GetRowNumber(),
+              in_exception.GetColumnNumber(), true);
+}
+
+void DiagManager::PostError(DiagState in_diagState, std::int32_t in_componentId,
+                            const orlek_wstring& in_messageKey,
+                            const std::vector<orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
+                            std::int32_t in_columnNumber)
+{
+    Support::ErrorException error(in_diagState, in_componentId, in_messageKey, in_messageParams, in_rowNumber,
+                                  in_columnNumber);
+    PostError(error);
+}
+
+void DiagManager::PostError(DiagState in_diagState, std::int32_t in_componentId,
+                            const orlek_wstring& in_messageKey, std::int64_t in_rowNumber,
+                            std::int32_t in_columnNumber)
+{
+    Support::ErrorException error(in_diagState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber);
+    PostError(error);
+}
+
+void DiagManager::PostError(const SQLState& in_sqlState, std::int32_t in_componentId,
+                            const orlek_wstring& in_messageKey,
+                            const std::vector<orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
+                            std::int32_t in_columnNumber)
+{
+    Support::ErrorException error(in_sqlState, in_componentId, in_messageKey, in_messageParams, in_rowNumber,
+                                  in_columnNumber);
+    PostError(error);
+}
+
+void DiagManager::PostError(const SQLState& in_sqlState, std::int32_t in_componentId,
+                            const orlek_wstring& in_messageKey, std::int64_t in_rowNumber,
+                            std::int32_t in_columnNumber)
+{
+    Support::ErrorException error(in_sqlState, in_componentId, in_messageKey, in_rowNumber, in_columnNumber);
+    PostError(error);
+}
+
+void DiagManager::PostPreformattedError(DiagState in_diagState, std::int32_t in_nativeErrorCode,
+                                        const orlek_wstring& in_text, std::int64_t in_rowNumber,
+                                        std::int32_t in_columnNumber)
+{
+    AddRecord(in_diagState, StateOf(in_diagState), in_nativeErrorCode, in_text, in_rowNumber, in_columnNumber,
+              true);
+}
+
+void DiagManager::PostPreformattedError(const SQLState& in_sqlState, std::int32_t in_nativeErrorCode,
+                                        const orlek_wstring& in_text, std::int64_t in_rowNumber,
+                                        std::int32_t in_columnNumber)
+{
+    AddRecord(Support::DIAG_GENERAL_ERROR, in_sqlState, in_nativeErrorCode, in_text, in_rowNumber,
+              in_columnNumber, true);
+}
+
+void DiagManager::PostPreformattedWarning(DiagState in_diagState, std::int32_t in_nativeErrorCode,
+                                          const orlek_wstring& in_text, std::int64_t in_rowNumber,
+                                          std::int32_t in_columnNumber)
+{
+    AddRecord(in_diagState, StateOf(in_diagState), in_nativeErrorCode, in_text, in_rowNumber, in_columnNumber,
+              false);
+}
+
+void DiagManager::PostPreformattedWarning(const SQLState& in_sqlState, std::int32_t in_nativeErrorCode,
+                                          const orlek_wstring& in_text, std::int64_t in_rowNumber,
+                                          std::int32_t in_columnNumber)
+{
+    AddRecord(Support::DIAG_GENERAL_WARNING, in_sqlState, in_nativeErrorCode, in_text, in_rowNumber,
+              in_columnNumber, false);
+}
+
+// A failed lookup does not fail the post: the record keeps whatever text there is.
+void DiagManager::PostLoadedWarning(DiagState in_diagState, const SQLState& in_sqlState,
+                                    std::int32_t in_componentId, const orlek_wstring& in_messageKey,
+                                    const std::vector<orlek_wstring>& in_messageParams,
+                                    std::int64_t in_rowNumber, std::int32_t in_columnNumber)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    orlek_wstring text = in_messageKey;
+    std::int32_t nativeErrorCode = -1;
+    try
+    {
+        if (!m_messageSource.IsNull())
+        {
+            m_messageSource->LoadMessage(m_locale, in_messageKey, in_componentId, in_messageParams, text,
+                                         nativeErrorCode);
+        }
+    }
+    catch (...)
+    {
+        ORLEK_TRACE(1, "%s", "Message lookup failed; the key stands for the text.");
+    }
+    AddRecord(in_diagState, in_sqlState, nativeErrorCode, text, in_rowNumber, in_columnNumber, false);
+}
+
+void DiagManager::PostWarning(DiagState in_diagState, std::int32_t in_componentId,
+                              const orlek_wstring& in_messageKey, std::int64_t in_rowNumber,
+                              std::int32_t in_columnNumber)
+{
+    PostWarning(in_diagState, in_componentId, in_messageKey, NO_PARAMETERS, in_rowNumber, in_columnNumber);
+}
+
+void DiagManager::PostWarning(const SQLState& in_sqlState, std::int32_t in_componentId,
+                              const orlek_wstring& in_messageKey, std::int64_t in_rowNumber,
+                              std::int32_t in_columnNumber)
+{
+    PostLoadedWarning(Support::DIAG_GENERAL_WARNING, in_sqlState, in_componentId, in_messageKey,
+                      NO_PARAMETERS, in_rowNumber, in_columnNumber);
+}
+
+void DiagManager::PostWarning(DiagState in_diagState, std::int32_t in_componentId,
+                              const orlek_wstring& in_messageKey,
+                              const std::vector<orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
+                              std::int32_t in_columnNumber)
+{
+    if (IsTruncationWarning(in_componentId, in_messageKey))
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        AddTruncationRecord(in_diagState, MapRow(in_rowNumber), in_columnNumber);
+        return;
+    }
+    PostLoadedWarning(in_diagState, StateOf(in_diagState), in_componentId, in_messageKey, in_messageParams,
+                      in_rowNumber, in_columnNumber);
+}
+
+void DiagManager::PostWarning(const SQLState& in_sqlState, std::int32_t in_componentId,
+                              const orlek_wstring& in_messageKey,
+                              const std::vector<orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
+                              std::int32_t in_columnNumber)
+{
+    PostLoadedWarning(Support::DIAG_GENERAL_WARNING, in_sqlState, in_componentId, in_messageKey,
+                      in_messageParams, in_rowNumber, in_columnNumber);
+}
+
+void DiagManager::PostWarning(Support::ErrorException& in_exception, DiagState in_diagState)
+{
+    if (in_exception.HasPreformattedMessage())
+    {
+        PostPreformattedWarning(
+            in_diagState, in_exception.GetNativeErrorCode(m_messageSource.Get(), GetLocale()),
+            in_exception.GetMessageKeyOrText(), in_exception.GetRowNumber(), in_exception.GetColumnNumber());
+        return;
+    }
+    PostWarning(in_diagState, in_exception.GetComponentId(), in_exception.GetMessageKeyOrText(),
+                in_exception.GetMessageParams(), in_exception.GetRowNumber(), in_exception.GetColumnNumber());
+}
+
+void DiagManager::PostWarning(Support::ErrorException& in_exception, const SQLState& in_sqlState)
+{
+    if (in_exception.HasPreformattedMessage())
+    {
+        PostPreformattedWarning(
+            in_sqlState, in_exception.GetNativeErrorCode(m_messageSource.Get(), GetLocale()),
+            in_exception.GetMessageKeyOrText(), in_exception.GetRowNumber(), in_exception.GetColumnNumber());
+        return;
+    }
+    PostWarning(in_sqlState, in_exception.GetComponentId(), in_exception.GetMessageKeyOrText(),
+                in_exception.GetMessageParams(), in_exception.GetRowNumber(), in_exception.GetColumnNumber());
+}
+
+void DiagManager::PostDataWarningOrError(DataWarningOrError& in_problem)
+{
+    if (in_problem.IsError())
+    {
+        PostError(in_problem);
+        return;
+    }
+    PostWarning(in_problem, in_problem.GetStateKey());
+}
+
+std::int64_t DiagManager::MapRow(std::int64_t in_rowNumber)
+{
+    if (nullptr == m_parameterSetMapper)
+    {
+        return in_rowNumber;
+    }
+    return m_parameterSetMapper->MapDSIIParameterSetToApplicationParameterSet(in_rowNumber);
+}
+
+void DiagManager::RegisterParameterSetMapper(IParameterSetMapper* in_mapper)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    if (nullptr != m_parameterSetMapper)
+    {
+        ::orlek_abort(__func__, __FILE__, __LINE__, "%s",
+                      "Calling RegisterParameterSetMapper() when a mapper is already registered!");
+    }
+    m_parameterSetMapper = in_mapper;
+}
+
+void DiagManager::UnregisterParameterSetMapper(IParameterSetMapper* in_mapper)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    if (in_mapper != m_parameterSetMapper)
+    {
+        ::orlek_abort(__func__, __FILE__, __LINE__, "%s", "Unregistering mapper which wasn't registered!");
+    }
+    m_parameterSetMapper = nullptr;
+}
+
+void DiagManager::Clear()
+{
+    Support::CriticalSectionLock lock(m_lock);
+    if (!m_hasError && !m_hasWarning)
+    {
+        return;
+    }
+    if (m_recordPool.empty())
+    {
+        m_recordPool.swap(m_records);
+    }
+    else
+    {
+        for (std::unique_ptr<DiagRecord>& record : m_records)
+        {
+            m_recordPool.push_back(std::move(record));
+        }
+        m_records.clear();
+    }
+    m_header.Reset();
+    m_hasError = false;
+    m_hasWarning = false;
+}
+
+void DiagManager::OnNewResult(DSI::IResult& in_result)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    const DSI::ExecutedSQLInfo& info = in_result.GetExecutedSQLInfo();
+    m_header.m_dynamicFunction = info.GetDescription();
+    m_header.m_dynamicFunctionCode = info.GetCode();
+    std::int64_t count = -1;
+    std::uint64_t rowCount = 0;
+    if (in_result.GetRowCount(rowCount))
+    {
+        if (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) < rowCount)
+        {
+            ORLEK_TRACE(2, "Rowcount truncated, originally %llu", static_cast<unsigned long long>(rowCount));
+        }
+        else
+        {
+            count = static_cast<std::int64_t>(rowCount);
+        }
+    }
+    const DSI::DSIResultType type = in_result.GetResultType();
+    switch (type)
+    {
+        case DSI::ROW_COUNT:
+            m_header.m_rowCount = count;
+            m_header.m_cursorRowCount = -1;
+            break;
+        case DSI::RESULT_SET:
+            m_header.m_rowCount = -1;
+            m_header.m_cursorRowCount = count;
+            break;
+        default:
+            ORLEK_ABORT_INVALID_ENUM(type);
+    }
+}
+
+void DiagManager::OnNoResult()
+{
+    Support::CriticalSectionLock lock(m_lock);
+    m_header.Reset();
+}
+
+void DiagManager::SetODBCVersion(std::uint32_t in_version)
+{
+    if ((SQL_OV_ODBC2 != in_version) && (SQL_OV_ODBC3 != in_version) && (SQL_OV_ODBC3_80 != in_version))
+    {
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_ATTR_VAL, Support::ODBC_ERROR,
+                                            MSG_KEY("InvalidAttrVal")));
+    }
+    m_odbcVersion.store(in_version);
+}
+
+bool DiagManager::IsAtLeastODBCVersion(std::uint32_t in_version) const
+{
+    const std::uint32_t version = m_odbcVersion.load();
+    switch (in_version)
+    {
+        case SQL_OV_ODBC3_80:
+            return SQL_OV_ODBC3_80 == version;
+        case SQL_OV_ODBC3:
+            return (SQL_OV_ODBC3 == version) || (SQL_OV_ODBC3_80 == version);
+        case SQL_OV_ODBC2:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool DiagManager::HasWarning()
+{
+    Support::CriticalSectionLock lock(m_lock);
+    return m_hasWarning;
+}
+
+bool DiagManager::HasError()
+{
+    Support::CriticalSectionLock lock(m_lock);
+    return m_hasError;
+}
+
+std::int32_t DiagManager::GetRecordCount()
+{
+    Support::CriticalSectionLock lock(m_lock);
+    return static_cast<std::int32_t>(m_records.size());
+}
+
+bool DiagManager::HasRecordWithODBC3xState(const SQLState& in_state)
+{
+    const SQLState wanted =
+        (SQL_OV_ODBC2 == m_odbcVersion.load()) ? StateUtilities::ConvertODBC3xTo2xState(in_state) : in_state;
+    Support::CriticalSectionLock lock(m_lock);
+    for (const std::unique_ptr<DiagRecord>& record : m_records)
+    {
+        if (wanted == record->m_sqlState)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace ODBC
+}  // namespace Orlek

@@ -1,0 +1,184 @@
+// The diagnostics of one ODBC handle: header, records, order and reading.
+#pragma once
+
+#include "ODBC/ODBCDiagnostics/DiagRecord.h"
+#include "Support/CriticalSection.h"
+#include "Support/IMessageSource.h"
+#include "Support/IWarningListener.h"
+#include "Support/SharedPtr.h"
+
+#include <sql.h>
+#include <sqlucode.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Orlek
+{
+namespace DSI
+{
+class IResult;
+}  // namespace DSI
+
+namespace ODBC
+{
+
+class DataWarningOrError;
+class IParameterSetMapper;
+
+extern const char* const TRUNCATION_WARNING_KEY;
+
+// Every handle owns one. The handle clears it at the start of each call;
+// the handle and lower layers post into it; the application reads it. Texts
+// are looked up when a record is posted. Records are sorted on first read:
+// by row, then errors before warnings (the order ODBC prescribes).
+class DiagManager : public Support::IWarningListener
+{
+public:
+    struct CellCoordinate
+    {
+        std::int64_t m_row;
+        std::uint16_t m_column;
+    };
+
+    // A manager holds at most this many records; later posts are dropped.
+    static constexpr std::size_t MAX_RECORDS = 32768;
+
+    DiagManager(const Support::SharedPtr<Support::IMessageSource>& in_messageSource,
+                const Support::orlek_wstring& in_serverName, const Support::orlek_wstring& in_connectionName);
+    ~DiagManager() override;
+
+    DiagManager(const DiagManager&) = delete;
+    DiagManager& operator=(const DiagManager&) = delete;
+
+    std::string GetLocale() override;
+    void SetLocale(const std::string& in_locale) override;
+
+    void PostError(Support::DiagState in_diagState, std::int32_t in_componentId,
+                   const Support::orlek_wstring& in_messageKey,
+                   const std::vector<Support::orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
+                   std::int32_t in_columnNumber) override;
+    void PostError(Support::DiagState in_diagState, std::int32_t in_componentId,
+                   const Support::orlek_wstring& in_messageKey, std::int64_t in_rowNumber,
+                   std::int32_t in_columnNumber) override;
+    void PostError(const Support::SQLState& in_sqlState, std::int32_t in_componentId,
+                   const Support::orlek_wstring& in_messageKey,
+                   const std::vector<Support::orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
+                   std::int32_t in_columnNumber) override;
+    void PostError(const Support::SQLState& in_sqlState, std::int32_t in_componentId,
+                   const Support::orlek_wstring& in_messageKey, std::int64_t in_rowNumber,
+                   std::int32_t in_columnNumber) override;
+    void PostError(Support::ErrorException& in_exception) override;
+    void PostPreformattedError(Support::DiagState in_diagState, std::int32_t in_nativeErrorCode,
+                               const Support::orlek_wstring& in_text, std::int64_t in_rowNumber,
+                               std::int32_t in_columnNumber) override;
+    void PostPreformattedError(const Support::SQLState& in_sqlState, std::int32_t in_nativeErrorCode,
+                               const Support::orlek_wstring& in_text, std::int64_t in_rowNumber,
+                               std::int32_t in_columnNumber) override;
+    void PostPreformattedWarning(Support::DiagState in_diagState, std::int32_t in_nativeErrorCode,
+                                 const Support::orlek_wstring& in_text, std::int64_t in_rowNumber,
+                                 std::int32_t in_columnNumber) override;
+    void PostPreformattedWarning(const Support::SQLState& in_sqlState, std::int32_t in_nativeErrorCode,
+                                 const Support::orlek_wstring& in_text, std::int64_t in_rowNumber,
+                                 std::int32_t in_columnNumber) override;
+    void PostWarning(Support::DiagState in_diagState, std::int32_t in_componentId,
+                     const Support::orlek_wstring& in_messageKey, std::int64_t in_rowNumber,
+                     std::int32_t in_columnNumber) override;
+    void PostWarning(const Support::SQLState& in_sqlState, std::int32_t in_componentId,
+                     const Support::orlek_wstring& in_messageKey, std::int64_t in_rowNumber,
+                     std::int32_t in_columnNumber) override;
+    void PostWarning(Support::DiagState in_diagState, std::int32_t in_componentId,
+                     const Support::orlek_wstring& in_messageKey,
+                     const std::vector<Support::orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
+                     std::int32_t in_columnNumber) override;
+    void PostWarning(const Support::SQLState& in_sqlState, std::int32_t in_componentId,
+                     const Support::orlek_wstring& in_messageKey,
+                     const std::vector<Support::orlek_wstring>& in_messageParams, std::int64_t in_rowNumber,
+                     std::int32_t in_columnNumber) override;
+    void PostWarning(Support::ErrorException& in_exception, Support::DiagState in_diagState) override;
+    void PostWarning(Support::ErrorException& in_exception, const Support::SQLState& in_sqlState) override;
+
+    void PostDataWarningOrError(DataWarningOrError& in_problem);
+    // One 01004 record per cell, all sharing the truncation text loaded once per locale.
+    void PostTruncationWarnings(const CellCoordinate* in_cells, std::size_t in_count);
+    // Loads the truncation text when needed; the caller holds the lock.
+    const Support::orlek_wstring& GetCachedTruncationWarning();
+
+    // Records go back to the pool and the header is reset, but only when
+    // something was posted since the last clear.
+    void Clear();
+
+    void OnNewResult(DSI::IResult& in_result);
+    void OnNoResult();
+
+    SQLRETURN SQLGetDiagFieldW(SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier,
+                               SQLPOINTER out_value, SQLSMALLINT in_bufferLength,
+                               SQLSMALLINT* out_stringLength);
+    SQLRETURN SQLGetDiagRecW(SQLSMALLINT in_recordNumber, SQLWCHAR* out_sqlState, SQLINTEGER* out_nativeError,
+                             SQLWCHAR* out_messageText, SQLSMALLINT in_bufferLength,
+                             SQLSMALLINT* out_textLength);
+
+    // At most one mapper at a time; a second one, or unregistering another
+    // than the registered one, is a programming error.
+    void RegisterParameterSetMapper(IParameterSetMapper* in_mapper);
+    void UnregisterParameterSetMapper(IParameterSetMapper* in_mapper);
+
+    // 2, 3 or 380; anything else is refused with HY024 and changes nothing.
+    void SetODBCVersion(std::uint32_t in_version);
+    bool IsAtLeastODBCVersion(std::uint32_t in_version) const;
+
+    bool HasWarning();
+    bool HasError();
+    bool HasRecordWithODBC3xState(const Support::SQLState& in_state);
+    std::int32_t GetRecordCount();
+
+    const Support::SharedPtr<Support::IMessageSource>& GetMessageSource() const { return m_messageSource; }
+
+private:
+    typedef std::vector<std::unique_ptr<DiagRecord>> RecordList;
+
+    Support::SQLState StateOf(Support::DiagState in_diagState) const;
+    DiagRecord* AcquireRecord();
+    void AddRecord(Support::DiagState in_diagState, const Support::SQLState& in_sqlState,
+                   std::int32_t in_nativeErrorCode, const Support::orlek_wstring& in_text,
+                   std::int64_t in_rowNumber, std::int32_t in_columnNumber, bool in_isError);
+    void AddTruncationRecord(Support::DiagState in_diagState, std::int64_t in_rowNumber,
+                             std::int32_t in_columnNumber);
+    std::int64_t MapRow(std::int64_t in_rowNumber);
+    void PostLoadedWarning(Support::DiagState in_diagState, const Support::SQLState& in_sqlState,
+                           std::int32_t in_componentId, const Support::orlek_wstring& in_messageKey,
+                           const std::vector<Support::orlek_wstring>& in_messageParams,
+                           std::int64_t in_rowNumber, std::int32_t in_columnNumber);
+    void SortRecords();
+    void GetField(SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier, SQLINTEGER in_bufferLength,
+                  bool in_isLengthInBytes, SQLPOINTER out_value, bool& out_isTruncated,
+                  SQLINTEGER* out_stringLength);
+    void GetStringField(const Support::orlek_wstring& in_text, SQLINTEGER in_bufferLength,
+                        bool in_isLengthInBytes, SQLPOINTER out_value, bool& out_isTruncated,
+                        SQLINTEGER* out_stringLength);
+    const DiagRecord& GetRecord(SQLSMALLINT in_recordNumber);
+
+    DiagHeader m_header;
+    const Support::orlek_wstring m_serverName;
+    const Support::orlek_wstring m_connectionName;
+    const Support::SQLState m_truncationState;
+    std::string m_locale;
+    Support::CriticalSection m_lock;
+    RecordList m_recordPool;
+    RecordList m_records;
+    Support::SharedPtr<Support::IMessageSource> m_messageSource;
+    IParameterSetMapper* m_parameterSetMapper;
+    Support::orlek_wstring m_truncationText;
+    std::int32_t m_truncationNativeErrorCode;
+    bool m_isTruncationTextCached;
+    bool m_hasError;
+    bool m_hasWarning;
+    bool m_isSorted;
+    std::atomic<std::uint32_t> m_odbcVersion;
+};
+
+}  // namespace ODBC
+}  // namespace Orlek

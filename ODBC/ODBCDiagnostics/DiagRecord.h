@@ -1,0 +1,47 @@
+// One diagnostic record and the header of a handle's diagnostics.
+#pragma once
+
+#include "Support/DiagState.h"
+#include "Support/SQLState.h"
+#include "Support/orlek_wstring.h"
+
+#include <cstdint>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+// Row counts and the dynamic function of the last execution.
+struct DiagHeader
+{
+    DiagHeader();
+    void Reset();
+
+    std::int64_t m_rowCount;
+    std::int64_t m_cursorRowCount;
+    Support::orlek_wstring m_dynamicFunction;
+    std::int32_t m_dynamicFunctionCode;
+};
+
+// Records are pooled: a reused record keeps its string storage.
+struct DiagRecord
+{
+    DiagRecord();
+    DiagRecord(const DiagRecord&) = delete;
+    DiagRecord& operator=(const DiagRecord&) = delete;
+
+    // The record's own copy of its text, unless m_message points elsewhere.
+    Support::orlek_wstring m_ownMessage;
+    // The text shown: the own message or a text the manager shares between records.
+    const Support::orlek_wstring* m_message;
+    std::int64_t m_rowNumber;
+    std::int32_t m_columnNumber;
+    Support::DiagState m_diagState;
+    Support::SQLState m_sqlState;
+    std::int32_t m_rank;
+    std::int32_t m_nativeErrorCode;
+};
+
+}  // namespace ODBC
+}  // namespace Orlek
