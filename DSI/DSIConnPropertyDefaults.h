@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSICONNPROPERTYDEFAULTS_H
-#define ORLEK_DSI_DSICONNPROPERTYDEFAULTS_H
+#pragma once
 
 #include "DSI/DSIConnPropertyKey.h"
 #include "Support/AttributeType.h"
@@ -29,5 +28,3 @@ const std::vector<DSIConnPropertyDefault>& GetDSIConnPropertyDefaults();
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSICONNECTIONSETTINGS_H
-#define ORLEK_DSI_DSICONNECTIONSETTINGS_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 #include "Support/Variant.h"
@@ -66,5 +65,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

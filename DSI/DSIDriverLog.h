@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIDRIVERLOG_H
-#define ORLEK_DSI_DSIDRIVERLOG_H
+#pragma once
 
 #include "Support/LogLevel.h"
 
@@ -26,5 +25,3 @@ void LogToDriverLog(Support::LogLevel in_level, int in_traceLevel, const char* i
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIPROPERTYVALUE_H
-#define ORLEK_DSI_DSIPROPERTYVALUE_H
+#pragma once
 
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
@@ -66,5 +65,3 @@ void ClonePropertyValues(const Support::AutoValueMap<t_Key, Support::AttributeDa
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

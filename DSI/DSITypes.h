@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSITYPES_H
-#define ORLEK_DSI_DSITYPES_H
+#pragma once
 
 #include "Support/AttributeData.h"
 #include "Support/ConnectionSettingParser.h"
@@ -86,5 +85,3 @@ typedef Support::ConnSettingResponseMap DSIConnSettingResponseMap;
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_IPARAMETERS_H
-#define ORLEK_DSI_IPARAMETERS_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 #include "Support/EncodingType.h"
@@ -126,5 +125,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

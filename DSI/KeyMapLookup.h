@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_KEYMAPLOOKUP_H
-#define ORLEK_DSI_KEYMAPLOOKUP_H
+#pragma once
 
 namespace Orlek
 {
@@ -23,5 +22,3 @@ bool FindMappedKey(const Map& in_map, const typename Map::key_type& in_key,
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

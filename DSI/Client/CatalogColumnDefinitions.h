@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_CATALOGCOLUMNDEFINITIONS_H
-#define ORLEK_DSI_CATALOGCOLUMNDEFINITIONS_H
+#pragma once
 
 #include "DSI/Client/DSIOutputMetadataColumnTag.h"
 
@@ -51,5 +50,3 @@ const std::int16_t CATALOG_SQL_TYPE_TIMESTAMP = 93;
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

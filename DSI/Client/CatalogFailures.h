@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_CATALOGFAILURES_H
-#define ORLEK_DSI_CATALOGFAILURES_H
+#pragma once
 
 #include <cstdint>
 
@@ -15,5 +14,3 @@ namespace DSI
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_METADATAFILTERLOGGING_H
-#define ORLEK_DSI_METADATAFILTERLOGGING_H
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -28,5 +27,3 @@ std::string FilterTextForLog(const Support::orlek_wstring& in_value);
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

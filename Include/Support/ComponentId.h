@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_COMPONENTID_H
-#define ORLEK_SUPPORT_COMPONENTID_H
+#pragma once
 
 #include <cstdint>
 
@@ -16,5 +15,3 @@ const std::int32_t SUPPORT_ERROR = 3;
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_CONVERTERTABLES_H
-#define ORLEK_SUPPORT_CONVERTERTABLES_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/ISqlConverter.h"
@@ -35,5 +34,3 @@ void InitializeCToSqlConverterTable(CToSqlBuilderTable& io_table);
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

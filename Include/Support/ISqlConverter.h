@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ISQLCONVERTER_H
-#define ORLEK_SUPPORT_ISQLCONVERTER_H
+#pragma once
 
 namespace Orlek
 {
@@ -29,5 +28,3 @@ public:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

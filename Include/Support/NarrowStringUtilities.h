@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_NARROWSTRINGUTILITIES_H
-#define ORLEK_SUPPORT_NARROWSTRINGUTILITIES_H
+#pragma once
 
 #include <cstddef>
 #include <string>
@@ -31,5 +30,3 @@ void StrToUpper(std::string& io_string);
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_NONFINITEVALUESTRINGS_H
-#define ORLEK_SUPPORT_NONFINITEVALUESTRINGS_H
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -21,5 +20,3 @@ extern const orlek_wstring EMPTY_WSTR;
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLVARLENGTHTYPE_H
-#define ORLEK_SUPPORT_SQLVARLENGTHTYPE_H
+#pragma once
 
 #include "Support/SqlData.h"
 
@@ -48,5 +47,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

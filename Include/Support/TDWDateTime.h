@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TDWDATETIME_H
-#define ORLEK_SUPPORT_TDWDATETIME_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -75,5 +74,3 @@ struct TDWTimestamp
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TDWINTERVALS_H
-#define ORLEK_SUPPORT_TDWINTERVALS_H
+#pragma once
 
 #include <cstdint>
 
@@ -149,5 +148,3 @@ struct TDWSecondInterval
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

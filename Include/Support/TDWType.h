@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TDWTYPE_H
-#define ORLEK_SUPPORT_TDWTYPE_H
+#pragma once
 
 #include <cstdint>
 
@@ -36,5 +35,3 @@ enum TDWBufferOwnership : int32_t
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

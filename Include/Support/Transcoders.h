@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TRANSCODERS_H
-#define ORLEK_SUPPORT_TRANSCODERS_H
+#pragma once
 
 #include "Support/Buf.h"
 
@@ -60,5 +59,3 @@ double atod(const char* in_text, std::int32_t* io_length);
 
 // The symbolic name of an error number ("" for 0, "Eunknown" when unknown).
 const char* errname(std::int32_t in_errorNumber);
-
-#endif

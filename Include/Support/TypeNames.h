@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TYPENAMES_H
-#define ORLEK_SUPPORT_TYPENAMES_H
+#pragma once
 
 #include "Support/NonFiniteValueStrings.h"
 #include "Support/orlek_wstring.h"
@@ -108,5 +107,3 @@ extern const orlek_wstring LTN_WVARCHAR;
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_PLATFORMABSTRACTION_ENCODINGTABLES_H
-#define ORLEK_SUPPORT_PLATFORMABSTRACTION_ENCODINGTABLES_H
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -16,5 +15,3 @@ extern const std::uint8_t g_maxCodeUnitsInCodePoint[ENC_MAX + 1];
 extern const bool g_asciiCompatible[ENC_MAX + 1];
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_PLATFORMABSTRACTION_WSTRINGCONVERSION_H
-#define ORLEK_SUPPORT_PLATFORMABSTRACTION_WSTRINGCONVERSION_H
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -27,5 +26,3 @@ std::string FromUnicode(const icu::UnicodeString& in_text, EncodingType in_encod
 }  // namespace WStringConversion
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ODBCTYPECODES_H
-#define ORLEK_SUPPORT_ODBCTYPECODES_H
+#pragma once
 
 #include <cstdint>
 
@@ -93,5 +92,3 @@ inline bool IsIntervalCode(int32_t in_code)
 }  // namespace OdbcCodes
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TDWERRORS_H
-#define ORLEK_SUPPORT_TDWERRORS_H
+#pragma once
 
 #include "Support/OrlekAbort.h"
 #include "Support/SupportError.h"
@@ -52,5 +51,3 @@ namespace TDWErrors
 }  // namespace TDWErrors
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

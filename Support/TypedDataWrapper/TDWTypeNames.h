@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TDWTYPENAMES_H
-#define ORLEK_SUPPORT_TDWTYPENAMES_H
+#pragma once
 
 #include "Support/TDWType.h"
 
@@ -13,5 +12,3 @@ const char* GetTDWTypeEnumeratorName(TDWType in_type);
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

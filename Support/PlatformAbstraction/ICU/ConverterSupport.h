@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_PLATFORMABSTRACTION_ICU_CONVERTERSUPPORT_H
-#define ORLEK_SUPPORT_PLATFORMABSTRACTION_ICU_CONVERTERSUPPORT_H
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -23,5 +22,3 @@ std::uint32_t GetTranscoderIndex(EncodingType in_encoding);
 UConverter* OpenICUConverter(EncodingType in_encoding);
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_DISCARDEDEXCEPTIONTRACE_H
-#define ORLEK_SUPPORT_DISCARDEDEXCEPTIONTRACE_H
+#pragma once
 
 #include "Support/ErrorException.h"
 #include "Support/Trace.h"
@@ -30,5 +29,3 @@ inline void TraceDiscardedException(const char* in_function, const char* in_file
 }
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DIVERO_TESTS_DSI_BASES_BASESTESTDOUBLES_H
-#define DIVERO_TESTS_DSI_BASES_BASESTESTDOUBLES_H
+#pragma once
 
 #include "DSI/DSIConnection.h"
 #include "DSI/DSIEnvironment.h"
@@ -119,5 +118,3 @@ inline std::string Text(const Support::AttributeData* in_value)
 }  // namespace BasesTest
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_TESTS_TYPEDTESTSUPPORT_H
-#define ORLEK_TESTS_TYPEDTESTSUPPORT_H
+#pragma once
 
 #include "Support/ErrorException.h"
 #include "Support/IWarningListener.h"
@@ -164,5 +163,3 @@ private:
 };
 
 }  // namespace TypedTest
-
-#endif
