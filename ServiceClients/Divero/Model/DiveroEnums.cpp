@@ -60,6 +60,7 @@ private:
 };
 }  // namespace
 
+// clang-format off
 #define DIVERO_ENUM_NAME(N_) #N_,
 #define DIVERO_DEFINE_ENUM(E_)                                                  \
     namespace E_##Mapper                                                        \
@@ -80,6 +81,7 @@ private:
     }
 
 DIVERO_ENUMS(DIVERO_DEFINE_ENUM)
+// clang-format on
 }  // namespace Model
 }  // namespace Divero
 }  // namespace Aws
