@@ -1,3 +1,4 @@
+// The constant defaults of the connection properties.
 #pragma once
 
 #include "DSI/DSIConnPropertyKey.h"

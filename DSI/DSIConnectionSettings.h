@@ -1,3 +1,4 @@
+// The vocabulary of connecting: connection-string behaviours, prompt kinds, setting information and requests.
 #pragma once
 
 #include "DSI/DSITypes.h"

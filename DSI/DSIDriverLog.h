@@ -1,3 +1,4 @@
+// The driver log as seen from anywhere in DSI, and writing a line to it.
 #pragma once
 
 #include "Support/LogLevel.h"

@@ -1,3 +1,4 @@
+// Reading integer property values whatever their width and signedness.
 #pragma once
 
 #include "Support/AttributeData.h"

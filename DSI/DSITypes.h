@@ -1,3 +1,4 @@
+// Forward declarations of the DSI vocabulary (property keys, prompt kinds, metadata table ids).
 #pragma once
 
 #include "Support/AttributeData.h"

@@ -1,3 +1,4 @@
+// The interfaces through which a data source reads statement parameters and their metadata.
 #pragma once
 
 #include "DSI/DSITypes.h"

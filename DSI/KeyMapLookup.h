@@ -1,3 +1,4 @@
+// Looking an ODBC attribute or information type up in a key map.
 #pragma once
 
 namespace Orlek

@@ -1,3 +1,4 @@
+// The output columns of the catalog functions: name, type and length source of each column tag.
 #pragma once
 
 #include "DSI/Client/DSIOutputMetadataColumnTag.h"

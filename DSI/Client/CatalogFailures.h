@@ -1,3 +1,4 @@
+// The failures shared by the steps of a catalog call.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Trace and log lines about the arguments of metadata filters.
 #pragma once
 
 #include "Support/orlek_wstring.h"

@@ -1,3 +1,4 @@
+// BUF, the growable byte buffer of the trace and transcoding tools.
 #pragma once
 
 #include <cstdarg>

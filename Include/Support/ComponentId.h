@@ -1,3 +1,4 @@
+// The component ids that select a message file.
 #pragma once
 
 #include <cstdint>

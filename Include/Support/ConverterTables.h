@@ -1,3 +1,4 @@
+// The converter factory's builder tables and the functions that fill them (defined in Conversion/).
 #pragma once
 
 #include "Support/AutoPtr.h"

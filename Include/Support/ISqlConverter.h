@@ -1,3 +1,4 @@
+// The interfaces of the single-value converters the converter factory hands out.
 #pragma once
 
 namespace Orlek

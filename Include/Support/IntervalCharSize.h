@@ -1,3 +1,4 @@
+// The character length of application interval values as SQL text.
 #pragma once
 
 #include "Support/TDWType.h"

@@ -1,3 +1,4 @@
+// Helpers on narrow (std::string) text: case-insensitive tests, trimming, replacing, upper-casing.
 #pragma once
 
 #include <cstddef>

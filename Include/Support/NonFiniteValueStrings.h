@@ -1,3 +1,4 @@
+// The texts of the non-finite floating-point values, narrow and wide.
 #pragma once
 
 #include "Support/orlek_wstring.h"

@@ -1,3 +1,4 @@
+// Ending the process on a broken invariant: orlek_abort, ORLEK_ASSERT and their kin.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Bounded formatted printing into a caller's buffer.
 #pragma once
 
 #include <cstddef>

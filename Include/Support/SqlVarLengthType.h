@@ -1,3 +1,4 @@
+// Character and binary values in a buffer the value owns or one attached to it.
 #pragma once
 
 #include "Support/SqlData.h"

@@ -1,3 +1,4 @@
+// The exception classes of the support runtime, one per kind of failure.
 #pragma once
 
 #include "Support/ErrorException.h"

@@ -1,3 +1,4 @@
+// The SQL date, time and timestamp values and their calendar rules.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// The SQL interval values, one structure per interval kind.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The low-level trace facility and its ORLEK_TRACE macros.
 #pragma once
 
 #include <cstdarg>

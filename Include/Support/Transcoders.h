@@ -1,3 +1,4 @@
+// The code-unit transcoders between the encodings the tools handle without ICU.
 #pragma once
 
 #include "Support/Buf.h"

@@ -1,3 +1,4 @@
+// Type names and literal texts shared across the system.
 #pragma once
 
 #include "Support/NonFiniteValueStrings.h"

@@ -1,3 +1,4 @@
+// Per-encoding facts: code units per code point and ASCII compatibility.
 #pragma once
 
 #include "Support/EncodingType.h"

@@ -1,3 +1,4 @@
+// File names, paths and keys as the narrow bytes the operating system takes.
 #pragma once
 
 #include "Support/EncodingType.h"

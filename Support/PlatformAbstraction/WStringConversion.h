@@ -1,3 +1,4 @@
+// The conversions of orlek_wstring from and to foreign encodings, through ICU.
 #pragma once
 
 #include "Support/EncodingType.h"

@@ -1,8 +1,8 @@
+// The ODBC type codes the typed-value library knows, without the ODBC headers.
 #pragma once
 
 #include <cstdint>
 
-// The ODBC type codes the typed-value library knows, without the ODBC headers.
 namespace Orlek
 {
 namespace Support

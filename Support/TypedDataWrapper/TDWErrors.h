@@ -1,3 +1,4 @@
+// The failures of the typed-value library: its invariant checks and its thrown errors.
 #pragma once
 
 #include "Support/OrlekAbort.h"

@@ -1,3 +1,4 @@
+// The enumerator names of the TDWType kinds.
 #pragma once
 
 #include "Support/TDWType.h"

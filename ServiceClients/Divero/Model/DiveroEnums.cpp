@@ -1,3 +1,4 @@
+// The names of the Divero model enumerations and their hashes, expanded from the model table.
 #include <vector>
 
 #include "AwsCore/Aws.h"

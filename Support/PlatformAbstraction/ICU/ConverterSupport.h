@@ -1,3 +1,4 @@
+// Helpers of the ICU-based stream converters: transcoder indexes and opening ICU converters.
 #pragma once
 
 #include "Support/EncodingType.h"

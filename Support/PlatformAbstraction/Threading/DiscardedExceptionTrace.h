@@ -1,3 +1,4 @@
+// Tracing an exception that a thread must swallow.
 #pragma once
 
 #include "Support/ErrorException.h"

@@ -1,3 +1,4 @@
+// Test doubles of the DSI bases: a connection, statement and friends that count and fail on request.
 #pragma once
 
 #include "DSI/DSIConnection.h"

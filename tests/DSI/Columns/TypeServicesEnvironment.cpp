@@ -1,3 +1,4 @@
+// The process-wide type services installed for the column tests.
 #include "Support/SingletonWrapperT.h"
 #include "Support/SqlCDataTypeUtilities.h"
 #include "Support/SqlCTypeMetadataFactory.h"

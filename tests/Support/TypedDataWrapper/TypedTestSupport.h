@@ -1,3 +1,4 @@
+// Helpers of the typed-value tests: narrow texts, message parameters and expected errors.
 #pragma once
 
 #include "Support/ErrorException.h"
