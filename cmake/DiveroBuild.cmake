@@ -124,9 +124,12 @@ function(divero_link_layers target)
   endif()
 endfunction()
 
-# divero_add_shared_library(<name>): every layer linked whole, only the ODBC
-# entry points exported.
+# divero_add_shared_library(<name> [DATA_SOURCE <static library>])
+# Every layer linked whole, only the ODBC entry points exported. The driver
+# layer is the data source unless another one (the fake of tests/fakes) takes
+# its place.
 function(divero_add_shared_library name)
+  cmake_parse_arguments(ARG "" "DATA_SOURCE" "" ${ARGN})
   set(stub ${PROJECT_BINARY_DIR}/generated/${name}_link.cpp)
   if(NOT EXISTS ${stub})
     file(WRITE ${stub} "// Link unit of lib${name}.so: the code lives in the layer libraries.\n")
@@ -138,6 +141,11 @@ function(divero_add_shared_library name)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${exports})
   # The layers' objects themselves, so every layer is in whole and none twice.
   get_property(layers GLOBAL PROPERTY DIVERO_LAYERS)
+  if(ARG_DATA_SOURCE)
+    get_property(driver GLOBAL PROPERTY DIVERO_DATA_SOURCE)
+    list(REMOVE_ITEM layers ${driver})
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${ARG_DATA_SOURCE}>)
+  endif()
   foreach(layer IN LISTS layers)
     get_target_property(type ${layer} TYPE)
     if(type STREQUAL "STATIC_LIBRARY")
