@@ -54,7 +54,7 @@ endfunction()
 
 # divero_upward_hook(<lower> <upper>)
 # <lower> calls functions it declares and <upper> defines. Every program that
-# links <lower> then links <upper> after it (a cycle the linker scans twice).
+# links <lower> then links <upper> after it (a cycle the linker scans again).
 # Nothing happens while <upper> has no sources.
 function(divero_upward_hook lower upper)
   get_target_property(upper_type ${upper} TYPE)
