@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSICONNPROPERTIES_H
-#define ORLEK_DSI_DSICONNPROPERTIES_H
+#pragma once
 
 #include "DSI/DSIConnPropertyKey.h"
 
@@ -35,5 +34,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_DSI_DSICONNPROPERTYDEFAULTS_H
-#define ORLEK_DSI_DSICONNPROPERTYDEFAULTS_H
+// The constant defaults of the connection properties.
+#pragma once
 
 #include "DSI/DSIConnPropertyKey.h"
 #include "Support/AttributeType.h"
@@ -29,5 +29,3 @@ const std::vector<DSIConnPropertyDefault>& GetDSIConnPropertyDefaults();
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSICONNPROPERTYKEY_H
-#define ORLEK_DSI_DSICONNPROPERTYKEY_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 
@@ -199,5 +198,3 @@ const std::int32_t DSI_CONN_LAST_KEY = DSI_CONN_ODBC_VALIDATE_PARAMETER_COUNT;
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

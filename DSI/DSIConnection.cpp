@@ -284,10 +284,10 @@ IMetadataFilterFactory* DSIConnection::GetMetadataFilterFactory()
         m_metadataFilterFactory = CreateMetadataFilterFactory();
         if (nullptr == m_metadataFilterFactory)
         {
-            std::vector<Support::orlek_wstring> params;
-            params.push_back(
-                Support::orlek_wstring("Orlek::DSI::DSIConnection::GetMetadataFilterFactory returned NULL"));
-            ORLEK_THROW(DSIException(MSG_KEY("GenErr1"), params));
+            ORLEK_THROW(
+                DSIException(MSG_KEY("GenErr1"),
+                             {Support::orlek_wstring(
+                                 "Orlek::DSI::DSIConnection::GetMetadataFilterFactory returned NULL")}));
         }
     }
     return m_metadataFilterFactory;
@@ -405,10 +405,9 @@ bool DSIConnection::PromptDialog(DSIConnSettingResponseMap& io_responseMap,
     }
     if (!missing.empty())
     {
-        std::vector<Support::orlek_wstring> params;
-        params.push_back(
-            Support::orlek_wstring::Join(missing.begin(), missing.end(), Support::orlek_wstring(", ")));
-        ORLEK_THROW(DSIException(Support::DIAG_INVALID_AUTH_SPEC, MSG_KEY("DSIReqSettingNotFound"), params));
+        ORLEK_THROW(DSIException(
+            Support::DIAG_INVALID_AUTH_SPEC, MSG_KEY("DSIReqSettingNotFound"),
+            {Support::orlek_wstring::Join(missing.begin(), missing.end(), Support::orlek_wstring(", "))}));
     }
     return true;
 }
@@ -469,10 +468,8 @@ void DSIConnection::SetProperty(DSIConnPropertyKey in_key, Support::AttributeDat
         const Support::orlek_wstring name = (nullptr == catalog) ? Support::orlek_wstring() : *catalog;
         if (!IsValidCatalog(name))
         {
-            std::vector<Support::orlek_wstring> params;
-            params.push_back(name);
             ORLEK_THROW(
-                InvalidCatalogException(Support::DSI_ERROR, MSG_KEY("InvalidCurrentCatalog"), params));
+                InvalidCatalogException(Support::DSI_ERROR, MSG_KEY("InvalidCurrentCatalog"), {name}));
         }
     }
     m_properties.TakeOwnership(in_key, value);

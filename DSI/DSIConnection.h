@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSICONNECTION_H
-#define ORLEK_DSI_DSICONNECTION_H
+#pragma once
 
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/DSIConnectionSettings.h"
@@ -197,5 +196,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

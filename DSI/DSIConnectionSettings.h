@@ -1,5 +1,5 @@
-#ifndef ORLEK_DSI_DSICONNECTIONSETTINGS_H
-#define ORLEK_DSI_DSICONNECTIONSETTINGS_H
+// The vocabulary of connecting: connection-string behaviours, prompt kinds, setting information and requests.
+#pragma once
 
 #include "DSI/DSITypes.h"
 #include "Support/Variant.h"
@@ -66,5 +66,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -261,9 +261,9 @@ const AttributeData* DSIDriver::GetProperty(DSIDriverPropertyKey in_key)
         m_properties.find(in_key);
     if (m_properties.end() == found)
     {
-        const std::vector<orlek_wstring> params(
-            1, Support::NumberConverter::ConvertInt32ToWString(static_cast<std::int32_t>(in_key)));
-        ORLEK_THROW(DSIException(MSG_KEY("DSIDriverPropNotFound"), params));
+        ORLEK_THROW(DSIException(
+            MSG_KEY("DSIDriverPropNotFound"),
+            {Support::NumberConverter::ConvertInt32ToWString(static_cast<std::int32_t>(in_key))}));
     }
     return found->second;
 }

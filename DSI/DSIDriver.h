@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIDRIVER_H
-#define ORLEK_DSI_DSIDRIVER_H
+#pragma once
 
 #include "DSI/DSIDriverPropertyKey.h"
 #include "DSI/IDriver.h"
@@ -85,5 +84,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIDRIVERFACTORY_H
-#define ORLEK_DSI_DSIDRIVERFACTORY_H
+#pragma once
 
 #include <cstdint>
 
@@ -17,5 +16,3 @@ IDriver* DSIDriverFactory(std::uint64_t& out_instanceId);
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_DSI_DSIDRIVERLOG_H
-#define ORLEK_DSI_DSIDRIVERLOG_H
+// The driver log as seen from anywhere in DSI, and writing a line to it.
+#pragma once
 
 #include "Support/LogLevel.h"
 
@@ -26,5 +26,3 @@ void LogToDriverLog(Support::LogLevel in_level, int in_traceLevel, const char* i
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

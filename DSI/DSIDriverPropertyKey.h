@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIDRIVERPROPERTYKEY_H
-#define ORLEK_DSI_DSIDRIVERPROPERTYKEY_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 
@@ -55,5 +54,3 @@ enum DSIDriverPropertyKey : std::int32_t
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIDRIVERSINGLETON_H
-#define ORLEK_DSI_DSIDRIVERSINGLETON_H
+#pragma once
 
 #include <cstdint>
 
@@ -31,5 +30,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIENVPROPERTIES_H
-#define ORLEK_DSI_DSIENVPROPERTIES_H
+#pragma once
 
 #include "DSI/DSIEnvPropertyKey.h"
 
@@ -32,5 +31,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

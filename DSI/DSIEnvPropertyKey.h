@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIENVPROPERTYKEY_H
-#define ORLEK_DSI_DSIENVPROPERTYKEY_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 
@@ -23,5 +22,3 @@ enum DSIEnvPropertyKey : std::int32_t
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -68,9 +68,8 @@ const Support::AttributeData* DSIEnvironment::GetProperty(DSIEnvPropertyKey in_k
         m_properties.find(in_key);
     if (m_properties.end() == found)
     {
-        std::vector<Support::orlek_wstring> params;
-        params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_key));
-        ORLEK_THROW(DSIException(MSG_KEY("DSIEnvPropNotFound"), params));
+        ORLEK_THROW(DSIException(MSG_KEY("DSIEnvPropNotFound"),
+                                 {Support::NumberConverter::ConvertInt32ToWString(in_key)}));
     }
     return found->second;
 }

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIENVIRONMENT_H
-#define ORLEK_DSI_DSIENVIRONMENT_H
+#pragma once
 
 #include "DSI/DSIEnvPropertyKey.h"
 #include "DSI/IEnvironment.h"
@@ -56,5 +55,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

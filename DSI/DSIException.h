@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIEXCEPTION_H
-#define ORLEK_DSI_DSIEXCEPTION_H
+#pragma once
 
 #include "Support/ErrorException.h"
 
@@ -110,5 +109,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

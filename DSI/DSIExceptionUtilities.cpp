@@ -12,9 +12,8 @@ namespace DSI
 void DSIExceptionUtilities::DSIThrowRequiredSettingNotFoundException(
     const Support::orlek_wstring& in_settingName)
 {
-    const std::vector<Support::orlek_wstring> params(1, in_settingName);
-    ORLEK_THROW(
-        DSIException(Support::DIAG_INVALID_AUTH_SPEC, MSG_KEY("DSIReqSettingNotFound"), params, -1, -1));
+    ORLEK_THROW(DSIException(Support::DIAG_INVALID_AUTH_SPEC, MSG_KEY("DSIReqSettingNotFound"),
+                             {in_settingName}, -1, -1));
 }
 
 }  // namespace DSI

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIEXCEPTIONUTILITIES_H
-#define ORLEK_DSI_DSIEXCEPTIONUTILITIES_H
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -18,5 +17,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIFILELOGGER_H
-#define ORLEK_DSI_DSIFILELOGGER_H
+#pragma once
 
 #include "DSI/DSILogger.h"
 #include "Support/SharedPtr.h"
@@ -47,5 +46,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

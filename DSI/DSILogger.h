@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSILOGGER_H
-#define ORLEK_DSI_DSILOGGER_H
+#pragma once
 
 #include "Support/ILogger.h"
 
@@ -69,5 +68,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

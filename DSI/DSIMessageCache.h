@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIMESSAGECACHE_H
-#define ORLEK_DSI_DSIMESSAGECACHE_H
+#pragma once
 
 #include "Support/CriticalSection.h"
 #include "Support/orlek_wstring.h"
@@ -70,5 +69,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -239,11 +239,9 @@ void DSIMessageManager::RegisterMessages(const orlek_wstring& in_fileName,
             m_componentFiles.insert(std::make_pair(componentId, in_fileName));
         if (!inserted.second)
         {
-            std::vector<orlek_wstring> params;
-            params.push_back(Support::NumberConverter::ConvertInt32ToWString(componentId));
-            params.push_back(in_fileName);
-            params.push_back(inserted.first->second);
-            ORLEK_THROW(DSIException(MSG_KEY("DuplicateComponentErr"), params));
+            ORLEK_THROW(DSIException(MSG_KEY("DuplicateComponentErr"),
+                                     {Support::NumberConverter::ConvertInt32ToWString(componentId),
+                                      in_fileName, inserted.first->second}));
         }
     }
 }

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIMESSAGEMANAGER_H
-#define ORLEK_DSI_DSIMESSAGEMANAGER_H
+#pragma once
 
 #include "DSI/DSIMessageCache.h"
 #include "DSI/DSIXmlMessageReader.h"
@@ -80,5 +79,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

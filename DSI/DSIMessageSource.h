@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIMESSAGESOURCE_H
-#define ORLEK_DSI_DSIMESSAGESOURCE_H
+#pragma once
 
 #include "Support/IMessageSource.h"
 #include "Support/OrlekSettingReader.h"
@@ -73,5 +72,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

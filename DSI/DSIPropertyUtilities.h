@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIPROPERTYUTILITIES_H
-#define ORLEK_DSI_DSIPROPERTYUTILITIES_H
+#pragma once
 
 #include <cstdint>
 
@@ -43,5 +42,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_DSI_DSIPROPERTYVALUE_H
-#define ORLEK_DSI_DSIPROPERTYVALUE_H
+// Reading integer property values whatever their width and signedness.
+#pragma once
 
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
@@ -66,5 +66,3 @@ void ClonePropertyValues(const Support::AutoValueMap<t_Key, Support::AttributeDa
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSISTATEMENT_H
-#define ORLEK_DSI_DSISTATEMENT_H
+#pragma once
 
 #include "DSI/DSIStmtPropertyKey.h"
 #include "DSI/IStatement.h"
@@ -71,5 +70,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSISTMTPROPERTIES_H
-#define ORLEK_DSI_DSISTMTPROPERTIES_H
+#pragma once
 
 #include "DSI/DSIStmtPropertyKey.h"
 #include "Support/AutoValueMap.h"
@@ -40,5 +39,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSISTMTPROPERTYKEY_H
-#define ORLEK_DSI_DSISTMTPROPERTYKEY_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 
@@ -40,5 +39,3 @@ struct DSIStmtPropertyLimitKeys
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -213,9 +213,8 @@ void DSITypeUtilities::HexStringToBinary(const char* in_hexString, std::uint64_t
         if ((0 > high) || (0 > low))
         {
             const char bad = (0 > high) ? in_hexString[i] : in_hexString[i + 1];
-            const std::vector<Support::orlek_wstring> params(
-                1, Support::orlek_wstring(&bad, 1, Support::ENC_UTF8));
-            ORLEK_THROW(DSIException(MSG_KEY("DSIHexToBinaryConversionInvalidCharacterError"), params));
+            ORLEK_THROW(DSIException(MSG_KEY("DSIHexToBinaryConversionInvalidCharacterError"),
+                                     {Support::orlek_wstring(&bad, 1, Support::ENC_UTF8)}));
         }
         out_buffer[i / 2] = static_cast<unsigned char>((high << 4) | low);
     }

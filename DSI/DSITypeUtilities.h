@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSITYPEUTILITIES_H
-#define ORLEK_DSI_DSITYPEUTILITIES_H
+#pragma once
 
 #include "Support/EncodingType.h"
 #include "Support/orlek_wstring.h"
@@ -45,5 +44,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_DSI_DSITYPES_H
-#define ORLEK_DSI_DSITYPES_H
+// Forward declarations of the DSI vocabulary (property keys, prompt kinds, metadata table ids).
+#pragma once
 
 #include "Support/AttributeData.h"
 #include "Support/ConnectionSettingParser.h"
@@ -86,5 +86,3 @@ typedef Support::ConnSettingResponseMap DSIConnSettingResponseMap;
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

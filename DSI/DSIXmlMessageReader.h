@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIXMLMESSAGEREADER_H
-#define ORLEK_DSI_DSIXMLMESSAGEREADER_H
+#pragma once
 
 #include "DSI/DSIMessageCache.h"
 #include "Support/AutoPtr.h"
@@ -61,5 +60,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

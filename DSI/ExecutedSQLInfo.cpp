@@ -5,6 +5,7 @@ namespace Orlek
 namespace DSI
 {
 
+// clang-format off
 #define ORLEK_EXECUTED_SQL_INFO(name, code, text)        \
     const ExecutedSQLInfo& ExecutedSQLInfo::name()       \
     {                                                    \
@@ -45,6 +46,7 @@ ORLEK_EXECUTED_SQL_INFO(UPSERT, 82, L"UPSERT")
 ORLEK_EXECUTED_SQL_INFO(UNKNOWN_STATEMENT, 0, L"")
 
 #undef ORLEK_EXECUTED_SQL_INFO
+// clang-format on
 
 }  // namespace DSI
 }  // namespace Orlek

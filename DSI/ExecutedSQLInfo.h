@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_EXECUTEDSQLINFO_H
-#define ORLEK_DSI_EXECUTEDSQLINFO_H
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -64,5 +63,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_IBATCHRESULT_H
-#define ORLEK_DSI_IBATCHRESULT_H
+#pragma once
 
 #include "Support/ErrorException.h"
 
@@ -24,5 +23,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

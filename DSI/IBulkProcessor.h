@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_IBULKPROCESSOR_H
-#define ORLEK_DSI_IBULKPROCESSOR_H
+#pragma once
 
 #include <cstdint>
 
@@ -48,5 +47,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_ICOLUMN_H
-#define ORLEK_DSI_ICOLUMN_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 #include "Support/orlek_wstring.h"
@@ -67,5 +66,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

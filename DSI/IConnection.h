@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_ICONNECTION_H
-#define ORLEK_DSI_ICONNECTION_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 #include "DSI/IWarningSource.h"
@@ -98,5 +97,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

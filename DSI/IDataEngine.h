@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_IDATAENGINE_H
-#define ORLEK_DSI_IDATAENGINE_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 #include "Support/Variant.h"
@@ -34,5 +33,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_IENVIRONMENT_H
-#define ORLEK_DSI_IENVIRONMENT_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 #include "DSI/IWarningSource.h"
@@ -40,5 +39,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_DSI_IPARAMETERS_H
-#define ORLEK_DSI_IPARAMETERS_H
+// The interfaces through which a data source reads statement parameters and their metadata.
+#pragma once
 
 #include "DSI/DSITypes.h"
 #include "Support/EncodingType.h"
@@ -126,5 +126,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_IQUERYEXECUTOR_H
-#define ORLEK_DSI_IQUERYEXECUTOR_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 
@@ -79,5 +78,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_IRESULT_H
-#define ORLEK_DSI_IRESULT_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 #include "DSI/ExecutedSQLInfo.h"
@@ -65,5 +64,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_ISTATEMENT_H
-#define ORLEK_DSI_ISTATEMENT_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 #include "DSI/IWarningSource.h"
@@ -51,5 +50,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

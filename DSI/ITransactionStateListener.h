@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_ITRANSACTIONSTATELISTENER_H
-#define ORLEK_DSI_ITRANSACTIONSTATELISTENER_H
+#pragma once
 
 namespace Orlek
 {
@@ -19,5 +18,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_IWARNINGSOURCE_H
-#define ORLEK_DSI_IWARNINGSOURCE_H
+#pragma once
 
 #include "Support/IMessageSource.h"
 #include "Support/IWarningListener.h"
@@ -28,5 +27,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_DSI_KEYMAPLOOKUP_H
-#define ORLEK_DSI_KEYMAPLOOKUP_H
+// Looking an ODBC attribute or information type up in a key map.
+#pragma once
 
 namespace Orlek
 {
@@ -23,5 +23,3 @@ bool FindMappedKey(const Map& in_map, const typename Map::key_type& in_key,
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

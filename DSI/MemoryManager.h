@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_MEMORYMANAGER_H
-#define ORLEK_DSI_MEMORYMANAGER_H
+#pragma once
 
 #include <cstdint>
 
@@ -26,5 +25,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_ODBCSEMANTICS_H
-#define ORLEK_DSI_ODBCSEMANTICS_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 #include "Support/TDWGuid.h"
@@ -132,5 +131,3 @@ protected:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

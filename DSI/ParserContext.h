@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_PARSERCONTEXT_H
-#define ORLEK_DSI_PARSERCONTEXT_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/IFile.h"
@@ -105,5 +104,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_SHAREDSINGLETONMANAGER_H
-#define ORLEK_DSI_SHAREDSINGLETONMANAGER_H
+#pragma once
 
 #include "Support/CriticalSection.h"
 
@@ -37,5 +36,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -86,10 +86,9 @@ FileHandler::FileHandler(const orlek_wstring& in_filePath, std::uint64_t in_maxF
 {
     if (0 == in_maxFileCount)
     {
-        std::vector<orlek_wstring> params;
-        params.push_back(orlek_wstring(__FILE__));
-        params.push_back(NumberConverter::ConvertInt32ToWString(__LINE__));
-        ORLEK_THROW(InvalidArgumentException(SupportError(SI_ERR_INVALID_ARG), params));
+        ORLEK_THROW(InvalidArgumentException(
+            SupportError(SI_ERR_INVALID_ARG),
+            {orlek_wstring(__FILE__), NumberConverter::ConvertInt32ToWString(__LINE__)}));
     }
     orlek_wstring fileName;
     FileSystemUtils::SplitPath(m_filePath, m_directory, fileName);
@@ -246,10 +245,8 @@ std::uint32_t FileHandler::FindOldestExistingFile(const orlek_wstring& in_direct
     DIR* directory = opendir(directoryName.c_str());
     if (nullptr == directory)
     {
-        std::vector<orlek_wstring> params;
-        params.push_back(m_filePath);
-        params.push_back(orlek_wstring(orlek_strerror(errno)));
-        ORLEK_THROW(ProductException(MSG_KEY("GetFileErr"), params));
+        ORLEK_THROW(
+            ProductException(MSG_KEY("GetFileErr"), {m_filePath, orlek_wstring(orlek_strerror(errno))}));
     }
     std::uint32_t highest = 0;
     for (;;)
@@ -279,10 +276,8 @@ std::uint32_t FileHandler::FindOldestExistingFile(const orlek_wstring& in_direct
     closedir(directory);
     if (0 != error)
     {
-        std::vector<orlek_wstring> params;
-        params.push_back(m_filePath);
-        params.push_back(orlek_wstring(orlek_strerror(error)));
-        ORLEK_THROW(ProductException(MSG_KEY("GetFileErr"), params));
+        ORLEK_THROW(
+            ProductException(MSG_KEY("GetFileErr"), {m_filePath, orlek_wstring(orlek_strerror(error))}));
     }
     return highest;
 }

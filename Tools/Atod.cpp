@@ -1,3 +1,4 @@
+// Text to double conversion for the tools (atod).
 #include "Support/Transcoders.h"
 
 #include <algorithm>

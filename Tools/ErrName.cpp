@@ -1,3 +1,4 @@
+// The symbolic names of the Linux error numbers.
 #include "Support/Transcoders.h"
 
 #include <cstddef>

@@ -11,22 +11,16 @@ set(DIVERO_TEST_ENVIRONMENT
   DIVERO_SERVICES_DIR=${DIVERO_SERVICES_DIR})
 
 # divero_add_gtest(<name> SOURCES <file>... [LABEL unit|integration]
-#                  [FIXTURES <fixture>...] [LIBS <lib>...])
+#                  [FIXTURES <fixture>...] [LIBS <lib>...] [LAYERS <layer>...])
 function(divero_add_gtest name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;FIXTURES;LIBS;LAYERS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_LAYERS)
-    # A test of one layer links that layer alone, so it builds while others are in progress.
-    target_link_libraries(${name} PRIVATE ${ARG_LAYERS})
-  else()
-    if(TARGET DiveroTestFakes)
-      target_link_libraries(${name} PRIVATE DiveroTestFakes)
-    endif()
-    divero_link_layers(${name})
-  endif()
+  # A test of one layer links that layer and what it uses, so it builds while
+  # the layers above are in progress; without LAYERS, a test links them all.
+  divero_link_layers(${name} ${ARG_LAYERS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
@@ -48,6 +42,21 @@ function(divero_add_gtest name)
   endif()
   file(APPEND ${extra} "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${extra})
+endfunction()
+
+# divero_layer_of_test_folder(<out var> <folder below tests/>): the layer whose
+# folder the test folder mirrors (tests/DSI/Catalog tests DiveroDSI), or none.
+function(divero_layer_of_test_folder out rel)
+  string(REGEX REPLACE "/.*" "" top "${rel}")
+  set(${out} "" PARENT_SCOPE)
+  get_property(layers GLOBAL PROPERTY DIVERO_LAYERS)
+  foreach(layer IN LISTS layers)
+    get_property(dirs GLOBAL PROPERTY DIVERO_LAYER_${layer}_DIRS)
+    if(top IN_LIST dirs)
+      set(${out} ${layer} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
 endfunction()
 
 # divero_add_test_folders(<root>): one test program per folder holding *.cpp.
@@ -93,12 +102,7 @@ function(divero_add_test_folders root)
     if(EXISTS ${dir}/fixtures.txt)
       file(STRINGS ${dir}/fixtures.txt fixtures)
     endif()
-    set(layers "")
-    if(rel MATCHES "^(Support|Tools)(/|$)" AND TARGET DiveroSupport)
-      set(layers DiveroSupport)
-    elseif(rel MATCHES "^AwsCore(/|$)" AND TARGET DiveroAwsCore)
-      set(layers DiveroAwsCore)
-    endif()
+    divero_layer_of_test_folder(layers ${rel})
     divero_add_gtest(${target} SOURCES ${sources} LABEL ${label} FIXTURES ${fixtures} LAYERS ${layers})
   endforeach()
 endfunction()

@@ -1,3 +1,4 @@
+// Signature Version 4: the canonical request, the string to sign and the Authorization header of a request.
 #include <algorithm>
 #include <set>
 #include <vector>

@@ -1,3 +1,4 @@
+// The vocabulary of HTTP requests: methods, schemes and response codes.
 #pragma once
 
 #include <iosfwd>

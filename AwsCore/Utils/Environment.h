@@ -1,3 +1,4 @@
+// Reading the process environment.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
-#ifndef ORLEK_DSI_CATALOGCOLUMNDEFINITIONS_H
-#define ORLEK_DSI_CATALOGCOLUMNDEFINITIONS_H
+// The output columns of the catalog functions: name, type and length source of each column tag.
+#pragma once
 
 #include "DSI/Client/DSIOutputMetadataColumnTag.h"
 
@@ -51,5 +51,3 @@ const std::int16_t CATALOG_SQL_TYPE_TIMESTAMP = 93;
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

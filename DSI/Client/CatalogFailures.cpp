@@ -14,16 +14,14 @@ namespace DSI
 
 void ThrowInvalidMetadataTableID(std::int32_t in_tableId)
 {
-    std::vector<Support::orlek_wstring> params;
-    params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_tableId));
-    ORLEK_THROW(DSIException(MSG_KEY("InvalidMetadataTableID"), params));
+    ORLEK_THROW(DSIException(MSG_KEY("InvalidMetadataTableID"),
+                             {Support::NumberConverter::ConvertInt32ToWString(in_tableId)}));
 }
 
 void ThrowInvalidColumnTag(std::int32_t in_tag)
 {
-    std::vector<Support::orlek_wstring> params;
-    params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_tag));
-    ORLEK_THROW(DSIException(MSG_KEY("InvalidColumnTag"), params));
+    ORLEK_THROW(
+        DSIException(MSG_KEY("InvalidColumnTag"), {Support::NumberConverter::ConvertInt32ToWString(in_tag)}));
 }
 
 }  // namespace DSI

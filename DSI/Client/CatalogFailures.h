@@ -1,5 +1,5 @@
-#ifndef ORLEK_DSI_CATALOGFAILURES_H
-#define ORLEK_DSI_CATALOGFAILURES_H
+// The failures shared by the steps of a catalog call.
+#pragma once
 
 #include <cstdint>
 
@@ -15,5 +15,3 @@ namespace DSI
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

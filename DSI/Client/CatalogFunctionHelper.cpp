@@ -1,3 +1,4 @@
+// DSIDataEngine::CatalogFunctionHelper: the column sizes of the catalog output columns.
 #include "DSI/Client/CatalogColumnDefinitions.h"
 #include "DSI/Client/CatalogFailures.h"
 #include "DSI/Client/DSIDataEngine.h"

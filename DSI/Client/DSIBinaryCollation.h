@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIBINARYCOLLATION_H
-#define ORLEK_DSI_DSIBINARYCOLLATION_H
+#pragma once
 
 #include "DSI/Client/ICollation.h"
 
@@ -35,5 +34,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIBINARYCOLLATOR_H
-#define ORLEK_DSI_DSIBINARYCOLLATOR_H
+#pragma once
 
 #include "DSI/Client/ICollation.h"
 #include "Support/AutoPtr.h"
@@ -33,5 +32,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

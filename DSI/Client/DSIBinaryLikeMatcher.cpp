@@ -61,11 +61,10 @@ void DSIBinaryLikeHelper::ParsePatternAndEscapeStrings(
     if ((in_escapeLength != m_codeUnitSize) || IsUnit(in_escape, m_multipleWildcard) ||
         IsUnit(in_escape, m_singleWildcard))
     {
-        std::vector<Support::orlek_wstring> params;
-        params.push_back(Support::orlek_wstring(reinterpret_cast<const char*>(in_escape),
-                                                static_cast<std::int32_t>(in_escapeLength)));
-        ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_ESC_CHAR, Support::DSI_ERROR,
-                                            MSG_KEY("InvalidEscapeChar"), params));
+        ORLEK_THROW(Support::ErrorException(
+            Support::DIAG_INVALID_ESC_CHAR, Support::DSI_ERROR, MSG_KEY("InvalidEscapeChar"),
+            {Support::orlek_wstring(reinterpret_cast<const char*>(in_escape),
+                                    static_cast<std::int32_t>(in_escapeLength))}));
     }
 
     out_pattern.reserve(in_patternLength);

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIBINARYLIKEMATCHER_H
-#define ORLEK_DSI_DSIBINARYLIKEMATCHER_H
+#pragma once
 
 #include "DSI/Client/DSIBinaryCollator.h"
 #include "DSI/Client/ICollation.h"
@@ -219,5 +218,3 @@ bool DSILikeMatcher<t_Matcher>::MatchImpl(const std::uint8_t* in_text, std::uint
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

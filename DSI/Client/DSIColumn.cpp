@@ -24,12 +24,10 @@ DSIColumn::DSIColumn(Support::SqlTypeMetadata* in_metadata, DSIColumnMetadata* i
     {
         Support::AutoPtr<Support::SqlTypeMetadata> metadata(in_metadata);
         Support::AutoPtr<DSIColumnMetadata> columnMetadata(in_columnMetadata);
-        std::vector<Support::orlek_wstring> params;
-        params.push_back(Support::orlek_wstring(__FILE__));
-        params.push_back(Support::NumberConverter::ConvertInt32ToWString(__LINE__));
-        ORLEK_THROW(Support::InvalidArgumentException(Support::DIAG_GENERAL_ERROR, Support::DSI_ERROR,
-                                                      Support::SupportError(Support::SI_ERR_INVALID_ARG),
-                                                      params));
+        ORLEK_THROW(Support::InvalidArgumentException(
+            Support::DIAG_GENERAL_ERROR, Support::DSI_ERROR,
+            Support::SupportError(Support::SI_ERR_INVALID_ARG),
+            {Support::orlek_wstring(__FILE__), Support::NumberConverter::ConvertInt32ToWString(__LINE__)}));
     }
 }
 

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSICOLUMN_H
-#define ORLEK_DSI_DSICOLUMN_H
+#pragma once
 
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/IColumn.h"
@@ -82,5 +81,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSICOLUMNMETADATA_H
-#define ORLEK_DSI_DSICOLUMNMETADATA_H
+#pragma once
 
 #include "DSI/Client/ICollation.h"
 #include "DSI/IColumn.h"
@@ -91,5 +90,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIDATAENGINE_H
-#define ORLEK_DSI_DSIDATAENGINE_H
+#pragma once
 
 #include "DSI/Client/DSIMetadataTableID.h"
 #include "DSI/Client/DSIOutputMetadataColumnTag.h"
@@ -124,5 +123,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

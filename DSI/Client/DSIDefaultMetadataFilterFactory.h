@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIDEFAULTMETADATAFILTERFACTORY_H
-#define ORLEK_DSI_DSIDEFAULTMETADATAFILTERFACTORY_H
+#pragma once
 
 #include "DSI/Client/IMetadataFilterFactory.h"
 
@@ -54,5 +53,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

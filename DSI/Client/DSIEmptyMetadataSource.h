@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIEMPTYMETADATASOURCE_H
-#define ORLEK_DSI_DSIEMPTYMETADATASOURCE_H
+#pragma once
 
 #include "DSI/Client/DSIMetadataSource.h"
 
@@ -24,5 +23,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -33,9 +33,8 @@ IColumn* DSIMetadataColumns::GetColumn(std::uint16_t in_column)
     {
         return m_customColumns[customIndex];
     }
-    std::vector<Support::orlek_wstring> params;
-    params.push_back(Support::NumberConverter::ConvertUInt16ToWString(in_column));
-    ORLEK_THROW(BadColumnException(MSG_KEY("InvalidColumnNum"), params));
+    ORLEK_THROW(BadColumnException(MSG_KEY("InvalidColumnNum"),
+                                   {Support::NumberConverter::ConvertUInt16ToWString(in_column)}));
 }
 
 std::uint16_t DSIMetadataColumns::GetColumnCount()

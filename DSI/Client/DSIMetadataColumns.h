@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIMETADATACOLUMNS_H
-#define ORLEK_DSI_DSIMETADATACOLUMNS_H
+#pragma once
 
 #include "DSI/IColumn.h"
 
@@ -43,5 +42,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -11,13 +11,9 @@ namespace DSI
 
 DSIMetadataFilter* DSIMetadataFilter::Clone() const
 {
-    std::vector<Support::orlek_wstring> params;
-    params.push_back("DSIMetadataFilter::Clone");
-    params.push_back("Client/DSIMetadataFilter");
-    params.push_back("30");
-    ORLEK_THROW(Support::InvalidOperationException(Support::DIAG_GENERAL_ERROR, Support::DSI_ERROR,
-                                                   Support::SupportError(Support::SI_ERR_INVALID_OPR),
-                                                   params));
+    ORLEK_THROW(Support::InvalidOperationException(
+        Support::DIAG_GENERAL_ERROR, Support::DSI_ERROR, Support::SupportError(Support::SI_ERR_INVALID_OPR),
+        {"DSIMetadataFilter::Clone", "Client/DSIMetadataFilter", "30"}));
 }
 
 }  // namespace DSI

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIMETADATAFILTER_H
-#define ORLEK_DSI_DSIMETADATAFILTER_H
+#pragma once
 
 #include "DSI/Client/DSIOutputMetadataColumnTag.h"
 
@@ -49,5 +48,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIMETADATAFILTERFACTORY_H
-#define ORLEK_DSI_DSIMETADATAFILTERFACTORY_H
+#pragma once
 
 #include "DSI/Client/DSIMetadataTableID.h"
 #include "Support/Variant.h"
@@ -67,5 +66,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIMETADATARESTRICTIONGENERATOR_H
-#define ORLEK_DSI_DSIMETADATARESTRICTIONGENERATOR_H
+#pragma once
 
 #include "DSI/Client/DSIMetadataTableID.h"
 #include "DSI/Client/DSIOutputMetadataColumnTag.h"
@@ -52,5 +51,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

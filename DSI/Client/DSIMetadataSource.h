@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIMETADATASOURCE_H
-#define ORLEK_DSI_DSIMETADATASOURCE_H
+#pragma once
 
 #include "DSI/Client/DSIOutputMetadataColumnTag.h"
 #include "DSI/DSITypes.h"
@@ -80,5 +79,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

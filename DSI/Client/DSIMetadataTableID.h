@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIMETADATATABLEID_H
-#define ORLEK_DSI_DSIMETADATATABLEID_H
+#pragma once
 
 #include "DSI/DSITypes.h"
 
@@ -37,5 +36,3 @@ const std::uint32_t DSI_MAX_METADATA_TABLE_ID = 17;
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIOUTPUTMETADATACOLUMN_H
-#define ORLEK_DSI_DSIOUTPUTMETADATACOLUMN_H
+#pragma once
 
 #include "DSI/Client/DSIColumn.h"
 #include "DSI/Client/DSIOutputMetadataColumnTag.h"
@@ -33,5 +32,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIOUTPUTMETADATACOLUMNFACTORY_H
-#define ORLEK_DSI_DSIOUTPUTMETADATACOLUMNFACTORY_H
+#pragma once
 
 #include "DSI/Client/DSIDataEngine.h"
 #include "DSI/Client/DSIMetadataTableID.h"
@@ -74,5 +73,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

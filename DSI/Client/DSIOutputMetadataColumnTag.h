@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIOUTPUTMETADATACOLUMNTAG_H
-#define ORLEK_DSI_DSIOUTPUTMETADATACOLUMNTAG_H
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -140,5 +139,3 @@ typedef std::map<DSIOutputMetadataColumnTag, Support::orlek_wstring> DSIMetadata
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

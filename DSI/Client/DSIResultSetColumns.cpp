@@ -41,9 +41,8 @@ IColumn* DSIResultSetColumns::GetColumn(std::uint16_t in_column)
 {
     if (in_column >= m_columns.size())
     {
-        std::vector<Support::orlek_wstring> params;
-        params.push_back(Support::NumberConverter::ConvertUInt16ToWString(in_column));
-        ORLEK_THROW(BadColumnException(MSG_KEY("InvalidColumnNum"), params));
+        ORLEK_THROW(BadColumnException(MSG_KEY("InvalidColumnNum"),
+                                       {Support::NumberConverter::ConvertUInt16ToWString(in_column)}));
     }
     return m_columns[in_column];
 }
@@ -94,9 +93,7 @@ std::uint16_t DSIResultSetColumns::GetColumnIndex(const Support::orlek_wstring& 
             return static_cast<std::uint16_t>(index);
         }
     }
-    std::vector<Support::orlek_wstring> params;
-    params.push_back(in_name);
-    ORLEK_THROW(BadColumnException(MSG_KEY("InvalidColumnName"), params));
+    ORLEK_THROW(BadColumnException(MSG_KEY("InvalidColumnName"), {in_name}));
 }
 
 void DSIResultSetColumns::AddColumn(IColumn* in_column)

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIRESULTSETCOLUMNS_H
-#define ORLEK_DSI_DSIRESULTSETCOLUMNS_H
+#pragma once
 
 #include "DSI/IColumn.h"
 
@@ -50,5 +49,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIRESULTS_H
-#define ORLEK_DSI_DSIRESULTS_H
+#pragma once
 
 #include "DSI/IResult.h"
 
@@ -44,5 +43,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSIROWCOUNTRESULT_H
-#define ORLEK_DSI_DSIROWCOUNTRESULT_H
+#pragma once
 
 #include "DSI/IResult.h"
 
@@ -48,5 +47,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

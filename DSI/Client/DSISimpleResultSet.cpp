@@ -69,9 +69,9 @@ void DSISimpleResultSet::SetCursorType(DSICursorType in_cursorType)
 {
     if (DSI_FORWARD_ONLY != in_cursorType)
     {
-        const std::vector<Support::orlek_wstring> params(
-            1, Support::NumberConverter::ConvertInt32ToWString(static_cast<std::int32_t>(in_cursorType)));
-        ORLEK_THROW(DSIException(MSG_KEY("CursorTypeNotSupported"), params));
+        ORLEK_THROW(DSIException(
+            MSG_KEY("CursorTypeNotSupported"),
+            {Support::NumberConverter::ConvertInt32ToWString(static_cast<std::int32_t>(in_cursorType))}));
     }
 }
 
@@ -81,9 +81,9 @@ bool DSISimpleResultSet::Move(DSIDirection in_direction, std::int64_t)
 {
     if (DSI_DIR_NEXT != in_direction)
     {
-        const std::vector<Support::orlek_wstring> params(
-            1, Support::NumberConverter::ConvertInt32ToWString(static_cast<std::int32_t>(in_direction)));
-        ORLEK_THROW(DSIException(MSG_KEY("ResultSetTraverseDirNotSupported"), params));
+        ORLEK_THROW(DSIException(
+            MSG_KEY("ResultSetTraverseDirNotSupported"),
+            {Support::NumberConverter::ConvertInt32ToWString(static_cast<std::int32_t>(in_direction))}));
     }
     return MoveToNextRow();
 }

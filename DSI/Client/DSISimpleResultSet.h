@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSISIMPLERESULTSET_H
-#define ORLEK_DSI_DSISIMPLERESULTSET_H
+#pragma once
 
 #include "DSI/IResult.h"
 
@@ -42,5 +41,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

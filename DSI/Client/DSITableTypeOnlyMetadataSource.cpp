@@ -29,9 +29,8 @@ bool DSITableTypeOnlyMetadataSource::Move(DSIDirection in_direction, std::int64_
 {
     if (DSI_DIR_NEXT != in_direction)
     {
-        std::vector<Support::orlek_wstring> params;
-        params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_direction));
-        ORLEK_THROW(DSIException(MSG_KEY("ResultSetTraverseDirNotSupported"), params));
+        ORLEK_THROW(DSIException(MSG_KEY("ResultSetTraverseDirNotSupported"),
+                                 {Support::NumberConverter::ConvertInt32ToWString(in_direction)}));
     }
     if (!m_isStarted)
     {
@@ -50,9 +49,8 @@ bool DSITableTypeOnlyMetadataSource::GetMetadata(DSIOutputMetadataColumnTag in_t
 {
     if (DSI_TAG_TABLE_TYPE != in_tag)
     {
-        std::vector<Support::orlek_wstring> params;
-        params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_tag));
-        ORLEK_THROW(BadColumnException(MSG_KEY("InvalidColumnNum"), params));
+        ORLEK_THROW(BadColumnException(MSG_KEY("InvalidColumnNum"),
+                                       {Support::NumberConverter::ConvertInt32ToWString(in_tag)}));
     }
     // Read only while on a row; off the rows the value is NULL.
     const Support::orlek_wstring* tableType =

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_DSITABLETYPEONLYMETADATASOURCE_H
-#define ORLEK_DSI_DSITABLETYPEONLYMETADATASOURCE_H
+#pragma once
 
 #include "DSI/Client/DSIMetadataSource.h"
 #include "Support/orlek_wstring.h"
@@ -35,5 +34,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

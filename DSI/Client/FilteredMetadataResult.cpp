@@ -20,9 +20,8 @@ namespace
 {
 [[noreturn]] void ThrowInvalidColumnNumber(std::uint16_t in_column)
 {
-    std::vector<Support::orlek_wstring> params;
-    params.push_back(Support::NumberConverter::ConvertUInt16ToWString(in_column));
-    ORLEK_THROW(BadColumnException(MSG_KEY("InvalidColumnNum"), params));
+    ORLEK_THROW(BadColumnException(MSG_KEY("InvalidColumnNum"),
+                                   {Support::NumberConverter::ConvertUInt16ToWString(in_column)}));
 }
 }  // namespace
 
@@ -197,9 +196,8 @@ void FilteredMetadataResult::SetCursorType(DSICursorType in_cursorType)
 {
     if (DSI_FORWARD_ONLY != in_cursorType)
     {
-        std::vector<Support::orlek_wstring> params;
-        params.push_back(Support::NumberConverter::ConvertInt32ToWString(in_cursorType));
-        ORLEK_THROW(DSIException(MSG_KEY("CursorTypeNotSupported"), params));
+        ORLEK_THROW(DSIException(MSG_KEY("CursorTypeNotSupported"),
+                                 {Support::NumberConverter::ConvertInt32ToWString(in_cursorType)}));
     }
 }
 

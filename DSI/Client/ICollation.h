@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_ICOLLATION_H
-#define ORLEK_DSI_ICOLLATION_H
+#pragma once
 
 #include "Support/EncodingType.h"
 #include "Support/TDWGuid.h"
@@ -63,5 +62,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_IDMETADATAFILTER_H
-#define ORLEK_DSI_IDMETADATAFILTER_H
+#pragma once
 
 #include "DSI/Client/StringMetadataFilter.h"
 
@@ -39,5 +38,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

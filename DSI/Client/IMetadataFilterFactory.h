@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_IMETADATAFILTERFACTORY_H
-#define ORLEK_DSI_IMETADATAFILTERFACTORY_H
+#pragma once
 
 #include "DSI/Client/DSIMetadataTableID.h"
 #include "DSI/Client/DSIOutputMetadataColumnTag.h"
@@ -57,5 +56,3 @@ public:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_DSI_METADATAFILTERLOGGING_H
-#define ORLEK_DSI_METADATAFILTERLOGGING_H
+// Trace and log lines about the arguments of metadata filters.
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -28,5 +28,3 @@ std::string FilterTextForLog(const Support::orlek_wstring& in_value);
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

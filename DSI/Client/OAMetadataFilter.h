@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_OAMETADATAFILTER_H
-#define ORLEK_DSI_OAMETADATAFILTER_H
+#pragma once
 
 #include "DSI/Client/StringMetadataFilter.h"
 
@@ -30,5 +29,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

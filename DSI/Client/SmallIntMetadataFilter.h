@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_SMALLINTMETADATAFILTER_H
-#define ORLEK_DSI_SMALLINTMETADATAFILTER_H
+#pragma once
 
 #include "DSI/Client/DSIMetadataFilter.h"
 #include "Support/AutoPtr.h"
@@ -44,5 +43,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

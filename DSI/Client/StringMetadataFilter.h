@@ -1,5 +1,4 @@
-#ifndef ORLEK_DSI_STRINGMETADATAFILTER_H
-#define ORLEK_DSI_STRINGMETADATAFILTER_H
+#pragma once
 
 #include "DSI/Client/DSIMetadataFilter.h"
 #include "Support/AutoPtr.h"
@@ -63,5 +62,3 @@ private:
 
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ABSTRACTWIDESTREAMCONVERTER_H
-#define ORLEK_SUPPORT_ABSTRACTWIDESTREAMCONVERTER_H
+#pragma once
 
 #include "Support/IWStreamConverter.h"
 
@@ -62,5 +61,3 @@ protected:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ATTRIBUTEDATA_H
-#define ORLEK_SUPPORT_ATTRIBUTEDATA_H
+#pragma once
 
 #include "Support/AttributeType.h"
 #include "Support/orlek_wstring.h"
@@ -74,5 +73,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

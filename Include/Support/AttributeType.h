@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ATTRIBUTETYPE_H
-#define ORLEK_SUPPORT_ATTRIBUTETYPE_H
+#pragma once
 
 #include <cstdint>
 
@@ -27,5 +26,3 @@ struct AttributeTypeTag
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_AUTOARRAYPTR_H
-#define ORLEK_SUPPORT_AUTOARRAYPTR_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -78,5 +77,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_AUTOPTR_H
-#define ORLEK_SUPPORT_AUTOPTR_H
+#pragma once
 
 #include <type_traits>
 
@@ -102,5 +101,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

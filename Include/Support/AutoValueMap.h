@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_AUTOVALUEMAP_H
-#define ORLEK_SUPPORT_AUTOVALUEMAP_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 
@@ -112,5 +111,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_AUTOVECTOR_H
-#define ORLEK_SUPPORT_AUTOVECTOR_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 
@@ -93,5 +92,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

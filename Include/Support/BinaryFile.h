@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_BINARYFILE_H
-#define ORLEK_SUPPORT_BINARYFILE_H
+#pragma once
 
 #include "Support/IFile.h"
 
@@ -85,5 +84,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_BOUNDEDSYNCHRONOUSQUEUE_H
-#define ORLEK_SUPPORT_BOUNDEDSYNCHRONOUSQUEUE_H
+#pragma once
 
 #include "Support/Semaphore.h"
 #include "Support/SynchronousQueue.h"
@@ -52,5 +51,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

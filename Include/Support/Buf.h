@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_BUF_H
-#define ORLEK_SUPPORT_BUF_H
+// BUF, the growable byte buffer of the trace and transcoding tools.
+#pragma once
 
 #include <cstdarg>
 #include <cstddef>
@@ -70,5 +70,3 @@ void bytecopy(void* out_dst, size_t in_dstsize, const void* in_src, size_t in_sr
             ::orlek_tool_assert_failed(__func__, __LINE__, #condition); \
         }                                                               \
     } while (0)
-
-#endif

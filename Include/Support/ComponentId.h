@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_COMPONENTID_H
-#define ORLEK_SUPPORT_COMPONENTID_H
+// The component ids that select a message file.
+#pragma once
 
 #include <cstdint>
 
@@ -16,5 +16,3 @@ const std::int32_t SUPPORT_ERROR = 3;
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

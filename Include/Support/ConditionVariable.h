@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_CONDITIONVARIABLE_H
-#define ORLEK_SUPPORT_CONDITIONVARIABLE_H
+#pragma once
 
 #include "Support/CriticalSection.h"
 
@@ -32,5 +31,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_CONNECTIONSETTING_H
-#define ORLEK_SUPPORT_CONNECTIONSETTING_H
+#pragma once
 
 #include "Support/Variant.h"
 #include "Support/orlek_wstring.h"
@@ -51,5 +50,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

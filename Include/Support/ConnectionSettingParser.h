@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_CONNECTIONSETTINGPARSER_H
-#define ORLEK_SUPPORT_CONNECTIONSETTINGPARSER_H
+#pragma once
 
 #include "Support/AutoValueMap.h"
 #include "Support/ConnectionSetting.h"
@@ -50,5 +49,3 @@ public:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

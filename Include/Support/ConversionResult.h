@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_CONVERSIONRESULT_H
-#define ORLEK_SUPPORT_CONVERSIONRESULT_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/SQLState.h"
@@ -136,5 +135,3 @@ const ConversionResult& MAKE_INDICATOR_VAR_NOT_SUPPLIED();
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_CONVERSIONUTILITIES_H
-#define ORLEK_SUPPORT_CONVERSIONUTILITIES_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -58,5 +57,3 @@ public:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

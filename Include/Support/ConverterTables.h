@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_CONVERTERTABLES_H
-#define ORLEK_SUPPORT_CONVERTERTABLES_H
+// The converter factory's builder tables and the functions that fill them (defined in Conversion/).
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/ISqlConverter.h"
@@ -35,5 +35,3 @@ void InitializeCToSqlConverterTable(CToSqlBuilderTable& io_table);
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_CRITICALSECTION_H
-#define ORLEK_SUPPORT_CRITICALSECTION_H
+#pragma once
 
 #include <pthread.h>
 
@@ -43,5 +42,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_DMCHARACTERISTICS_H
-#define ORLEK_SUPPORT_DMCHARACTERISTICS_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingType.h"
@@ -79,5 +78,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

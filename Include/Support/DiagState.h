@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_DIAGSTATE_H
-#define ORLEK_SUPPORT_DIAGSTATE_H
+#pragma once
 
 #include <cstdint>
 
@@ -131,5 +130,3 @@ enum DiagState : std::int32_t
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

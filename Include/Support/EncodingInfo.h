@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ENCODINGINFO_H
-#define ORLEK_SUPPORT_ENCODINGINFO_H
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -38,5 +37,3 @@ public:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

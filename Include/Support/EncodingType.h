@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ENCODINGTYPE_H
-#define ORLEK_SUPPORT_ENCODINGTYPE_H
+#pragma once
 
 #include <cstdint>
 
@@ -32,5 +31,3 @@ enum EncodingType : std::int32_t
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ERROREXCEPTION_H
-#define ORLEK_SUPPORT_ERROREXCEPTION_H
+#pragma once
 
 #include "Support/ComponentId.h"
 #include "Support/DiagState.h"
@@ -109,5 +108,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_FILEHANDLER_H
-#define ORLEK_SUPPORT_FILEHANDLER_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
@@ -65,5 +64,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_FILEOPENMODE_H
-#define ORLEK_SUPPORT_FILEOPENMODE_H
+#pragma once
 
 #include <cstdint>
 
@@ -30,5 +29,3 @@ public:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

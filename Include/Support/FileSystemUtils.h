@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_FILESYSTEMUTILS_H
-#define ORLEK_SUPPORT_FILESYSTEMUTILS_H
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -44,5 +43,3 @@ public:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ICUUTILS_H
-#define ORLEK_SUPPORT_ICUUTILS_H
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -42,5 +41,3 @@ public:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

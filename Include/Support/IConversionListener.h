@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ICONVERSIONLISTENER_H
-#define ORLEK_SUPPORT_ICONVERSIONLISTENER_H
+#pragma once
 
 #include <cstdint>
 
@@ -29,5 +28,3 @@ public:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_IFILE_H
-#define ORLEK_SUPPORT_IFILE_H
+#pragma once
 
 #include "Support/FileOpenMode.h"
 #include "Support/orlek_wstring.h"
@@ -52,5 +51,3 @@ public:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

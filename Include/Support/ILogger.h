@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ILOGGER_H
-#define ORLEK_SUPPORT_ILOGGER_H
+#pragma once
 
 #include "Support/LogLevel.h"
 
@@ -69,5 +68,3 @@ public:
 // The support runtime's form, with the namespace "Orlek::Support".
 #define ORLEK_SUPPORT_LOG_ENTRANCE(logger, className, functionName) \
     ORLEK_LOG_FUNCTION_ENTRANCE(logger, "Orlek::Support", className, functionName)
-
-#endif

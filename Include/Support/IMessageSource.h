@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_IMESSAGESOURCE_H
-#define ORLEK_SUPPORT_IMESSAGESOURCE_H
+#pragma once
 
 #include "Support/ThreadSafeSharedObject.h"
 #include "Support/orlek_wstring.h"
@@ -39,5 +38,3 @@ public:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

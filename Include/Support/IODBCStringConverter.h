@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_IODBCSTRINGCONVERTER_H
-#define ORLEK_SUPPORT_IODBCSTRINGCONVERTER_H
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -47,5 +46,3 @@ public:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

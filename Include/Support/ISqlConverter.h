@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_ISQLCONVERTER_H
-#define ORLEK_SUPPORT_ISQLCONVERTER_H
+// The interfaces of the single-value converters the converter factory hands out.
+#pragma once
 
 #include "Support/AutoPtr.h"
 
@@ -41,5 +41,3 @@ public:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_IWSTREAMCONVERTER_H
-#define ORLEK_SUPPORT_IWSTREAMCONVERTER_H
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -37,5 +36,3 @@ public:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_IWSTREAMCONVERTERFACTORY_H
-#define ORLEK_SUPPORT_IWSTREAMCONVERTERFACTORY_H
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -23,5 +22,3 @@ public:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

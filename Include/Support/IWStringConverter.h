@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_IWSTRINGCONVERTER_H
-#define ORLEK_SUPPORT_IWSTRINGCONVERTER_H
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -58,5 +57,3 @@ public:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

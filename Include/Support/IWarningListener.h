@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_IWARNINGLISTENER_H
-#define ORLEK_SUPPORT_IWARNINGLISTENER_H
+#pragma once
 
 #include "Support/DiagState.h"
 #include "Support/SQLState.h"
@@ -87,5 +86,3 @@ public:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

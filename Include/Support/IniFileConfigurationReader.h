@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_INIFILECONFIGURATIONREADER_H
-#define ORLEK_SUPPORT_INIFILECONFIGURATIONREADER_H
+#pragma once
 
 #include "Support/Variant.h"
 #include "Support/orlek_wstring.h"
@@ -55,5 +54,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

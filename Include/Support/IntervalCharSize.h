@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_INTERVALCHARSIZE_H
-#define ORLEK_SUPPORT_INTERVALCHARSIZE_H
+// The character length of application interval values as SQL text.
+#pragma once
 
 #include "Support/TDWType.h"
 
@@ -44,5 +44,3 @@ uint64_t ComputeCIntervalToSqlCharSize(uint64_t in_leadingPrecision, int16_t in_
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

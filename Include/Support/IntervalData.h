@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_INTERVALDATA_H
-#define ORLEK_SUPPORT_INTERVALDATA_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -56,5 +55,3 @@ struct IntervalData
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

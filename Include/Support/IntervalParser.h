@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_INTERVALPARSER_H
-#define ORLEK_SUPPORT_INTERVALPARSER_H
+#pragma once
 
 #include "Support/IntervalData.h"
 #include "Support/orlek_wstring.h"
@@ -47,5 +46,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

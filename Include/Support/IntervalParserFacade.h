@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_INTERVALPARSERFACADE_H
-#define ORLEK_SUPPORT_INTERVALPARSERFACADE_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/IntervalData.h"
@@ -29,5 +28,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_LARGEINTEGER_H
-#define ORLEK_SUPPORT_LARGEINTEGER_H
+#pragma once
 
 #include <cstdint>
 
@@ -103,5 +102,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_LOGLEVEL_H
-#define ORLEK_SUPPORT_LOGLEVEL_H
+#pragma once
 
 #include <cstdint>
 
@@ -20,5 +19,3 @@ enum LogLevel : std::int32_t
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

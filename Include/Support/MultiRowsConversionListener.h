@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_MULTIROWSCONVERSIONLISTENER_H
-#define ORLEK_SUPPORT_MULTIROWSCONVERSIONLISTENER_H
+#pragma once
 
 #include "Support/IConversionListener.h"
 
@@ -42,5 +41,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

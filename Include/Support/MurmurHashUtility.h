@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_MURMURHASHUTILITY_H
-#define ORLEK_SUPPORT_MURMURHASHUTILITY_H
+#pragma once
 
 #include <cstdint>
 
@@ -16,5 +15,3 @@ public:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_NARROWSTRINGUTILITIES_H
-#define ORLEK_SUPPORT_NARROWSTRINGUTILITIES_H
+// Helpers on narrow (std::string) text: case-insensitive tests, trimming, replacing, upper-casing.
+#pragma once
 
 #include <cstddef>
 #include <string>
@@ -31,5 +31,3 @@ void StrToUpper(std::string& io_string);
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_NONFINITEVALUESTRINGS_H
-#define ORLEK_SUPPORT_NONFINITEVALUESTRINGS_H
+// The texts of the non-finite floating-point values, narrow and wide.
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -21,5 +21,3 @@ extern const orlek_wstring EMPTY_WSTR;
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_NUMBERCONVERTER_H
-#define ORLEK_SUPPORT_NUMBERCONVERTER_H
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -169,5 +168,3 @@ struct equivalent_orlek_int<void*, false>
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

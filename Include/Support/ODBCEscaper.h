@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ODBCESCAPER_H
-#define ORLEK_SUPPORT_ODBCESCAPER_H
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -103,5 +102,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

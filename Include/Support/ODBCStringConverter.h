@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ODBCSTRINGCONVERTER_H
-#define ORLEK_SUPPORT_ODBCSTRINGCONVERTER_H
+#pragma once
 
 #include "Support/CriticalSection.h"
 #include "Support/IODBCStringConverter.h"
@@ -56,5 +55,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_ORLEKABORT_H
-#define ORLEK_SUPPORT_ORLEKABORT_H
+// Ending the process on a broken invariant: orlek_abort, ORLEK_ASSERT and their kin.
+#pragma once
 
 #include <string>
 
@@ -25,5 +25,3 @@ std::string orlek_strerror(int in_errorNumber);
 // Ends the process for an enumeration value outside its range.
 #define ORLEK_ABORT_INVALID_ENUM(value) \
     ::orlek_abort(__func__, __FILE__, __LINE__, "Invalid enum value %d", static_cast<int>(value))
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ORLEKSETTINGREADER_H
-#define ORLEK_SUPPORT_ORLEKSETTINGREADER_H
+#pragma once
 
 #include "Support/EncodingType.h"
 #include "Support/orlek_wstring.h"
@@ -86,5 +85,3 @@ public:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

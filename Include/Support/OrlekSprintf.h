@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_ORLEKSPRINTF_H
-#define ORLEK_SUPPORT_ORLEKSPRINTF_H
+// Bounded formatted printing into a caller's buffer.
+#pragma once
 
 #include <cstddef>
 
@@ -7,5 +7,3 @@
 // formatter failed or the size is 0 (then the buffer is untouched).
 int orlek_sprintf(char* out_buffer, size_t in_size, const char* in_format, ...)
     __attribute__((format(printf, 3, 4)));
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_PLATFORM_H
-#define ORLEK_SUPPORT_PLATFORM_H
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -76,5 +75,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

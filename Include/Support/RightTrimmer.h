@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_RIGHTTRIMMER_H
-#define ORLEK_SUPPORT_RIGHTTRIMMER_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingType.h"
@@ -68,5 +67,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLSTATE_H
-#define ORLEK_SUPPORT_SQLSTATE_H
+#pragma once
 
 #include "Support/DiagState.h"
 
@@ -38,5 +37,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

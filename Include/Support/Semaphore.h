@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SEMAPHORE_H
-#define ORLEK_SUPPORT_SEMAPHORE_H
+#pragma once
 
 #include <semaphore.h>
 #include <cstdint>
@@ -33,5 +32,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

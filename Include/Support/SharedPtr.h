@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SHAREDPTR_H
-#define ORLEK_SUPPORT_SHAREDPTR_H
+#pragma once
 
 #include "Support/ThreadSafeSharedObject.h"
 
@@ -90,5 +89,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SICONVSTREAMCONVERTER_H
-#define ORLEK_SUPPORT_SICONVSTREAMCONVERTER_H
+#pragma once
 
 #include "Support/AbstractWideStreamConverter.h"
 #include "Support/Buf.h"
@@ -39,5 +38,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SINGLETONWRAPPERT_H
-#define ORLEK_SUPPORT_SINGLETONWRAPPERT_H
+#pragma once
 
 #include "Support/OrlekAbort.h"
 
@@ -55,5 +54,3 @@ T* SingletonWrapperT<T>::s_instance = nullptr;
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLCDATA_H
-#define ORLEK_SUPPORT_SQLCDATA_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
@@ -83,5 +82,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

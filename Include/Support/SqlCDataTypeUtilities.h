@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLCDATATYPEUTILITIES_H
-#define ORLEK_SUPPORT_SQLCDATATYPEUTILITIES_H
+#pragma once
 
 #include "Support/AttributeType.h"
 #include "Support/orlek_wstring.h"
@@ -43,5 +42,3 @@ public:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

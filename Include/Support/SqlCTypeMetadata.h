@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLCTYPEMETADATA_H
-#define ORLEK_SUPPORT_SQLCTYPEMETADATA_H
+#pragma once
 
 #include "Support/TypeMetadata.h"
 
@@ -54,5 +53,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

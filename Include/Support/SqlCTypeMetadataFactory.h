@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLCTYPEMETADATAFACTORY_H
-#define ORLEK_SUPPORT_SQLCTYPEMETADATAFACTORY_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 #include "Support/EncodingType.h"
@@ -42,5 +41,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

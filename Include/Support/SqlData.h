@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLDATA_H
-#define ORLEK_SUPPORT_SQLDATA_H
+#pragma once
 
 #include <cstdint>
 
@@ -48,5 +47,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLDATAFACTORY_H
-#define ORLEK_SUPPORT_SQLDATAFACTORY_H
+#pragma once
 
 namespace Orlek
 {
@@ -25,5 +24,3 @@ public:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLDATATYPEUTILITIES_H
-#define ORLEK_SUPPORT_SQLDATATYPEUTILITIES_H
+#pragma once
 
 #include "Support/AttributeType.h"
 #include "Support/TDWType.h"
@@ -56,5 +55,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLFIXEDLENGTHTYPE_H
-#define ORLEK_SUPPORT_SQLFIXEDLENGTHTYPE_H
+#pragma once
 
 #include "Support/SqlData.h"
 #include "Support/TDWDateTime.h"
@@ -135,5 +134,3 @@ extern template class SqlFixedLengthType<TDWMinuteSecondInterval>;
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

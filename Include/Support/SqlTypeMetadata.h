@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLTYPEMETADATA_H
-#define ORLEK_SUPPORT_SQLTYPEMETADATA_H
+#pragma once
 
 #include "Support/TypeMetadata.h"
 #include "Support/orlek_wstring.h"
@@ -97,5 +96,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

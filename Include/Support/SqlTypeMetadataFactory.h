@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SQLTYPEMETADATAFACTORY_H
-#define ORLEK_SUPPORT_SQLTYPEMETADATAFACTORY_H
+#pragma once
 
 #include "Support/EncodingType.h"
 #include "Support/TDWType.h"
@@ -50,5 +49,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_SQLVARLENGTHTYPE_H
-#define ORLEK_SUPPORT_SQLVARLENGTHTYPE_H
+// Character and binary values in a buffer the value owns or one attached to it.
+#pragma once
 
 #include "Support/SqlData.h"
 
@@ -48,5 +48,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SUPPORTERROR_H
-#define ORLEK_SUPPORT_SUPPORTERROR_H
+#pragma once
 
 #include "Support/DiagState.h"
 #include "Support/MessageKey.h"
@@ -129,5 +128,3 @@ constexpr const char SI_EK_INVALID_OPR[] = MSG_KEY("InvalidOperation");
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_SUPPORTEXCEPTIONS_H
-#define ORLEK_SUPPORT_SUPPORTEXCEPTIONS_H
+// The exception classes of the support runtime, one per kind of failure.
+#pragma once
 
 #include "Support/ErrorException.h"
 #include "Support/SupportError.h"
@@ -126,5 +126,3 @@ std::vector<orlek_wstring> MakeSourcePositionParams(const char* in_name, const c
     ORLEK_THROW(::Orlek::Support::InvalidArgumentException(                         \
         ::Orlek::Support::SupportError(::Orlek::Support::SI_ERR_INVALID_ARG_PARAM), \
         ::Orlek::Support::MakeSourcePositionParams(#parameterName, __FILE__, __LINE__)))
-
-#endif

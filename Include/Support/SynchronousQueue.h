@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_SYNCHRONOUSQUEUE_H
-#define ORLEK_SUPPORT_SYNCHRONOUSQUEUE_H
+#pragma once
 
 #include "Support/CriticalSection.h"
 #include "Support/Semaphore.h"
@@ -73,5 +72,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_TDWDATETIME_H
-#define ORLEK_SUPPORT_TDWDATETIME_H
+// The SQL date, time and timestamp values and their calendar rules.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -75,5 +75,3 @@ struct TDWTimestamp
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TDWEXACTNUMERICTYPE_H
-#define ORLEK_SUPPORT_TDWEXACTNUMERICTYPE_H
+#pragma once
 
 #include "Support/LargeInteger.h"
 
@@ -129,5 +128,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TDWGUID_H
-#define ORLEK_SUPPORT_TDWGUID_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -43,5 +42,3 @@ struct TDWGuid
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

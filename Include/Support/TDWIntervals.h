@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_TDWINTERVALS_H
-#define ORLEK_SUPPORT_TDWINTERVALS_H
+// The SQL interval values, one structure per interval kind.
+#pragma once
 
 #include <cstdint>
 
@@ -149,5 +149,3 @@ struct TDWSecondInterval
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TEXTFILE_H
-#define ORLEK_SUPPORT_TEXTFILE_H
+#pragma once
 
 #include "Support/BinaryFile.h"
 
@@ -59,5 +58,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_THREAD_H
-#define ORLEK_SUPPORT_THREAD_H
+#pragma once
 
 #include "Support/CriticalSection.h"
 
@@ -64,5 +63,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

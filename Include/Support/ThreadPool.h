@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_THREADPOOL_H
-#define ORLEK_SUPPORT_THREADPOOL_H
+#pragma once
 
 #include "Support/CriticalSection.h"
 
@@ -94,5 +93,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_THREADSAFESHAREDOBJECT_H
-#define ORLEK_SUPPORT_THREADSAFESHAREDOBJECT_H
+#pragma once
 
 #include <atomic>
 #include <cstdint>
@@ -35,5 +34,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_TRACE_H
-#define ORLEK_SUPPORT_TRACE_H
+// The low-level trace facility and its ORLEK_TRACE macros.
+#pragma once
 
 #include <cstdarg>
 #include <cstddef>
@@ -82,5 +82,3 @@ inline bool orlek_trace_enabled(int in_level)
         }                                                                                 \
         throw __VA_ARGS__;                                                                \
     } while (0)
-
-#endif

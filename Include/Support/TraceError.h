@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TRACEERROR_H
-#define ORLEK_SUPPORT_TRACEERROR_H
+#pragma once
 
 #include "Support/Trace.h"
 
@@ -42,5 +41,3 @@ void TraceError(const char* in_function, const char* in_file, int in_line,
             }                                                                                  \
         }                                                                                      \
     } while (0)
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_TRANSCODERS_H
-#define ORLEK_SUPPORT_TRANSCODERS_H
+// The code-unit transcoders between the encodings the tools handle without ICU.
+#pragma once
 
 #include "Support/Buf.h"
 
@@ -60,5 +60,3 @@ double atod(const char* in_text, std::int32_t* io_length);
 
 // The symbolic name of an error number ("" for 0, "Eunknown" when unknown).
 const char* errname(std::int32_t in_errorNumber);
-
-#endif

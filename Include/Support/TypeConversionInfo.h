@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TYPECONVERSIONINFO_H
-#define ORLEK_SUPPORT_TYPECONVERSIONINFO_H
+#pragma once
 
 #include "Support/TDWType.h"
 #include "Support/orlek_wstring.h"
@@ -69,5 +68,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_TYPEMETADATA_H
-#define ORLEK_SUPPORT_TYPEMETADATA_H
+#pragma once
 
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
@@ -75,5 +74,3 @@ protected:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_TYPENAMES_H
-#define ORLEK_SUPPORT_TYPENAMES_H
+// Type names and literal texts shared across the system.
+#pragma once
 
 #include "Support/NonFiniteValueStrings.h"
 #include "Support/orlek_wstring.h"
@@ -108,5 +108,3 @@ extern const orlek_wstring LTN_WVARCHAR;
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

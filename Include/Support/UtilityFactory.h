@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_UTILITYFACTORY_H
-#define ORLEK_SUPPORT_UTILITYFACTORY_H
+#pragma once
 
 #include "Support/AutoPtr.h"
 
@@ -51,5 +50,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_VARIANT_H
-#define ORLEK_SUPPORT_VARIANT_H
+#pragma once
 
 #include "Support/orlek_wstring.h"
 
@@ -63,5 +62,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_WIDESTREAMBLITTER_H
-#define ORLEK_SUPPORT_WIDESTREAMBLITTER_H
+#pragma once
 
 #include "Support/AbstractWideStreamConverter.h"
 
@@ -25,5 +24,3 @@ protected:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_WIDESTREAMCONVERTER_H
-#define ORLEK_SUPPORT_WIDESTREAMCONVERTER_H
+#pragma once
 
 #include "Support/AbstractWideStreamConverter.h"
 
@@ -56,5 +55,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

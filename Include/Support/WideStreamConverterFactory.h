@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_WIDESTREAMCONVERTERFACTORY_H
-#define ORLEK_SUPPORT_WIDESTREAMCONVERTERFACTORY_H
+#pragma once
 
 #include "Support/IWStreamConverterFactory.h"
 
@@ -28,5 +27,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

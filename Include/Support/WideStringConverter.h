@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_WIDESTRINGCONVERTER_H
-#define ORLEK_SUPPORT_WIDESTRINGCONVERTER_H
+#pragma once
 
 #include "Support/CriticalSection.h"
 #include "Support/IWStringConverter.h"
@@ -71,5 +70,3 @@ private:
 };
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ORLEK_STRTOD_H
-#define ORLEK_SUPPORT_ORLEK_STRTOD_H
+#pragma once
 
 namespace Orlek
 {
@@ -15,5 +14,3 @@ namespace Support
 double orlek_strtod(const char* in_text, char** out_end);
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

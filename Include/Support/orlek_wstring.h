@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_ORLEK_WSTRING_H
-#define ORLEK_SUPPORT_ORLEK_WSTRING_H
+#pragma once
 
 #include "Support/EncodingType.h"
 #include "Support/OrlekAbort.h"
@@ -254,5 +253,3 @@ orlek_wstring orlek_wstring::Join(Iterator in_first, Iterator in_last, const orl
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -36,6 +36,7 @@ class DiveroClient;
 
 namespace Model
 {
+// clang-format off
 #define DIVERO_DECLARE_OUTCOME(O_)                                                                         \
     class O_##Request;                                                                                     \
     class O_##Result;                                                                                      \
@@ -44,8 +45,10 @@ namespace Model
 
 DIVERO_OPERATIONS(DIVERO_DECLARE_OUTCOME)
 #undef DIVERO_DECLARE_OUTCOME
+// clang-format on
 }  // namespace Model
 
+// clang-format off
 #define DIVERO_DECLARE_HANDLER(O_)                                                                        \
     typedef std::function<void(const DiveroClient*, const Model::O_##Request&, const Model::O_##Outcome&, \
                                const std::shared_ptr<const Aws::Client::AsyncCallerContext>&)>            \
@@ -53,6 +56,7 @@ DIVERO_OPERATIONS(DIVERO_DECLARE_OUTCOME)
 
 DIVERO_OPERATIONS(DIVERO_DECLARE_HANDLER)
 #undef DIVERO_DECLARE_HANDLER
+// clang-format on
 
 class DiveroClient : public Aws::Client::AWSJsonClient
 {
@@ -67,6 +71,7 @@ public:
 
     const char* GetServiceClientName() const override { return "Divero"; }
 
+// clang-format off
 #define DIVERO_DECLARE_OPERATION(O_)                                                             \
     virtual Model::O_##Outcome O_(const Model::O_##Request& in_request) const;                   \
     virtual Model::O_##OutcomeCallable O_##Callable(const Model::O_##Request& in_request) const; \
@@ -76,11 +81,13 @@ public:
 
     DIVERO_OPERATIONS(DIVERO_DECLARE_OPERATION)
 #undef DIVERO_DECLARE_OPERATION
+    // clang-format on
 
     // Requests begun after the call go to the new endpoint; not to be called while requests are in flight.
     void OverrideEndpoint(const std::string& in_endpoint);
 
 private:
+// clang-format off
 #define DIVERO_DECLARE_ASYNC_HELPER(O_)                                 \
     void O_##AsyncHelper(const Model::O_##Request& in_request,          \
                          const O_##ResponseReceivedHandler& in_handler, \
@@ -88,6 +95,7 @@ private:
 
     DIVERO_OPERATIONS(DIVERO_DECLARE_ASYNC_HELPER)
 #undef DIVERO_DECLARE_ASYNC_HELPER
+    // clang-format on
 
     void init(const Aws::Client::ClientConfiguration& in_configuration);
 

@@ -9,6 +9,7 @@ namespace Aws
 {
 namespace Divero
 {
+// clang-format off
 #define DIVERO_DEFINE_ASYNC(O_)                                                               \
     void DiveroClient::O_##Async(                                                             \
         const Model::O_##Request& in_request, const O_##ResponseReceivedHandler& in_handler,  \
@@ -30,5 +31,6 @@ namespace Divero
     }
 
 DIVERO_OPERATIONS(DIVERO_DEFINE_ASYNC)
+// clang-format on
 }  // namespace Divero
 }  // namespace Aws

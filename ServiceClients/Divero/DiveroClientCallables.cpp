@@ -29,6 +29,7 @@ std::function<void()> FulfilWith(const std::shared_ptr<std::promise<Outcome>>& i
 }
 }  // namespace
 
+// clang-format off
 #define DIVERO_DEFINE_CALLABLE(O_)                                                                     \
     Model::O_##OutcomeCallable DiveroClient::O_##Callable(const Model::O_##Request& in_request) const  \
     {                                                                                                  \
@@ -39,5 +40,6 @@ std::function<void()> FulfilWith(const std::shared_ptr<std::promise<Outcome>>& i
     }
 
 DIVERO_OPERATIONS(DIVERO_DEFINE_CALLABLE)
+// clang-format on
 }  // namespace Divero
 }  // namespace Aws

@@ -7,6 +7,7 @@ namespace Aws
 {
 namespace Divero
 {
+// clang-format off
 #define DIVERO_DEFINE_OPERATION(O_)                                                         \
     Model::O_##Outcome DiveroClient::O_(const Model::O_##Request& in_request) const         \
     {                                                                                       \
@@ -19,5 +20,6 @@ namespace Divero
     }
 
 DIVERO_OPERATIONS(DIVERO_DEFINE_OPERATION)
+// clang-format on
 }  // namespace Divero
 }  // namespace Aws

@@ -9,6 +9,7 @@ namespace Aws
 {
 namespace Divero
 {
+// clang-format off
 #define DIVERO_CORE_ERROR(N_) N_ = static_cast<int>(Aws::Client::CoreErrors::N_)
 
 enum class DiveroErrors : int
@@ -51,6 +52,7 @@ enum class DiveroErrors : int
 };
 
 #undef DIVERO_CORE_ERROR
+// clang-format on
 
 namespace DiveroErrorMapper
 {

@@ -9,6 +9,7 @@ namespace Aws
 {
 namespace DiveroStreaming
 {
+// clang-format off
 #define DIVERO_STREAMING_CORE_ERROR(N_) N_ = static_cast<int>(Aws::Client::CoreErrors::N_)
 
 enum class DiveroStreamingErrors : int
@@ -47,6 +48,7 @@ enum class DiveroStreamingErrors : int
 };
 
 #undef DIVERO_STREAMING_CORE_ERROR
+// clang-format on
 
 namespace DiveroStreamingErrorMapper
 {

@@ -1,5 +1,4 @@
-#ifndef ORLEK_SUPPORT_INTERVALLEXER_H
-#define ORLEK_SUPPORT_INTERVALLEXER_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -48,5 +47,3 @@ private:
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

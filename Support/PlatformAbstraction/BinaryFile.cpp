@@ -152,10 +152,7 @@ BinaryFile::BinaryFile(const orlek_wstring& in_fileName, FileOpenMode in_mode, I
     const std::string reason = orlek_strerror(errno);
     if (in_throwOnOpenError)
     {
-        std::vector<orlek_wstring> params;
-        params.push_back(in_fileName);
-        params.push_back(orlek_wstring(reason));
-        ORLEK_THROW(ProductException(MSG_KEY("CannotOpenFile"), params));
+        ORLEK_THROW(ProductException(MSG_KEY("CannotOpenFile"), {in_fileName, orlek_wstring(reason)}));
     }
     ReportError(CLASS_NAME, "BinaryFile", "Failed to open file \"%s\": %s", m_nameUtf8.c_str(),
                 reason.c_str());

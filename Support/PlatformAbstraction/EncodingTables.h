@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_PLATFORMABSTRACTION_ENCODINGTABLES_H
-#define ORLEK_SUPPORT_PLATFORMABSTRACTION_ENCODINGTABLES_H
+// Per-encoding facts: code units per code point and ASCII compatibility.
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -16,5 +16,3 @@ extern const std::uint8_t g_maxCodeUnitsInCodePoint[ENC_MAX + 1];
 extern const bool g_asciiCompatible[ENC_MAX + 1];
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

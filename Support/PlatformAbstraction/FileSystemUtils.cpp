@@ -99,10 +99,8 @@ void FileSystemUtils::CreateFileDirectory(const orlek_wstring& in_path)
     {
         return;
     }
-    std::vector<orlek_wstring> params;
-    params.push_back(in_path);
-    params.push_back(NumberConverter::ConvertInt32ToWString(error));
-    ORLEK_THROW(ProductException(MSG_KEY("CannotOpenFile"), params));
+    ORLEK_THROW(ProductException(MSG_KEY("CannotOpenFile"),
+                                 {in_path, NumberConverter::ConvertInt32ToWString(error)}));
 }
 
 const orlek_wstring& DirectoryUtil::GetDirectoryPath()

@@ -1,3 +1,4 @@
+// Locale-independent parsing and printing of floating-point numbers.
 #include "Support/ConversionUtilities.h"
 #include "Support/MessageKey.h"
 #include "Support/NumberConverter.h"

@@ -199,11 +199,9 @@ bool IniFileConfigurationReader::LoadConfiguration(ConfigurationMap& io_map,
     }
     catch (...)
     {
-        std::vector<orlek_wstring> params;
-        params.push_back(file->GetName());
-        params.push_back(NumberConverter::ConvertInt32ToWString(lineNumber));
         file->Close();
-        ORLEK_THROW(ProductException(MSG_KEY("IniParseError"), params));
+        ORLEK_THROW(ProductException(MSG_KEY("IniParseError"),
+                                     {file->GetName(), NumberConverter::ConvertInt32ToWString(lineNumber)}));
     }
     file->Close();
     io_map.swap(keys);

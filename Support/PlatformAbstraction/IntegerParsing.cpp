@@ -1,3 +1,4 @@
+// Locale-independent parsing of integers from text, strict and lenient.
 #include "Support/MessageKey.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"

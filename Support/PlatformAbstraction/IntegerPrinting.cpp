@@ -1,3 +1,4 @@
+// Locale-independent printing of integers as text.
 #include "Support/MessageKey.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_PLATFORMABSTRACTION_NARROWNAME_H
-#define ORLEK_SUPPORT_PLATFORMABSTRACTION_NARROWNAME_H
+// File names, paths and keys as the narrow bytes the operating system takes.
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -20,5 +20,3 @@ std::string ToNarrowName(const orlek_wstring& in_name, EncodingType in_encoding)
 std::string ToAppNarrowName(const orlek_wstring& in_name);
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_PLATFORMABSTRACTION_WSTRINGCONVERSION_H
-#define ORLEK_SUPPORT_PLATFORMABSTRACTION_WSTRINGCONVERSION_H
+// The conversions of orlek_wstring from and to foreign encodings, through ICU.
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -27,5 +27,3 @@ std::string FromUnicode(const icu::UnicodeString& in_text, EncodingType in_encod
 }  // namespace WStringConversion
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

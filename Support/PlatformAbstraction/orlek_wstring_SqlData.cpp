@@ -1,3 +1,4 @@
+// The orlek_wstring constructor from a character SqlData value.
 #include "Support/OrlekAbort.h"
 #include "Support/SqlData.h"
 #include "Support/SqlTypeMetadata.h"

@@ -1,3 +1,4 @@
+// ConversionUtilities: interval fields, signs and the checks of conversion results.
 #include "Support/ConversionUtilities.h"
 
 #include "Support/ConversionResult.h"

@@ -1,9 +1,8 @@
-#ifndef ORLEK_SUPPORT_ODBCTYPECODES_H
-#define ORLEK_SUPPORT_ODBCTYPECODES_H
+// The ODBC type codes the typed-value library knows, without the ODBC headers.
+#pragma once
 
 #include <cstdint>
 
-// The ODBC type codes the typed-value library knows, without the ODBC headers.
 namespace Orlek
 {
 namespace Support
@@ -93,5 +92,3 @@ inline bool IsIntervalCode(int32_t in_code)
 }  // namespace OdbcCodes
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -145,9 +145,9 @@ void SqlConverterFactory::ThrowUnsupportedConversionException(const TypeMetadata
                                                               const TypeMetadata& in_target) const
 {
     const TypeConversionInfo& info = GetTypeConversionInfo();
-    const std::vector<orlek_wstring> params{info.GetNameStringForTypeMetadata(&in_source),
-                                            info.GetNameStringForTypeMetadata(&in_target)};
-    ORLEK_THROW(InvalidTypeConversionException(SupportError(SI_ERR_DATA_CONV_ALG_NOT_SUPPORTED), params));
+    ORLEK_THROW(InvalidTypeConversionException(
+        SupportError(SI_ERR_DATA_CONV_ALG_NOT_SUPPORTED),
+        {info.GetNameStringForTypeMetadata(&in_source), info.GetNameStringForTypeMetadata(&in_target)}));
 }
 
 bool SqlConverterFactory::HasBuilder(TDWType in_source, TDWType in_target) const

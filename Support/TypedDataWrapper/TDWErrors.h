@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_TDWERRORS_H
-#define ORLEK_SUPPORT_TDWERRORS_H
+// The failures of the typed-value library: its invariant checks and its thrown errors.
+#pragma once
 
 #include "Support/OrlekAbort.h"
 #include "Support/SupportError.h"
@@ -52,5 +52,3 @@ namespace TDWErrors
 }  // namespace TDWErrors
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_TDWTYPENAMES_H
-#define ORLEK_SUPPORT_TDWTYPENAMES_H
+// The enumerator names of the TDWType kinds.
+#pragma once
 
 #include "Support/TDWType.h"
 
@@ -13,5 +13,3 @@ const char* GetTDWTypeEnumeratorName(TDWType in_type);
 
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -25,56 +25,9 @@ TypeConversionInfo TypeConversionInfo::s_instance;
 namespace
 {
 
-const std::map<TDWType, TDWType>& DefaultTypes()
-{
-    static const std::map<TDWType, TDWType> s_defaultTypesMap = {
-        {TDW_SQL_CHAR, TDW_C_CHAR},
-        {TDW_SQL_VARCHAR, TDW_C_CHAR},
-        {TDW_SQL_LONGVARCHAR, TDW_C_CHAR},
-        {TDW_SQL_NUMERIC, TDW_C_CHAR},
-        {TDW_SQL_DECIMAL, TDW_C_CHAR},
-        {TDW_SQL_WCHAR, TDW_C_WCHAR},
-        {TDW_SQL_WVARCHAR, TDW_C_WCHAR},
-        {TDW_SQL_WLONGVARCHAR, TDW_C_WCHAR},
-        {TDW_SQL_BIT, TDW_C_BIT},
-        {TDW_SQL_BINARY, TDW_C_BINARY},
-        {TDW_SQL_VARBINARY, TDW_C_BINARY},
-        {TDW_SQL_LONGVARBINARY, TDW_C_BINARY},
-        {TDW_SQL_CUSTOM, TDW_C_BINARY},
-        {TDW_SQL_STINYINT, TDW_C_STINYINT},
-        {TDW_SQL_UTINYINT, TDW_C_UTINYINT},
-        {TDW_SQL_SSMALLINT, TDW_C_SSHORT},
-        {TDW_SQL_USMALLINT, TDW_C_USHORT},
-        {TDW_SQL_SINTEGER, TDW_C_SLONG},
-        {TDW_SQL_UINTEGER, TDW_C_ULONG},
-        {TDW_SQL_SBIGINT, TDW_C_SBIGINT},
-        {TDW_SQL_UBIGINT, TDW_C_UBIGINT},
-        {TDW_SQL_REAL, TDW_C_FLOAT},
-        {TDW_SQL_FLOAT, TDW_C_DOUBLE},
-        {TDW_SQL_DOUBLE, TDW_C_DOUBLE},
-        {TDW_SQL_TYPE_DATE, TDW_C_TYPE_DATE},
-        {TDW_SQL_TYPE_TIME, TDW_C_TYPE_TIME},
-        {TDW_SQL_TYPE_TIMESTAMP, TDW_C_TYPE_TIMESTAMP},
-        {TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_DAY},
-        {TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_C_INTERVAL_DAY_TO_HOUR},
-        {TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_C_INTERVAL_DAY_TO_MINUTE},
-        {TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_INTERVAL_DAY_TO_SECOND},
-        {TDW_SQL_INTERVAL_HOUR, TDW_C_INTERVAL_HOUR},
-        {TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_C_INTERVAL_HOUR_TO_MINUTE},
-        {TDW_SQL_INTERVAL_HOUR_TO_SECOND, TDW_C_INTERVAL_HOUR_TO_SECOND},
-        {TDW_SQL_INTERVAL_MINUTE, TDW_C_INTERVAL_MINUTE},
-        {TDW_SQL_INTERVAL_MINUTE_TO_SECOND, TDW_C_INTERVAL_MINUTE_TO_SECOND},
-        {TDW_SQL_INTERVAL_MONTH, TDW_C_INTERVAL_MONTH},
-        {TDW_SQL_INTERVAL_SECOND, TDW_C_INTERVAL_SECOND},
-        {TDW_SQL_INTERVAL_YEAR, TDW_C_INTERVAL_YEAR},
-        {TDW_SQL_INTERVAL_YEAR_TO_MONTH, TDW_C_INTERVAL_YEAR_TO_MONTH},
-        {TDW_SQL_GUID, TDW_C_GUID},
-    };
-    return s_defaultTypesMap;
-}
-
-// Built with the library so that the first lookup does not pay for it.
-const std::map<TDWType, TDWType>& s_loadDefaultTypes = DefaultTypes();
+// Entries of the kinds table that have no code or no default C type.
+const int16_t NO_ODBC_CODE = 0;
+const TDWType NO_DEFAULT_C_TYPE = TDW_SQL_NOTYPE;
 
 std::string ToAnsi(const orlek_wstring& in_text)
 {
@@ -256,36 +209,30 @@ TDWType TypeConversionInfo::GetTDWTypeForCType(int16_t in_cType) const
 
 TDWType TypeConversionInfo::GetCDefaultType(TDWType in_srcTDWType) const
 {
-    const std::map<TDWType, TDWType>& defaults = DefaultTypes();
-    const auto found = defaults.find(in_srcTDWType);
-    if (defaults.end() == found)
+    static const TDWType s_defaults[TDW_TYPE_COUNT] = {
+// clang-format off
+#define TDW_TYPE(Type, OdbcCode, DefaultCType) DefaultCType,
+#include "Support/TDWTypeTable.h"
+// clang-format on
+    };
+    if (in_srcTDWType < 0 || in_srcTDWType >= TDW_TYPE_COUNT || NO_DEFAULT_C_TYPE == s_defaults[in_srcTDWType])
     {
         TDWErrors::ThrowInvalidArgument("in_srcTDWType", __FILE__, __LINE__);
     }
-    return found->second;
+    return s_defaults[in_srcTDWType];
 }
 
 int16_t TypeConversionInfo::GetSqlTypeForTDWType(TDWType in_type)
 {
-    static const int16_t s_codes[TDW_SQL_NOTYPE + 1] = {
-        // The C types.
-        SQL_C_CHAR, SQL_C_BIT, SQL_C_WCHAR, SQL_C_BINARY, SQL_C_NUMERIC, SQL_C_STINYINT, SQL_C_UTINYINT,
-        SQL_C_TINYINT, SQL_C_SBIGINT, SQL_C_UBIGINT, SQL_C_SSHORT, SQL_C_USHORT, SQL_C_SHORT, SQL_C_SLONG,
-        SQL_C_ULONG, SQL_C_LONG, SQL_C_FLOAT, SQL_C_DOUBLE, SQL_C_TYPE_DATE, SQL_C_TYPE_TIME,
-        SQL_C_TYPE_TIMESTAMP, SQL_INTERVAL_DAY, SQL_INTERVAL_DAY_TO_HOUR, SQL_INTERVAL_DAY_TO_MINUTE,
-        SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_HOUR, SQL_INTERVAL_HOUR_TO_MINUTE,
-        SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_MINUTE, SQL_INTERVAL_MINUTE_TO_SECOND, SQL_INTERVAL_MONTH,
-        SQL_INTERVAL_SECOND, SQL_INTERVAL_YEAR, SQL_INTERVAL_YEAR_TO_MONTH, SQL_C_GUID, SQL_C_DEFAULT, 0, 0,
-        0,
-        // The SQL types; the SQL interval types have no code here.
-        SQL_CHAR, SQL_VARCHAR, SQL_LONGVARCHAR, SQL_WCHAR, SQL_WVARCHAR, SQL_WLONGVARCHAR, SQL_BIT,
-        SQL_BINARY, SQL_VARBINARY, SQL_LONGVARBINARY, SQL_NUMERIC, SQL_DECIMAL, SQL_TINYINT, SQL_TINYINT,
-        SQL_SMALLINT, SQL_SMALLINT, SQL_INTEGER, SQL_INTEGER, SQL_BIGINT, SQL_BIGINT, SQL_REAL, SQL_FLOAT,
-        SQL_DOUBLE, SQL_TYPE_DATE, SQL_TYPE_TIME, SQL_TYPE_TIMESTAMP, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        SQL_GUID, 0};
-    if (in_type < 0 || in_type > TDW_SQL_NOTYPE)
+    static const int16_t s_codes[TDW_TYPE_COUNT] = {
+// clang-format off
+#define TDW_TYPE(Type, OdbcCode, DefaultCType) OdbcCode,
+#include "Support/TDWTypeTable.h"
+// clang-format on
+    };
+    if (in_type < 0 || in_type >= TDW_TYPE_COUNT)
     {
-        return 0;
+        return NO_ODBC_CODE;
     }
     return s_codes[in_type];
 }

@@ -1,3 +1,4 @@
+// The names of the Divero model enumerations and their hashes, expanded from the model table.
 #include <vector>
 
 #include "AwsCore/Aws.h"
@@ -60,6 +61,7 @@ private:
 };
 }  // namespace
 
+// clang-format off
 #define DIVERO_ENUM_NAME(N_) #N_,
 #define DIVERO_DEFINE_ENUM(E_)                                                  \
     namespace E_##Mapper                                                        \
@@ -80,6 +82,7 @@ private:
     }
 
 DIVERO_ENUMS(DIVERO_DEFINE_ENUM)
+// clang-format on
 }  // namespace Model
 }  // namespace Divero
 }  // namespace Aws

@@ -216,3 +216,13 @@ inline void WriteValue(JsonValue& io_object, const char* in_name, const StringMa
 }  // namespace Model
 }  // namespace Divero
 }  // namespace Aws
+
+// Expansion rule of the writers (nested shapes and requests): a member goes into
+// the JSON object only once it has been set.
+// clang-format off
+#define DIVERO_WRITE_FLAGGED(T_, N_)          \
+    if (m_##N_##HasBeenSet)                   \
+    {                                         \
+        Codec::WriteValue(json, #N_, m_##N_); \
+    }
+// clang-format on

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+// clang-format off
 #define DIVERO_FLAGGED_ACCESSORS(T_, N_) \
     const T_& Get##N_() const            \
     {                                    \
@@ -36,3 +37,4 @@
     }
 
 #define DIVERO_PLAIN_FIELD(T_, N_) T_ m_##N_{};
+// clang-format on

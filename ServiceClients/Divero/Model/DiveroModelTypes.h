@@ -17,6 +17,7 @@ namespace Model
 using StringList = std::vector<std::string>;
 using StringMap = std::map<std::string, std::string>;
 
+// clang-format off
 #define DIVERO_ENUMERATOR(N_) N_,
 #define DIVERO_DECLARE_ENUM(E_)                                                      \
     enum class E_ : int                                                              \
@@ -41,6 +42,7 @@ using StringMap = std::map<std::string, std::string>;
     }
 
 DIVERO_ENUMS(DIVERO_DECLARE_ENUM)
+// clang-format on
 
 #undef DIVERO_DECLARE_ENUM
 #undef DIVERO_ENUMERATOR

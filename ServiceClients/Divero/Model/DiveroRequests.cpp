@@ -27,12 +27,7 @@ void ApplyPresets(StopQueryExecutionRequest& io_request)
 }
 }  // namespace
 
-#define DIVERO_WRITE_FLAGGED(T_, N_)          \
-    if (m_##N_##HasBeenSet)                   \
-    {                                         \
-        Codec::WriteValue(json, #N_, m_##N_); \
-    }
-
+// clang-format off
 #define DIVERO_DEFINE_REQUEST(O_)                                                       \
     O_##Request::O_##Request()                                                          \
     {                                                                                   \
@@ -41,7 +36,8 @@ void ApplyPresets(StopQueryExecutionRequest& io_request)
     Aws::String O_##Request::SerializePayload() const                                   \
     {                                                                                   \
         Aws::Utils::Json::JsonValue json;                                               \
-        DIVERO_REQUEST_##O_(DIVERO_WRITE_FLAGGED) return json.View().WriteReadable();   \
+        DIVERO_REQUEST_##O_(DIVERO_WRITE_FLAGGED)                                       \
+        return json.View().WriteReadable();                                             \
     }                                                                                   \
     Aws::Http::HeaderValueCollection O_##Request::GetRequestSpecificHeaders() const     \
     {                                                                                   \
@@ -49,6 +45,7 @@ void ApplyPresets(StopQueryExecutionRequest& io_request)
     }
 
 DIVERO_OPERATIONS(DIVERO_DEFINE_REQUEST)
+// clang-format on
 }  // namespace Model
 }  // namespace Divero
 }  // namespace Aws

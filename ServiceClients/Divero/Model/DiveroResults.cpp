@@ -8,6 +8,7 @@ namespace Divero
 {
 namespace Model
 {
+// clang-format off
 #define DIVERO_READ_PLAIN(T_, N_) Codec::ReadMember(json, #N_, m_##N_);
 
 #define DIVERO_DEFINE_RESULT(O_)                                                                      \
@@ -20,10 +21,12 @@ namespace Model
     {                                                                                                 \
         Aws::Utils::Json::JsonView json = in_result.GetPayload().View();                              \
         (void)json;                                                                                   \
-        DIVERO_RESULT_##O_(DIVERO_READ_PLAIN) return *this;                                           \
+        DIVERO_RESULT_##O_(DIVERO_READ_PLAIN)                                                         \
+        return *this;                                                                                 \
     }
 
 DIVERO_OPERATIONS(DIVERO_DEFINE_RESULT)
+// clang-format on
 }  // namespace Model
 }  // namespace Divero
 }  // namespace Aws

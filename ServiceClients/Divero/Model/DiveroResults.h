@@ -12,6 +12,7 @@ namespace Divero
 {
 namespace Model
 {
+// clang-format off
 #define DIVERO_DECLARE_RESULT(O_)                                                                         \
     class O_##Result                                                                                      \
     {                                                                                                     \
@@ -19,10 +20,14 @@ namespace Model
         O_##Result() = default;                                                                           \
         O_##Result(const Aws::ZazireWebServiceResult<Aws::Utils::Json::JsonValue>& in_result);            \
         O_##Result& operator=(const Aws::ZazireWebServiceResult<Aws::Utils::Json::JsonValue>& in_result); \
-        DIVERO_RESULT_##O_(DIVERO_PLAIN_GETTER) private : DIVERO_RESULT_##O_(DIVERO_PLAIN_FIELD)          \
+        DIVERO_RESULT_##O_(DIVERO_PLAIN_GETTER)                                                           \
+                                                                                                          \
+    private:                                                                                              \
+        DIVERO_RESULT_##O_(DIVERO_PLAIN_FIELD)                                                            \
     };
 
 DIVERO_OPERATIONS(DIVERO_DECLARE_RESULT)
+// clang-format on
 
 #undef DIVERO_DECLARE_RESULT
 }  // namespace Model

@@ -20,6 +20,7 @@ std::string Codec::LowerCamel(const char* in_upperName)
     return name;
 }
 
+// clang-format off
 #define DIVERO_READ_ONE_SPELLING(T_, N_)         \
     if (Codec::ReadMember(in_json, #N_, m_##N_)) \
     {                                            \
@@ -33,12 +34,6 @@ std::string Codec::LowerCamel(const char* in_upperName)
             m_##N_##HasBeenSet = true;                                                  \
         }                                                                               \
     }
-#define DIVERO_WRITE_FLAGGED(T_, N_)          \
-    if (m_##N_##HasBeenSet)                   \
-    {                                         \
-        Codec::WriteValue(json, #N_, m_##N_); \
-    }
-
 #define DIVERO_DEFINE_READER(S_, READ_)                   \
     S_::S_(Aws::Utils::Json::JsonView in_json)            \
     {                                                     \
@@ -46,23 +41,28 @@ std::string Codec::LowerCamel(const char* in_upperName)
     }                                                     \
     S_& S_::operator=(Aws::Utils::Json::JsonView in_json) \
     {                                                     \
-        DIVERO_SHAPE_##S_(READ_) return *this;            \
+        DIVERO_SHAPE_##S_(READ_)                          \
+        return *this;                                     \
     }
-#define DIVERO_DEFINE_WRITER(S_)                             \
-    Aws::Utils::Json::JsonValue S_::Jsonize() const          \
-    {                                                        \
-        Aws::Utils::Json::JsonValue json;                    \
-        DIVERO_SHAPE_##S_(DIVERO_WRITE_FLAGGED) return json; \
+#define DIVERO_DEFINE_WRITER(S_)                    \
+    Aws::Utils::Json::JsonValue S_::Jsonize() const \
+    {                                               \
+        Aws::Utils::Json::JsonValue json;           \
+        DIVERO_SHAPE_##S_(DIVERO_WRITE_FLAGGED)     \
+        return json;                                \
     }
 
 #define DIVERO_SHAPE_DEFINE_R(S_) DIVERO_DEFINE_READER(S_, DIVERO_READ_ONE_SPELLING)
 #define DIVERO_SHAPE_DEFINE_R2(S_) DIVERO_DEFINE_READER(S_, DIVERO_READ_TWO_SPELLINGS)
 #define DIVERO_SHAPE_DEFINE_W(S_) DIVERO_DEFINE_WRITER(S_)
-#define DIVERO_SHAPE_DEFINE_RW(S_) DIVERO_DEFINE_READER(S_, DIVERO_READ_ONE_SPELLING) DIVERO_DEFINE_WRITER(S_)
+#define DIVERO_SHAPE_DEFINE_RW(S_)                     \
+    DIVERO_DEFINE_READER(S_, DIVERO_READ_ONE_SPELLING) \
+    DIVERO_DEFINE_WRITER(S_)
 
 #define DIVERO_DEFINE_SHAPE(S_, A_) DIVERO_SHAPE_DEFINE_##A_(S_)
 
 DIVERO_SHAPES(DIVERO_DEFINE_SHAPE)
+// clang-format on
 }  // namespace Model
 }  // namespace Divero
 }  // namespace Aws

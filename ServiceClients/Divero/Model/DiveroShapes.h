@@ -15,8 +15,9 @@ namespace Model
 {
 // Readers exist for shapes that responses carry, writers for shapes that
 // requests carry; the access letter of the table chooses.
-#define DIVERO_SHAPE_READER_DECL(S_)                 \
-    explicit S_(Aws::Utils::Json::JsonView in_json); \
+// clang-format off
+#define DIVERO_SHAPE_READER_DECL(S_)                   \
+    explicit S_(Aws::Utils::Json::JsonView in_json);   \
     S_& operator=(Aws::Utils::Json::JsonView in_json);
 #define DIVERO_SHAPE_WRITER_DECL(S_) Aws::Utils::Json::JsonValue Jsonize() const;
 
@@ -29,18 +30,23 @@ namespace Model
 #define DIVERO_SHAPE_WRITE_RW(S_) DIVERO_SHAPE_WRITER_DECL(S_)
 #define DIVERO_SHAPE_WRITE_W(S_) DIVERO_SHAPE_WRITER_DECL(S_)
 
-#define DIVERO_DECLARE_SHAPE(S_, A_)                                                          \
-    class S_                                                                                  \
-    {                                                                                         \
-    public:                                                                                   \
-        S_() = default;                                                                       \
-        DIVERO_SHAPE_READ_##A_(S_) DIVERO_SHAPE_WRITE_##A_(S_) DIVERO_SHAPE_                  \
-            ##S_(DIVERO_FLAGGED_ACCESSORS) private : DIVERO_SHAPE_##S_(DIVERO_FLAGGED_FIELDS) \
+#define DIVERO_DECLARE_SHAPE(S_, A_)                \
+    class S_                                        \
+    {                                               \
+    public:                                         \
+        S_() = default;                             \
+        DIVERO_SHAPE_READ_##A_(S_)                  \
+        DIVERO_SHAPE_WRITE_##A_(S_)                 \
+        DIVERO_SHAPE_##S_(DIVERO_FLAGGED_ACCESSORS) \
+                                                    \
+    private:                                        \
+        DIVERO_SHAPE_##S_(DIVERO_FLAGGED_FIELDS)    \
     };
 
 DIVERO_SHAPES(DIVERO_DECLARE_SHAPE)
 
 #undef DIVERO_DECLARE_SHAPE
+// clang-format on
 }  // namespace Model
 }  // namespace Divero
 }  // namespace Aws

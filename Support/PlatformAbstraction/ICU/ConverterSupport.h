@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_PLATFORMABSTRACTION_ICU_CONVERTERSUPPORT_H
-#define ORLEK_SUPPORT_PLATFORMABSTRACTION_ICU_CONVERTERSUPPORT_H
+// Helpers of the ICU-based stream converters: transcoder indexes and opening ICU converters.
+#pragma once
 
 #include "Support/EncodingType.h"
 
@@ -23,5 +23,3 @@ std::uint32_t GetTranscoderIndex(EncodingType in_encoding);
 UConverter* OpenICUConverter(EncodingType in_encoding);
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -57,10 +57,9 @@ void SiconvStreamConverter::ThrowBadInput(const unsigned char* in_bytes, std::si
     const std::size_t shown = (in_count < 2) ? in_count : 2;
     char hex[5] = {0, 0, 0, 0, 0};
     TypeConverter::ConvertToHexString(in_bytes, shown, hex, false);
-    std::vector<orlek_wstring> params;
-    params.push_back(orlek_wstring(EncodingInfo::GetEncodingName(m_sourceEncoding)));
-    params.push_back(orlek_wstring(hex));
-    ORLEK_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, MSG_KEY("ICUBadInputErr"), params, -1, -1));
+    ORLEK_THROW(ErrorException(
+        DIAG_GENERAL_ERROR, SUPPORT_ERROR, MSG_KEY("ICUBadInputErr"),
+        {orlek_wstring(EncodingInfo::GetEncodingName(m_sourceEncoding)), orlek_wstring(hex)}, -1, -1));
 }
 
 bool SiconvStreamConverter::DoSiconvConvert(BUF* io_target)

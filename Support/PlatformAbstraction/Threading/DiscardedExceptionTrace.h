@@ -1,5 +1,5 @@
-#ifndef ORLEK_SUPPORT_DISCARDEDEXCEPTIONTRACE_H
-#define ORLEK_SUPPORT_DISCARDEDEXCEPTIONTRACE_H
+// Tracing an exception that a thread must swallow.
+#pragma once
 
 #include "Support/ErrorException.h"
 #include "Support/Trace.h"
@@ -30,5 +30,3 @@ inline void TraceDiscardedException(const char* in_function, const char* in_file
 }
 }  // namespace Support
 }  // namespace Orlek
-
-#endif

@@ -1,3 +1,4 @@
+// Tests of the instance-metadata credentials provider against a local metadata peer.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>

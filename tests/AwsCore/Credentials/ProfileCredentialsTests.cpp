@@ -1,3 +1,4 @@
+// Tests of the profile-file credentials provider and of the profile parser.
 #include <gtest/gtest.h>
 
 #include <chrono>

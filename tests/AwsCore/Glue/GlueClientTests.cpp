@@ -1,3 +1,4 @@
+// Tests of the Glue client against the local Glue peer.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Tests of the STS client against the local STS peer.
 #include <gtest/gtest.h>
 
 #include <chrono>

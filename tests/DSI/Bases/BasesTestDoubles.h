@@ -1,5 +1,5 @@
-#ifndef DIVERO_TESTS_DSI_BASES_BASESTESTDOUBLES_H
-#define DIVERO_TESTS_DSI_BASES_BASESTESTDOUBLES_H
+// Test doubles of the DSI bases: a connection, statement and friends that count and fail on request.
+#pragma once
 
 #include "DSI/DSIConnection.h"
 #include "DSI/DSIEnvironment.h"
@@ -119,5 +119,3 @@ inline std::string Text(const Support::AttributeData* in_value)
 }  // namespace BasesTest
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DIVERO_TESTS_DSI_CATALOG_CATALOGTESTDOUBLES_H
-#define DIVERO_TESTS_DSI_CATALOG_CATALOGTESTDOUBLES_H
+#pragma once
 
 // A small data source for the catalog machinery: a driver, environment,
 // connection and statement with real type services and the default filter
@@ -205,5 +204,3 @@ std::string Utf8(const Support::orlek_wstring& in_text);
 }  // namespace CatalogTest
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

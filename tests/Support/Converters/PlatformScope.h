@@ -1,5 +1,4 @@
-#ifndef DIVERO_TESTS_SUPPORT_CONVERTERS_PLATFORMSCOPE_H
-#define DIVERO_TESTS_SUPPORT_CONVERTERS_PLATFORMSCOPE_H
+#pragma once
 
 #include "Support/Platform.h"
 
@@ -10,5 +9,3 @@ public:
     PlatformScope() { Orlek::Support::Platform::InitializePlatform(false); }
     ~PlatformScope() { Orlek::Support::Platform::UninitializePlatform(); }
 };
-
-#endif

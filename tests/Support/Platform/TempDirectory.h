@@ -1,5 +1,4 @@
-#ifndef DIVERO_TESTS_SUPPORT_PLATFORM_TEMPDIRECTORY_H
-#define DIVERO_TESTS_SUPPORT_PLATFORM_TEMPDIRECTORY_H
+#pragma once
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -94,5 +93,3 @@ private:
 
     std::string m_path;
 };
-
-#endif

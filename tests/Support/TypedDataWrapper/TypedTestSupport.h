@@ -1,5 +1,5 @@
-#ifndef ORLEK_TESTS_TYPEDTESTSUPPORT_H
-#define ORLEK_TESTS_TYPEDTESTSUPPORT_H
+// Helpers of the typed-value tests: narrow texts, message parameters and expected errors.
+#pragma once
 
 #include "Support/ErrorException.h"
 #include "Support/IWarningListener.h"
@@ -164,5 +164,3 @@ private:
 };
 
 }  // namespace TypedTest
-
-#endif

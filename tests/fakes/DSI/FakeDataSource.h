@@ -1,5 +1,4 @@
-#ifndef DIVERO_TESTS_FAKES_DSI_FAKEDATASOURCE_H
-#define DIVERO_TESTS_FAKES_DSI_FAKEDATASOURCE_H
+#pragma once
 
 // A small configurable data source on the data store interface bases, for
 // test programs that need a driver without the Divero service. Its
@@ -292,5 +291,3 @@ private:
 }  // namespace Fake
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

@@ -1,5 +1,4 @@
-#ifndef DIVERO_TESTS_FAKES_DSI_FAKEWARNINGLISTENER_H
-#define DIVERO_TESTS_FAKES_DSI_FAKEWARNINGLISTENER_H
+#pragma once
 
 #include "Support/ErrorException.h"
 #include "Support/IWarningListener.h"
@@ -107,5 +106,3 @@ private:
 }  // namespace Fake
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif

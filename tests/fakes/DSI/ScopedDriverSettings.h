@@ -1,5 +1,4 @@
-#ifndef DIVERO_TESTS_FAKES_DSI_SCOPEDDRIVERSETTINGS_H
-#define DIVERO_TESTS_FAKES_DSI_SCOPEDDRIVERSETTINGS_H
+#pragma once
 
 #include <string>
 #include <utility>
@@ -53,5 +52,3 @@ private:
 }  // namespace Fake
 }  // namespace DSI
 }  // namespace Orlek
-
-#endif
