@@ -24,21 +24,21 @@ const uint32_t ESCAPER_REGEX_FLAGS = UREGEX_CASE_INSENSITIVE | UREGEX_COMMENTS |
 
 // Every alternative below consumes a given text in one way only: loops are
 // possessive and their bodies disjoint, so a text that does not match fails
-// without backtracking. The plain runs (words, then other characters) only
-// shorten the iteration count; the last alternative is the one-character rule
-// they stand for. An unclosed bracket or comment runs to the end of the text,
-// as a lexer reads it, instead of being searched for again from every later
-// opener.
+// without backtracking. The plain runs (other characters first, words after
+// E-strings) only shorten the iteration count; the last alternative is the
+// one-character rule they stand for. An unclosed bracket or comment runs to
+// the end of the text, as a lexer reads it, instead of being searched for
+// again from every later opener.
 const char* const SCAN_PATTERN =
-    R"RE((?: " [^"]*+ "
+    R"RE((?: [^$,{?}()"`'\[\-/\w]++
+           | " [^"]*+ "
            | ` [^`]*+ `
-           | \b E ' [^'\\]*+ (?: \\ [\s\S] [^'\\]*+ )*+ '
-           | (?<! \b E ) ' [^']*+ '
+           | ' (?<! \b E ' ) [^']*+ '
            | \[ [^\]]*+ (?: \] | \z )
            | -- [^\n]*+ $
            | / [*] [^*]*+ (?: [*]++ [^/*] [^*]*+ )*+ (?: [*]++ / | [*]*+ \z )
+           | \b E ' [^'\\]*+ (?: \\ [\s\S] [^'\\]*+ )*+ '
            | (?! \b (?: CONVERT \( | LIKE \b ) ) [\w&&[^\p{M}]] \w*+
-           | [^$,{?}()"`'\[\-/\w]++
            | (?! \b (?: CONVERT \( | LIKE \b ) ) [^$,{?}()] )*+)RE";
 
 // Tried only where a clause starts (LookingAt), never searched for.
