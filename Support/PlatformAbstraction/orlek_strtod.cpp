@@ -7,10 +7,11 @@
 
 namespace
 {
-// Written exponents beyond this count as this: the result has overflowed or
-// underflowed already, whatever the digits.
+// Written exponents beyond this plus the length of the mantissa count as
+// that: the result has overflowed or underflowed already, whatever the
+// digits. The mantissa's length matters: a thousand zeros and "e-1000" is 1.
 const int MAX_EXPONENT = 19999;
-const int MAX_EXPONENT_DIGITS = 8;
+const int MAX_EXPONENT_DIGITS = 18;
 
 bool IsBlank(char in_char)
 {
@@ -101,9 +102,10 @@ double orlek_strtod(const char* in_text, char** out_end)
                 ++significantDigits;
                 ++exponentPos;
             }
-            if ((MAX_EXPONENT_DIGITS < significantDigits) || (MAX_EXPONENT < exponent))
+            const long limit = MAX_EXPONENT + static_cast<long>(mantissaEnd - mantissaStart);
+            if ((MAX_EXPONENT_DIGITS < significantDigits) || (limit < exponent))
             {
-                exponent = MAX_EXPONENT;
+                exponent = limit;
             }
             if (isNegativeExponent)
             {
