@@ -1,6 +1,6 @@
 #include "ServiceClients/DiveroStreaming/DiveroStreamingErrors.h"
 
-#include "AwsCore/Utils/HashingUtils.h"
+#include <cstring>
 
 namespace Aws
 {
@@ -8,26 +8,32 @@ namespace DiveroStreaming
 {
 namespace DiveroStreamingErrorMapper
 {
+namespace
+{
+struct ErrorName
+{
+    const char* name;
+    DiveroStreamingErrors code;
+};
+
+// Matched by the whole name: a different name that merely hashes alike is unknown.
+const ErrorName s_errorNames[] = {
+    {"InternalServerException", DiveroStreamingErrors::INTERNAL_SERVER},
+    {"InvalidRequestException", DiveroStreamingErrors::INVALID_REQUEST},
+    {"TooManyRequestsException", DiveroStreamingErrors::TOO_MANY_REQUESTS},
+};
+}  // namespace
+
 Aws::Client::AWSError<Aws::Client::CoreErrors> GetErrorForName(const char* in_errorName)
 {
-    using Aws::Utils::HashingUtils;
-    static const int INTERNAL_SERVER_HASH = HashingUtils::HashString("InternalServerException");
-    static const int INVALID_REQUEST_HASH = HashingUtils::HashString("InvalidRequestException");
-    static const int TOO_MANY_REQUESTS_HASH = HashingUtils::HashString("TooManyRequestsException");
-
-    int hash = HashingUtils::HashString(in_errorName == nullptr ? "" : in_errorName);
     DiveroStreamingErrors code = DiveroStreamingErrors::UNKNOWN;
-    if (hash == INTERNAL_SERVER_HASH)
+    for (const ErrorName& entry : s_errorNames)
     {
-        code = DiveroStreamingErrors::INTERNAL_SERVER;
-    }
-    else if (hash == INVALID_REQUEST_HASH)
-    {
-        code = DiveroStreamingErrors::INVALID_REQUEST;
-    }
-    else if (hash == TOO_MANY_REQUESTS_HASH)
-    {
-        code = DiveroStreamingErrors::TOO_MANY_REQUESTS;
+        if (in_errorName != nullptr && std::strcmp(entry.name, in_errorName) == 0)
+        {
+            code = entry.code;
+            break;
+        }
     }
     return Aws::Client::AWSError<Aws::Client::CoreErrors>(static_cast<Aws::Client::CoreErrors>(code), false);
 }

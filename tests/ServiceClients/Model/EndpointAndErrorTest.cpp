@@ -5,6 +5,7 @@
 #include "AwsCore/Auth/SimpleAWSCredentialsProvider.h"
 #include "AwsCore/Client/RetryStrategy.h"
 #include "AwsCore/Http/HttpRequest.h"
+#include "AwsCore/Utils/HashingUtils.h"
 #include "AwsCore/Utils/Threading/Executor.h"
 #include "ServiceClients/Common/RegionalHost.h"
 #include "ServiceClients/Divero/DiveroClient.h"
@@ -231,7 +232,12 @@ TEST(DiveroErrors, OtherNamesFallBackToTheCoreLookup)
     Aws::Client::DiveroErrorMarshaller divero;
     Aws::Client::DiveroStreamingErrorMarshaller streaming;
     Aws::Client::JsonErrorMarshaller core;
-    for (const char* name : {"ThrottlingException", "AccessDeniedException", "NoSuchThing", ""})
+    // "JOvalidRequestException" has the string hash of "InvalidRequestException"
+    // ('I'+1, 'n'-31): only the whole name may select a service error.
+    ASSERT_EQ(Aws::Utils::HashingUtils::HashString("InvalidRequestException"),
+              Aws::Utils::HashingUtils::HashString("JOvalidRequestException"));
+    for (const char* name :
+         {"ThrottlingException", "AccessDeniedException", "NoSuchThing", "", "JOvalidRequestException"})
     {
         auto expected = core.FindErrorByName(name);
         EXPECT_EQ(expected.GetErrorType(), divero.FindErrorByName(name).GetErrorType()) << name;
