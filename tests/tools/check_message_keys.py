@@ -3,7 +3,8 @@
 
 Keys are written in the sources as MSG_KEY("Key"). Each messages/*_en-US.xml
 must parse, every Error must carry Key and NativeErrorCode, and a key must not
-repeat inside one package.
+repeat inside one package. A key of a data source component must be in that
+component's own file, which the driver registers under the component's id.
 """
 import os
 import re
@@ -13,10 +14,23 @@ import xml.etree.ElementTree as ET
 SOURCE_DIRS = ["Include", "Support", "Tools", "DSI", "ServiceClients", "DriverSupport",
                "DriverIamSupport", "Divero", "ODBC", "Conversion", "Bulk", "AwsCore"]
 KEY_USE = re.compile(r'\bMSG_KEY\s*\(\s*"([^"\\]*)"\s*\)')
+# Key prefix (with prefixes it must not have) -> the only file that may hold it.
+OWN_FILES = [
+    ("AO", (), "AOMessages"),
+    ("DS", ("DSI",), "DSMessages"),
+    ("IAM", (), "DSIamMessages"),
+]
+
+
+def own_file(key):
+    for prefix, excluded, base in OWN_FILES:
+        if key.startswith(prefix) and not key.startswith(excluded):
+            return base
+    return None
 
 
 def message_keys(messages_dir):
-    keys = set()
+    keys = {}
     problems = []
     for name in sorted(os.listdir(messages_dir)):
         if not name.endswith("_en-US.xml"):
@@ -39,7 +53,7 @@ def message_keys(messages_dir):
                 if key in seen:
                     problems.append(f"{name}: key {key} repeats in package {package.get('ID')}")
                 seen.add(key)
-                keys.add(key)
+                keys.setdefault(key, set()).add(name[:-len("_en-US.xml")])
     return keys, problems
 
 
@@ -63,6 +77,8 @@ def main():
     for key, where in sorted(used_keys(root).items()):
         if key not in keys:
             problems.append(f"{where}: message key {key} is in no en-US message file")
+        elif own_file(key) and own_file(key) not in keys[key]:
+            problems.append(f"{where}: message key {key} belongs in {own_file(key)}_en-US.xml")
     for p in problems:
         print(p)
     print(f"message keys: {len(keys)} defined, {len(problems)} problems")
