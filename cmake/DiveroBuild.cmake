@@ -100,8 +100,8 @@ endfunction()
 
 # divero_link_layers(<target> [<layer>...])
 # Links a program with the given layers (every layer when none is given) and
-# with a data source where they reach the data-source hook: the driver layer
-# when it is among them, else the fake data source of tests/fakes.
+# with a data source where they reach the data-source hook: the fake data
+# source of tests/fakes in a test build, else the driver layer.
 function(divero_link_layers target)
   set(layers ${ARGN})
   if(NOT layers)
@@ -116,11 +116,14 @@ function(divero_link_layers target)
   if(NOT user OR NOT user IN_LIST reached)
     return()
   endif()
+  # Test programs keep the fake's factory even when they link the driver layer:
+  # the driver's own factory sits alone in its file, so the linker never pulls
+  # it in beside the fake's, and the fake can build the real driver when asked.
   get_target_property(type ${data_source} TYPE)
-  if(data_source IN_LIST reached AND type STREQUAL "STATIC_LIBRARY")
-    divero_link_whole(${target} ${data_source})
-  elseif(TARGET DiveroTestFakes AND NOT target STREQUAL "DiveroTestFakes")
+  if(TARGET DiveroTestFakes AND NOT target STREQUAL "DiveroTestFakes")
     divero_link_whole(${target} DiveroTestFakes)
+  elseif(data_source IN_LIST reached AND type STREQUAL "STATIC_LIBRARY")
+    divero_link_whole(${target} ${data_source})
   endif()
 endfunction()
 

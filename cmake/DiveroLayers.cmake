@@ -21,7 +21,7 @@ divero_layer(DiveroServiceClients DIRS ServiceClients
                                   USES DiveroAwsCore)
 divero_layer(DiveroDriverSupport  DIRS DriverSupport DriverIamSupport
                                   USES DiveroDSI DiveroServiceClients DiveroAwsCore DiveroSupport
-                                  LIBS OpenSSL::Crypto CURL::libcurl)
+                                  LIBS OpenSSL::Crypto CURL::libcurl EXPAT::EXPAT)
 divero_layer(DiveroDriver         DIRS Divero
                                   USES DiveroDriverSupport DiveroDSI DiveroServiceClients DiveroAwsCore DiveroSupport)
 divero_layer(DiveroODBC           DIRS ODBC
