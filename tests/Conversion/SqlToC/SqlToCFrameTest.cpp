@@ -48,7 +48,7 @@ TEST(SqlToCFrameTest, FixedSizeTargetsGetTheirSizeWhateverTheBufferLength)
     EXPECT_EQ(4, converter->GetTargetLength());
     EXPECT_TRUE(column.Convert<std::int32_t>(-3).IsNull());
     EXPECT_EQ(4, column.Length());
-    EXPECT_TRUE(column.IsUntouchedFrom(4));
+    EXPECT_TRUE(column.GuardsIntact());
 }
 
 TEST(SqlToCFrameTest, TargetOffsetMovesTheDestination)

@@ -76,7 +76,7 @@ Encodings WideAs(EncodingType in_driverManager)
 
 Column::Column(std::int16_t in_sqlType, std::int16_t in_cType, std::int64_t in_bufferLength,
                const Encodings& in_encodings, bool in_isUnsigned)
-    : m_buffer(static_cast<std::size_t>(in_bufferLength) + 2 * GUARD, FILL), m_encodings(in_encodings)
+    : m_encodings(in_encodings)
 {
     const ScopedEncodings encodings(in_encodings);
     m_sqlMetadataFactory.reset(new SqlTypeMetadataFactory());
@@ -87,6 +87,10 @@ Column::Column(std::int16_t in_sqlType, std::int16_t in_cType, std::int64_t in_b
     m_source.reset(dataFactory.CreateNewSqlData(m_sqlMetadata.get()));
     m_target.reset(new SqlCData(m_cMetadataFactory.get(), in_cType));
     m_target->GetMetadata()->SetOctetLength(in_bufferLength);
+    // A fixed-size type's buffer is its size, whatever length the application gave.
+    const SqlCTypeMetadata& metadata = *m_target->GetMetadata();
+    const std::int64_t room = metadata.IsFixedLength() ? metadata.GetFixedSize() : in_bufferLength;
+    m_buffer.assign(static_cast<std::size_t>(room) + 2 * GUARD, FILL);
     m_target->SetBuffer(m_buffer.data() + GUARD);
 }
 
