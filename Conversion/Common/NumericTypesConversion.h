@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct tagSQL_NUMERIC_STRUCT;
+
 namespace Orlek
 {
 namespace Support
@@ -12,6 +14,8 @@ namespace Support
 
 class IConversionListener;
 class TDWExactNumericType;
+struct TDWSecondInterval;
+struct TDWSingleFieldInterval;
 
 // Every exact numeric value that becomes text, in any direction, is written
 // here, so one value always has one text.
@@ -70,6 +74,34 @@ public:
     static void ConvertExactNumericToWChar(const TDWExactNumericType* in_value, std::int64_t in_sourceLength,
                                            void* in_target, std::int64_t& io_length, EncodingType in_encoding,
                                            IConversionListener& io_listener, bool in_terminate);
+
+    // Reads the application's numeric structure with the application's own
+    // precision (which bytes of the magnitude count) and scale, and rescales it
+    // to the target scale. A dropped non-zero digit, or a value the record
+    // cannot hold, posts 22003 by sign; the cut value stays. True after a post.
+    static bool ConvertCExactNumericToSqlDecimal(const tagSQL_NUMERIC_STRUCT* in_source,
+                                                 std::int16_t in_cPrecision, std::int16_t in_cScale,
+                                                 TDWExactNumericType* out_target,
+                                                 std::int64_t& out_targetLength, std::int16_t in_targetScale,
+                                                 std::int16_t in_targetPrecision,
+                                                 IConversionListener& io_listener);
+
+    // The integer part as the interval's one field: 22015 by sign when it
+    // needs more digits than the leading precision (or than nine), 01S07 by
+    // sign when a fraction was dropped. The sign is stored first, always.
+    static void ConvertCNumToSqlSingleFieldInterval(TDWExactNumericType in_value,
+                                                    TDWSingleFieldInterval* out_target,
+                                                    std::int64_t& out_targetLength,
+                                                    std::int16_t in_leadingPrecision,
+                                                    IConversionListener& io_listener);
+
+    // The same for INTERVAL SECOND, keeping in_fractionPrecision digits of the
+    // fraction; dropped non-zero digits post 01S07 by sign.
+    static void ConvertCNumToSqlSecondInterval(const tagSQL_NUMERIC_STRUCT* in_source,
+                                               TDWSecondInterval* out_target, std::int64_t& out_targetLength,
+                                               std::uint64_t in_leadingPrecision,
+                                               std::int16_t in_fractionPrecision,
+                                               IConversionListener& io_listener);
 };
 
 }  // namespace Support
