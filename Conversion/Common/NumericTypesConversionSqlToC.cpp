@@ -35,7 +35,8 @@ TypeConversionFractionalTruncationSpecifier CutBySign(bool in_isNegative)
 
 bool ExceedsLeadingPrecision(std::uint64_t in_magnitude, std::uint64_t in_leadingPrecision)
 {
-    return NumberConverter::GetNumberOfDigits(static_cast<unsigned long long>(in_magnitude)) > in_leadingPrecision;
+    return NumberConverter::GetNumberOfDigits(static_cast<unsigned long long>(in_magnitude)) >
+           in_leadingPrecision;
 }
 
 }  // namespace
@@ -66,8 +67,9 @@ void NumericTypesConversion::ConvertToExactNumeric(const TDWExactNumericType& in
     }
 }
 
-void NumericTypesConversion::ConvertExactNumToSingleFieldInterval(const TDWExactNumericType& in_value, int in_code,
-                                                                  void* io_target, std::uint64_t in_leadingPrecision,
+void NumericTypesConversion::ConvertExactNumToSingleFieldInterval(const TDWExactNumericType& in_value,
+                                                                  int in_code, void* io_target,
+                                                                  std::uint64_t in_leadingPrecision,
                                                                   std::int16_t in_secondsPrecision,
                                                                   IConversionListener& io_listener)
 {
@@ -77,7 +79,8 @@ void NumericTypesConversion::ConvertExactNumToSingleFieldInterval(const TDWExact
     bool isOverflow = false;
     const std::int64_t whole = in_value.GetInt32(isOverflow);
     const std::uint64_t magnitude = static_cast<std::uint64_t>(whole < 0 ? -whole : whole);
-    if (isOverflow || magnitude >= INTERVAL_FIELD_LIMIT || ExceedsLeadingPrecision(magnitude, in_leadingPrecision))
+    if (isOverflow || magnitude >= INTERVAL_FIELD_LIMIT ||
+        ExceedsLeadingPrecision(magnitude, in_leadingPrecision))
     {
         io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(OverflowBySign(isNegative)));
         return;
@@ -99,7 +102,8 @@ void NumericTypesConversion::ConvertExactNumToSingleFieldInterval(const TDWExact
     }
     bool isCut = false;
     bool isFractionOverflow = false;
-    const std::uint16_t digits = static_cast<std::uint16_t>(in_secondsPrecision < 0 ? 0 : in_secondsPrecision);
+    const std::uint16_t digits =
+        static_cast<std::uint16_t>(in_secondsPrecision < 0 ? 0 : in_secondsPrecision);
     SetIntervalFraction(io_target, in_value.GetFraction(isCut, isFractionOverflow, digits));
     if (isCut)
     {

@@ -54,8 +54,9 @@ int PrimitiveTypesConversion::FormatInteger(bool in_isNegative, std::uint64_t in
     return length;
 }
 
-void PrimitiveTypesConversion::ConvertIntToChar(bool in_isNegative, std::uint64_t in_magnitude, char* io_target,
-                                                std::int64_t& io_length, IConversionListener& io_listener)
+void PrimitiveTypesConversion::ConvertIntToChar(bool in_isNegative, std::uint64_t in_magnitude,
+                                                char* io_target, std::int64_t& io_length,
+                                                IConversionListener& io_listener)
 {
     char text[MAX_INTEGER_TEXT];
     const int length = FormatInteger(in_isNegative, in_magnitude, text);
@@ -74,9 +75,9 @@ void PrimitiveTypesConversion::ConvertIntToChar(bool in_isNegative, std::uint64_
     io_length = length;
 }
 
-void PrimitiveTypesConversion::ConvertIntToWChar(bool in_isNegative, std::uint64_t in_magnitude, void* io_target,
-                                                 std::int64_t& io_length, EncodingType in_encoding,
-                                                 IConversionListener& io_listener)
+void PrimitiveTypesConversion::ConvertIntToWChar(bool in_isNegative, std::uint64_t in_magnitude,
+                                                 void* io_target, std::int64_t& io_length,
+                                                 EncodingType in_encoding, IConversionListener& io_listener)
 {
     char text[MAX_INTEGER_TEXT];
     const int length = FormatInteger(in_isNegative, in_magnitude, text);

@@ -22,7 +22,8 @@ public:
 
     // Writes the text ("-" and the digits, no terminator) into out_text and
     // returns its length.
-    static int FormatInteger(bool in_isNegative, std::uint64_t in_magnitude, char (&out_text)[MAX_INTEGER_TEXT]);
+    static int FormatInteger(bool in_isNegative, std::uint64_t in_magnitude,
+                             char (&out_text)[MAX_INTEGER_TEXT]);
 
     // C CHAR: the text and a NUL. io_length is the buffer length on entry and
     // the text's length on return; a buffer that cannot hold both posts 22003
@@ -34,7 +35,8 @@ public:
     // C WCHAR: the same text, one code unit of in_encoding a character; the
     // length in bytes. A buffer too short is cleared to zero bytes with 22003.
     static void ConvertIntToWChar(bool in_isNegative, std::uint64_t in_magnitude, void* io_target,
-                                  std::int64_t& io_length, EncodingType in_encoding, IConversionListener& io_listener);
+                                  std::int64_t& io_length, EncodingType in_encoding,
+                                  IConversionListener& io_listener);
 };
 
 }  // namespace Support

@@ -27,7 +27,8 @@ using SqlToCFunctor = typename SqlToCRuleSelector<S, D>::Type;
 template <TDWType S, TDWType D>
 struct SqlToCDefaultBuilder
 {
-    static AutoPtr<ISqlToCConverter> Builder(const SqlTypeMetadata& in_source, const SqlCTypeMetadata& in_target);
+    static AutoPtr<ISqlToCConverter> Builder(const SqlTypeMetadata& in_source,
+                                             const SqlCTypeMetadata& in_target);
 };
 
 // The builder of the twelve cells from narrow or wide text to C CHAR and C

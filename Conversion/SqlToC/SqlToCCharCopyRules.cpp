@@ -39,11 +39,12 @@ void CharToCharIdentEncCvtFunctor<N>::operator()(const void* in_source, std::int
                                                  void* io_target, std::int64_t& io_targetLength,
                                                  IConversionListener& io_listener) const
 {
-    StringTypesConversion::CharIdenticalHelper<N>(in_source, in_sourceLength, io_target, io_targetLength, m_capacity,
-                                                  m_encoding, io_listener);
+    StringTypesConversion::CharIdenticalHelper<N>(in_source, in_sourceLength, io_target, io_targetLength,
+                                                  m_capacity, m_encoding, io_listener);
 }
 
-CharToFromWCharCvtFunctor::CharToFromWCharCvtFunctor(EncodingType in_sourceEncoding, EncodingType in_targetEncoding)
+CharToFromWCharCvtFunctor::CharToFromWCharCvtFunctor(EncodingType in_sourceEncoding,
+                                                     EncodingType in_targetEncoding)
     : m_sourceEncoding(in_sourceEncoding),
       m_targetEncoding(in_targetEncoding),
       m_canCopyAscii(EncodingInfo::IsAsciiCompatible(in_sourceEncoding) &&
@@ -51,23 +52,25 @@ CharToFromWCharCvtFunctor::CharToFromWCharCvtFunctor(EncodingType in_sourceEncod
 {
 }
 
-void CharToFromWCharCvtFunctor::operator()(const void* in_source, std::int64_t in_sourceLength, void* io_target,
-                                           std::int64_t& io_targetLength, IConversionListener& io_listener)
+void CharToFromWCharCvtFunctor::operator()(const void* in_source, std::int64_t in_sourceLength,
+                                           void* io_target, std::int64_t& io_targetLength,
+                                           IConversionListener& io_listener)
 {
     const std::int64_t capacity = io_targetLength;
     if (m_canCopyAscii && IsPureAscii(in_source, in_sourceLength))
     {
-        StringTypesConversion::CopyIdenticalText(in_source, in_sourceLength, io_target, io_targetLength, capacity, 1,
-                                                 m_targetEncoding, io_listener);
+        StringTypesConversion::CopyIdenticalText(in_source, in_sourceLength, io_target, io_targetLength,
+                                                 capacity, 1, m_targetEncoding, io_listener);
         return;
     }
     // Without room for a terminator nothing is stored, yet the value is cut,
     // an empty one too; its whole length is still counted.
-    const bool hasNoRoom = nullptr != io_target && capacity < EncodingInfo::GetNumBytesInCodeUnit(m_targetEncoding);
+    const bool hasNoRoom =
+        nullptr != io_target && capacity < EncodingInfo::GetNumBytesInCodeUnit(m_targetEncoding);
     std::int64_t total = 0;
     StringTypesConversion::ConvertCharHelper(in_source, in_sourceLength, m_sourceEncoding,
-                                             hasNoRoom ? nullptr : io_target, capacity, m_targetEncoding, nullptr,
-                                             &total, true, m_converter, io_listener);
+                                             hasNoRoom ? nullptr : io_target, capacity, m_targetEncoding,
+                                             nullptr, &total, true, m_converter, io_listener);
     io_targetLength = total;
     if (hasNoRoom)
     {

@@ -1,6 +1,6 @@
 // The builders of the character-to-number cells: character SQL types to C numbers and BIT.
-#include "Conversion/SqlToC/SqlToCDefaultBuilder.h"
 #include "Conversion/SqlToC/SqlToCCharNumberRules.h"
+#include "Conversion/SqlToC/SqlToCDefaultBuilder.h"
 
 namespace Orlek
 {

@@ -30,7 +30,8 @@ bool IsWideSource(TDWType in_sourceType)
 // alike and text that is no number leaves the target as it was; the parser
 // stores a value that overflowed, as the application is to receive it.
 template <typename T>
-void ParseInteger(const char* in_text, std::int64_t in_length, void* io_target, IConversionListener& io_listener)
+void ParseInteger(const char* in_text, std::int64_t in_length, void* io_target,
+                  IConversionListener& io_listener)
 {
     T value = 0;
     if (nullptr != io_target)
@@ -50,7 +51,8 @@ void ParseNumeric(const char* in_text, std::int64_t in_length, void* io_target, 
     TDWExactNumericType value;
     const char* first = nullptr;
     const char* last = nullptr;
-    if (StringTypesConversion::DoConvertCharToSqlExactNumeric(in_text, in_length, value, io_listener, first, last))
+    if (StringTypesConversion::DoConvertCharToSqlExactNumeric(in_text, in_length, value, io_listener, first,
+                                                              last))
     {
         NumericTypesConversion::ConvertToExactNumeric(value, io_target, in_precision, in_scale, io_listener);
     }
@@ -65,8 +67,8 @@ void ParseBit(const char* in_text, std::int64_t in_length, void* io_target, ICon
 
 }  // namespace
 
-CharToNumberRule::CharToNumberRule(TDWType in_sourceType, TDWType in_targetType, const SqlTypeMetadata& in_source,
-                                   const SqlCTypeMetadata& in_target)
+CharToNumberRule::CharToNumberRule(TDWType in_sourceType, TDWType in_targetType,
+                                   const SqlTypeMetadata& in_source, const SqlCTypeMetadata& in_target)
     : m_targetType(in_targetType),
       m_isWide(IsWideSource(in_sourceType)),
       m_sourceEncoding(in_source.GetEncoding()),
@@ -80,7 +82,8 @@ void CharToNumberRule::operator()(const void* in_source, std::int64_t in_sourceL
 {
     if (!m_isWide)
     {
-        ConvertNarrow(static_cast<const char*>(in_source), in_sourceLength, io_target, io_targetLength, io_listener);
+        ConvertNarrow(static_cast<const char*>(in_source), in_sourceLength, io_target, io_targetLength,
+                      io_listener);
         return;
     }
     const NarrowedText text(in_source, in_sourceLength, m_sourceEncoding);
@@ -135,8 +138,8 @@ void CharToNumberRule::ConvertNarrow(const char* in_text, std::int64_t in_length
         case TDW_C_FLOAT:
         case TDW_C_DOUBLE:
             io_targetLength = TDW_C_DOUBLE == m_targetType ? 8 : 4;
-            StringTypesConversion::ConvertCharToApproxNum(in_text, in_length, io_target, io_targetLength, io_listener,
-                                                          TDW_C_DOUBLE == m_targetType);
+            StringTypesConversion::ConvertCharToApproxNum(in_text, in_length, io_target, io_targetLength,
+                                                          io_listener, TDW_C_DOUBLE == m_targetType);
             break;
         case TDW_C_NUMERIC:
             io_targetLength = 19;

@@ -27,8 +27,8 @@ public:
                     std::int64_t& io_targetLength, IConversionListener& io_listener) const;
 
 private:
-    void ConvertNarrow(const char* in_text, std::int64_t in_length, void* io_target, std::int64_t& io_targetLength,
-                       IConversionListener& io_listener) const;
+    void ConvertNarrow(const char* in_text, std::int64_t in_length, void* io_target,
+                       std::int64_t& io_targetLength, IConversionListener& io_listener) const;
 
     TDWType m_targetType;
     bool m_isWide;

@@ -16,8 +16,9 @@ std::int64_t GetSqlToCTargetLength(const SqlCTypeMetadata& in_target)
     return in_target.IsFixedLength() ? in_target.GetFixedSize() : in_target.GetOctetLength();
 }
 
-AutoPtr<ConversionResult> RunSqlToCConversion(SqlData& in_source, SqlCData& io_target, std::int64_t in_targetLength,
-                                              void* io_rule, SqlToCRuleCall in_call)
+AutoPtr<ConversionResult> RunSqlToCConversion(SqlData& in_source, SqlCData& io_target,
+                                              std::int64_t in_targetLength, void* io_rule,
+                                              SqlToCRuleCall in_call)
 {
     if (in_source.IsNull())
     {

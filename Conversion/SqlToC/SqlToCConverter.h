@@ -18,13 +18,15 @@ class SqlCTypeMetadata;
 // A rule: reads the SQL value, writes the application value (a null target
 // asks for the length only), leaves the converted length in io_targetLength
 // and posts its problems.
-typedef void (*SqlToCRuleCall)(void* io_rule, const void* in_source, std::int64_t in_sourceLength, void* io_target,
-                               std::int64_t& io_targetLength, IConversionListener& io_listener);
+typedef void (*SqlToCRuleCall)(void* io_rule, const void* in_source, std::int64_t in_sourceLength,
+                               void* io_target, std::int64_t& io_targetLength,
+                               IConversionListener& io_listener);
 
 // The standard converter body shared by every SQL-to-C converter, so that the
 // frame is compiled once and each converter class adds only its rule call.
-AutoPtr<ConversionResult> RunSqlToCConversion(SqlData& in_source, SqlCData& io_target, std::int64_t in_targetLength,
-                                              void* io_rule, SqlToCRuleCall in_call);
+AutoPtr<ConversionResult> RunSqlToCConversion(SqlData& in_source, SqlCData& io_target,
+                                              std::int64_t in_targetLength, void* io_rule,
+                                              SqlToCRuleCall in_call);
 
 // What a converter hands its rule as the room of the target: the type's size
 // for a fixed-size C type, else the application's buffer length.

@@ -9,8 +9,8 @@
 #include "Support/SqlCTypeMetadata.h"
 #include "Support/TDWExactNumericType.h"
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace Orlek
@@ -49,11 +49,13 @@ void ConvertToChar(const TDWExactNumericType& in_value, char* io_target, std::in
 {
     if (nullptr != io_target)
     {
-        NumericTypesConversion::ConvertExactNumericToChar(&in_value, 0, io_target, io_targetLength, io_listener, true);
+        NumericTypesConversion::ConvertExactNumericToChar(&in_value, 0, io_target, io_targetLength,
+                                                          io_listener, true);
         return;
     }
     // Holds the whole text and its NUL, so the room checks alone decide.
-    std::vector<char> scratch(static_cast<std::size_t>(in_value.GetPrecision() + std::abs(in_value.GetScale()) + 4));
+    std::vector<char> scratch(
+        static_cast<std::size_t>(in_value.GetPrecision() + std::abs(in_value.GetScale()) + 4));
     LengthQueryListener listener(io_listener);
     NumericTypesConversion::FormatExactNumeric(in_value, scratch.data(), io_targetLength, listener, true);
 }
@@ -73,27 +75,27 @@ void ConvertToInteger(const TDWExactNumericType& in_value, const CIntegerTarget&
                       IConversionListener& io_listener)
 {
     bool isOverflow = false;
-    switch (in_target.m_width * (in_target.m_isSigned ? -1 : 1))
+    switch (in_target.m_sqlTwin)
     {
-        case -1:
+        case TDW_SQL_STINYINT:
             Store(in_value.GetInt8(isOverflow), io_target);
             break;
-        case 1:
+        case TDW_SQL_UTINYINT:
             Store(in_value.GetUInt8(isOverflow), io_target);
             break;
-        case -2:
+        case TDW_SQL_SSMALLINT:
             Store(in_value.GetInt16(isOverflow), io_target);
             break;
-        case 2:
+        case TDW_SQL_USMALLINT:
             Store(in_value.GetUInt16(isOverflow), io_target);
             break;
-        case -4:
+        case TDW_SQL_SINTEGER:
             Store(in_value.GetInt32(isOverflow), io_target);
             break;
-        case 4:
+        case TDW_SQL_UINTEGER:
             Store(in_value.GetUInt32(isOverflow), io_target);
             break;
-        case -8:
+        case TDW_SQL_SBIGINT:
             Store(in_value.GetInt64(isOverflow), io_target);
             break;
         default:
@@ -107,7 +109,8 @@ void ConvertToInteger(const TDWExactNumericType& in_value, const CIntegerTarget&
     }
     if (in_value.HasFraction())
     {
-        io_listener.Post(MAKE_FRACTIONAL_TRUNCATION(in_value.IsPositive() ? TCFT_ROUNDED_DOWN : TCFT_ROUNDED_UP));
+        io_listener.Post(
+            MAKE_FRACTIONAL_TRUNCATION(in_value.IsPositive() ? TCFT_ROUNDED_DOWN : TCFT_ROUNDED_UP));
     }
 }
 
@@ -168,7 +171,8 @@ void ConvertToBinary(const TDWExactNumericType& in_value, void* io_target, std::
 
 }  // namespace
 
-ExactToCRule::ExactToCRule(TDWType, TDWType in_targetType, const SqlTypeMetadata&, const SqlCTypeMetadata& in_target)
+ExactToCRule::ExactToCRule(TDWType, TDWType in_targetType, const SqlTypeMetadata&,
+                           const SqlCTypeMetadata& in_target)
     : m_targetType(in_targetType),
       m_encoding(in_target.GetEncoding()),
       m_precision(in_target.GetPrecision()),
@@ -177,8 +181,8 @@ ExactToCRule::ExactToCRule(TDWType, TDWType in_targetType, const SqlTypeMetadata
 {
 }
 
-void ExactToCRule::operator()(const void* in_source, std::int64_t, void* io_target, std::int64_t& io_targetLength,
-                              IConversionListener& io_listener) const
+void ExactToCRule::operator()(const void* in_source, std::int64_t, void* io_target,
+                              std::int64_t& io_targetLength, IConversionListener& io_listener) const
 {
     const TDWExactNumericType& value = *static_cast<const TDWExactNumericType*>(in_source);
     CIntegerTarget integerTarget;
@@ -191,8 +195,8 @@ void ExactToCRule::operator()(const void* in_source, std::int64_t, void* io_targ
     if (const int code = GetSingleFieldIntervalCode(m_targetType))
     {
         io_targetLength = 28;
-        NumericTypesConversion::ConvertExactNumToSingleFieldInterval(value, code, io_target, m_leadingPrecision,
-                                                                     m_precision, io_listener);
+        NumericTypesConversion::ConvertExactNumToSingleFieldInterval(
+            value, code, io_target, m_leadingPrecision, m_precision, io_listener);
         return;
     }
     if (IsMultiFieldCInterval(m_targetType))
@@ -206,8 +210,8 @@ void ExactToCRule::operator()(const void* in_source, std::int64_t, void* io_targ
             ConvertToChar(value, static_cast<char*>(io_target), io_targetLength, io_listener);
             break;
         case TDW_C_WCHAR:
-            NumericTypesConversion::ConvertExactNumericToWChar(&value, 0, io_target, io_targetLength, m_encoding,
-                                                               io_listener, true);
+            NumericTypesConversion::ConvertExactNumericToWChar(&value, 0, io_target, io_targetLength,
+                                                               m_encoding, io_listener, true);
             break;
         case TDW_C_BIT:
             io_targetLength = 1;
@@ -220,7 +224,8 @@ void ExactToCRule::operator()(const void* in_source, std::int64_t, void* io_targ
             break;
         case TDW_C_NUMERIC:
             io_targetLength = 19;
-            NumericTypesConversion::ConvertToExactNumeric(value, io_target, m_precision, m_scale, io_listener);
+            NumericTypesConversion::ConvertToExactNumeric(value, io_target, m_precision, m_scale,
+                                                          io_listener);
             break;
         default:
             ConvertToBinary(value, io_target, io_targetLength, io_listener);

@@ -23,8 +23,7 @@ namespace
 
 struct IntegerValue
 {
-    bool m_isNegative;
-    std::uint64_t m_magnitude;
+    SignedMagnitude m_value;
     int m_width;
 };
 
@@ -39,10 +38,11 @@ IntegerValue Read(const void* in_source)
         {
             // Through the unsigned type, so that the most negative value needs no special case.
             const std::uint64_t magnitude = 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
-            return IntegerValue{true, magnitude, static_cast<int>(sizeof(T))};
+            return IntegerValue{SignedMagnitude{true, magnitude}, static_cast<int>(sizeof(T))};
         }
     }
-    return IntegerValue{false, static_cast<std::uint64_t>(value), static_cast<int>(sizeof(T))};
+    return IntegerValue{SignedMagnitude{false, static_cast<std::uint64_t>(value)},
+                        static_cast<int>(sizeof(T))};
 }
 
 IntegerValue ReadInteger(TDWType in_sourceType, const void* in_source)
@@ -70,19 +70,19 @@ IntegerValue ReadInteger(TDWType in_sourceType, const void* in_source)
 
 void ConvertToBit(const IntegerValue& in_value, void* io_target, IConversionListener& io_listener)
 {
-    if (!in_value.m_isNegative && in_value.m_magnitude >= 2)
+    if (!in_value.m_value.m_isNegative && in_value.m_value.m_magnitude >= 2)
     {
         io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_TOO_LARGE));
         return;
     }
-    if (in_value.m_isNegative)
+    if (in_value.m_value.m_isNegative)
     {
         io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_TOO_SMALL));
         return;
     }
     if (nullptr != io_target)
     {
-        *static_cast<std::uint8_t*>(io_target) = static_cast<std::uint8_t>(in_value.m_magnitude);
+        *static_cast<std::uint8_t*>(io_target) = static_cast<std::uint8_t>(in_value.m_value.m_magnitude);
     }
 }
 
@@ -101,12 +101,12 @@ void ConvertToBinary(const void* in_source, const IntegerValue& in_value, void* 
     }
 }
 
-void ConvertToNumeric(const IntegerValue& in_value, void* io_target, std::int16_t in_precision, std::int16_t in_scale,
-                      IConversionListener& io_listener)
+void ConvertToNumeric(const IntegerValue& in_value, void* io_target, std::int16_t in_precision,
+                      std::int16_t in_scale, IConversionListener& io_listener)
 {
-    const TDWExactNumericType value = in_value.m_isNegative
-                                          ? TDWExactNumericType(in_value.m_magnitude, 0, -1)
-                                          : TDWExactNumericType(in_value.m_magnitude, 0, 1);
+    const TDWExactNumericType value = in_value.m_value.m_isNegative
+                                          ? TDWExactNumericType(in_value.m_value.m_magnitude, 0, -1)
+                                          : TDWExactNumericType(in_value.m_value.m_magnitude, 0, 1);
     NumericTypesConversion::ConvertToExactNumeric(value, io_target, in_precision, in_scale, io_listener);
 }
 
@@ -132,25 +132,23 @@ IntegerToCRule::IntegerToCRule(TDWType in_sourceType, TDWType in_targetType, con
 {
 }
 
-void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_target, std::int64_t& io_targetLength,
-                                IConversionListener& io_listener) const
+void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_target,
+                                std::int64_t& io_targetLength, IConversionListener& io_listener) const
 {
     const IntegerValue value = ReadInteger(m_sourceType, in_source);
     CIntegerTarget integerTarget;
     if (GetCIntegerTarget(m_targetType, integerTarget))
     {
         io_targetLength = integerTarget.m_width;
-        if (FitsCInteger(integerTarget, value.m_isNegative, value.m_magnitude, io_listener))
-        {
-            StoreCInteger(integerTarget, value.m_isNegative, value.m_magnitude, io_target);
-        }
+        StoreCInteger(integerTarget, value.m_value, io_target, io_listener);
         return;
     }
     if (const int code = GetSingleFieldIntervalCode(m_targetType))
     {
         io_targetLength = 28;
-        NumericTypesConversion::ConvertIntToSingleFieldInterval(value.m_isNegative, value.m_magnitude, code,
-                                                                io_target, m_leadingPrecision, io_listener);
+        NumericTypesConversion::ConvertIntToSingleFieldInterval(value.m_value.m_isNegative,
+                                                                value.m_value.m_magnitude, code, io_target,
+                                                                m_leadingPrecision, io_listener);
         return;
     }
     if (IsMultiFieldCInterval(m_targetType))
@@ -161,12 +159,13 @@ void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_ta
     switch (m_targetType)
     {
         case TDW_C_CHAR:
-            PrimitiveTypesConversion::ConvertIntToChar(value.m_isNegative, value.m_magnitude,
-                                                       static_cast<char*>(io_target), io_targetLength, io_listener);
+            PrimitiveTypesConversion::ConvertIntToChar(value.m_value.m_isNegative, value.m_value.m_magnitude,
+                                                       static_cast<char*>(io_target), io_targetLength,
+                                                       io_listener);
             break;
         case TDW_C_WCHAR:
-            PrimitiveTypesConversion::ConvertIntToWChar(value.m_isNegative, value.m_magnitude, io_target,
-                                                        io_targetLength, m_encoding, io_listener);
+            PrimitiveTypesConversion::ConvertIntToWChar(value.m_value.m_isNegative, value.m_value.m_magnitude,
+                                                        io_target, io_targetLength, m_encoding, io_listener);
             break;
         case TDW_C_BIT:
             io_targetLength = 1;
@@ -174,11 +173,11 @@ void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_ta
             break;
         case TDW_C_FLOAT:
             io_targetLength = 4;
-            Store(IntegerToFloat(value.m_isNegative, value.m_magnitude), io_target);
+            Store(IntegerToFloat(value.m_value), io_target);
             break;
         case TDW_C_DOUBLE:
             io_targetLength = 8;
-            Store(IntegerToDouble(value.m_isNegative, value.m_magnitude), io_target);
+            Store(IntegerToDouble(value.m_value), io_target);
             break;
         case TDW_C_NUMERIC:
             io_targetLength = 19;

@@ -35,11 +35,11 @@ private:
     std::uint64_t m_leadingPrecision;
 };
 
-#define SQLTOC_INTEGER_RULE(sqlType)           \
-    template <TDWType D>                       \
-    struct SqlToCRuleSelector<sqlType, D>      \
-    {                                          \
-        typedef IntegerToCRule Type;           \
+#define SQLTOC_INTEGER_RULE(sqlType)      \
+    template <TDWType D>                  \
+    struct SqlToCRuleSelector<sqlType, D> \
+    {                                     \
+        typedef IntegerToCRule Type;      \
     };
 SQLTOC_INTEGER_RULE(TDW_SQL_STINYINT)
 SQLTOC_INTEGER_RULE(TDW_SQL_UTINYINT)

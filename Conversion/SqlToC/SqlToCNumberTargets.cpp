@@ -5,7 +5,6 @@
 #include "Support/IConversionListener.h"
 
 #include <cstring>
-#include <limits>
 
 namespace Orlek
 {
@@ -15,20 +14,13 @@ namespace Support
 namespace
 {
 
-std::int64_t AsSigned(bool in_isNegative, std::uint64_t in_magnitude)
+std::int64_t AsSigned(SignedMagnitude in_value)
 {
     // Two's complement: the 64-bit minimum's magnitude wraps onto itself.
-    const std::uint64_t bits = in_isNegative ? (0 - in_magnitude) : in_magnitude;
+    const std::uint64_t bits = in_value.m_isNegative ? (0 - in_value.m_magnitude) : in_value.m_magnitude;
     std::int64_t value = 0;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
-}
-
-template <typename T>
-void StoreBytes(std::uint64_t in_bits, void* io_target)
-{
-    const T value = static_cast<T>(in_bits);
-    std::memcpy(io_target, &value, sizeof(value));
 }
 
 }  // namespace
@@ -39,89 +31,54 @@ bool GetCIntegerTarget(TDWType in_cType, CIntegerTarget& out_target)
     {
         case TDW_C_STINYINT:
         case TDW_C_TINYINT:
-            out_target = CIntegerTarget{1, true};
+            out_target = CIntegerTarget{1, TDW_SQL_STINYINT};
             return true;
         case TDW_C_UTINYINT:
-            out_target = CIntegerTarget{1, false};
+            out_target = CIntegerTarget{1, TDW_SQL_UTINYINT};
             return true;
         case TDW_C_SSHORT:
         case TDW_C_SHORT:
-            out_target = CIntegerTarget{2, true};
+            out_target = CIntegerTarget{2, TDW_SQL_SSMALLINT};
             return true;
         case TDW_C_USHORT:
-            out_target = CIntegerTarget{2, false};
+            out_target = CIntegerTarget{2, TDW_SQL_USMALLINT};
             return true;
         case TDW_C_SLONG:
         case TDW_C_LONG:
-            out_target = CIntegerTarget{4, true};
+            out_target = CIntegerTarget{4, TDW_SQL_SINTEGER};
             return true;
         case TDW_C_ULONG:
-            out_target = CIntegerTarget{4, false};
+            out_target = CIntegerTarget{4, TDW_SQL_UINTEGER};
             return true;
         case TDW_C_SBIGINT:
-            out_target = CIntegerTarget{8, true};
+            out_target = CIntegerTarget{8, TDW_SQL_SBIGINT};
             return true;
         case TDW_C_UBIGINT:
-            out_target = CIntegerTarget{8, false};
+            out_target = CIntegerTarget{8, TDW_SQL_UBIGINT};
             return true;
         default:
             return false;
     }
 }
 
-bool FitsCInteger(const CIntegerTarget& in_target, bool in_isNegative, std::uint64_t in_magnitude,
-                  IConversionListener& io_listener)
+bool StoreCInteger(const CIntegerTarget& in_target, SignedMagnitude in_value, void* io_target,
+                   IConversionListener& io_listener)
 {
-    const int bits = in_target.m_width * 8;
-    const std::uint64_t largest = in_target.m_isSigned ? ((std::uint64_t(1) << (bits - 1)) - 1)
-                                  : (64 == bits)       ? std::numeric_limits<std::uint64_t>::max()
-                                                       : ((std::uint64_t(1) << bits) - 1);
-    const std::uint64_t lowestMagnitude = in_target.m_isSigned ? (std::uint64_t(1) << (bits - 1)) : 0;
-    if (!in_isNegative && in_magnitude > largest)
-    {
-        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_TOO_LARGE));
-        return false;
-    }
-    if (in_isNegative && in_magnitude > lowestMagnitude)
-    {
-        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_TOO_SMALL));
-        return false;
-    }
-    return true;
+    std::uint64_t scratch = 0;
+    return StoreSqlInteger(in_target.m_sqlTwin, in_value, (nullptr != io_target) ? io_target : &scratch,
+                           io_listener);
 }
 
-void StoreCInteger(const CIntegerTarget& in_target, bool in_isNegative, std::uint64_t in_magnitude, void* io_target)
+double IntegerToDouble(SignedMagnitude in_value)
 {
-    if (nullptr == io_target)
-    {
-        return;
-    }
-    const std::uint64_t bits = in_isNegative ? (0 - in_magnitude) : in_magnitude;
-    switch (in_target.m_width)
-    {
-        case 1:
-            StoreBytes<std::uint8_t>(bits, io_target);
-            break;
-        case 2:
-            StoreBytes<std::uint16_t>(bits, io_target);
-            break;
-        case 4:
-            StoreBytes<std::uint32_t>(bits, io_target);
-            break;
-        default:
-            StoreBytes<std::uint64_t>(bits, io_target);
-            break;
-    }
+    return in_value.m_isNegative ? static_cast<double>(AsSigned(in_value))
+                                 : static_cast<double>(in_value.m_magnitude);
 }
 
-double IntegerToDouble(bool in_isNegative, std::uint64_t in_magnitude)
+float IntegerToFloat(SignedMagnitude in_value)
 {
-    return in_isNegative ? static_cast<double>(AsSigned(true, in_magnitude)) : static_cast<double>(in_magnitude);
-}
-
-float IntegerToFloat(bool in_isNegative, std::uint64_t in_magnitude)
-{
-    return in_isNegative ? static_cast<float>(AsSigned(true, in_magnitude)) : static_cast<float>(in_magnitude);
+    return in_value.m_isNegative ? static_cast<float>(AsSigned(in_value))
+                                 : static_cast<float>(in_value.m_magnitude);
 }
 
 }  // namespace Support

@@ -31,8 +31,9 @@ void Check(const CopyCase& c)
     SCOPED_TRACE(c.name);
     Encodings encodings = WideAs(c.driverManager);
     Column column(c.sqlType, c.cType, c.capacity, encodings);
-    const EncodingType sourceEncoding =
-        (SQL_WCHAR == c.sqlType || SQL_WVARCHAR == c.sqlType) ? encodings.databaseWChar : encodings.databaseChar;
+    const EncodingType sourceEncoding = (SQL_WCHAR == c.sqlType || SQL_WVARCHAR == c.sqlType)
+                                            ? encodings.databaseWChar
+                                            : encodings.databaseChar;
     EXPECT_EQ(c.outcome, Outcome(column.ConvertText(Encode(c.utf8, sourceEncoding)).Get()));
     EXPECT_EQ(c.length, column.Length());
     EXPECT_EQ(c.expectedBytes, column.BufferBytes(c.expectedBytes.size()));
@@ -62,8 +63,8 @@ TEST(CharacterCopyTest, CopiesAndCutsLikeTheApplicationExpects)
         {"terminator only", SQL_VARCHAR, SQL_C_CHAR, ENC_UTF16_LE, "abc", 1, nul, 3, "01004"},
         {"no room", SQL_VARCHAR, SQL_C_CHAR, ENC_UTF16_LE, "abc", 0, "", 3, "01004"},
         {"empty", SQL_CHAR, SQL_C_CHAR, ENC_UTF16_LE, "", 4, nul, 0, ""},
-        {"same wide encoding", SQL_WVARCHAR, SQL_C_WCHAR, ENC_UTF16_LE, "abcde", 7, Units16("ab") + nul + nul, 10,
-         "01004"},
+        {"same wide encoding", SQL_WVARCHAR, SQL_C_WCHAR, ENC_UTF16_LE, "abcde", 7, Units16("ab") + nul + nul,
+         10, "01004"},
         {"UTF-8 e-acute to UTF-16", SQL_VARCHAR, SQL_C_WCHAR, ENC_UTF16_LE, "\xC3\xA9", 4,
          std::string("\xE9\0\0\0", 4), 2, ""},
         {"UTF-8 e-acute to UTF-16, room for the terminator only", SQL_VARCHAR, SQL_C_WCHAR, ENC_UTF16_LE,
@@ -92,7 +93,8 @@ TEST(CharacterCopyTest, BuilderChoosesByEncodingsAlone)
     utf32.databaseChar = ENC_UTF32_LE;
     utf32.driverManager = ENC_UTF32_LE;
     Column narrowAsWide(SQL_VARCHAR, SQL_C_WCHAR, 8, utf32);
-    EXPECT_NE(nullptr, dynamic_cast<SqlToCConverter<CharToCharIdentEncCvtFunctor<4>>*>(&narrowAsWide.Converter()));
+    EXPECT_NE(nullptr,
+              dynamic_cast<SqlToCConverter<CharToCharIdentEncCvtFunctor<4>>*>(&narrowAsWide.Converter()));
 
     Column transcoded(SQL_VARCHAR, SQL_C_WCHAR, 8);
     EXPECT_NE(nullptr, dynamic_cast<SqlToCConverter<CharToFromWCharCvtFunctor>*>(&transcoded.Converter()));
@@ -158,7 +160,8 @@ TEST(CharacterCopyTest, ValueReadInPartsReassemblesExactly)
         {
             AutoPtr<ConversionResult> result = column.ConvertText(text.substr(consumed));
             const std::int64_t whole = column.Length();
-            const std::size_t placed = static_cast<std::size_t>(std::min<std::int64_t>(whole, (100 / unit - 1) * unit));
+            const std::size_t placed =
+                static_cast<std::size_t>(std::min<std::int64_t>(whole, (100 / unit - 1) * unit));
             EXPECT_EQ(whole > static_cast<std::int64_t>(placed) ? "01004" : "", Outcome(result.Get()));
             assembled += column.BufferBytes(placed);
             consumed += placed / unit;  // ASCII: one source byte per unit

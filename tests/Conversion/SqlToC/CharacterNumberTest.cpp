@@ -125,8 +125,8 @@ TEST(CharacterNumberTest, WideTextIsNarrowedFirst)
     const Case cases[] = {
         {"42", SQL_C_SLONG, "", 42, true},
         {" -7.25 ", SQL_C_DOUBLE, "", -7.25, true},
-        {"\xC3\xA9", SQL_C_SLONG, "22018", 0, false},        // U+00E9 narrows, and is no digit
-        {"4\xE2\x82\xAC", SQL_C_SLONG, "22018", 0, false},   // U+20AC does not narrow
+        {"\xC3\xA9", SQL_C_SLONG, "22018", 0, false},       // U+00E9 narrows, and is no digit
+        {"4\xE2\x82\xAC", SQL_C_SLONG, "22018", 0, false},  // U+20AC does not narrow
         {"\xE2\x82\xAC", SQL_C_BIT, "22018", 0, false},
         {"0.5", SQL_C_BIT, "01S07 down", 0, true},
     };
@@ -137,7 +137,12 @@ TEST(CharacterNumberTest, WideTextIsNarrowedFirst)
 
     // A trailing half code unit is not read.
     Column column(SQL_WVARCHAR, SQL_C_SLONG, 0);
-    EXPECT_EQ("", Outcome(column.ConvertText(std::string("4\0" "2\0" "9", 5)).Get()));
+    EXPECT_EQ("", Outcome(column
+                              .ConvertText(std::string("4\0"
+                                                       "2\0"
+                                                       "9",
+                                                       5))
+                              .Get()));
     EXPECT_EQ(42, column.Value<std::int32_t>());
 }
 

@@ -27,16 +27,11 @@ struct TextCase
 TEST(ExactSourcesTest, DecimalTextIsCutInTheFractionOnly)
 {
     const TextCase cases[] = {
-        {"1.50", 20, "1.50", 4, ""},
-        {"-1.50", 20, "-1.50", 5, ""},
-        {"0.5", 20, ".5", 2, ""},
-        {"-0.5", 20, "-.5", 3, ""},
-        {"0.00", 20, "0", 1, ""},
-        {"123.45", 6, "123.4", 6, "01004"},
-        {"123.45", 5, "123", 6, "01004"},
-        {"123.45", 4, "123", 6, "01004"},
-        {"-123.45", 6, "-123", 7, "01004"},
-        {"0.5", 2, "", 2, "01004"},
+        {"1.50", 20, "1.50", 4, ""},        {"-1.50", 20, "-1.50", 5, ""},
+        {"0.5", 20, ".5", 2, ""},           {"-0.5", 20, "-.5", 3, ""},
+        {"0.00", 20, "0", 1, ""},           {"123.45", 6, "123.4", 6, "01004"},
+        {"123.45", 5, "123", 6, "01004"},   {"123.45", 4, "123", 6, "01004"},
+        {"-123.45", 6, "-123", 7, "01004"}, {"0.5", 2, "", 2, "01004"},
         {"12E2", 5, "1200", 4, ""},
     };
     for (const TextCase& c : cases)
@@ -158,7 +153,8 @@ TEST(ExactSourcesTest, IntegersBitAndFloatingPoint)
     for (const char* bad : {"2", "-0.1"})
     {
         Column bit(SQL_DECIMAL, SQL_C_BIT, 0);
-        EXPECT_EQ(std::string("2") == bad ? "22003 large" : "22003 small", Outcome(bit.ConvertExact(bad).Get()));
+        EXPECT_EQ(std::string("2") == bad ? "22003 large" : "22003 small",
+                  Outcome(bit.ConvertExact(bad).Get()));
         EXPECT_TRUE(bit.IsUntouchedFrom(0));
     }
 
@@ -185,17 +181,15 @@ TEST(ExactSourcesTest, NumericStructureTakesTheBindingsPrecisionAndScale)
         int sign;
     };
     const Case cases[] = {
-        {"123.45", 5, 2, "", 12345, 1},
-        {"123.45", 4, 2, "22003 large", 0, 0},
-        {"123.45", 38, 0, "01S07 down", 123, 1},
-        {"-123.45", 38, 0, "01S07 up", 123, 0},
-        {"-0.4", 38, 0, "01S07 up", 0, 0},
-        {"123.45", 38, 4, "", 1234500, 1},
+        {"123.45", 5, 2, "", 12345, 1},          {"123.45", 4, 2, "22003 large", 0, 0},
+        {"123.45", 38, 0, "01S07 down", 123, 1}, {"-123.45", 38, 0, "01S07 up", 123, 0},
+        {"-0.4", 38, 0, "01S07 up", 0, 0},       {"123.45", 38, 4, "", 1234500, 1},
         {"123.45", 38, -1, "22003 large", 0, 0},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.value) + " (" + std::to_string(c.precision) + "," + std::to_string(c.scale) + ")");
+        SCOPED_TRACE(std::string(c.value) + " (" + std::to_string(c.precision) + "," +
+                     std::to_string(c.scale) + ")");
         Column column(SQL_NUMERIC, SQL_C_NUMERIC, 0);
         column.TargetMetadata().SetPrecision(c.precision);
         column.TargetMetadata().SetScale(c.scale);
@@ -251,7 +245,7 @@ TEST(ExactSourcesTest, SingleFieldIntervalsKeepTheIntegerPart)
         const SQL_INTERVAL_STRUCT interval = column.Value<SQL_INTERVAL_STRUCT>();
         EXPECT_EQ(c.type, interval.interval_type);
         EXPECT_EQ(c.sign, interval.interval_sign);
-        const std::uint32_t field = SQL_IS_YEAR == c.type   ? interval.intval.year_month.year
+        const std::uint32_t field = SQL_IS_YEAR == c.type  ? interval.intval.year_month.year
                                     : SQL_IS_DAY == c.type ? interval.intval.day_second.day
                                                            : interval.intval.day_second.second;
         EXPECT_EQ(c.field, field);
@@ -275,11 +269,11 @@ TEST(ExactSourcesTest, BinaryImageNeedsItsWholeSize)
     EXPECT_EQ("", Outcome(column.ConvertExact("-123.45").Get()));
     EXPECT_EQ(68, column.Length());
     const std::string image = column.BufferBytes(68);
-    const std::string expected = std::string("\xFE\xFF\xFF\xFF", 4)      // exponent -2
-                                 + std::string("\x39\x30\x00\x00", 4)    // 12345
-                                 + std::string(52, '\0')                 // unused words
-                                 + std::string("\x01\x00\x00\x00", 4)    // one word, padding
-                                 + std::string("\xFF\x00\x00\x00", 4);   // negative, valid, padding
+    const std::string expected = std::string("\xFE\xFF\xFF\xFF", 4)     // exponent -2
+                                 + std::string("\x39\x30\x00\x00", 4)   // 12345
+                                 + std::string(52, '\0')                // unused words
+                                 + std::string("\x01\x00\x00\x00", 4)   // one word, padding
+                                 + std::string("\xFF\x00\x00\x00", 4);  // negative, valid, padding
     EXPECT_EQ(expected, image);
     EXPECT_TRUE(column.IsUntouchedFrom(68));
 }

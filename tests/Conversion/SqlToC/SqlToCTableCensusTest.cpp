@@ -1,10 +1,11 @@
-// The SQL-to-C table: its cells counted from the cell list, checked against the rows' own rule, and built through the factory.
+// The SQL-to-C table: its cells counted from the cell list, checked against the rows' own rule, and built
+// through the factory.
 #include "SqlToCTestSupport.h"
 
 #include "Conversion/SqlToC/SqlToCBuilders.h"
 #include "Support/ConverterTables.h"
-#include "Support/SqlConverterFactory.h"
 #include "Support/ErrorException.h"
+#include "Support/SqlConverterFactory.h"
 #include "Support/SqlDataFactory.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,8 @@ struct Cell
 std::vector<Cell> ListedCells()
 {
     std::vector<Cell> cells;
-#define SQLTOC_CELL(family, sqlType, cType) cells.push_back(Cell{sqlType, cType, CENSUS_BUILDER_##family(sqlType, cType)});
+#define SQLTOC_CELL(family, sqlType, cType) \
+    cells.push_back(Cell{sqlType, cType, CENSUS_BUILDER_##family(sqlType, cType)});
 #define CENSUS_BUILDER_TextCopy(sqlType, cType) &SqlToCIdentCharCvtBuilder
 #define CENSUS_BUILDER_CharNumber(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
 #define CENSUS_BUILDER_Exact(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
@@ -82,7 +84,8 @@ bool ShouldBeFilled(int in_sqlType, int in_cType, bool in_withApproximate)
         {
             return true;
         }
-        const bool isNumberTarget = TDW_C_BIT == in_cType || (in_cType >= TDW_C_NUMERIC && in_cType <= TDW_C_DOUBLE);
+        const bool isNumberTarget =
+            TDW_C_BIT == in_cType || (in_cType >= TDW_C_NUMERIC && in_cType <= TDW_C_DOUBLE);
         if (TDW_C_LONG == in_cType)
         {
             return TDW_SQL_CHAR == in_sqlType || TDW_SQL_LONGVARCHAR == in_sqlType;
@@ -95,7 +98,8 @@ bool ShouldBeFilled(int in_sqlType, int in_cType, bool in_withApproximate)
         {
             return false;
         }
-        return in_cType <= TDW_C_DOUBLE || (in_cType >= TDW_C_INTERVAL_DAY && in_cType <= TDW_C_INTERVAL_YEAR_TO_MONTH);
+        return in_cType <= TDW_C_DOUBLE ||
+               (in_cType >= TDW_C_INTERVAL_DAY && in_cType <= TDW_C_INTERVAL_YEAR_TO_MONTH);
     }
     return false;
 }
@@ -109,7 +113,8 @@ TEST(SqlToCTableCensusTest, ListHoldsEachCellOnceWithTheRowCounts)
     std::map<int, int> perRow;
     for (const Cell& cell : cells)
     {
-        EXPECT_TRUE(seen.insert(std::make_pair(cell.sqlType, cell.cType)).second) << cell.sqlType << "/" << cell.cType;
+        EXPECT_TRUE(seen.insert(std::make_pair(cell.sqlType, cell.cType)).second)
+            << cell.sqlType << "/" << cell.cType;
         ++perRow[cell.sqlType];
     }
     const bool withApproximate = HasApproximateRows(cells);

@@ -33,7 +33,8 @@ public:
     }
 };
 
-::testing::Environment* const s_environment = ::testing::AddGlobalTestEnvironment(new ConversionEnvironment());
+::testing::Environment* const s_environment =
+    ::testing::AddGlobalTestEnvironment(new ConversionEnvironment());
 
 // Sets the process-wide encodings while the metadata factories and builders read them.
 class ScopedEncodings
@@ -183,10 +184,11 @@ std::string Encode(const std::string& in_utf8, EncodingType in_encoding)
 {
     const orlek_wstring text(in_utf8.c_str(), static_cast<std::int32_t>(in_utf8.size()), ENC_UTF8);
     IWStringConverter* converter = Platform::s_platform->GetWStringConverter();
-    std::string bytes(static_cast<std::size_t>(converter->GetUpperBoundLengthAsEncoding(text, in_encoding)), '\0');
+    std::string bytes(static_cast<std::size_t>(converter->GetUpperBoundLengthAsEncoding(text, in_encoding)),
+                      '\0');
     bool truncated = false;
-    const std::int64_t length = converter->ConvertFromWString(text, &bytes[0], static_cast<std::int64_t>(bytes.size()),
-                                                              in_encoding, truncated);
+    const std::int64_t length = converter->ConvertFromWString(
+        text, &bytes[0], static_cast<std::int64_t>(bytes.size()), in_encoding, truncated);
     bytes.resize(static_cast<std::size_t>(length));
     return bytes;
 }

@@ -57,7 +57,10 @@ public:
     ISqlToCConverter& Converter();
 
     AutoPtr<ConversionResult> ConvertBytes(const void* in_value, std::size_t in_length);
-    AutoPtr<ConversionResult> ConvertText(const std::string& in_bytes) { return ConvertBytes(in_bytes.data(), in_bytes.size()); }
+    AutoPtr<ConversionResult> ConvertText(const std::string& in_bytes)
+    {
+        return ConvertBytes(in_bytes.data(), in_bytes.size());
+    }
     template <typename T>
     AutoPtr<ConversionResult> Convert(T in_value)
     {
