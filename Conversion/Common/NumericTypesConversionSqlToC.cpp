@@ -1,6 +1,7 @@
 // Exact numbers and integers into the application's numeric and interval structures.
 #include "Conversion/Common/NumericTypesConversion.h"
 
+#include "Conversion/Common/ConversionDirections.h"
 #include "Conversion/Common/IntervalStructFields.h"
 #include "Support/ConversionResult.h"
 #include "Support/IConversionListener.h"
@@ -21,17 +22,6 @@ namespace
 {
 
 const std::uint64_t INTERVAL_FIELD_LIMIT = 1000000000;
-
-TypeConversionOverflowSpecifier OverflowBySign(bool in_isNegative)
-{
-    return in_isNegative ? TCO_TOO_SMALL : TCO_TOO_LARGE;
-}
-
-// A value cut toward zero is greater than it was when it was negative.
-TypeConversionFractionalTruncationSpecifier CutBySign(bool in_isNegative)
-{
-    return in_isNegative ? TCFT_ROUNDED_UP : TCFT_ROUNDED_DOWN;
-}
 
 bool ExceedsLeadingPrecision(std::uint64_t in_magnitude, std::uint64_t in_leadingPrecision)
 {

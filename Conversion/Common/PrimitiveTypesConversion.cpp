@@ -16,11 +16,7 @@ namespace Orlek
 namespace Support
 {
 
-namespace
-{
-
-// A negative room counts as its size; the four lowest values have no positive twin.
-std::int64_t RoomOf(std::int64_t in_length)
+std::int64_t PrimitiveTypesConversion::GetBufferRoom(std::int64_t in_length)
 {
     if (in_length >= 0)
     {
@@ -28,8 +24,6 @@ std::int64_t RoomOf(std::int64_t in_length)
     }
     return in_length <= std::numeric_limits<std::int64_t>::min() + 3 ? 0 : -in_length;
 }
-
-}  // namespace
 
 int PrimitiveTypesConversion::FormatInteger(bool in_isNegative, std::uint64_t in_magnitude,
                                             char (&out_text)[MAX_INTEGER_TEXT])
@@ -81,7 +75,7 @@ void PrimitiveTypesConversion::ConvertIntToWChar(bool in_isNegative, std::uint64
 {
     char text[MAX_INTEGER_TEXT];
     const int length = FormatInteger(in_isNegative, in_magnitude, text);
-    const std::int64_t room = RoomOf(io_length);
+    const std::int64_t room = GetBufferRoom(io_length);
     io_length = static_cast<std::int64_t>(length) * EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
     if (nullptr == io_target)
     {

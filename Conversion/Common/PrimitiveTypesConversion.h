@@ -20,6 +20,10 @@ public:
     // The most characters an integer's text has: a sign and 20 digits.
     static const int MAX_INTEGER_TEXT = 21;
 
+    // The bytes a wide-text buffer of in_length holds: a negative length counts
+    // as its size, and the four lowest values, which have no positive twin, as 0.
+    static std::int64_t GetBufferRoom(std::int64_t in_length);
+
     // Writes the text ("-" and the digits, no terminator) into out_text and
     // returns its length.
     static int FormatInteger(bool in_isNegative, std::uint64_t in_magnitude,

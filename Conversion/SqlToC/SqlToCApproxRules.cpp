@@ -2,8 +2,10 @@
 #include "Conversion/SqlToC/SqlToCApproxRules.h"
 
 #include "Conversion/Common/ApproxNumTypesConversion.h"
+#include "Conversion/Common/ConversionDirections.h"
 #include "Conversion/Common/IntervalStructFields.h"
 #include "Conversion/Common/NumericTypesConversion.h"
+#include "Conversion/Common/PrimitiveTypesConversion.h"
 #include "Conversion/SqlToC/SqlToCNumberTargets.h"
 #include "Support/ConversionResult.h"
 #include "Support/EncodingInfo.h"
@@ -41,16 +43,6 @@ public:
     void Post(const ConversionResult&) override {}
 };
 
-// A negative room counts as its size; the four lowest values have no positive twin.
-std::int64_t RoomOf(std::int64_t in_length)
-{
-    if (in_length >= 0)
-    {
-        return in_length;
-    }
-    return in_length <= std::numeric_limits<std::int64_t>::min() + 3 ? 0 : -in_length;
-}
-
 // The value as it lies in the SQL cell; a REAL is widened exactly.
 struct ApproxValue
 {
@@ -71,25 +63,6 @@ ApproxValue ReadApprox(TDWType in_sourceType, const void* in_source)
     return ApproxValue{value, false};
 }
 
-TypeConversionOverflowSpecifier OverflowBySign(bool in_isNegative)
-{
-    return in_isNegative ? TCO_TOO_SMALL : TCO_TOO_LARGE;
-}
-
-TypeConversionFractionalTruncationSpecifier CutBySign(bool in_isNegative)
-{
-    return in_isNegative ? TCFT_ROUNDED_UP : TCFT_ROUNDED_DOWN;
-}
-
-template <typename T>
-void Store(T in_value, void* io_target)
-{
-    if (nullptr != io_target)
-    {
-        std::memcpy(io_target, &in_value, sizeof(in_value));
-    }
-}
-
 void ConvertToBit(double in_value, void* io_target, IConversionListener& io_listener)
 {
     if (std::isnan(in_value))
@@ -107,7 +80,7 @@ void ConvertToBit(double in_value, void* io_target, IConversionListener& io_list
         io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_TOO_SMALL));
         return;
     }
-    Store(static_cast<std::uint8_t>(in_value >= 1.0 ? 1 : 0), io_target);
+    StoreIfTarget(static_cast<std::uint8_t>(in_value >= 1.0 ? 1 : 0), io_target);
     if (0.0 != in_value && 1.0 != in_value)
     {
         io_listener.Post(MAKE_FRACTIONAL_TRUNCATION(TCFT_ROUNDED_DOWN));
@@ -153,12 +126,13 @@ void ConvertToFloat(const ApproxValue& in_value, void* io_target, IConversionLis
     if (!in_value.m_isReal && std::fabs(in_value.m_value) > largest && !std::isinf(in_value.m_value))
     {
         const bool isNegative = in_value.m_value < 0.0;
-        Store(isNegative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity(),
-              io_target);
+        StoreIfTarget(
+            isNegative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity(),
+            io_target);
         io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(OverflowBySign(isNegative)));
         return;
     }
-    Store(static_cast<float>(in_value.m_value), io_target);
+    StoreIfTarget(static_cast<float>(in_value.m_value), io_target);
 }
 
 void ConvertToNumeric(const ApproxValue& in_value, void* io_target, std::int16_t in_precision,
@@ -367,7 +341,7 @@ void WriteApproxWideText(const ApproxValue& in_value, void* io_target, std::int6
         return;
     }
     const std::int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
-    const std::int64_t capacity = RoomOf(io_length);
+    const std::int64_t capacity = PrimitiveTypesConversion::GetBufferRoom(io_length);
     const ApproxText text = BuildApproxText(in_value);
     io_length = text.m_length * unit;
     if (nullptr == io_target)
@@ -396,12 +370,7 @@ void WriteApproxWideText(const ApproxValue& in_value, void* io_target, std::int6
 
 ApproxToCRule::ApproxToCRule(TDWType in_sourceType, TDWType in_targetType, const SqlTypeMetadata&,
                              const SqlCTypeMetadata& in_target)
-    : m_sourceType(in_sourceType),
-      m_targetType(in_targetType),
-      m_encoding(in_target.GetEncoding()),
-      m_precision(in_target.GetPrecision()),
-      m_scale(in_target.GetScale()),
-      m_leadingPrecision(in_target.GetLengthOrIntervalPrecision())
+    : m_sourceType(in_sourceType), m_target(in_targetType, in_target)
 {
 }
 
@@ -409,44 +378,45 @@ void ApproxToCRule::ConvertToText(const void* in_source, void* io_target, std::i
                                   IConversionListener& io_listener) const
 {
     const ApproxValue value = ReadApprox(m_sourceType, in_source);
-    if (TDW_C_CHAR == m_targetType)
+    if (TDW_C_CHAR == m_target.m_targetType)
     {
         WriteApproxText(value, static_cast<char*>(io_target), io_targetLength, io_listener);
     }
     else
     {
-        WriteApproxWideText(value, io_target, io_targetLength, m_encoding, io_listener);
+        WriteApproxWideText(value, io_target, io_targetLength, m_target.m_encoding, io_listener);
     }
 }
 
 void ApproxToCRule::operator()(const void* in_source, std::int64_t, void* io_target,
                                std::int64_t& io_targetLength, IConversionListener& io_listener) const
 {
-    if (TDW_C_CHAR == m_targetType || TDW_C_WCHAR == m_targetType)
+    if (TDW_C_CHAR == m_target.m_targetType || TDW_C_WCHAR == m_target.m_targetType)
     {
         ConvertToText(in_source, io_target, io_targetLength, io_listener);
         return;
     }
     const ApproxValue value = ReadApprox(m_sourceType, in_source);
     CIntegerTarget integerTarget;
-    if (GetCIntegerTarget(m_targetType, integerTarget))
+    if (GetCIntegerTarget(m_target.m_targetType, integerTarget))
     {
         io_targetLength = integerTarget.m_width;
         ConvertToInteger(value.m_value, integerTarget, io_target, io_listener);
         return;
     }
-    if (const int code = GetSingleFieldIntervalCode(m_targetType))
+    if (const int code = GetSingleFieldIntervalCode(m_target.m_targetType))
     {
         io_targetLength = 28;
-        ConvertToSingleFieldInterval(value, code, io_target, m_leadingPrecision, m_precision, io_listener);
+        ConvertToSingleFieldInterval(value, code, io_target, m_target.m_leadingPrecision,
+                                     m_target.m_precision, io_listener);
         return;
     }
-    if (IsMultiFieldCInterval(m_targetType))
+    if (IsMultiFieldCInterval(m_target.m_targetType))
     {
         io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_INVALID));
         return;
     }
-    switch (m_targetType)
+    switch (m_target.m_targetType)
     {
         case TDW_C_BIT:
             io_targetLength = 1;
@@ -458,11 +428,11 @@ void ApproxToCRule::operator()(const void* in_source, std::int64_t, void* io_tar
             break;
         case TDW_C_DOUBLE:
             io_targetLength = 8;
-            Store(value.m_value, io_target);
+            StoreIfTarget(value.m_value, io_target);
             break;
         case TDW_C_NUMERIC:
             io_targetLength = 19;
-            ConvertToNumeric(value, io_target, m_precision, m_scale, io_listener);
+            ConvertToNumeric(value, io_target, m_target.m_precision, m_target.m_scale, io_listener);
             break;
         default:
             ConvertToBinary(in_source, value.m_isReal ? 4 : 8, io_target, io_targetLength, io_listener);

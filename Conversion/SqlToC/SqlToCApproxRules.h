@@ -3,6 +3,7 @@
 
 #include "Conversion/SqlToC/SqlToCBuilders.h"
 #include "Conversion/SqlToC/SqlToCConverter.h"
+#include "Conversion/SqlToC/SqlToCNumberTargets.h"
 #include "Support/EncodingType.h"
 #include "Support/TDWType.h"
 
@@ -33,11 +34,7 @@ private:
                        IConversionListener& io_listener) const;
 
     TDWType m_sourceType;
-    TDWType m_targetType;
-    EncodingType m_encoding;
-    std::int16_t m_precision;
-    std::int16_t m_scale;
-    std::uint64_t m_leadingPrecision;
+    NumberTargetInputs m_target;
 };
 
 #define SQLTOC_APPROX_RULE(sqlType)       \

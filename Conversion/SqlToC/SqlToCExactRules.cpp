@@ -1,6 +1,7 @@
 // The rule of the cells from NUMERIC and DECIMAL to every C type they reach.
 #include "Conversion/SqlToC/SqlToCExactRules.h"
 
+#include "Conversion/Common/ConversionDirections.h"
 #include "Conversion/Common/IntervalStructFields.h"
 #include "Conversion/Common/NumericTypesConversion.h"
 #include "Conversion/SqlToC/SqlToCNumberTargets.h"
@@ -21,9 +22,9 @@ namespace Support
 namespace
 {
 
-TypeConversionOverflowSpecifier OverflowBySign(const TDWExactNumericType& in_value)
+TypeConversionOverflowSpecifier OverflowOf(const TDWExactNumericType& in_value)
 {
-    return in_value.IsPositive() ? TCO_TOO_LARGE : TCO_TOO_SMALL;
+    return OverflowBySign(!in_value.IsPositive());
 }
 
 // A length query reports what a cut would be, without the cut's warning.
@@ -60,15 +61,6 @@ void ConvertToChar(const TDWExactNumericType& in_value, char* io_target, std::in
     NumericTypesConversion::FormatExactNumeric(in_value, scratch.data(), io_targetLength, listener, true);
 }
 
-template <typename T>
-void Store(T in_value, void* io_target)
-{
-    if (nullptr != io_target)
-    {
-        std::memcpy(io_target, &in_value, sizeof(in_value));
-    }
-}
-
 // The integer part, stored even when it overflows: 0, or the low-order bits of
 // a positive value too large for an unsigned type.
 void ConvertToInteger(const TDWExactNumericType& in_value, const CIntegerTarget& in_target, void* io_target,
@@ -78,39 +70,38 @@ void ConvertToInteger(const TDWExactNumericType& in_value, const CIntegerTarget&
     switch (in_target.m_sqlTwin)
     {
         case TDW_SQL_STINYINT:
-            Store(in_value.GetInt8(isOverflow), io_target);
+            StoreIfTarget(in_value.GetInt8(isOverflow), io_target);
             break;
         case TDW_SQL_UTINYINT:
-            Store(in_value.GetUInt8(isOverflow), io_target);
+            StoreIfTarget(in_value.GetUInt8(isOverflow), io_target);
             break;
         case TDW_SQL_SSMALLINT:
-            Store(in_value.GetInt16(isOverflow), io_target);
+            StoreIfTarget(in_value.GetInt16(isOverflow), io_target);
             break;
         case TDW_SQL_USMALLINT:
-            Store(in_value.GetUInt16(isOverflow), io_target);
+            StoreIfTarget(in_value.GetUInt16(isOverflow), io_target);
             break;
         case TDW_SQL_SINTEGER:
-            Store(in_value.GetInt32(isOverflow), io_target);
+            StoreIfTarget(in_value.GetInt32(isOverflow), io_target);
             break;
         case TDW_SQL_UINTEGER:
-            Store(in_value.GetUInt32(isOverflow), io_target);
+            StoreIfTarget(in_value.GetUInt32(isOverflow), io_target);
             break;
         case TDW_SQL_SBIGINT:
-            Store(in_value.GetInt64(isOverflow), io_target);
+            StoreIfTarget(in_value.GetInt64(isOverflow), io_target);
             break;
         default:
-            Store(in_value.GetUInt64(isOverflow), io_target);
+            StoreIfTarget(in_value.GetUInt64(isOverflow), io_target);
             break;
     }
     if (isOverflow)
     {
-        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(OverflowBySign(in_value)));
+        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(OverflowOf(in_value)));
         return;
     }
     if (in_value.HasFraction())
     {
-        io_listener.Post(
-            MAKE_FRACTIONAL_TRUNCATION(in_value.IsPositive() ? TCFT_ROUNDED_DOWN : TCFT_ROUNDED_UP));
+        io_listener.Post(MAKE_FRACTIONAL_TRUNCATION(CutBySign(!in_value.IsPositive())));
     }
 }
 
@@ -121,16 +112,16 @@ void ConvertToFloatingPoint(const TDWExactNumericType& in_value, bool in_isDoubl
     if (in_isDouble)
     {
         const double value = in_value.GetDouble(isOverflow);
-        Store(isOverflow ? 0.0 : value, io_target);
+        StoreIfTarget(isOverflow ? 0.0 : value, io_target);
     }
     else
     {
         const float value = in_value.GetSingle(isOverflow);
-        Store(isOverflow ? 0.0f : value, io_target);
+        StoreIfTarget(isOverflow ? 0.0f : value, io_target);
     }
     if (isOverflow)
     {
-        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(OverflowBySign(in_value)));
+        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(OverflowOf(in_value)));
     }
 }
 
@@ -173,11 +164,7 @@ void ConvertToBinary(const TDWExactNumericType& in_value, void* io_target, std::
 
 ExactToCRule::ExactToCRule(TDWType, TDWType in_targetType, const SqlTypeMetadata&,
                            const SqlCTypeMetadata& in_target)
-    : m_targetType(in_targetType),
-      m_encoding(in_target.GetEncoding()),
-      m_precision(in_target.GetPrecision()),
-      m_scale(in_target.GetScale()),
-      m_leadingPrecision(in_target.GetLengthOrIntervalPrecision())
+    : m_target(in_targetType, in_target)
 {
 }
 
@@ -186,32 +173,32 @@ void ExactToCRule::operator()(const void* in_source, std::int64_t, void* io_targ
 {
     const TDWExactNumericType& value = *static_cast<const TDWExactNumericType*>(in_source);
     CIntegerTarget integerTarget;
-    if (GetCIntegerTarget(m_targetType, integerTarget))
+    if (GetCIntegerTarget(m_target.m_targetType, integerTarget))
     {
         io_targetLength = integerTarget.m_width;
         ConvertToInteger(value, integerTarget, io_target, io_listener);
         return;
     }
-    if (const int code = GetSingleFieldIntervalCode(m_targetType))
+    if (const int code = GetSingleFieldIntervalCode(m_target.m_targetType))
     {
         io_targetLength = 28;
         NumericTypesConversion::ConvertExactNumToSingleFieldInterval(
-            value, code, io_target, m_leadingPrecision, m_precision, io_listener);
+            value, code, io_target, m_target.m_leadingPrecision, m_target.m_precision, io_listener);
         return;
     }
-    if (IsMultiFieldCInterval(m_targetType))
+    if (IsMultiFieldCInterval(m_target.m_targetType))
     {
         io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_INVALID));
         return;
     }
-    switch (m_targetType)
+    switch (m_target.m_targetType)
     {
         case TDW_C_CHAR:
             ConvertToChar(value, static_cast<char*>(io_target), io_targetLength, io_listener);
             break;
         case TDW_C_WCHAR:
             NumericTypesConversion::ConvertExactNumericToWChar(&value, 0, io_target, io_targetLength,
-                                                               m_encoding, io_listener, true);
+                                                               m_target.m_encoding, io_listener, true);
             break;
         case TDW_C_BIT:
             io_targetLength = 1;
@@ -219,13 +206,13 @@ void ExactToCRule::operator()(const void* in_source, std::int64_t, void* io_targ
             break;
         case TDW_C_FLOAT:
         case TDW_C_DOUBLE:
-            io_targetLength = TDW_C_DOUBLE == m_targetType ? 8 : 4;
-            ConvertToFloatingPoint(value, TDW_C_DOUBLE == m_targetType, io_target, io_listener);
+            io_targetLength = TDW_C_DOUBLE == m_target.m_targetType ? 8 : 4;
+            ConvertToFloatingPoint(value, TDW_C_DOUBLE == m_target.m_targetType, io_target, io_listener);
             break;
         case TDW_C_NUMERIC:
             io_targetLength = 19;
-            NumericTypesConversion::ConvertToExactNumeric(value, io_target, m_precision, m_scale,
-                                                          io_listener);
+            NumericTypesConversion::ConvertToExactNumeric(value, io_target, m_target.m_precision,
+                                                          m_target.m_scale, io_listener);
             break;
         default:
             ConvertToBinary(value, io_target, io_targetLength, io_listener);

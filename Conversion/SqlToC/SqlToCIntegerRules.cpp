@@ -110,25 +110,11 @@ void ConvertToNumeric(const IntegerValue& in_value, void* io_target, std::int16_
     NumericTypesConversion::ConvertToExactNumeric(value, io_target, in_precision, in_scale, io_listener);
 }
 
-template <typename T>
-void Store(T in_value, void* io_target)
-{
-    if (nullptr != io_target)
-    {
-        std::memcpy(io_target, &in_value, sizeof(in_value));
-    }
-}
-
 }  // namespace
 
 IntegerToCRule::IntegerToCRule(TDWType in_sourceType, TDWType in_targetType, const SqlTypeMetadata&,
                                const SqlCTypeMetadata& in_target)
-    : m_sourceType(in_sourceType),
-      m_targetType(in_targetType),
-      m_encoding(in_target.GetEncoding()),
-      m_precision(in_target.GetPrecision()),
-      m_scale(in_target.GetScale()),
-      m_leadingPrecision(in_target.GetLengthOrIntervalPrecision())
+    : m_sourceType(in_sourceType), m_target(in_targetType, in_target)
 {
 }
 
@@ -137,26 +123,26 @@ void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_ta
 {
     const IntegerValue value = ReadInteger(m_sourceType, in_source);
     CIntegerTarget integerTarget;
-    if (GetCIntegerTarget(m_targetType, integerTarget))
+    if (GetCIntegerTarget(m_target.m_targetType, integerTarget))
     {
         io_targetLength = integerTarget.m_width;
         StoreCInteger(integerTarget, value.m_value, io_target, io_listener);
         return;
     }
-    if (const int code = GetSingleFieldIntervalCode(m_targetType))
+    if (const int code = GetSingleFieldIntervalCode(m_target.m_targetType))
     {
         io_targetLength = 28;
         NumericTypesConversion::ConvertIntToSingleFieldInterval(value.m_value.m_isNegative,
                                                                 value.m_value.m_magnitude, code, io_target,
-                                                                m_leadingPrecision, io_listener);
+                                                                m_target.m_leadingPrecision, io_listener);
         return;
     }
-    if (IsMultiFieldCInterval(m_targetType))
+    if (IsMultiFieldCInterval(m_target.m_targetType))
     {
         io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_INVALID));
         return;
     }
-    switch (m_targetType)
+    switch (m_target.m_targetType)
     {
         case TDW_C_CHAR:
             PrimitiveTypesConversion::ConvertIntToChar(value.m_value.m_isNegative, value.m_value.m_magnitude,
@@ -165,7 +151,8 @@ void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_ta
             break;
         case TDW_C_WCHAR:
             PrimitiveTypesConversion::ConvertIntToWChar(value.m_value.m_isNegative, value.m_value.m_magnitude,
-                                                        io_target, io_targetLength, m_encoding, io_listener);
+                                                        io_target, io_targetLength, m_target.m_encoding,
+                                                        io_listener);
             break;
         case TDW_C_BIT:
             io_targetLength = 1;
@@ -173,15 +160,15 @@ void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_ta
             break;
         case TDW_C_FLOAT:
             io_targetLength = 4;
-            Store(IntegerToFloat(value.m_value), io_target);
+            StoreIfTarget(IntegerToFloat(value.m_value), io_target);
             break;
         case TDW_C_DOUBLE:
             io_targetLength = 8;
-            Store(IntegerToDouble(value.m_value), io_target);
+            StoreIfTarget(IntegerToDouble(value.m_value), io_target);
             break;
         case TDW_C_NUMERIC:
             io_targetLength = 19;
-            ConvertToNumeric(value, io_target, m_precision, m_scale, io_listener);
+            ConvertToNumeric(value, io_target, m_target.m_precision, m_target.m_scale, io_listener);
             break;
         default:
             ConvertToBinary(in_source, value, io_target, io_targetLength, io_listener);

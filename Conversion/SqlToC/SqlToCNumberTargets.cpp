@@ -3,6 +3,7 @@
 
 #include "Support/ConversionResult.h"
 #include "Support/IConversionListener.h"
+#include "Support/SqlCTypeMetadata.h"
 
 #include <cstring>
 
@@ -24,6 +25,15 @@ std::int64_t AsSigned(SignedMagnitude in_value)
 }
 
 }  // namespace
+
+NumberTargetInputs::NumberTargetInputs(TDWType in_targetType, const SqlCTypeMetadata& in_target)
+    : m_targetType(in_targetType),
+      m_encoding(in_target.GetEncoding()),
+      m_precision(in_target.GetPrecision()),
+      m_scale(in_target.GetScale()),
+      m_leadingPrecision(in_target.GetLengthOrIntervalPrecision())
+{
+}
 
 bool GetCIntegerTarget(TDWType in_cType, CIntegerTarget& out_target)
 {

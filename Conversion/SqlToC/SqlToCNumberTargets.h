@@ -2,9 +2,11 @@
 #pragma once
 
 #include "Conversion/Common/SqlIntegerTargets.h"
+#include "Support/EncodingType.h"
 #include "Support/TDWType.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Orlek
 {
@@ -12,6 +14,31 @@ namespace Support
 {
 
 class IConversionListener;
+class SqlCTypeMetadata;
+
+// What the number rules take from the C metadata when they are built: the
+// target, its wide encoding, the numeric precision and scale (the seconds
+// precision for an interval) and the interval leading precision.
+struct NumberTargetInputs
+{
+    NumberTargetInputs(TDWType in_targetType, const SqlCTypeMetadata& in_target);
+
+    TDWType m_targetType;
+    EncodingType m_encoding;
+    std::int16_t m_precision;
+    std::int16_t m_scale;
+    std::uint64_t m_leadingPrecision;
+};
+
+// A fixed-size value into the application's buffer; a length query writes nothing.
+template <typename T>
+void StoreIfTarget(T in_value, void* io_target)
+{
+    if (nullptr != io_target)
+    {
+        std::memcpy(io_target, &in_value, sizeof(in_value));
+    }
+}
 
 // A C integer type as the SQL integer type of the same width and signedness,
 // whose range and layout it shares. TDW_C_TINYINT, TDW_C_SHORT and TDW_C_LONG

@@ -194,26 +194,8 @@ TEST(ApproximateSourcesTest, BitAndIntegersCompareTheUncutValue)
             EXPECT_TRUE(column.IsUntouchedFrom(0));
             continue;
         }
-        double stored = 0;
-        switch (c.cType)
-        {
-            case SQL_C_BIT:
-            case SQL_C_UTINYINT:
-                stored = column.Value<std::uint8_t>();
-                break;
-            case SQL_C_USHORT:
-                stored = column.Value<std::uint16_t>();
-                break;
-            case SQL_C_SLONG:
-                stored = column.Value<std::int32_t>();
-                break;
-            case SQL_C_SBIGINT:
-                stored = static_cast<double>(column.Value<std::int64_t>());
-                break;
-            default:
-                stored = static_cast<double>(column.Value<std::uint64_t>());
-                break;
-        }
+        const double stored = SQL_C_UBIGINT == c.cType ? static_cast<double>(column.Value<std::uint64_t>())
+                                                       : static_cast<double>(IntegerIn(column, c.cType));
         EXPECT_EQ(c.stored, stored);
     }
 

@@ -27,21 +27,12 @@ double ReadBack(const Column& in_column, std::int16_t in_cType)
 {
     switch (in_cType)
     {
-        case SQL_C_STINYINT:
-            return in_column.Value<std::int8_t>();
-        case SQL_C_UTINYINT:
-        case SQL_C_BIT:
-            return in_column.Value<std::uint8_t>();
-        case SQL_C_SSHORT:
-            return in_column.Value<std::int16_t>();
-        case SQL_C_SLONG:
-            return in_column.Value<std::int32_t>();
-        case SQL_C_SBIGINT:
-            return static_cast<double>(in_column.Value<std::int64_t>());
         case SQL_C_FLOAT:
             return in_column.Value<float>();
-        default:
+        case SQL_C_DOUBLE:
             return in_column.Value<double>();
+        default:
+            return static_cast<double>(IntegerIn(in_column, in_cType));
     }
 }
 

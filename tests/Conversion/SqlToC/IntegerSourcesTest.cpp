@@ -32,28 +32,6 @@ AutoPtr<ConversionResult> ConvertSource(Column& io_column, const Source& in_sour
     return io_column.ConvertBytes(&in_source.value, static_cast<std::size_t>(in_source.width));
 }
 
-std::int64_t ReadBack(const Column& in_column, std::int16_t in_cType)
-{
-    switch (in_cType)
-    {
-        case SQL_C_STINYINT:
-            return in_column.Value<std::int8_t>();
-        case SQL_C_UTINYINT:
-        case SQL_C_BIT:
-            return in_column.Value<std::uint8_t>();
-        case SQL_C_SSHORT:
-            return in_column.Value<std::int16_t>();
-        case SQL_C_USHORT:
-            return in_column.Value<std::uint16_t>();
-        case SQL_C_SLONG:
-            return in_column.Value<std::int32_t>();
-        case SQL_C_ULONG:
-            return in_column.Value<std::uint32_t>();
-        default:
-            return in_column.Value<std::int64_t>();
-    }
-}
-
 }  // namespace
 
 TEST(IntegerSourcesTest, IntegerTargetsStoreOrRefuse)
@@ -96,7 +74,7 @@ TEST(IntegerSourcesTest, IntegerTargetsStoreOrRefuse)
         EXPECT_NE(-7, column.Length());
         if (0 == std::string(c.outcome).size())
         {
-            EXPECT_EQ(c.stored, ReadBack(column, c.cType));
+            EXPECT_EQ(c.stored, IntegerIn(column, c.cType));
         }
         else
         {

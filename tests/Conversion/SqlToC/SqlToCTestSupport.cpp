@@ -1,15 +1,12 @@
 // Fetched columns for the SQL-to-C tests, and the process services they need.
 #include "SqlToCTestSupport.h"
 
-#include "fakes/Support/TypeServicesEnvironment.h"
-
-#include "Support/IWStringConverter.h"
-#include "Support/Platform.h"
 #include "Support/SqlConverterFactory.h"
 #include "Support/SqlDataFactory.h"
-#include "Support/orlek_wstring.h"
 
 #include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
 
 namespace SqlToCTest
 {
@@ -17,48 +14,10 @@ namespace SqlToCTest
 namespace
 {
 
-class ConversionEnvironment : public Fake::TypeServicesEnvironment
-{
-public:
-    void SetUp() override
-    {
-        Platform::InitializePlatform(false);
-        Fake::TypeServicesEnvironment::SetUp();
-    }
-
-    void TearDown() override
-    {
-        Fake::TypeServicesEnvironment::TearDown();
-        Platform::UninitializePlatform();
-    }
-};
-
 ::testing::Environment* const s_environment =
-    ::testing::AddGlobalTestEnvironment(new ConversionEnvironment());
+    ::testing::AddGlobalTestEnvironment(new Fake::ConversionEnvironment());
 
-// Sets the process-wide encodings while the metadata factories and builders read them.
-class ScopedEncodings
-{
-public:
-    explicit ScopedEncodings(const Encodings& in_encodings)
-        : m_saved{orlek_wstring::s_appCharEncoding, orlek_wstring::s_driverManagerEncoding,
-                  orlek_wstring::s_databaseCharEncoding, orlek_wstring::s_databaseWCharEncoding}
-    {
-        Apply(in_encodings);
-    }
-    ~ScopedEncodings() { Apply(m_saved); }
-
-private:
-    static void Apply(const Encodings& in_encodings)
-    {
-        orlek_wstring::s_appCharEncoding = in_encodings.application;
-        orlek_wstring::s_driverManagerEncoding = in_encodings.driverManager;
-        orlek_wstring::s_databaseCharEncoding = in_encodings.databaseChar;
-        orlek_wstring::s_databaseWCharEncoding = in_encodings.databaseWChar;
-    }
-
-    Encodings m_saved;
-};
+using Fake::ScopedEncodings;
 
 SqlConverterFactory& Factory()
 {
@@ -180,17 +139,29 @@ bool Column::GuardsIntact() const
     return true;
 }
 
-std::string Encode(const std::string& in_utf8, EncodingType in_encoding)
+std::int64_t IntegerIn(const Column& in_column, std::int16_t in_cType)
 {
-    const orlek_wstring text(in_utf8.c_str(), static_cast<std::int32_t>(in_utf8.size()), ENC_UTF8);
-    IWStringConverter* converter = Platform::s_platform->GetWStringConverter();
-    std::string bytes(static_cast<std::size_t>(converter->GetUpperBoundLengthAsEncoding(text, in_encoding)),
-                      '\0');
-    bool truncated = false;
-    const std::int64_t length = converter->ConvertFromWString(
-        text, &bytes[0], static_cast<std::int64_t>(bytes.size()), in_encoding, truncated);
-    bytes.resize(static_cast<std::size_t>(length));
-    return bytes;
+    switch (in_cType)
+    {
+        case SQL_C_STINYINT:
+        case SQL_C_TINYINT:
+            return in_column.Value<std::int8_t>();
+        case SQL_C_UTINYINT:
+        case SQL_C_BIT:
+            return in_column.Value<std::uint8_t>();
+        case SQL_C_SSHORT:
+        case SQL_C_SHORT:
+            return in_column.Value<std::int16_t>();
+        case SQL_C_USHORT:
+            return in_column.Value<std::uint16_t>();
+        case SQL_C_SLONG:
+        case SQL_C_LONG:
+            return in_column.Value<std::int32_t>();
+        case SQL_C_ULONG:
+            return in_column.Value<std::uint32_t>();
+        default:
+            return in_column.Value<std::int64_t>();
+    }
 }
 
 std::string Outcome(const ConversionResult* in_result)

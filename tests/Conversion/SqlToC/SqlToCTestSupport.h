@@ -1,6 +1,7 @@
 // Fetched columns for the SQL-to-C tests: a SQL value, an application buffer and their converter.
 #pragma once
 
+#include "fakes/Conversion/ConversionTestEnvironment.h"
 #include "fakes/Conversion/RecordingConversionListener.h"
 #include "fakes/DSI/FakeWarningListener.h"
 
@@ -29,13 +30,8 @@ using namespace Orlek::Support;
 using Orlek::Support::Fake::StateOf;
 
 // The encodings on both sides of a column.
-struct Encodings
-{
-    EncodingType application = ENC_UTF8;        // SQL_C_CHAR buffers
-    EncodingType driverManager = ENC_UTF16_LE;  // SQL_C_WCHAR buffers
-    EncodingType databaseChar = ENC_UTF8;       // CHAR, VARCHAR, LONGVARCHAR
-    EncodingType databaseWChar = ENC_UTF16_LE;  // WCHAR, WVARCHAR, WLONGVARCHAR
-};
+using Encodings = Fake::ProcessEncodings;
+using Fake::Encode;
 
 // Encodings with another driver-manager wide encoding.
 Encodings WideAs(EncodingType in_driverManager);
@@ -113,8 +109,9 @@ private:
     Encodings m_encodings;
 };
 
-// Text in an encoding, from UTF-8.
-std::string Encode(const std::string& in_utf8, EncodingType in_encoding);
+// The integer a BIT or integer buffer holds, read with its C type's width and
+// signedness (a UBIGINT as its bits).
+std::int64_t IntegerIn(const Column& in_column, std::int16_t in_cType);
 
 // The ODBC SQLSTATE and the overflow or cut direction of a result, for case tables.
 std::string Outcome(const ConversionResult* in_result);
