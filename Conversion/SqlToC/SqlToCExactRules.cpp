@@ -186,9 +186,8 @@ void ExactToCRule::operator()(const void* in_source, std::int64_t, void* io_targ
             value, code, io_target, m_target.m_leadingPrecision, m_target.m_precision, io_listener);
         return;
     }
-    if (IsMultiFieldCInterval(m_target.m_targetType))
+    if (RefuseMultiFieldInterval(m_target.m_targetType, io_listener))
     {
-        io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_INVALID));
         return;
     }
     switch (m_target.m_targetType)

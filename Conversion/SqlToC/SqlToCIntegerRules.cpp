@@ -137,9 +137,8 @@ void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_ta
                                                                 m_target.m_leadingPrecision, io_listener);
         return;
     }
-    if (IsMultiFieldCInterval(m_target.m_targetType))
+    if (RefuseMultiFieldInterval(m_target.m_targetType, io_listener))
     {
-        io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_INVALID));
         return;
     }
     switch (m_target.m_targetType)

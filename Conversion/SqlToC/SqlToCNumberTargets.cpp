@@ -1,6 +1,7 @@
 // The C integer, bit and floating-point targets as the SQL-to-C number rules see them.
 #include "Conversion/SqlToC/SqlToCNumberTargets.h"
 
+#include "Conversion/Common/IntervalStructFields.h"
 #include "Support/ConversionResult.h"
 #include "Support/IConversionListener.h"
 #include "Support/SqlCTypeMetadata.h"
@@ -77,6 +78,16 @@ bool StoreCInteger(const CIntegerTarget& in_target, SignedMagnitude in_value, vo
     std::uint64_t scratch = 0;
     return StoreSqlInteger(in_target.m_sqlTwin, in_value, (nullptr != io_target) ? io_target : &scratch,
                            io_listener);
+}
+
+bool RefuseMultiFieldInterval(TDWType in_cType, IConversionListener& io_listener)
+{
+    if (!IsMultiFieldCInterval(in_cType))
+    {
+        return false;
+    }
+    io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_INVALID));
+    return true;
 }
 
 double IntegerToDouble(SignedMagnitude in_value)

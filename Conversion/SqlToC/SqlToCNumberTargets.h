@@ -57,6 +57,10 @@ bool GetCIntegerTarget(TDWType in_cType, CIntegerTarget& out_target);
 bool StoreCInteger(const CIntegerTarget& in_target, SignedMagnitude in_value, void* io_target,
                    IConversionListener& io_listener);
 
+// The seven multi-field intervals take no number: posts 22015 without a
+// direction, writes nothing and returns true for them.
+bool RefuseMultiFieldInterval(TDWType in_cType, IConversionListener& io_listener);
+
 // An integer as the nearest double or float.
 double IntegerToDouble(SignedMagnitude in_value);
 float IntegerToFloat(SignedMagnitude in_value);
