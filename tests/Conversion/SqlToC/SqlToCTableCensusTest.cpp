@@ -219,3 +219,29 @@ TEST(SqlToCTableCensusTest, CharToCLongConvertsAsSLongWhileVarcharHasNoCell)
     EXPECT_EQ(-77, column.Value<std::int32_t>());
     EXPECT_EQ(4, column.Length());
 }
+
+// TDW_C_TINYINT and TDW_C_SHORT are signed, like their S twins.
+TEST(SqlToCTableCensusTest, UnreachedSignedColumnsConvertAsTheirTwins)
+{
+    SqlToCBuilderTable table = {};
+    InitializeSqlToCConverterTable(table);
+    SqlDataFactory factory;
+
+    Column tinyint(SQL_TINYINT, SQL_C_STINYINT, 1, Encodings(), true);
+    AutoPtr<ISqlToCConverter> toTinyint =
+        table[TDW_SQL_UTINYINT][TDW_C_TINYINT](tinyint.SourceMetadata(), tinyint.TargetMetadata());
+    std::unique_ptr<SqlData> value(factory.CreateNewSqlData(&tinyint.SourceMetadata()));
+    *static_cast<std::uint8_t*>(value->GetBuffer()) = 200;
+    EXPECT_EQ("22003 large", Outcome(toTinyint->Convert(*value, tinyint.Target()).Get()));
+    EXPECT_TRUE(tinyint.IsUntouchedFrom(0));
+
+    Column smallint(SQL_INTEGER, SQL_C_SSHORT, 2);
+    AutoPtr<ISqlToCConverter> toShort =
+        table[TDW_SQL_SINTEGER][TDW_C_SHORT](smallint.SourceMetadata(), smallint.TargetMetadata());
+    std::unique_ptr<SqlData> integer(factory.CreateNewSqlData(&smallint.SourceMetadata()));
+    *static_cast<std::int32_t*>(integer->GetBuffer()) = -32769;
+    EXPECT_EQ("22003 small", Outcome(toShort->Convert(*integer, smallint.Target()).Get()));
+    *static_cast<std::int32_t*>(integer->GetBuffer()) = -32768;
+    EXPECT_EQ("", Outcome(toShort->Convert(*integer, smallint.Target()).Get()));
+    EXPECT_EQ(-32768, smallint.Value<std::int16_t>());
+}
