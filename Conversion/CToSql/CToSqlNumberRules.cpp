@@ -137,9 +137,10 @@ void IntegerToSecondInterval(SignedMagnitude in_value, std::uint64_t in_leadingP
 
 }  // namespace
 
-NumberToSqlRule::NumberToSqlRule(const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata)
-    : m_sourceType(in_cMetadata.GetTDWType()),
-      m_targetType(in_sqlMetadata.GetTDWType()),
+NumberToSqlRule::NumberToSqlRule(const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata,
+                                 CToSqlCell in_cell)
+    : m_sourceType(in_cell.m_cType),
+      m_targetType(in_cell.m_sqlType),
       m_targetEncoding(in_sqlMetadata.GetEncoding()),
       m_cPrecision(in_cMetadata.GetPrecision()),
       m_cScale(in_cMetadata.GetScale()),

@@ -1,4 +1,5 @@
-// Narrow and wide parameter text parsed into numbers, bits, dates, times, GUIDs and bytes, under a German application locale.
+// Narrow and wide parameter text parsed into numbers, bits, dates, times, GUIDs and bytes, under a German
+// application locale.
 #include "CToSqlTestSupport.h"
 
 #include "Conversion/Common/StringTypesConversion.h"
@@ -13,8 +14,8 @@
 #include <sqlucode.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -25,93 +26,6 @@ namespace
 
 // The application runs in a German locale, whose decimal comma the parsers must ignore.
 using GermanApplicationLocale = Fake::GermanLocaleTest;
-
-std::string Format(const char* in_format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* in_format, ...)
-{
-    char text[128];
-    va_list arguments;
-    va_start(arguments, in_format);
-    std::vsnprintf(text, sizeof(text), in_format, arguments);
-    va_end(arguments);
-    return text;
-}
-
-std::string DoubleText(double in_value)
-{
-    if (std::isnan(in_value)) return "nan";
-    if (std::isinf(in_value)) return in_value > 0 ? "+inf" : "-inf";
-    // The C locale's point, whatever the application's locale.
-    std::string text = Format("%.17g", in_value);
-    for (char& c : text)
-    {
-        c = (',' == c) ? '.' : c;
-    }
-    return text;
-}
-
-// The SQL value as text, by its type.
-std::string Render(Binding& in_binding)
-{
-    const void* value = in_binding.Target().GetBuffer();
-    switch (in_binding.TargetMetadata().GetTDWType())
-    {
-        case TDW_SQL_BIT:
-        case TDW_SQL_UTINYINT:
-            return std::to_string(*static_cast<const std::uint8_t*>(value));
-        case TDW_SQL_STINYINT:
-            return std::to_string(*static_cast<const std::int8_t*>(value));
-        case TDW_SQL_SSMALLINT:
-            return std::to_string(*static_cast<const std::int16_t*>(value));
-        case TDW_SQL_USMALLINT:
-            return std::to_string(*static_cast<const std::uint16_t*>(value));
-        case TDW_SQL_SINTEGER:
-            return std::to_string(*static_cast<const std::int32_t*>(value));
-        case TDW_SQL_UINTEGER:
-            return std::to_string(*static_cast<const std::uint32_t*>(value));
-        case TDW_SQL_SBIGINT:
-            return std::to_string(*static_cast<const std::int64_t*>(value));
-        case TDW_SQL_UBIGINT:
-            return std::to_string(*static_cast<const std::uint64_t*>(value));
-        case TDW_SQL_REAL:
-            return DoubleText(*static_cast<const float*>(value));
-        case TDW_SQL_FLOAT:
-        case TDW_SQL_DOUBLE:
-            return DoubleText(*static_cast<const double*>(value));
-        case TDW_SQL_NUMERIC:
-        case TDW_SQL_DECIMAL:
-        {
-            std::int32_t length = 0;
-            std::unique_ptr<char[]> text(
-                static_cast<const TDWExactNumericType*>(value)->ToCharArray(length, true));
-            return std::string(text.get(), static_cast<std::size_t>(length));
-        }
-        case TDW_SQL_TYPE_DATE:
-        {
-            const TDWDate& date = *static_cast<const TDWDate*>(value);
-            return Format("%04d-%02u-%02u", date.Year, date.Month, date.Day);
-        }
-        case TDW_SQL_TYPE_TIME:
-        {
-            const TDWTime& time = *static_cast<const TDWTime*>(value);
-            return Format("%02u:%02u:%02u.%09u", time.Hour, time.Minute, time.Second, time.Fraction);
-        }
-        case TDW_SQL_TYPE_TIMESTAMP:
-        {
-            const TDWTimestamp& stamp = *static_cast<const TDWTimestamp*>(value);
-            return Format("%04d-%02u-%02u %02u:%02u:%02u.%09u", stamp.Year, stamp.Month, stamp.Day, stamp.Hour,
-                          stamp.Minute, stamp.Second, stamp.Fraction);
-        }
-        case TDW_SQL_GUID:
-        {
-            char text[37] = {};
-            static_cast<const TDWGuid*>(value)->ToCharArray(text, true);
-            return text;
-        }
-        default:
-            return Hex(in_binding.Bytes());
-    }
-}
 
 struct Case
 {
@@ -129,7 +43,8 @@ void Check(const Case& in_case, std::int16_t in_cType)
 {
     SCOPED_TRACE(std::string("\"") + in_case.text + "\" as " + (SQL_C_CHAR == in_cType ? "CHAR" : "WCHAR"));
     Binding binding(in_cType, in_case.sqlType, in_case.shape);
-    const std::string text = SQL_C_CHAR == in_cType ? std::string(in_case.text) : Encode(in_case.text, ENC_UTF16_LE);
+    const std::string text =
+        SQL_C_CHAR == in_cType ? std::string(in_case.text) : Encode(in_case.text, ENC_UTF16_LE);
     AutoPtr<ConversionResult> result = binding.Convert(text);
     EXPECT_EQ(in_case.state, StateOf(result.Get()));
     if (ANY != in_case.overflow && !result.IsNull())
@@ -189,12 +104,14 @@ TEST_F(GermanApplicationLocale, FetchedTextCutsAFractionWithAWarning)
         std::int32_t value;
         TypeConversionFractionalTruncationSpecifier direction;
     };
-    for (const FetchCase& c : {FetchCase{"12.5", 12, TCFT_ROUNDED_DOWN}, FetchCase{"-12.5", -12, TCFT_ROUNDED_UP}})
+    for (const FetchCase& c :
+         {FetchCase{"12.5", 12, TCFT_ROUNDED_DOWN}, FetchCase{"-12.5", -12, TCFT_ROUNDED_UP}})
     {
         SCOPED_TRACE(c.text);
         Fake::RecordingConversionListener listener;
         std::int32_t value = 0;
-        StringTypesConversion::StringToInteger<std::int32_t>(c.text, 4 + ('-' == c.text[0]), false, value, listener);
+        StringTypesConversion::StringToInteger<std::int32_t>(c.text, 4 + ('-' == c.text[0]), false, value,
+                                                             listener);
         EXPECT_EQ(c.value, value);
         ASSERT_EQ(1u, listener.m_posted.size());
         EXPECT_EQ("01S07", listener.m_posted[0].state);
@@ -275,9 +192,10 @@ TEST_F(GermanApplicationLocale, TextToDatesTimesAndTimestamps)
         {"2024-01-01 10:20:30", SQL_TYPE_TIME, NONE, "10:20:30.000000000", "", ANY},
         {"25:00:00", SQL_TYPE_TIME, NONE, nullptr, "22018", ANY},
         {"{ts '2024-01-01 10:20:30.123456789'}", SQL_TYPE_TIMESTAMP, Shape(0, 3), nullptr, "22008", ANY},
-        {"{ts '2024-01-01 10:20:30.123456789'}", SQL_TYPE_TIMESTAMP, Shape(0, 9), "2024-01-01 10:20:30.123456789",
-         "", ANY},
-        {"2024-01-01 10:20:30.120", SQL_TYPE_TIMESTAMP, Shape(0, 2), "2024-01-01 10:20:30.120000000", "", ANY},
+        {"{ts '2024-01-01 10:20:30.123456789'}", SQL_TYPE_TIMESTAMP, Shape(0, 9),
+         "2024-01-01 10:20:30.123456789", "", ANY},
+        {"2024-01-01 10:20:30.120", SQL_TYPE_TIMESTAMP, Shape(0, 2), "2024-01-01 10:20:30.120000000", "",
+         ANY},
         {"", SQL_TYPE_TIMESTAMP, NONE, nullptr, "22018", ANY},
     });
 }
@@ -289,8 +207,8 @@ TEST_F(GermanApplicationLocale, FetchedDatesAndTimesWarnInsteadOfFailing)
     std::uint16_t month = 0;
     std::uint16_t day = 0;
     const std::string stamp = "{ts '2024-02-29 10:00:00'}";
-    StringTypesConversion::StringToDate(stamp.data(), static_cast<std::int64_t>(stamp.size()), false, year, month,
-                                        day, listener);
+    StringTypesConversion::StringToDate(stamp.data(), static_cast<std::int64_t>(stamp.size()), false, year,
+                                        month, day, listener);
     EXPECT_EQ(2024, year);
     EXPECT_EQ("01S07", listener.LastState());
     StringTypesConversion::StringToDate("", 0, false, year, month, day, listener);
@@ -336,7 +254,8 @@ TEST_F(GermanApplicationLocale, GuidTextInEveryForm)
 
 TEST_F(GermanApplicationLocale, WideTextBeyondOneByteIsNoValue)
 {
-    for (std::int16_t sqlType : {SQL_INTEGER, SQL_DOUBLE, SQL_BIT, SQL_NUMERIC, SQL_TYPE_DATE, SQL_GUID, SQL_VARBINARY})
+    for (std::int16_t sqlType :
+         {SQL_INTEGER, SQL_DOUBLE, SQL_BIT, SQL_NUMERIC, SQL_TYPE_DATE, SQL_GUID, SQL_VARBINARY})
     {
         SCOPED_TRACE(sqlType);
         Binding binding(SQL_C_WCHAR, sqlType, Shape(4, 5, 0));
