@@ -64,9 +64,8 @@ TDWExactNumericType ReadValue(TDWType in_cType, const void* in_source)
 // A column of declared size 0 has no declared size: the type's cap bounds the text.
 std::int64_t Smaller(std::uint64_t in_declared, std::int64_t in_cap)
 {
-    return (0 == in_declared || in_declared > static_cast<std::uint64_t>(in_cap))
-               ? in_cap
-               : static_cast<std::int64_t>(in_declared);
+    return (0 == in_declared || in_declared > static_cast<std::uint64_t>(in_cap)) ? in_cap
+                                                                                 : static_cast<std::int64_t>(in_declared);
 }
 
 }  // namespace
@@ -118,8 +117,8 @@ void ExactNumericToTextRule::operator()(const void* in_source, std::int64_t, voi
     io_targetLength = m_room;
     if (m_isWide)
     {
-        NumericTypesConversion::ConvertExactNumericToWChar(&value, 0, io_target, io_targetLength,
-                                                           m_targetEncoding, io_listener, false);
+        NumericTypesConversion::ConvertExactNumericToWChar(&value, 0, io_target, io_targetLength, m_targetEncoding,
+                                                           io_listener, false);
         return;
     }
     const std::int64_t kept = NumericTypesConversion::FormatExactNumeric(value, static_cast<char*>(io_target),

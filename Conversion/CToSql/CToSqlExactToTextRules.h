@@ -38,36 +38,36 @@ private:
     std::int64_t m_room;
 };
 
-#define CTOSQL_EXACT_TO_TEXT(cType)                        \
-    template <>                                            \
-    struct CToSqlRuleSelector<cType, TDW_SQL_CHAR>         \
-    {                                                      \
-        typedef ExactNumericToTextRule Type;               \
-    };                                                     \
-    template <>                                            \
-    struct CToSqlRuleSelector<cType, TDW_SQL_VARCHAR>      \
-    {                                                      \
-        typedef ExactNumericToTextRule Type;               \
-    };                                                     \
-    template <>                                            \
-    struct CToSqlRuleSelector<cType, TDW_SQL_LONGVARCHAR>  \
-    {                                                      \
-        typedef ExactNumericToTextRule Type;               \
-    };                                                     \
-    template <>                                            \
-    struct CToSqlRuleSelector<cType, TDW_SQL_WCHAR>        \
-    {                                                      \
-        typedef ExactNumericToTextRule Type;               \
-    };                                                     \
-    template <>                                            \
-    struct CToSqlRuleSelector<cType, TDW_SQL_WVARCHAR>     \
-    {                                                      \
-        typedef ExactNumericToTextRule Type;               \
-    };                                                     \
-    template <>                                            \
-    struct CToSqlRuleSelector<cType, TDW_SQL_WLONGVARCHAR> \
-    {                                                      \
-        typedef ExactNumericToTextRule Type;               \
+#define CTOSQL_EXACT_TO_TEXT(cType)                         \
+    template <>                                             \
+    struct CToSqlRuleSelector<cType, TDW_SQL_CHAR>          \
+    {                                                       \
+        typedef ExactNumericToTextRule Type;                \
+    };                                                      \
+    template <>                                             \
+    struct CToSqlRuleSelector<cType, TDW_SQL_VARCHAR>       \
+    {                                                       \
+        typedef ExactNumericToTextRule Type;                \
+    };                                                      \
+    template <>                                             \
+    struct CToSqlRuleSelector<cType, TDW_SQL_LONGVARCHAR>   \
+    {                                                       \
+        typedef ExactNumericToTextRule Type;                \
+    };                                                      \
+    template <>                                             \
+    struct CToSqlRuleSelector<cType, TDW_SQL_WCHAR>         \
+    {                                                       \
+        typedef ExactNumericToTextRule Type;                \
+    };                                                      \
+    template <>                                             \
+    struct CToSqlRuleSelector<cType, TDW_SQL_WVARCHAR>      \
+    {                                                       \
+        typedef ExactNumericToTextRule Type;                \
+    };                                                      \
+    template <>                                             \
+    struct CToSqlRuleSelector<cType, TDW_SQL_WLONGVARCHAR>  \
+    {                                                       \
+        typedef ExactNumericToTextRule Type;                \
     };
 CTOSQL_EXACT_TO_TEXT(TDW_C_NUMERIC)
 CTOSQL_EXACT_TO_TEXT(TDW_C_STINYINT)

@@ -52,8 +52,7 @@ std::int64_t ReportedLength(std::int64_t in_stored, bool in_isCut)
 // A SQL_C_DEFAULT value bound to a narrow column is application text, whatever
 // encoding its metadata carries (the driver manager's, as for every C type
 // but SQL_C_CHAR).
-EncodingType ApplicationTextEncoding(const SqlCTypeMetadata& in_cMetadata,
-                                     const SqlTypeMetadata& in_sqlMetadata)
+EncodingType ApplicationTextEncoding(const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata)
 {
     if (TDW_C_DEFAULT == in_cMetadata.GetTDWType() && !in_sqlMetadata.IsWideCharacterType())
     {
@@ -109,15 +108,13 @@ CToSqlDiffEncodingFunctor::CToSqlDiffEncodingFunctor(const SqlCTypeMetadata& in_
 
 std::uint64_t CToSqlDiffEncodingFunctor::GetCapacity(std::int64_t in_sourceLength) const
 {
-    const std::uint64_t converted = EncodingInfo::GetMaxBytesAfterConversion(
-        SourceBytes(in_sourceLength), m_sourceEncoding, m_targetEncoding);
-    return SaturatingAdd(Smaller(m_capacity, converted),
-                         EncodingInfo::GetNumBytesInCodeUnit(m_targetEncoding));
+    const std::uint64_t converted =
+        EncodingInfo::GetMaxBytesAfterConversion(SourceBytes(in_sourceLength), m_sourceEncoding, m_targetEncoding);
+    return SaturatingAdd(Smaller(m_capacity, converted), EncodingInfo::GetNumBytesInCodeUnit(m_targetEncoding));
 }
 
-void CToSqlDiffEncodingFunctor::operator()(const void* in_source, std::int64_t in_sourceLength,
-                                           void* io_target, std::int64_t& io_targetLength,
-                                           IConversionListener& io_listener)
+void CToSqlDiffEncodingFunctor::operator()(const void* in_source, std::int64_t in_sourceLength, void* io_target,
+                                           std::int64_t& io_targetLength, IConversionListener& io_listener)
 {
     // The stream converter keeps whole code points before a terminator; the
     // terminator's unit lies past the text room and is not part of the value.

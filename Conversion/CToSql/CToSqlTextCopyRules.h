@@ -19,8 +19,7 @@ namespace Support
 std::uint64_t CharacterColumnCapacity(const SqlTypeMetadata& in_sqlMetadata);
 
 // The encoding of the application's text in a character cell.
-EncodingType ApplicationTextEncoding(const SqlCTypeMetadata& in_cMetadata,
-                                     const SqlTypeMetadata& in_sqlMetadata);
+EncodingType ApplicationTextEncoding(const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata);
 
 // Text copied unchanged between two buffers of the same encoding.
 class IdenticalTextRule

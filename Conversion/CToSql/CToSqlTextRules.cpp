@@ -29,19 +29,17 @@ bool IsBinaryTarget(TDWType in_type)
 }
 
 template <typename T>
-void ParseInteger(const char* in_text, std::int64_t in_length, void* io_target,
-                  IConversionListener& io_listener)
+void ParseInteger(const char* in_text, std::int64_t in_length, void* io_target, IConversionListener& io_listener)
 {
-    StringTypesConversion::StringToInteger<T>(in_text, in_length, true, *static_cast<T*>(io_target),
-                                              io_listener);
+    StringTypesConversion::StringToInteger<T>(in_text, in_length, true, *static_cast<T*>(io_target), io_listener);
 }
 
 void ParseExactNumeric(const char* in_text, std::int64_t in_length, std::int16_t in_precision,
                        std::int16_t in_scale, void* io_target, IConversionListener& io_listener)
 {
     TDWExactNumericType value;
-    if (StringTypesConversion::ConvertCCharToSqlExactNumeric(in_text, in_length, in_precision, in_scale,
-                                                             value, io_listener))
+    if (StringTypesConversion::ConvertCCharToSqlExactNumeric(in_text, in_length, in_precision, in_scale, value,
+                                                             io_listener))
     {
         *static_cast<TDWExactNumericType*>(io_target) = value;
     }
@@ -66,8 +64,7 @@ std::uint64_t TextToSqlRule::GetCapacity(std::int64_t in_sourceLength) const
         return CToSqlValueSize(m_targetType);
     }
     const std::uint64_t unitSize = m_isWide ? EncodingInfo::GetNumBytesInCodeUnit(m_sourceEncoding) : 1;
-    const std::uint64_t characters =
-        in_sourceLength > 0 ? static_cast<std::uint64_t>(in_sourceLength) / unitSize : 0;
+    const std::uint64_t characters = in_sourceLength > 0 ? static_cast<std::uint64_t>(in_sourceLength) / unitSize : 0;
     return m_sqlLength < characters / 2 ? m_sqlLength : characters / 2;
 }
 
@@ -80,8 +77,7 @@ void TextToSqlRule::operator()(const void* in_source, std::int64_t in_sourceLeng
     }
     if (!m_isWide)
     {
-        ParseNarrow(static_cast<const char*>(in_source), in_sourceLength, io_target, io_targetLength,
-                    io_listener);
+        ParseNarrow(static_cast<const char*>(in_source), in_sourceLength, io_target, io_targetLength, io_listener);
         return;
     }
     const NarrowedText text(in_source, in_sourceLength, m_sourceEncoding);
@@ -99,13 +95,13 @@ void TextToSqlRule::ParseNarrow(const char* in_text, std::int64_t in_length, voi
     switch (m_targetType)
     {
         case TDW_SQL_BIT:
-            return StringTypesConversion::ConvertCharToBit(
-                in_text, in_length, *static_cast<std::uint8_t*>(io_target), io_listener);
+            return StringTypesConversion::ConvertCharToBit(in_text, in_length, *static_cast<std::uint8_t*>(io_target),
+                                                           io_listener);
         case TDW_SQL_BINARY:
         case TDW_SQL_VARBINARY:
         case TDW_SQL_LONGVARBINARY:
-            return StringTypesConversion::ConvertHexaStringToBinary(in_text, in_length, io_target,
-                                                                    io_targetLength, false, io_listener);
+            return StringTypesConversion::ConvertHexaStringToBinary(in_text, in_length, io_target, io_targetLength,
+                                                                    false, io_listener);
         case TDW_SQL_NUMERIC:
         case TDW_SQL_DECIMAL:
             return ParseExactNumeric(in_text, in_length, m_precision, m_scale, io_target, io_listener);
@@ -128,13 +124,13 @@ void TextToSqlRule::ParseNarrow(const char* in_text, std::int64_t in_length, voi
         case TDW_SQL_REAL:
         case TDW_SQL_FLOAT:
         case TDW_SQL_DOUBLE:
-            return StringTypesConversion::ConvertCharToApproxNum(
-                in_text, in_length, io_target, io_targetLength, io_listener, TDW_SQL_REAL != m_targetType);
+            return StringTypesConversion::ConvertCharToApproxNum(in_text, in_length, io_target, io_targetLength,
+                                                                 io_listener, TDW_SQL_REAL != m_targetType);
         case TDW_SQL_TYPE_DATE:
         {
             TDWDate& date = *static_cast<TDWDate*>(io_target);
-            return StringTypesConversion::StringToDate(in_text, in_length, true, date.Year, date.Month,
-                                                       date.Day, io_listener);
+            return StringTypesConversion::StringToDate(in_text, in_length, true, date.Year, date.Month, date.Day,
+                                                       io_listener);
         }
         case TDW_SQL_TYPE_TIME:
         {
@@ -143,11 +139,11 @@ void TextToSqlRule::ParseNarrow(const char* in_text, std::int64_t in_length, voi
                                                        time.Minute, time.Second, time.Fraction, io_listener);
         }
         case TDW_SQL_TYPE_TIMESTAMP:
-            return StringTypesConversion::StringToTimestamp(
-                in_text, in_length, true, m_precision, static_cast<TDWTimestamp*>(io_target), io_listener);
+            return StringTypesConversion::StringToTimestamp(in_text, in_length, true, m_precision,
+                                                            static_cast<TDWTimestamp*>(io_target), io_listener);
         case TDW_SQL_GUID:
-            return StringTypesConversion::ConvertCharToSqlGuid(
-                in_text, in_length, static_cast<TDWGuid*>(io_target), io_targetLength, io_listener);
+            return StringTypesConversion::ConvertCharToSqlGuid(in_text, in_length, static_cast<TDWGuid*>(io_target),
+                                                               io_targetLength, io_listener);
         default:
             // The table gives this rule no other target.
             io_listener.Post(MAKE_INVALID_CHAR_VAL_FOR_CAST());

@@ -31,8 +31,8 @@ public:
     TDWType GetTargetType() const { return m_targetType; }
 
 private:
-    void ParseNarrow(const char* in_text, std::int64_t in_length, void* io_target,
-                     std::int64_t& io_targetLength, IConversionListener& io_listener) const;
+    void ParseNarrow(const char* in_text, std::int64_t in_length, void* io_target, std::int64_t& io_targetLength,
+                     IConversionListener& io_listener) const;
 
     TDWType m_targetType;
     bool m_isWide;

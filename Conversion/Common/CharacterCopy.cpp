@@ -90,8 +90,9 @@ IWStreamConverter& PrepareConverter(AutoPtr<IWStreamConverter>& io_converter, En
         return *io_converter;
     }
     ORLEK_ASSERT(Platform::s_platform);
-    io_converter.Attach(Platform::s_platform->GetWStreamConverterFactory()->MakeNewWStreamConverter(
-        in_source, in_target, in_terminate));
+    io_converter.Attach(
+        Platform::s_platform->GetWStreamConverterFactory()->MakeNewWStreamConverter(in_source, in_target,
+                                                                                   in_terminate));
     return *io_converter;
 }
 
@@ -141,8 +142,7 @@ std::int64_t StringTypesConversion::CodePointCut(const std::uint8_t* in_text, st
 std::int64_t StringTypesConversion::CopyIdenticalText(const void* in_source, std::int64_t in_sourceLength,
                                                       void* io_target, std::int64_t& io_targetLength,
                                                       std::int64_t in_capacity, std::uint8_t in_unitSize,
-                                                      EncodingType in_encoding,
-                                                      IConversionListener& io_listener)
+                                                      EncodingType in_encoding, IConversionListener& io_listener)
 {
     const std::int64_t length = in_sourceLength > 0 ? in_sourceLength : 0;
     io_targetLength = length;
@@ -188,8 +188,9 @@ void StringTypesConversion::ConvertCharHelper(const void* in_source, std::int64_
         written = converter.Convert(true);
     }
     const bool isLeftOver = (nullptr != io_target) && converter.HasTargetDataLeft();
-    const std::int64_t pending =
-        (isLeftOver || nullptr == io_target || nullptr != out_total) ? CountPendingOutput(converter) : 0;
+    const std::int64_t pending = (isLeftOver || nullptr == io_target || nullptr != out_total)
+                                     ? CountPendingOutput(converter)
+                                     : 0;
     // A target without room for a terminator stores nothing, yet text was cut
     // only when some output existed.
     if (isLeftOver && (written > 0 || pending > 0))

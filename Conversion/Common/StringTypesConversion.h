@@ -32,19 +32,18 @@ public:
     // whole source length; the return value is the number of bytes stored.
     // Without a target it only reports the length.
     template <int N>
-    static std::int64_t CharIdenticalHelper(const void* in_source, std::int64_t in_sourceLength,
-                                            void* io_target, std::int64_t& io_targetLength,
-                                            std::int64_t in_capacity, EncodingType in_encoding,
-                                            IConversionListener& io_listener)
+    static std::int64_t CharIdenticalHelper(const void* in_source, std::int64_t in_sourceLength, void* io_target,
+                                            std::int64_t& io_targetLength, std::int64_t in_capacity,
+                                            EncodingType in_encoding, IConversionListener& io_listener)
     {
         return CopyIdenticalText(in_source, in_sourceLength, io_target, io_targetLength, in_capacity, N,
                                  in_encoding, io_listener);
     }
 
-    static std::int64_t CopyIdenticalText(const void* in_source, std::int64_t in_sourceLength,
-                                          void* io_target, std::int64_t& io_targetLength,
-                                          std::int64_t in_capacity, std::uint8_t in_unitSize,
-                                          EncodingType in_encoding, IConversionListener& io_listener);
+    static std::int64_t CopyIdenticalText(const void* in_source, std::int64_t in_sourceLength, void* io_target,
+                                          std::int64_t& io_targetLength, std::int64_t in_capacity,
+                                          std::uint8_t in_unitSize, EncodingType in_encoding,
+                                          IConversionListener& io_listener);
 
     // Transcodes text with a stream converter that it makes or reuses in
     // io_converter, writing at most in_capacity bytes (the terminator, when
@@ -59,15 +58,15 @@ public:
 
     // The largest cut of the text at or below in_room bytes that splits no
     // code point. in_room is a multiple of the code unit and below in_length.
-    static std::int64_t CodePointCut(const std::uint8_t* in_text, std::int64_t in_length,
-                                     std::int64_t in_room, EncodingType in_encoding);
+    static std::int64_t CodePointCut(const std::uint8_t* in_text, std::int64_t in_length, std::int64_t in_room,
+                                     EncodingType in_encoding);
 
     // --- Text to numbers ---
 
     // T: int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t.
     template <typename T>
-    static void StringToInteger(const char* in_text, std::int64_t in_length, bool in_isErrorMode,
-                                T& out_value, IConversionListener& io_listener);
+    static void StringToInteger(const char* in_text, std::int64_t in_length, bool in_isErrorMode, T& out_value,
+                                IConversionListener& io_listener);
 
     // in_isDouble: an 8-byte double target, else a 4-byte float. io_targetLength
     // is the room of the target and is left as it is.
@@ -81,15 +80,13 @@ public:
     // Reads the trimmed text strictly; out_first and out_last point at its
     // first and last character. False when no value was read (posted).
     static bool DoConvertCharToSqlExactNumeric(const char* in_text, std::int64_t in_length,
-                                               TDWExactNumericType& out_value,
-                                               IConversionListener& io_listener, const char*& out_first,
-                                               const char*& out_last);
+                                               TDWExactNumericType& out_value, IConversionListener& io_listener,
+                                               const char*& out_first, const char*& out_last);
 
     // Reads the text and fits it to the precision and scale; any dropped
     // non-zero digit is out of range. False when no value was stored.
-    static bool ConvertCCharToSqlExactNumeric(const char* in_text, std::int64_t in_length,
-                                              std::int16_t in_precision, std::int16_t in_scale,
-                                              TDWExactNumericType& out_value,
+    static bool ConvertCCharToSqlExactNumeric(const char* in_text, std::int64_t in_length, std::int16_t in_precision,
+                                              std::int16_t in_scale, TDWExactNumericType& out_value,
                                               IConversionListener& io_listener);
 
     // --- Text to GUIDs, dates, times and bytes ---
@@ -99,9 +96,8 @@ public:
     static void ConvertCharToSqlGuid(const char* in_text, std::int64_t in_length, TDWGuid* out_guid,
                                      std::int64_t& io_targetLength, IConversionListener& io_listener);
 
-    static void StringToDate(const char* in_text, std::int64_t in_length, bool in_isErrorMode,
-                             std::int16_t& out_year, std::uint16_t& out_month, std::uint16_t& out_day,
-                             IConversionListener& io_listener);
+    static void StringToDate(const char* in_text, std::int64_t in_length, bool in_isErrorMode, std::int16_t& out_year,
+                             std::uint16_t& out_month, std::uint16_t& out_day, IConversionListener& io_listener);
 
     // in_precision: the fraction digits the target keeps (0 to 9).
     static void StringToTime(const char* in_text, std::int64_t in_length, bool in_isErrorMode,
@@ -124,9 +120,9 @@ public:
 
     static void ConvertWCharToBit(const void* in_text, std::int64_t in_length, EncodingType in_encoding,
                                   std::uint8_t& out_value, IConversionListener& io_listener);
-    static void ConvertCWCharToSqlBinary(const void* in_text, std::int64_t in_length,
-                                         EncodingType in_encoding, void* io_target,
-                                         std::int64_t& io_targetLength, IConversionListener& io_listener);
+    static void ConvertCWCharToSqlBinary(const void* in_text, std::int64_t in_length, EncodingType in_encoding,
+                                         void* io_target, std::int64_t& io_targetLength,
+                                         IConversionListener& io_listener);
     static bool ConvertCWCharToSqlExactNumeric(const void* in_text, std::int64_t in_length,
                                                EncodingType in_encoding, std::int16_t in_precision,
                                                std::int16_t in_scale, TDWExactNumericType& out_value,
@@ -147,10 +143,9 @@ public:
                                       bool in_isErrorMode, std::int16_t in_precision, std::uint16_t& out_hour,
                                       std::uint16_t& out_minute, std::uint16_t& out_second,
                                       std::uint32_t& out_fraction, IConversionListener& io_listener);
-    static void ConvertWCharToSqlTimestamp(const void* in_text, std::int64_t in_length,
-                                           EncodingType in_encoding, bool in_isErrorMode,
-                                           std::int16_t in_precision, TDWTimestamp* out_value,
-                                           IConversionListener& io_listener);
+    static void ConvertWCharToSqlTimestamp(const void* in_text, std::int64_t in_length, EncodingType in_encoding,
+                                           bool in_isErrorMode, std::int16_t in_precision,
+                                           TDWTimestamp* out_value, IConversionListener& io_listener);
 };
 
 // The integer types the text parsers read, for the lists of their instantiations.
@@ -164,10 +159,10 @@ public:
     X(std::int64_t)                 \
     X(std::uint64_t)
 
-#define ORLEK_STRING_TO_INTEGER(T)                                                                      \
+#define ORLEK_STRING_TO_INTEGER(T)                                                                       \
     extern template void StringTypesConversion::StringToInteger<T>(const char*, std::int64_t, bool, T&, \
-                                                                   IConversionListener&);               \
-    extern template void StringTypesConversion::ConvertWCharToSqlNum<T>(                                \
+                                                                  IConversionListener&);                \
+    extern template void StringTypesConversion::ConvertWCharToSqlNum<T>(                                 \
         const void*, std::int64_t, EncodingType, bool, T&, IConversionListener&);
 ORLEK_TEXT_INTEGER_TYPES(ORLEK_STRING_TO_INTEGER)
 #undef ORLEK_STRING_TO_INTEGER

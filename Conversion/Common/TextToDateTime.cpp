@@ -20,8 +20,7 @@ namespace
 // when sending and an out-of-range value when fetching.
 void PostRefused(bool in_isErrorMode, IConversionListener& io_listener)
 {
-    io_listener.Post(in_isErrorMode ? MAKE_INVALID_CHAR_VAL_FOR_CAST()
-                                    : MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
+    io_listener.Post(in_isErrorMode ? MAKE_INVALID_CHAR_VAL_FOR_CAST() : MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
 }
 
 // The text of an escape {<word> '...'}, or false when it is not one.
@@ -76,8 +75,8 @@ void FitFraction(const TrimmedText& in_text, bool in_isErrorMode, std::int16_t i
 }  // namespace
 
 void StringTypesConversion::StringToDate(const char* in_text, std::int64_t in_length, bool in_isErrorMode,
-                                         std::int16_t& out_year, std::uint16_t& out_month,
-                                         std::uint16_t& out_day, IConversionListener& io_listener)
+                                         std::int16_t& out_year, std::uint16_t& out_month, std::uint16_t& out_day,
+                                         IConversionListener& io_listener)
 {
     TrimmedText text = TrimBlanks(in_text, in_length);
     if (text.IsEmpty())
@@ -89,8 +88,8 @@ void StringTypesConversion::StringToDate(const char* in_text, std::int64_t in_le
     if ('{' == in_text[0])
     {
         const TrimmedText whole = text;
-        if (whole.m_length < 16 || !(UnwrapEscape(whole, "{d '", text) ||
-                                     (whole.m_length >= 26 && UnwrapEscape(whole, "{ts '", text))))
+        if (whole.m_length < 16 ||
+            !(UnwrapEscape(whole, "{d '", text) || (whole.m_length >= 26 && UnwrapEscape(whole, "{ts '", text))))
         {
             PostRefused(in_isErrorMode, io_listener);
             return;
@@ -127,18 +126,16 @@ void StringTypesConversion::StringToTime(const char* in_text, std::int64_t in_le
     if ('{' == text.m_text[0])
     {
         const TrimmedText whole = text;
-        if (whole.m_length < 14 || !(UnwrapEscape(whole, "{t '", text) ||
-                                     (whole.m_length >= 26 && UnwrapEscape(whole, "{ts '", text))))
+        if (whole.m_length < 14 ||
+            !(UnwrapEscape(whole, "{t '", text) || (whole.m_length >= 26 && UnwrapEscape(whole, "{ts '", text))))
         {
             io_listener.Post(MAKE_INVALID_CHAR_VAL_FOR_CAST());
             return;
         }
     }
     TDWTimestamp value;
-    const bool isDateAlone =
-        nullptr == std::memchr(text.m_text, ':', static_cast<std::size_t>(text.m_length));
-    if (!ReadTimestamp(text, value) ||
-        (isDateAlone && 0 == value.Hour && 0 == value.Minute && 0 == value.Second))
+    const bool isDateAlone = nullptr == std::memchr(text.m_text, ':', static_cast<std::size_t>(text.m_length));
+    if (!ReadTimestamp(text, value) || (isDateAlone && 0 == value.Hour && 0 == value.Minute && 0 == value.Second))
     {
         io_listener.Post(MAKE_INVALID_CHAR_VAL_FOR_CAST());
         return;
@@ -150,9 +147,9 @@ void StringTypesConversion::StringToTime(const char* in_text, std::int64_t in_le
     FitFraction(text, in_isErrorMode, in_precision, out_fraction, io_listener);
 }
 
-void StringTypesConversion::StringToTimestamp(const char* in_text, std::int64_t in_length,
-                                              bool in_isErrorMode, std::int16_t in_precision,
-                                              TDWTimestamp* out_value, IConversionListener& io_listener)
+void StringTypesConversion::StringToTimestamp(const char* in_text, std::int64_t in_length, bool in_isErrorMode,
+                                              std::int16_t in_precision, TDWTimestamp* out_value,
+                                              IConversionListener& io_listener)
 {
     TrimmedText text = TrimBlanks(in_text, in_length);
     if (text.IsEmpty())

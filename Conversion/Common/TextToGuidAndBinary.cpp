@@ -19,12 +19,9 @@ const std::int64_t GUID_VALUE_SIZE = 20;
 
 int HexDigitValue(char in_c)
 {
-    if (in_c >= '0' && in_c <= '9')
-        return in_c - '0';
-    if (in_c >= 'a' && in_c <= 'f')
-        return in_c - 'a' + 10;
-    if (in_c >= 'A' && in_c <= 'F')
-        return in_c - 'A' + 10;
+    if (in_c >= '0' && in_c <= '9') return in_c - '0';
+    if (in_c >= 'a' && in_c <= 'f') return in_c - 'a' + 10;
+    if (in_c >= 'A' && in_c <= 'F') return in_c - 'A' + 10;
     return -1;
 }
 
@@ -42,9 +39,8 @@ bool IsAllHexDigits(const char* in_text, std::int64_t in_length)
 
 }  // namespace
 
-void StringTypesConversion::ConvertCharToSqlGuid(const char* in_text, std::int64_t in_length,
-                                                 TDWGuid* out_guid, std::int64_t& io_targetLength,
-                                                 IConversionListener& io_listener)
+void StringTypesConversion::ConvertCharToSqlGuid(const char* in_text, std::int64_t in_length, TDWGuid* out_guid,
+                                                 std::int64_t& io_targetLength, IConversionListener& io_listener)
 {
     TrimmedText text = TrimBlanks(in_text, in_length);
     if (!text.IsEmpty() && '{' == text.m_text[0] && text.m_length >= 45)
@@ -74,9 +70,8 @@ void StringTypesConversion::ConvertCharToSqlGuid(const char* in_text, std::int64
     io_targetLength = GUID_VALUE_SIZE;
 }
 
-void StringTypesConversion::ConvertHexaStringToBinary(const char* in_text, std::int64_t in_length,
-                                                      void* io_target, std::int64_t& io_targetLength,
-                                                      bool in_reportWholeLength,
+void StringTypesConversion::ConvertHexaStringToBinary(const char* in_text, std::int64_t in_length, void* io_target,
+                                                      std::int64_t& io_targetLength, bool in_reportWholeLength,
                                                       IConversionListener& io_listener)
 {
     const char* text = in_text;

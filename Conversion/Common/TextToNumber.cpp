@@ -62,20 +62,13 @@ bool ReadDecimal(const TrimmedText& in_text, TDWExactNumericType& out_value, ICo
 template <typename T>
 T IntegerPart(const TDWExactNumericType& in_value, bool& out_overflow)
 {
-    if (std::is_same<T, std::int8_t>::value)
-        return static_cast<T>(in_value.GetInt8(out_overflow));
-    if (std::is_same<T, std::uint8_t>::value)
-        return static_cast<T>(in_value.GetUInt8(out_overflow));
-    if (std::is_same<T, std::int16_t>::value)
-        return static_cast<T>(in_value.GetInt16(out_overflow));
-    if (std::is_same<T, std::uint16_t>::value)
-        return static_cast<T>(in_value.GetUInt16(out_overflow));
-    if (std::is_same<T, std::int32_t>::value)
-        return static_cast<T>(in_value.GetInt32(out_overflow));
-    if (std::is_same<T, std::uint32_t>::value)
-        return static_cast<T>(in_value.GetUInt32(out_overflow));
-    if (std::is_same<T, std::int64_t>::value)
-        return static_cast<T>(in_value.GetInt64(out_overflow));
+    if (std::is_same<T, std::int8_t>::value) return static_cast<T>(in_value.GetInt8(out_overflow));
+    if (std::is_same<T, std::uint8_t>::value) return static_cast<T>(in_value.GetUInt8(out_overflow));
+    if (std::is_same<T, std::int16_t>::value) return static_cast<T>(in_value.GetInt16(out_overflow));
+    if (std::is_same<T, std::uint16_t>::value) return static_cast<T>(in_value.GetUInt16(out_overflow));
+    if (std::is_same<T, std::int32_t>::value) return static_cast<T>(in_value.GetInt32(out_overflow));
+    if (std::is_same<T, std::uint32_t>::value) return static_cast<T>(in_value.GetUInt32(out_overflow));
+    if (std::is_same<T, std::int64_t>::value) return static_cast<T>(in_value.GetInt64(out_overflow));
     return static_cast<T>(in_value.GetUInt64(out_overflow));
 }
 
@@ -151,15 +144,15 @@ void StringTypesConversion::StringToInteger(const char* in_text, std::int64_t in
     PostIntegerFit(value, isOverflow, in_isErrorMode, io_listener);
 }
 
-#define ORLEK_STRING_TO_INTEGER(T)                                                               \
+#define ORLEK_STRING_TO_INTEGER(T)                                                                    \
     template void StringTypesConversion::StringToInteger<T>(const char*, std::int64_t, bool, T&, \
-                                                            IConversionListener&);
+                                                           IConversionListener&);
 ORLEK_TEXT_INTEGER_TYPES(ORLEK_STRING_TO_INTEGER)
 #undef ORLEK_STRING_TO_INTEGER
 
-void StringTypesConversion::ConvertCharToApproxNum(const char* in_text, std::int64_t in_length,
-                                                   void* io_target, std::int64_t& io_targetLength,
-                                                   IConversionListener& io_listener, bool in_isDouble)
+void StringTypesConversion::ConvertCharToApproxNum(const char* in_text, std::int64_t in_length, void* io_target,
+                                                   std::int64_t& io_targetLength, IConversionListener& io_listener,
+                                                   bool in_isDouble)
 {
     const TrimmedText text = TrimBlanks(in_text, in_length);
     if (text.IsEmpty())
@@ -176,8 +169,8 @@ void StringTypesConversion::ConvertCharToApproxNum(const char* in_text, std::int
     double value = 0.0;
     try
     {
-        value = NumberConverter::ConvertStringToType<double>(text.m_text,
-                                                             static_cast<std::size_t>(text.m_length), true);
+        value = NumberConverter::ConvertStringToType<double>(text.m_text, static_cast<std::size_t>(text.m_length),
+                                                             true);
     }
     catch (const ErrorException&)
     {
@@ -185,10 +178,8 @@ void StringTypesConversion::ConvertCharToApproxNum(const char* in_text, std::int
         return;
     }
     const bool isNegativeText = '-' == text.m_text[0];
-    const double smallest =
-        in_isDouble ? std::numeric_limits<double>::min() : std::numeric_limits<float>::min();
-    const double largest =
-        in_isDouble ? std::numeric_limits<double>::max() : std::numeric_limits<float>::max();
+    const double smallest = in_isDouble ? std::numeric_limits<double>::min() : std::numeric_limits<float>::min();
+    const double largest = in_isDouble ? std::numeric_limits<double>::max() : std::numeric_limits<float>::max();
     // Below the smallest normal number the value is taken as zero.
     if (std::fabs(value) < smallest)
     {
@@ -209,8 +200,8 @@ void StringTypesConversion::ConvertCharToApproxNum(const char* in_text, std::int
     }
 }
 
-void StringTypesConversion::ConvertCharToBit(const char* in_text, std::int64_t in_length,
-                                             std::uint8_t& out_value, IConversionListener& io_listener)
+void StringTypesConversion::ConvertCharToBit(const char* in_text, std::int64_t in_length, std::uint8_t& out_value,
+                                             IConversionListener& io_listener)
 {
     const TrimmedText text = TrimBlanks(in_text, in_length);
     if (text.IsEmpty())
@@ -237,8 +228,8 @@ void StringTypesConversion::ConvertCharToBit(const char* in_text, std::int64_t i
 
 bool StringTypesConversion::DoConvertCharToSqlExactNumeric(const char* in_text, std::int64_t in_length,
                                                            TDWExactNumericType& out_value,
-                                                           IConversionListener& io_listener,
-                                                           const char*& out_first, const char*& out_last)
+                                                           IConversionListener& io_listener, const char*& out_first,
+                                                           const char*& out_last)
 {
     const TrimmedText text = TrimBlanks(in_text, in_length);
     if (text.IsEmpty() || IsSignAlone(text))

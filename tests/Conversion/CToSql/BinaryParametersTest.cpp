@@ -1,5 +1,4 @@
-// Application bytes (SQL_C_BINARY) into character and binary values and as the byte images of fixed-size
-// values.
+// Application bytes (SQL_C_BINARY) into character and binary values and as the byte images of fixed-size values.
 #include "CToSqlTestSupport.h"
 
 #include "Conversion/CToSql/CToSqlBinaryRules.h"
@@ -123,8 +122,7 @@ TEST(BinaryParametersTest, FixedSizeValuesTakeOnlyTheirExactImage)
             else if (SQL_TYPE_TIME != c.sqlType)
             {
                 EXPECT_TRUE(result.IsNull());
-                EXPECT_EQ(Pattern(length),
-                          std::string(static_cast<const char*>(binding.Target().GetBuffer()), length));
+                EXPECT_EQ(Pattern(length), std::string(static_cast<const char*>(binding.Target().GetBuffer()), length));
             }
         }
     }

@@ -64,8 +64,8 @@ struct TextCase
     std::int16_t cType;
     std::int16_t sqlType;
     std::uint64_t length;
-    const char* utf8;      // the application's text, before encoding
-    const char* expected;  // the SQL value's text, before encoding
+    const char* utf8;       // the application's text, before encoding
+    const char* expected;   // the SQL value's text, before encoding
     const char* state;
 };
 
@@ -81,16 +81,12 @@ TEST(CharacterPassThroughTest, TextArrivesWholeOrCutAtAWholeCodePoint)
         {"utf16 copy", SQL_C_WCHAR, SQL_WVARCHAR, 10, "gr\xC3\xBC\xC3\x9F", "gr\xC3\xBC\xC3\x9F", ""},
         {"no split of a surrogate pair", SQL_C_WCHAR, SQL_WVARCHAR, 1, "\xF0\x9F\x98\x80", "", "01004"},
         {"re-encoded", SQL_C_WCHAR, SQL_VARCHAR, 10, "\xE2\x82\xAC 5", "\xE2\x82\xAC 5", ""},
-        {"re-encoded to the full capacity", SQL_C_WCHAR, SQL_VARCHAR, 1,
-         "a\xE2\x82\xAC"
-         "b",
-         "a\xE2\x82\xAC", "01004"},
+        {"re-encoded to the full capacity", SQL_C_WCHAR, SQL_VARCHAR, 1, "a\xE2\x82\xAC" "b", "a\xE2\x82\xAC",
+         "01004"},
         {"re-encoded cut before an emoji", SQL_C_WCHAR, SQL_VARCHAR, 1, "a\xF0\x9F\x98\x80", "a", "01004"},
         {"narrow to wide", SQL_C_CHAR, SQL_WVARCHAR, 3, "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", ""},
-        {"declared size 0 takes the value whole", SQL_C_CHAR, SQL_VARCHAR, 0, "a longer text",
-         "a longer text", ""},
-        {"declared size 0 re-encoded whole", SQL_C_WCHAR, SQL_LONGVARCHAR, 0, "a longer text",
-         "a longer text", ""},
+        {"declared size 0 takes the value whole", SQL_C_CHAR, SQL_VARCHAR, 0, "a longer text", "a longer text", ""},
+        {"declared size 0 re-encoded whole", SQL_C_WCHAR, SQL_LONGVARCHAR, 0, "a longer text", "a longer text", ""},
         {"empty", SQL_C_CHAR, SQL_CHAR, 5, "", "", ""},
     };
     for (const TextCase& c : cases)
@@ -216,7 +212,7 @@ TEST(CharacterCopyHelperTest, CopiesWithATerminatorAndReportsTheWholeLength)
     Fake::RecordingConversionListener listener;
     std::int64_t length = 0;
     EXPECT_EQ(0, StringTypesConversion::CharIdenticalHelper<1>("0123456789", 10, nullptr, length, 2, ENC_UTF8,
-                                                               listener));
+                                                                 listener));
     EXPECT_EQ(10, length);
     EXPECT_TRUE(listener.m_posted.empty());
 }
@@ -234,10 +230,7 @@ TEST(CharacterCopyHelperTest, CutsKeepWholeCharactersInEveryEncoding)
     const EncodingType shiftJis = ICUUtils::GetEncodingEnum("Shift_JIS");
     const CutCase cases[] = {
         {"utf-8 lead byte kept back", ENC_UTF8, "a\xE2\x82\xAC", 2, 1},
-        {"utf-8 on a boundary", ENC_UTF8,
-         "a\xE2\x82\xAC"
-         "b",
-         4, 4},
+        {"utf-8 on a boundary", ENC_UTF8, "a\xE2\x82\xAC" "b", 4, 4},
         {"utf-16 high surrogate kept back", ENC_UTF16_LE, "a\xF0\x9F\x98\x80", 4, 2},
         {"utf-16be high surrogate kept back", ENC_UTF16_BE, "a\xF0\x9F\x98\x80", 4, 2},
         {"utf-32 units are characters", ENC_UTF32_LE, "ab", 4, 4},
@@ -249,9 +242,9 @@ TEST(CharacterCopyHelperTest, CutsKeepWholeCharactersInEveryEncoding)
     {
         SCOPED_TRACE(c.name);
         const std::string text = Encode(c.utf8, c.encoding);
-        EXPECT_EQ(c.cut, StringTypesConversion::CodePointCut(
-                             reinterpret_cast<const std::uint8_t*>(text.data()),
-                             static_cast<std::int64_t>(text.size()), c.room, c.encoding));
+        EXPECT_EQ(c.cut, StringTypesConversion::CodePointCut(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                             static_cast<std::int64_t>(text.size()), c.room,
+                                                             c.encoding));
     }
 }
 
@@ -263,9 +256,9 @@ TEST(CharacterCopyHelperTest, TranscodingCountsTheWholeTextWhenCut)
     char target[8];
     std::int64_t written = 0;
     std::int64_t total = 0;
-    StringTypesConversion::ConvertCharHelper(source.data(), static_cast<std::int64_t>(source.size()),
-                                             ENC_UTF16_LE, target, sizeof(target), ENC_UTF8, &written, &total,
-                                             true, converter, listener);
+    StringTypesConversion::ConvertCharHelper(source.data(), static_cast<std::int64_t>(source.size()), ENC_UTF16_LE,
+                                             target, sizeof(target), ENC_UTF8, &written, &total, true, converter,
+                                             listener);
     EXPECT_EQ(7, written);
     EXPECT_EQ('\0', target[7]);
     EXPECT_EQ(3003, total);

@@ -40,8 +40,7 @@ class ScriptedRule
 public:
     ScriptedRule(const SqlCTypeMetadata&, const SqlTypeMetadata&) {}
     std::uint64_t GetCapacity(std::int64_t) const { return s_script->capacity; }
-    void operator()(const void*, std::int64_t, void*, std::int64_t& io_length,
-                    IConversionListener& io_listener)
+    void operator()(const void*, std::int64_t, void*, std::int64_t& io_length, IConversionListener& io_listener)
     {
         ++s_script->calls;
         s_script->enteredLength = io_length;
@@ -86,8 +85,7 @@ protected:
 
     AutoPtr<ConversionResult> Run()
     {
-        CToSqlConverter<ScriptedRule> converter(*m_binding.Source().GetMetadata(),
-                                                m_binding.TargetMetadata());
+        CToSqlConverter<ScriptedRule> converter(*m_binding.Source().GetMetadata(), m_binding.TargetMetadata());
         m_binding.Source().SetBuffer(reinterpret_cast<std::uint8_t*>(m_sourceBytes));
         m_binding.Source().SetDataLength(3);
         return converter.Convert(m_binding.Source(), m_target);

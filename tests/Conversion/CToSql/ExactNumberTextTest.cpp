@@ -47,8 +47,7 @@ TDWExactNumericType Number(std::int64_t in_signedMagnitude, std::int32_t in_scal
 {
     const std::uint64_t magnitude =
         in_signedMagnitude < 0 ? 0 - static_cast<std::uint64_t>(in_signedMagnitude) : in_signedMagnitude;
-    return TDWExactNumericType(magnitude, in_scale,
-                               static_cast<std::int16_t>(in_signedMagnitude < 0 ? -1 : 1));
+    return TDWExactNumericType(magnitude, in_scale, static_cast<std::int16_t>(in_signedMagnitude < 0 ? -1 : 1));
 }
 
 // The text followed by its NUL.
@@ -126,9 +125,14 @@ TEST(ExactNumberFormatterTest, ZeroAndLeadingZeroFollowTheSwitches)
         const char* text;
     };
     const SwitchCase cases[] = {
-        {false, true, 0, 5, "0"},    {false, false, 0, 5, ".00000"},   {true, false, 0, 5, "0.00000"},
-        {true, true, 0, 5, "0"},     {false, false, 0, 0, "0"},        {true, true, -5, 1, "-0.5"},
-        {true, true, 5, 3, "0.005"}, {true, true, 12345, 2, "123.45"},
+        {false, true, 0, 5, "0"},
+        {false, false, 0, 5, ".00000"},
+        {true, false, 0, 5, "0.00000"},
+        {true, true, 0, 5, "0"},
+        {false, false, 0, 0, "0"},
+        {true, true, -5, 1, "-0.5"},
+        {true, true, 5, 3, "0.005"},
+        {true, true, 12345, 2, "123.45"},
     };
     for (const SwitchCase& c : cases)
     {
@@ -161,8 +165,7 @@ TEST(ExactNumberFormatterTest, WideFormIsWrittenWholeOrNotAtAll)
     std::int64_t length = 14;
     char target[16];
     std::memset(target, 'x', sizeof(target));
-    NumericTypesConversion::ConvertExactNumericToWChar(&value, 0, target, length, ENC_UTF16_LE, listener,
-                                                       false);
+    NumericTypesConversion::ConvertExactNumericToWChar(&value, 0, target, length, ENC_UTF16_LE, listener, false);
     EXPECT_EQ(14, length);
     EXPECT_EQ(Encode("-123.45", ENC_UTF16_LE), std::string(target, 14));
     EXPECT_TRUE(listener.m_posted.empty());
@@ -170,23 +173,20 @@ TEST(ExactNumberFormatterTest, WideFormIsWrittenWholeOrNotAtAll)
     // One code unit short: the room is zero-filled and the whole length still reported.
     length = 12;
     std::memset(target, 'x', sizeof(target));
-    NumericTypesConversion::ConvertExactNumericToWChar(&value, 0, target, length, ENC_UTF16_LE, listener,
-                                                       false);
+    NumericTypesConversion::ConvertExactNumericToWChar(&value, 0, target, length, ENC_UTF16_LE, listener, false);
     EXPECT_EQ(14, length);
     EXPECT_EQ(std::string(12, '\0'), std::string(target, 12));
     EXPECT_EQ('x', target[12]);
     EXPECT_EQ("22003", listener.LastState());
 
     std::int64_t query = 0;
-    NumericTypesConversion::ConvertExactNumericToWChar(&value, 0, nullptr, query, ENC_UTF32_LE, listener,
-                                                       true);
+    NumericTypesConversion::ConvertExactNumericToWChar(&value, 0, nullptr, query, ENC_UTF32_LE, listener, true);
     EXPECT_EQ(28, query);
 }
 
 // Every C integer and C NUMERIC cell towards a character type has this rule.
 static_assert(std::is_same<CToSqlFunctor<TDW_C_NUMERIC, TDW_SQL_VARCHAR>, ExactNumericToTextRule>::value, "");
-static_assert(std::is_same<CToSqlFunctor<TDW_C_TINYINT, TDW_SQL_WLONGVARCHAR>, ExactNumericToTextRule>::value,
-              "");
+static_assert(std::is_same<CToSqlFunctor<TDW_C_TINYINT, TDW_SQL_WLONGVARCHAR>, ExactNumericToTextRule>::value, "");
 
 // A C value converted by the rule of its cell, with the target's declared length.
 class ExactToTextRuleTest : public ::testing::Test
@@ -199,7 +199,7 @@ protected:
         shape.length = in_length;
         m_binding.reset(new Binding(in_cType, in_sqlType, shape));
         m_converter.reset(new CToSqlConverter<ExactNumericToTextRule>(*m_binding->Source().GetMetadata(),
-                                                                      m_binding->TargetMetadata()));
+                                                                  m_binding->TargetMetadata()));
         m_bytes.assign(static_cast<const char*>(in_value), in_size);
         SqlCData& source = m_binding->Source();
         source.SetBuffer(reinterpret_cast<std::uint8_t*>(&m_bytes[0]));
@@ -213,8 +213,7 @@ protected:
     std::string m_bytes;
 };
 
-SQL_NUMERIC_STRUCT Numeric(std::uint64_t in_magnitude, SQLSCHAR in_scale, SQLCHAR in_sign,
-                           SQLCHAR in_precision)
+SQL_NUMERIC_STRUCT Numeric(std::uint64_t in_magnitude, SQLSCHAR in_scale, SQLCHAR in_sign, SQLCHAR in_precision)
 {
     SQL_NUMERIC_STRUCT value = {};
     value.precision = in_precision;
@@ -299,9 +298,7 @@ TEST(ExactToTextRoomTest, RoomIsTheSmallerOfTheColumnAndTheTypesCap)
     EXPECT_EQ(24, ExactNumericToTextRule(*wide.Source().GetMetadata(), wide.TargetMetadata()).GetRoom());
     shape.length = 3;
     Binding shortColumn(SQL_C_NUMERIC, SQL_WCHAR, shape);
-    EXPECT_EQ(
-        6,
-        ExactNumericToTextRule(*shortColumn.Source().GetMetadata(), shortColumn.TargetMetadata()).GetRoom());
+    EXPECT_EQ(6, ExactNumericToTextRule(*shortColumn.Source().GetMetadata(), shortColumn.TargetMetadata()).GetRoom());
 }
 
 }  // namespace

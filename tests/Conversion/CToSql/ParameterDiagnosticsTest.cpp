@@ -72,15 +72,15 @@ TEST(WideTextEntriesTest, NarrowThenReadAsNarrowText)
     Fake::RecordingConversionListener listener;
     const std::string number = Encode(" -17 ", ENC_UTF32_LE);
     std::int16_t value = 0;
-    StringTypesConversion::ConvertWCharToSqlNum<std::int16_t>(
-        number.data(), static_cast<std::int64_t>(number.size()), ENC_UTF32_LE, true, value, listener);
+    StringTypesConversion::ConvertWCharToSqlNum<std::int16_t>(number.data(), static_cast<std::int64_t>(number.size()),
+                                                              ENC_UTF32_LE, true, value, listener);
     EXPECT_EQ(-17, value);
 
     const std::string hex = Encode("0x0A0B0C", ENC_UTF16_LE);
     unsigned char bytes[2] = {};
     std::int64_t length = 2;
-    StringTypesConversion::ConvertCWCharToSqlBinary(hex.data(), static_cast<std::int64_t>(hex.size()),
-                                                    ENC_UTF16_LE, bytes, length, listener);
+    StringTypesConversion::ConvertCWCharToSqlBinary(hex.data(), static_cast<std::int64_t>(hex.size()), ENC_UTF16_LE,
+                                                    bytes, length, listener);
     EXPECT_EQ(-2, length);
     EXPECT_EQ(0x0B, bytes[1]);
     EXPECT_EQ("01004", listener.LastState());
@@ -88,15 +88,15 @@ TEST(WideTextEntriesTest, NarrowThenReadAsNarrowText)
     const std::string guid = Encode("{6F9619FF-8B86-D011-B42D-00C04FC964FF}", ENC_UTF16_BE);
     TDWGuid parsed;
     length = 0;
-    StringTypesConversion::ConvertWCharToSqlGuid(guid.data(), static_cast<std::int64_t>(guid.size()),
-                                                 ENC_UTF16_BE, &parsed, length, listener);
+    StringTypesConversion::ConvertWCharToSqlGuid(guid.data(), static_cast<std::int64_t>(guid.size()), ENC_UTF16_BE,
+                                                 &parsed, length, listener);
     EXPECT_TRUE(parsed.IsValid());
     EXPECT_EQ(20, length);
 
     const std::string wide = Encode("1\xC4\x80", ENC_UTF16_LE);
     std::uint8_t bit = 9;
-    StringTypesConversion::ConvertWCharToBit(wide.data(), static_cast<std::int64_t>(wide.size()),
-                                             ENC_UTF16_LE, bit, listener);
+    StringTypesConversion::ConvertWCharToBit(wide.data(), static_cast<std::int64_t>(wide.size()), ENC_UTF16_LE, bit,
+                                             listener);
     EXPECT_EQ("22018", listener.LastState());
     EXPECT_EQ(9, bit);
 }

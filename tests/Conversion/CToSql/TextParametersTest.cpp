@@ -1,5 +1,4 @@
-// Narrow and wide parameter text parsed into numbers, bits, dates, times, GUIDs and bytes, under a German
-// application locale.
+// Narrow and wide parameter text parsed into numbers, bits, dates, times, GUIDs and bytes, under a German application locale.
 #include "CToSqlTestSupport.h"
 
 #include "Conversion/Common/StringTypesConversion.h"
@@ -14,8 +13,8 @@
 #include <sqlucode.h>
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
+#include <cstdarg>
 #include <cstdlib>
 #include <memory>
 
@@ -43,8 +42,7 @@ void Check(const Case& in_case, std::int16_t in_cType)
 {
     SCOPED_TRACE(std::string("\"") + in_case.text + "\" as " + (SQL_C_CHAR == in_cType ? "CHAR" : "WCHAR"));
     Binding binding(in_cType, in_case.sqlType, in_case.shape);
-    const std::string text =
-        SQL_C_CHAR == in_cType ? std::string(in_case.text) : Encode(in_case.text, ENC_UTF16_LE);
+    const std::string text = SQL_C_CHAR == in_cType ? std::string(in_case.text) : Encode(in_case.text, ENC_UTF16_LE);
     AutoPtr<ConversionResult> result = binding.Convert(text);
     EXPECT_EQ(in_case.state, StateOf(result.Get()));
     if (ANY != in_case.overflow && !result.IsNull())
@@ -104,14 +102,12 @@ TEST_F(GermanApplicationLocale, FetchedTextCutsAFractionWithAWarning)
         std::int32_t value;
         TypeConversionFractionalTruncationSpecifier direction;
     };
-    for (const FetchCase& c :
-         {FetchCase{"12.5", 12, TCFT_ROUNDED_DOWN}, FetchCase{"-12.5", -12, TCFT_ROUNDED_UP}})
+    for (const FetchCase& c : {FetchCase{"12.5", 12, TCFT_ROUNDED_DOWN}, FetchCase{"-12.5", -12, TCFT_ROUNDED_UP}})
     {
         SCOPED_TRACE(c.text);
         Fake::RecordingConversionListener listener;
         std::int32_t value = 0;
-        StringTypesConversion::StringToInteger<std::int32_t>(c.text, 4 + ('-' == c.text[0]), false, value,
-                                                             listener);
+        StringTypesConversion::StringToInteger<std::int32_t>(c.text, 4 + ('-' == c.text[0]), false, value, listener);
         EXPECT_EQ(c.value, value);
         ASSERT_EQ(1u, listener.m_posted.size());
         EXPECT_EQ("01S07", listener.m_posted[0].state);
@@ -192,10 +188,9 @@ TEST_F(GermanApplicationLocale, TextToDatesTimesAndTimestamps)
         {"2024-01-01 10:20:30", SQL_TYPE_TIME, NONE, "10:20:30.000000000", "", ANY},
         {"25:00:00", SQL_TYPE_TIME, NONE, nullptr, "22018", ANY},
         {"{ts '2024-01-01 10:20:30.123456789'}", SQL_TYPE_TIMESTAMP, Shape(0, 3), nullptr, "22008", ANY},
-        {"{ts '2024-01-01 10:20:30.123456789'}", SQL_TYPE_TIMESTAMP, Shape(0, 9),
-         "2024-01-01 10:20:30.123456789", "", ANY},
-        {"2024-01-01 10:20:30.120", SQL_TYPE_TIMESTAMP, Shape(0, 2), "2024-01-01 10:20:30.120000000", "",
-         ANY},
+        {"{ts '2024-01-01 10:20:30.123456789'}", SQL_TYPE_TIMESTAMP, Shape(0, 9), "2024-01-01 10:20:30.123456789",
+         "", ANY},
+        {"2024-01-01 10:20:30.120", SQL_TYPE_TIMESTAMP, Shape(0, 2), "2024-01-01 10:20:30.120000000", "", ANY},
         {"", SQL_TYPE_TIMESTAMP, NONE, nullptr, "22018", ANY},
     });
 }
@@ -207,8 +202,8 @@ TEST_F(GermanApplicationLocale, FetchedDatesAndTimesWarnInsteadOfFailing)
     std::uint16_t month = 0;
     std::uint16_t day = 0;
     const std::string stamp = "{ts '2024-02-29 10:00:00'}";
-    StringTypesConversion::StringToDate(stamp.data(), static_cast<std::int64_t>(stamp.size()), false, year,
-                                        month, day, listener);
+    StringTypesConversion::StringToDate(stamp.data(), static_cast<std::int64_t>(stamp.size()), false, year, month,
+                                        day, listener);
     EXPECT_EQ(2024, year);
     EXPECT_EQ("01S07", listener.LastState());
     StringTypesConversion::StringToDate("", 0, false, year, month, day, listener);
@@ -254,8 +249,7 @@ TEST_F(GermanApplicationLocale, GuidTextInEveryForm)
 
 TEST_F(GermanApplicationLocale, WideTextBeyondOneByteIsNoValue)
 {
-    for (std::int16_t sqlType :
-         {SQL_INTEGER, SQL_DOUBLE, SQL_BIT, SQL_NUMERIC, SQL_TYPE_DATE, SQL_GUID, SQL_VARBINARY})
+    for (std::int16_t sqlType : {SQL_INTEGER, SQL_DOUBLE, SQL_BIT, SQL_NUMERIC, SQL_TYPE_DATE, SQL_GUID, SQL_VARBINARY})
     {
         SCOPED_TRACE(sqlType);
         Binding binding(SQL_C_WCHAR, sqlType, Shape(4, 5, 0));
