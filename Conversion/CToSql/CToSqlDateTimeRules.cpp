@@ -27,11 +27,6 @@ template class CToSqlConverter<DateTimeToSqlRule>;
 namespace
 {
 
-bool IsCharacter(TDWType in_type)
-{
-    return in_type >= TDW_SQL_CHAR && in_type <= TDW_SQL_WLONGVARCHAR;
-}
-
 template <typename T>
 T ReadStruct(const void* in_source)
 {
@@ -124,7 +119,7 @@ DateTimeToSqlRule::DateTimeToSqlRule(const SqlCTypeMetadata& in_cMetadata,
       m_targetEncoding(in_sqlMetadata.GetEncoding()),
       m_textDigits(TextDigits(m_sourceType, in_cMetadata)),
       m_sqlPrecision(in_sqlMetadata.GetPrecision()),
-      m_capacity(IsCharacter(m_targetType)
+      m_capacity(IsSqlCharacterType(m_targetType)
                      ? CToSqlTextCapacity(in_sqlMetadata, TextLimit(m_sourceType, in_cMetadata))
                      : CToSqlValueSize(m_targetType))
 {
@@ -133,7 +128,7 @@ DateTimeToSqlRule::DateTimeToSqlRule(const SqlCTypeMetadata& in_cMetadata,
 void DateTimeToSqlRule::operator()(const void* in_source, std::int64_t, void* io_target,
                                    std::int64_t& io_targetLength, IConversionListener& io_listener)
 {
-    if (IsCharacter(m_targetType))
+    if (IsSqlCharacterType(m_targetType))
     {
         return ToText(in_source, io_target, io_targetLength, io_listener);
     }

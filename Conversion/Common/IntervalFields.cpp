@@ -101,6 +101,29 @@ std::uint64_t GetFieldDigits(std::uint64_t in_value)
     return NumberConverter::GetNumberOfDigits(static_cast<unsigned long long>(in_value));
 }
 
+std::uint32_t GetPowerOfTen(int in_exponent)
+{
+    static const std::uint32_t s_powers[10] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+    return s_powers[in_exponent];
+}
+
+bool AreIntervalFieldsValid(const IntervalShape& in_shape, const IntervalFields& in_fields)
+{
+    if (in_fields.m_field[in_shape.m_first] >= MAX_INTERVAL_LEADING)
+    {
+        return false;
+    }
+    for (int field = in_shape.m_first + 1; field <= in_shape.m_last; ++field)
+    {
+        if (in_fields.m_field[field] >= GetFieldLimit(static_cast<IntervalField>(field)))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::uint32_t GetSqlIntervalRecordSize(TDWType in_sqlType)
 {
     switch (in_sqlType)

@@ -135,37 +135,24 @@ TEST(ApproxParameterTest, SingleFieldIntervals)
 
 TEST(ApproxParameterTest, CapacitiesFollowTheRowsLimit)
 {
-    struct Case
-    {
-        std::int16_t cType;
-        std::int16_t sqlType;
-        std::uint64_t length;
-        EncodingType wideEncoding;
-        std::uint64_t capacity;
+    const CapacityCase cases[] = {
+        {"double, narrow", SQL_C_DOUBLE, SQL_VARCHAR, 100, ENC_UTF16_LE, 24},
+        {"double, short column", SQL_C_DOUBLE, SQL_VARCHAR, 10, ENC_UTF16_LE, 10},
+        {"float, narrow", SQL_C_FLOAT, SQL_CHAR, 100, ENC_UTF16_LE, 14},
+        {"float, column of 0", SQL_C_FLOAT, SQL_CHAR, 0, ENC_UTF16_LE, 0},
+        {"float, UTF-16", SQL_C_FLOAT, SQL_WVARCHAR, 100, ENC_UTF16_LE, 28},
+        {"float, UTF-32", SQL_C_FLOAT, SQL_WVARCHAR, 100, ENC_UTF32_LE, 56},
+        {"float, UTF-16 short column", SQL_C_FLOAT, SQL_WVARCHAR, 5, ENC_UTF16_LE, 10},
+        {"double, UTF-32", SQL_C_DOUBLE, SQL_WCHAR, 100, ENC_UTF32_LE, 96},
+        {"into DECIMAL", SQL_C_DOUBLE, SQL_DECIMAL, 0, ENC_UTF16_LE, 68},
+        {"float into DOUBLE", SQL_C_FLOAT, SQL_DOUBLE, 0, ENC_UTF16_LE, 8},
+        {"double into REAL", SQL_C_DOUBLE, SQL_REAL, 0, ENC_UTF16_LE, 4},
+        {"into SECOND", SQL_C_DOUBLE, SQL_INTERVAL_SECOND, 2, ENC_UTF16_LE, 12},
+        {"into YEAR", SQL_C_DOUBLE, SQL_INTERVAL_YEAR, 2, ENC_UTF16_LE, 8},
     };
-    const Case cases[] = {
-        {SQL_C_DOUBLE, SQL_VARCHAR, 100, ENC_UTF16_LE, 24},
-        {SQL_C_DOUBLE, SQL_VARCHAR, 10, ENC_UTF16_LE, 10},
-        {SQL_C_FLOAT, SQL_CHAR, 100, ENC_UTF16_LE, 14},
-        {SQL_C_FLOAT, SQL_CHAR, 0, ENC_UTF16_LE, 0},
-        {SQL_C_FLOAT, SQL_WVARCHAR, 100, ENC_UTF16_LE, 28},
-        {SQL_C_FLOAT, SQL_WVARCHAR, 100, ENC_UTF32_LE, 56},
-        {SQL_C_FLOAT, SQL_WVARCHAR, 5, ENC_UTF16_LE, 10},
-        {SQL_C_DOUBLE, SQL_WCHAR, 100, ENC_UTF32_LE, 96},
-        {SQL_C_DOUBLE, SQL_DECIMAL, 0, ENC_UTF16_LE, 68},
-        {SQL_C_FLOAT, SQL_DOUBLE, 0, ENC_UTF16_LE, 8},
-        {SQL_C_DOUBLE, SQL_REAL, 0, ENC_UTF16_LE, 4},
-        {SQL_C_DOUBLE, SQL_INTERVAL_SECOND, 2, ENC_UTF16_LE, 12},
-        {SQL_C_DOUBLE, SQL_INTERVAL_YEAR, 2, ENC_UTF16_LE, 8},
-    };
-    for (const Case& c : cases)
+    for (const CapacityCase& c : cases)
     {
-        SCOPED_TRACE(std::to_string(c.cType) + " " + std::to_string(c.sqlType) + " " +
-                     std::to_string(c.length));
-        Encodings encodings;
-        encodings.databaseWChar = c.wideEncoding;
-        Binding binding(c.cType, c.sqlType, Shape(c.length), encodings);
-        EXPECT_EQ(c.capacity, binding.CapacityOf<ApproxToSqlRule>());
+        CheckCapacity<ApproxToSqlRule>(c);
     }
 }
 

@@ -406,23 +406,28 @@ CShape CMeta(std::int64_t in_length, std::int16_t in_precision, std::int16_t in_
     return shape;
 }
 
+void ApplyCShape(Binding& io_binding, const CShape& in_shape)
+{
+    SqlCTypeMetadata& cMetadata = *io_binding.Source().GetMetadata();
+    if (in_shape.length >= 0)
+    {
+        cMetadata.SetLengthOrIntervalPrecision(static_cast<std::uint64_t>(in_shape.length));
+    }
+    if (in_shape.precision >= 0)
+    {
+        cMetadata.SetPrecision(in_shape.precision);
+    }
+    if (in_shape.scale >= 0)
+    {
+        cMetadata.SetScale(in_shape.scale);
+    }
+}
+
 void CheckParameter(const ParameterCase& in_case, const Encodings& in_encodings)
 {
     SCOPED_TRACE(in_case.name);
     Binding binding(in_case.cType, in_case.sqlType, in_case.shape, in_encodings);
-    SqlCTypeMetadata& cMetadata = *binding.Source().GetMetadata();
-    if (in_case.cShape.length >= 0)
-    {
-        cMetadata.SetLengthOrIntervalPrecision(static_cast<std::uint64_t>(in_case.cShape.length));
-    }
-    if (in_case.cShape.precision >= 0)
-    {
-        cMetadata.SetPrecision(in_case.cShape.precision);
-    }
-    if (in_case.cShape.scale >= 0)
-    {
-        cMetadata.SetScale(in_case.cShape.scale);
-    }
+    ApplyCShape(binding, in_case.cShape);
     const AutoPtr<ConversionResult> result = binding.Convert(in_case.input);
     EXPECT_EQ(in_case.outcome, Outcome(result.Get()));
     if (nullptr != in_case.value)

@@ -16,6 +16,8 @@
 #include "Support/SqlTypeMetadata.h"
 #include "Support/SqlTypeMetadataFactory.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -143,6 +145,32 @@ struct ParameterCase
 };
 
 void CheckParameter(const ParameterCase& in_case, const Encodings& in_encodings = Encodings());
+
+// Sets the C metadata values of a shape on a binding's application cell.
+void ApplyCShape(Binding& io_binding, const CShape& in_shape);
+
+// The capacity a rule asks of the SQL value for one column and encoding.
+struct CapacityCase
+{
+    const char* name;
+    std::int16_t cType;
+    std::int16_t sqlType;
+    std::uint64_t length;
+    EncodingType wideEncoding;
+    std::uint64_t capacity;
+    CShape cShape = CShape();
+};
+
+template <typename Rule>
+void CheckCapacity(const CapacityCase& in_case)
+{
+    SCOPED_TRACE(in_case.name);
+    Encodings encodings;
+    encodings.databaseWChar = in_case.wideEncoding;
+    Binding binding(in_case.cType, in_case.sqlType, Shape(in_case.length), encodings);
+    ApplyCShape(binding, in_case.cShape);
+    EXPECT_EQ(in_case.capacity, binding.CapacityOf<Rule>());
+}
 
 // The bytes of a plain value or structure, as an application binds them.
 template <typename T>

@@ -214,50 +214,27 @@ TEST(GuidParameterTest, TextNeedsAllThirtySixCharacters)
 
 TEST(DateTimeParameterTest, CapacitiesFollowTheTextLengths)
 {
-    struct Case
-    {
-        const char* name;
-        std::int16_t cType;
-        std::int16_t sqlType;
-        std::uint64_t length;
-        CShape cShape;
-        EncodingType wideEncoding;
-        std::uint64_t capacity;
+    const CapacityCase cases[] = {
+        {"date", SQL_C_TYPE_DATE, SQL_VARCHAR, 100, ENC_UTF16_LE, 11},
+        {"date, short column", SQL_C_TYPE_DATE, SQL_VARCHAR, 10, ENC_UTF16_LE, 10},
+        {"wide date", SQL_C_TYPE_DATE, SQL_WCHAR, 100, ENC_UTF16_LE, 22},
+        {"time, no digits", SQL_C_TYPE_TIME, SQL_CHAR, 100, ENC_UTF16_LE, 8, CMeta(0)},
+        {"time, three digits and the point", SQL_C_TYPE_TIME, SQL_CHAR, 100, ENC_UTF16_LE, 12, CMeta(3)},
+        {"time, short column", SQL_C_TYPE_TIME, SQL_CHAR, 5, ENC_UTF16_LE, 5, CMeta(3)},
+        {"wide time", SQL_C_TYPE_TIME, SQL_WVARCHAR, 100, ENC_UTF32_LE, 32, CMeta(0)},
+        {"timestamp, six digits", SQL_C_TYPE_TIMESTAMP, SQL_VARCHAR, 100, ENC_UTF16_LE, 27, CMeta(-1, 6)},
+        {"timestamp, no digits", SQL_C_TYPE_TIMESTAMP, SQL_VARCHAR, 100, ENC_UTF16_LE, 21, CMeta(-1, 0)},
+        {"timestamp, short column", SQL_C_TYPE_TIMESTAMP, SQL_VARCHAR, 25, ENC_UTF16_LE, 25, CMeta(-1, 9)},
+        {"wide timestamp", SQL_C_TYPE_TIMESTAMP, SQL_WLONGVARCHAR, 100, ENC_UTF16_LE, 48, CMeta(-1, 3)},
+        {"GUID", SQL_C_GUID, SQL_CHAR, 100, ENC_UTF16_LE, 36},
+        {"GUID, short column", SQL_C_GUID, SQL_CHAR, 20, ENC_UTF16_LE, 20},
+        {"wide GUID", SQL_C_GUID, SQL_WCHAR, 100, ENC_UTF16_LE, 72},
+        {"timestamp into time", SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIME, 0, ENC_UTF16_LE, 12},
+        {"GUID into GUID", SQL_C_GUID, SQL_GUID, 0, ENC_UTF16_LE, 20},
     };
-    const Case cases[] = {
-        {"date", SQL_C_TYPE_DATE, SQL_VARCHAR, 100, CShape(), ENC_UTF16_LE, 11},
-        {"date, short column", SQL_C_TYPE_DATE, SQL_VARCHAR, 10, CShape(), ENC_UTF16_LE, 10},
-        {"wide date", SQL_C_TYPE_DATE, SQL_WCHAR, 100, CShape(), ENC_UTF16_LE, 22},
-        {"time, no digits", SQL_C_TYPE_TIME, SQL_CHAR, 100, CMeta(0), ENC_UTF16_LE, 8},
-        {"time, three digits and the point", SQL_C_TYPE_TIME, SQL_CHAR, 100, CMeta(3), ENC_UTF16_LE, 12},
-        {"time, short column", SQL_C_TYPE_TIME, SQL_CHAR, 5, CMeta(3), ENC_UTF16_LE, 5},
-        {"wide time", SQL_C_TYPE_TIME, SQL_WVARCHAR, 100, CMeta(0), ENC_UTF32_LE, 32},
-        {"timestamp, six digits", SQL_C_TYPE_TIMESTAMP, SQL_VARCHAR, 100, CMeta(-1, 6), ENC_UTF16_LE, 27},
-        {"timestamp, no digits", SQL_C_TYPE_TIMESTAMP, SQL_VARCHAR, 100, CMeta(-1, 0), ENC_UTF16_LE, 21},
-        {"timestamp, short column", SQL_C_TYPE_TIMESTAMP, SQL_VARCHAR, 25, CMeta(-1, 9), ENC_UTF16_LE, 25},
-        {"wide timestamp", SQL_C_TYPE_TIMESTAMP, SQL_WLONGVARCHAR, 100, CMeta(-1, 3), ENC_UTF16_LE, 48},
-        {"GUID", SQL_C_GUID, SQL_CHAR, 100, CShape(), ENC_UTF16_LE, 36},
-        {"GUID, short column", SQL_C_GUID, SQL_CHAR, 20, CShape(), ENC_UTF16_LE, 20},
-        {"wide GUID", SQL_C_GUID, SQL_WCHAR, 100, CShape(), ENC_UTF16_LE, 72},
-        {"timestamp into time", SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIME, 0, CShape(), ENC_UTF16_LE, 12},
-        {"GUID into GUID", SQL_C_GUID, SQL_GUID, 0, CShape(), ENC_UTF16_LE, 20},
-    };
-    for (const Case& c : cases)
+    for (const CapacityCase& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        Encodings encodings;
-        encodings.databaseWChar = c.wideEncoding;
-        Binding binding(c.cType, c.sqlType, Shape(c.length), encodings);
-        if (c.cShape.length >= 0)
-        {
-            binding.Source().GetMetadata()->SetLengthOrIntervalPrecision(
-                static_cast<std::uint64_t>(c.cShape.length));
-        }
-        if (c.cShape.precision >= 0)
-        {
-            binding.Source().GetMetadata()->SetPrecision(c.cShape.precision);
-        }
-        EXPECT_EQ(c.capacity, binding.CapacityOf<DateTimeToSqlRule>());
+        CheckCapacity<DateTimeToSqlRule>(c);
     }
 }
 

@@ -271,61 +271,37 @@ TEST(CIntervalParameterTest, FractionsRescaleExactlyOrFail)
 
 TEST(CIntervalParameterTest, CapacitiesComeFromTheTextSize)
 {
-    struct Case
-    {
-        const char* name;
-        std::int16_t cType;
-        std::int16_t sqlType;
-        std::uint64_t length;
-        CShape cShape;
-        EncodingType wideEncoding;
-        std::uint64_t capacity;
+    const CapacityCase cases[] = {
+        {"day to second (2, 6)", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_VARCHAR, 100, ENC_UTF16_LE, 20,
+         CMeta(2, 6)},
+        {"day to second (2, 0)", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_VARCHAR, 100, ENC_UTF16_LE, 13,
+         CMeta(2, 0)},
+        {"day to second, UTF-16", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_WVARCHAR, 100, ENC_UTF16_LE, 40,
+         CMeta(2, 6)},
+        {"day to second, UTF-32", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_WVARCHAR, 100, ENC_UTF32_LE, 80,
+         CMeta(2, 6)},
+        {"day to second, short column", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_CHAR, 10, ENC_UTF16_LE, 10,
+         CMeta(2, 6)},
+        {"day to second (9, 9)", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_LONGVARCHAR, 1000, ENC_UTF16_LE, 30,
+         CMeta(9, 9)},
+        {"year", SQL_C_INTERVAL_YEAR, SQL_VARCHAR, 100, ENC_UTF16_LE, 4, CMeta(2)},
+        {"year, short column", SQL_C_INTERVAL_YEAR, SQL_VARCHAR, 3, ENC_UTF16_LE, 3, CMeta(2)},
+        {"month (9)", SQL_C_INTERVAL_MONTH, SQL_CHAR, 100, ENC_UTF16_LE, 11, CMeta(9)},
+        {"year to month (9)", SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_LONGVARCHAR, 100, ENC_UTF16_LE, 14, CMeta(9)},
+        {"second (2, 6)", SQL_C_INTERVAL_SECOND, SQL_VARCHAR, 100, ENC_UTF16_LE, 11, CMeta(2, 6)},
+        {"second (2, 0)", SQL_C_INTERVAL_SECOND, SQL_VARCHAR, 100, ENC_UTF16_LE, 4, CMeta(2, 0)},
+        {"minute to second (2, 6)", SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_VARCHAR, 100, ENC_UTF16_LE, 14,
+         CMeta(2, 6)},
+        {"hour to second (2, 6)", SQL_C_INTERVAL_HOUR_TO_SECOND, SQL_VARCHAR, 100, ENC_UTF16_LE, 17,
+         CMeta(2, 6)},
+        {"day to minute", SQL_C_INTERVAL_DAY_TO_MINUTE, SQL_VARCHAR, 100, ENC_UTF16_LE, 10, CMeta(2)},
+        {"into NUMERIC", SQL_C_INTERVAL_DAY, SQL_NUMERIC, 0, ENC_UTF16_LE, 68},
+        {"into DAY TO SECOND", SQL_C_INTERVAL_SECOND, SQL_INTERVAL_DAY_TO_SECOND, 2, ENC_UTF16_LE, 24},
+        {"into DAY", SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_INTERVAL_DAY, 2, ENC_UTF16_LE, 8},
     };
-    const Case cases[] = {
-        {"day to second (2, 6)", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_VARCHAR, 100, CMeta(2, 6), ENC_UTF16_LE,
-         20},
-        {"day to second (2, 0)", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_VARCHAR, 100, CMeta(2, 0), ENC_UTF16_LE,
-         13},
-        {"day to second, UTF-16", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_WVARCHAR, 100, CMeta(2, 6), ENC_UTF16_LE,
-         40},
-        {"day to second, UTF-32", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_WVARCHAR, 100, CMeta(2, 6), ENC_UTF32_LE,
-         80},
-        {"day to second, short column", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_CHAR, 10, CMeta(2, 6), ENC_UTF16_LE,
-         10},
-        {"day to second (9, 9)", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_LONGVARCHAR, 1000, CMeta(9, 9),
-         ENC_UTF16_LE, 30},
-        {"year", SQL_C_INTERVAL_YEAR, SQL_VARCHAR, 100, CMeta(2), ENC_UTF16_LE, 4},
-        {"year, short column", SQL_C_INTERVAL_YEAR, SQL_VARCHAR, 3, CMeta(2), ENC_UTF16_LE, 3},
-        {"month (9)", SQL_C_INTERVAL_MONTH, SQL_CHAR, 100, CMeta(9), ENC_UTF16_LE, 11},
-        {"year to month (9)", SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_LONGVARCHAR, 100, CMeta(9), ENC_UTF16_LE, 14},
-        {"second (2, 6)", SQL_C_INTERVAL_SECOND, SQL_VARCHAR, 100, CMeta(2, 6), ENC_UTF16_LE, 11},
-        {"second (2, 0)", SQL_C_INTERVAL_SECOND, SQL_VARCHAR, 100, CMeta(2, 0), ENC_UTF16_LE, 4},
-        {"minute to second (2, 6)", SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_VARCHAR, 100, CMeta(2, 6),
-         ENC_UTF16_LE, 14},
-        {"hour to second (2, 6)", SQL_C_INTERVAL_HOUR_TO_SECOND, SQL_VARCHAR, 100, CMeta(2, 6), ENC_UTF16_LE,
-         17},
-        {"day to minute", SQL_C_INTERVAL_DAY_TO_MINUTE, SQL_VARCHAR, 100, CMeta(2), ENC_UTF16_LE, 10},
-        {"into NUMERIC", SQL_C_INTERVAL_DAY, SQL_NUMERIC, 0, CShape(), ENC_UTF16_LE, 68},
-        {"into DAY TO SECOND", SQL_C_INTERVAL_SECOND, SQL_INTERVAL_DAY_TO_SECOND, 2, CShape(), ENC_UTF16_LE,
-         24},
-        {"into DAY", SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_INTERVAL_DAY, 2, CShape(), ENC_UTF16_LE, 8},
-    };
-    for (const Case& c : cases)
+    for (const CapacityCase& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        Encodings encodings;
-        encodings.databaseWChar = c.wideEncoding;
-        Binding binding(c.cType, c.sqlType, Shape(c.length), encodings);
-        if (c.cShape.length >= 0)
-        {
-            binding.Source().GetMetadata()->SetLengthOrIntervalPrecision(
-                static_cast<std::uint64_t>(c.cShape.length));
-        }
-        if (c.cShape.precision >= 0)
-        {
-            binding.Source().GetMetadata()->SetPrecision(c.cShape.precision);
-        }
-        EXPECT_EQ(c.capacity, binding.CapacityOf<CIntervalToSqlRule>());
+        CheckCapacity<CIntervalToSqlRule>(c);
     }
 }
 

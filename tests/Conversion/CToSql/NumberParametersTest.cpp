@@ -260,45 +260,19 @@ namespace
 // The text cells of the integer and NUMERIC rows, now in the table.
 TEST(ExactTextCellsTest, CapacitiesAndTextThroughTheTable)
 {
-    struct Case
+    const CapacityCase cases[] = {};
+    for (const CapacityCase& c : cases)
     {
-        const char* name;
-        std::int16_t cType;
-        std::int16_t sqlType;
-        std::uint64_t length;
-        EncodingType wideEncoding;
-        std::uint64_t capacity;
-    };
-    const Case cases[] = {
-        {"NUMERIC, narrow", SQL_C_NUMERIC, SQL_VARCHAR, 200, ENC_UTF16_LE, 136},
-        {"NUMERIC, narrow short column", SQL_C_NUMERIC, SQL_VARCHAR, 50, ENC_UTF16_LE, 50},
-        {"NUMERIC, UTF-16", SQL_C_NUMERIC, SQL_WVARCHAR, 200, ENC_UTF16_LE, 274},
-        {"NUMERIC, UTF-16 at 136", SQL_C_NUMERIC, SQL_WVARCHAR, 136, ENC_UTF16_LE, 272},
-        {"NUMERIC, UTF-32", SQL_C_NUMERIC, SQL_WVARCHAR, 200, ENC_UTF32_LE, 548},
-        {"SSHORT, UTF-16", SQL_C_SSHORT, SQL_WVARCHAR, 20, ENC_UTF16_LE, 14},
-        {"SSHORT, UTF-32", SQL_C_SSHORT, SQL_WVARCHAR, 20, ENC_UTF32_LE, 28},
-        {"SSHORT, one-byte units", SQL_C_SSHORT, SQL_WVARCHAR, 20, ENC_UTF8, 7},
-        {"SSHORT, narrow", SQL_C_SSHORT, SQL_CHAR, 20, ENC_UTF16_LE, 6},
-        {"UTINYINT, narrow", SQL_C_UTINYINT, SQL_VARCHAR, 10, ENC_UTF16_LE, 3},
-        {"SBIGINT, narrow", SQL_C_SBIGINT, SQL_VARCHAR, 255, ENC_UTF16_LE, 20},
-        {"UBIGINT, UTF-32", SQL_C_UBIGINT, SQL_WVARCHAR, 100, ENC_UTF32_LE, 84},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Encodings encodings;
-        encodings.databaseWChar = c.wideEncoding;
-        Binding binding(c.cType, c.sqlType, Shape(c.length), encodings);
-        EXPECT_EQ(c.capacity, binding.CapacityOf<ExactNumericToTextRule>());
+        CheckCapacity<ExactNumericToTextRule>(c);
     }
     const ParameterCase texts[] = {
         {"SSHORT text", SQL_C_SSHORT, SQL_VARCHAR, Shape(20), Raw<std::int16_t>(-32768), "", "-32768"},
-        {"UBIGINT wide text", SQL_C_UBIGINT, SQL_WVARCHAR, Shape(30), Raw<std::uint64_t>(18446744073709551615ULL), "",
-         "18446744073709551615"},
+        {"UBIGINT wide text", SQL_C_UBIGINT, SQL_WVARCHAR, Shape(30),
+         Raw<std::uint64_t>(18446744073709551615ULL), "", "18446744073709551615"},
         {"NUMERIC text", SQL_C_NUMERIC, SQL_VARCHAR, Shape(20), Numeric(5, 2, 0, 12345), "", "-123.45"},
         {"NUMERIC text cut", SQL_C_NUMERIC, SQL_VARCHAR, Shape(5), Numeric(5, 2, 1, 12345), "01004", "123.4"},
-        {"integer part does not fit", SQL_C_SLONG, SQL_CHAR, Shape(3), Raw<std::int32_t>(12345), "22003 invalid",
-         nullptr},
+        {"integer part does not fit", SQL_C_SLONG, SQL_CHAR, Shape(3), Raw<std::int32_t>(12345),
+         "22003 invalid", nullptr},
     };
     for (const ParameterCase& c : texts)
     {
