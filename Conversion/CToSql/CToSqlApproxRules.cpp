@@ -25,16 +25,6 @@ template class CToSqlConverter<ApproxToSqlRule>;
 namespace
 {
 
-bool IsCharacter(TDWType in_type)
-{
-    return in_type >= TDW_SQL_CHAR && in_type <= TDW_SQL_WLONGVARCHAR;
-}
-
-bool IsSqlInteger(TDWType in_type)
-{
-    return in_type >= TDW_SQL_STINYINT && in_type <= TDW_SQL_UBIGINT;
-}
-
 double ReadSource(TDWType in_cType, const void* in_source)
 {
     if (TDW_C_FLOAT == in_cType)
@@ -60,8 +50,9 @@ ApproxToSqlRule::ApproxToSqlRule(const SqlCTypeMetadata& in_cMetadata, const Sql
       m_sqlPrecision(in_sqlMetadata.GetPrecision()),
       m_sqlScale(in_sqlMetadata.GetScale()),
       m_leadingPrecision(in_sqlMetadata.GetLengthOrIntervalPrecision()),
-      m_capacity(IsCharacter(m_targetType) ? CToSqlTextCapacity(in_sqlMetadata, GetTextLimit(m_sourceType))
-                                           : CToSqlValueSize(m_targetType))
+      m_capacity(IsSqlCharacterType(m_targetType)
+                     ? CToSqlTextCapacity(in_sqlMetadata, GetTextLimit(m_sourceType))
+                     : CToSqlValueSize(m_targetType))
 {
 }
 
@@ -69,12 +60,12 @@ void ApproxToSqlRule::operator()(const void* in_source, std::int64_t, void* io_t
                                  std::int64_t& io_targetLength, IConversionListener& io_listener)
 {
     const double value = ReadSource(m_sourceType, in_source);
-    if (IsCharacter(m_targetType))
+    if (IsSqlCharacterType(m_targetType))
     {
         return ToText(value, io_target, io_targetLength, io_listener);
     }
     io_targetLength = CToSqlValueSize(m_targetType);
-    if (IsSqlInteger(m_targetType))
+    if (IsSqlIntegerType(m_targetType))
     {
         return ToInteger(value, io_target, io_listener);
     }

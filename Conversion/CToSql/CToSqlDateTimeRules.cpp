@@ -27,11 +27,6 @@ template class CToSqlConverter<DateTimeToSqlRule>;
 namespace
 {
 
-bool IsCharacter(TDWType in_type)
-{
-    return in_type >= TDW_SQL_CHAR && in_type <= TDW_SQL_WLONGVARCHAR;
-}
-
 template <typename T>
 T ReadStruct(const void* in_source)
 {
@@ -124,7 +119,7 @@ DateTimeToSqlRule::DateTimeToSqlRule(const SqlCTypeMetadata& in_cMetadata,
       m_targetEncoding(in_sqlMetadata.GetEncoding()),
       m_textDigits(TextDigits(m_sourceType, in_cMetadata)),
       m_sqlPrecision(in_sqlMetadata.GetPrecision()),
-      m_capacity(IsCharacter(m_targetType)
+      m_capacity(IsSqlCharacterType(m_targetType)
                      ? CToSqlTextCapacity(in_sqlMetadata, TextLimit(m_sourceType, in_cMetadata))
                      : CToSqlValueSize(m_targetType))
 {
@@ -133,7 +128,7 @@ DateTimeToSqlRule::DateTimeToSqlRule(const SqlCTypeMetadata& in_cMetadata,
 void DateTimeToSqlRule::operator()(const void* in_source, std::int64_t, void* io_target,
                                    std::int64_t& io_targetLength, IConversionListener& io_listener)
 {
-    if (IsCharacter(m_targetType))
+    if (IsSqlCharacterType(m_targetType))
     {
         return ToText(in_source, io_target, io_targetLength, io_listener);
     }
@@ -141,58 +136,61 @@ void DateTimeToSqlRule::operator()(const void* in_source, std::int64_t, void* io
     switch (m_sourceType)
     {
         case TDW_C_TYPE_DATE:
-        {
-            const SQL_DATE_STRUCT date = ReadStruct<SQL_DATE_STRUCT>(in_source);
-            if (TDW_SQL_TYPE_DATE == m_targetType)
-            {
-                *static_cast<TDWDate*>(io_target) = TDWDate(date.year, date.month, date.day);
-                return;
-            }
-            if (!TDWDate::Validate(date.year, date.month, date.day))
-            {
-                io_listener.Post(MAKE_DATETIME_FIELD_OVERFLOW());
-                return;
-            }
-            TDWTimestamp& timestamp = *static_cast<TDWTimestamp*>(io_target);
-            timestamp = TDWTimestamp();
-            timestamp.Year = date.year;
-            timestamp.Month = date.month;
-            timestamp.Day = date.day;
-            return;
-        }
+            return FromDate(in_source, io_target, io_listener);
         case TDW_C_TYPE_TIME:
-        {
-            const SQL_TIME_STRUCT time = ReadStruct<SQL_TIME_STRUCT>(in_source);
-            if (!TDWTime::Validate(time.hour, time.minute, time.second, 0))
-            {
-                io_listener.Post(MAKE_DATETIME_FIELD_OVERFLOW());
-                return;
-            }
-            if (TDW_SQL_TYPE_TIME == m_targetType)
-            {
-                TDWTime& target = *static_cast<TDWTime*>(io_target);
-                target = TDWTime();
-                target.Hour = time.hour;
-                target.Minute = time.minute;
-                target.Second = time.second;
-                return;
-            }
-            TDWTimestamp& timestamp = *static_cast<TDWTimestamp*>(io_target);
-            timestamp = TDWTimestamp();
-            Today(timestamp);
-            timestamp.Hour = time.hour;
-            timestamp.Minute = time.minute;
-            timestamp.Second = time.second;
-            return;
-        }
+            return FromTime(in_source, io_target, io_listener);
         case TDW_C_TYPE_TIMESTAMP:
             return FromTimestamp(in_source, io_target, io_listener);
         default:
-        {
             *static_cast<TDWGuid*>(io_target) = GuidOf(ReadStruct<SQLGUID>(in_source));
             return;
-        }
     }
+}
+
+void DateTimeToSqlRule::FromDate(const void* in_source, void* io_target, IConversionListener& io_listener) const
+{
+    const SQL_DATE_STRUCT date = ReadStruct<SQL_DATE_STRUCT>(in_source);
+    if (TDW_SQL_TYPE_DATE == m_targetType)
+    {
+        // A plain copy, as the date type's own cell.
+        *static_cast<TDWDate*>(io_target) = TDWDate(date.year, date.month, date.day);
+        return;
+    }
+    if (!TDWDate::Validate(date.year, date.month, date.day))
+    {
+        io_listener.Post(MAKE_DATETIME_FIELD_OVERFLOW());
+        return;
+    }
+    TDWTimestamp& timestamp = *static_cast<TDWTimestamp*>(io_target);
+    timestamp = TDWTimestamp();
+    timestamp.Year = date.year;
+    timestamp.Month = date.month;
+    timestamp.Day = date.day;
+}
+
+void DateTimeToSqlRule::FromTime(const void* in_source, void* io_target, IConversionListener& io_listener) const
+{
+    const SQL_TIME_STRUCT time = ReadStruct<SQL_TIME_STRUCT>(in_source);
+    if (!TDWTime::Validate(time.hour, time.minute, time.second, 0))
+    {
+        io_listener.Post(MAKE_DATETIME_FIELD_OVERFLOW());
+        return;
+    }
+    if (TDW_SQL_TYPE_TIME == m_targetType)
+    {
+        TDWTime& target = *static_cast<TDWTime*>(io_target);
+        target = TDWTime();
+        target.Hour = time.hour;
+        target.Minute = time.minute;
+        target.Second = time.second;
+        return;
+    }
+    TDWTimestamp& timestamp = *static_cast<TDWTimestamp*>(io_target);
+    timestamp = TDWTimestamp();
+    Today(timestamp);
+    timestamp.Hour = time.hour;
+    timestamp.Minute = time.minute;
+    timestamp.Second = time.second;
 }
 
 void DateTimeToSqlRule::FromTimestamp(const void* in_source, void* io_target,

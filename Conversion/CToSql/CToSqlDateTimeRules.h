@@ -35,6 +35,8 @@ public:
 private:
     void ToText(const void* in_source, void* io_target, std::int64_t& io_targetLength,
                 IConversionListener& io_listener) const;
+    void FromDate(const void* in_source, void* io_target, IConversionListener& io_listener) const;
+    void FromTime(const void* in_source, void* io_target, IConversionListener& io_listener) const;
     void FromTimestamp(const void* in_source, void* io_target, IConversionListener& io_listener) const;
 
     TDWType m_sourceType;

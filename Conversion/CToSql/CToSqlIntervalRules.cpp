@@ -23,16 +23,6 @@ template class CToSqlConverter<CIntervalToSqlRule>;
 namespace
 {
 
-bool IsCharacter(TDWType in_type)
-{
-    return in_type >= TDW_SQL_CHAR && in_type <= TDW_SQL_WLONGVARCHAR;
-}
-
-bool IsSqlInteger(TDWType in_type)
-{
-    return in_type >= TDW_SQL_STINYINT && in_type <= TDW_SQL_UBIGINT;
-}
-
 }  // namespace
 
 std::uint64_t CIntervalToSqlRule::GetTextSize(TDWType in_cType, std::uint64_t in_leadingPrecision,
@@ -75,7 +65,7 @@ CIntervalToSqlRule::CIntervalToSqlRule(const SqlCTypeMetadata& in_cMetadata,
       m_sqlScale(in_sqlMetadata.GetScale()),
       m_capacity(CToSqlValueSize(m_targetType))
 {
-    if (IsCharacter(m_targetType))
+    if (IsSqlCharacterType(m_targetType))
     {
         m_capacity = CToSqlTextCapacity(in_sqlMetadata,
                                         GetTextSize(m_sourceType, m_cLeadingPrecision, m_cFractionPrecision));
@@ -87,7 +77,7 @@ void CIntervalToSqlRule::operator()(const void* in_source, std::int64_t, void* i
 {
     SQL_INTERVAL_STRUCT value;
     std::memcpy(&value, in_source, sizeof(value));
-    if (IsCharacter(m_targetType))
+    if (IsSqlCharacterType(m_targetType))
     {
         if (m_isWide)
         {
@@ -100,7 +90,7 @@ void CIntervalToSqlRule::operator()(const void* in_source, std::int64_t, void* i
             io_targetLength, io_listener);
     }
     io_targetLength = CToSqlValueSize(m_targetType);
-    if (IsSqlInteger(m_targetType))
+    if (IsSqlIntegerType(m_targetType))
     {
         return CIntervalTypesConversion::ConvertCIntervalToSqlInteger(m_sourceType, value, m_targetType,
                                                                       io_target, io_listener);

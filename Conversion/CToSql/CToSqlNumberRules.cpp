@@ -6,6 +6,7 @@
 #include "Conversion/Common/AsciiText.h"
 #include "Conversion/Common/IntervalFields.h"
 #include "Conversion/Common/NumericTypesConversion.h"
+#include "Conversion/Common/ResultDirections.h"
 #include "Conversion/Common/SqlIntegerTargets.h"
 #include "Support/ConversionResult.h"
 #include "Support/EncodingInfo.h"
@@ -29,16 +30,6 @@ template class CToSqlConverter<NumberToSqlRule>;
 
 namespace
 {
-
-bool IsCharacter(TDWType in_type)
-{
-    return in_type >= TDW_SQL_CHAR && in_type <= TDW_SQL_WLONGVARCHAR;
-}
-
-bool IsSqlInteger(TDWType in_type)
-{
-    return in_type >= TDW_SQL_STINYINT && in_type <= TDW_SQL_UBIGINT;
-}
 
 template <typename T>
 SignedMagnitude Read(const void* in_source)
@@ -81,11 +72,6 @@ SignedMagnitude ReadCInteger(TDWType in_cType, const void* in_source)
 TDWExactNumericType ToExactNumeric(SignedMagnitude in_value)
 {
     return TDWExactNumericType(in_value.m_magnitude, 0, in_value.m_isNegative ? -1 : 1);
-}
-
-TypeConversionOverflowSpecifier OverflowBySign(bool in_isNegative)
-{
-    return in_isNegative ? TCO_TOO_SMALL : TCO_TOO_LARGE;
 }
 
 // The integer part of an exact number, its fraction cut toward zero; false
@@ -137,9 +123,10 @@ void IntegerToSecondInterval(SignedMagnitude in_value, std::uint64_t in_leadingP
 
 }  // namespace
 
-NumberToSqlRule::NumberToSqlRule(const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata)
-    : m_sourceType(in_cMetadata.GetTDWType()),
-      m_targetType(in_sqlMetadata.GetTDWType()),
+NumberToSqlRule::NumberToSqlRule(const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata,
+                                 CToSqlCell in_cell)
+    : m_sourceType(in_cell.m_cType),
+      m_targetType(in_cell.m_sqlType),
       m_targetEncoding(in_sqlMetadata.GetEncoding()),
       m_cPrecision(in_cMetadata.GetPrecision()),
       m_cScale(in_cMetadata.GetScale()),
@@ -148,7 +135,7 @@ NumberToSqlRule::NumberToSqlRule(const SqlCTypeMetadata& in_cMetadata, const Sql
       m_leadingPrecision(in_sqlMetadata.GetLengthOrIntervalPrecision()),
       m_capacity(CToSqlValueSize(m_targetType))
 {
-    if (IsCharacter(m_targetType))
+    if (IsSqlCharacterType(m_targetType))
     {
         // Room for the one character whatever the column's length.
         m_capacity =
@@ -176,7 +163,7 @@ void NumberToSqlRule::ConvertBit(std::uint8_t in_bit, void* io_target, std::int6
 {
     // The byte counts as it is: ODBC promises 0 or 1, nobody checks.
     const SignedMagnitude value{false, in_bit};
-    if (IsCharacter(m_targetType))
+    if (IsSqlCharacterType(m_targetType))
     {
         const char text = 0 == in_bit ? '0' : '1';
         const bool isWide = m_targetType >= TDW_SQL_WCHAR;
@@ -230,7 +217,7 @@ void NumberToSqlRule::ConvertInteger(const void* in_source, void* io_target, std
 {
     const SignedMagnitude value = ReadCInteger(m_sourceType, in_source);
     const std::int64_t valueSize = CToSqlValueSize(m_targetType);
-    if (IsSqlInteger(m_targetType))
+    if (IsSqlIntegerType(m_targetType))
     {
         // The one-byte rows without a type code copy their byte into the
         // unsigned byte unchanged, as their same-type cell.
@@ -289,7 +276,7 @@ void NumberToSqlRule::ConvertNumeric(const void* in_source, void* io_target, std
     const TDWExactNumericType value(numeric);
     const bool isNegative = !value.IsPositive();
     io_targetLength = CToSqlValueSize(m_targetType);
-    if (IsSqlInteger(m_targetType))
+    if (IsSqlIntegerType(m_targetType))
     {
         SignedMagnitude whole{false, 0};
         if (!IntegerPart(value, whole))

@@ -19,7 +19,10 @@ namespace Support
 class NumberToSqlRule
 {
 public:
-    NumberToSqlRule(const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata);
+    // The row's own C type counts: TDW_C_TINYINT reads like its signed
+    // neighbour but copies its byte into UTINYINT.
+    NumberToSqlRule(const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata,
+                    CToSqlCell in_cell);
 
     std::uint64_t GetCapacity(std::int64_t) const { return m_capacity; }
 

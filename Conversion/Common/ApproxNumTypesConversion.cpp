@@ -1,6 +1,7 @@
 // Approximate numbers written as text, and into exact numbers and single-field intervals.
 #include "Conversion/Common/ApproxNumTypesConversion.h"
 
+#include "Conversion/Common/ResultDirections.h"
 #include "Support/ConversionResult.h"
 #include "Support/EncodingInfo.h"
 #include "Support/IConversionListener.h"
@@ -121,16 +122,6 @@ const orlek_wstring& SpecialWText(double in_value)
         return NAN_WSTR;
     }
     return in_value > 0 ? POS_INF_WSTR : NEG_INF_WSTR;
-}
-
-TypeConversionOverflowSpecifier OverflowBySign(bool in_isNegative)
-{
-    return in_isNegative ? TCO_TOO_SMALL : TCO_TOO_LARGE;
-}
-
-TypeConversionFractionalTruncationSpecifier CutBySign(bool in_isNegative)
-{
-    return in_isNegative ? TCFT_ROUNDED_UP : TCFT_ROUNDED_DOWN;
 }
 
 // Fits the text of a finite value into in_room characters and posts what the

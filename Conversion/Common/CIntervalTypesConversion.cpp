@@ -3,6 +3,7 @@
 
 #include "Conversion/Common/AsciiText.h"
 #include "Conversion/Common/IntervalFields.h"
+#include "Conversion/Common/ResultDirections.h"
 #include "Conversion/Common/SqlIntegerTargets.h"
 #include "Support/ConversionResult.h"
 #include "Support/ConversionUtilities.h"
@@ -48,34 +49,6 @@ void AppendDigits(std::string& io_text, std::uint64_t in_value, std::int64_t in_
         in_value /= 10;
     }
     io_text += digits;
-}
-
-// The fields after the leading one within their limits, the fraction below
-// one second and the leading field below 10^9.
-bool AreFieldsValid(const IntervalShape& in_shape, const IntervalFields& in_fields)
-{
-    if (in_fields.m_field[in_shape.m_first] >= MAX_INTERVAL_LEADING)
-    {
-        return false;
-    }
-    for (int field = in_shape.m_first + 1; field <= in_shape.m_last; ++field)
-    {
-        if (in_fields.m_field[field] >= GetFieldLimit(static_cast<IntervalField>(field)))
-        {
-            return false;
-        }
-    }
-    return !in_shape.HasSeconds() || in_fields.m_fraction < 1000000000u;
-}
-
-std::uint32_t PowerOfTen(int in_exponent)
-{
-    std::uint32_t power = 1;
-    for (int i = 0; i < in_exponent; ++i)
-    {
-        power *= 10;
-    }
-    return power;
 }
 
 // Folds, copies or splits the source's fields into the target's; true when
@@ -145,7 +118,7 @@ bool CIntervalTypesConversion::ConvertCIntervalToAnsiCharArray(
     IntervalFields fields;
     ReadCInterval(in_cType, in_value, fields);
     const IntervalShape shape = GetIntervalShape(in_cType);
-    if (!AreFieldsValid(shape, fields))
+    if (!AreIntervalFieldsValid(shape, fields) || (shape.HasSeconds() && fields.m_fraction >= 1000000000u))
     {
         io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_INVALID));
         return false;
@@ -268,7 +241,7 @@ void CIntervalTypesConversion::ConvertCIntervalSecondToSqlExactNumeric(
     }
     // A scale above the precision sets no limit to the digits before the point.
     const std::uint16_t integerDigits = static_cast<std::uint16_t>(in_precision - in_scale);
-    TDWExactNumericType value(second * PowerOfTen(digits) + fraction, digits,
+    TDWExactNumericType value(second * GetPowerOfTen(digits) + fraction, digits,
                               SQL_TRUE == in_value.interval_sign ? -1 : 1);
     bool unreachable = false;
     // Fraction digits the scale cannot hold fail the value; zeros do not.
@@ -305,7 +278,7 @@ void CIntervalTypesConversion::ConvertCIntervalToSqlInterval(
     WriteSqlInterval(in_sqlType, result, io_target);
     if (GetFieldDigits(result.m_field[targetShape.m_first]) > in_sqlLeadingPrecision)
     {
-        io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(result.m_isNegative ? TCO_TOO_SMALL : TCO_TOO_LARGE));
+        io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(OverflowBySign(result.m_isNegative)));
     }
 }
 
@@ -332,7 +305,7 @@ bool RescaleFraction(std::uint32_t in_fraction, std::int16_t in_source, std::int
     if (in_source >= in_target)
     {
         const int excess = in_source - in_target;
-        const std::uint32_t divisor = excess < 10 ? PowerOfTen(excess) : 0;
+        const std::uint32_t divisor = excess < 10 ? GetPowerOfTen(excess) : 0;
         out_fraction = 0 == divisor ? 0 : in_fraction / divisor;
         return 0 != divisor && 0 == in_fraction % divisor;
     }
@@ -340,7 +313,8 @@ bool RescaleFraction(std::uint32_t in_fraction, std::int16_t in_source, std::int
     {
         return false;
     }
-    const std::uint64_t product = static_cast<std::uint64_t>(in_fraction) * PowerOfTen(in_target - in_source);
+    const std::uint64_t product =
+        static_cast<std::uint64_t>(in_fraction) * GetPowerOfTen(in_target - in_source);
     out_fraction = static_cast<std::uint32_t>(product);
     return product <= std::numeric_limits<std::uint32_t>::max();
 }

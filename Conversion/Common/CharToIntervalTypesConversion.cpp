@@ -2,6 +2,7 @@
 #include "Conversion/Common/CharToIntervalTypesConversion.h"
 
 #include "Conversion/Common/IntervalFields.h"
+#include "Conversion/Common/ResultDirections.h"
 #include "Support/AutoPtr.h"
 #include "Support/ConversionResult.h"
 #include "Support/ConversionUtilities.h"
@@ -114,12 +115,12 @@ IntervalType KindOf(TDWType in_sqlType)
     }
 }
 
-ConversionStatus OverflowBySign(bool in_isNegative)
+ConversionStatus OverflowStatus(bool in_isNegative)
 {
     return in_isNegative ? CVS_NEGATIVE_OVERFLOW : CVS_POSITIVE_OVERFLOW;
 }
 
-ConversionStatus TruncationBySign(bool in_isNegative)
+ConversionStatus TruncationStatus(bool in_isNegative)
 {
     return in_isNegative ? CVS_NEGATIVE_TRUNCATION : CVS_POSITIVE_TRUNCATION;
 }
@@ -127,16 +128,6 @@ ConversionStatus TruncationBySign(bool in_isNegative)
 bool IsTruncation(ConversionStatus in_status)
 {
     return CVS_NEGATIVE_TRUNCATION == in_status || CVS_POSITIVE_TRUNCATION == in_status;
-}
-
-std::uint32_t PowerOfTen(int in_exponent)
-{
-    std::uint32_t power = 1;
-    for (int i = 0; i < in_exponent; ++i)
-    {
-        power *= 10;
-    }
-    return power;
 }
 
 // Skips leading blanks and one sign, drops trailing blanks.
@@ -188,13 +179,13 @@ bool RescaleFraction(std::uint32_t& io_fraction, std::int16_t& io_digits, std::i
     bool isCut = false;
     if (io_digits > in_digits)
     {
-        const std::uint32_t divisor = PowerOfTen(io_digits - in_digits);
+        const std::uint32_t divisor = GetPowerOfTen(io_digits - in_digits);
         isCut = 0 != io_fraction % divisor;
         io_fraction /= divisor;
     }
     else if (io_digits < in_digits)
     {
-        io_fraction *= PowerOfTen(in_digits - io_digits);
+        io_fraction *= GetPowerOfTen(in_digits - io_digits);
     }
     io_digits = in_digits;
     return isCut;
@@ -392,24 +383,6 @@ bool FoldYearMonth(IntervalType in_kind, const YearMonthValueStruct& in_value, I
     }
 }
 
-// The record's own test: the leading field below 10^9, the others below
-// their limits.
-bool IsValidRecord(const IntervalShape& in_shape, const IntervalFields& in_fields)
-{
-    if (in_fields.m_field[in_shape.m_first] >= MAX_INTERVAL_LEADING)
-    {
-        return false;
-    }
-    for (int field = in_shape.m_first + 1; field <= in_shape.m_last; ++field)
-    {
-        if (in_fields.m_field[field] >= GetFieldLimit(static_cast<IntervalField>(field)))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Parses day-time text for a target with a seconds field and folds it; the
 // fraction ends in units of 10^-in_fractionPrecision.
 ConversionStatus ParseSeconds(TDWType in_sqlType, const char* in_text, std::size_t in_length,
@@ -430,17 +403,17 @@ ConversionStatus ParseSeconds(TDWType in_sqlType, const char* in_text, std::size
     const std::uint64_t leading = out_fields.m_field[GetIntervalShape(in_sqlType).m_first];
     if (value.m_isLeadingPrecisionSet && GetFieldDigits(leading) > value.m_leadingPrecision)
     {
-        return OverflowBySign(value.m_isNegative);
+        return OverflowStatus(value.m_isNegative);
     }
     std::uint32_t fraction = value.m_fraction;
     std::int16_t digits = value.m_fractionDigits;
     if (value.m_isFractionalPrecisionSet && RescaleFraction(fraction, digits, value.m_fractionalPrecision))
     {
-        status = TruncationBySign(value.m_isNegative);
+        status = TruncationStatus(value.m_isNegative);
     }
     if (RescaleFraction(fraction, digits, in_fractionPrecision))
     {
-        status = TruncationBySign(value.m_isNegative);
+        status = TruncationStatus(value.m_isNegative);
     }
     out_fields.m_fraction = fraction;
     return status;
@@ -492,7 +465,7 @@ ConversionStatus ParseWithoutSeconds(IntervalType in_kind, const char* in_text, 
         out_literalLeading = value.m_leadingPrecision;
         hasRemainder = CVS_SUCCESS == status && FoldDaySecond(in_kind, value, out_fields);
     }
-    return hasRemainder ? TruncationBySign(out_fields.m_isNegative) : status;
+    return hasRemainder ? TruncationStatus(out_fields.m_isNegative) : status;
 }
 
 }  // namespace
@@ -512,7 +485,7 @@ ConversionStatus CharToIntervalTypesConversion::ParseIntervalField(const char*& 
     {
         if (digits == maxDigits)
         {
-            return in_isLeading ? OverflowBySign(in_isNegative) : CVS_INVALID_VALUE;
+            return in_isLeading ? OverflowStatus(in_isNegative) : CVS_INVALID_VALUE;
         }
         out_value = out_value * 10 + static_cast<std::uint32_t>(*io_cursor - '0');
         ++digits;
@@ -704,7 +677,7 @@ void CharToIntervalTypesConversion::ConvertToSqlInterval(
         if (CVS_SUCCESS == status && hasLiteralLeading &&
             GetFieldDigits(fields.m_field[shape.m_first]) > literalLeading)
         {
-            status = OverflowBySign(fields.m_isNegative);
+            status = OverflowStatus(fields.m_isNegative);
         }
     }
     if (CVS_SUCCESS != status && !IsTruncation(status))
@@ -713,10 +686,10 @@ void CharToIntervalTypesConversion::ConvertToSqlInterval(
     }
     if (GetFieldDigits(fields.m_field[shape.m_first]) > in_leadingPrecision)
     {
-        io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(fields.m_isNegative ? TCO_TOO_SMALL : TCO_TOO_LARGE));
+        io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(OverflowBySign(fields.m_isNegative)));
         return;
     }
-    if (!IsValidRecord(shape, fields))
+    if (!AreIntervalFieldsValid(shape, fields))
     {
         io_listener.Post(MAKE_INVALID_CHAR_VAL_FOR_CAST());
         return;

@@ -12,6 +12,13 @@ namespace Orlek
 namespace Support
 {
 
+static_assert(sizeof(TDWSingleFieldInterval) == 8 && sizeof(TDWSecondInterval) == 12 &&
+                  sizeof(TDWYearMonthInterval) == 12 && sizeof(TDWDayHourInterval) == 12 &&
+                  sizeof(TDWHourMinuteInterval) == 12 && sizeof(TDWDayMinuteInterval) == 16 &&
+                  sizeof(TDWMinuteSecondInterval) == 16 && sizeof(TDWHourSecondInterval) == 20 &&
+                  sizeof(TDWDaySecondInterval) == 24,
+              "interval records are their 32-bit fields and a padded sign");
+
 namespace
 {
 
@@ -101,29 +108,35 @@ std::uint64_t GetFieldDigits(std::uint64_t in_value)
     return NumberConverter::GetNumberOfDigits(static_cast<unsigned long long>(in_value));
 }
 
+std::uint32_t GetPowerOfTen(int in_exponent)
+{
+    static const std::uint32_t s_powers[10] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+    return s_powers[in_exponent];
+}
+
+bool AreIntervalFieldsValid(const IntervalShape& in_shape, const IntervalFields& in_fields)
+{
+    if (in_fields.m_field[in_shape.m_first] >= MAX_INTERVAL_LEADING)
+    {
+        return false;
+    }
+    for (int field = in_shape.m_first + 1; field <= in_shape.m_last; ++field)
+    {
+        if (in_fields.m_field[field] >= GetFieldLimit(static_cast<IntervalField>(field)))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::uint32_t GetSqlIntervalRecordSize(TDWType in_sqlType)
 {
-    switch (in_sqlType)
-    {
-        case TDW_SQL_INTERVAL_YEAR_TO_MONTH:
-            return sizeof(TDWYearMonthInterval);
-        case TDW_SQL_INTERVAL_DAY_TO_HOUR:
-            return sizeof(TDWDayHourInterval);
-        case TDW_SQL_INTERVAL_DAY_TO_MINUTE:
-            return sizeof(TDWDayMinuteInterval);
-        case TDW_SQL_INTERVAL_DAY_TO_SECOND:
-            return sizeof(TDWDaySecondInterval);
-        case TDW_SQL_INTERVAL_HOUR_TO_MINUTE:
-            return sizeof(TDWHourMinuteInterval);
-        case TDW_SQL_INTERVAL_HOUR_TO_SECOND:
-            return sizeof(TDWHourSecondInterval);
-        case TDW_SQL_INTERVAL_MINUTE_TO_SECOND:
-            return sizeof(TDWMinuteSecondInterval);
-        case TDW_SQL_INTERVAL_SECOND:
-            return sizeof(TDWSecondInterval);
-        default:
-            return sizeof(TDWSingleFieldInterval);
-    }
+    // A record is its 32-bit fields and the sign, padded to a 32-bit boundary.
+    const IntervalShape shape = GetIntervalShape(in_sqlType);
+    const std::uint32_t fields = shape.m_last - shape.m_first + 1 + (shape.HasSeconds() ? 1 : 0);
+    return 4 * (fields + 1);
 }
 
 void WriteSqlInterval(TDWType in_sqlType, const IntervalFields& in_fields, void* out_record)

@@ -60,6 +60,13 @@ void ReadCInterval(TDWType in_cType, const tagSQL_INTERVAL_STRUCT& in_value, Int
 // Decimal digits of a field's value; 0 has one.
 std::uint64_t GetFieldDigits(std::uint64_t in_value);
 
+// 10 to the power in_exponent, 0 to 9.
+std::uint32_t GetPowerOfTen(int in_exponent);
+
+// The record's own test of the fields: the leading field below 10^9, each
+// field after it below its limit (hour 24, minute 60, second 60, month 12).
+bool AreIntervalFieldsValid(const IntervalShape& in_shape, const IntervalFields& in_fields);
+
 // The size of the SQL interval type's record.
 std::uint32_t GetSqlIntervalRecordSize(TDWType in_sqlType);
 

@@ -1,6 +1,7 @@
 // Exact numbers written as text, and numbers read as bits.
 #include "Conversion/Common/NumericTypesConversion.h"
 
+#include "Conversion/Common/ResultDirections.h"
 #include "Support/ConversionResult.h"
 #include "Support/ConversionUtilities.h"
 #include "Support/EncodingInfo.h"
@@ -82,16 +83,6 @@ std::int16_t MagnitudeBytes(std::int16_t in_precision)
 {
     const std::int16_t bytes = TDWExactNumericType::ComputeMaximumNumberBytesForPrecision(in_precision);
     return (bytes < 0 || bytes > 16) ? 16 : bytes;
-}
-
-TypeConversionOverflowSpecifier OverflowBySign(bool in_isNegative)
-{
-    return in_isNegative ? TCO_TOO_SMALL : TCO_TOO_LARGE;
-}
-
-TypeConversionFractionalTruncationSpecifier CutBySign(bool in_isNegative)
-{
-    return in_isNegative ? TCFT_ROUNDED_UP : TCFT_ROUNDED_DOWN;
 }
 
 // The integer part's magnitude as an interval's leading field: at most nine
