@@ -1,8 +1,8 @@
 // Exact numbers and integers into the application's numeric and interval structures.
 #include "Conversion/Common/NumericTypesConversion.h"
 
-#include "Conversion/Common/ConversionDirections.h"
 #include "Conversion/Common/IntervalStructFields.h"
+#include "Conversion/Common/ResultDirections.h"
 #include "Support/ConversionResult.h"
 #include "Support/IConversionListener.h"
 #include "Support/NumberConverter.h"

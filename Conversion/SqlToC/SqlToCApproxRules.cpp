@@ -2,10 +2,10 @@
 #include "Conversion/SqlToC/SqlToCApproxRules.h"
 
 #include "Conversion/Common/ApproxNumTypesConversion.h"
-#include "Conversion/Common/ConversionDirections.h"
 #include "Conversion/Common/IntervalStructFields.h"
 #include "Conversion/Common/NumericTypesConversion.h"
 #include "Conversion/Common/PrimitiveTypesConversion.h"
+#include "Conversion/Common/ResultDirections.h"
 #include "Conversion/SqlToC/SqlToCNumberTargets.h"
 #include "Support/ConversionResult.h"
 #include "Support/EncodingInfo.h"

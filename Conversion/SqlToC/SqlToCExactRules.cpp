@@ -1,9 +1,9 @@
 // The rule of the cells from NUMERIC and DECIMAL to every C type they reach.
 #include "Conversion/SqlToC/SqlToCExactRules.h"
 
-#include "Conversion/Common/ConversionDirections.h"
 #include "Conversion/Common/IntervalStructFields.h"
 #include "Conversion/Common/NumericTypesConversion.h"
+#include "Conversion/Common/ResultDirections.h"
 #include "Conversion/SqlToC/SqlToCNumberTargets.h"
 #include "Support/ConversionResult.h"
 #include "Support/IConversionListener.h"
