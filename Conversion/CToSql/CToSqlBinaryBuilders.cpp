@@ -1,4 +1,4 @@
-// The builders of the binary cells: application bytes to every SQL type.
+// The builders of the cells from application bytes to every SQL type.
 #include "Conversion/CToSql/CToSqlBinaryRules.h"
 #include "Conversion/CToSql/CToSqlDefaultBuilder.h"
 
@@ -7,12 +7,9 @@ namespace Orlek
 namespace Support
 {
 
-#define CTOSQL_CELL(family, cType, sqlType) CTOSQL_INSTANTIATE_##family(cType, sqlType)
-#define CTOSQL_INSTANTIATE_Binary(cType, sqlType)                                                          \
-    template AutoPtr<ICToSqlConverter> CToSqlDefaultBuilder<cType, sqlType>(const SqlCTypeMetadata&, \
-                                                                             const SqlTypeMetadata&);
-#define CTOSQL_INSTANTIATE_Text(cType, sqlType)
-#define CTOSQL_INSTANTIATE_TextCopy(cType, sqlType)
+#undef CTOSQL_HERE_Binary
+#define CTOSQL_HERE_Binary CTOSQL_INSTANTIATE_BUILDER
+#define CTOSQL_CELL(family, cType, sqlType) CTOSQL_HERE_##family(cType, sqlType)
 #include "Conversion/CToSql/CToSqlCells.def"
 
 }  // namespace Support

@@ -4,6 +4,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/ConversionResult.h"
 #include "Support/ISqlConverter.h"
+#include "Support/TDWType.h"
 
 #include <cstdint>
 
@@ -27,6 +28,13 @@ struct CToSqlRuleCalls
                       std::int64_t& io_targetLength, IConversionListener& io_listener);
 };
 
+// The two types of a table cell, for the rules that must know them.
+struct CToSqlCell
+{
+    TDWType m_cType;
+    TDWType m_sqlType;
+};
+
 // The standard converter body shared by every C-to-SQL converter.
 AutoPtr<ConversionResult> RunCToSqlConversion(SqlCData& in_source, SqlData& io_target, void* io_rule,
                                               const CToSqlRuleCalls& in_calls);
@@ -36,14 +44,17 @@ AutoPtr<ConversionResult> RunCToSqlConversion(SqlCData& in_source, SqlData& io_t
 // mean nothing stored.
 std::int64_t ToConvertedLength(std::int64_t in_reportedLength);
 
-// A converter over the rule F. F is built from the two metadata objects and
-// offers GetCapacity(source length) and the five-argument call.
+// A converter over the rule F. F is built from the two metadata objects (and
+// the cell's types when it asks for them) and offers GetCapacity(source
+// length) and the five-argument call.
 template <typename F>
 class CToSqlConverter : public ICToSqlConverter, private F
 {
 public:
-    CToSqlConverter(const SqlCTypeMetadata& in_cMetadata, const SqlTypeMetadata& in_sqlMetadata)
-        : F(in_cMetadata, in_sqlMetadata)
+    // The rule's own constructor: the two metadata objects and, for the rules
+    // that take it, the cell.
+    template <typename... A>
+    explicit CToSqlConverter(const A&... in_arguments) : F(in_arguments...)
     {
     }
 

@@ -1,5 +1,6 @@
-// The builders of the text cells: narrow and wide text to the non-character SQL types.
+// The builders of the cells from narrow and wide text to the non-character SQL types and the intervals.
 #include "Conversion/CToSql/CToSqlDefaultBuilder.h"
+#include "Conversion/CToSql/CToSqlTextIntervalRules.h"
 #include "Conversion/CToSql/CToSqlTextRules.h"
 
 namespace Orlek
@@ -7,12 +8,11 @@ namespace Orlek
 namespace Support
 {
 
-#define CTOSQL_CELL(family, cType, sqlType) CTOSQL_INSTANTIATE_##family(cType, sqlType)
-#define CTOSQL_INSTANTIATE_Text(cType, sqlType)                                                            \
-    template AutoPtr<ICToSqlConverter> CToSqlDefaultBuilder<cType, sqlType>(const SqlCTypeMetadata&, \
-                                                                             const SqlTypeMetadata&);
-#define CTOSQL_INSTANTIATE_TextCopy(cType, sqlType)
-#define CTOSQL_INSTANTIATE_Binary(cType, sqlType)
+#undef CTOSQL_HERE_Text
+#define CTOSQL_HERE_Text CTOSQL_INSTANTIATE_BUILDER
+#undef CTOSQL_HERE_TextInterval
+#define CTOSQL_HERE_TextInterval CTOSQL_INSTANTIATE_BUILDER
+#define CTOSQL_CELL(family, cType, sqlType) CTOSQL_HERE_##family(cType, sqlType)
 #include "Conversion/CToSql/CToSqlCells.def"
 
 }  // namespace Support

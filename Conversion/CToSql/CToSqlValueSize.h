@@ -14,5 +14,17 @@ namespace Support
 // binary types and for the types that hold no value.
 std::uint32_t CToSqlValueSize(TDWType in_sqlType);
 
+// CHAR to WLONGVARCHAR.
+inline bool IsSqlCharacterType(TDWType in_sqlType)
+{
+    return in_sqlType >= TDW_SQL_CHAR && in_sqlType <= TDW_SQL_WLONGVARCHAR;
+}
+
+// STINYINT to UBIGINT.
+inline bool IsSqlIntegerType(TDWType in_sqlType)
+{
+    return in_sqlType >= TDW_SQL_STINYINT && in_sqlType <= TDW_SQL_UBIGINT;
+}
+
 }  // namespace Support
 }  // namespace Orlek

@@ -1,15 +1,27 @@
-#include "Support/ConverterTables.h"
-
 // The SQL-to-C builder table: the cells for converting fetched values into application buffers.
-// No pair is registered yet, so the converter factory reports every pair as
-// unsupported.
+#include "Conversion/SqlToC/SqlToCBuilders.h"
+#include "Support/ConverterTables.h"
 
 namespace Orlek
 {
 namespace Support
 {
 
-void InitializeSqlToCConverterTable(SqlToCBuilderTable&) {}
+void InitializeSqlToCConverterTable(SqlToCBuilderTable& io_table)
+{
+#define SQLTOC_CELL(family, sqlType, cType) io_table[sqlType][cType] = SQLTOC_BUILDER_##family(sqlType, cType);
+#define SQLTOC_BUILDER_TextCopy(sqlType, cType) &SqlToCIdentCharCvtBuilder
+#define SQLTOC_BUILDER_CharNumber(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define SQLTOC_BUILDER_Exact(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define SQLTOC_BUILDER_Integer(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define SQLTOC_BUILDER_Approx(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#include "Conversion/SqlToC/SqlToCCells.def"
+#undef SQLTOC_BUILDER_TextCopy
+#undef SQLTOC_BUILDER_CharNumber
+#undef SQLTOC_BUILDER_Exact
+#undef SQLTOC_BUILDER_Integer
+#undef SQLTOC_BUILDER_Approx
+}
 
 }  // namespace Support
 }  // namespace Orlek

@@ -19,6 +19,13 @@ class ISqlToCConverter
 {
 public:
     virtual ~ISqlToCConverter() {}
+
+    // Converts one fetched value into the application's buffer (the target's
+    // buffer plus its offset; none asks for the length only) and stores the
+    // converted length. A NULL sets the target's null flag and nothing else.
+    // Problems of the value are not thrown: the last one reported comes back,
+    // owned by the caller, and nothing comes back for a clean conversion.
+    virtual AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlCData& io_target) = 0;
 };
 
 class ICToSqlConverter

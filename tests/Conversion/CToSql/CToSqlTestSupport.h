@@ -4,6 +4,7 @@
 #include "fakes/Conversion/RecordingConversionListener.h"
 #include "fakes/DSI/FakeWarningListener.h"
 
+#include "Conversion/CToSql/CToSqlConverter.h"
 #include "Support/AutoPtr.h"
 #include "Support/ConversionResult.h"
 #include "Support/EncodingType.h"
@@ -14,6 +15,8 @@
 #include "Support/SqlData.h"
 #include "Support/SqlTypeMetadata.h"
 #include "Support/SqlTypeMetadataFactory.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
@@ -29,9 +32,9 @@ using Orlek::Support::Fake::StateOf;
 // The encodings on both sides of a parameter.
 struct Encodings
 {
-    EncodingType application = ENC_UTF8;    // SQL_C_CHAR text
+    EncodingType application = ENC_UTF8;        // SQL_C_CHAR text
     EncodingType driverManager = ENC_UTF16_LE;  // SQL_C_WCHAR text
-    EncodingType databaseChar = ENC_UTF8;   // CHAR, VARCHAR, LONGVARCHAR
+    EncodingType databaseChar = ENC_UTF8;       // CHAR, VARCHAR, LONGVARCHAR
     EncodingType databaseWChar = ENC_UTF16_LE;  // WCHAR, WVARCHAR, WLONGVARCHAR
 };
 
@@ -60,6 +63,17 @@ public:
     ~Binding();
 
     ICToSqlConverter& Converter();
+
+    // Converts with this converter instead of the factory's, as one built
+    // straight from a table cell.
+    void SetConverter(AutoPtr<ICToSqlConverter> in_converter) { m_converter = in_converter; }
+
+    // The capacity the converter's rule asks of the SQL value.
+    template <typename Rule>
+    std::uint64_t CapacityOf()
+    {
+        return ConverterAs<CToSqlConverter<Rule>>()->GetFunctor().GetCapacity(0);
+    }
     template <typename C>
     C* ConverterAs()
     {
@@ -95,6 +109,75 @@ private:
     std::string m_data;
     Encodings m_encodings;
 };
+
+// A result as "state detail": the direction of 22003, 22015 and 01S07 ("large",
+// "small", "invalid", "up", "down"), or "leading" and "fraction" for the
+// precision keys of 22015. Empty for no result.
+std::string Outcome(const ConversionResult* in_result);
+
+// The SQL value a binding holds, as text: numbers in decimal, dates and times
+// in their SQL form, GUIDs in 8-4-4-4-12, character values as their ASCII
+// characters, intervals as "[-]field field ... [fraction]".
+std::string Render(Binding& in_binding);
+
+// The C type's metadata values a case sets; negative means the type default.
+struct CShape
+{
+    std::int64_t length = -1;
+    std::int16_t precision = -1;
+    std::int16_t scale = -1;
+};
+
+CShape CMeta(std::int64_t in_length, std::int16_t in_precision = -1, std::int16_t in_scale = -1);
+
+// One parameter value converted: the outcome and the value it leaves. A null
+// value is not looked at (nothing useful is stored after an error).
+struct ParameterCase
+{
+    const char* name;
+    std::int16_t cType;
+    std::int16_t sqlType;
+    SqlShape shape;
+    std::string input;
+    const char* outcome;
+    const char* value;
+    CShape cShape = CShape();
+};
+
+void CheckParameter(const ParameterCase& in_case, const Encodings& in_encodings = Encodings());
+
+// Sets the C metadata values of a shape on a binding's application cell.
+void ApplyCShape(Binding& io_binding, const CShape& in_shape);
+
+// The capacity a rule asks of the SQL value for one column and encoding.
+struct CapacityCase
+{
+    const char* name;
+    std::int16_t cType;
+    std::int16_t sqlType;
+    std::uint64_t length;
+    EncodingType wideEncoding;
+    std::uint64_t capacity;
+    CShape cShape = CShape();
+};
+
+template <typename Rule>
+void CheckCapacity(const CapacityCase& in_case)
+{
+    SCOPED_TRACE(in_case.name);
+    Encodings encodings;
+    encodings.databaseWChar = in_case.wideEncoding;
+    Binding binding(in_case.cType, in_case.sqlType, Shape(in_case.length), encodings);
+    ApplyCShape(binding, in_case.cShape);
+    EXPECT_EQ(in_case.capacity, binding.CapacityOf<Rule>());
+}
+
+// The bytes of a plain value or structure, as an application binds them.
+template <typename T>
+std::string Raw(const T& in_value)
+{
+    return std::string(reinterpret_cast<const char*>(&in_value), sizeof(T));
+}
 
 // Text in an encoding, from UTF-8.
 std::string Encode(const std::string& in_utf8, EncodingType in_encoding);

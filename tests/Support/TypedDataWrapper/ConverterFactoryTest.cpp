@@ -29,6 +29,7 @@ class MarkedSqlToCConverter : public ISqlToCConverter
 {
 public:
     explicit MarkedSqlToCConverter(int in_mark) : m_mark(in_mark) {}
+    AutoPtr<ConversionResult> Convert(SqlData&, SqlCData&) override { return AutoPtr<ConversionResult>(); }
     int m_mark;
 };
 

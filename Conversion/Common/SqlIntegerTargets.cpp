@@ -1,0 +1,97 @@
+// The eight SQL integer types as targets: their ranges and how a value is stored.
+#include "Conversion/Common/SqlIntegerTargets.h"
+
+#include "Support/ConversionResult.h"
+#include "Support/IConversionListener.h"
+
+#include <cstring>
+#include <limits>
+
+namespace Orlek
+{
+namespace Support
+{
+
+namespace
+{
+
+template <typename T>
+SqlIntegerRange RangeOf()
+{
+    const std::uint64_t maxPositive = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+    const std::uint64_t maxNegative = std::numeric_limits<T>::is_signed ? maxPositive + 1 : 0;
+    return SqlIntegerRange{maxPositive, maxNegative};
+}
+
+template <typename T>
+void Write(SignedMagnitude in_value, void* io_target)
+{
+    // Two's complement: the negated magnitude has the value's bits.
+    const std::uint64_t bits = in_value.m_isNegative ? 0 - in_value.m_magnitude : in_value.m_magnitude;
+    const T value = static_cast<T>(bits);
+    std::memcpy(io_target, &value, sizeof(T));
+}
+
+}  // namespace
+
+SqlIntegerRange GetSqlIntegerRange(TDWType in_sqlType)
+{
+    switch (in_sqlType)
+    {
+        case TDW_SQL_STINYINT:
+            return RangeOf<std::int8_t>();
+        case TDW_SQL_UTINYINT:
+            return RangeOf<std::uint8_t>();
+        case TDW_SQL_SSMALLINT:
+            return RangeOf<std::int16_t>();
+        case TDW_SQL_USMALLINT:
+            return RangeOf<std::uint16_t>();
+        case TDW_SQL_SINTEGER:
+            return RangeOf<std::int32_t>();
+        case TDW_SQL_UINTEGER:
+            return RangeOf<std::uint32_t>();
+        case TDW_SQL_SBIGINT:
+            return RangeOf<std::int64_t>();
+        default:
+            return RangeOf<std::uint64_t>();
+    }
+}
+
+void WriteSqlInteger(TDWType in_sqlType, SignedMagnitude in_value, void* io_target)
+{
+    switch (in_sqlType)
+    {
+        case TDW_SQL_STINYINT:
+        case TDW_SQL_UTINYINT:
+            return Write<std::uint8_t>(in_value, io_target);
+        case TDW_SQL_SSMALLINT:
+        case TDW_SQL_USMALLINT:
+            return Write<std::uint16_t>(in_value, io_target);
+        case TDW_SQL_SINTEGER:
+        case TDW_SQL_UINTEGER:
+            return Write<std::uint32_t>(in_value, io_target);
+        default:
+            return Write<std::uint64_t>(in_value, io_target);
+    }
+}
+
+bool StoreSqlInteger(TDWType in_sqlType, SignedMagnitude in_value, void* io_target,
+                     IConversionListener& io_listener)
+{
+    const SqlIntegerRange range = GetSqlIntegerRange(in_sqlType);
+    if (in_value.m_isNegative && in_value.m_magnitude > range.m_maxNegative)
+    {
+        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_TOO_SMALL));
+        return false;
+    }
+    if (!in_value.m_isNegative && in_value.m_magnitude > range.m_maxPositive)
+    {
+        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_TOO_LARGE));
+        return false;
+    }
+    WriteSqlInteger(in_sqlType, in_value, io_target);
+    return true;
+}
+
+}  // namespace Support
+}  // namespace Orlek

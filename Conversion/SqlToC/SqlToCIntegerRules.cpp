@@ -1,0 +1,181 @@
+// The rule of the cells from the eight integer SQL types to every C type they reach.
+#include "Conversion/SqlToC/SqlToCIntegerRules.h"
+
+#include "Conversion/Common/IntervalStructFields.h"
+#include "Conversion/Common/NumericTypesConversion.h"
+#include "Conversion/Common/PrimitiveTypesConversion.h"
+#include "Conversion/SqlToC/SqlToCNumberTargets.h"
+#include "Support/ConversionResult.h"
+#include "Support/IConversionListener.h"
+#include "Support/SqlCTypeMetadata.h"
+#include "Support/TDWExactNumericType.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace Orlek
+{
+namespace Support
+{
+
+namespace
+{
+
+struct IntegerValue
+{
+    SignedMagnitude m_value;
+    int m_width;
+};
+
+template <typename T>
+IntegerValue Read(const void* in_source)
+{
+    T value;
+    std::memcpy(&value, in_source, sizeof(value));
+    if constexpr (std::is_signed<T>::value)
+    {
+        if (value < 0)
+        {
+            // Through the unsigned type, so that the most negative value needs no special case.
+            const std::uint64_t magnitude = 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+            return IntegerValue{SignedMagnitude{true, magnitude}, static_cast<int>(sizeof(T))};
+        }
+    }
+    return IntegerValue{SignedMagnitude{false, static_cast<std::uint64_t>(value)},
+                        static_cast<int>(sizeof(T))};
+}
+
+IntegerValue ReadInteger(TDWType in_sourceType, const void* in_source)
+{
+    switch (in_sourceType)
+    {
+        case TDW_SQL_STINYINT:
+            return Read<std::int8_t>(in_source);
+        case TDW_SQL_UTINYINT:
+            return Read<std::uint8_t>(in_source);
+        case TDW_SQL_SSMALLINT:
+            return Read<std::int16_t>(in_source);
+        case TDW_SQL_USMALLINT:
+            return Read<std::uint16_t>(in_source);
+        case TDW_SQL_SINTEGER:
+            return Read<std::int32_t>(in_source);
+        case TDW_SQL_UINTEGER:
+            return Read<std::uint32_t>(in_source);
+        case TDW_SQL_SBIGINT:
+            return Read<std::int64_t>(in_source);
+        default:
+            return Read<std::uint64_t>(in_source);
+    }
+}
+
+void ConvertToBit(const IntegerValue& in_value, void* io_target, IConversionListener& io_listener)
+{
+    if (!in_value.m_value.m_isNegative && in_value.m_value.m_magnitude >= 2)
+    {
+        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_TOO_LARGE));
+        return;
+    }
+    if (in_value.m_value.m_isNegative)
+    {
+        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_TOO_SMALL));
+        return;
+    }
+    if (nullptr != io_target)
+    {
+        *static_cast<std::uint8_t*>(io_target) = static_cast<std::uint8_t>(in_value.m_value.m_magnitude);
+    }
+}
+
+void ConvertToBinary(const void* in_source, const IntegerValue& in_value, void* io_target,
+                     std::int64_t& io_targetLength, IConversionListener& io_listener)
+{
+    if (io_targetLength < in_value.m_width)
+    {
+        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
+        return;
+    }
+    io_targetLength = in_value.m_width;
+    if (nullptr != io_target)
+    {
+        std::memcpy(io_target, in_source, static_cast<std::size_t>(in_value.m_width));
+    }
+}
+
+void ConvertToNumeric(const IntegerValue& in_value, void* io_target, std::int16_t in_precision,
+                      std::int16_t in_scale, IConversionListener& io_listener)
+{
+    const TDWExactNumericType value = in_value.m_value.m_isNegative
+                                          ? TDWExactNumericType(in_value.m_value.m_magnitude, 0, -1)
+                                          : TDWExactNumericType(in_value.m_value.m_magnitude, 0, 1);
+    NumericTypesConversion::ConvertToExactNumeric(value, io_target, in_precision, in_scale, io_listener);
+}
+
+}  // namespace
+
+IntegerToCRule::IntegerToCRule(TDWType in_sourceType, TDWType in_targetType, const SqlTypeMetadata&,
+                               const SqlCTypeMetadata& in_target)
+    : m_sourceType(in_sourceType), m_target(in_targetType, in_target)
+{
+}
+
+void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_target,
+                                std::int64_t& io_targetLength, IConversionListener& io_listener) const
+{
+    const IntegerValue value = ReadInteger(m_sourceType, in_source);
+    CIntegerTarget integerTarget;
+    if (GetCIntegerTarget(m_target.m_targetType, integerTarget))
+    {
+        io_targetLength = integerTarget.m_width;
+        StoreCInteger(integerTarget, value.m_value, io_target, io_listener);
+        return;
+    }
+    if (const int code = GetSingleFieldIntervalCode(m_target.m_targetType))
+    {
+        io_targetLength = 28;
+        NumericTypesConversion::ConvertIntToSingleFieldInterval(value.m_value.m_isNegative,
+                                                                value.m_value.m_magnitude, code, io_target,
+                                                                m_target.m_leadingPrecision, io_listener);
+        return;
+    }
+    if (RefuseMultiFieldInterval(m_target.m_targetType, io_listener))
+    {
+        return;
+    }
+    switch (m_target.m_targetType)
+    {
+        case TDW_C_CHAR:
+            PrimitiveTypesConversion::ConvertIntToChar(value.m_value.m_isNegative, value.m_value.m_magnitude,
+                                                       static_cast<char*>(io_target), io_targetLength,
+                                                       io_listener);
+            break;
+        case TDW_C_WCHAR:
+            PrimitiveTypesConversion::ConvertIntToWChar(value.m_value.m_isNegative, value.m_value.m_magnitude,
+                                                        io_target, io_targetLength, m_target.m_encoding,
+                                                        io_listener);
+            break;
+        case TDW_C_BIT:
+            io_targetLength = 1;
+            ConvertToBit(value, io_target, io_listener);
+            break;
+        case TDW_C_FLOAT:
+            io_targetLength = 4;
+            StoreIfTarget(IntegerToFloat(value.m_value), io_target);
+            break;
+        case TDW_C_DOUBLE:
+            io_targetLength = 8;
+            StoreIfTarget(IntegerToDouble(value.m_value), io_target);
+            break;
+        case TDW_C_NUMERIC:
+            io_targetLength = 19;
+            ConvertToNumeric(value, io_target, m_target.m_precision, m_target.m_scale, io_listener);
+            break;
+        default:
+            ConvertToBinary(in_source, value, io_target, io_targetLength, io_listener);
+            break;
+    }
+}
+
+template class SqlToCConverter<IntegerToCRule>;
+
+}  // namespace Support
+}  // namespace Orlek

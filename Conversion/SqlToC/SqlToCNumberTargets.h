@@ -1,0 +1,69 @@
+// The C integer, bit and floating-point targets as the SQL-to-C number rules see them.
+#pragma once
+
+#include "Conversion/Common/SqlIntegerTargets.h"
+#include "Support/EncodingType.h"
+#include "Support/TDWType.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace Orlek
+{
+namespace Support
+{
+
+class IConversionListener;
+class SqlCTypeMetadata;
+
+// What the number rules take from the C metadata when they are built: the
+// target, its wide encoding, the numeric precision and scale (the seconds
+// precision for an interval) and the interval leading precision.
+struct NumberTargetInputs
+{
+    NumberTargetInputs(TDWType in_targetType, const SqlCTypeMetadata& in_target);
+
+    TDWType m_targetType;
+    EncodingType m_encoding;
+    std::int16_t m_precision;
+    std::int16_t m_scale;
+    std::uint64_t m_leadingPrecision;
+};
+
+// A fixed-size value into the application's buffer; a length query writes nothing.
+template <typename T>
+void StoreIfTarget(T in_value, void* io_target)
+{
+    if (nullptr != io_target)
+    {
+        std::memcpy(io_target, &in_value, sizeof(in_value));
+    }
+}
+
+// A C integer type as the SQL integer type of the same width and signedness,
+// whose range and layout it shares. TDW_C_TINYINT, TDW_C_SHORT and TDW_C_LONG
+// are signed, like their S twins.
+struct CIntegerTarget
+{
+    int m_width;
+    TDWType m_sqlTwin;
+};
+
+// False for a C type that is no integer.
+bool GetCIntegerTarget(TDWType in_cType, CIntegerTarget& out_target);
+
+// Stores the integer, or posts 22003 by direction and stores nothing; a null
+// target (a length query) is checked alike and never written.
+bool StoreCInteger(const CIntegerTarget& in_target, SignedMagnitude in_value, void* io_target,
+                   IConversionListener& io_listener);
+
+// The seven multi-field intervals take no number: posts 22015 without a
+// direction, writes nothing and returns true for them.
+bool RefuseMultiFieldInterval(TDWType in_cType, IConversionListener& io_listener);
+
+// An integer as the nearest double or float.
+double IntegerToDouble(SignedMagnitude in_value);
+float IntegerToFloat(SignedMagnitude in_value);
+
+}  // namespace Support
+}  // namespace Orlek
