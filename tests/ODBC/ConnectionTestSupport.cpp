@@ -70,6 +70,7 @@ ConnectAnswer ConnectionTest::DriverConnect(const std::string& in_connectionStri
                                             SQLUSMALLINT in_completion, SQLSMALLINT in_bufferChars)
 {
     std::vector<unsigned char> input = ToSqlWChar(in_connectionString);
+    input.insert(input.end(), SqlWCharSize(), 0);
     WideBuffer output(static_cast<std::size_t>(in_bufferChars));
     ConnectAnswer answer;
     answer.m_length = -99;
@@ -84,6 +85,7 @@ ConnectAnswer ConnectionTest::DriverConnect(const std::string& in_connectionStri
 ConnectAnswer ConnectionTest::Browse(const std::string& in_connectionString, SQLSMALLINT in_bufferChars)
 {
     std::vector<unsigned char> input = ToSqlWChar(in_connectionString);
+    input.insert(input.end(), SqlWCharSize(), 0);
     WideBuffer output(static_cast<std::size_t>(in_bufferChars));
     ConnectAnswer answer;
     answer.m_length = -99;

@@ -75,8 +75,10 @@ struct FakeDataSourceConfig
     bool m_hasTransactions = false;
     bool m_failCommit = false;
     std::vector<std::pair<std::int32_t, std::uint32_t>> m_customProperties;
-    // Run first by every connect of the data source.
+    // Run first by every connect of the data source, and by every read of a
+    // connection property.
     std::function<void()> m_onConnect;
+    std::function<void(DSIConnPropertyKey)> m_onGetConnectionProperty;
 
     static FakeDataSourceConfig& Get();
     static void Reset();

@@ -112,6 +112,16 @@ void FakeOdbcConnection::UpdateConnectionSettings(const ConnectionSettingsReques
     }
 }
 
+const Support::AttributeData* FakeOdbcConnection::GetProperty(DSIConnPropertyKey in_key)
+{
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (config.m_onGetConnectionProperty)
+    {
+        config.m_onGetConnectionProperty(in_key);
+    }
+    return DSIConnection::GetProperty(in_key);
+}
+
 std::string FakeOdbcConnection::GetLocale()
 {
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();

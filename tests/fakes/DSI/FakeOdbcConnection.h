@@ -32,6 +32,7 @@ public:
     using DSIConnection::UpdateConnectionSettings;
     Support::orlek_wstring GetDataSourceName() override { return m_dataSourceName; }
     std::string GetLocale() override;
+    const Support::AttributeData* GetProperty(DSIConnPropertyKey in_key) override;
 
     // The data source has no dialog: every prompt is a cancel.
     bool PromptDialog(DSIConnSettingResponseMap&, DSIConnSettingRequestMap&, void*, PromptType) override;
