@@ -30,6 +30,29 @@ protected:
     }
 };
 
+// The data source names no locale: the driver-wide one is used.
+class NoLocaleTest : public DriverConnectTest
+{
+protected:
+    void Configure(FakeDataSourceConfig& io_config) override
+    {
+        DriverConnectTest::Configure(io_config);
+        io_config.m_hasLocale = true;
+        io_config.m_locale = "";
+    }
+};
+
+// Transactions appear only once the data source is connected.
+class LateTransactionsTest : public DriverConnectTest
+{
+protected:
+    void Configure(FakeDataSourceConfig& io_config) override
+    {
+        DriverConnectTest::Configure(io_config);
+        io_config.m_hasTransactionsOnceConnected = true;
+    }
+};
+
 // The data source asks for UID and PWD, any value.
 class CredentialsTest : public DriverConnectTest
 {
@@ -136,7 +159,7 @@ TEST_F(DriverConnectTest, TheDataSourceNameIsTheOneOfTheLatestConnect)
     EXPECT_EQ(static_cast<SQLSMALLINT>(5 * OdbcTest::SqlWCharSize()), length);
 }
 
-TEST_F(DriverConnectTest, ErrorsAfterADriverConnectCarryTheirTexts)
+TEST_F(NoLocaleTest, ErrorsAfterADriverConnectCarryTheirTexts)
 {
     ASSERT_EQ(SQL_SUCCESS, DriverConnect("DSN=Sales").m_result);
     EXPECT_EQ(SQL_ERROR, DriverConnect("DSN=Sales").m_result);
@@ -176,4 +199,32 @@ TEST_F(CredentialsTest, SQLConnectReportsTheMissingSettings)
     EXPECT_EQ(SQL_ERROR, Connect("Other", "u"));
     ExpectRecord(1, "08001", "UnableToEstConn", {"{[PWD]}"});
     EXPECT_EQ(SQL_NO_DATA, OdbcTest::ReadDiagRec(ConnDiag(), 2).m_result);
+}
+
+TEST_F(CredentialsTest, OnlyCredentialsAreNamedAsMissingCredentials)
+{
+    FakeDataSourceConfig::Get().m_settings.push_back(FakeSetting{"ROLE", "Role", {"?"}, true});
+    EXPECT_EQ(SQL_ERROR, DriverConnect("DSN=Other;UID=u").m_result);
+    ExpectRecord(1, "28000", "CredentialMissing", {"{[PWD]}"});
+    ExpectRecord(2, "08001", "UnableToEstConn", {"{[PWD] [ROLE]}"});
+    EXPECT_EQ(SQL_ERROR, DriverConnect("DSN=Other;UID=u;PWD=p").m_result);
+    ExpectRecord(1, "08001", "UnableToEstConn", {"{[ROLE]}"});
+    EXPECT_EQ(SQL_NO_DATA, OdbcTest::ReadDiagRec(ConnDiag(), 2).m_result);
+}
+
+TEST_F(LateTransactionsTest, AutocommitOffAskedBeforeTheConnectIsAppliedAtEachConnect)
+{
+    EXPECT_EQ(SQL_ERROR,
+              Conn().SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                                       SQL_IS_UINTEGER));
+    ExpectRecord(1, "HYC00", "TransNotSupported");
+    for (int connect = 0; connect < 2; ++connect)
+    {
+        ASSERT_EQ(SQL_SUCCESS, DriverConnect("DSN=Sales").m_result);
+        SQLUINTEGER autocommit = 99;
+        ASSERT_EQ(SQL_SUCCESS, Conn().SQLGetConnectAttr(SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr));
+        EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_AUTOCOMMIT_OFF), autocommit);
+        EXPECT_FALSE(Conn().GetTransactionManager().GetAutoCommitEnabled());
+        ASSERT_EQ(SQL_SUCCESS, Conn().SQLDisconnect());
+    }
 }

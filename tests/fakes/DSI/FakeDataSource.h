@@ -39,6 +39,8 @@ struct FakeSetting
     // "?" first accepts any value.
     std::vector<std::string> m_values;
     bool m_isRequired;
+    // Settled by the data source: always answered, with its first value.
+    bool m_isProcessed = false;
 };
 
 // What the next DSIDriverFactory call does; tests set it before a start-up
@@ -73,6 +75,8 @@ struct FakeDataSourceConfig
     bool m_hasLocale = false;
     std::string m_locale;
     bool m_hasTransactions = false;
+    // Transactions that the data source reports only once connected.
+    bool m_hasTransactionsOnceConnected = false;
     bool m_failCommit = false;
     std::vector<std::pair<std::int32_t, std::uint32_t>> m_customProperties;
     // Run first by every connect of the data source, and by every read of a

@@ -78,6 +78,10 @@ void FakeOdbcConnection::Connect(const ConnectionSettingsRequest& in_request)
     m_odbcSection = in_request.GetOdbcSectionSettings();
     DSIConnSettingRequestMap::const_iterator dsn = settings.find(Support::orlek_wstring("DSN"));
     m_dataSourceName = (settings.end() == dsn) ? Support::orlek_wstring("") : dsn->second.GetWStringValue();
+    if (config.m_hasTransactionsOnceConnected)
+    {
+        DSIPropertyUtilities::SetTransactionSupport(this, DSI_TC_ALL);
+    }
     m_isConnected = true;
 }
 
@@ -97,12 +101,15 @@ void FakeOdbcConnection::UpdateConnectionSettings(const ConnectionSettingsReques
     }
     for (const FakeSetting& setting : config.m_settings)
     {
-        if (HasValue(settings, setting.m_key))
+        if (!setting.m_isProcessed && HasValue(settings, setting.m_key))
         {
             continue;
         }
-        Support::AutoPtr<Support::ConnectionSetting> answer(new Support::ConnectionSetting(
-            setting.m_isRequired ? Support::SETTING_STATUS_REQUIRED : Support::SETTING_STATUS_OPTIONAL));
+        const Support::ConnectionSettingStatus status =
+            setting.m_isProcessed ? Support::SETTING_STATUS_PROCESSED
+                                  : (setting.m_isRequired ? Support::SETTING_STATUS_REQUIRED
+                                                          : Support::SETTING_STATUS_OPTIONAL);
+        Support::AutoPtr<Support::ConnectionSetting> answer(new Support::ConnectionSetting(status));
         answer->SetLabel(Support::orlek_wstring(setting.m_label));
         for (const std::string& value : setting.m_values)
         {
@@ -144,7 +151,7 @@ bool FakeOdbcConnection::PromptDialog(DSIConnSettingResponseMap&, ConnectionSett
 
 void FakeOdbcConnection::BeginTransaction()
 {
-    if (!FakeDataSourceConfig::Get().m_hasTransactions)
+    if (!HasTransactions())
     {
         DSIConnection::BeginTransaction();
     }
@@ -153,7 +160,7 @@ void FakeOdbcConnection::BeginTransaction()
 void FakeOdbcConnection::Commit()
 {
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
-    if (!config.m_hasTransactions)
+    if (!HasTransactions())
     {
         DSIConnection::Commit();
     }
@@ -166,11 +173,17 @@ void FakeOdbcConnection::Commit()
 
 void FakeOdbcConnection::Rollback()
 {
-    if (!FakeDataSourceConfig::Get().m_hasTransactions)
+    if (!HasTransactions())
     {
         DSIConnection::Rollback();
     }
     ++m_rollbackCalls;
+}
+
+bool FakeOdbcConnection::HasTransactions()
+{
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    return config.m_hasTransactions || (config.m_hasTransactionsOnceConnected && m_isConnected);
 }
 
 void FakeOdbcConnection::RegisterTransactionStateListener(ITransactionStateListener* in_listener)

@@ -65,6 +65,8 @@ public:
     int GetResetCalls() const { return m_resetCalls; }
 
 private:
+    bool HasTransactions();
+
     ITransactionStateListener* m_listener;
     Support::orlek_wstring m_dataSourceName;
     DSIConnSettingRequestMap m_odbcSection;
