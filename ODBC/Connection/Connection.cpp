@@ -187,46 +187,52 @@ void Connection::CloseOpenCursors() {}
 
 void Connection::EndStatementTransactions(std::int16_t, bool) {}
 
+namespace
+{
+
+void CountUp(std::uint32_t& io_counter, const char* in_overflowText)
+{
+    if (std::numeric_limits<std::uint32_t>::max() == io_counter)
+    {
+        throw std::overflow_error(in_overflowText);
+    }
+    ++io_counter;
+}
+
+void CountDown(std::uint32_t& io_counter, const char* in_underflowText)
+{
+    if (0 == io_counter)
+    {
+        ::orlek_abort(__func__, __FILE__, __LINE__, "%s", in_underflowText);
+    }
+    --io_counter;
+}
+
+}  // namespace
+
 void Connection::OnChildStatementStartAsync()
 {
     Support::CriticalSectionLock lock(m_childCountersLock);
-    if (std::numeric_limits<std::uint32_t>::max() == m_numChildStatementsInAsync)
-    {
-        throw std::overflow_error("Too many async statements.");
-    }
-    ++m_numChildStatementsInAsync;
+    CountUp(m_numChildStatementsInAsync, "Too many async statements.");
 }
 
 void Connection::OnChildStatementFinishAsync()
 {
     Support::CriticalSectionLock lock(m_childCountersLock);
-    if (0 == m_numChildStatementsInAsync)
-    {
-        ::orlek_abort(__func__, __FILE__, __LINE__, "%s",
-                      "Should not be called when no m_numChildStatementsInAsync is 0.");
-    }
-    --m_numChildStatementsInAsync;
+    CountDown(m_numChildStatementsInAsync, "Should not be called when no m_numChildStatementsInAsync is 0.");
 }
 
 void Connection::OnChildStatementEnteringNeedData()
 {
     Support::CriticalSectionLock lock(m_childCountersLock);
-    if (std::numeric_limits<std::uint32_t>::max() == m_numChildStatementsInNeedData)
-    {
-        throw std::overflow_error("Too many NEED DATA statements.");
-    }
-    ++m_numChildStatementsInNeedData;
+    CountUp(m_numChildStatementsInNeedData, "Too many NEED DATA statements.");
 }
 
 void Connection::OnChildStatementExitingNeedData()
 {
     Support::CriticalSectionLock lock(m_childCountersLock);
-    if (0 == m_numChildStatementsInNeedData)
-    {
-        ::orlek_abort(__func__, __FILE__, __LINE__, "%s",
-                      "Should not be called when no m_numChildStatementsInNeedData is 0.");
-    }
-    --m_numChildStatementsInNeedData;
+    CountDown(m_numChildStatementsInNeedData,
+              "Should not be called when no m_numChildStatementsInNeedData is 0.");
 }
 
 void Connection::SetDelayedAutocommitOff(bool in_isOff)

@@ -75,6 +75,15 @@ void ConnectionState::RefuseNotConnected()
     ThrowError(Support::DIAG_CONN_NOT_OPEN, MSG_KEY("NoEstConn"));
 }
 
+void ConnectionState::RefuseAllocation(SQLSMALLINT in_handleType)
+{
+    if (!IsStatementOrDescriptor(in_handleType))
+    {
+        ORLEK_THROW(ODBCInternalException(MSG_KEY("AllocNonStmtDescInConn")));
+    }
+    RefuseNotConnected();
+}
+
 void ConnectionState::RefuseSequence()
 {
     ThrowError(Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"));
@@ -331,11 +340,7 @@ SQLRETURN ConnectionStateAllocated::SQLAllocHandle(Connection& io_connection, SQ
                                                    SQLHANDLE, SQLHANDLE*)
 {
     Enter(io_connection, "ConnectionStateAllocated", "SQLAllocHandle");
-    if (!IsStatementOrDescriptor(in_handleType))
-    {
-        ORLEK_THROW(ODBCInternalException(MSG_KEY("AllocNonStmtDescInConn")));
-    }
-    RefuseNotConnected();
+    RefuseAllocation(in_handleType);
 }
 
 SQLRETURN ConnectionStateAllocated::SQLDisconnect(Connection& io_connection)
@@ -422,11 +427,7 @@ SQLRETURN ConnectionState3::SQLAllocHandle(Connection& io_connection, SQLSMALLIN
                                            SQLHANDLE*)
 {
     Enter(io_connection, "ConnectionState3", "SQLAllocHandle");
-    if (!IsStatementOrDescriptor(in_handleType))
-    {
-        ORLEK_THROW(ODBCInternalException(MSG_KEY("AllocNonStmtDescInConn")));
-    }
-    RefuseNotConnected();
+    RefuseAllocation(in_handleType);
 }
 
 SQLRETURN ConnectionState3::SQLGetFunctions(Connection& io_connection, SQLUSMALLINT, SQLUSMALLINT*)

@@ -59,6 +59,8 @@ protected:
     static void EndTransactions(Connection& io_connection, SQLSMALLINT in_completionType);
     static SQLRETURN RefuseConnected();
     [[noreturn]] static void RefuseNotConnected();
+    // Before a connect: statements and descriptors need one, other types never exist.
+    [[noreturn]] static void RefuseAllocation(SQLSMALLINT in_handleType);
     [[noreturn]] static void RefuseSequence();
     [[noreturn]] static void RefuseSetNow();
 };

@@ -139,21 +139,17 @@ void ConnectionTransactionManager::PostBeginFailure(Statement* in_statement,
 
 void ConnectionTransactionManager::CommitAllTransactions(bool in_closeCursors)
 {
-    Support::CriticalSectionLock lock(m_criticalSection);
-    if (!m_isTransactionInProgress)
-    {
-        return;
-    }
-    if (!m_connection.IsTransactionsSupported())
-    {
-        ORLEK_THROW(TransNotSupported());
-    }
-    m_connection.GetDSIConnection().Commit();
-    NotifyCommit(in_closeCursors);
-    CompleteStatementTransactions();
+    EndAllTransactions(COMPLETION_COMMIT, in_closeCursors);
 }
 
 void ConnectionTransactionManager::RollbackAllTransactions(bool in_closeCursors)
+{
+    EndAllTransactions(COMPLETION_ROLLBACK, in_closeCursors);
+}
+
+// A failure of the data source comes before the notification: the
+// transaction then stays in progress.
+void ConnectionTransactionManager::EndAllTransactions(std::int16_t in_completionType, bool in_closeCursors)
 {
     Support::CriticalSectionLock lock(m_criticalSection);
     if (!m_isTransactionInProgress)
@@ -164,8 +160,15 @@ void ConnectionTransactionManager::RollbackAllTransactions(bool in_closeCursors)
     {
         ORLEK_THROW(TransNotSupported());
     }
-    m_connection.GetDSIConnection().Rollback();
-    NotifyRollback(in_closeCursors);
+    if (COMPLETION_COMMIT == in_completionType)
+    {
+        m_connection.GetDSIConnection().Commit();
+    }
+    else
+    {
+        m_connection.GetDSIConnection().Rollback();
+    }
+    NotifyEnd(in_completionType, in_closeCursors);
     CompleteStatementTransactions();
 }
 

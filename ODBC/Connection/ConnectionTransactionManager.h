@@ -54,6 +54,7 @@ public:
     void NotifyRollback(bool in_closeCursors) override;
 
 private:
+    void EndAllTransactions(std::int16_t in_completionType, bool in_closeCursors);
     void NotifyEnd(std::int16_t in_completionType, bool in_closeCursors);
     void PostBeginFailure(Statement* in_statement, Support::ErrorException& in_exception);
 

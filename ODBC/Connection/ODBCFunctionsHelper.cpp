@@ -32,6 +32,19 @@ bool Contains(const SQLUSMALLINT (&in_table)[N], SQLUSMALLINT in_id)
     return std::end(in_table) != std::find(std::begin(in_table), std::end(in_table), in_id);
 }
 
+// The ODBC 2 answer has one entry per function id below 100.
+template <std::size_t N>
+void MarkBelowHundred(const SQLUSMALLINT (&in_table)[N], SQLUSMALLINT* out_supported)
+{
+    for (SQLUSMALLINT id : in_table)
+    {
+        if (id < ODBCFunctionsHelper::ODBC2_ENTRIES)
+        {
+            out_supported[id] = SQL_TRUE;
+        }
+    }
+}
+
 const std::map<SQLUSMALLINT, const char*>& InfoTypeStrings()
 {
     static const std::map<SQLUSMALLINT, const char*> s_infoTypeStrings = {
@@ -257,20 +270,8 @@ const std::map<SQLINTEGER, const char*>& ConnAttrStrings()
 void ODBCFunctionsHelper::GetFunctionsODBC2(SQLUSMALLINT* out_supported)
 {
     std::fill(out_supported, out_supported + ODBC2_ENTRIES, SQLUSMALLINT(SQL_FALSE));
-    for (SQLUSMALLINT id : supportedFunctions)
-    {
-        if (id < ODBC2_ENTRIES)
-        {
-            out_supported[id] = SQL_TRUE;
-        }
-    }
-    for (SQLUSMALLINT id : ODBC2xOnlySupportedFunctions)
-    {
-        if (id < ODBC2_ENTRIES)
-        {
-            out_supported[id] = SQL_TRUE;
-        }
-    }
+    MarkBelowHundred(supportedFunctions, out_supported);
+    MarkBelowHundred(ODBC2xOnlySupportedFunctions, out_supported);
 }
 
 void ODBCFunctionsHelper::GetFunctionsODBC3(SQLUSMALLINT* out_bitmap)
@@ -310,16 +311,26 @@ void ODBCFunctionsHelper::FunctionIsSupported(SQLUSMALLINT in_functionId, SQLUSM
     }
 }
 
+namespace
+{
+
+template <typename Id>
+const char* NameOf(const std::map<Id, const char*>& in_names, Id in_id, const char* in_unknown)
+{
+    typename std::map<Id, const char*>::const_iterator found = in_names.find(in_id);
+    return (in_names.end() == found) ? in_unknown : found->second;
+}
+
+}  // namespace
+
 const char* ODBCFunctionsHelper::GetInfoTypeName(SQLUSMALLINT in_infoType)
 {
-    std::map<SQLUSMALLINT, const char*>::const_iterator found = InfoTypeStrings().find(in_infoType);
-    return (InfoTypeStrings().end() == found) ? "Unknown InfoType" : found->second;
+    return NameOf(InfoTypeStrings(), in_infoType, "Unknown InfoType");
 }
 
 const char* ODBCFunctionsHelper::GetConnAttrName(SQLINTEGER in_attribute)
 {
-    std::map<SQLINTEGER, const char*>::const_iterator found = ConnAttrStrings().find(in_attribute);
-    return (ConnAttrStrings().end() == found) ? "Unknown Attribute" : found->second;
+    return NameOf(ConnAttrStrings(), in_attribute, "Unknown Attribute");
 }
 
 }  // namespace ODBC

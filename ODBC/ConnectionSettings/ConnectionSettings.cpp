@@ -47,11 +47,6 @@ orlek_wstring OdbcSection()
     return orlek_wstring("ODBC");
 }
 
-std::string Utf8(const orlek_wstring& in_text)
-{
-    return in_text.IsNull() ? std::string() : in_text.GetAsAnsiString(Support::ENC_UTF8);
-}
-
 std::string Format(const char* in_format, va_list in_arguments)
 {
     char buffer[1024];
@@ -276,11 +271,11 @@ bool CompareRequestResponseMaps(const ConnSettingMap& in_request, const ConnSett
             continue;
         }
         reported.push_back(it->first);
-        ORLEK_TRACE(3, "Missing setting: \"%s\"", Utf8(it->first).c_str());
+        ORLEK_TRACE(3, "Missing setting: \"%s\"", ConnectionSettings::Utf8(it->first).c_str());
         if ((nullptr != in_log) && (Support::LOG_INFO <= in_log->GetLogLevel()))
         {
             in_log->LogInfo(ODBC_LOG_NAMESPACE, "<Namespace Scope>", "CompareRequestResponseMaps",
-                            "Missing setting: \"%s\"", Utf8(it->first).c_str());
+                            "Missing setting: \"%s\"", ConnectionSettings::Utf8(it->first).c_str());
         }
     }
     if (reported.empty())
@@ -377,15 +372,15 @@ void ConnectionSettings::MergeMapContents(const ODBCConnectionSettingsRequest& i
 
 void ConnectionSettings::FillResponseWithUnknowns(ConnSettingResponseMap& out_response) const
 {
-    for (ConnSettingResponseMap::const_iterator it = m_requiredUnknownSettings.begin();
-         it != m_requiredUnknownSettings.end(); ++it)
+    CopyInto(m_requiredUnknownSettings, out_response);
+    CopyInto(m_optionalUnknownSettings, out_response);
+}
+
+void ConnectionSettings::CopyInto(const ConnSettingResponseMap& in_source, ConnSettingResponseMap& io_target)
+{
+    for (ConnSettingResponseMap::const_iterator it = in_source.begin(); it != in_source.end(); ++it)
     {
-        out_response.TakeOwnership(it->first, new ConnectionSetting(*it->second));
-    }
-    for (ConnSettingResponseMap::const_iterator it = m_optionalUnknownSettings.begin();
-         it != m_optionalUnknownSettings.end(); ++it)
-    {
-        out_response.TakeOwnership(it->first, new ConnectionSetting(*it->second));
+        io_target.TakeOwnership(it->first, new ConnectionSetting(*it->second));
     }
 }
 
@@ -502,6 +497,11 @@ orlek_wstring ConnectionSettings::GetResultConnectionString(Connection&)
     return RetrieveWholeConnectionString();
 }
 
+std::string ConnectionSettings::Utf8(const orlek_wstring& in_text)
+{
+    return in_text.IsNull() ? std::string() : in_text.GetAsAnsiString(Support::ENC_UTF8);
+}
+
 bool ConnectionSettings::IsSensitive(const orlek_wstring& in_key)
 {
     return m_connection.GetDSIConnection().IsSensitiveAttribute(in_key);
@@ -519,42 +519,48 @@ void ConnectionSettings::LogMap(const ConnSettingMap& in_settings, const char* i
 
 void ConnectionSettings::LogSetting(const char* in_functionName, const char* in_format, ...)
 {
-    Support::ILogger* log = m_connection.GetLog();
-    const bool isLogged = (nullptr != log) && (Support::LOG_INFO <= log->GetLogLevel());
-    if ((0 == orlek_trace_mode) && !isLogged)
-    {
-        return;
-    }
     va_list arguments;
     va_start(arguments, in_format);
-    const std::string text = Format(in_format, arguments);
+    Write(Support::LOG_INFO, in_functionName, in_format, arguments);
     va_end(arguments);
-    ORLEK_TRACE(3, "%s", text.c_str());
-    if (isLogged)
-    {
-        log->LogInfo(ODBC_LOG_NAMESPACE, CLASS_NAME, in_functionName, "%s", text.c_str());
-    }
 }
 
 void ConnectionSettings::LogError(const char* in_functionName, const char* in_format, ...)
 {
+    va_list arguments;
+    va_start(arguments, in_format);
+    Write(Support::LOG_ERROR, in_functionName, in_format, arguments);
+    va_end(arguments);
+}
+
+// Settings lines go to the trace and, at INFO, to the connection's log;
+// check failures are trace errors and ERROR lines.
+void ConnectionSettings::Write(Support::LogLevel in_level, const char* in_functionName, const char* in_format,
+                               va_list in_arguments)
+{
     Support::ILogger* log = m_connection.GetLog();
-    const bool isLogged = (nullptr != log) && (Support::LOG_ERROR <= log->GetLogLevel());
+    const bool isLogged = (nullptr != log) && (in_level <= log->GetLogLevel());
     if ((0 == orlek_trace_mode) && !isLogged)
     {
         return;
     }
-    va_list arguments;
-    va_start(arguments, in_format);
-    const std::string text = Format(in_format, arguments);
-    va_end(arguments);
-    if (0 != orlek_trace_mode)
+    const std::string text = Format(in_format, in_arguments);
+    const bool isError = (Support::LOG_ERROR == in_level);
+    if ((0 != orlek_trace_mode) && isError)
     {
         Support::Impl::TraceError(in_functionName, __FILE__, __LINE__, "%s", text.c_str());
     }
-    if (isLogged)
+    else
+    {
+        ORLEK_TRACE(3, "%s", text.c_str());
+    }
+    if (isLogged && isError)
     {
         log->LogError(ODBC_LOG_NAMESPACE, CLASS_NAME, in_functionName, "%s", text.c_str());
+    }
+    else if (isLogged)
+    {
+        log->LogInfo(ODBC_LOG_NAMESPACE, CLASS_NAME, in_functionName, "%s", text.c_str());
     }
 }
 

@@ -4,10 +4,12 @@
 #include "ODBC/ConnectionSettings/ODBCConnectionSettingsRequest.h"
 #include "Support/AutoPtr.h"
 #include "Support/ConnectionSettingParser.h"
+#include "Support/LogLevel.h"
 
 #include <sql.h>
 
 #include <cstdarg>
+#include <string>
 
 namespace Orlek
 {
@@ -75,6 +77,9 @@ public:
     Support::AutoPtr<ConnectionSettings> Clone() const;
     bool IsSettingClear() const { return m_isSettingClear; }
 
+    // A key or value for a log line.
+    static std::string Utf8(const Support::orlek_wstring& in_text);
+
 private:
     ConnectionSettings(Connection& in_connection,
                        Support::orlek_wstring::CaseInsensitiveBehaviour in_behaviour);
@@ -90,6 +95,9 @@ private:
                             const Support::ConnectionSetting& in_setting);
     void MergeMapContents(const ODBCConnectionSettingsRequest& in_request);
     void FillResponseWithUnknowns(Support::ConnSettingResponseMap& out_response) const;
+    // Adds copies of the source's settings to the target.
+    static void CopyInto(const Support::ConnSettingResponseMap& in_source,
+                         Support::ConnSettingResponseMap& io_target);
     Support::orlek_wstring RetrieveWholeConnectionString();
     Support::orlek_wstring RetrieveUnknownsAsConnectionString() const;
     bool IsSensitive(const Support::orlek_wstring& in_key);
@@ -99,6 +107,8 @@ private:
         __attribute__((format(printf, 3, 4)));
     void LogError(const char* in_functionName, const char* in_format, ...)
         __attribute__((format(printf, 3, 4)));
+    void Write(Support::LogLevel in_level, const char* in_functionName, const char* in_format,
+               va_list in_arguments);
 
     Connection& m_connection;
     Support::ConnSettingMap m_masterSettings;

@@ -23,11 +23,6 @@ using Support::orlek_wstring;
 namespace
 {
 
-std::string Utf8(const orlek_wstring& in_text)
-{
-    return in_text.IsNull() ? std::string() : in_text.GetAsAnsiString(Support::ENC_UTF8);
-}
-
 // "?" as the first allowed value accepts anything; values compare exactly.
 bool IsAllowed(const ConnectionSetting& in_setting, const orlek_wstring& in_value)
 {
@@ -49,15 +44,6 @@ bool IsAllowed(const ConnectionSetting& in_setting, const orlek_wstring& in_valu
         }
     }
     return false;
-}
-
-void CopyResponse(const ConnSettingResponseMap& in_source, ConnSettingResponseMap& out_target)
-{
-    out_target.DeleteClear();
-    for (ConnSettingResponseMap::const_iterator it = in_source.begin(); it != in_source.end(); ++it)
-    {
-        out_target.TakeOwnership(it->first, new ConnectionSetting(*it->second));
-    }
 }
 
 }  // namespace
@@ -181,8 +167,10 @@ ConnectionSettings& ConnectionSettings::operator=(const ConnectionSettings& in_o
     m_masterSettings = in_other.m_masterSettings;
     m_userInputSettings = in_other.m_userInputSettings;
     m_odbcSectionSettings = in_other.m_odbcSectionSettings;
-    CopyResponse(in_other.m_requiredUnknownSettings, m_requiredUnknownSettings);
-    CopyResponse(in_other.m_optionalUnknownSettings, m_optionalUnknownSettings);
+    m_requiredUnknownSettings.DeleteClear();
+    CopyInto(in_other.m_requiredUnknownSettings, m_requiredUnknownSettings);
+    m_optionalUnknownSettings.DeleteClear();
+    CopyInto(in_other.m_optionalUnknownSettings, m_optionalUnknownSettings);
     m_isSettingClear = in_other.m_isSettingClear;
     m_isDriverFirst = in_other.m_isDriverFirst;
     return *this;
