@@ -17,6 +17,7 @@
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/NarrowStringUtilities.h"
 #include "Support/OrlekAbort.h"
 #include "Support/Trace.h"
 
@@ -271,6 +272,30 @@ void Connection::ApplyDelayedAutocommitSetting()
 void Connection::SetStatementExecutionMode(bool in_isAsync)
 {
     m_statementExecutionMode = in_isAsync;
+}
+
+std::string GetParameterString(const std::vector<Support::Variant>& in_arguments)
+{
+    std::string text;
+    for (std::size_t i = 0; i < in_arguments.size(); ++i)
+    {
+        if (0 != i)
+        {
+            text += ", ";
+        }
+        const Support::orlek_wstring& value = in_arguments[i].GetWStringValue();
+        if (value.IsNull())
+        {
+            text += "NULL";
+            continue;
+        }
+        std::string argument = value.GetAsAnsiString(Support::ENC_UTF8);
+        Support::ReplaceAll(argument, std::string(1, '\0').c_str(), 1, "\\0", 2);
+        const Support::VariantValueType type = in_arguments[i].GetValueType();
+        const bool isText = (Support::VARIANT_WSTRING == type) || (Support::VARIANT_STRING == type);
+        text += isText ? ("\"" + argument + "\"") : argument;
+    }
+    return text;
 }
 
 }  // namespace ODBC

@@ -9,6 +9,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 #include "Support/EncodingType.h"
+#include "Support/Variant.h"
 
 #include <sql.h>
 
@@ -184,6 +185,11 @@ private:
     bool m_statementExecutionMode;
     bool m_isCancelPending;
 };
+
+// A catalog function's arguments for a log line: NULL for a null text, text
+// arguments in double quotes, numbers as they are, NUL characters as \0,
+// separated by ", ".
+std::string GetParameterString(const std::vector<Support::Variant>& in_arguments);
 
 // Held by each non-cancelable call for its whole run: it takes the cancel
 // lock, settles a pending cancel and clears the cancelable mark.
