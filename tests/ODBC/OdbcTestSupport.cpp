@@ -42,13 +42,14 @@ const ::testing::Environment* const s_iodbc = ::testing::AddGlobalTestEnvironmen
 
 bool IsUnixODBC()
 {
-#ifdef ODBC_TEST_IODBC_LIBRARY
+#if defined(ODBC_TEST_IODBC_LIBRARY) || defined(ODBC_TEST_NO_DRIVER_MANAGER)
     return false;
 #else
     return true;
 #endif
 }
 
+// Without a driver manager the driver keeps the four-byte default.
 std::size_t SqlWCharSize()
 {
     return IsUnixODBC() ? 2 : 4;
