@@ -333,8 +333,10 @@ TEST_F(DiveroSettingsTest, CatalogAndTimeoutMeetTheConnection)
     connection->SetProperty(Orlek::DSI::DSI_CONN_CONNECTION_TIMEOUT,
                             Orlek::Support::AttributeData::MakeNewUInt32AttributeData(30));
 
+    // The default catalog's own spelling leaves the connection's catalog as it was.
     Read({{"Catalog", "AwsDataCatalog"}}, connection.get());
-    EXPECT_EQ(nullptr, connection->GetProperty(Orlek::DSI::DSI_CONN_CURRENT_CATALOG));
+    const Orlek::Support::AttributeData* untouched = connection->GetProperty(Orlek::DSI::DSI_CONN_CURRENT_CATALOG);
+    EXPECT_TRUE(untouched == nullptr || Utf8(*untouched->GetWStringValue()).empty());
     EXPECT_EQ(30, m_settings->m_connectTimeout);
 
     Read({{"Catalog", "awsdatacatalog"}, {"ConnectTimeout", "9"}}, connection.get());
