@@ -1,0 +1,310 @@
+// Starting, polling and cancelling a Divero query, and fetching its pages into buffers.
+#include "Divero/API/AOClient.h"
+
+#include "DSI/DSIException.h"
+#include "Divero/AOErrors.h"
+#include "Divero/AOTextConversion.h"
+#include "Divero/API/AOClientErrors.h"
+#include "Divero/API/AODiveroClientExt.h"
+#include "Divero/API/AOExecutionContext.h"
+#include "Divero/API/AOPollSchedule.h"
+#include "Divero/API/AOResultSetBuffer.h"
+#include "ServiceClients/Divero/Model/DiveroRequests.h"
+#include "ServiceClients/Divero/Model/DiveroResults.h"
+#include "Support/ILogger.h"
+#include "Support/MessageKey.h"
+#include "Support/NarrowStringUtilities.h"
+#include "Support/Trace.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace Orlek
+{
+namespace Divero
+{
+namespace
+{
+namespace Model = Aws::Divero::Model;
+using QueryState = Model::QueryExecutionState;
+
+const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
+const char* const LOG_CLASS = "AOClient";
+const char* const DEFAULT_CATALOG = "AwsDataCatalog";
+const std::int32_t MAX_PAGE_ROWS = 1000;
+
+#define AO_CLIENT_ENTRANCE(function)                                      \
+    do                                                                    \
+    {                                                                     \
+        ORLEK_TRACE(4, "API/AOClient");                                   \
+        ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, function); \
+    } while (0)
+
+// Brackets one service call with the trace lines of the log convention.
+class ServiceCallTrace
+{
+public:
+    ServiceCallTrace(Support::ILogger* in_log, const char* in_operation)
+        : m_log(((nullptr != in_log) && (Support::LOG_DEBUG < in_log->GetLogLevel())) ? in_log : nullptr),
+          m_operation(in_operation)
+    {
+        if (nullptr != m_log)
+        {
+            m_log->LogTrace("Aws::Divero", "DiveroClient", m_operation, "+++++ enter +++++");
+        }
+    }
+    ~ServiceCallTrace()
+    {
+        if (nullptr != m_log)
+        {
+            m_log->LogTrace("Aws::Divero", "DiveroClient", m_operation, "+++++ exit +++++");
+        }
+    }
+
+private:
+    Support::ILogger* m_log;
+    const char* m_operation;
+};
+
+#define AO_CLIENT_LOG_DEBUG(function, ...)                                                    \
+    do                                                                                        \
+    {                                                                                         \
+        if ((nullptr != m_log) && (Support::LOG_INFO < m_log->GetLogLevel()))                 \
+        {                                                                                     \
+            m_log->LogDebug(LOG_NAMESPACE, LOG_CLASS, function, __VA_ARGS__);                 \
+        }                                                                                     \
+    } while (0)
+
+Model::StartQueryExecutionRequest BuildStartRequest(const AOQuerySettings& in_settings,
+                                                    const AOExecutionContext& in_context,
+                                                    const std::string& in_catalog)
+{
+    Model::StartQueryExecutionRequest request;
+    request.SetQueryString(in_context.m_query);
+
+    Model::QueryExecutionContext queryContext;
+    queryContext.SetDatabase(in_settings.m_schema);
+    if (!Support::IsEqualCI(in_catalog, DEFAULT_CATALOG))
+    {
+        queryContext.SetCatalog(in_catalog);
+    }
+    request.SetQueryExecutionContext(queryContext);
+
+    Model::ResultConfiguration resultConfiguration;
+    resultConfiguration.SetOutputLocation(in_settings.m_outputLocation);
+    if (0 != in_settings.m_encryptionOption)
+    {
+        Model::EncryptionConfiguration encryption;
+        encryption.SetEncryptionOption(static_cast<Model::EncryptionOption>(in_settings.m_encryptionOption));
+        if ((2 == in_settings.m_encryptionOption) || (3 == in_settings.m_encryptionOption))
+        {
+            encryption.SetKmsKey(in_settings.m_kmsKey);
+        }
+        resultConfiguration.SetEncryptionConfiguration(encryption);
+    }
+    request.SetResultConfiguration(resultConfiguration);
+
+    if (!in_settings.m_workGroup.empty())
+    {
+        request.SetWorkGroup(in_settings.m_workGroup);
+    }
+    return request;
+}
+
+[[noreturn]] void ThrowQueryCancelled(const AOExecutionContext& in_context)
+{
+    ORLEK_THROW(DSI::OperationCanceledException(AO_ERROR_COMPONENT, Support::orlek_wstring(MSG_KEY("AOQueryCancel")),
+                                                {FromUtf8(in_context.m_query)}));
+}
+
+bool IsCancelledState(QueryState in_state)
+{
+    return (QueryState::CANCELLED == in_state) || (QueryState::CANCELED == in_state);
+}
+}  // namespace
+
+AOClient::AOClient(const AOQuerySettings& in_settings, Support::ILogger* in_log,
+                   std::unique_ptr<AODiveroClientExt> in_diveroClient)
+    : m_settings(in_settings), m_log(in_log), m_diveroClient(std::move(in_diveroClient))
+{
+    AO_CLIENT_ENTRANCE("AOClient");
+}
+
+AOClient::~AOClient()
+{
+    AO_CLIENT_ENTRANCE("~AOClient");
+}
+
+void AOClient::ExecuteQuery(AOExecutionContext& io_context, const std::string& in_catalog)
+{
+    AO_CLIENT_ENTRANCE("ExecuteQuery");
+    StartQuery(io_context, in_catalog);
+    PollUntilFinished(io_context);
+}
+
+void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_catalog)
+{
+    const Model::StartQueryExecutionRequest request = BuildStartRequest(m_settings, io_context, in_catalog);
+    Support::CriticalSectionLock lock(m_lock);
+    Model::StartQueryExecutionOutcome outcome = [&] {
+        ServiceCallTrace trace(m_log, "StartQueryExecution");
+        return m_diveroClient->StartQueryExecution(request);
+    }();
+    if (!outcome.IsSuccess())
+    {
+        const auto& error = outcome.GetError();
+        ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
+                               static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
+                               error.GetMessage(), &io_context);
+    }
+    io_context.m_queryExecutionId = outcome.GetResult().GetQueryExecutionId();
+}
+
+void AOClient::PollUntilFinished(AOExecutionContext& io_context)
+{
+    Model::GetQueryExecutionRequest request;
+    request.SetQueryExecutionId(io_context.m_queryExecutionId);
+    AOPollSchedule schedule(m_settings.m_minPollIntervalMs, m_settings.m_maxPollIntervalMs,
+                            m_settings.m_pollIntervalMultiplier);
+    int failedPolls = 0;
+    for (;;)
+    {
+        Model::GetQueryExecutionOutcome outcome = [&] {
+            ServiceCallTrace trace(m_log, "GetQueryExecution");
+            return m_diveroClient->GetQueryExecution(request);
+        }();
+        if (!outcome.IsSuccess())
+        {
+            // A service that stays unreachable must not keep the statement polling for ever.
+            if (++failedPolls >= MAX_FAILED_POLLS)
+            {
+                const auto& error = outcome.GetError();
+                ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
+                                       static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
+                                       error.GetMessage(), &io_context);
+            }
+        }
+        else
+        {
+            failedPolls = 0;
+            const Model::QueryExecutionStatus& status = outcome.GetResult().GetQueryExecution().GetStatus();
+            if (QueryState::SUCCEEDED == status.GetState())
+            {
+                return;
+            }
+            if (QueryState::FAILED == status.GetState())
+            {
+                ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", status.GetStateChangeReason(), &io_context);
+            }
+            if (IsCancelledState(status.GetState()))
+            {
+                ThrowQueryCancelled(io_context);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(schedule.GetIntervalMs()));
+        schedule.Grow();
+    }
+}
+
+void AOClient::CancelQuery(AOExecutionContext& io_context)
+{
+    AO_CLIENT_ENTRANCE("CancelQuery");
+    Support::CriticalSectionLock lock(m_lock);
+    io_context.m_isCancelled = true;
+    if (io_context.m_queryExecutionId.empty())
+    {
+        AO_CLIENT_LOG_DEBUG("CancelQuery", "No query ID available for query: %s.  Cancel request not sent to server.",
+                            io_context.m_query.c_str());
+        return;
+    }
+    Model::StopQueryExecutionRequest request;
+    request.SetQueryExecutionId(io_context.m_queryExecutionId);
+    Model::StopQueryExecutionOutcome outcome = [&] {
+        ServiceCallTrace trace(m_log, "StopQueryExecution");
+        return m_diveroClient->StopQueryExecution(request);
+    }();
+    if (outcome.IsSuccess())
+    {
+        AO_CLIENT_LOG_DEBUG("CancelQuery", "Successfully cancelled query %s.", io_context.m_query.c_str());
+        return;
+    }
+    const std::string& message = outcome.GetError().GetMessage();
+    AO_CLIENT_LOG_DEBUG("CancelQuery", "Error occurred while trying to cancel query %s. Error message: %s",
+                        io_context.m_query.c_str(), message.c_str());
+    ORLEK_THROW(Support::ErrorException(Support::SQLState("HY018"), AO_ERROR_COMPONENT,
+                                       Support::orlek_wstring(MSG_KEY("AODiveroClientError")),
+                                       {FromUtf8(message)}));
+}
+
+bool AOClient::CheckCancelFlag(AOExecutionContext& io_context)
+{
+    AO_CLIENT_ENTRANCE("CheckCancelFlag");
+    Support::CriticalSectionLock lock(m_lock);
+    if (io_context.m_isCancelled)
+    {
+        ThrowQueryCancelled(io_context);
+    }
+    return false;
+}
+
+void AOClient::ClearCancel(AOExecutionContext& io_context)
+{
+    AO_CLIENT_ENTRANCE("ClearCancel");
+    Support::CriticalSectionLock lock(m_lock);
+    io_context.m_isCancelled = false;
+}
+
+void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_buffer)
+{
+    AO_CLIENT_ENTRANCE("FetchRows");
+    io_buffer.GetFetchError().Attach(nullptr);
+    io_buffer.SetNumRows(0);
+    if (io_context.m_noMorePages)
+    {
+        return;
+    }
+    try
+    {
+        Model::GetQueryResultsRequest request;
+        request.SetQueryExecutionId(io_context.m_queryExecutionId);
+        request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_ROWS));
+        if (!io_context.m_nextToken.empty())
+        {
+            request.SetNextToken(io_context.m_nextToken);
+        }
+        io_buffer.SetQueryExecutionId(io_context.m_queryExecutionId);
+        if (!m_diveroClient->GetQueryResultsDelayedParsing(request, io_buffer))
+        {
+            const auto& error = io_buffer.GetQueryResultOutcomeError();
+            ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
+                                   static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
+                                   error.GetMessage(), &io_context);
+        }
+        io_buffer.GetTokenFromUnparsedResp(io_context.m_nextToken);
+        AO_CLIENT_LOG_DEBUG("FetchRows", "NextToken: %s", io_context.m_nextToken.c_str());
+        if (io_context.m_nextToken.empty())
+        {
+            io_context.m_noMorePages = true;
+        }
+    }
+    catch (const Support::ErrorException& e)
+    {
+        io_buffer.GetFetchError().Attach(new Support::ErrorException(e));
+    }
+    catch (...)
+    {
+        io_buffer.GetFetchError().Attach(
+            new Support::ErrorException(MakeAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOUnknownFetchError"))));
+    }
+}
+
+void AOClient::ThrowDiveroClientError(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
+                                      const std::string& in_exceptionName, const std::string& in_message,
+                                      const AOExecutionContext* in_context) const
+{
+    Divero::ThrowDiveroClientError(in_errorType, in_httpResponseCode, in_exceptionName, in_message, in_context,
+                                   m_settings.m_isConnected);
+}
+}  // namespace Divero
+}  // namespace Orlek

@@ -1,0 +1,94 @@
+// Failed Divero calls turned into the driver's one diagnostic, and stored fetch errors rethrown.
+#include "Divero/API/AOClientErrors.h"
+
+#include "AwsCore/Client/CoreErrors.h"
+#include "Divero/AOErrors.h"
+#include "Divero/AOTextConversion.h"
+#include "Divero/API/AOExecutionContext.h"
+#include "Divero/API/AOResultSetBuffer.h"
+#include "Support/MessageKey.h"
+#include "Support/NarrowStringUtilities.h"
+#include "Support/Trace.h"
+
+namespace Orlek
+{
+namespace Divero
+{
+namespace
+{
+using Aws::Client::CoreErrors;
+
+// The core error types the error marshaller gives to the authentication
+// failures of a request.
+bool IsAuthenticationError(std::int32_t in_errorType)
+{
+    switch (in_errorType)
+    {
+        case static_cast<std::int32_t>(CoreErrors::INCOMPLETE_SIGNATURE):
+        case static_cast<std::int32_t>(CoreErrors::MISSING_AUTHENTICATION_TOKEN):
+        case static_cast<std::int32_t>(CoreErrors::UNRECOGNIZED_CLIENT):
+        case static_cast<std::int32_t>(CoreErrors::INVALID_SIGNATURE):
+        case static_cast<std::int32_t>(CoreErrors::SIGNATURE_DOES_NOT_MATCH):
+        case static_cast<std::int32_t>(CoreErrors::INVALID_ACCESS_KEY_ID):
+            return true;
+        default:
+            return false;
+    }
+}
+
+Support::DiagState StateOf(std::int32_t in_errorType, const std::string& in_message, bool in_isConnected)
+{
+    if (Support::DoesStringBeginWithCI(in_message, "SYNTAX_ERROR"))
+    {
+        return Support::DIAG_SYNTAX_ERR_OR_ACCESS_VIOLATION;
+    }
+    if (IsAuthenticationError(in_errorType) && !in_isConnected)
+    {
+        return Support::DIAG_INVALID_AUTH_SPEC;
+    }
+    return Support::DIAG_GENERAL_ERROR;
+}
+}  // namespace
+
+void CreateErrorMessage(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
+                        const std::string& in_exceptionName, const std::string& in_message, std::string& io_text)
+{
+    if (in_errorType > 0)
+    {
+        io_text += "Divero Error No: " + std::to_string(in_errorType) + ", ";
+    }
+    if (in_httpResponseCode > 0)
+    {
+        io_text += "HTTP Response Code: " + std::to_string(in_httpResponseCode) + ", ";
+    }
+    if (!in_exceptionName.empty())
+    {
+        io_text += "Exception Name: " + in_exceptionName + ", ";
+    }
+    io_text += "Error Message: " + in_message;
+}
+
+void ThrowDiveroClientError(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
+                            const std::string& in_exceptionName, const std::string& in_message,
+                            const AOExecutionContext* in_context, bool in_isConnected)
+{
+    std::string text;
+    CreateErrorMessage(in_errorType, in_httpResponseCode, in_exceptionName, in_message, text);
+    if (nullptr != in_context)
+    {
+        text += " [Execution ID: " + in_context->m_queryExecutionId + "]";
+    }
+    ThrowAOError(StateOf(in_errorType, in_message, in_isConnected), MSG_KEY("AODiveroClientError"),
+                 {FromUtf8(text)});
+}
+
+void CheckAndThrowFetchError(AOResultSetBuffer& io_buffer)
+{
+    Support::AutoPtr<Support::ErrorException> error(io_buffer.GetFetchError().Detach());
+    if (nullptr != error.Get())
+    {
+        ORLEK_THROW(Support::ErrorException(*error));
+    }
+}
+}  // namespace Divero
+}  // namespace Orlek

@@ -1,0 +1,79 @@
+// A service-client wrapper against the local Divero service, with each test's requests on a path of its own.
+#pragma once
+
+#include "Divero/API/AOClient.h"
+#include "Divero/API/AODiveroClientExt.h"
+#include "Divero/API/AOExecutionContext.h"
+#include "Divero/API/AOQuerySettings.h"
+#include "ServiceClients/Service/LocalDivero.h"
+#include "fakes/Support/RecordingLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace DiveroTest
+{
+class AOServiceHarness : public ::testing::Test
+{
+protected:
+    // Requests of this test go to a base path of their own; the service logs them as m_path.
+    const std::string m_basePath = "/" + LocalDivero::UniqueName("divero");
+    const std::string m_path = m_basePath + "/";
+    Orlek::Fake::RecordingLogger m_log{Orlek::Support::LOG_DEBUG};
+
+    Orlek::Divero::AOQuerySettings DefaultSettings() const
+    {
+        Orlek::Divero::AOQuerySettings settings;
+        settings.m_outputLocation = "s3://divero-test/results/";
+        settings.m_isConnected = true;
+        return settings;
+    }
+
+    std::unique_ptr<Orlek::Divero::AOClient> MakeClient(const Orlek::Divero::AOQuerySettings& in_settings)
+    {
+        std::unique_ptr<Orlek::Divero::AODiveroClientExt> client(new Orlek::Divero::AODiveroClientExt(
+            LocalDivero::Credentials(), &m_log, LocalDivero::Configuration(LocalDivero::Get().endpoint + m_basePath)));
+        return std::unique_ptr<Orlek::Divero::AOClient>(
+            new Orlek::Divero::AOClient(in_settings, &m_log, std::move(client)));
+    }
+
+    std::vector<Aws::Utils::Json::JsonValue> Logged(const std::string& in_operation) const
+    {
+        return LocalDivero::LoggedAt(m_path, "ZazireDivero." + in_operation);
+    }
+
+    // The parsed body of each logged request of the operation.
+    std::vector<Aws::Utils::Json::JsonValue> LoggedBodies(const std::string& in_operation) const
+    {
+        std::vector<Aws::Utils::Json::JsonValue> bodies;
+        for (const Aws::Utils::Json::JsonValue& entry : Logged(in_operation))
+        {
+            bodies.emplace_back(entry.View().GetString("body"));
+        }
+        return bodies;
+    }
+
+    // Waits until the operation has been logged at least in_count times.
+    bool WaitForLogged(const std::string& in_operation, std::size_t in_count) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (Logged(in_operation).size() >= in_count)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // A query text of this test alone, for scripts that must not touch others.
+    std::string OwnQuery(const std::string& in_sql) const { return in_sql + " -- " + m_basePath.substr(1); }
+};
+}  // namespace DiveroTest
