@@ -1,6 +1,7 @@
 // The ODBC-layer hooks of drivers built on the shared driver services.
 #include "DriverSupport/Core/DSODBCSemantics.h"
 
+#include "DriverSupport/Core/DSCommonConnection.h"
 #include "Support/Platform.h"
 
 namespace Orlek
@@ -22,6 +23,18 @@ orlek_wstring::CaseInsensitiveBehaviour DSODBCSemantics::GetCaseInsensitiveBehav
         return orlek_wstring::CASE_INSENSITIVE_TURKISH;
     }
     return orlek_wstring::CASE_INSENSITIVE_DEFAULT;
+}
+
+orlek_wstring::CaseInsensitiveBehaviour DSODBCSemantics::GetCaseInsensitiveBehaviourForConnSettings(
+    DSI::IConnection*)
+{
+    return GetCaseInsensitiveBehaviourForDriver();
+}
+
+bool DSODBCSemantics::AllowFakeTransactions(DSI::IConnection* in_connection)
+{
+    DSCommonConnection* connection = dynamic_cast<DSCommonConnection*>(in_connection);
+    return (nullptr != connection) && connection->IsTransactionIgnored();
 }
 
 }  // namespace DriverSupport
