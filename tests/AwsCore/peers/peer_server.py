@@ -10,6 +10,8 @@ Modes:
   stall    sends the headers and one chunk, then nothing for --stall seconds
   xml      200 with an XML echo of the method, the content type and the body (query protocol)
   proxy    acts as an HTTP proxy that requires --proxy-user/--proxy-password; answers for the target itself
+  login    an identity-provider page: /cookie sets a session cookie, /redirect/<n> redirects n times,
+           /status/<code> answers that code, anything else is the JSON echo
 Every mode appends the time of each request it receives to --attempt-log when given.
 """
 import argparse
@@ -27,7 +29,7 @@ from unittest import mock
 
 def parse_args():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mode", required=True, choices=["echo", "sigv4", "fail", "slow", "stall", "proxy", "xml"])
+    parser.add_argument("--mode", required=True, choices=["echo", "sigv4", "fail", "slow", "stall", "proxy", "xml", "login"])
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--status", type=int, default=500)
@@ -134,7 +136,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if ARGS.attempt_log:
             with LOG_LOCK, open(ARGS.attempt_log, "a") as log:
                 log.write("%.6f\n" % time.monotonic())
-        if ARGS.mode == "echo":
+        if ARGS.mode == "login" and self.answer_login():
+            return
+        if ARGS.mode in ("echo", "login"):
             self.send_json(200, {
                 "method": self.command,
                 "path": self.path,
@@ -193,6 +197,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.wfile.flush()
             except (BrokenPipeError, ConnectionResetError):
                 pass
+
+    def answer_login(self):
+        """Answers the login pages that are not the echo; False for the echo."""
+        parts = self.path.split("?")[0].strip("/").split("/")
+        if parts[0] == "cookie":
+            payload = b"session set"
+            self.send_response(200)
+            self.send_header("Set-Cookie", "session=abc123; Path=/")
+            self.send_header("Content-Length", str(len(payload)))
+            self.end_headers()
+            self.wfile.write(payload)
+            return True
+        if parts[0] == "redirect" and len(parts) == 2:
+            left = int(parts[1])
+            if left == 0:
+                self.send_text(200, "text/plain", "arrived")
+            else:
+                self.send_response(302)
+                self.send_header("Location", "/redirect/%d" % (left - 1))
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+            return True
+        if parts[0] == "status" and len(parts) == 2:
+            self.send_text(int(parts[1]), "text/plain", "status " + parts[1])
+            return True
+        return False
 
     do_GET = handle_any
     do_POST = handle_any

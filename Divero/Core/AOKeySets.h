@@ -1,0 +1,28 @@
+// The key sets the Divero connection hands to the setting readers, and the keys its settings log masks.
+#pragma once
+
+#include "DriverSupport/Core/DSEncryptionProperties.h"
+#include "DriverSupport/Core/DSUidPwdProperties.h"
+
+#include <string>
+#include <vector>
+
+namespace Orlek
+{
+namespace Divero
+{
+
+// Prefix "_", not demanded; the built-in key data and salt.
+const DriverSupport::DSEncryptionProperties& AO_ENCRYPTION_PROPERTIES();
+
+// "UID", "PWD", "EncryptedPWD", both required.
+const DriverSupport::DSUidPwdProperties& AO_UID_PWD_PROPERTIES();
+
+// "UseProxy", "ProxyHost", "ProxyPort", "ProxyUID", "ProxyPWD", "ProxyEncryptedPWD"; user and password optional.
+const DriverSupport::DSHttpProxyProperties& AO_PROXY_PROPS();
+
+// Every key whose value is a secret, so that none reaches the settings log in clear.
+const std::vector<std::string>& AO_SETTINGS_BLUR_IN_LOG();
+
+}  // namespace Divero
+}  // namespace Orlek

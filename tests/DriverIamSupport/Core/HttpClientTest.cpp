@@ -1,0 +1,220 @@
+// The identity-provider HTTP client against a local HTTPS login page with its own CA, and the body helpers.
+#include "AwsCore/Utils/Json/JsonSerializer.h"
+#include "AwsCore/peers/PeerProcess.h"
+#include "DriverIamSupport/Core/IAMCurlHttpClient.h"
+#include "DriverIamSupport/Core/IAMHttpClient.h"
+#include "Support/ErrorException.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Orlek::DriverIamSupport;
+using Aws::Http::HttpMethod;
+
+namespace
+{
+
+std::string Utf8(const Orlek::Support::orlek_wstring& in_text)
+{
+    return in_text.GetAsAnsiString(Orlek::Support::ENC_UTF8);
+}
+
+// The connection error's single parameter; fails the test when something else is thrown.
+template <typename t_Call>
+std::string ConnectionErrorText(t_Call in_call)
+{
+    try
+    {
+        in_call();
+    }
+    catch (const Orlek::Support::ErrorException& e)
+    {
+        EXPECT_EQ("IAMConnectionError", Utf8(e.GetMessageKeyOrText()));
+        EXPECT_STREQ("08S01", e.GetCustomState().c_str());
+        EXPECT_EQ(860, e.GetComponentId());
+        EXPECT_EQ(1u, e.GetMessageParams().size());
+        return e.GetMessageParams().empty() ? std::string() : Utf8(e.GetMessageParams()[0]);
+    }
+    ADD_FAILURE() << "no exception";
+    return std::string();
+}
+
+// One login page server for the whole program.
+class LoginPageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string& certificates = AwsCoreTest::TestCertificates();
+        s_peer = new AwsCoreTest::PeerProcess(
+            {"--mode", "login", "--cert", certificates + "/server.pem", "--key", certificates + "/server.key"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_peer;
+        s_peer = nullptr;
+    }
+
+    static std::string Url(const std::string& in_path)
+    {
+        return "https://127.0.0.1:" + std::to_string(s_peer->Port()) + in_path;
+    }
+
+    static HttpClientConfig TrustingConfig()
+    {
+        HttpClientConfig config;
+        config.m_caFile = AwsCoreTest::TestCertificates() + "/ca.pem";
+        return config;
+    }
+
+    static AwsCoreTest::PeerProcess* s_peer;
+};
+
+AwsCoreTest::PeerProcess* LoginPageTest::s_peer = nullptr;
+
+// A CA that did not sign the login page's certificate.
+std::string OtherCa()
+{
+    const std::string dir = AwsCoreTest::MakeTempDir();
+    AwsCoreTest::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=Other -keyout '" + dir +
+                            "/other.key' -out '" + dir + "/other.pem' 2>/dev/null");
+    return dir + "/other.pem";
+}
+
+}  // namespace
+
+TEST(HttpBodyTest, FormBodiesAreSortedEncodedAndUsePlusForBlanks)
+{
+    struct Case
+    {
+        const char* name;
+        HttpFields fields;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"sorted, blank and ampersand", {{"UserName", "a b"}, {"Password", "x&y"}}, "Password=x%26y&UserName=a+b"},
+        {"a literal %20 stays encoded", {{"v", "%20"}}, "v=%2520"},
+        {"unreserved characters stay", {{"k-_.~", "AZaz09-_.~"}}, "k-_.~=AZaz09-_.~"},
+        {"utf-8 bytes", {{"n", "\xC3\xBC"}}, "n=%C3%BC"},
+        {"empty map", {}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, IAMHttpClient::CreateHttpFormRequestBody(c.fields));
+    }
+}
+
+TEST(HttpBodyTest, JsonBodiesHoldOneStringPerEntry)
+{
+    const std::string body = IAMHttpClient::CreateHttpJsonRequestBody({{"username", "u"}, {"password", "p\"q"}});
+    const Aws::Utils::Json::JsonValue parsed(body);
+    ASSERT_TRUE(parsed.WasParseSuccessful()) << body;
+    EXPECT_EQ("u", parsed.View().GetString("username"));
+    EXPECT_EQ("p\"q", parsed.View().GetString("password"));
+    EXPECT_LT(body.find("password"), body.find("username"));
+    EXPECT_EQ("{}", IAMHttpClient::CreateHttpJsonRequestBody({}));
+}
+
+TEST(HttpBodyTest, OnlyStatus200Passes)
+{
+    HttpResponse response;
+    response.m_statusCode = 200;
+    EXPECT_NO_THROW(IAMHttpClient::CheckHttpResponseStatus(response, "Login failed."));
+    for (std::uint16_t code : {201, 302, 401, 500})
+    {
+        SCOPED_TRACE(code);
+        response.m_statusCode = code;
+        EXPECT_EQ("Login failed. Response code: " + std::to_string(code),
+                  ConnectionErrorText([&] { IAMHttpClient::CheckHttpResponseStatus(response, "Login failed."); }));
+    }
+}
+
+TEST_F(LoginPageTest, TheFirstAnswersCookieReturnsOnTheSecondRequest)
+{
+    IAMCurlHttpClient client(TrustingConfig());
+    const HttpResponse first = client.MakeHttpRequest(Url("/cookie"), HttpMethod::HTTP_GET, {}, "");
+    EXPECT_EQ(200, first.m_statusCode);
+    EXPECT_NE(std::string::npos, first.m_headers.find("Set-Cookie: session=abc123")) << first.m_headers;
+    const HttpResponse second = client.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, "");
+    EXPECT_EQ(200, second.m_statusCode);
+    EXPECT_NE(std::string::npos, second.m_body.find("session=abc123")) << second.m_body;
+
+    IAMCurlHttpClient otherFlow(TrustingConfig());
+    const HttpResponse fresh = otherFlow.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, "");
+    EXPECT_EQ(std::string::npos, fresh.m_body.find("session=abc123")) << fresh.m_body;
+}
+
+TEST_F(LoginPageTest, PostSendsBodyHeadersAndUserAgent)
+{
+    HttpClientConfig config = TrustingConfig();
+    IAMCurlHttpClient client(config);
+    const std::string form = IAMHttpClient::CreateHttpFormRequestBody({{"UserName", "a b"}});
+    const HttpResponse response = client.MakeHttpRequest(
+        Url("/login"), HttpMethod::HTTP_POST, {{"Content-Type", "application/x-www-form-urlencoded"}}, form);
+    EXPECT_EQ(200, response.m_statusCode);
+    const Aws::Utils::Json::JsonValue echo(response.m_body);
+    EXPECT_EQ("POST", echo.View().GetString("method"));
+    EXPECT_EQ("UserName=a+b", echo.View().GetString("body"));
+    EXPECT_EQ("application/x-www-form-urlencoded",
+              echo.View().GetObject("headers").GetString("content-type"));
+    EXPECT_EQ("curl/7.44.0", echo.View().GetObject("headers").GetString("user-agent"));
+
+    // The same handle goes back to GET.
+    const HttpResponse again = client.MakeHttpRequest(Url("/again"), HttpMethod::HTTP_GET, {}, "");
+    EXPECT_EQ("GET", Aws::Utils::Json::JsonValue(again.m_body).View().GetString("method"));
+}
+
+TEST_F(LoginPageTest, RedirectsAreFollowedToTheirEnd)
+{
+    IAMCurlHttpClient client(TrustingConfig());
+    const HttpResponse response = client.MakeHttpRequest(Url("/redirect/3"), HttpMethod::HTTP_GET, {}, "");
+    EXPECT_EQ(200, response.m_statusCode);
+    EXPECT_EQ("arrived", response.m_body);
+
+    HttpClientConfig noFollow = TrustingConfig();
+    noFollow.m_followRedirects = false;
+    IAMCurlHttpClient stays(noFollow);
+    EXPECT_EQ(302, stays.MakeHttpRequest(Url("/redirect/3"), HttpMethod::HTTP_GET, {}, "").m_statusCode);
+}
+
+TEST_F(LoginPageTest, AFinal401IsAConnectionError)
+{
+    IAMCurlHttpClient client(TrustingConfig());
+    const HttpResponse response = client.MakeHttpRequest(Url("/status/401"), HttpMethod::HTTP_GET, {}, "");
+    EXPECT_EQ(401, response.m_statusCode);
+    const std::string text =
+        ConnectionErrorText([&] { IAMHttpClient::CheckHttpResponseStatus(response, "Authentication failed."); });
+    EXPECT_EQ("Authentication failed. Response code: 401", text);
+}
+
+TEST_F(LoginPageTest, AnUntrustedServerFailsUnlessVerificationIsOff)
+{
+    HttpClientConfig config;
+    config.m_caFile = OtherCa();
+    IAMCurlHttpClient strict(config);
+    const std::string text =
+        ConnectionErrorText([&] { strict.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, ""); });
+    EXPECT_EQ(0u, text.find("Failed to authenticate server: ")) << text;
+    EXPECT_LT(std::string("Failed to authenticate server: ").size(), text.size());
+
+    // The failed request leaves the handle usable.
+    EXPECT_NE(std::string(), ConnectionErrorText([&] {
+                  strict.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, "");
+              }));
+
+    config.m_verifySsl = false;
+    IAMCurlHttpClient lenient(config);
+    EXPECT_EQ(200, lenient.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, "").m_statusCode);
+}
+
+TEST(HttpClientTest, NoServerIsAConnectionError)
+{
+    HttpClientConfig config;
+    IAMCurlHttpClient client(config);
+    const std::string url = "https://127.0.0.1:" + std::to_string(AwsCoreTest::UnusedPort()) + "/";
+    const std::string text =
+        ConnectionErrorText([&] { client.MakeHttpRequest(url, HttpMethod::HTTP_GET, {}, ""); });
+    EXPECT_EQ(0u, text.find("Failed to authenticate server: ")) << text;
+}
