@@ -6,6 +6,7 @@
 #include "Divero/AOSqlEngineNames.h"
 #include "Divero/AOTextConversion.h"
 #include "Divero/AOTypeUtilities.h"
+#include "Divero/Core/AOConstants.h"
 #include "Support/MessageKey.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/NumberConverter.h"
@@ -143,7 +144,7 @@ orlek_wstring AOReplacer::GetCastClause(const orlek_wstring& in_expression, cons
     {
         diveroType += "(" + std::to_string(AOTypeUtilities::ExtractCharacterColMaxLen(typeText)) + ")";
     }
-    else if (diveroType == "decimal")
+    else if (diveroType == DECIMAL_TYPE_NAME)
     {
         std::int16_t precision = 38;
         std::int16_t scale = 0;

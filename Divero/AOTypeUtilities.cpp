@@ -4,6 +4,8 @@
 #include "Divero/AOErrors.h"
 #include "Divero/AOSqlEngineNames.h"
 #include "Divero/AOTextConversion.h"
+#include "Divero/Core/AOConstants.h"
+#include "Divero/Core/DiveroSettings.h"
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
 #include "Support/NarrowStringUtilities.h"
@@ -22,10 +24,11 @@ namespace
 using Support::IsEqualCI;
 using Support::orlek_wstring;
 
-const char* const FIXED_CHARACTER_TYPES[] = {"char", "wchar", SQLEngine::SE_CHAR_STR, SQLEngine::SE_WCHAR_STR};
-const char* const VARIABLE_CHARACTER_TYPES[] = {"varchar", "wvarchar", SQLEngine::SE_VARCHAR_STR,
+const char* const FIXED_CHARACTER_TYPES[] = {CHAR_TYPE_NAME, WCHAR_TYPE_NAME, SQLEngine::SE_CHAR_STR,
+                                             SQLEngine::SE_WCHAR_STR};
+const char* const VARIABLE_CHARACTER_TYPES[] = {VARCHAR_TYPE_NAME, WVARCHAR_TYPE_NAME, SQLEngine::SE_VARCHAR_STR,
                                                 SQLEngine::SE_WVARCHAR_STR};
-const char* const COMPLEX_TYPES[] = {"array", "map", "struct", "row"};
+const char* const COMPLEX_TYPES[] = {ARRAY_TYPE_NAME, MAP_TYPE_NAME, STRUCT_TYPE_NAME, ROW_TYPE_NAME};
 
 // clang-format off
 // Divero type name -> SQL type code (ODBC 3 codes; dates and timestamps have ODBC 2 twins).
@@ -103,7 +106,7 @@ bool IsOneOfCI(const std::string& in_text, const char* const (&in_names)[N])
 // A decimal type written with or without the ODBC prefix.
 bool IsDecimalName(const std::string& in_name)
 {
-    return IsEqualCI(in_name, "decimal") || IsEqualCI(in_name, SQLEngine::SE_DECIMAL_STR);
+    return IsEqualCI(in_name, DECIMAL_TYPE_NAME) || IsEqualCI(in_name, SQLEngine::SE_DECIMAL_STR);
 }
 
 const DiveroTypeRow* FindDiveroType(const std::string& in_name)
@@ -257,43 +260,43 @@ bool AOTypeUtilities::IsComplexType(const std::string& in_typeName)
 
 std::string AOTypeUtilities::RectifyTypeName(const std::string& in_typeName)
 {
-    if (IsEqualCI(in_typeName, "int"))
+    if (IsEqualCI(in_typeName, INT_TYPE_NAME))
     {
-        return "integer";
+        return INTEGER_TYPE_NAME;
     }
-    if (IsEqualCI(in_typeName, "binary"))
+    if (IsEqualCI(in_typeName, BINARY_TYPE_NAME))
     {
-        return "varbinary";
+        return VARBINARY_TYPE_NAME;
     }
-    if (IsEqualCI(in_typeName, "row"))
+    if (IsEqualCI(in_typeName, ROW_TYPE_NAME))
     {
-        return "struct";
+        return STRUCT_TYPE_NAME;
     }
     return in_typeName;
 }
 
 std::string AOTypeUtilities::RectifyTypeName(const std::string& in_typeName, std::int32_t in_length)
 {
-    if (IsEqualCI(in_typeName, "varchar") && (in_length > 65535))
+    if (IsEqualCI(in_typeName, VARCHAR_TYPE_NAME) && (in_length > 65535))
     {
-        return "string";
+        return STRING_TYPE_NAME;
     }
     return in_typeName;
 }
 
 std::int16_t AOTypeUtilities::MapDiveroTypeNameToSqlType(const std::string& in_typeText,
-                                                         const AOTypeMappingOptions& in_options)
+                                                         const DiveroSettings& in_settings)
 {
     const DiveroTypeRow* row = FindDiveroType(CanonicalizeTypeName(in_typeText));
     if (nullptr == row)
     {
-        return in_options.m_useSqlUnicodeTypes ? SQL_WVARCHAR : SQL_VARCHAR;
+        return in_settings.m_useSqlUnicodeTypes ? SQL_WVARCHAR : SQL_VARCHAR;
     }
-    if (in_options.m_useSqlUnicodeTypes)
+    if (in_settings.m_useSqlUnicodeTypes)
     {
         return (SQL_CHAR == row->m_sqlType) ? SQL_WCHAR : SQL_WVARCHAR;
     }
-    return in_options.m_isOdbc2Application ? ToOdbc2Code(row->m_sqlType) : row->m_sqlType;
+    return in_settings.m_isOdbc2Application ? ToOdbc2Code(row->m_sqlType) : row->m_sqlType;
 }
 
 std::string AOTypeUtilities::MapSqlTypeNameToDiveroTypeName(const std::string& in_sqlTypeText)

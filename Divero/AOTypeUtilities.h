@@ -10,14 +10,7 @@ namespace Orlek
 {
 namespace Divero
 {
-// The two connection flags that change how a Divero type maps to an SQL type.
-struct AOTypeMappingOptions
-{
-    // Every column is reported as a wide character type.
-    bool m_useSqlUnicodeTypes = false;
-    // Dates and timestamps take the ODBC 2 codes 9 and 11.
-    bool m_isOdbc2Application = false;
-};
+struct DiveroSettings;
 
 // Stateless; every function may be called from any thread.
 class AOTypeUtilities
@@ -52,9 +45,10 @@ public:
     // A varchar longer than 65535 is reported as string.
     static std::string RectifyTypeName(const std::string& in_typeName, std::int32_t in_length);
 
-    // Unknown types map to a (wide) variable-length character type.
+    // Unknown types map to a (wide) variable-length character type. Reads the
+    // settings' use-SQL-Unicode-types and ODBC 2 application flags.
     static std::int16_t MapDiveroTypeNameToSqlType(const std::string& in_typeText,
-                                                   const AOTypeMappingOptions& in_options);
+                                                   const DiveroSettings& in_settings);
 
     // The Divero type for an ODBC SQL type name of a CONVERT escape; throws
     // HY004 "AOInvalidSqlType" for a name it does not know.

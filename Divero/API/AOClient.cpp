@@ -9,6 +9,8 @@
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/API/AOPollSchedule.h"
 #include "Divero/API/AOResultSetBuffer.h"
+#include "Divero/Core/AOConstants.h"
+#include "Divero/Core/DiveroSettings.h"
 #include "ServiceClients/Divero/Model/DiveroRequests.h"
 #include "ServiceClients/Divero/Model/DiveroResults.h"
 #include "Support/ILogger.h"
@@ -31,7 +33,6 @@ using QueryState = Model::QueryExecutionState;
 
 const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AOClient";
-const char* const DEFAULT_CATALOG = "AwsDataCatalog";
 const std::int32_t MAX_PAGE_ROWS = 1000;
 
 #define AO_CLIENT_ENTRANCE(function)                                      \
@@ -76,7 +77,7 @@ private:
         }                                                                                     \
     } while (0)
 
-Model::StartQueryExecutionRequest BuildStartRequest(const AOQuerySettings& in_settings,
+Model::StartQueryExecutionRequest BuildStartRequest(const DiveroSettings& in_settings,
                                                     const AOExecutionContext& in_context,
                                                     const std::string& in_catalog)
 {
@@ -85,7 +86,7 @@ Model::StartQueryExecutionRequest BuildStartRequest(const AOQuerySettings& in_se
 
     Model::QueryExecutionContext queryContext;
     queryContext.SetDatabase(in_settings.m_schema);
-    if (!Support::IsEqualCI(in_catalog, DEFAULT_CATALOG))
+    if (!Support::IsEqualCI(in_catalog, DEFAULT_CATALOG_NAME))
     {
         queryContext.SetCatalog(in_catalog);
     }
@@ -93,11 +94,11 @@ Model::StartQueryExecutionRequest BuildStartRequest(const AOQuerySettings& in_se
 
     Model::ResultConfiguration resultConfiguration;
     resultConfiguration.SetOutputLocation(in_settings.m_outputLocation);
-    if (0 != in_settings.m_encryptionOption)
+    if (AO_ENC_NOT_SET != in_settings.m_encryptionOption)
     {
         Model::EncryptionConfiguration encryption;
         encryption.SetEncryptionOption(static_cast<Model::EncryptionOption>(in_settings.m_encryptionOption));
-        if ((2 == in_settings.m_encryptionOption) || (3 == in_settings.m_encryptionOption))
+        if ((AO_ENC_SSE_KMS == in_settings.m_encryptionOption) || (AO_ENC_CSE_KMS == in_settings.m_encryptionOption))
         {
             encryption.SetKmsKey(in_settings.m_kmsKey);
         }
@@ -124,9 +125,9 @@ bool IsCancelledState(QueryState in_state)
 }
 }  // namespace
 
-AOClient::AOClient(const AOQuerySettings& in_settings, Support::ILogger* in_log,
+AOClient::AOClient(DiveroSettings& io_settings, Support::ILogger* in_log,
                    std::unique_ptr<AODiveroClientExt> in_diveroClient)
-    : m_settings(in_settings), m_log(in_log), m_diveroClient(std::move(in_diveroClient))
+    : m_settings(io_settings), m_log(in_log), m_diveroClient(std::move(in_diveroClient))
 {
     AO_CLIENT_ENTRANCE("AOClient");
 }
@@ -165,7 +166,7 @@ void AOClient::PollUntilFinished(AOExecutionContext& io_context)
 {
     Model::GetQueryExecutionRequest request;
     request.SetQueryExecutionId(io_context.m_queryExecutionId);
-    AOPollSchedule schedule(m_settings.m_minPollIntervalMs, m_settings.m_maxPollIntervalMs,
+    AOPollSchedule schedule(m_settings.m_minPollInterval, m_settings.m_maxPollInterval,
                             m_settings.m_pollIntervalMultiplier);
     int failedPolls = 0;
     for (;;)

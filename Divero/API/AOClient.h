@@ -1,7 +1,6 @@
 // The connection's gateway to Divero: starting, polling, cancelling and paging queries.
 #pragma once
 
-#include "Divero/API/AOQuerySettings.h"
 #include "Support/CriticalSection.h"
 
 #include <memory>
@@ -17,14 +16,16 @@ class ILogger;
 namespace Divero
 {
 class AODiveroClientExt;
+struct DiveroSettings;
 class AOResultSetBuffer;
 struct AOExecutionContext;
 
 class AOClient
 {
 public:
-    // Takes the clients as built for the connection.
-    AOClient(const AOQuerySettings& in_settings, Support::ILogger* in_log,
+    // Takes the clients as built for the connection; the settings are the
+    // connection's and outlive the wrapper.
+    AOClient(DiveroSettings& io_settings, Support::ILogger* in_log,
              std::unique_ptr<AODiveroClientExt> in_diveroClient);
 
     ~AOClient();
@@ -56,10 +57,7 @@ public:
                                              const std::string& in_exceptionName, const std::string& in_message,
                                              const AOExecutionContext* in_context) const;
 
-    // Authentication failures are 28000 until the connection is up.
-    void SetConnected(bool in_isConnected) { m_settings.m_isConnected = in_isConnected; }
-
-    const AOQuerySettings& GetSettings() const { return m_settings; }
+    const DiveroSettings& GetSettings() const { return m_settings; }
     Support::ILogger* GetLog() const { return m_log; }
     AODiveroClientExt& GetDiveroClient() const { return *m_diveroClient; }
 
@@ -71,7 +69,7 @@ private:
     void PollUntilFinished(AOExecutionContext& io_context);
 
     Support::CriticalSection m_lock;
-    AOQuerySettings m_settings;
+    DiveroSettings& m_settings;
     Support::ILogger* m_log;
     std::unique_ptr<AODiveroClientExt> m_diveroClient;
 };

@@ -8,6 +8,9 @@
 #include "DSI/IStatement.h"
 #include "Divero/AOErrors.h"
 #include "Divero/AOTextConversion.h"
+#include "Divero/AOTypeUtilities.h"
+#include "Divero/Core/AOConstants.h"
+#include "Divero/Core/DiveroSettings.h"
 #include "Support/AutoPtr.h"
 #include "Support/ILogger.h"
 #include "Support/IWarningListener.h"
@@ -48,21 +51,21 @@ Support::SqlTypeMetadataFactory& TypeMetadataFactory()
 std::string RectifiedTypeName(const Model::ColumnInfo& in_column)
 {
     const std::string& type = in_column.GetType();
-    return Support::IsEqualCI(type, "varchar") ? AOTypeUtilities::RectifyTypeName(type, in_column.GetPrecision())
+    return Support::IsEqualCI(type, VARCHAR_TYPE_NAME) ? AOTypeUtilities::RectifyTypeName(type, in_column.GetPrecision())
                                                : AOTypeUtilities::RectifyTypeName(type);
 }
 
 // The character length of a column: its precision, the complex-type length
 // for complex types and unknown precisions, the string length for strings.
 std::int32_t CharacterLength(const std::string& in_typeName, std::int32_t in_precision,
-                             const AOResultSetSettings& in_settings)
+                             const DiveroSettings& in_settings)
 {
     std::int32_t length = in_precision;
     if (AOTypeUtilities::IsComplexType(in_typeName) || (0 == in_precision))
     {
         length = in_settings.m_complexTypeColumnLength;
     }
-    if (Support::IsEqualCI(in_typeName, "string"))
+    if (Support::IsEqualCI(in_typeName, STRING_TYPE_NAME))
     {
         length = in_settings.m_stringColumnLength;
     }
@@ -115,7 +118,7 @@ std::string Text(const char* in_text, std::uint64_t in_length)
 }  // namespace
 
 AOBaseResultSet::AOBaseResultSet(DSI::IStatement& in_statement, AOClient& in_client,
-                                 const AOResultSetSettings& in_settings, Support::ILogger* in_log,
+                                 const DiveroSettings& in_settings, Support::ILogger* in_log,
                                  bool in_hasRowCount, bool in_hasHeaderRow)
     : m_log(in_log),
       m_settings(in_settings),
@@ -161,7 +164,7 @@ void AOBaseResultSet::InitializeColumns(const std::vector<Model::ColumnInfo>& in
     {
         const std::string typeName = RectifiedTypeName(column);
         Support::AutoPtr<Support::SqlTypeMetadata> typeMetadata(
-            MakeTypeMetadata(AOTypeUtilities::MapDiveroTypeNameToSqlType(typeName, m_settings.m_typeMapping)));
+            MakeTypeMetadata(AOTypeUtilities::MapDiveroTypeNameToSqlType(typeName, m_settings)));
         typeMetadata->SetTypeName(FromUtf8(typeName));
         typeMetadata->SetLocalTypeName(FromUtf8(typeName));
 

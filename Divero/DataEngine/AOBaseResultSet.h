@@ -3,7 +3,6 @@
 
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
-#include "Divero/DataEngine/AOResultSetSettings.h"
 #include "ServiceClients/Divero/Model/DiveroShapes.h"
 #include "Support/TDWType.h"
 
@@ -25,12 +24,13 @@ class IStatement;
 namespace Divero
 {
 class AOClient;
+struct DiveroSettings;
 
 class AOBaseResultSet : public DSI::DSISimpleResultSet
 {
 public:
     // in_hasHeaderRow: the query is select-like, so its first row holds the column names.
-    AOBaseResultSet(DSI::IStatement& in_statement, AOClient& in_client, const AOResultSetSettings& in_settings,
+    AOBaseResultSet(DSI::IStatement& in_statement, AOClient& in_client, const DiveroSettings& in_settings,
                     Support::ILogger* in_log, bool in_hasRowCount, bool in_hasHeaderRow);
 
     ~AOBaseResultSet() override;
@@ -79,7 +79,7 @@ protected:
     bool IsTabDelimited() const { return m_isTabDelimited; }
 
     Support::ILogger* m_log;
-    const AOResultSetSettings m_settings;
+    const DiveroSettings& m_settings;
     AOClient& m_client;
     // Set at the first move: later moves advance first.
     bool m_isStarted;

@@ -21,7 +21,7 @@ const char* const LOG_CLASS = "AOResultSet";
 }  // namespace
 
 AOResultSet::AOResultSet(DSI::IStatement& in_statement, AOClient& in_client, AOExecutionContext& io_context,
-                         const AOResultSetSettings& in_settings, Support::ILogger* in_log, bool in_hasRowCount,
+                         const DiveroSettings& in_settings, Support::ILogger* in_log, bool in_hasRowCount,
                          bool in_hasHeaderRow)
     : AOBaseResultSet(in_statement, in_client, in_settings, in_log, in_hasRowCount, in_hasHeaderRow),
       m_pageBuffer(in_log),

@@ -17,7 +17,7 @@ class AOResultSet : public AOBaseResultSet
 public:
     // Reads the first page at once; its failure is thrown from here.
     AOResultSet(DSI::IStatement& in_statement, AOClient& in_client, AOExecutionContext& io_context,
-                const AOResultSetSettings& in_settings, Support::ILogger* in_log, bool in_hasRowCount,
+                const DiveroSettings& in_settings, Support::ILogger* in_log, bool in_hasRowCount,
                 bool in_hasHeaderRow);
 
     ~AOResultSet() override;

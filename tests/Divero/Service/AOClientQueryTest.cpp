@@ -62,18 +62,17 @@ protected:
 
 TEST_F(AOClientQuery, StartSendsTheConnectionsDatabaseAndOutputLocation)
 {
-    AOQuerySettings settings = DefaultSettings();
-    settings.m_outputLocation.clear();
-    std::unique_ptr<AOClient> client = MakeClient(settings);
+    m_settings.m_outputLocation.clear();
+    std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = "SELECT 1";
     client->ExecuteQuery(context, "awsdatacatalog");
     EXPECT_FALSE(context.m_queryExecutionId.empty());
 
-    settings.m_workGroup = "primary";
-    settings.m_encryptionOption = 2;
-    settings.m_kmsKey = "key-1";
-    client = MakeClient(settings);
+    m_settings.m_workGroup = "primary";
+    m_settings.m_encryptionOption = AO_ENC_SSE_KMS;
+    m_settings.m_kmsKey = "key-1";
+    client = MakeClient();
     client->ExecuteQuery(context, "OtherCatalog");
 
     const std::vector<JsonValue> bodies = LoggedBodies("StartQueryExecution");
@@ -101,7 +100,7 @@ TEST_F(AOClientQuery, PollsWithGrowingIntervals)
 {
     const std::string sql = OwnQuery("SELECT 1");
     LocalDivero::Script script(m_basePath.substr(1), R"({"match": ")" + sql + R"(", "running_seconds": 0.4})");
-    std::unique_ptr<AOClient> client = MakeClient(DefaultSettings());
+    std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
     client->ExecuteQuery(context, "AwsDataCatalog");
@@ -122,7 +121,7 @@ TEST_F(AOClientQuery, AFailedQueryIsASyntaxErrorNamingItsExecution)
     const std::string sql = OwnQuery("SELECT 1");
     LocalDivero::Script script(m_basePath.substr(1),
                                R"({"match": ")" + sql + R"(", "fail": "syntax_error: line 1:8: no such column"})");
-    std::unique_ptr<AOClient> client = MakeClient(DefaultSettings());
+    std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
     try
@@ -143,16 +142,15 @@ TEST_F(AOClientQuery, AFailedQueryIsASyntaxErrorNamingItsExecution)
 
 TEST_F(AOClientQuery, AnUnknownKeyIsAnAuthorizationErrorOnlyWhileConnecting)
 {
-    AOQuerySettings settings = DefaultSettings();
-    settings.m_isConnected = false;
+    m_settings.m_isConnected = false;
     std::unique_ptr<AODiveroClientExt> stranger(new AODiveroClientExt(
         std::make_shared<Aws::Auth::SimpleAWSCredentialsProvider>("AKIDUNKNOWNKEY000000", "secret"), &m_log,
         LocalDivero::Configuration(LocalDivero::Get().endpoint + m_basePath)));
-    AOClient client(settings, &m_log, std::move(stranger));
+    AOClient client(m_settings, &m_log, std::move(stranger));
     AOExecutionContext context;
     context.m_query = "Select 1";
     DiveroTest::ExpectError([&] { client.ExecuteQuery(context, "AwsDataCatalog"); }, "28000", "AODiveroClientError");
-    client.SetConnected(true);
+    m_settings.m_isConnected = true;
     DiveroTest::ExpectError([&] { client.ExecuteQuery(context, "AwsDataCatalog"); }, "HY000", "AODiveroClientError");
 }
 
@@ -161,7 +159,7 @@ TEST_F(AOClientQuery, CancelWhilePollingStopsTheQuery)
     const std::string sql = OwnQuery("SELECT 1");
     LocalDivero::Script script(m_basePath.substr(1),
                                R"({"match": ")" + sql + R"(", "states": [{"state": "RUNNING"}]})");
-    std::unique_ptr<AOClient> client = MakeClient(DefaultSettings());
+    std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
     std::future<void> execution = std::async(std::launch::async, [&] { client->ExecuteQuery(context, "AwsDataCatalog"); });
@@ -177,7 +175,7 @@ TEST_F(AOClientQuery, CancelWhilePollingStopsTheQuery)
 
 TEST_F(AOClientQuery, CancelBeforeTheStartSendsNothingAndHoldsUntilCleared)
 {
-    std::unique_ptr<AOClient> client = MakeClient(DefaultSettings());
+    std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = "SELECT 1";
     client->CancelQuery(context);
@@ -197,7 +195,7 @@ TEST_F(AOClientQuery, ARefusedStopIsHY018AndTheQueryRunsOn)
         m_basePath.substr(1),
         R"({"match": ")" + sql +
             R"(", "states": [{"state": "RUNNING"}], "faults": [{"operation": "StopQueryExecution", "kind": "server_error", "count": 1}]})");
-    std::unique_ptr<AOClient> client = MakeClient(DefaultSettings());
+    std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
     std::future<void> execution =
@@ -212,7 +210,7 @@ TEST_F(AOClientQuery, ARefusedStopIsHY018AndTheQueryRunsOn)
 
 TEST_F(AOClientQuery, PagesOfAThousandRowsInOrderUntilTheLastToken)
 {
-    std::unique_ptr<AOClient> client = MakeClient(DefaultSettings());
+    std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = "SELECT n FROM numbers ORDER BY n";
     client->ExecuteQuery(context, "AwsDataCatalog");
@@ -240,9 +238,8 @@ TEST_F(AOClientQuery, PagesOfAThousandRowsInOrderUntilTheLastToken)
 
 TEST_F(AOClientQuery, RowsPerBlockBelowAThousandSetsThePageSize)
 {
-    AOQuerySettings settings = DefaultSettings();
-    settings.m_rowsToFetchPerBlock = 50;
-    std::unique_ptr<AOClient> client = MakeClient(settings);
+    m_settings.m_rowsToFetchPerBlock = 50;
+    std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = "SELECT n FROM numbers WHERE n <= 120";
     client->ExecuteQuery(context, "AwsDataCatalog");
@@ -257,7 +254,7 @@ TEST_F(AOClientQuery, AFailedPageWaitsInTheBufferAndIsAskedForAgain)
     LocalDivero::Script script(
         m_basePath.substr(1),
         R"({"match": ")" + sql + R"(", "faults": [{"operation": "GetQueryResults", "kind": "server_error", "count": 100}]})");
-    std::unique_ptr<AOClient> client = MakeClient(DefaultSettings());
+    std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
     client->ExecuteQuery(context, "AwsDataCatalog");
@@ -285,7 +282,7 @@ TEST_F(AOClientQuery, ACutPageFailsWhenItsRowsAreRead)
     const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 10");
     LocalDivero::Script script(m_basePath.substr(1),
                                R"({"match": ")" + sql + R"(", "page_size": 4, "malformed_pages": [2]})");
-    std::unique_ptr<AOClient> client = MakeClient(DefaultSettings());
+    std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
     client->ExecuteQuery(context, "AwsDataCatalog");

@@ -29,14 +29,13 @@ protected:
     AOResultSetService() : m_statement(nullptr) { m_statement.RegisterWarningListener(&m_warnings); }
 
     // Runs the query and opens its paged result set.
-    std::unique_ptr<AOResultSet> Open(const std::string& in_sql, const AOResultSetSettings& in_settings = {},
-                                      bool in_hasHeaderRow = true)
+    std::unique_ptr<AOResultSet> Open(const std::string& in_sql, bool in_hasHeaderRow = true)
     {
-        m_client = MakeClient(DefaultSettings());
+        m_client = MakeClient();
         m_context.m_query = in_sql;
         m_client->ExecuteQuery(m_context, "AwsDataCatalog");
         return std::unique_ptr<AOResultSet>(
-            new AOResultSet(m_statement, *m_client, m_context, in_settings, &m_log, false, in_hasHeaderRow));
+            new AOResultSet(m_statement, *m_client, m_context, m_settings, &m_log, false, in_hasHeaderRow));
     }
 
     std::string ScriptFor(const std::string& in_sql, const std::string& in_members)
@@ -153,9 +152,8 @@ TEST_F(AOResultSetService, AShortRowIsReadAsTabSeparatedFieldsWithAWarning)
         ScriptFor(sql, R"("columns": [{"name": "a", "type": "varchar"}, {"name": "b", "type": "varchar"},
                                       {"name": "c", "type": "varchar"}],
                           "header_row": false, "rows": [["a\tb"], ["w\tx\ty\tz"]])"));
-    AOResultSetSettings settings;
-    settings.m_suppressWarningDuringFetch = false;
-    std::unique_ptr<AOResultSet> result = Open(sql, settings, false);
+    m_settings.m_suppressWarningDuringFetch = false;
+    std::unique_ptr<AOResultSet> result = Open(sql, false);
     const Rows expected = {{"a", "b", "NULL"}, {"w", "x", "y"}};
     EXPECT_EQ(expected, ReadRows(*result));
     ASSERT_EQ(1u, m_warnings.m_warnings.size());
@@ -170,10 +168,9 @@ TEST_F(AOResultSetService, AShortRowWithoutTheFallbackFailsTheOpen)
         ScriptFor(sql, R"("columns": [{"name": "a", "type": "varchar"}, {"name": "b", "type": "varchar"},
                                       {"name": "c", "type": "varchar"}],
                           "header_row": false, "rows": [["a\tb"]])"));
-    AOResultSetSettings settings;
-    settings.m_parseBadRowsAsTabDelimited = false;
+    m_settings.m_parseBadRowsAsTabDelimited = false;
     const std::vector<std::string> params = {"1", "3"};
-    DiveroTest::ExpectError([&] { Open(sql, settings, false); }, "HY000", "AOUnexpectedNumResultColumns", &params);
+    DiveroTest::ExpectError([&] { Open(sql, false); }, "HY000", "AOUnexpectedNumResultColumns", &params);
 }
 
 TEST_F(AOResultSetService, ASuppressedWarningGoesToTheLogOnly)
@@ -183,7 +180,7 @@ TEST_F(AOResultSetService, ASuppressedWarningGoesToTheLogOnly)
         m_basePath.substr(1),
         ScriptFor(sql, R"("columns": [{"name": "a", "type": "varchar"}, {"name": "b", "type": "varchar"}],
                           "header_row": false, "rows": [["a", "b", "c"]])"));
-    std::unique_ptr<AOResultSet> result = Open(sql, AOResultSetSettings(), false);
+    std::unique_ptr<AOResultSet> result = Open(sql, false);
     const Rows expected = {{"a", "b"}};
     EXPECT_EQ(expected, ReadRows(*result));
     EXPECT_TRUE(m_warnings.m_warnings.empty());
@@ -232,7 +229,7 @@ TEST_F(AOResultSetService, AFailedFirstPageFailsTheOpenAndIsAskedForAgain)
         const std::string text = DiveroTest::Utf8Of(e.GetMessageParams().at(0));
         EXPECT_EQ(0u, text.find("Divero Error No: 130, HTTP Response Code: 500, ")) << text;
     }
-    AOResultSet again(m_statement, *m_client, m_context, AOResultSetSettings(), &m_log, false, true);
+    AOResultSet again(m_statement, *m_client, m_context, m_settings, &m_log, false, true);
     const Rows expected = {{"1"}, {"2"}, {"3"}};
     EXPECT_EQ(expected, ReadRows(again));
 }

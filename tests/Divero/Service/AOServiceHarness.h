@@ -4,7 +4,7 @@
 #include "Divero/API/AOClient.h"
 #include "Divero/API/AODiveroClientExt.h"
 #include "Divero/API/AOExecutionContext.h"
-#include "Divero/API/AOQuerySettings.h"
+#include "Divero/Core/DiveroSettings.h"
 #include "ServiceClients/Service/LocalDivero.h"
 #include "fakes/Support/RecordingLogger.h"
 
@@ -25,21 +25,22 @@ protected:
     const std::string m_basePath = "/" + LocalDivero::UniqueName("divero");
     const std::string m_path = m_basePath + "/";
     Orlek::Fake::RecordingLogger m_log{Orlek::Support::LOG_DEBUG};
+    // The connection's settings as a connected connection holds them.
+    Orlek::Divero::DiveroSettings m_settings{&m_log};
 
-    Orlek::Divero::AOQuerySettings DefaultSettings() const
+    AOServiceHarness()
     {
-        Orlek::Divero::AOQuerySettings settings;
-        settings.m_outputLocation = "s3://divero-test/results/";
-        settings.m_isConnected = true;
-        return settings;
+        m_settings.m_outputLocation = "s3://divero-test/results/";
+        m_settings.m_isConnected = true;
     }
 
-    std::unique_ptr<Orlek::Divero::AOClient> MakeClient(const Orlek::Divero::AOQuerySettings& in_settings)
+    // A wrapper over m_settings, as they stand.
+    std::unique_ptr<Orlek::Divero::AOClient> MakeClient()
     {
         std::unique_ptr<Orlek::Divero::AODiveroClientExt> client(new Orlek::Divero::AODiveroClientExt(
             LocalDivero::Credentials(), &m_log, LocalDivero::Configuration(LocalDivero::Get().endpoint + m_basePath)));
         return std::unique_ptr<Orlek::Divero::AOClient>(
-            new Orlek::Divero::AOClient(in_settings, &m_log, std::move(client)));
+            new Orlek::Divero::AOClient(m_settings, &m_log, std::move(client)));
     }
 
     std::vector<Aws::Utils::Json::JsonValue> Logged(const std::string& in_operation) const

@@ -1,6 +1,7 @@
 // Divero type names: cutting, precision and scale, character lengths, rectified names and SQL type codes.
 #include "Divero/AOErrors.h"
 #include "Divero/AOTypeUtilities.h"
+#include "Divero/Core/DiveroSettings.h"
 #include "Support/ErrorException.h"
 #include "Support/SQLState.h"
 
@@ -10,19 +11,18 @@
 
 #include <string>
 
-using Orlek::Divero::AOTypeMappingOptions;
 using Orlek::Divero::AOTypeUtilities;
 using Orlek::Support::ErrorException;
 using Orlek::Support::orlek_wstring;
 
 namespace
 {
-AOTypeMappingOptions Options(bool in_unicode, bool in_odbc2)
+Orlek::Divero::DiveroSettings Options(bool in_unicode, bool in_odbc2)
 {
-    AOTypeMappingOptions options;
-    options.m_useSqlUnicodeTypes = in_unicode;
-    options.m_isOdbc2Application = in_odbc2;
-    return options;
+    Orlek::Divero::DiveroSettings settings(nullptr);
+    settings.m_useSqlUnicodeTypes = in_unicode;
+    settings.m_isOdbc2Application = in_odbc2;
+    return settings;
 }
 }  // namespace
 
