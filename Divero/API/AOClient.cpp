@@ -126,8 +126,12 @@ bool IsCancelledState(QueryState in_state)
 }  // namespace
 
 AOClient::AOClient(DiveroSettings& io_settings, Support::ILogger* in_log,
-                   std::unique_ptr<AODiveroClientExt> in_diveroClient)
-    : m_settings(io_settings), m_log(in_log), m_diveroClient(std::move(in_diveroClient))
+                   std::unique_ptr<AODiveroClientExt> in_diveroClient,
+                   std::unique_ptr<Aws::DiveroStreaming::DiveroStreamingClient> in_streamingClient)
+    : m_settings(io_settings),
+      m_log(in_log),
+      m_diveroClient(std::move(in_diveroClient)),
+      m_streamingClient(std::move(in_streamingClient))
 {
     AO_CLIENT_ENTRANCE("AOClient");
 }
@@ -297,6 +301,91 @@ void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_b
     {
         io_buffer.GetFetchError().Attach(
             new Support::ErrorException(MakeAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOUnknownFetchError"))));
+    }
+}
+
+void AOClient::FetchStreamResults(AOExecutionContext& io_context,
+                                  Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome& out_outcome)
+{
+    AO_CLIENT_ENTRANCE("FetchStreamResults");
+    CheckCancelFlag(io_context);
+    Aws::DiveroStreaming::Model::GetQueryResultsStreamRequest request;
+    request.SetQueryExecutionId(io_context.m_queryExecutionId);
+    request.SetMaxResults(m_settings.m_rowsToFetchPerBlock);
+    ORLEK_TRACE(3, "Next page token: %s.", io_context.m_nextToken.c_str());
+    AO_CLIENT_LOG_DEBUG("FetchStreamResults", "Next page token: %s.", io_context.m_nextToken.c_str());
+    if (!io_context.m_nextToken.empty())
+    {
+        request.SetNextToken(io_context.m_nextToken);
+    }
+    io_context.m_nextToken.clear();
+    if (!m_streamingClient)
+    {
+        ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", "Result streaming is off for this connection.",
+                               &io_context);
+    }
+    // Attempts follow each other without delay.
+    const int attempts = std::max(1, m_settings.m_streamRequestAttempts);
+    for (int attempt = 1;; ++attempt)
+    {
+        {
+            ServiceCallTrace trace(m_log, "GetQueryResultsStream");
+            out_outcome = m_streamingClient->GetQueryResultsStream(request);
+        }
+        if (out_outcome.IsSuccess())
+        {
+            return;
+        }
+        const auto& error = out_outcome.GetError();
+        const int type = static_cast<int>(error.GetErrorType());
+        const int code = static_cast<int>(error.GetResponseCode());
+        ORLEK_TRACE(3, "Stream outcome unsuccessful. [Error Type: %d][RespondCode: %d][Exception Name: %s Msg: %s].",
+                    type, code, error.GetExceptionName().c_str(), error.GetMessage().c_str());
+        AO_CLIENT_LOG_DEBUG("FetchStreamResults",
+                            "Stream outcome unsuccessful. [Error Type: %d][RespondCode: %d][Exception Name: %s Msg: %s].",
+                            type, code, error.GetExceptionName().c_str(), error.GetMessage().c_str());
+        if (attempt >= attempts)
+        {
+            ThrowDiveroClientError(type, code, error.GetExceptionName(), error.GetMessage(), &io_context);
+        }
+    }
+}
+
+void AOClient::GetUpdateCount(AOExecutionContext& io_context, std::int64_t& out_updateCount)
+{
+    AO_CLIENT_ENTRANCE("GetUpdateCount");
+    try
+    {
+        if (m_settings.m_useResultsetStreaming)
+        {
+            Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome outcome;
+            FetchStreamResults(io_context, outcome);
+            out_updateCount = outcome.GetResult().GetUpdateCount();
+            return;
+        }
+        Model::GetQueryResultsRequest request;
+        request.SetQueryExecutionId(io_context.m_queryExecutionId);
+        request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_ROWS));
+        Model::GetQueryResultsOutcome outcome = [&] {
+            ServiceCallTrace trace(m_log, "GetQueryResults");
+            return m_diveroClient->GetQueryResults(request);
+        }();
+        if (!outcome.IsSuccess())
+        {
+            const auto& error = outcome.GetError();
+            ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
+                                   static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
+                                   error.GetMessage(), &io_context);
+        }
+        out_updateCount = outcome.GetResult().GetUpdateCount();
+    }
+    catch (const Support::ErrorException&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        ORLEK_THROW(MakeAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOUnknownFetchError")));
     }
 }
 

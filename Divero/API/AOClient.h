@@ -1,7 +1,10 @@
 // The connection's gateway to Divero: starting, polling, cancelling and paging queries.
 #pragma once
 
+#include "ServiceClients/DiveroStreaming/DiveroStreamingClient.h"
 #include "Support/CriticalSection.h"
+
+#include <cstdint>
 
 #include <memory>
 #include <string>
@@ -23,10 +26,10 @@ struct AOExecutionContext;
 class AOClient
 {
 public:
-    // Takes the clients as built for the connection; the settings are the
-    // connection's and outlive the wrapper.
-    AOClient(DiveroSettings& io_settings, Support::ILogger* in_log,
-             std::unique_ptr<AODiveroClientExt> in_diveroClient);
+    // Takes the clients as built for the connection (no streaming client when
+    // result streaming is off); the settings are the connection's and outlive the wrapper.
+    AOClient(DiveroSettings& io_settings, Support::ILogger* in_log, std::unique_ptr<AODiveroClientExt> in_diveroClient,
+             std::unique_ptr<Aws::DiveroStreaming::DiveroStreamingClient> in_streamingClient = nullptr);
 
     ~AOClient();
 
@@ -52,6 +55,15 @@ public:
     // throws: a failure waits in the buffer's error slot.
     void FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_buffer);
 
+    // One response of the result stream from the context's next token, which
+    // is emptied; three attempts, then the last failure is thrown.
+    void FetchStreamResults(AOExecutionContext& io_context,
+                            Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome& out_outcome);
+
+    // The number of rows the executed statement changed, from the first stream
+    // response or the first page; a failed request is thrown, not read as 0.
+    void GetUpdateCount(AOExecutionContext& io_context, std::int64_t& out_updateCount);
+
     // The Divero diagnostic of a failed call, with the connection's state.
     [[noreturn]] void ThrowDiveroClientError(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
                                              const std::string& in_exceptionName, const std::string& in_message,
@@ -72,6 +84,7 @@ private:
     DiveroSettings& m_settings;
     Support::ILogger* m_log;
     std::unique_ptr<AODiveroClientExt> m_diveroClient;
+    std::unique_ptr<Aws::DiveroStreaming::DiveroStreamingClient> m_streamingClient;
 };
 }  // namespace Divero
 }  // namespace Orlek

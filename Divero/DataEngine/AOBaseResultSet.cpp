@@ -201,7 +201,7 @@ void AOBaseResultSet::InitializeColumns(const std::vector<Model::ColumnInfo>& in
 
 void AOBaseResultSet::ResetCells()
 {
-    m_cells.assign(m_columnTypes.size(), Cell{nullptr, 0});
+    m_cells.assign(m_columnTypes.size(), AOCell{nullptr, 0});
 }
 
 template <typename ValueAt>
@@ -219,15 +219,7 @@ bool AOBaseResultSet::ParseValues(std::size_t in_valueCount, ValueAt in_valueAt)
     for (std::size_t i = 0; i < m_cells.size(); ++i)
     {
         // A later short row is not read past its last value.
-        const Model::Datum* datum = (i < in_valueCount) ? &in_valueAt(i) : nullptr;
-        if ((nullptr != datum) && datum->VarCharValueHasBeenSet())
-        {
-            m_cells[i] = Cell{datum->GetVarCharValue().data(), datum->GetVarCharValue().size()};
-        }
-        else
-        {
-            m_cells[i] = Cell{nullptr, 0};
-        }
+        m_cells[i] = (i < in_valueCount) ? in_valueAt(i) : AOCell{nullptr, 0};
     }
     return true;
 }
@@ -235,39 +227,42 @@ bool AOBaseResultSet::ParseValues(std::size_t in_valueCount, ValueAt in_valueAt)
 bool AOBaseResultSet::ParseCurrRow(const Model::Row* in_row)
 {
     const std::vector<Model::Datum>& values = in_row->GetData();
-    return ParseValues(values.size(), [&values](std::size_t i) -> const Model::Datum& { return values[i]; });
+    return ParseValues(values.size(), [&values](std::size_t i) {
+        const Model::Datum& datum = values[i];
+        return datum.VarCharValueHasBeenSet()
+                   ? AOCell{datum.GetVarCharValue().data(), datum.GetVarCharValue().size()}
+                   : AOCell{nullptr, 0};
+    });
 }
 
-bool AOBaseResultSet::ParseCurStreamRow(const std::vector<const Model::Datum*>& in_values)
+bool AOBaseResultSet::ParseCurStreamRow(const std::vector<AOCell>& in_values)
 {
-    return ParseValues(in_values.size(),
-                       [&in_values](std::size_t i) -> const Model::Datum& { return *in_values[i]; });
+    return ParseValues(in_values.size(), [&in_values](std::size_t i) { return in_values[i]; });
 }
 
-void AOBaseResultSet::ParseCellsAsTabDelimited(const Model::Datum& in_first)
+void AOBaseResultSet::ParseCellsAsTabDelimited(const AOCell& in_first)
 {
     std::size_t column = 0;
-    if (!in_first.VarCharValueHasBeenSet())
+    if (nullptr == in_first.m_text)
     {
-        m_cells[0] = Cell{nullptr, 0};
+        m_cells[0] = AOCell{nullptr, 0};
         column = 1;
     }
     else
     {
-        const std::string& text = in_first.GetVarCharValue();
-        std::size_t start = 0;
-        for (std::size_t at = 0; at <= text.size() && column < m_cells.size(); ++at)
+        std::uint64_t start = 0;
+        for (std::uint64_t at = 0; at <= in_first.m_length && column < m_cells.size(); ++at)
         {
-            if ((at == text.size()) || ('\t' == text[at]))
+            if ((at == in_first.m_length) || ('\t' == in_first.m_text[at]))
             {
-                m_cells[column++] = Cell{text.data() + start, at - start};
+                m_cells[column++] = AOCell{in_first.m_text + start, at - start};
                 start = at + 1;
             }
         }
     }
     for (; column < m_cells.size(); ++column)
     {
-        m_cells[column] = Cell{nullptr, 0};
+        m_cells[column] = AOCell{nullptr, 0};
     }
 }
 
@@ -331,7 +326,7 @@ bool AOBaseResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io
         ORLEK_THROW(DSI::BadColumnException(orlek_wstring(MSG_KEY("InvalidColumnNum")),
                                             {FromUtf8(std::to_string(in_column))}));
     }
-    const Cell& cell = m_cells[in_column];
+    const AOCell& cell = m_cells[in_column];
     if (nullptr == cell.m_text)
     {
         io_data->SetNull(true);
@@ -389,7 +384,7 @@ bool AOBaseResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io
     }
 }
 
-bool AOBaseResultSet::RetrieveBinary(const Cell& in_cell, Support::SqlData* io_data, std::int64_t in_offset,
+bool AOBaseResultSet::RetrieveBinary(const AOCell& in_cell, Support::SqlData* io_data, std::int64_t in_offset,
                                      std::int64_t in_maxSize)
 {
     m_hexDigits.clear();

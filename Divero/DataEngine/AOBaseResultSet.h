@@ -3,6 +3,7 @@
 
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
+#include "Divero/DataEngine/AOCell.h"
 #include "ServiceClients/Divero/Model/DiveroShapes.h"
 #include "Support/TDWType.h"
 
@@ -46,13 +47,6 @@ public:
     DSI::IColumns* GetSelectColumns() override;
 
 protected:
-    // One value of the current row: text not owned, null text for SQL NULL.
-    struct Cell
-    {
-        const char* m_text;
-        std::uint64_t m_length;
-    };
-
     // The row-width check of a new page or of the first streamed row.
     virtual void CheckResultSetBlock() = 0;
 
@@ -65,7 +59,7 @@ protected:
     // Fill the cells from one row; false (cells untouched) when there are no
     // columns or the row has no values.
     bool ParseCurrRow(const Aws::Divero::Model::Row* in_row);
-    bool ParseCurStreamRow(const std::vector<const Aws::Divero::Model::Datum*>& in_values);
+    bool ParseCurStreamRow(const std::vector<AOCell>& in_values);
 
     // Decides between direct and tab-delimited cells for rows of this many
     // values; throws HY000 "AOUnexpectedNumResultColumns" for short rows
@@ -87,12 +81,12 @@ protected:
 private:
     template <typename ValueAt>
     bool ParseValues(std::size_t in_valueCount, ValueAt in_valueAt);
-    void ParseCellsAsTabDelimited(const Aws::Divero::Model::Datum& in_first);
-    bool RetrieveBinary(const Cell& in_cell, Support::SqlData* io_data, std::int64_t in_offset,
+    void ParseCellsAsTabDelimited(const AOCell& in_first);
+    bool RetrieveBinary(const AOCell& in_cell, Support::SqlData* io_data, std::int64_t in_offset,
                         std::int64_t in_maxSize);
 
     std::vector<Support::TDWType> m_columnTypes;
-    std::vector<Cell> m_cells;
+    std::vector<AOCell> m_cells;
     DSI::IStatement& m_statement;
     const bool m_hasRowCount;
     const bool m_hasHeaderRow;

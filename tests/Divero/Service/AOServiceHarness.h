@@ -32,15 +32,38 @@ protected:
     {
         m_settings.m_outputLocation = "s3://divero-test/results/";
         m_settings.m_isConnected = true;
+        // Paging unless a test turns streaming on.
+        m_settings.m_useResultsetStreaming = false;
     }
 
-    // A wrapper over m_settings, as they stand.
+    // A wrapper over m_settings, as they stand: with a streaming client when streaming is on.
     std::unique_ptr<Orlek::Divero::AOClient> MakeClient()
     {
         std::unique_ptr<Orlek::Divero::AODiveroClientExt> client(new Orlek::Divero::AODiveroClientExt(
             LocalDivero::Credentials(), &m_log, LocalDivero::Configuration(LocalDivero::Get().endpoint + m_basePath)));
+        std::unique_ptr<Aws::DiveroStreaming::DiveroStreamingClient> streaming;
+        if (m_settings.m_useResultsetStreaming)
+        {
+            streaming.reset(new Aws::DiveroStreaming::DiveroStreamingClient(
+                LocalDivero::Credentials(),
+                LocalDivero::Configuration(LocalDivero::Get().streamEndpoint + m_basePath)));
+        }
         return std::unique_ptr<Orlek::Divero::AOClient>(
-            new Orlek::Divero::AOClient(m_settings, &m_log, std::move(client)));
+            new Orlek::Divero::AOClient(m_settings, &m_log, std::move(client), std::move(streaming)));
+    }
+
+    // The stream requests of this test, in arrival order.
+    std::vector<Aws::Utils::Json::JsonValue> LoggedStreams() const
+    {
+        std::vector<Aws::Utils::Json::JsonValue> chosen;
+        for (Aws::Utils::Json::JsonValue& entry : LocalDivero::ReadLog())
+        {
+            if (("stream" == entry.View().GetString("port")) && (m_path == entry.View().GetString("path")))
+            {
+                chosen.push_back(std::move(entry));
+            }
+        }
+        return chosen;
     }
 
     std::vector<Aws::Utils::Json::JsonValue> Logged(const std::string& in_operation) const
