@@ -81,11 +81,12 @@ bool ReadWithAliases(const orlek_wstring& in_key, orlek_wstring& out_value, cons
     return false;
 }
 
-// The strict integer readers differ only in their conversion and their name.
+// The typed readers differ only in how they turn the text into their value;
+// in_convert answers whether it could.
 template <typename t_Value, typename t_Convert>
-bool ReadInteger(const orlek_wstring& in_key, const DSConnectionUtils::Settings& in_settings, t_Value& out_value,
-                 bool in_isRequired, Support::ILogger* in_logger, const DSConnectionSettingProperties& in_properties,
-                 const orlek_wstring& in_fallbackKey, const char* in_function, t_Convert in_convert)
+bool ReadAs(const orlek_wstring& in_key, const DSConnectionUtils::Settings& in_settings, t_Value& out_value,
+            bool in_isRequired, Support::ILogger* in_logger, const DSConnectionSettingProperties& in_properties,
+            const orlek_wstring& in_fallbackKey, const char* in_function, t_Convert in_convert)
 {
     DS_READER_ENTRANCE(in_logger, in_function);
     orlek_wstring text;
@@ -94,22 +95,36 @@ bool ReadInteger(const orlek_wstring& in_key, const DSConnectionUtils::Settings&
     {
         return false;
     }
-    try
-    {
-        out_value = in_convert(text);
-        return true;
-    }
-    catch (const Support::ErrorException& e)
-    {
-        if (in_properties.m_rethrowInvalidValues)
-        {
-            throw;
-        }
-        LogReaderLine(in_logger, Support::LOG_WARNING, 2, UTILS_CLASS, in_function,
-                      "Error occurred while reading setting %s. Error: %s", Utf8(in_key).c_str(),
-                      Utf8(DSLoggerFactory::GetErrorMessageEnUS(e)).c_str());
-        return false;
-    }
+    return in_convert(text, out_value);
+}
+
+// Strict integers: invalid text warns, or the error passes on when the policy says so.
+template <typename t_Value, typename t_Convert>
+bool ReadInteger(const orlek_wstring& in_key, const DSConnectionUtils::Settings& in_settings, t_Value& out_value,
+                 bool in_isRequired, Support::ILogger* in_logger, const DSConnectionSettingProperties& in_properties,
+                 const orlek_wstring& in_fallbackKey, const char* in_function, t_Convert in_convert)
+{
+    return ReadAs(in_key, in_settings, out_value, in_isRequired, in_logger, in_properties, in_fallbackKey,
+                  in_function,
+                  [&](const orlek_wstring& in_text, t_Value& out_converted)
+                  {
+                      try
+                      {
+                          out_converted = in_convert(in_text);
+                          return true;
+                      }
+                      catch (const Support::ErrorException& e)
+                      {
+                          if (in_properties.m_rethrowInvalidValues)
+                          {
+                              throw;
+                          }
+                          LogReaderLine(in_logger, Support::LOG_WARNING, 2, UTILS_CLASS, in_function,
+                                        "Error occurred while reading setting %s. Error: %s", Utf8(in_key).c_str(),
+                                        Utf8(DSLoggerFactory::GetErrorMessageEnUS(e)).c_str());
+                          return false;
+                      }
+                  });
 }
 
 // The port's text as a number from 0 to 65535, or -1 after the logged reason.
@@ -230,15 +245,14 @@ bool DSConnectionUtils::ReadBooleanSetting(const orlek_wstring& in_key, const Se
                                            const DSConnectionSettingProperties& in_properties,
                                            orlek_wstring in_fallbackKey)
 {
-    DS_READER_ENTRANCE(in_logger, "ReadBooleanSetting");
-    orlek_wstring text;
-    if (!ReadSetting(in_key, in_settings, text, in_logger, in_isRequired, in_properties, in_fallbackKey))
-    {
-        return false;
-    }
-    out_value = text.IsEqual(orlek_wstring(L"1"), orlek_wstring::CASE_INSENSITIVE_DEFAULT) ||
-                text.IsEqual(orlek_wstring(L"true"), orlek_wstring::CASE_INSENSITIVE_DEFAULT);
-    return true;
+    return ReadAs(in_key, in_settings, out_value, in_isRequired, in_logger, in_properties, in_fallbackKey,
+                  "ReadBooleanSetting",
+                  [](const orlek_wstring& in_text, bool& out_converted)
+                  {
+                      out_converted = in_text.IsEqual(orlek_wstring(L"1"), orlek_wstring::CASE_INSENSITIVE_DEFAULT) ||
+                                      in_text.IsEqual(orlek_wstring(L"true"), orlek_wstring::CASE_INSENSITIVE_DEFAULT);
+                      return true;
+                  });
 }
 
 bool DSConnectionUtils::ReadInt32Setting(const orlek_wstring& in_key, const Settings& in_settings,
@@ -300,14 +314,13 @@ bool DSConnectionUtils::ReadUTF8StringSetting(const orlek_wstring& in_key, const
                                               const DSConnectionSettingProperties& in_properties,
                                               orlek_wstring in_fallbackKey)
 {
-    DS_READER_ENTRANCE(in_logger, "ReadUTF8StringSetting");
-    orlek_wstring text;
-    if (!ReadSetting(in_key, in_settings, text, in_logger, in_isRequired, in_properties, in_fallbackKey))
-    {
-        return false;
-    }
-    out_value = Utf8(text);
-    return true;
+    return ReadAs(in_key, in_settings, out_value, in_isRequired, in_logger, in_properties, in_fallbackKey,
+                  "ReadUTF8StringSetting",
+                  [](const orlek_wstring& in_text, std::string& out_converted)
+                  {
+                      out_converted = Utf8(in_text);
+                      return true;
+                  });
 }
 
 }  // namespace DriverSupport
