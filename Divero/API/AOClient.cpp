@@ -1,26 +1,16 @@
-// Starting, polling and cancelling a Divero query, and fetching its pages into buffers.
+// The service-client wrapper's set-up: the AWS layer's start, the client configuration and the three clients.
 #include "Divero/API/AOClient.h"
 
-#include "DSI/DSIException.h"
-#include "Divero/AOErrors.h"
-#include "Divero/AOTextConversion.h"
-#include "Divero/API/AOClientErrors.h"
+#include "AwsCore/Aws.h"
+#include "Divero/API/AOAwsSdkLogger.h"
+#include "Divero/API/AOClientLogging.h"
 #include "Divero/API/AODiveroClientExt.h"
-#include "Divero/API/AOExecutionContext.h"
-#include "Divero/API/AOPollSchedule.h"
-#include "Divero/API/AOResultSetBuffer.h"
 #include "Divero/Core/AOConstants.h"
 #include "Divero/Core/DiveroSettings.h"
-#include "ServiceClients/Divero/Model/DiveroRequests.h"
-#include "ServiceClients/Divero/Model/DiveroResults.h"
-#include "Support/ILogger.h"
-#include "Support/MessageKey.h"
+#include "DriverIamSupport/Core/IAMFactory.h"
+#include "ServiceClients/Common/RegionalHost.h"
 #include "Support/NarrowStringUtilities.h"
-#include "Support/Trace.h"
-
-#include <algorithm>
-#include <chrono>
-#include <thread>
+#include "Support/OrlekSettingReader.h"
 
 namespace Orlek
 {
@@ -28,373 +18,159 @@ namespace Divero
 {
 namespace
 {
-namespace Model = Aws::Divero::Model;
-using QueryState = Model::QueryExecutionState;
-
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
-const char* const LOG_CLASS = "AOClient";
-const std::int32_t MAX_PAGE_ROWS = 1000;
-
-#define AO_CLIENT_ENTRANCE(function)                                      \
-    do                                                                    \
-    {                                                                     \
-        ORLEK_TRACE(4, "API/AOClient");                                   \
-        ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, function); \
-    } while (0)
-
-// Brackets one service call with the trace lines of the log convention.
-class ServiceCallTrace
+// The AWS layer runs while at least one wrapper lives; its start and stop are
+// serialised with every construction and destruction of a wrapper.
+struct SdkState
 {
-public:
-    ServiceCallTrace(Support::ILogger* in_log, const char* in_operation)
-        : m_log(((nullptr != in_log) && (Support::LOG_DEBUG < in_log->GetLogLevel())) ? in_log : nullptr),
-          m_operation(in_operation)
-    {
-        if (nullptr != m_log)
-        {
-            m_log->LogTrace("Aws::Divero", "DiveroClient", m_operation, "+++++ enter +++++");
-        }
-    }
-    ~ServiceCallTrace()
-    {
-        if (nullptr != m_log)
-        {
-            m_log->LogTrace("Aws::Divero", "DiveroClient", m_operation, "+++++ exit +++++");
-        }
-    }
-
-private:
-    Support::ILogger* m_log;
-    const char* m_operation;
+    Support::CriticalSection m_lock;
+    std::int32_t m_liveWrappers = 0;
+    std::unique_ptr<Aws::SDKOptions> m_options;
 };
 
-#define AO_CLIENT_LOG_DEBUG(function, ...)                                                    \
-    do                                                                                        \
-    {                                                                                         \
-        if ((nullptr != m_log) && (Support::LOG_INFO < m_log->GetLogLevel()))                 \
-        {                                                                                     \
-            m_log->LogDebug(LOG_NAMESPACE, LOG_CLASS, function, __VA_ARGS__);                 \
-        }                                                                                     \
-    } while (0)
-
-Model::StartQueryExecutionRequest BuildStartRequest(const DiveroSettings& in_settings,
-                                                    const AOExecutionContext& in_context,
-                                                    const std::string& in_catalog)
+SdkState& Sdk()
 {
-    Model::StartQueryExecutionRequest request;
-    request.SetQueryString(in_context.m_query);
+    static SdkState s_state;
+    return s_state;
+}
 
-    Model::QueryExecutionContext queryContext;
-    queryContext.SetDatabase(in_settings.m_schema);
-    if (!Support::IsEqualCI(in_catalog, DEFAULT_CATALOG_NAME))
+// Called under the process lock.
+void AcquireSdk(Support::ILogger* in_driverLog)
+{
+    SdkState& sdk = Sdk();
+    if (0 == sdk.m_liveWrappers)
     {
-        queryContext.SetCatalog(in_catalog);
-    }
-    request.SetQueryExecutionContext(queryContext);
-
-    Model::ResultConfiguration resultConfiguration;
-    resultConfiguration.SetOutputLocation(in_settings.m_outputLocation);
-    if (AO_ENC_NOT_SET != in_settings.m_encryptionOption)
-    {
-        Model::EncryptionConfiguration encryption;
-        encryption.SetEncryptionOption(static_cast<Model::EncryptionOption>(in_settings.m_encryptionOption));
-        if ((AO_ENC_SSE_KMS == in_settings.m_encryptionOption) || (AO_ENC_CSE_KMS == in_settings.m_encryptionOption))
+        sdk.m_options.reset(new Aws::SDKOptions());
+        if ("1" == Support::OrlekSettingReader::ReadSetting("UseAWSLogger"))
         {
-            encryption.SetKmsKey(in_settings.m_kmsKey);
+            SetAwsSdkDriverLogger(in_driverLog);
+            sdk.m_options->loggingOptions.logger_create_fn = CreateAwsSdkLogger;
+            sdk.m_options->loggingOptions.logLevel = (nullptr == in_driverLog)
+                                                         ? Aws::Utils::Logging::LogLevel::Off
+                                                         : MapToAwsLogLevel(in_driverLog->GetLogLevel());
         }
-        resultConfiguration.SetEncryptionConfiguration(encryption);
+        Aws::InitAPI(*sdk.m_options);
     }
-    request.SetResultConfiguration(resultConfiguration);
+    ++sdk.m_liveWrappers;
+}
 
-    if (!in_settings.m_workGroup.empty())
+// Called under the process lock, once the wrapper's clients are gone.
+void ReleaseSdk()
+{
+    SdkState& sdk = Sdk();
+    if (0 < --sdk.m_liveWrappers)
     {
-        request.SetWorkGroup(in_settings.m_workGroup);
+        return;
     }
-    return request;
+    Aws::ShutdownAPI(*sdk.m_options);
+    sdk.m_options.reset();
+    SetAwsSdkDriverLogger(nullptr);
 }
 
-[[noreturn]] void ThrowQueryCancelled(const AOExecutionContext& in_context)
+Aws::Client::ClientConfiguration BaseConfiguration(const DiveroSettings& in_settings)
 {
-    ORLEK_THROW(DSI::OperationCanceledException(AO_ERROR_COMPONENT, Support::orlek_wstring(MSG_KEY("AOQueryCancel")),
-                                                {FromUtf8(in_context.m_query)}));
+    Aws::Client::ClientConfiguration configuration;
+    configuration.region = in_settings.m_region;
+    const DriverSupport::DSHttpProxySettings& proxy = in_settings.m_proxySettings;
+    if (proxy.m_useProxy)
+    {
+        configuration.proxyScheme = Support::IsEqualCI(in_settings.m_proxyScheme, HTTPS_SCHEME_NAME)
+                                        ? Aws::Http::Scheme::HTTPS
+                                        : Aws::Http::Scheme::HTTP;
+        configuration.proxyHost = proxy.m_host;
+        configuration.proxyPort = proxy.m_port;
+        configuration.proxyUserName = proxy.m_credentials.m_user;
+        configuration.proxyPassword = proxy.m_credentials.m_password;
+    }
+    if (!in_settings.m_userAgent.empty())
+    {
+        configuration.userAgent = in_settings.m_userAgent;
+    }
+    if (!in_settings.m_endpointOverride.empty())
+    {
+        configuration.endpointOverride = in_settings.m_endpointOverride;
+    }
+    configuration.maxConnections = in_settings.m_maxConnections;
+    configuration.connectTimeoutMs = static_cast<std::uint32_t>(in_settings.m_connectTimeout) * 1000u;
+    configuration.requestTimeoutMs = static_cast<std::uint32_t>(in_settings.m_requestTimeout) * 1000u;
+    configuration.verifySSL = in_settings.m_verifySsl;
+    configuration.caFile = in_settings.m_iamSettings.m_caFile;
+    return configuration;
 }
 
-bool IsCancelledState(QueryState in_state)
+// The streaming endpoint: its own override, else the host of the API override
+// (scheme kept, port and path dropped) on the streaming port, else the
+// regional host on that port.
+std::string StreamingEndpoint(const DiveroSettings& in_settings)
 {
-    return (QueryState::CANCELLED == in_state) || (QueryState::CANCELED == in_state);
+    if (!in_settings.m_streamingEndpointOverride.empty())
+    {
+        return in_settings.m_streamingEndpointOverride;
+    }
+    const std::string& port = in_settings.m_streamingClientPort;
+    const std::string& api = in_settings.m_endpointOverride;
+    if (api.empty())
+    {
+        return Aws::ServiceClients::RegionalHost("divero", in_settings.m_region, false) + ":" + port;
+    }
+    const std::string::size_type schemeEnd = api.find("://");
+    const std::string::size_type hostStart = (std::string::npos == schemeEnd) ? 0 : schemeEnd + 3;
+    const std::string::size_type hostEnd = api.find_first_of(":/", hostStart);
+    return api.substr(0, hostEnd) + ":" + port;
 }
 }  // namespace
 
-AOClient::AOClient(DiveroSettings& io_settings, Support::ILogger* in_log,
-                   std::unique_ptr<AODiveroClientExt> in_diveroClient,
-                   std::unique_ptr<Aws::DiveroStreaming::DiveroStreamingClient> in_streamingClient)
-    : m_settings(io_settings),
-      m_log(in_log),
-      m_diveroClient(std::move(in_diveroClient)),
-      m_streamingClient(std::move(in_streamingClient))
+AOClient::AOClient(DiveroSettings& io_settings, Support::ILogger* in_log) : m_settings(io_settings), m_log(in_log)
 {
     AO_CLIENT_ENTRANCE("AOClient");
+    Support::CriticalSectionLock processLock(Sdk().m_lock);
+    AcquireSdk(m_settings.m_log);
+    try
+    {
+        BuildClients();
+    }
+    catch (...)
+    {
+        // A failed connect gives its start of the AWS layer back.
+        m_streamingClient.reset();
+        m_glueClient.reset();
+        m_diveroClient.reset();
+        ReleaseSdk();
+        throw;
+    }
 }
 
 AOClient::~AOClient()
 {
     AO_CLIENT_ENTRANCE("~AOClient");
+    Support::CriticalSectionLock processLock(Sdk().m_lock);
+    // Every client goes while the AWS layer still runs.
+    m_streamingClient.reset();
+    m_glueClient.reset();
+    m_diveroClient.reset();
+    ReleaseSdk();
 }
 
-void AOClient::ExecuteQuery(AOExecutionContext& io_context, const std::string& in_catalog)
+void AOClient::BuildClients()
 {
-    AO_CLIENT_ENTRANCE("ExecuteQuery");
-    StartQuery(io_context, in_catalog);
-    PollUntilFinished(io_context);
-}
+    const Aws::Client::ClientConfiguration base = BaseConfiguration(m_settings);
+    const std::shared_ptr<Aws::Auth::AWSCredentialsProvider> provider =
+        DriverIamSupport::IAMFactory::CreateCredentialsProvider(m_settings.m_iamSettings, m_log);
+    m_diveroClient.reset(new AODiveroClientExt(provider, m_log, base));
 
-void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_catalog)
-{
-    const Model::StartQueryExecutionRequest request = BuildStartRequest(m_settings, io_context, in_catalog);
-    Support::CriticalSectionLock lock(m_lock);
-    Model::StartQueryExecutionOutcome outcome = [&] {
-        ServiceCallTrace trace(m_log, "StartQueryExecution");
-        return m_diveroClient->StartQueryExecution(request);
-    }();
-    if (!outcome.IsSuccess())
+    Aws::Client::ClientConfiguration glue = base;
+    if (!m_settings.m_glueEndpointOverride.empty())
     {
-        const auto& error = outcome.GetError();
-        ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
-                               static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
-                               error.GetMessage(), &io_context);
+        glue.endpointOverride = m_settings.m_glueEndpointOverride;
     }
-    io_context.m_queryExecutionId = outcome.GetResult().GetQueryExecutionId();
-}
+    m_glueClient.reset(new Aws::Glue::GlueClient(provider, glue));
 
-void AOClient::PollUntilFinished(AOExecutionContext& io_context)
-{
-    Model::GetQueryExecutionRequest request;
-    request.SetQueryExecutionId(io_context.m_queryExecutionId);
-    AOPollSchedule schedule(m_settings.m_minPollInterval, m_settings.m_maxPollInterval,
-                            m_settings.m_pollIntervalMultiplier);
-    int failedPolls = 0;
-    for (;;)
+    if (m_settings.m_useResultsetStreaming)
     {
-        Model::GetQueryExecutionOutcome outcome = [&] {
-            ServiceCallTrace trace(m_log, "GetQueryExecution");
-            return m_diveroClient->GetQueryExecution(request);
-        }();
-        if (!outcome.IsSuccess())
-        {
-            // A service that stays unreachable must not keep the statement polling for ever.
-            if (++failedPolls >= MAX_FAILED_POLLS)
-            {
-                const auto& error = outcome.GetError();
-                ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
-                                       static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
-                                       error.GetMessage(), &io_context);
-            }
-        }
-        else
-        {
-            failedPolls = 0;
-            const Model::QueryExecutionStatus& status = outcome.GetResult().GetQueryExecution().GetStatus();
-            if (QueryState::SUCCEEDED == status.GetState())
-            {
-                return;
-            }
-            if (QueryState::FAILED == status.GetState())
-            {
-                ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", status.GetStateChangeReason(), &io_context);
-            }
-            if (IsCancelledState(status.GetState()))
-            {
-                ThrowQueryCancelled(io_context);
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(schedule.GetIntervalMs()));
-        schedule.Grow();
+        Aws::Client::ClientConfiguration streaming = base;
+        streaming.endpointOverride = StreamingEndpoint(m_settings);
+        m_streamingClient.reset(new Aws::DiveroStreaming::DiveroStreamingClient(provider, streaming));
     }
-}
-
-void AOClient::CancelQuery(AOExecutionContext& io_context)
-{
-    AO_CLIENT_ENTRANCE("CancelQuery");
-    Support::CriticalSectionLock lock(m_lock);
-    io_context.m_isCancelled = true;
-    if (io_context.m_queryExecutionId.empty())
-    {
-        AO_CLIENT_LOG_DEBUG("CancelQuery", "No query ID available for query: %s.  Cancel request not sent to server.",
-                            io_context.m_query.c_str());
-        return;
-    }
-    Model::StopQueryExecutionRequest request;
-    request.SetQueryExecutionId(io_context.m_queryExecutionId);
-    Model::StopQueryExecutionOutcome outcome = [&] {
-        ServiceCallTrace trace(m_log, "StopQueryExecution");
-        return m_diveroClient->StopQueryExecution(request);
-    }();
-    if (outcome.IsSuccess())
-    {
-        AO_CLIENT_LOG_DEBUG("CancelQuery", "Successfully cancelled query %s.", io_context.m_query.c_str());
-        return;
-    }
-    const std::string& message = outcome.GetError().GetMessage();
-    AO_CLIENT_LOG_DEBUG("CancelQuery", "Error occurred while trying to cancel query %s. Error message: %s",
-                        io_context.m_query.c_str(), message.c_str());
-    ORLEK_THROW(Support::ErrorException(Support::SQLState("HY018"), AO_ERROR_COMPONENT,
-                                       Support::orlek_wstring(MSG_KEY("AODiveroClientError")),
-                                       {FromUtf8(message)}));
-}
-
-bool AOClient::CheckCancelFlag(AOExecutionContext& io_context)
-{
-    AO_CLIENT_ENTRANCE("CheckCancelFlag");
-    Support::CriticalSectionLock lock(m_lock);
-    if (io_context.m_isCancelled)
-    {
-        ThrowQueryCancelled(io_context);
-    }
-    return false;
-}
-
-void AOClient::ClearCancel(AOExecutionContext& io_context)
-{
-    AO_CLIENT_ENTRANCE("ClearCancel");
-    Support::CriticalSectionLock lock(m_lock);
-    io_context.m_isCancelled = false;
-}
-
-void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_buffer)
-{
-    AO_CLIENT_ENTRANCE("FetchRows");
-    io_buffer.GetFetchError().Attach(nullptr);
-    io_buffer.SetNumRows(0);
-    if (io_context.m_noMorePages)
-    {
-        return;
-    }
-    try
-    {
-        Model::GetQueryResultsRequest request;
-        request.SetQueryExecutionId(io_context.m_queryExecutionId);
-        request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_ROWS));
-        if (!io_context.m_nextToken.empty())
-        {
-            request.SetNextToken(io_context.m_nextToken);
-        }
-        io_buffer.SetQueryExecutionId(io_context.m_queryExecutionId);
-        if (!m_diveroClient->GetQueryResultsDelayedParsing(request, io_buffer))
-        {
-            const auto& error = io_buffer.GetQueryResultOutcomeError();
-            ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
-                                   static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
-                                   error.GetMessage(), &io_context);
-        }
-        io_buffer.GetTokenFromUnparsedResp(io_context.m_nextToken);
-        AO_CLIENT_LOG_DEBUG("FetchRows", "NextToken: %s", io_context.m_nextToken.c_str());
-        if (io_context.m_nextToken.empty())
-        {
-            io_context.m_noMorePages = true;
-        }
-    }
-    catch (const Support::ErrorException& e)
-    {
-        io_buffer.GetFetchError().Attach(new Support::ErrorException(e));
-    }
-    catch (...)
-    {
-        io_buffer.GetFetchError().Attach(
-            new Support::ErrorException(MakeAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOUnknownFetchError"))));
-    }
-}
-
-void AOClient::FetchStreamResults(AOExecutionContext& io_context,
-                                  Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome& out_outcome)
-{
-    AO_CLIENT_ENTRANCE("FetchStreamResults");
-    CheckCancelFlag(io_context);
-    Aws::DiveroStreaming::Model::GetQueryResultsStreamRequest request;
-    request.SetQueryExecutionId(io_context.m_queryExecutionId);
-    request.SetMaxResults(m_settings.m_rowsToFetchPerBlock);
-    ORLEK_TRACE(3, "Next page token: %s.", io_context.m_nextToken.c_str());
-    AO_CLIENT_LOG_DEBUG("FetchStreamResults", "Next page token: %s.", io_context.m_nextToken.c_str());
-    if (!io_context.m_nextToken.empty())
-    {
-        request.SetNextToken(io_context.m_nextToken);
-    }
-    io_context.m_nextToken.clear();
-    if (!m_streamingClient)
-    {
-        ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", "Result streaming is off for this connection.",
-                               &io_context);
-    }
-    // Attempts follow each other without delay.
-    const int attempts = std::max(1, m_settings.m_streamRequestAttempts);
-    for (int attempt = 1;; ++attempt)
-    {
-        {
-            ServiceCallTrace trace(m_log, "GetQueryResultsStream");
-            out_outcome = m_streamingClient->GetQueryResultsStream(request);
-        }
-        if (out_outcome.IsSuccess())
-        {
-            return;
-        }
-        const auto& error = out_outcome.GetError();
-        const int type = static_cast<int>(error.GetErrorType());
-        const int code = static_cast<int>(error.GetResponseCode());
-        ORLEK_TRACE(3, "Stream outcome unsuccessful. [Error Type: %d][RespondCode: %d][Exception Name: %s Msg: %s].",
-                    type, code, error.GetExceptionName().c_str(), error.GetMessage().c_str());
-        AO_CLIENT_LOG_DEBUG("FetchStreamResults",
-                            "Stream outcome unsuccessful. [Error Type: %d][RespondCode: %d][Exception Name: %s Msg: %s].",
-                            type, code, error.GetExceptionName().c_str(), error.GetMessage().c_str());
-        if (attempt >= attempts)
-        {
-            ThrowDiveroClientError(type, code, error.GetExceptionName(), error.GetMessage(), &io_context);
-        }
-    }
-}
-
-void AOClient::GetUpdateCount(AOExecutionContext& io_context, std::int64_t& out_updateCount)
-{
-    AO_CLIENT_ENTRANCE("GetUpdateCount");
-    try
-    {
-        if (m_settings.m_useResultsetStreaming)
-        {
-            Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome outcome;
-            FetchStreamResults(io_context, outcome);
-            out_updateCount = outcome.GetResult().GetUpdateCount();
-            return;
-        }
-        Model::GetQueryResultsRequest request;
-        request.SetQueryExecutionId(io_context.m_queryExecutionId);
-        request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_ROWS));
-        Model::GetQueryResultsOutcome outcome = [&] {
-            ServiceCallTrace trace(m_log, "GetQueryResults");
-            return m_diveroClient->GetQueryResults(request);
-        }();
-        if (!outcome.IsSuccess())
-        {
-            const auto& error = outcome.GetError();
-            ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
-                                   static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
-                                   error.GetMessage(), &io_context);
-        }
-        out_updateCount = outcome.GetResult().GetUpdateCount();
-    }
-    catch (const Support::ErrorException&)
-    {
-        throw;
-    }
-    catch (...)
-    {
-        ORLEK_THROW(MakeAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOUnknownFetchError")));
-    }
-}
-
-void AOClient::ThrowDiveroClientError(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
-                                      const std::string& in_exceptionName, const std::string& in_message,
-                                      const AOExecutionContext* in_context) const
-{
-    Divero::ThrowDiveroClientError(in_errorType, in_httpResponseCode, in_exceptionName, in_message, in_context,
-                                   m_settings.m_isConnected);
+    RunConnectChecks(glue, provider);
 }
 }  // namespace Divero
 }  // namespace Orlek

@@ -68,9 +68,9 @@ void CreateErrorMessage(std::int32_t in_errorType, std::int32_t in_httpResponseC
     io_text += "Error Message: " + in_message;
 }
 
-void ThrowDiveroClientError(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
-                            const std::string& in_exceptionName, const std::string& in_message,
-                            const AOExecutionContext* in_context, bool in_isConnected)
+std::string ComposeErrorText(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
+                             const std::string& in_exceptionName, const std::string& in_message,
+                             const AOExecutionContext* in_context)
 {
     std::string text;
     CreateErrorMessage(in_errorType, in_httpResponseCode, in_exceptionName, in_message, text);
@@ -78,8 +78,16 @@ void ThrowDiveroClientError(std::int32_t in_errorType, std::int32_t in_httpRespo
     {
         text += " [Execution ID: " + in_context->m_queryExecutionId + "]";
     }
+    return text;
+}
+
+void ThrowDiveroClientError(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
+                            const std::string& in_exceptionName, const std::string& in_message,
+                            const AOExecutionContext* in_context, bool in_isConnected)
+{
     ThrowAOError(StateOf(in_errorType, in_message, in_isConnected), MSG_KEY("AODiveroClientError"),
-                 {FromUtf8(text)});
+                 {FromUtf8(ComposeErrorText(in_errorType, in_httpResponseCode, in_exceptionName, in_message,
+                                            in_context))});
 }
 
 void CheckAndThrowFetchError(AOResultSetBuffer& io_buffer)

@@ -21,6 +21,11 @@ void CreateErrorMessage(std::int32_t in_errorType, std::int32_t in_httpResponseC
                         const std::string& in_exceptionName, const std::string& in_message,
                         std::string& io_text);
 
+// The error text followed, when a context is given, by " [Execution ID: <id>]".
+std::string ComposeErrorText(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
+                             const std::string& in_exceptionName, const std::string& in_message,
+                             const AOExecutionContext* in_context);
+
 // Throws HY000 (42000 for a service message beginning SYNTAX_ERROR, 28000 for
 // an authentication failure before the connection is up) "AODiveroClientError"
 // with the composed text and, when a context is given, its execution id.

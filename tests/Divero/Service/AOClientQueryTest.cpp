@@ -1,6 +1,5 @@
 // Starting, polling, cancelling and paging queries against the local Divero service.
 #include "AOServiceHarness.h"
-#include "AwsCore/Auth/SimpleAWSCredentialsProvider.h"
 #include "Divero/AOErrorMatchers.h"
 #include "Divero/API/AOClientErrors.h"
 #include "Divero/API/AOResultSetBuffer.h"
@@ -142,16 +141,34 @@ TEST_F(AOClientQuery, AFailedQueryIsASyntaxErrorNamingItsExecution)
 
 TEST_F(AOClientQuery, AnUnknownKeyIsAnAuthorizationErrorOnlyWhileConnecting)
 {
+    m_settings.m_iamSettings.m_accessKeyId = "AKIDUNKNOWNKEY000000";
     m_settings.m_isConnected = false;
-    std::unique_ptr<AODiveroClientExt> stranger(new AODiveroClientExt(
-        std::make_shared<Aws::Auth::SimpleAWSCredentialsProvider>("AKIDUNKNOWNKEY000000", "secret"), &m_log,
-        LocalDivero::Configuration(LocalDivero::Get().endpoint + m_basePath)));
-    AOClient client(m_settings, &m_log, std::move(stranger));
-    AOExecutionContext context;
-    context.m_query = "Select 1";
-    DiveroTest::ExpectError([&] { client.ExecuteQuery(context, "AwsDataCatalog"); }, "28000", "AODiveroClientError");
+    m_settings.m_connectionTest = true;
+    DiveroTest::ExpectError([&] { MakeClient(); }, "28000", "AODiveroClientError");
+    EXPECT_EQ(std::vector<std::string>{"Select 1"}, [&] {
+        std::vector<std::string> texts;
+        for (const JsonValue& body : LoggedBodies("StartQueryExecution"))
+        {
+            texts.push_back(body.View().GetString("QueryString"));
+        }
+        return texts;
+    }());
+
+    m_settings.m_connectionTest = false;
+    std::unique_ptr<AOClient> client = MakeClient();
     m_settings.m_isConnected = true;
-    DiveroTest::ExpectError([&] { client.ExecuteQuery(context, "AwsDataCatalog"); }, "HY000", "AODiveroClientError");
+    AOExecutionContext context;
+    context.m_query = "SELECT 1";
+    DiveroTest::ExpectError([&] { client->ExecuteQuery(context, "AwsDataCatalog"); }, "HY000", "AODiveroClientError");
+}
+
+TEST_F(AOClientQuery, AWrongSecretFailsTheConnect)
+{
+    m_settings.m_iamSettings.m_secretAccessKey = "not-the-secret";
+    m_settings.m_isConnected = false;
+    m_settings.m_connectionTest = true;
+    DiveroTest::ExpectError([&] { MakeClient(); }, "28000", "AODiveroClientError");
+    EXPECT_FALSE(m_log.Contains("not-the-secret")) << m_log.Dump();
 }
 
 TEST_F(AOClientQuery, CancelWhilePollingStopsTheQuery)

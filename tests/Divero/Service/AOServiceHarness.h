@@ -2,7 +2,6 @@
 #pragma once
 
 #include "Divero/API/AOClient.h"
-#include "Divero/API/AODiveroClientExt.h"
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "ServiceClients/Service/LocalDivero.h"
@@ -28,28 +27,31 @@ protected:
     // The connection's settings as a connected connection holds them.
     Orlek::Divero::DiveroSettings m_settings{&m_log};
 
+    // A connected connection's settings pointing at the local service, with
+    // this test's base path on both endpoints; no connect-time checks.
     AOServiceHarness()
     {
+        const LocalDivero::Service& service = LocalDivero::Get();
+        m_settings.m_region = service.region;
+        m_settings.m_endpointOverride = service.endpoint + m_basePath;
+        m_settings.m_streamingEndpointOverride = service.streamEndpoint + m_basePath;
+        m_settings.m_iamSettings.m_caFile = service.caFile;
+        m_settings.m_iamSettings.m_authType = Orlek::DriverIamSupport::IAM_AUTH_STATIC_KEYS;
+        m_settings.m_iamSettings.m_accessKeyId = service.accessKeyId;
+        m_settings.m_iamSettings.m_secretAccessKey = service.secretAccessKey;
         m_settings.m_outputLocation = "s3://divero-test/results/";
+        m_settings.m_requestTimeout = 10;
+        m_settings.m_metadataRetrievalMethod = Orlek::Divero::AO_METADATA_QUERY;
+        m_settings.m_connectionTest = false;
         m_settings.m_isConnected = true;
         // Paging unless a test turns streaming on.
         m_settings.m_useResultsetStreaming = false;
     }
 
-    // A wrapper over m_settings, as they stand: with a streaming client when streaming is on.
+    // A wrapper over m_settings as they stand.
     std::unique_ptr<Orlek::Divero::AOClient> MakeClient()
     {
-        std::unique_ptr<Orlek::Divero::AODiveroClientExt> client(new Orlek::Divero::AODiveroClientExt(
-            LocalDivero::Credentials(), &m_log, LocalDivero::Configuration(LocalDivero::Get().endpoint + m_basePath)));
-        std::unique_ptr<Aws::DiveroStreaming::DiveroStreamingClient> streaming;
-        if (m_settings.m_useResultsetStreaming)
-        {
-            streaming.reset(new Aws::DiveroStreaming::DiveroStreamingClient(
-                LocalDivero::Credentials(),
-                LocalDivero::Configuration(LocalDivero::Get().streamEndpoint + m_basePath)));
-        }
-        return std::unique_ptr<Orlek::Divero::AOClient>(
-            new Orlek::Divero::AOClient(m_settings, &m_log, std::move(client), std::move(streaming)));
+        return std::unique_ptr<Orlek::Divero::AOClient>(new Orlek::Divero::AOClient(m_settings, &m_log));
     }
 
     // The stream requests of this test, in arrival order.
