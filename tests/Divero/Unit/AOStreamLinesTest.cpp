@@ -1,4 +1,5 @@
 // Lines of the result stream: row values in both spellings, NULLs, metadata, tokens, and the bounded line queue.
+#include "Divero/DataEngine/AODataEngine.h"
 #include "Divero/DataEngine/AOQueryExecutor.h"
 #include "Divero/Model/AOStreamRowBuffer.h"
 #include "Divero/Model/AOStreamRowQueue.h"
@@ -102,4 +103,37 @@ TEST(AOQueryExecutorTextTest, TheLimitZeroFormDropsAClosingSemicolonAndEndsComme
     EXPECT_EQ("SELECT * FROM (SELECT 1 \n) T LIMIT 0", AOQueryExecutor::MakeMetadataQuery("SELECT 1 ; \n"));
     EXPECT_EQ("SELECT * FROM (SELECT 1 -- note\n) T LIMIT 0", AOQueryExecutor::MakeMetadataQuery("SELECT 1 -- note"));
     EXPECT_EQ("SELECT * FROM (SELECT ';'\n) T LIMIT 0", AOQueryExecutor::MakeMetadataQuery("SELECT ';'"));
+}
+
+TEST(AODataEngineClassifyTest, ClassifiesByTheFirstKeywordAfterLeadingComments)
+{
+    using Orlek::Divero::AODataEngine;
+    struct Case
+    {
+        const char* sql;
+        AODataEngine::StatementKind kind;
+    };
+    const Case cases[] = {
+        {"SELECT 1", AODataEngine::SELECT_LIKE},
+        {"  select 1", AODataEngine::SELECT_LIKE},
+        {"-- note\nSELECT 1", AODataEngine::SELECT_LIKE},
+        {"WITH t AS (SELECT 1) SELECT * FROM t", AODataEngine::SELECT_LIKE},
+        {"VALUES 1", AODataEngine::SELECT_LIKE},
+        {"USING x", AODataEngine::SELECT_LIKE},
+        {"SELECTED", AODataEngine::SELECT_LIKE},
+        {"/* tables */ SHOW TABLES", AODataEngine::SHOW_OR_DESCRIBE},
+        {"describe sample", AODataEngine::SHOW_OR_DESCRIBE},
+        {"SHOWCASE", AODataEngine::SHOW_OR_DESCRIBE},
+        {"-- only a comment", AODataEngine::ROW_COUNT},
+        {"/* open SELECT 1", AODataEngine::ROW_COUNT},
+        {"(SELECT 1)", AODataEngine::ROW_COUNT},
+        {"EXPLAIN SELECT 1", AODataEngine::ROW_COUNT},
+        {"{fn NOW()}", AODataEngine::ROW_COUNT},
+        {"CREATE TABLE t (a int)", AODataEngine::ROW_COUNT},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(c.kind, AODataEngine::Classify(Orlek::Support::orlek_wstring(c.sql)));
+    }
 }

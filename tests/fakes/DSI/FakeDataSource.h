@@ -17,6 +17,7 @@
 #include "Support/AutoValueMap.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,9 @@ struct FakeDataSourceConfig
     std::uint16_t m_columnCount = 1;
     std::vector<std::vector<Support::orlek_wstring>> m_rows;
     std::uint64_t m_rowCount = 0;
+    // When set, DSIDriverFactory hands out the driver this builds instead of
+    // the fake one (a test program's way to start a real data source).
+    std::function<IDriver*(std::uint64_t&)> m_driverFactory;
 
     static FakeDataSourceConfig& Get();
     static void Reset();
