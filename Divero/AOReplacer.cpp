@@ -1,4 +1,5 @@
-// The Divero replacer of the ODBC escape scanner: literals, intervals, CONVERT, scalar functions and refusals.
+// The Divero replacer of the ODBC escape scanner: literals, intervals, CONVERT, scalar functions and
+// refusals.
 #include "Divero/AOReplacer.h"
 
 #include "Divero/AOErrors.h"
@@ -80,7 +81,8 @@ orlek_wstring BareConvert(const std::vector<orlek_wstring>& in_parts)
     }
     if (2 != call.m_args.size())
     {
-        ThrowAOError(Support::DIAG_WRONG_NUM_PARAMS, MSG_KEY("AOInvalidEscapeParams"), {FromUtf8(FormatCall(call))});
+        ThrowAOError(Support::DIAG_WRONG_NUM_PARAMS, MSG_KEY("AOInvalidEscapeParams"),
+                     {FromUtf8(FormatCall(call))});
     }
     return AOReplacer::GetCastClause(in_parts[2], in_parts[1]);
 }
@@ -136,7 +138,8 @@ orlek_wstring AOReplacer::GetIntervalType(const orlek_wstring& in_odbcInterval)
     return in_odbcInterval;
 }
 
-orlek_wstring AOReplacer::GetCastClause(const orlek_wstring& in_expression, const orlek_wstring& in_sqlTypeName)
+orlek_wstring AOReplacer::GetCastClause(const orlek_wstring& in_expression,
+                                        const orlek_wstring& in_sqlTypeName)
 {
     const std::string typeText = ToUtf8(in_sqlTypeName);
     std::string diveroType = AOTypeUtilities::MapSqlTypeNameToDiveroTypeName(typeText);

@@ -50,7 +50,8 @@ std::string Join(const Args& in_args, const char* in_separator)
 
 [[noreturn]] void ThrowInvalidParams(const AOScalarCall& in_call)
 {
-    ThrowAOError(Support::DIAG_WRONG_NUM_PARAMS, MSG_KEY("AOInvalidEscapeParams"), {FromUtf8(FormatCall(in_call))});
+    ThrowAOError(Support::DIAG_WRONG_NUM_PARAMS, MSG_KEY("AOInvalidEscapeParams"),
+                 {FromUtf8(FormatCall(in_call))});
 }
 
 std::string Unsupported(const AOScalarCall& in_call)

@@ -1,4 +1,5 @@
-// Names of ODBC scalar functions, SQL type names and interval units that escape rewriting and type mapping compare with.
+// Names of ODBC scalar functions, SQL type names and interval units that escape rewriting and type mapping
+// compare with.
 #pragma once
 
 // Constant-initialised character arrays, so no unit's static initialiser can

@@ -18,7 +18,8 @@ inline std::string ToUtf8(const Support::orlek_wstring& in_text)
 
 inline Support::orlek_wstring FromUtf8(const std::string& in_text)
 {
-    return Support::orlek_wstring(in_text.data(), static_cast<std::int32_t>(in_text.size()), Support::ENC_UTF8);
+    return Support::orlek_wstring(in_text.data(), static_cast<std::int32_t>(in_text.size()),
+                                  Support::ENC_UTF8);
 }
 }  // namespace Divero
 }  // namespace Orlek

@@ -26,8 +26,8 @@ using Support::orlek_wstring;
 
 const char* const FIXED_CHARACTER_TYPES[] = {CHAR_TYPE_NAME, WCHAR_TYPE_NAME, SQLEngine::SE_CHAR_STR,
                                              SQLEngine::SE_WCHAR_STR};
-const char* const VARIABLE_CHARACTER_TYPES[] = {VARCHAR_TYPE_NAME, WVARCHAR_TYPE_NAME, SQLEngine::SE_VARCHAR_STR,
-                                                SQLEngine::SE_WVARCHAR_STR};
+const char* const VARIABLE_CHARACTER_TYPES[] = {VARCHAR_TYPE_NAME, WVARCHAR_TYPE_NAME,
+                                                SQLEngine::SE_VARCHAR_STR, SQLEngine::SE_WVARCHAR_STR};
 const char* const COMPLEX_TYPES[] = {ARRAY_TYPE_NAME, MAP_TYPE_NAME, STRUCT_TYPE_NAME, ROW_TYPE_NAME};
 
 // clang-format off
@@ -162,8 +162,8 @@ std::string AOTypeUtilities::CanonicalizeTypeName(const std::string& in_typeName
     return (std::string::npos == cut) ? in_typeName : in_typeName.substr(0, cut);
 }
 
-void AOTypeUtilities::ExtractDecimalPrecisionAndScale(const std::string& in_typeText, std::int16_t& io_precision,
-                                                      std::int16_t& io_scale)
+void AOTypeUtilities::ExtractDecimalPrecisionAndScale(const std::string& in_typeText,
+                                                      std::int16_t& io_precision, std::int16_t& io_scale)
 {
     if (!IsDecimalName(CanonicalizeTypeName(in_typeText)))
     {
@@ -304,7 +304,8 @@ std::string AOTypeUtilities::MapSqlTypeNameToDiveroTypeName(const std::string& i
     const char* diveroName = FindDiveroNameForSqlName(CanonicalizeTypeName(in_sqlTypeText));
     if (nullptr == diveroName)
     {
-        ThrowAOError(Support::DIAG_INVALID_SQL_DATA_TYPE, MSG_KEY("AOInvalidSqlType"), {FromUtf8(in_sqlTypeText)});
+        ThrowAOError(Support::DIAG_INVALID_SQL_DATA_TYPE, MSG_KEY("AOInvalidSqlType"),
+                     {FromUtf8(in_sqlTypeText)});
     }
     return diveroName;
 }

@@ -2,6 +2,7 @@
 #include "Divero/API/AOAwsSdkLogger.h"
 
 #include "AwsCore/Utils/Logging/FormattedLogSystem.h"
+#include "Divero/AOLogging.h"
 #include "Support/ILogger.h"
 #include "Support/Trace.h"
 #include "Support/TraceError.h"
@@ -17,7 +18,6 @@ namespace
 {
 using AwsLevel = Aws::Utils::Logging::LogLevel;
 
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AOAwsSDKLogger";
 const char* const PROCESS_FUNCTION = "ProcessFormattedStatement";
 
@@ -31,12 +31,12 @@ public:
     AOAwsSDKLogger(AwsLevel in_level, Support::ILogger* in_driverLog)
         : FormattedLogSystem(in_level), m_level(in_level), m_driverLog(in_driverLog)
     {
-        ORLEK_LOG_FUNCTION_ENTRANCE(m_driverLog, LOG_NAMESPACE, LOG_CLASS, LOG_CLASS);
+        AO_LOG_ENTRANCE(m_driverLog, LOG_CLASS, LOG_CLASS);
     }
 
-    ~AOAwsSDKLogger() override { ORLEK_LOG_FUNCTION_ENTRANCE(m_driverLog, LOG_NAMESPACE, LOG_CLASS, "~AOAwsSDKLogger"); }
+    ~AOAwsSDKLogger() override { AO_LOG_ENTRANCE(m_driverLog, LOG_CLASS, "~AOAwsSDKLogger"); }
 
-    void Flush() override { ORLEK_LOG_FUNCTION_ENTRANCE(m_driverLog, LOG_NAMESPACE, LOG_CLASS, "Flush"); }
+    void Flush() override { AO_LOG_ENTRANCE(m_driverLog, LOG_CLASS, "Flush"); }
 
 protected:
     void ProcessFormattedStatement(std::string&& in_statement) override
@@ -46,7 +46,8 @@ protected:
             return;
         }
         Trace(in_statement);
-        if ((nullptr == m_driverLog) || (static_cast<int>(m_driverLog->GetLogLevel()) < static_cast<int>(m_level)))
+        if ((nullptr == m_driverLog) ||
+            (static_cast<int>(m_driverLog->GetLogLevel()) < static_cast<int>(m_level)))
         {
             return;
         }
@@ -87,22 +88,22 @@ private:
         switch (m_level)
         {
             case AwsLevel::Fatal:
-                m_driverLog->LogFatal(LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
+                m_driverLog->LogFatal(AO_LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
                 break;
             case AwsLevel::Error:
-                m_driverLog->LogError(LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
+                m_driverLog->LogError(AO_LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
                 break;
             case AwsLevel::Warn:
-                m_driverLog->LogWarning(LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
+                m_driverLog->LogWarning(AO_LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
                 break;
             case AwsLevel::Info:
-                m_driverLog->LogInfo(LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
+                m_driverLog->LogInfo(AO_LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
                 break;
             case AwsLevel::Debug:
-                m_driverLog->LogDebug(LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
+                m_driverLog->LogDebug(AO_LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
                 break;
             default:
-                m_driverLog->LogTrace(LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
+                m_driverLog->LogTrace(AO_LOG_NAMESPACE, LOG_CLASS, PROCESS_FUNCTION, "%s", in_statement);
                 break;
         }
     }
@@ -129,7 +130,8 @@ Aws::Utils::Logging::LogLevel MapToAwsLogLevel(Support::LogLevel in_level)
 std::shared_ptr<Aws::Utils::Logging::LogSystemInterface> CreateAwsSdkLogger()
 {
     Support::ILogger* driverLog = s_driverWideLogger.load();
-    const AwsLevel level = (nullptr == driverLog) ? AwsLevel::Off : MapToAwsLogLevel(driverLog->GetLogLevel());
+    const AwsLevel level =
+        (nullptr == driverLog) ? AwsLevel::Off : MapToAwsLogLevel(driverLog->GetLogLevel());
     return std::make_shared<AOAwsSDKLogger>(level, driverLog);
 }
 }  // namespace Divero

@@ -119,7 +119,8 @@ std::string StreamingEndpoint(const DiveroSettings& in_settings)
 }
 }  // namespace
 
-AOClient::AOClient(DiveroSettings& io_settings, Support::ILogger* in_log) : m_settings(io_settings), m_log(in_log)
+AOClient::AOClient(DiveroSettings& io_settings, Support::ILogger* in_log)
+    : m_settings(io_settings), m_log(in_log)
 {
     AO_CLIENT_ENTRANCE("AOClient");
     Support::CriticalSectionLock processLock(Sdk().m_lock);

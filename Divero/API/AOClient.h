@@ -1,4 +1,5 @@
-// The connection's gateway to AWS: its Divero, Glue and streaming clients, queries, pages, catalogs and connect checks.
+// The connection's gateway to AWS: its Divero, Glue and streaming clients, queries, pages, catalogs and
+// connect checks.
 #pragma once
 
 #include "AwsCore/Glue/GlueClient.h"
@@ -78,7 +79,8 @@ public:
 
     // The Divero diagnostic of a failed call, with the connection's state.
     [[noreturn]] void ThrowDiveroClientError(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
-                                             const std::string& in_exceptionName, const std::string& in_message,
+                                             const std::string& in_exceptionName,
+                                             const std::string& in_message,
                                              const AOExecutionContext* in_context) const;
 
     // Metadata (AOClientMetadata.cpp).

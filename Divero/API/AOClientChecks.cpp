@@ -1,4 +1,5 @@
-// The checks that end a connect: the automatic metadata method, the catalog under ProxyAPI, the connection test.
+// The checks that end a connect: the automatic metadata method, the catalog under ProxyAPI, the connection
+// test.
 #include "Divero/API/AOClient.h"
 
 #include "AwsCore/Client/CoreErrors.h"
@@ -28,8 +29,9 @@ bool IsGlueUnreachable(std::int32_t in_errorType)
 }
 }  // namespace
 
-void AOClient::RunConnectChecks(const Aws::Client::ClientConfiguration& in_glueConfiguration,
-                                const std::shared_ptr<Aws::Auth::AWSCredentialsProvider>& in_credentialsProvider)
+void AOClient::RunConnectChecks(
+    const Aws::Client::ClientConfiguration& in_glueConfiguration,
+    const std::shared_ptr<Aws::Auth::AWSCredentialsProvider>& in_credentialsProvider)
 {
     if (AO_METADATA_PROXY_API == m_settings.m_metadataRetrievalMethod)
     {
@@ -45,8 +47,9 @@ void AOClient::RunConnectChecks(const Aws::Client::ClientConfiguration& in_glueC
     }
 }
 
-void AOClient::CheckGlueSupport(Aws::Client::ClientConfiguration in_configuration,
-                                const std::shared_ptr<Aws::Auth::AWSCredentialsProvider>& in_credentialsProvider)
+void AOClient::CheckGlueSupport(
+    Aws::Client::ClientConfiguration in_configuration,
+    const std::shared_ptr<Aws::Auth::AWSCredentialsProvider>& in_credentialsProvider)
 {
     AO_CLIENT_ENTRANCE("CheckGlueSupport");
     AO_CLIENT_LOG_DEBUG("CheckGlueSupport", "Performing AWS Glue availability detection.");
@@ -54,7 +57,8 @@ void AOClient::CheckGlueSupport(Aws::Client::ClientConfiguration in_configuratio
         m_settings.m_glueDetectionMaxRetry, m_settings.m_glueDetectionScaleFactor);
     const Aws::Glue::GlueClient detector(in_credentialsProvider, in_configuration);
     const Aws::Glue::Model::GetCatalogImportStatusRequest request;
-    Aws::Glue::Model::GetCatalogImportStatusOutcome outcome = [&] {
+    Aws::Glue::Model::GetCatalogImportStatusOutcome outcome = [&]
+    {
         ClientLogging::ServiceCallTrace trace(m_log, "Aws::Glue", "GlueClient", "GetCatalogImportStatus");
         return detector.GetCatalogImportStatus(request);
     }();
@@ -78,9 +82,10 @@ void AOClient::CheckGlueSupport(Aws::Client::ClientConfiguration in_configuratio
         return;
     }
 
-    AO_CLIENT_LOG_DEBUG("CheckGlueSupport",
-                        "Trying to detect AWS Glue availability by comparing the schema list returned by GetDatabases "
-                        "Glue API and SHOW SCHEMAS query.");
+    AO_CLIENT_LOG_DEBUG(
+        "CheckGlueSupport",
+        "Trying to detect AWS Glue availability by comparing the schema list returned by GetDatabases "
+        "Glue API and SHOW SCHEMAS query.");
     m_settings.m_metadataRetrievalMethod = AO_METADATA_GLUE;
     std::vector<std::string> glueSchemas;
     try
@@ -90,9 +95,10 @@ void AOClient::CheckGlueSupport(Aws::Client::ClientConfiguration in_configuratio
     catch (const Support::ErrorException& e)
     {
         const std::string key = ToUtf8(e.GetMessageKeyOrText());
-        AO_CLIENT_LOG_DEBUG("CheckGlueSupport",
-                            "An exception was caught during AWS Glue availability detection operation. Detail: %s",
-                            key.c_str());
+        AO_CLIENT_LOG_DEBUG(
+            "CheckGlueSupport",
+            "An exception was caught during AWS Glue availability detection operation. Detail: %s",
+            key.c_str());
         // The key Glue's unreachability is actually raised with.
         if (key == MSG_KEY("AOGlueClientNotAvailableError"))
         {
@@ -129,7 +135,8 @@ void AOClient::CheckDiveroConnection()
         AO_CLIENT_LOG_DEBUG("CheckDiveroConnection", "Testing connection with getDatabases().");
         Aws::Glue::Model::GetDatabasesRequest request;
         request.SetMaxResults(1);
-        Aws::Glue::Model::GetDatabasesOutcome outcome = [&] {
+        Aws::Glue::Model::GetDatabasesOutcome outcome = [&]
+        {
             ClientLogging::ServiceCallTrace trace(m_log, "Aws::Glue", "GlueClient", "GetDatabases");
             return m_glueClient->GetDatabases(request);
         }();

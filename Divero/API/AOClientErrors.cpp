@@ -51,7 +51,8 @@ Support::DiagState StateOf(std::int32_t in_errorType, const std::string& in_mess
 }  // namespace
 
 void CreateErrorMessage(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
-                        const std::string& in_exceptionName, const std::string& in_message, std::string& io_text)
+                        const std::string& in_exceptionName, const std::string& in_message,
+                        std::string& io_text)
 {
     if (in_errorType > 0)
     {

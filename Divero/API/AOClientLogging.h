@@ -1,8 +1,8 @@
-// The log lines every operation of the service-client wrapper writes: entrance, debug text, service-call brackets.
+// The log lines every operation of the service-client wrapper writes: entrance, debug text, service-call
+// brackets.
 #pragma once
 
-#include "Support/ILogger.h"
-#include "Support/Trace.h"
+#include "Divero/AOLogging.h"
 
 namespace Orlek
 {
@@ -10,7 +10,6 @@ namespace Divero
 {
 namespace ClientLogging
 {
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AOClient";
 
 // Brackets one service call with the "+++++ enter +++++" and "+++++ exit +++++" trace lines.
@@ -51,30 +50,22 @@ private:
 }  // namespace Divero
 }  // namespace Orlek
 
-#define AO_CLIENT_ENTRANCE(function)                                                                    \
-    do                                                                                                  \
-    {                                                                                                   \
-        ORLEK_TRACE(4, "API/AOClient");                                                                 \
-        ORLEK_LOG_FUNCTION_ENTRANCE(m_log, ::Orlek::Divero::ClientLogging::LOG_NAMESPACE,               \
-                                    ::Orlek::Divero::ClientLogging::LOG_CLASS, function);               \
+#define AO_CLIENT_ENTRANCE(function)                                                 \
+    do                                                                               \
+    {                                                                                \
+        ORLEK_TRACE(4, "API/AOClient");                                              \
+        AO_LOG_ENTRANCE(m_log, ::Orlek::Divero::ClientLogging::LOG_CLASS, function); \
     } while (0)
 
 // A DEBUG line of the wrapper, also written to the trace at level 3.
-#define AO_CLIENT_LOG_DEBUG(function, ...)                                                              \
-    do                                                                                                  \
-    {                                                                                                   \
-        ORLEK_TRACE(3, __VA_ARGS__);                                                                    \
-        if ((nullptr != m_log) && (::Orlek::Support::LOG_INFO < m_log->GetLogLevel()))                  \
-        {                                                                                               \
-            m_log->LogDebug(::Orlek::Divero::ClientLogging::LOG_NAMESPACE,                              \
-                            ::Orlek::Divero::ClientLogging::LOG_CLASS, function, __VA_ARGS__);          \
-        }                                                                                               \
-    } while (0)
+#define AO_CLIENT_LOG_DEBUG(function, ...) \
+    AO_LOG_DEBUG(m_log, ::Orlek::Divero::ClientLogging::LOG_CLASS, function, __VA_ARGS__)
 
 // A Divero service call bracketed by its trace lines.
-#define AO_DIVERO_CALL(operation, call)                                                                 \
-    [&] {                                                                                               \
+#define AO_DIVERO_CALL(operation, call)                                                                    \
+    [&]                                                                                                    \
+    {                                                                                                      \
         ::Orlek::Divero::ClientLogging::ServiceCallTrace aoCallTrace(m_log, "Aws::Divero", "DiveroClient", \
-                                                                    operation);                         \
-        return call;                                                                                    \
+                                                                     operation);                           \
+        return call;                                                                                       \
     }()

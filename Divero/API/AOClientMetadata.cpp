@@ -1,4 +1,5 @@
-// Catalog and schema lists for the connect-time checks: Divero's catalog API, Glue's databases, SQL string results.
+// Catalog and schema lists for the connect-time checks: Divero's catalog API, Glue's databases, SQL string
+// results.
 #include "Divero/API/AOClient.h"
 
 #include "AwsCore/Client/CoreErrors.h"
@@ -27,10 +28,12 @@ using Aws::Client::CoreErrors;
 
 const std::int32_t MAX_PAGE_SIZE = 1000;
 
-#define AO_GLUE_CALL(operation, call)                                                                   \
-    [&] {                                                                                               \
-        ::Orlek::Divero::ClientLogging::ServiceCallTrace aoCallTrace(m_log, "Aws::Glue", "GlueClient", operation); \
-        return call;                                                                                    \
+#define AO_GLUE_CALL(operation, call)                                                                  \
+    [&]                                                                                                \
+    {                                                                                                  \
+        ::Orlek::Divero::ClientLogging::ServiceCallTrace aoCallTrace(m_log, "Aws::Glue", "GlueClient", \
+                                                                     operation);                       \
+        return call;                                                                                   \
     }()
 
 // Glue's authentication failures are these four; no syntax-error test applies.
@@ -81,7 +84,8 @@ std::vector<AOCatalog> AOClient::GetCatalogsWithProxyApi()
     if (!outcome.IsSuccess())
     {
         const auto& error = outcome.GetError();
-        ThrowDiveroClientError(TypeOf(error), CodeOf(error), error.GetExceptionName(), error.GetMessage(), nullptr);
+        ThrowDiveroClientError(TypeOf(error), CodeOf(error), error.GetExceptionName(), error.GetMessage(),
+                               nullptr);
     }
     std::vector<AOCatalog> catalogs;
     for (const Aws::Divero::Model::Catalog& catalog : outcome.GetResult().GetCatalogs())
@@ -100,11 +104,13 @@ std::vector<std::string> AOClient::FetchSchemasWithGlue()
     request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_SIZE));
     for (;;)
     {
-        Aws::Glue::Model::GetDatabasesOutcome outcome = AO_GLUE_CALL("GetDatabases", m_glueClient->GetDatabases(request));
+        Aws::Glue::Model::GetDatabasesOutcome outcome =
+            AO_GLUE_CALL("GetDatabases", m_glueClient->GetDatabases(request));
         if (!outcome.IsSuccess())
         {
             const auto& error = outcome.GetError();
-            ThrowGlueClientError(TypeOf(error), CodeOf(error), error.GetExceptionName(), error.GetMessage(), nullptr);
+            ThrowGlueClientError(TypeOf(error), CodeOf(error), error.GetExceptionName(), error.GetMessage(),
+                                 nullptr);
         }
         m_settings.m_connectionTest = false;
         for (const Aws::Glue::Model::Database& database : outcome.GetResult().GetDatabaseList())
@@ -135,12 +141,13 @@ std::vector<std::string> AOClient::GetMetadataStringResults(const std::string& i
         {
             continue;
         }
-        for (const Aws::Divero::Model::Row& row : buffer.GetOutcome(true).GetResult().GetResultSet().GetRows())
+        for (const Aws::Divero::Model::Row& row :
+             buffer.GetOutcome(true).GetResult().GetResultSet().GetRows())
         {
             if (row.GetData().empty())
             {
-                ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", "A row of the metadata result holds no value.",
-                                       &context);
+                ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "",
+                                       "A row of the metadata result holds no value.", &context);
             }
             values.push_back(row.GetData()[0].GetVarCharValue());
         }
@@ -152,8 +159,8 @@ void AOClient::ThrowGlueClientError(std::int32_t in_errorType, std::int32_t in_h
                                     const std::string& in_exceptionName, const std::string& in_message,
                                     const AOExecutionContext* in_context) const
 {
-    const Support::orlek_wstring text =
-        FromUtf8(ComposeErrorText(in_errorType, in_httpResponseCode, in_exceptionName, in_message, in_context));
+    const Support::orlek_wstring text = FromUtf8(
+        ComposeErrorText(in_errorType, in_httpResponseCode, in_exceptionName, in_message, in_context));
     if (static_cast<std::int32_t>(CoreErrors::NETWORK_CONNECTION) == in_errorType)
     {
         ThrowAOError(Support::DIAG_INVALID_AUTH_SPEC, MSG_KEY("AOGlueClientNotAvailableError"), {text});

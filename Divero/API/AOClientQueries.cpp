@@ -55,7 +55,8 @@ Model::StartQueryExecutionRequest BuildStartRequest(const DiveroSettings& in_set
     {
         Model::EncryptionConfiguration encryption;
         encryption.SetEncryptionOption(static_cast<Model::EncryptionOption>(in_settings.m_encryptionOption));
-        if ((AO_ENC_SSE_KMS == in_settings.m_encryptionOption) || (AO_ENC_CSE_KMS == in_settings.m_encryptionOption))
+        if ((AO_ENC_SSE_KMS == in_settings.m_encryptionOption) ||
+            (AO_ENC_CSE_KMS == in_settings.m_encryptionOption))
         {
             encryption.SetKmsKey(in_settings.m_kmsKey);
         }
@@ -72,7 +73,8 @@ Model::StartQueryExecutionRequest BuildStartRequest(const DiveroSettings& in_set
 
 [[noreturn]] void ThrowQueryCancelled(const AOExecutionContext& in_context)
 {
-    ORLEK_THROW(DSI::OperationCanceledException(AO_ERROR_COMPONENT, Support::orlek_wstring(MSG_KEY("AOQueryCancel")),
+    ORLEK_THROW(DSI::OperationCanceledException(AO_ERROR_COMPONENT,
+                                                Support::orlek_wstring(MSG_KEY("AOQueryCancel")),
                                                 {FromUtf8(in_context.m_query)}));
 }
 
@@ -123,8 +125,8 @@ void AOClient::PollUntilFinished(AOExecutionContext& io_context)
             {
                 const auto& error = outcome.GetError();
                 ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
-                                       static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
-                                       error.GetMessage(), &io_context);
+                                       static_cast<std::int32_t>(error.GetResponseCode()),
+                                       error.GetExceptionName(), error.GetMessage(), &io_context);
             }
         }
         else
@@ -156,7 +158,8 @@ void AOClient::CancelQuery(AOExecutionContext& io_context)
     io_context.m_isCancelled = true;
     if (io_context.m_queryExecutionId.empty())
     {
-        AO_CLIENT_LOG_DEBUG("CancelQuery", "No query ID available for query: %s.  Cancel request not sent to server.",
+        AO_CLIENT_LOG_DEBUG("CancelQuery",
+                            "No query ID available for query: %s.  Cancel request not sent to server.",
                             io_context.m_query.c_str());
         return;
     }
@@ -173,8 +176,8 @@ void AOClient::CancelQuery(AOExecutionContext& io_context)
     AO_CLIENT_LOG_DEBUG("CancelQuery", "Error occurred while trying to cancel query %s. Error message: %s",
                         io_context.m_query.c_str(), message.c_str());
     ORLEK_THROW(Support::ErrorException(Support::SQLState("HY018"), AO_ERROR_COMPONENT,
-                                       Support::orlek_wstring(MSG_KEY("AODiveroClientError")),
-                                       {FromUtf8(message)}));
+                                        Support::orlek_wstring(MSG_KEY("AODiveroClientError")),
+                                        {FromUtf8(message)}));
 }
 
 bool AOClient::CheckCancelFlag(AOExecutionContext& io_context)
@@ -218,8 +221,8 @@ void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_b
         {
             const auto& error = io_buffer.GetQueryResultOutcomeError();
             ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
-                                   static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
-                                   error.GetMessage(), &io_context);
+                                   static_cast<std::int32_t>(error.GetResponseCode()),
+                                   error.GetExceptionName(), error.GetMessage(), &io_context);
         }
         io_buffer.GetTokenFromUnparsedResp(io_context.m_nextToken);
         AO_CLIENT_LOG_DEBUG("FetchRows", "NextToken: %s", io_context.m_nextToken.c_str());
@@ -234,8 +237,8 @@ void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_b
     }
     catch (...)
     {
-        io_buffer.GetFetchError().Attach(
-            new Support::ErrorException(MakeAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOUnknownFetchError"))));
+        io_buffer.GetFetchError().Attach(new Support::ErrorException(
+            MakeAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOUnknownFetchError"))));
     }
 }
 
@@ -262,7 +265,8 @@ void AOClient::FetchStreamResults(AOExecutionContext& io_context,
     const int attempts = std::max(1, m_settings.m_streamRequestAttempts);
     for (int attempt = 1;; ++attempt)
     {
-        out_outcome = AO_DIVERO_CALL("GetQueryResultsStream", m_streamingClient->GetQueryResultsStream(request));
+        out_outcome =
+            AO_DIVERO_CALL("GetQueryResultsStream", m_streamingClient->GetQueryResultsStream(request));
         if (out_outcome.IsSuccess())
         {
             return;
@@ -270,9 +274,10 @@ void AOClient::FetchStreamResults(AOExecutionContext& io_context,
         const auto& error = out_outcome.GetError();
         const int type = static_cast<int>(error.GetErrorType());
         const int code = static_cast<int>(error.GetResponseCode());
-        AO_CLIENT_LOG_DEBUG("FetchStreamResults",
-                            "Stream outcome unsuccessful. [Error Type: %d][RespondCode: %d][Exception Name: %s Msg: %s].",
-                            type, code, error.GetExceptionName().c_str(), error.GetMessage().c_str());
+        AO_CLIENT_LOG_DEBUG(
+            "FetchStreamResults",
+            "Stream outcome unsuccessful. [Error Type: %d][RespondCode: %d][Exception Name: %s Msg: %s].",
+            type, code, error.GetExceptionName().c_str(), error.GetMessage().c_str());
         if (attempt >= attempts)
         {
             ThrowDiveroClientError(type, code, error.GetExceptionName(), error.GetMessage(), &io_context);
@@ -301,8 +306,8 @@ void AOClient::GetUpdateCount(AOExecutionContext& io_context, std::int64_t& out_
         {
             const auto& error = outcome.GetError();
             ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
-                                   static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
-                                   error.GetMessage(), &io_context);
+                                   static_cast<std::int32_t>(error.GetResponseCode()),
+                                   error.GetExceptionName(), error.GetMessage(), &io_context);
         }
         out_updateCount = outcome.GetResult().GetUpdateCount();
     }
@@ -320,8 +325,8 @@ void AOClient::ThrowDiveroClientError(std::int32_t in_errorType, std::int32_t in
                                       const std::string& in_exceptionName, const std::string& in_message,
                                       const AOExecutionContext* in_context) const
 {
-    Divero::ThrowDiveroClientError(in_errorType, in_httpResponseCode, in_exceptionName, in_message, in_context,
-                                   m_settings.m_isConnected);
+    Divero::ThrowDiveroClientError(in_errorType, in_httpResponseCode, in_exceptionName, in_message,
+                                   in_context, m_settings.m_isConnected);
 }
 }  // namespace Divero
 }  // namespace Orlek

@@ -1,6 +1,7 @@
 // The driver's Divero client: endpoint set-up and the GetQueryResults request whose answer is kept raw.
 #include "Divero/API/AODiveroClientExt.h"
 
+#include "Divero/AOLogging.h"
 #include "Divero/API/AOResultSetBuffer.h"
 #include "ServiceClients/Common/RegionalHost.h"
 #include "ServiceClients/Divero/DiveroEndpoint.h"
@@ -16,7 +17,6 @@ namespace Divero
 {
 namespace
 {
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AODiveroClientExt";
 
 bool TraceLogOn(Support::ILogger* in_log)
@@ -30,46 +30,46 @@ std::string ReadAll(std::iostream& io_stream)
 }
 }  // namespace
 
-AODiveroClientExt::AODiveroClientExt(const std::shared_ptr<Aws::Auth::AWSCredentialsProvider>& in_credentialsProvider,
-                                     Support::ILogger* in_log,
-                                     const Aws::Client::ClientConfiguration& in_configuration)
+AODiveroClientExt::AODiveroClientExt(
+    const std::shared_ptr<Aws::Auth::AWSCredentialsProvider>& in_credentialsProvider,
+    Support::ILogger* in_log, const Aws::Client::ClientConfiguration& in_configuration)
     : DiveroClient(in_credentialsProvider, in_configuration), m_log(in_log)
 {
     ORLEK_TRACE(4, "API/AODiveroClientExt");
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "AODiveroClientExt");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "AODiveroClientExt");
     InitEndpoint(in_configuration);
 }
 
 AODiveroClientExt::~AODiveroClientExt()
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "~AODiveroClientExt");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "~AODiveroClientExt");
 }
 
 void AODiveroClientExt::InitEndpoint(const Aws::Client::ClientConfiguration& in_configuration)
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "InitEndpoint");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "InitEndpoint");
     const std::string scheme = Aws::Http::SchemeMapper::ToString(in_configuration.scheme);
     // An override that already names its scheme keeps it rather than getting a second one.
-    m_endpointText =
-        in_configuration.endpointOverride.empty()
-            ? scheme + "://" +
-                  Aws::Divero::DiveroEndpoint::ForRegion(in_configuration.region, in_configuration.useDualStack)
-            : Aws::ServiceClients::EndpointWithScheme(scheme, in_configuration.endpointOverride);
+    m_endpointText = in_configuration.endpointOverride.empty()
+                         ? scheme + "://" +
+                               Aws::Divero::DiveroEndpoint::ForRegion(in_configuration.region,
+                                                                      in_configuration.useDualStack)
+                         : Aws::ServiceClients::EndpointWithScheme(scheme, in_configuration.endpointOverride);
     m_endpoint = Aws::Http::URI(m_endpointText);
     m_endpoint.SetPath(m_endpoint.GetPath() + "/");
 }
 
-bool AODiveroClientExt::GetQueryResultsDelayedParsing(const Aws::Divero::Model::GetQueryResultsRequest& in_request,
-                                                      AOResultSetBuffer& io_buffer) const
+bool AODiveroClientExt::GetQueryResultsDelayedParsing(
+    const Aws::Divero::Model::GetQueryResultsRequest& in_request, AOResultSetBuffer& io_buffer) const
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "GetQueryResultsDelayedParsing");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "GetQueryResultsDelayedParsing");
     const bool traced = TraceLogOn(m_log);
     if (traced)
     {
         m_log->LogTrace("Aws::Client", "AWSClient", "AttemptExhaustively", "+++++ enter +++++");
     }
-    Aws::Client::StreamOutcome outcome =
-        MakeRequestWithUnparsedResponse(m_endpoint, in_request, Aws::Http::HttpMethod::HTTP_POST, Aws::Auth::SIGV4_SIGNER);
+    Aws::Client::StreamOutcome outcome = MakeRequestWithUnparsedResponse(
+        m_endpoint, in_request, Aws::Http::HttpMethod::HTTP_POST, Aws::Auth::SIGV4_SIGNER);
     if (traced)
     {
         m_log->LogTrace("Aws::Client", "AWSClient", "AttemptExhaustively", "+++++ exit +++++");

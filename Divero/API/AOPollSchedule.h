@@ -13,7 +13,8 @@ namespace Divero
 class AOPollSchedule
 {
 public:
-    AOPollSchedule(std::uint32_t in_minIntervalMs, std::uint32_t in_maxIntervalMs, std::uint32_t in_multiplier);
+    AOPollSchedule(std::uint32_t in_minIntervalMs, std::uint32_t in_maxIntervalMs,
+                   std::uint32_t in_multiplier);
 
     std::uint32_t GetIntervalMs() const { return m_intervalMs; }
 

@@ -3,6 +3,7 @@
 
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "AwsCore/ZazireWebServiceResult.h"
+#include "Divero/AOLogging.h"
 #include "Divero/API/AOClientErrors.h"
 #include "Divero/API/AOExecutionContext.h"
 #include "Support/ILogger.h"
@@ -15,13 +16,12 @@ namespace Divero
 {
 namespace
 {
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AOResultSetBuffer";
 
 // The member exactly as the service writes it, without blanks.
 const char NEXT_TOKEN_MEMBER[] = "\"NextToken\":\"";
 
-#define AO_BUFFER_ENTRANCE(function) ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, function)
+#define AO_BUFFER_ENTRANCE(function) AO_LOG_ENTRANCE(m_log, LOG_CLASS, function)
 }  // namespace
 
 AOResultSetBuffer::AOResultSetBuffer(Support::ILogger* in_log)
@@ -104,7 +104,7 @@ void AOResultSetBuffer::ParseData()
     AO_BUFFER_ENTRANCE("ParseData");
     if ((nullptr != m_log) && (Support::LOG_DEBUG < m_log->GetLogLevel()))
     {
-        m_log->LogTrace(LOG_NAMESPACE, LOG_CLASS, "ParseData", "Begin parsing JSON result.");
+        m_log->LogTrace(AO_LOG_NAMESPACE, LOG_CLASS, "ParseData", "Begin parsing JSON result.");
     }
     Aws::Utils::Json::JsonValue document;
     Aws::Http::HttpResponseCode status = Aws::Http::HttpResponseCode::OK;
@@ -117,8 +117,8 @@ void AOResultSetBuffer::ParseData()
             AOExecutionContext context;
             context.m_queryExecutionId = m_queryExecutionId;
             ThrowDiveroClientError(AO_NO_ERROR_TYPE, m_httpResponseCode, "",
-                                   "The results page is not valid JSON: " + document.GetErrorMessage(), &context,
-                                   true);
+                                   "The results page is not valid JSON: " + document.GetErrorMessage(),
+                                   &context, true);
         }
         status = static_cast<Aws::Http::HttpResponseCode>(m_httpResponseCode);
     }
@@ -126,7 +126,7 @@ void AOResultSetBuffer::ParseData()
     m_outcome = AOQueryResultsOutcome(Aws::Divero::Model::GetQueryResultsResult(result));
     if ((nullptr != m_log) && (Support::LOG_DEBUG < m_log->GetLogLevel()))
     {
-        m_log->LogTrace(LOG_NAMESPACE, LOG_CLASS, "ParseData", "Finish parsing JSON result.");
+        m_log->LogTrace(AO_LOG_NAMESPACE, LOG_CLASS, "ParseData", "Finish parsing JSON result.");
     }
     m_numRows = m_outcome.GetResult().GetResultSet().GetRows().size();
     m_isParsed = true;

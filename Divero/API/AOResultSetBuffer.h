@@ -1,4 +1,5 @@
-// One page of query results: the raw answer, parsed into rows only when they are asked for, and the page's stored error.
+// One page of query results: the raw answer, parsed into rows only when they are asked for, and the page's
+// stored error.
 #pragma once
 
 #include "AwsCore/Client/AWSError.h"

@@ -4,6 +4,7 @@
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/DSIEnvPropertyKey.h"
 #include "DSI/IEnvironment.h"
+#include "Divero/AOLogging.h"
 #include "Divero/AOTextConversion.h"
 #include "Divero/API/AOClient.h"
 #include "Divero/Core/AOSettingsReader.h"
@@ -23,11 +24,11 @@ namespace Divero
 {
 namespace
 {
-#define AO_CONNECTION_ENTRANCE(function)                                                       \
-    do                                                                                         \
-    {                                                                                          \
-        ORLEK_TRACE(4, "Core/AOConnection");                                                   \
-        ORLEK_LOG_FUNCTION_ENTRANCE(GetLog(), "Orlek::DiveroODBC", "AOConnection", function); \
+#define AO_CONNECTION_ENTRANCE(function)                     \
+    do                                                       \
+    {                                                        \
+        ORLEK_TRACE(4, "Core/AOConnection");                 \
+        AO_LOG_ENTRANCE(GetLog(), "AOConnection", function); \
     } while (0)
 
 // The number of the next connection log; numbers are never reused.
@@ -52,8 +53,8 @@ AOConnection::AOConnection(DSI::IEnvironment* in_environment)
     AO_CONNECTION_ENTRANCE("AOConnection");
     m_properties.Attach(GetConnectionSettingProperties(nullptr));
     SetConnectionPropertyValues();
-    const Support::orlek_wstring& fallback =
-        DriverSupport::DSProductHelper::GetDriverIDValue(Support::orlek_wstring("use-streaming-api-fallback"));
+    const Support::orlek_wstring& fallback = DriverSupport::DSProductHelper::GetDriverIDValue(
+        Support::orlek_wstring("use-streaming-api-fallback"));
     if (fallback == Support::orlek_wstring("1"))
     {
         m_settings.m_useStreamingFallback = true;
@@ -76,9 +77,9 @@ DSI::IStatement* AOConnection::CreateStatement()
 {
     AO_CONNECTION_ENTRANCE("CreateStatement");
     const Support::AttributeData* catalog = GetProperty(DSI::DSI_CONN_CURRENT_CATALOG);
-    const std::string catalogText =
-        ((nullptr == catalog) || (nullptr == catalog->GetWStringValue())) ? std::string()
-                                                                          : ToUtf8(*catalog->GetWStringValue());
+    const std::string catalogText = ((nullptr == catalog) || (nullptr == catalog->GetWStringValue()))
+                                        ? std::string()
+                                        : ToUtf8(*catalog->GetWStringValue());
     return new AOStatement(this, m_settings, catalogText);
 }
 
@@ -121,7 +122,8 @@ void AOConnection::HandleConnect(const Settings& in_settings)
     AO_CONNECTION_ENTRANCE("HandleConnect");
     m_settings.m_isConnected = false;
     DriverSupport::DSConnectionUtils::LogConnectionSettings(
-        GetLog(), in_settings, nullptr, DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
+        GetLog(), in_settings, nullptr,
+        DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
     m_connectionSettings = in_settings;
     ReadDiveroSettings(in_settings, *m_properties, this, GetLog(), m_settings);
     m_settings.m_isOdbc2Application = IsOdbc2Environment(GetParentEnvironment());

@@ -26,9 +26,11 @@ public:
     Support::ILogger* GetLog() override;
     // The connection never shows a dialog.
     using DriverSupport::DSCommonConnection::PromptDialog;
-    bool PromptDialog(DSI::DSIConnSettingResponseMap& io_responses, DSI::DSIConnSettingRequestMap& io_requests,
-                      void* in_parentWindow, DSI::PromptType in_promptType) override;
-    DriverSupport::DSConnectionSettingProperties* GetConnectionSettingProperties(const Settings* in_settings) override;
+    bool PromptDialog(DSI::DSIConnSettingResponseMap& io_responses,
+                      DSI::DSIConnSettingRequestMap& io_requests, void* in_parentWindow,
+                      DSI::PromptType in_promptType) override;
+    DriverSupport::DSConnectionSettingProperties* GetConnectionSettingProperties(
+        const Settings* in_settings) override;
     void HandleConnect(const Settings& in_settings) override;
     void HandleDoReset() override;
     void HandleUpdateConnectionSettings(const Settings& in_settings, Requests& io_requests) override;

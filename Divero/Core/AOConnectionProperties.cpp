@@ -125,7 +125,8 @@ void AOConnection::SetConnectionPropertyValues()
     }
     for (DSIConnPropertyKey key : SAME_AS_BIGINT)
     {
-        SetProperty(key, Support::AttributeData::MakeNewUInt32AttributeData(ValueOf(DSI_CONN_CONVERT_BIGINT)));
+        SetProperty(key,
+                    Support::AttributeData::MakeNewUInt32AttributeData(ValueOf(DSI_CONN_CONVERT_BIGINT)));
     }
     SetProperty(DSI_CONN_CONVERT_WCHAR,
                 Support::AttributeData::MakeNewUInt32AttributeData(ValueOf(DSI_CONN_CONVERT_CHAR)));
@@ -133,8 +134,8 @@ void AOConnection::SetConnectionPropertyValues()
                 Support::AttributeData::MakeNewUInt32AttributeData(ValueOf(DSI_CONN_CONVERT_VARCHAR)));
     for (const TextProperty& property : TEXT_PROPERTIES)
     {
-        SetProperty(property.m_key,
-                    Support::AttributeData::MakeNewWStringAttributeData(Support::orlek_wstring(property.m_value)));
+        SetProperty(property.m_key, Support::AttributeData::MakeNewWStringAttributeData(
+                                        Support::orlek_wstring(property.m_value)));
     }
 }
 }  // namespace Divero

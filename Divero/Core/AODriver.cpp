@@ -3,6 +3,7 @@
 
 #include "DSI/DSIMessageSource.h"
 #include "Divero/AOErrors.h"
+#include "Divero/AOLogging.h"
 #include "Divero/Core/AOEnvironment.h"
 #include "Divero/Core/AOUtilities.h"
 #include "DriverIamSupport/Core/IAMUtils.h"
@@ -21,14 +22,13 @@ namespace Divero
 {
 namespace
 {
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AODriver";
 
-#define AO_DRIVER_ENTRANCE(function)                                                     \
-    do                                                                                   \
-    {                                                                                    \
-        ORLEK_TRACE(4, "Core/AODriver");                                                 \
-        ORLEK_LOG_FUNCTION_ENTRANCE(m_log.Get(), LOG_NAMESPACE, LOG_CLASS, function); \
+#define AO_DRIVER_ENTRANCE(function)                       \
+    do                                                     \
+    {                                                      \
+        ORLEK_TRACE(4, "Core/AODriver");                   \
+        AO_LOG_ENTRANCE(m_log.Get(), LOG_CLASS, function); \
     } while (0)
 }  // namespace
 
@@ -68,8 +68,8 @@ DSI::IEnvironment* AODriver::CreateEnvironment()
 
 void AODriver::SetDriverPropertyValues()
 {
-    SetProperty(DSI::DSI_DRIVER_DRIVER_NAME,
-                Support::AttributeData::MakeNewWStringAttributeData(DriverSupport::DSProductHelper::GetDriverName()));
+    SetProperty(DSI::DSI_DRIVER_DRIVER_NAME, Support::AttributeData::MakeNewWStringAttributeData(
+                                                 DriverSupport::DSProductHelper::GetDriverName()));
     SetProperty(DSI::DSI_DRIVER_QUERY_LOGGING, Support::AttributeData::MakeNewInt32AttributeData(0));
     // Divero's text is UTF-8 in both kinds of character column.
     SetProperty(DSI::DSI_DRIVER_DATABASE_CHAR_ENCODING,

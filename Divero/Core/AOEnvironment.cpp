@@ -2,6 +2,7 @@
 #include "Divero/Core/AOEnvironment.h"
 
 #include "DSI/IDriver.h"
+#include "Divero/AOLogging.h"
 #include "Divero/Core/AOConnection.h"
 #include "Support/ILogger.h"
 #include "Support/Trace.h"
@@ -12,12 +13,11 @@ namespace Divero
 {
 namespace
 {
-#define AO_ENVIRONMENT_ENTRANCE(function)                                                                    \
-    do                                                                                                       \
-    {                                                                                                        \
-        ORLEK_TRACE(4, "Core/AOEnvironment");                                                                \
-        ORLEK_LOG_FUNCTION_ENTRANCE(GetParentDriver()->GetDriverLog(), "Orlek::DiveroODBC", "AOEnvironment", \
-                                    function);                                                               \
+#define AO_ENVIRONMENT_ENTRANCE(function)                                              \
+    do                                                                                 \
+    {                                                                                  \
+        ORLEK_TRACE(4, "Core/AOEnvironment");                                          \
+        AO_LOG_ENTRANCE(GetParentDriver()->GetDriverLog(), "AOEnvironment", function); \
     } while (0)
 }  // namespace
 

@@ -2,9 +2,10 @@
 #include "Divero/Core/AOStatement.h"
 
 #include "DSI/DSIException.h"
+#include "Divero/AOLogging.h"
 #include "Divero/DataEngine/AODataEngine.h"
-#include "Support/MessageKey.h"
 #include "Support/ILogger.h"
+#include "Support/MessageKey.h"
 #include "Support/Trace.h"
 
 namespace Orlek
@@ -13,11 +14,11 @@ namespace Divero
 {
 namespace
 {
-#define AO_STATEMENT_ENTRANCE(function)                                                      \
-    do                                                                                       \
-    {                                                                                        \
-        ORLEK_TRACE(4, "Core/AOStatement");                                                  \
-        ORLEK_LOG_FUNCTION_ENTRANCE(GetLog(), "Orlek::DiveroODBC", "AOStatement", function); \
+#define AO_STATEMENT_ENTRANCE(function)                     \
+    do                                                      \
+    {                                                       \
+        ORLEK_TRACE(4, "Core/AOStatement");                 \
+        AO_LOG_ENTRANCE(GetLog(), "AOStatement", function); \
     } while (0)
 }  // namespace
 

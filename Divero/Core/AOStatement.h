@@ -16,7 +16,8 @@ class AOStatement : public DSI::DSIStatement
 {
 public:
     // The catalog is the connection's current catalog now; later changes do not reach this statement.
-    AOStatement(DSI::IConnection* in_connection, const DiveroSettings& in_settings, const std::string& in_catalog);
+    AOStatement(DSI::IConnection* in_connection, const DiveroSettings& in_settings,
+                const std::string& in_catalog);
     ~AOStatement() override;
 
     DSI::IDataEngine* CreateDataEngine() override;

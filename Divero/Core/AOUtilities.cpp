@@ -12,8 +12,8 @@ void AOUtilities::SetProductInfo()
 {
     DriverSupport::DSProductHelper::SetProductInfo(
         Support::orlek_wstring(L"DiveroODBC.did"), Support::orlek_wstring(L"Orlek Divero ODBC Driver"),
-        Support::orlek_wstring(L"1.1.0.0001"), "Orlek Divero ODBC Driver", L"_DIVERO_ODBC_INI", L".diveroodbc.ini",
-        Support::orlek_wstring(L"Orlek"));
+        Support::orlek_wstring(L"1.1.0.0001"), "Orlek Divero ODBC Driver", L"_DIVERO_ODBC_INI",
+        L".diveroodbc.ini", Support::orlek_wstring(L"Orlek"));
 }
 }  // namespace Divero
 }  // namespace Orlek

@@ -7,6 +7,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/IStatement.h"
 #include "Divero/AOErrors.h"
+#include "Divero/AOLogging.h"
 #include "Divero/AOTextConversion.h"
 #include "Divero/AOTypeUtilities.h"
 #include "Divero/Core/AOConstants.h"
@@ -36,10 +37,9 @@ namespace
 namespace Model = Aws::Divero::Model;
 using Support::orlek_wstring;
 
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AOBaseResultSet";
 
-#define AO_RESULT_ENTRANCE(function) ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, function)
+#define AO_RESULT_ENTRANCE(function) AO_LOG_ENTRANCE(m_log, LOG_CLASS, function)
 
 // Metadata keep a pointer to the factory that made them, so it lives as long as the process.
 Support::SqlTypeMetadataFactory& TypeMetadataFactory()
@@ -51,8 +51,9 @@ Support::SqlTypeMetadataFactory& TypeMetadataFactory()
 std::string RectifiedTypeName(const Model::ColumnInfo& in_column)
 {
     const std::string& type = in_column.GetType();
-    return Support::IsEqualCI(type, VARCHAR_TYPE_NAME) ? AOTypeUtilities::RectifyTypeName(type, in_column.GetPrecision())
-                                               : AOTypeUtilities::RectifyTypeName(type);
+    return Support::IsEqualCI(type, VARCHAR_TYPE_NAME)
+               ? AOTypeUtilities::RectifyTypeName(type, in_column.GetPrecision())
+               : AOTypeUtilities::RectifyTypeName(type);
 }
 
 // The character length of a column: its precision, the complex-type length
@@ -79,14 +80,14 @@ Support::AutoPtr<Support::SqlTypeMetadata> MakeTypeMetadata(std::int16_t in_sqlT
     if (metadata->IsAnyCharacterType())
     {
         // Character values point at the cell text instead of copying it.
-        metadata.Attach(TypeMetadataFactory().CreateNewSqlTypeMetadata(in_sqlType, false,
-                                                                        Support::TDW_BUFFER_ATTACHED));
+        metadata.Attach(
+            TypeMetadataFactory().CreateNewSqlTypeMetadata(in_sqlType, false, Support::TDW_BUFFER_ATTACHED));
     }
     return metadata;
 }
 
 Support::AutoPtr<DSI::DSIColumnMetadata> MakeColumnMetadata(const Model::ColumnInfo& in_column,
-                                                             std::uint32_t in_size)
+                                                            std::uint32_t in_size)
 {
     Support::AutoPtr<DSI::DSIColumnMetadata> metadata(new DSI::DSIColumnMetadata());
     metadata->m_label = FromUtf8(in_column.GetLabel());
@@ -227,12 +228,14 @@ bool AOBaseResultSet::ParseValues(std::size_t in_valueCount, ValueAt in_valueAt)
 bool AOBaseResultSet::ParseCurrRow(const Model::Row* in_row)
 {
     const std::vector<Model::Datum>& values = in_row->GetData();
-    return ParseValues(values.size(), [&values](std::size_t i) {
-        const Model::Datum& datum = values[i];
-        return datum.VarCharValueHasBeenSet()
-                   ? AOCell{datum.GetVarCharValue().data(), datum.GetVarCharValue().size()}
-                   : AOCell{nullptr, 0};
-    });
+    return ParseValues(values.size(),
+                       [&values](std::size_t i)
+                       {
+                           const Model::Datum& datum = values[i];
+                           return datum.VarCharValueHasBeenSet()
+                                      ? AOCell{datum.GetVarCharValue().data(), datum.GetVarCharValue().size()}
+                                      : AOCell{nullptr, 0};
+                       });
 }
 
 bool AOBaseResultSet::ParseCurStreamRow(const std::vector<AOCell>& in_values)
@@ -296,14 +299,16 @@ void AOBaseResultSet::PostUnexpectedNumColsWarning(std::uint64_t in_valueCount)
     const unsigned long columnCount = static_cast<unsigned long>(m_columnTypes.size());
     if (m_settings.m_suppressWarningDuringFetch)
     {
-        ORLEK_TRACE(2, "Server returned %lu columns for the current result set block but %lu columns are expected.",
-                    valueCount, columnCount);
+        ORLEK_TRACE(
+            2, "Server returned %lu columns for the current result set block but %lu columns are expected.",
+            valueCount, columnCount);
         if ((nullptr != m_log) && (Support::LOG_WARNING <= m_log->GetLogLevel()))
         {
-            m_log->LogWarning(LOG_NAMESPACE, LOG_CLASS, "PostUnexpectedNumColsWarning",
-                              "Server returned %lu columns for the current result set block but %lu columns are "
-                              "expected.",
-                              valueCount, columnCount);
+            m_log->LogWarning(
+                AO_LOG_NAMESPACE, LOG_CLASS, "PostUnexpectedNumColsWarning",
+                "Server returned %lu columns for the current result set block but %lu columns are "
+                "expected.",
+                valueCount, columnCount);
         }
         return;
     }
@@ -312,8 +317,8 @@ void AOBaseResultSet::PostUnexpectedNumColsWarning(std::uint64_t in_valueCount)
     {
         listener->PostWarning(Support::DIAG_GENERAL_WARNING, AO_ERROR_COMPONENT,
                               orlek_wstring(MSG_KEY("AOUnexpectedNumResultColumns")),
-                              {FromUtf8(std::to_string(valueCount)), FromUtf8(std::to_string(columnCount))}, -1,
-                              -1);
+                              {FromUtf8(std::to_string(valueCount)), FromUtf8(std::to_string(columnCount))},
+                              -1, -1);
     }
 }
 
@@ -354,13 +359,15 @@ bool AOBaseResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io
             static_cast<Support::TDWExactNumericType*>(io_data->GetBuffer())->Set(text, length, true);
             return false;
         case Support::TDW_SQL_STINYINT:
-            Store<std::int8_t>(io_data, Support::NumberConverter::ConvertStringToInt8(Text(text, length).c_str(), true));
+            Store<std::int8_t>(
+                io_data, Support::NumberConverter::ConvertStringToInt8(Text(text, length).c_str(), true));
             return false;
         case Support::TDW_SQL_SSMALLINT:
             Store<std::int16_t>(io_data, Support::NumberConverter::ConvertStringToInt16(text, length, true));
             return false;
         case Support::TDW_SQL_SINTEGER:
-            Store<std::int32_t>(io_data, Support::NumberConverter::ConvertStringToInt32(Text(text, length), true));
+            Store<std::int32_t>(io_data,
+                                Support::NumberConverter::ConvertStringToInt32(Text(text, length), true));
             return false;
         case Support::TDW_SQL_SBIGINT:
             Store<std::int64_t>(io_data, Support::NumberConverter::ConvertStringToInt64(text, length, true));
@@ -397,8 +404,8 @@ bool AOBaseResultSet::RetrieveBinary(const AOCell& in_cell, Support::SqlData* io
     }
     m_bytes.resize(m_hexDigits.size() / 2 + 1);
     DSI::DSITypeUtilities::HexStringToBinary(m_hexDigits.data(), m_hexDigits.size(), m_bytes.data());
-    return DSI::DSITypeUtilities::OutputVarBinaryData(m_bytes.data(), m_hexDigits.size() / 2, io_data, in_offset,
-                                                      in_maxSize);
+    return DSI::DSITypeUtilities::OutputVarBinaryData(m_bytes.data(), m_hexDigits.size() / 2, io_data,
+                                                      in_offset, in_maxSize);
 }
 }  // namespace Divero
 }  // namespace Orlek

@@ -1,4 +1,5 @@
-// The base of the Divero result sets: columns from Divero's column descriptions, the current row's cells, typed values.
+// The base of the Divero result sets: columns from Divero's column descriptions, the current row's cells,
+// typed values.
 #pragma once
 
 #include "DSI/Client/DSIResultSetColumns.h"

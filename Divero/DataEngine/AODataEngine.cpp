@@ -2,6 +2,7 @@
 #include "Divero/DataEngine/AODataEngine.h"
 
 #include "DSI/Client/DSIEmptyMetadataSource.h"
+#include "Divero/AOLogging.h"
 #include "Divero/AOReplacer.h"
 #include "Divero/AOTextConversion.h"
 #include "Divero/Core/AOConnection.h"
@@ -18,10 +19,9 @@ namespace Divero
 {
 namespace
 {
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AODataEngine";
 
-#define AO_ENGINE_ENTRANCE(function) ORLEK_LOG_FUNCTION_ENTRANCE(GetLog(), LOG_NAMESPACE, LOG_CLASS, function)
+#define AO_ENGINE_ENTRANCE(function) AO_LOG_ENTRANCE(GetLog(), LOG_CLASS, function)
 
 // Line comments that end in a line break and block comments, each with the blanks after it.
 const wchar_t* const COMMENTS_PATTERN =
@@ -87,19 +87,15 @@ DSI::IQueryExecutor* AODataEngine::Prepare(const Support::orlek_wstring& in_sqlQ
     AOReplacer replacer(m_settings.m_stringColumnLength);
     const std::string query = ToUtf8(escaper.Apply(replacer, in_sqlQuery));
     Support::ILogger* log = GetLog();
-    if ((nullptr != log) && (Support::LOG_INFO < log->GetLogLevel()))
-    {
-        log->LogDebug(LOG_NAMESPACE, LOG_CLASS, "Prepare", "Query after escape: %s", query.c_str());
-    }
+    AO_LOG_DEBUG(log, LOG_CLASS, "Prepare", "Query after escape: %s", query.c_str());
     const StatementKind kind = Classify(in_sqlQuery);
     return new AOQueryExecutor(*m_statement, log, query, IsDirectExecute(), *m_client, m_settings, m_catalog,
                                ROW_COUNT == kind, SELECT_LIKE == kind);
 }
 
-DSI::DSIMetadataSource* AODataEngine::MakeNewMetadataTable(DSI::DSIMetadataTableID,
-                                                          const DSI::DSIMetadataRestrictions& in_restrictions,
-                                                          const Support::orlek_wstring&,
-                                                          const Support::orlek_wstring&, bool)
+DSI::DSIMetadataSource* AODataEngine::MakeNewMetadataTable(
+    DSI::DSIMetadataTableID, const DSI::DSIMetadataRestrictions& in_restrictions,
+    const Support::orlek_wstring&, const Support::orlek_wstring&, bool)
 {
     AO_ENGINE_ENTRANCE("MakeNewMetadataTable");
     return new DSI::DSIEmptyMetadataSource(in_restrictions);

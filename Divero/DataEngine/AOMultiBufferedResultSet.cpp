@@ -1,6 +1,7 @@
 // Prefetching of result pages on the double-buffer manager's producer thread.
 #include "Divero/DataEngine/AOMultiBufferedResultSet.h"
 
+#include "Divero/AOLogging.h"
 #include "Divero/API/AOClient.h"
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/Core/DiveroSettings.h"
@@ -13,18 +14,19 @@ namespace Divero
 {
 namespace
 {
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AOMultiBufferedResultSet";
 
 // Runs on the producer thread; FetchRows keeps every failure in the buffer, so nothing is thrown here.
 std::int32_t AOFetchRequestCallback(void*, void* in_userData, void* io_buffer)
 {
-    static_cast<AOFetchResultCallbackContext*>(in_userData)->FetchInto(*static_cast<AOResultSetBuffer*>(io_buffer));
+    static_cast<AOFetchResultCallbackContext*>(in_userData)
+        ->FetchInto(*static_cast<AOResultSetBuffer*>(io_buffer));
     return 1;
 }
 }  // namespace
 
-AOFetchResultCallbackContext::AOFetchResultCallbackContext(AOClient* in_client, AOExecutionContext* in_context,
+AOFetchResultCallbackContext::AOFetchResultCallbackContext(AOClient* in_client,
+                                                           AOExecutionContext* in_context,
                                                            Support::ILogger* in_log)
     : m_client(in_client), m_context(in_context), m_log(in_log), m_filledCount(0), m_hasMorePages(false)
 {
@@ -32,7 +34,7 @@ AOFetchResultCallbackContext::AOFetchResultCallbackContext(AOClient* in_client, 
 
 void AOFetchResultCallbackContext::FetchInto(AOResultSetBuffer& io_buffer)
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "AOFetchRequestCallback");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "AOFetchRequestCallback");
     // Once the producer runs, only it touches the token and the end flag.
     m_client->FetchRows(*m_context, io_buffer);
     const bool hasMorePages = !m_context->m_noMorePages;
@@ -78,38 +80,39 @@ void AOFetchResultCallbackContext::LogCount(std::uint64_t in_count)
     ORLEK_TRACE(3, "Number of buffers available to consume %lu.", static_cast<unsigned long>(in_count));
     if ((nullptr != m_log) && (Support::LOG_INFO <= m_log->GetLogLevel()))
     {
-        m_log->LogInfo(LOG_NAMESPACE, LOG_CLASS, "AOFetchResultCallbackContext",
+        m_log->LogInfo(AO_LOG_NAMESPACE, LOG_CLASS, "AOFetchResultCallbackContext",
                        "Number of buffers available to consume %lu.", static_cast<unsigned long>(in_count));
     }
 }
 
 AOMultiBufferedResultSet::AOMultiBufferedResultSet(DSI::IStatement& in_statement, AOClient& in_client,
-                                                   AOExecutionContext& io_context, const DiveroSettings& in_settings,
+                                                   AOExecutionContext& io_context,
+                                                   const DiveroSettings& in_settings,
                                                    Support::ILogger* in_log, bool in_hasRowCount,
                                                    bool in_hasHeaderRow)
     : AOResultSet(in_statement, in_client, io_context, in_settings, in_log, in_hasRowCount, in_hasHeaderRow),
       m_callbackContext(&in_client, &io_context, in_log),
       m_manager(nullptr)
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "AOMultiBufferedResultSet");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "AOMultiBufferedResultSet");
 }
 
 AOMultiBufferedResultSet::~AOMultiBufferedResultSet()
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "~AOMultiBufferedResultSet");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "~AOMultiBufferedResultSet");
     CleanUpDoubleBufferManager();
 }
 
 void AOMultiBufferedResultSet::DoCloseCursor()
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "DoCloseCursor");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "DoCloseCursor");
     AOResultSet::DoCloseCursor();
     CleanUpDoubleBufferManager();
 }
 
 bool AOMultiBufferedResultSet::HasMoreBlocks()
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "HasMoreBlocks");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "HasMoreBlocks");
     if (nullptr == m_manager)
     {
         return AOResultSet::HasMoreBlocks();
@@ -119,7 +122,7 @@ bool AOMultiBufferedResultSet::HasMoreBlocks()
 
 void AOMultiBufferedResultSet::RetrieveNextBlock()
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "RetrieveNextBlock");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "RetrieveNextBlock");
     if (nullptr == m_manager)
     {
         StartProducer();

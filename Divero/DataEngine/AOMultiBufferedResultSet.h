@@ -18,7 +18,8 @@ namespace Divero
 class AOFetchResultCallbackContext
 {
 public:
-    AOFetchResultCallbackContext(AOClient* in_client, AOExecutionContext* in_context, Support::ILogger* in_log);
+    AOFetchResultCallbackContext(AOClient* in_client, AOExecutionContext* in_context,
+                                 Support::ILogger* in_log);
 
     // The producer's fetch of one page into the buffer.
     void FetchInto(AOResultSetBuffer& io_buffer);
@@ -48,9 +49,9 @@ private:
 class AOMultiBufferedResultSet : public AOResultSet
 {
 public:
-    AOMultiBufferedResultSet(DSI::IStatement& in_statement, AOClient& in_client, AOExecutionContext& io_context,
-                             const DiveroSettings& in_settings, Support::ILogger* in_log, bool in_hasRowCount,
-                             bool in_hasHeaderRow);
+    AOMultiBufferedResultSet(DSI::IStatement& in_statement, AOClient& in_client,
+                             AOExecutionContext& io_context, const DiveroSettings& in_settings,
+                             Support::ILogger* in_log, bool in_hasRowCount, bool in_hasHeaderRow);
 
     // Stops and joins the producer before any buffer is freed.
     ~AOMultiBufferedResultSet() override;

@@ -3,6 +3,7 @@
 
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/IParameters.h"
+#include "Divero/AOLogging.h"
 #include "Divero/API/AOClient.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "Divero/DataEngine/AOMultiBufferedResultSet.h"
@@ -23,32 +24,25 @@ namespace Divero
 {
 namespace
 {
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AOQueryExecutor";
 
-#define AO_EXECUTOR_ENTRANCE(function) ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, function)
+#define AO_EXECUTOR_ENTRANCE(function) AO_LOG_ENTRANCE(m_log, LOG_CLASS, function)
 
-#define AO_EXECUTOR_LOG_DEBUG(function, ...)                                  \
-    do                                                                        \
-    {                                                                         \
-        if ((nullptr != m_log) && (Support::LOG_INFO < m_log->GetLogLevel())) \
-        {                                                                     \
-            m_log->LogDebug(LOG_NAMESPACE, LOG_CLASS, function, __VA_ARGS__); \
-        }                                                                     \
-    } while (0)
+#define AO_EXECUTOR_LOG_DEBUG(function, ...) AO_LOG_DEBUG(m_log, LOG_CLASS, function, __VA_ARGS__)
 
 const std::uint64_t UNKNOWN_ROW_COUNT = std::numeric_limits<std::uint64_t>::max();
 
 bool IsBlank(char in_char)
 {
-    return (' ' == in_char) || ('\t' == in_char) || ('\n' == in_char) || ('\r' == in_char) || ('\f' == in_char) ||
-           ('\v' == in_char);
+    return (' ' == in_char) || ('\t' == in_char) || ('\n' == in_char) || ('\r' == in_char) ||
+           ('\f' == in_char) || ('\v' == in_char);
 }
 }  // namespace
 
-AOQueryExecutor::AOQueryExecutor(DSI::IStatement& in_statement, Support::ILogger* in_log, const std::string& in_query,
-                                 bool in_isDirect, AOClient& in_client, const DiveroSettings& in_settings,
-                                 const std::string& in_catalog, bool in_isRowCount, bool in_isSelectLike)
+AOQueryExecutor::AOQueryExecutor(DSI::IStatement& in_statement, Support::ILogger* in_log,
+                                 const std::string& in_query, bool in_isDirect, AOClient& in_client,
+                                 const DiveroSettings& in_settings, const std::string& in_catalog,
+                                 bool in_isRowCount, bool in_isSelectLike)
     : m_log(in_log),
       m_query(in_query),
       m_catalog(in_catalog),
@@ -178,16 +172,18 @@ DSI::IResult* AOQueryExecutor::CreateStreamingResultSet()
         if (m_settings.m_useStreamingFallback &&
             (Support::orlek_wstring(MSG_KEY("AODiveroClientError")) == e.GetMessageKeyOrText()))
         {
-            AO_EXECUTOR_LOG_DEBUG("CreateResultSet", "Failed to connect to streaming API.  Trying non-streaming API.");
+            AO_EXECUTOR_LOG_DEBUG("CreateResultSet",
+                                  "Failed to connect to streaming API.  Trying non-streaming API.");
             // Paging starts from the first page again.
             m_context.m_nextToken.clear();
             m_context.m_noMorePages = false;
             return nullptr;
         }
-        AO_EXECUTOR_LOG_DEBUG("CreateResultSet",
-                              "An error was thrown when attempting to connect to the streaming API.  Make sure result "
-                              "set streaming is enabled on the Divero server or set the driver to use pagination "
-                              "instead.  See the Divero ODBC Install and Configuration Guide for more details.");
+        AO_EXECUTOR_LOG_DEBUG(
+            "CreateResultSet",
+            "An error was thrown when attempting to connect to the streaming API.  Make sure result "
+            "set streaming is enabled on the Divero server or set the driver to use pagination "
+            "instead.  See the Divero ODBC Install and Configuration Guide for more details.");
         throw;
     }
 }
@@ -241,9 +237,9 @@ bool AOQueryExecutor::IsBulkExecuteSupported(std::uint64_t, std::vector<DSI::IBu
 void AOQueryExecutor::ExecuteBulk(Support::IWarningListener&, std::vector<DSI::IBulkParameterProcessor*>&,
                                   DSI::IParameterSetIter&, DSI::IParameterSetStatusSet&)
 {
-    ORLEK_THROW(Support::InvalidOperationException(Support::DIAG_GENERAL_ERROR, Support::DSI_ERROR,
-                                                   Support::SupportError(Support::SI_ERR_INVALID_OPR),
-                                                   Support::MakeSourcePositionParams("ExecuteBulk", __FILE__, __LINE__)));
+    ORLEK_THROW(Support::InvalidOperationException(
+        Support::DIAG_GENERAL_ERROR, Support::DSI_ERROR, Support::SupportError(Support::SI_ERR_INVALID_OPR),
+        Support::MakeSourcePositionParams("ExecuteBulk", __FILE__, __LINE__)));
 }
 }  // namespace Divero
 }  // namespace Orlek

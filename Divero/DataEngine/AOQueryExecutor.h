@@ -49,7 +49,8 @@ public:
     bool IsBulkExecuteSupported(std::uint64_t in_parameterSetCount,
                                 std::vector<DSI::IBulkParameterProcessor*>& in_processors) override;
     void ExecuteBulk(Support::IWarningListener& in_warningListener,
-                     std::vector<DSI::IBulkParameterProcessor*>& in_processors, DSI::IParameterSetIter& in_inputIter,
+                     std::vector<DSI::IBulkParameterProcessor*>& in_processors,
+                     DSI::IParameterSetIter& in_inputIter,
                      DSI::IParameterSetStatusSet& io_statusSet) override;
 
     // The result set of the query that has just run; the caller owns it.

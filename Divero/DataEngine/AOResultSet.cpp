@@ -1,6 +1,7 @@
 // Rows of a finished query page by page: the first page at construction, the next when one is used up.
 #include "Divero/DataEngine/AOResultSet.h"
 
+#include "Divero/AOLogging.h"
 #include "Divero/API/AOClient.h"
 #include "Divero/API/AOClientErrors.h"
 #include "Divero/API/AOExecutionContext.h"
@@ -14,10 +15,9 @@ namespace
 {
 namespace Model = Aws::Divero::Model;
 
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AOResultSet";
 
-#define AO_PAGED_ENTRANCE(function) ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, function)
+#define AO_PAGED_ENTRANCE(function) AO_LOG_ENTRANCE(m_log, LOG_CLASS, function)
 }  // namespace
 
 AOResultSet::AOResultSet(DSI::IStatement& in_statement, AOClient& in_client, AOExecutionContext& io_context,

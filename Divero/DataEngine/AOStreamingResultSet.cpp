@@ -1,6 +1,7 @@
 // Rows of the result stream: the producer queues lines, this side parses them into cells as they are read.
 #include "Divero/DataEngine/AOStreamingResultSet.h"
 
+#include "Divero/AOLogging.h"
 #include "Divero/API/AOClient.h"
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/Core/DiveroSettings.h"
@@ -12,10 +13,9 @@ namespace Divero
 {
 namespace
 {
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AOStreamingResultSet";
 
-#define AO_STREAMED_ENTRANCE(function) ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, function)
+#define AO_STREAMED_ENTRANCE(function) AO_LOG_ENTRANCE(m_log, LOG_CLASS, function)
 }  // namespace
 
 AOStreamingResultSet::AOStreamingResultSet(DSI::IStatement& in_statement, AOClient& in_client,

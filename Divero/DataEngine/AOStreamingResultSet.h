@@ -21,9 +21,10 @@ class AOStreamingResultSet : public AOBaseResultSet
 public:
     // Starts the producer and takes the metadata line (and, for a select-like
     // query, the header line); an error of the first response is thrown here.
-    AOStreamingResultSet(DSI::IStatement& in_statement, AOClient& in_client, const AOCancelFlag& in_cancelFlag,
-                         AOExecutionContext& io_context, const DiveroSettings& in_settings, Support::ILogger* in_log,
-                         bool in_hasRowCount, bool in_hasHeaderRow);
+    AOStreamingResultSet(DSI::IStatement& in_statement, AOClient& in_client,
+                         const AOCancelFlag& in_cancelFlag, AOExecutionContext& io_context,
+                         const DiveroSettings& in_settings, Support::ILogger* in_log, bool in_hasRowCount,
+                         bool in_hasHeaderRow);
 
     // Stops and joins the producer first.
     ~AOStreamingResultSet() override;

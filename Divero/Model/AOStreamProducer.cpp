@@ -2,6 +2,7 @@
 #include "Divero/Model/AOStreamProducer.h"
 
 #include "Divero/AOErrors.h"
+#include "Divero/AOLogging.h"
 #include "Divero/AOTextConversion.h"
 #include "Divero/API/AOClient.h"
 #include "Divero/API/AOClientErrors.h"
@@ -19,7 +20,6 @@ namespace Divero
 {
 namespace
 {
-const char* const LOG_NAMESPACE = "Orlek::DiveroODBC";
 const char* const LOG_CLASS = "AOStreamProducer";
 
 const char* Flag(bool in_value)
@@ -28,15 +28,7 @@ const char* Flag(bool in_value)
 }
 }  // namespace
 
-#define AO_PRODUCER_LOG_DEBUG(function, ...)                                          \
-    do                                                                                \
-    {                                                                                 \
-        ORLEK_TRACE(3, __VA_ARGS__);                                                  \
-        if ((nullptr != m_log) && (Support::LOG_INFO < m_log->GetLogLevel()))         \
-        {                                                                             \
-            m_log->LogDebug(LOG_NAMESPACE, LOG_CLASS, function, __VA_ARGS__);         \
-        }                                                                             \
-    } while (0)
+#define AO_PRODUCER_LOG_DEBUG(function, ...) AO_LOG_DEBUG(m_log, LOG_CLASS, function, __VA_ARGS__)
 
 AOStreamProducer::AOStreamProducer(AOClient& in_client, const AOCancelFlag& in_cancelFlag,
                                    AOExecutionContext& io_context, AOStreamRowQueue& io_queue,
@@ -50,12 +42,12 @@ AOStreamProducer::AOStreamProducer(AOClient& in_client, const AOCancelFlag& in_c
       m_hasSeenMetadata(false),
       m_isStopRequested(false)
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "AOStreamProducer");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "AOStreamProducer");
 }
 
 AOStreamProducer::~AOStreamProducer()
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "~AOStreamProducer");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "~AOStreamProducer");
 }
 
 void AOStreamProducer::CheckExceptionAndThrow()
@@ -69,7 +61,7 @@ void AOStreamProducer::CheckExceptionAndThrow()
 
 void AOStreamProducer::DoExecute()
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "DoExecute");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "DoExecute");
     try
     {
         // The first response is asked for even when the context says the pages ended.
@@ -116,7 +108,7 @@ void AOStreamProducer::StoreError(const Support::ErrorException& in_error)
 
 void AOStreamProducer::ProcessNextStream()
 {
-    ORLEK_LOG_FUNCTION_ENTRANCE(m_log, LOG_NAMESPACE, LOG_CLASS, "ProcessNextStream");
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "ProcessNextStream");
     Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome outcome;
     m_client.FetchStreamResults(m_context, outcome);
     std::istream& body = outcome.GetResult().GetPayload();
@@ -176,7 +168,8 @@ void AOStreamProducer::HandleLastLine(std::string& io_line, bool in_isHeader)
         Queue(io_line);
         return;
     }
-    AO_PRODUCER_LOG_DEBUG("ProcessNextStream", "Failed to deserialize last Row, treat it as next page token. [Token: %s]",
+    AO_PRODUCER_LOG_DEBUG("ProcessNextStream",
+                          "Failed to deserialize last Row, treat it as next page token. [Token: %s]",
                           io_line.c_str());
     m_context.m_nextToken = io_line;
 }
@@ -189,7 +182,8 @@ void AOStreamProducer::HandleLine(std::string& io_line, bool in_isHeader)
         if (!metadata->SetMetadataFromLine(io_line))
         {
             m_client.ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "",
-                                            "The first line of the result stream is not its metadata.", &m_context);
+                                            "The first line of the result stream is not its metadata.",
+                                            &m_context);
         }
         m_hasSeenMetadata = true;
         if (m_queue.Put(metadata.Get()))

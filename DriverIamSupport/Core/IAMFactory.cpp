@@ -68,7 +68,8 @@ std::shared_ptr<Aws::Auth::AWSCredentialsProvider> IAMFactory::CreateCredentials
                 Support::orlek_wstring("This authentication type is not available in this driver."),
                 MSG_KEY("IAMConnectionError"));
         case IAM_AUTH_INSTANCE_PROFILE:
-            return std::make_shared<Aws::Auth::InstanceProfileCredentialsProvider>(INSTANCE_PROFILE_REFRESH_MS);
+            return std::make_shared<Aws::Auth::InstanceProfileCredentialsProvider>(
+                INSTANCE_PROFILE_REFRESH_MS);
         default:
             return std::make_shared<Aws::Auth::DefaultAWSCredentialsProviderChain>();
     }

@@ -21,8 +21,9 @@ inline std::string Utf8Of(const Orlek::Support::orlek_wstring& in_text)
 
 inline std::string StateOf(const Orlek::Support::ErrorException& in_error)
 {
-    return in_error.HasCustomState() ? std::string(in_error.GetCustomState().c_str())
-                                     : std::string(Orlek::Support::SQLState::GetStateText(in_error.GetStateKey()));
+    return in_error.HasCustomState()
+               ? std::string(in_error.GetCustomState().c_str())
+               : std::string(Orlek::Support::SQLState::GetStateText(in_error.GetStateKey()));
 }
 
 inline std::vector<std::string> ParamsOf(const Orlek::Support::ErrorException& in_error)

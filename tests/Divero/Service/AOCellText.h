@@ -22,7 +22,8 @@ inline Orlek::Support::AutoPtr<Orlek::Support::SqlData> NewValue(Orlek::DSI::IRe
                                                                  std::uint16_t in_column)
 {
     static Orlek::Support::SqlDataFactory s_factory;
-    Orlek::Support::SqlTypeMetadata* metadata = in_result.GetSelectColumns()->GetColumn(in_column)->GetMetadata();
+    Orlek::Support::SqlTypeMetadata* metadata =
+        in_result.GetSelectColumns()->GetColumn(in_column)->GetMetadata();
     return Orlek::Support::AutoPtr<Orlek::Support::SqlData>(s_factory.CreateNewSqlData(metadata));
 }
 

@@ -1,4 +1,5 @@
-// The wrapper's construction against the local Divero service: the catalog check, the connection test, the endpoints.
+// The wrapper's construction against the local Divero service: the catalog check, the connection test, the
+// endpoints.
 #include "AOCellText.h"
 #include "AOServiceHarness.h"
 #include "Divero/AOErrorMatchers.h"
@@ -85,8 +86,8 @@ TEST_F(AOClientConnect, TheStreamingPortJoinsTheApiOverridesHost)
     m_settings.m_streamingClientPort = stream.substr(stream.rfind(':') + 1);
     std::unique_ptr<AOClient> client = MakeClient();
     Orlek::DSI::Fake::FakeStatement statement(nullptr);
-    AOQueryExecutor executor(statement, &m_log, "SELECT n FROM numbers WHERE n <= 2", true, *client, m_settings,
-                             DEFAULT_CATALOG_NAME, false, true);
+    AOQueryExecutor executor(statement, &m_log, "SELECT n FROM numbers WHERE n <= 2", true, *client,
+                             m_settings, DEFAULT_CATALOG_NAME, false, true);
     executor.Execute(nullptr, nullptr, nullptr, nullptr);
     executor.GetResults()->Reset();
     EXPECT_EQ(2u, DiveroTest::ReadRows(*executor.GetResults()->GetCurrentResult()).size());

@@ -30,7 +30,8 @@ protected:
             const std::string stamp = entry.View().GetString("time");  // 2026-01-01T10:00:00.123+00:00
             std::tm parts = {};
             strptime(stamp.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &parts);
-            millis.push_back(static_cast<double>(timegm(&parts)) * 1000.0 + std::stod(stamp.substr(19, 4)) * 1000.0);
+            millis.push_back(static_cast<double>(timegm(&parts)) * 1000.0 +
+                             std::stod(stamp.substr(19, 4)) * 1000.0);
         }
         return millis;
     }
@@ -50,7 +51,8 @@ protected:
             {
                 for (const auto& row : buffer.GetOutcome(true).GetResult().GetResultSet().GetRows())
                 {
-                    out_firstValues->push_back(row.GetData().empty() ? "" : row.GetData()[0].GetVarCharValue());
+                    out_firstValues->push_back(row.GetData().empty() ? ""
+                                                                     : row.GetData()[0].GetVarCharValue());
                 }
             }
         }
@@ -98,7 +100,8 @@ TEST_F(AOClientQuery, StartSendsTheConnectionsDatabaseAndOutputLocation)
 TEST_F(AOClientQuery, PollsWithGrowingIntervals)
 {
     const std::string sql = OwnQuery("SELECT 1");
-    LocalDivero::Script script(m_basePath.substr(1), R"({"match": ")" + sql + R"(", "running_seconds": 0.4})");
+    LocalDivero::Script script(m_basePath.substr(1),
+                               R"({"match": ")" + sql + R"(", "running_seconds": 0.4})");
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
@@ -118,8 +121,9 @@ TEST_F(AOClientQuery, PollsWithGrowingIntervals)
 TEST_F(AOClientQuery, AFailedQueryIsASyntaxErrorNamingItsExecution)
 {
     const std::string sql = OwnQuery("SELECT 1");
-    LocalDivero::Script script(m_basePath.substr(1),
-                               R"({"match": ")" + sql + R"(", "fail": "syntax_error: line 1:8: no such column"})");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        R"({"match": ")" + sql + R"(", "fail": "syntax_error: line 1:8: no such column"})");
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
@@ -139,27 +143,82 @@ TEST_F(AOClientQuery, AFailedQueryIsASyntaxErrorNamingItsExecution)
     }
 }
 
+TEST_F(AOClientQuery, TheSecondSpellingOfCancelledEndsThePollToo)
+{
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(m_basePath.substr(1),
+                               R"({"match": ")" + sql + R"(", "final_state": "CANCELED"})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    DiveroTest::ExpectError([&] { client->ExecuteQuery(context, "AwsDataCatalog"); }, "HY008",
+                            "AOQueryCancel");
+}
+
+TEST_F(AOClientQuery, FiveFailedPollsInARowReportTheLastOne)
+{
+    m_settings.m_minPollInterval = 1;
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        R"({"match": ")" + sql +
+            R"(", "faults": [{"operation": "GetQueryExecution", "kind": "server_error", "count": 1000}]})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    try
+    {
+        client->ExecuteQuery(context, "AwsDataCatalog");
+        ADD_FAILURE() << "an unreachable poll was not reported";
+    }
+    catch (const Orlek::Support::ErrorException& e)
+    {
+        EXPECT_EQ("HY000", DiveroTest::StateOf(e));
+        const std::string text = DiveroTest::Utf8Of(e.GetMessageParams().at(0));
+        EXPECT_EQ(0u, text.find("Divero Error No: 130, HTTP Response Code: 500, ")) << text;
+    }
+    EXPECT_GE(Logged("GetQueryExecution").size(), static_cast<std::size_t>(AOClient::MAX_FAILED_POLLS));
+}
+
+TEST_F(AOClientQuery, AFailedUpdateCountIsReportedNotReadAsZero)
+{
+    std::unique_ptr<AOClient> client = MakeClient();
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        R"({"match": ")" + sql +
+            R"(", "faults": [{"operation": "GetQueryResults", "kind": "server_error", "count": 100}]})");
+    AOExecutionContext context;
+    context.m_query = sql;
+    client->ExecuteQuery(context, "AwsDataCatalog");
+    std::int64_t count = 0;
+    DiveroTest::ExpectError([&] { client->GetUpdateCount(context, count); }, "HY000", "AODiveroClientError");
+}
+
 TEST_F(AOClientQuery, AnUnknownKeyIsAnAuthorizationErrorOnlyWhileConnecting)
 {
     m_settings.m_iamSettings.m_accessKeyId = "AKIDUNKNOWNKEY000000";
     m_settings.m_isConnected = false;
     m_settings.m_connectionTest = true;
     DiveroTest::ExpectError([&] { MakeClient(); }, "28000", "AODiveroClientError");
-    EXPECT_EQ(std::vector<std::string>{"Select 1"}, [&] {
-        std::vector<std::string> texts;
-        for (const JsonValue& body : LoggedBodies("StartQueryExecution"))
-        {
-            texts.push_back(body.View().GetString("QueryString"));
-        }
-        return texts;
-    }());
+    EXPECT_EQ(std::vector<std::string>{"Select 1"},
+              [&]
+              {
+                  std::vector<std::string> texts;
+                  for (const JsonValue& body : LoggedBodies("StartQueryExecution"))
+                  {
+                      texts.push_back(body.View().GetString("QueryString"));
+                  }
+                  return texts;
+              }());
 
     m_settings.m_connectionTest = false;
     std::unique_ptr<AOClient> client = MakeClient();
     m_settings.m_isConnected = true;
     AOExecutionContext context;
     context.m_query = "SELECT 1";
-    DiveroTest::ExpectError([&] { client->ExecuteQuery(context, "AwsDataCatalog"); }, "HY000", "AODiveroClientError");
+    DiveroTest::ExpectError([&] { client->ExecuteQuery(context, "AwsDataCatalog"); }, "HY000",
+                            "AODiveroClientError");
 }
 
 TEST_F(AOClientQuery, AWrongSecretFailsTheConnect)
@@ -179,7 +238,8 @@ TEST_F(AOClientQuery, CancelWhilePollingStopsTheQuery)
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
-    std::future<void> execution = std::async(std::launch::async, [&] { client->ExecuteQuery(context, "AwsDataCatalog"); });
+    std::future<void> execution =
+        std::async(std::launch::async, [&] { client->ExecuteQuery(context, "AwsDataCatalog"); });
     ASSERT_TRUE(WaitForLogged("GetQueryExecution", 1));
     client->CancelQuery(context);
     DiveroTest::ExpectError([&] { execution.get(); }, "HY008", "AOQueryCancel");
@@ -197,7 +257,8 @@ TEST_F(AOClientQuery, CancelBeforeTheStartSendsNothingAndHoldsUntilCleared)
     context.m_query = "SELECT 1";
     client->CancelQuery(context);
     EXPECT_TRUE(Logged("StopQueryExecution").empty());
-    EXPECT_TRUE(m_log.Contains("No query ID available for query: SELECT 1.  Cancel request not sent to server."));
+    EXPECT_TRUE(
+        m_log.Contains("No query ID available for query: SELECT 1.  Cancel request not sent to server."));
     const std::vector<std::string> params = {"SELECT 1"};
     DiveroTest::ExpectError([&] { client->CheckCancelFlag(context); }, "HY008", "AOQueryCancel", &params);
     DiveroTest::ExpectError([&] { client->CheckCancelFlag(context); }, "HY008", "AOQueryCancel", &params);
@@ -270,7 +331,8 @@ TEST_F(AOClientQuery, AFailedPageWaitsInTheBufferAndIsAskedForAgain)
     const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 3");
     LocalDivero::Script script(
         m_basePath.substr(1),
-        R"({"match": ")" + sql + R"(", "faults": [{"operation": "GetQueryResults", "kind": "server_error", "count": 100}]})");
+        R"({"match": ")" + sql +
+            R"(", "faults": [{"operation": "GetQueryResults", "kind": "server_error", "count": 100}]})");
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;

@@ -1,4 +1,5 @@
-// The Divero data source through the data store interface alone: driver, environment, connection, statement, engine.
+// The Divero data source through the data store interface alone: driver, environment, connection, statement,
+// engine.
 #include "AOCellText.h"
 #include "AOServiceHarness.h"
 #include "DSI/DSIConnPropertyKey.h"
@@ -62,7 +63,8 @@ protected:
 
     void Set(const std::string& in_key, const std::string& in_value)
     {
-        m_request.m_settings[Support::orlek_wstring(in_key)] = Support::Variant(Support::orlek_wstring(in_value));
+        m_request.m_settings[Support::orlek_wstring(in_key)] =
+            Support::Variant(Support::orlek_wstring(in_value));
     }
 
     // Connects, then prepares the text for a direct execution.
@@ -76,8 +78,8 @@ protected:
             m_engine->SetDirectExecute();
         }
         m_executor.reset();
-        m_executor.reset(m_engine->Prepare(Support::orlek_wstring(in_sql.data(), static_cast<std::int32_t>(in_sql.size()),
-                                                                   Support::ENC_UTF8)));
+        m_executor.reset(m_engine->Prepare(Support::orlek_wstring(
+            in_sql.data(), static_cast<std::int32_t>(in_sql.size()), Support::ENC_UTF8)));
     }
 
     DSI::IResult& Execute()
@@ -148,8 +150,9 @@ TEST_F(AODataSource, AnswersTheFixedInformationQuestions)
     EXPECT_EQ(0x80719Cu, m_connection->GetProperty(DSI::DSI_CONN_CONVERT_TINYINT)->GetUInt32Value());
     EXPECT_EQ(0xA2F99Du, m_connection->GetProperty(DSI::DSI_CONN_CONVERT_WVARCHAR)->GetUInt32Value());
     EXPECT_EQ(32767u, m_connection->GetProperty(DSI::DSI_CONN_MAX_BINARY_LITERAL_LEN)->GetUInt32Value());
-    EXPECT_EQ("AwsDataCatalog",
-              DiveroTest::Utf8Of(*m_connection->GetProperty(DSI::DSI_CONN_CURRENT_CATALOG)->GetWStringValue()));
+    EXPECT_EQ(
+        "AwsDataCatalog",
+        DiveroTest::Utf8Of(*m_connection->GetProperty(DSI::DSI_CONN_CURRENT_CATALOG)->GetWStringValue()));
     EXPECT_EQ("1.1.0.0001-preview",
               DiveroTest::Utf8Of(*m_driver->GetProperty(DSI::DSI_DRIVER_DRIVER_VER)->GetWStringValue()));
 }
@@ -170,7 +173,8 @@ TEST_F(AODataSource, SendsEscapesRewritten)
     };
     const Case cases[] = {
         {"SELECT {fn LEFT(name, 3)} FROM sample", "SELECT SUBSTR(name,1,3) FROM sample"},
-        {"SELECT {fn CONVERT(id, SQL_VARCHAR(20))} FROM sample", "SELECT CAST(id AS varchar(20)) FROM sample"},
+        {"SELECT {fn CONVERT(id, SQL_VARCHAR(20))} FROM sample",
+         "SELECT CAST(id AS varchar(20)) FROM sample"},
     };
     std::vector<std::string> expected;
     for (const Case& c : cases)
@@ -192,7 +196,8 @@ TEST_F(AODataSource, RefusedEscapesSendNothing)
         const char* key;
     };
     const Case cases[] = {
-        {"SELECT * FROM {oj sample a LEFT OUTER JOIN sample b ON a.id = b.id}", "22025", "AOUnsupportedOdbcEscape"},
+        {"SELECT * FROM {oj sample a LEFT OUTER JOIN sample b ON a.id = b.id}", "22025",
+         "AOUnsupportedOdbcEscape"},
         {"SELECT {fn SOUNDEX(name)} FROM sample", "42000", "AOUnsupportedScalarFn"},
         {"SELECT {fn SUBSTRING(name, 2)} FROM sample", "07001", "AOInvalidEscapeParams"},
     };
@@ -212,9 +217,12 @@ TEST_F(AODataSource, PreparedStatementsCarryTheirColumnsBeforeExecution)
     m_connection->Connect(m_request);
     m_statement.reset(m_connection->CreateStatement());
     m_engine.reset(m_statement->CreateDataEngine());
-    m_executor.reset(m_engine->Prepare(Support::orlek_wstring("-- columns of sample\nSELECT id, name FROM sample;")));
+    m_executor.reset(
+        m_engine->Prepare(Support::orlek_wstring("-- columns of sample\nSELECT id, name FROM sample;")));
     ASSERT_NE(nullptr, m_executor->GetPrepareMetadata());
     EXPECT_EQ(2, m_executor->GetPrepareMetadata()->GetColumnCount());
-    EXPECT_EQ(std::vector<std::string>{"SELECT * FROM (-- columns of sample\nSELECT id, name FROM sample\n) T LIMIT 0"},
-              StartedQueries());
+    EXPECT_EQ(
+        std::vector<std::string>{
+            "SELECT * FROM (-- columns of sample\nSELECT id, name FROM sample\n) T LIMIT 0"},
+        StartedQueries());
 }

@@ -1,4 +1,5 @@
-// The multi-buffered result set over the local Divero service: prefetched pages in order, errors at their page, prompt close.
+// The multi-buffered result set over the local Divero service: prefetched pages in order, errors at their
+// page, prompt close.
 #include "AOCellText.h"
 #include "AOServiceHarness.h"
 #include "Divero/AOErrorMatchers.h"
@@ -90,7 +91,8 @@ TEST_F(AOMultiBufferedService, ACutThirdPageFailsOnlyWhenItIsReached)
     std::unique_ptr<AOMultiBufferedResultSet> result = Open(sql);
     std::vector<std::string> seen;
     DiveroTest::ExpectError(
-        [&] {
+        [&]
+        {
             while (result->Move(Orlek::DSI::DSI_DIR_NEXT, 0))
             {
                 seen.push_back(CellText(*result, 0));

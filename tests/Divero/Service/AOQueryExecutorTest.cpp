@@ -1,4 +1,5 @@
-// The query executor over the local Divero service: prepare-time runs, streamed, paged and fallback results, row counts, cancel.
+// The query executor over the local Divero service: prepare-time runs, streamed, paged and fallback results,
+// row counts, cancel.
 #include "AOCellText.h"
 #include "AOServiceHarness.h"
 #include "DSI/IColumn.h"
@@ -24,8 +25,8 @@ class AOQueryExecutorService : public DiveroTest::AOServiceHarness
 protected:
     AOQueryExecutorService() : m_statement(nullptr) {}
 
-    std::unique_ptr<AOQueryExecutor> Prepare(const std::string& in_sql, bool in_isDirect, bool in_isRowCount = false,
-                                             bool in_isSelectLike = true)
+    std::unique_ptr<AOQueryExecutor> Prepare(const std::string& in_sql, bool in_isDirect,
+                                             bool in_isRowCount = false, bool in_isSelectLike = true)
     {
         if (!m_client)
         {
@@ -43,7 +44,10 @@ protected:
         return *results->GetCurrentResult();
     }
 
-    static void Execute(AOQueryExecutor& io_executor) { io_executor.Execute(nullptr, nullptr, nullptr, nullptr); }
+    static void Execute(AOQueryExecutor& io_executor)
+    {
+        io_executor.Execute(nullptr, nullptr, nullptr, nullptr);
+    }
 
     std::vector<std::string> StartedQueries() const
     {
@@ -119,7 +123,8 @@ TEST_F(AOQueryExecutorService, TinyQueuesStillDeliverEveryRow)
     {
         SCOPED_TRACE(size);
         m_settings.m_streamQueueSize = size;
-        std::unique_ptr<AOQueryExecutor> executor = Prepare("SELECT n FROM numbers WHERE n <= 50 ORDER BY n", true);
+        std::unique_ptr<AOQueryExecutor> executor =
+            Prepare("SELECT n FROM numbers WHERE n <= 50 ORDER BY n", true);
         Execute(*executor);
         EXPECT_EQ(Numbers(50), FirstColumn(Result(*executor)));
     }
@@ -129,11 +134,13 @@ TEST_F(AOQueryExecutorService, AStreamWithoutItsFinalLineFeedIsAStreamStateError
 {
     m_settings.m_useResultsetStreaming = true;
     const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 3");
-    LocalDivero::Script script(m_basePath.substr(1),
-                               R"({"match": ")" + sql + R"(", "stream_no_final_newline": true, "page_size": 2})");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        R"({"match": ")" + sql + R"(", "stream_no_final_newline": true, "page_size": 2})");
     std::unique_ptr<AOQueryExecutor> executor = Prepare(sql, true);
     DiveroTest::ExpectError(
-        [&] {
+        [&]
+        {
             Execute(*executor);
             FirstColumn(Result(*executor));
         },
@@ -149,7 +156,8 @@ TEST_F(AOQueryExecutorService, ARefusedStreamFallsBackToPagesWhenAllowed)
     std::unique_ptr<AOQueryExecutor> executor = Prepare(sql, true);
     Execute(*executor);
     EXPECT_EQ(Numbers(5), FirstColumn(Result(*executor)));
-    EXPECT_TRUE(m_log.Contains("Failed to connect to streaming API.  Trying non-streaming API.")) << m_log.Dump();
+    EXPECT_TRUE(m_log.Contains("Failed to connect to streaming API.  Trying non-streaming API."))
+        << m_log.Dump();
     EXPECT_FALSE(Logged("GetQueryResults").empty());
 }
 
@@ -201,8 +209,10 @@ TEST_F(AOQueryExecutorService, TwoThrottledStreamRequestsStillGiveEveryRow)
 
 TEST_F(AOQueryExecutorService, PreparingASelectRunsOnlyItsLimitZeroForm)
 {
-    std::unique_ptr<AOQueryExecutor> executor = Prepare("SELECT n, label FROM numbers WHERE n <= 2 -- two rows;\n;", false);
-    const std::vector<std::string> prepared = {"SELECT * FROM (SELECT n, label FROM numbers WHERE n <= 2 -- two rows;\n\n) T LIMIT 0"};
+    std::unique_ptr<AOQueryExecutor> executor =
+        Prepare("SELECT n, label FROM numbers WHERE n <= 2 -- two rows;\n;", false);
+    const std::vector<std::string> prepared = {
+        "SELECT * FROM (SELECT n, label FROM numbers WHERE n <= 2 -- two rows;\n\n) T LIMIT 0"};
     EXPECT_EQ(prepared, StartedQueries());
     Orlek::DSI::IColumns* columns = Result(*executor).GetSelectColumns();
     ASSERT_EQ(2, columns->GetColumnCount());
@@ -242,7 +252,8 @@ TEST_F(AOQueryExecutorService, ARowCountStatementReportsTheServicesUpdateCount)
         SCOPED_TRACE(streaming);
         m_settings.m_useResultsetStreaming = streaming;
         m_client = MakeClient();
-        const std::string table = "t_" + std::to_string(streaming) + "_" + LocalDivero::UniqueName("x").substr(2);
+        const std::string table =
+            "t_" + std::to_string(streaming) + "_" + LocalDivero::UniqueName("x").substr(2);
         std::string name;
         for (char c : table)
         {

@@ -55,10 +55,10 @@ TEST_F(AOResultSetService, ReadsTheSampleTableWithEveryColumnTyped)
     std::unique_ptr<AOResultSet> result = Open("SELECT * FROM sample ORDER BY id");
     Orlek::DSI::IColumns* columns = result->GetSelectColumns();
     ASSERT_EQ(17, columns->GetColumnCount());
-    const SQLSMALLINT expectedTypes[] = {SQL_INTEGER, SQL_VARCHAR,   SQL_BIGINT,         SQL_SMALLINT, SQL_TINYINT,
-                                         SQL_DOUBLE,  SQL_REAL,      SQL_BIT,            SQL_TYPE_DATE,
-                                         SQL_TYPE_TIMESTAMP,         SQL_DECIMAL,        SQL_VARBINARY,
-                                         SQL_VARCHAR, SQL_VARCHAR,   SQL_VARCHAR,        SQL_CHAR,     SQL_VARCHAR};
+    const SQLSMALLINT expectedTypes[] = {
+        SQL_INTEGER, SQL_VARCHAR, SQL_BIGINT,    SQL_SMALLINT,       SQL_TINYINT, SQL_DOUBLE,
+        SQL_REAL,    SQL_BIT,     SQL_TYPE_DATE, SQL_TYPE_TIMESTAMP, SQL_DECIMAL, SQL_VARBINARY,
+        SQL_VARCHAR, SQL_VARCHAR, SQL_VARCHAR,   SQL_CHAR,           SQL_VARCHAR};
     for (std::uint16_t c = 0; c < 17; ++c)
     {
         SCOPED_TRACE(c);
@@ -184,14 +184,16 @@ TEST_F(AOResultSetService, ASuppressedWarningGoesToTheLogOnly)
     const Rows expected = {{"a", "b"}};
     EXPECT_EQ(expected, ReadRows(*result));
     EXPECT_TRUE(m_warnings.m_warnings.empty());
-    EXPECT_TRUE(m_log.Contains("Server returned 3 columns for the current result set block but 2 columns are expected."))
+    EXPECT_TRUE(m_log.Contains(
+        "Server returned 3 columns for the current result set block but 2 columns are expected."))
         << m_log.Dump();
 }
 
 TEST_F(AOResultSetService, ACutThirdPageFailsOnlyWhenItIsReached)
 {
     const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 10 ORDER BY n");
-    LocalDivero::Script script(m_basePath.substr(1), ScriptFor(sql, R"("page_size": 4, "malformed_pages": [3])"));
+    LocalDivero::Script script(m_basePath.substr(1),
+                               ScriptFor(sql, R"("page_size": 4, "malformed_pages": [3])"));
     std::unique_ptr<AOResultSet> result = Open(sql);
     std::vector<std::string> seen;
     try
@@ -217,7 +219,8 @@ TEST_F(AOResultSetService, AFailedFirstPageFailsTheOpenAndIsAskedForAgain)
     const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 3 ORDER BY n");
     LocalDivero::Script script(
         m_basePath.substr(1),
-        ScriptFor(sql, R"("faults": [{"operation": "GetQueryResults", "kind": "server_error", "count": 1}])"));
+        ScriptFor(sql,
+                  R"("faults": [{"operation": "GetQueryResults", "kind": "server_error", "count": 1}])"));
     try
     {
         Open(sql);

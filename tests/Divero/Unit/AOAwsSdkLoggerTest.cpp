@@ -50,13 +50,13 @@ bool AnyContains(const std::vector<std::string>& in_texts, const std::string& in
 
 TEST(AOAwsSdkLoggerTest, MapsDriverLevelsInOrderAndTheRestToOff)
 {
-    using Orlek::Support::LOG_OFF;
-    using Orlek::Support::LOG_FATAL;
-    using Orlek::Support::LOG_ERROR;
-    using Orlek::Support::LOG_WARNING;
-    using Orlek::Support::LOG_INFO;
     using Orlek::Support::LOG_DEBUG;
+    using Orlek::Support::LOG_ERROR;
+    using Orlek::Support::LOG_FATAL;
+    using Orlek::Support::LOG_INFO;
+    using Orlek::Support::LOG_OFF;
     using Orlek::Support::LOG_TRACE;
+    using Orlek::Support::LOG_WARNING;
     EXPECT_EQ(AwsLevel::Off, Orlek::Divero::MapToAwsLogLevel(LOG_OFF));
     EXPECT_EQ(AwsLevel::Fatal, Orlek::Divero::MapToAwsLogLevel(LOG_FATAL));
     EXPECT_EQ(AwsLevel::Error, Orlek::Divero::MapToAwsLogLevel(LOG_ERROR));

@@ -1,9 +1,9 @@
 // The poll schedule, the composed error text with its SQLSTATE, and the raw page buffer.
+#include "Divero/AOErrorMatchers.h"
 #include "Divero/API/AOClientErrors.h"
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/API/AOPollSchedule.h"
 #include "Divero/API/AOResultSetBuffer.h"
-#include "Divero/AOErrorMatchers.h"
 #include "fakes/Support/RecordingLogger.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +51,10 @@ TEST(AOPollScheduleTest, ASmallMaximumIsReached)
 
 TEST(AOClientErrorsTest, ComposesOnlyThePartsThatAreThere)
 {
-    EXPECT_EQ("Divero Error No: 130, HTTP Response Code: 500, Exception Name: InternalServerException, "
-              "Error Message: boom",
-              ErrorText(130, 500, "InternalServerException", "boom"));
+    EXPECT_EQ(
+        "Divero Error No: 130, HTTP Response Code: 500, Exception Name: InternalServerException, "
+        "Error Message: boom",
+        ErrorText(130, 500, "InternalServerException", "boom"));
     EXPECT_EQ("Error Message: boom", ErrorText(0, -1, "", "boom"));
     EXPECT_EQ("Error Message: boom", ErrorText(AO_NO_ERROR_TYPE, 0, "", "boom"));
     EXPECT_EQ("Exception Name: X, Error Message: ", ErrorText(-1, -1, "X", ""));
@@ -82,7 +83,8 @@ TEST(AOClientErrorsTest, ChoosesTheStateBySyntaxAuthenticationAndConnection)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.message) + (c.connected ? " connected" : ""));
-        DiveroTest::ExpectError([&] { ThrowDiveroClientError(c.type, 400, "", c.message, nullptr, c.connected); },
+        DiveroTest::ExpectError([&]
+                                { ThrowDiveroClientError(c.type, 400, "", c.message, nullptr, c.connected); },
                                 c.state, "AODiveroClientError");
     }
 }
@@ -91,8 +93,9 @@ TEST(AOClientErrorsTest, NamesTheExecutionIdEvenWhenThereIsNoneYet)
 {
     AOExecutionContext context;
     std::vector<std::string> params = {"Error Message: SYNTAX_ERROR: x [Execution ID: ]"};
-    DiveroTest::ExpectError([&] { ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", "SYNTAX_ERROR: x", &context, true); },
-                            "42000", "AODiveroClientError", &params);
+    DiveroTest::ExpectError(
+        [&] { ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", "SYNTAX_ERROR: x", &context, true); }, "42000",
+        "AODiveroClientError", &params);
     context.m_queryExecutionId = "q-1";
     params = {"Divero Error No: 135, HTTP Response Code: 400, Error Message: slow [Execution ID: q-1]"};
     DiveroTest::ExpectError([&] { ThrowDiveroClientError(135, 400, "", "slow", &context, true); }, "HY000",

@@ -1,6 +1,6 @@
 // ODBC escapes rewritten into Divero SQL through the escape scanner, and the escapes that are refused.
-#include "Divero/AOReplacer.h"
 #include "Divero/AOErrorMatchers.h"
+#include "Divero/AOReplacer.h"
 #include "Support/ODBCEscaper.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,8 @@ std::string Rewrite(const std::string& in_sql)
 {
     ODBCEscaper escaper;
     AOReplacer replacer(255);
-    const orlek_wstring text(in_sql.data(), static_cast<std::int32_t>(in_sql.size()), Orlek::Support::ENC_UTF8);
+    const orlek_wstring text(in_sql.data(), static_cast<std::int32_t>(in_sql.size()),
+                             Orlek::Support::ENC_UTF8);
     return DiveroTest::Utf8Of(escaper.Apply(replacer, text));
 }
 
@@ -114,7 +115,8 @@ TEST(AOReplacerTest, RewritesNumericAndDateFunctions)
         {"SELECT {fn DAYOFWEEK(d)}",
          "SELECT CASE DAY_OF_WEEK(CAST(d AS DATE)) WHEN 7 THEN 1 ELSE DAY_OF_WEEK(CAST(d AS DATE)) + 1 END"},
         {"SELECT {fn EXTRACT(SECOND FROM ts)}",
-         "SELECT EXTRACT(SECOND FROM ts) + CAST(DATE_FORMAT(CAST(ts AS TIMESTAMP),'%f') AS DOUBLE) / 1000000.0"},
+         "SELECT EXTRACT(SECOND FROM ts) + CAST(DATE_FORMAT(CAST(ts AS TIMESTAMP),'%f') AS DOUBLE) / "
+         "1000000.0"},
         {"SELECT {fn EXTRACT(YEAR FROM ts)}", "SELECT EXTRACT(YEAR FROM ts)"},
         {"SELECT {fn TIMESTAMPDIFF(SQL_TSI_MONTH, a, b)}", "SELECT DATE_DIFF('month',a,b)"},
         {"SELECT {fn TIMESTAMPADD(sql_tsi_frac_second, 1, ts)}", "SELECT DATE_ADD('millisecond',1,ts)"},
@@ -191,5 +193,6 @@ TEST(AOReplacerTest, RefusesRepeatCountsThatAreNotSmallLiterals)
     EXPECT_EQ(longest + ")", Rewrite("SELECT {fn SPACE(10000)}"));
     DiveroTest::ExpectError([] { Rewrite("SELECT {fn REPEAT('ab', n)}"); }, "", "StrToNumConvFailed");
     DiveroTest::ExpectError([] { Rewrite("SELECT {fn SPACE(?)}"); }, "", "StrToNumConvFailed");
-    DiveroTest::ExpectError([] { Rewrite("SELECT {fn SPACE(99999999999)}"); }, "", "StrToNumConvFailedOverflow");
+    DiveroTest::ExpectError([] { Rewrite("SELECT {fn SPACE(99999999999)}"); }, "",
+                            "StrToNumConvFailedOverflow");
 }

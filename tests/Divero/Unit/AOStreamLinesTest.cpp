@@ -1,4 +1,5 @@
-// Lines of the result stream: row values in both spellings, NULLs, metadata, tokens, and the bounded line queue.
+// Lines of the result stream: row values in both spellings, NULLs, metadata, tokens, and the bounded line
+// queue.
 #include "Divero/DataEngine/AODataEngine.h"
 #include "Divero/DataEngine/AOQueryExecutor.h"
 #include "Divero/Model/AOStreamRowBuffer.h"
@@ -64,7 +65,8 @@ TEST(AOStreamLinesTest, TellsRowLinesFromTokens)
 TEST(AOStreamLinesTest, ReadsTheMetadataLine)
 {
     AOStreamRowBuffer buffer;
-    ASSERT_TRUE(buffer.SetMetadataFromLine(R"({"columnInfo":[{"name":"n","type":"bigint"},{"name":"s","type":"varchar"}]})"));
+    ASSERT_TRUE(buffer.SetMetadataFromLine(
+        R"({"columnInfo":[{"name":"n","type":"bigint"},{"name":"s","type":"varchar"}]})"));
     ASSERT_EQ(2u, buffer.GetMetadata().GetColumnInfo().size());
     EXPECT_EQ("bigint", buffer.GetMetadata().GetColumnInfo()[0].GetType());
     EXPECT_FALSE(buffer.IsEndMarker());
@@ -101,7 +103,8 @@ TEST(AOQueryExecutorTextTest, TheLimitZeroFormDropsAClosingSemicolonAndEndsComme
 {
     EXPECT_EQ("SELECT * FROM (SELECT 1\n) T LIMIT 0", AOQueryExecutor::MakeMetadataQuery("SELECT 1"));
     EXPECT_EQ("SELECT * FROM (SELECT 1 \n) T LIMIT 0", AOQueryExecutor::MakeMetadataQuery("SELECT 1 ; \n"));
-    EXPECT_EQ("SELECT * FROM (SELECT 1 -- note\n) T LIMIT 0", AOQueryExecutor::MakeMetadataQuery("SELECT 1 -- note"));
+    EXPECT_EQ("SELECT * FROM (SELECT 1 -- note\n) T LIMIT 0",
+              AOQueryExecutor::MakeMetadataQuery("SELECT 1 -- note"));
     EXPECT_EQ("SELECT * FROM (SELECT ';'\n) T LIMIT 0", AOQueryExecutor::MakeMetadataQuery("SELECT ';'"));
 }
 

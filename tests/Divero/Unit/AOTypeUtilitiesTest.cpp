@@ -34,12 +34,9 @@ TEST(AOTypeUtilitiesTest, CanonicalizeCutsAtTheFirstAngleElseTheFirstParenthesis
         const char* expected;
     };
     const Case cases[] = {
-        {"array<decimal(10,2)>", "array"},
-        {"decimal(10,2)", "decimal"},
-        {"row(a array<int>)", "row(a array"},
-        {"varchar", "varchar"},
-        {" integer ", " integer "},
-        {"", ""},
+        {"array<decimal(10,2)>", "array"},    {"decimal(10,2)", "decimal"},
+        {"row(a array<int>)", "row(a array"}, {"varchar", "varchar"},
+        {" integer ", " integer "},           {"", ""},
     };
     for (const Case& c : cases)
     {
@@ -85,7 +82,8 @@ TEST(AOTypeUtilitiesTest, MapsDiveroTypesToSqlTypes)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.text) + (c.unicode ? " unicode" : "") + (c.odbc2 ? " odbc2" : ""));
-        EXPECT_EQ(c.expected, AOTypeUtilities::MapDiveroTypeNameToSqlType(c.text, Options(c.unicode, c.odbc2)));
+        EXPECT_EQ(c.expected,
+                  AOTypeUtilities::MapDiveroTypeNameToSqlType(c.text, Options(c.unicode, c.odbc2)));
     }
 }
 
@@ -98,15 +96,9 @@ TEST(AOTypeUtilitiesTest, ExtractsDecimalPrecisionAndScaleOrKeepsThePreset)
         std::int16_t scale;
     };
     const Case cases[] = {
-        {"decimal(10,2)", 10, 2},
-        {"DECIMAL(5,1)", 5, 1},
-        {"SQL_DECIMAL(12,4)", 12, 4},
-        {"decimal(10)", 38, 0},
-        {"decimal(10, 2)", 10, 0},
-        {"decimal(10,2", 38, 0},
-        {"decimal(x,2)", 38, 0},
-        {"numeric(5,1)", 38, 0},
-        {"varchar(5,1)", 38, 0},
+        {"decimal(10,2)", 10, 2}, {"DECIMAL(5,1)", 5, 1},    {"SQL_DECIMAL(12,4)", 12, 4},
+        {"decimal(10)", 38, 0},   {"decimal(10, 2)", 10, 0}, {"decimal(10,2", 38, 0},
+        {"decimal(x,2)", 38, 0},  {"numeric(5,1)", 38, 0},   {"varchar(5,1)", 38, 0},
         {"decimal", 38, 0},
     };
     for (const Case& c : cases)
@@ -128,17 +120,9 @@ TEST(AOTypeUtilitiesTest, ExtractsCharacterLengthsWithDefaults)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"varchar(300)", 300},
-        {"varchar", 65535},
-        {"char", 1},
-        {"CHAR(x)", 1},
-        {"wvarchar(12)", 12},
-        {"SQL_WCHAR", 1},
-        {"varchar(0)", 0},
-        {"varchar(300000)", 300000},
-        {"varchar(20", 65535},
-        {"string", -1},
-        {"integer", -1},
+        {"varchar(300)", 300}, {"varchar", 65535}, {"char", 1},       {"CHAR(x)", 1},
+        {"wvarchar(12)", 12},  {"SQL_WCHAR", 1},   {"varchar(0)", 0}, {"varchar(300000)", 300000},
+        {"varchar(20", 65535}, {"string", -1},     {"integer", -1},
     };
     for (const Case& c : cases)
     {

@@ -36,14 +36,16 @@ TEST(IAMFactoryTest, EmptyStaticKeysStillGiveASimpleProvider)
 {
     DriverIamSettings settings("/tmp/cacerts.pem");
     settings.m_authType = IAM_AUTH_STATIC_KEYS;
-    std::shared_ptr<Aws::Auth::AWSCredentialsProvider> provider = IAMFactory::CreateCredentialsProvider(settings, nullptr);
+    std::shared_ptr<Aws::Auth::AWSCredentialsProvider> provider =
+        IAMFactory::CreateCredentialsProvider(settings, nullptr);
     ASSERT_NE(nullptr, dynamic_cast<Aws::Auth::SimpleAWSCredentialsProvider*>(provider.get()));
     EXPECT_EQ("", provider->GetAWSCredentials().GetAWSAccessKeyId());
 }
 
 TEST(IAMFactoryTest, TheInstanceProfileKindGivesTheInstanceProfileProvider)
 {
-    EXPECT_NE(nullptr, dynamic_cast<Aws::Auth::InstanceProfileCredentialsProvider*>(Create(IAM_AUTH_INSTANCE_PROFILE).get()));
+    EXPECT_NE(nullptr, dynamic_cast<Aws::Auth::InstanceProfileCredentialsProvider*>(
+                           Create(IAM_AUTH_INSTANCE_PROFILE).get()));
 }
 
 TEST(IAMFactoryTest, KindZeroAndUnknownKindsGiveTheDefaultChain)
