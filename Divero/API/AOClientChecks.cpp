@@ -6,6 +6,7 @@
 #include "AwsCore/Client/RetryStrategy.h"
 #include "Divero/AOErrors.h"
 #include "Divero/AOTextConversion.h"
+#include "Divero/API/AOClientErrors.h"
 #include "Divero/API/AOClientLogging.h"
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/Core/AOConstants.h"
@@ -24,8 +25,7 @@ using Aws::Client::CoreErrors;
 // Glue cannot answer at all: metadata then comes from queries.
 bool IsGlueUnreachable(std::int32_t in_errorType)
 {
-    return (static_cast<std::int32_t>(CoreErrors::SERVICE_UNAVAILABLE) == in_errorType) ||
-           (static_cast<std::int32_t>(CoreErrors::NETWORK_CONNECTION) == in_errorType);
+    return IsCoreErrorOneOf(in_errorType, {CoreErrors::SERVICE_UNAVAILABLE, CoreErrors::NETWORK_CONNECTION});
 }
 }  // namespace
 

@@ -19,21 +19,13 @@ namespace
 using Aws::Client::CoreErrors;
 
 // The core error types the error marshaller gives to the authentication
-// failures of a request.
+// failures of a Divero request.
 bool IsAuthenticationError(std::int32_t in_errorType)
 {
-    switch (in_errorType)
-    {
-        case static_cast<std::int32_t>(CoreErrors::INCOMPLETE_SIGNATURE):
-        case static_cast<std::int32_t>(CoreErrors::MISSING_AUTHENTICATION_TOKEN):
-        case static_cast<std::int32_t>(CoreErrors::UNRECOGNIZED_CLIENT):
-        case static_cast<std::int32_t>(CoreErrors::INVALID_SIGNATURE):
-        case static_cast<std::int32_t>(CoreErrors::SIGNATURE_DOES_NOT_MATCH):
-        case static_cast<std::int32_t>(CoreErrors::INVALID_ACCESS_KEY_ID):
-            return true;
-        default:
-            return false;
-    }
+    return IsCoreErrorOneOf(in_errorType,
+                            {CoreErrors::INCOMPLETE_SIGNATURE, CoreErrors::MISSING_AUTHENTICATION_TOKEN,
+                             CoreErrors::UNRECOGNIZED_CLIENT, CoreErrors::INVALID_SIGNATURE,
+                             CoreErrors::SIGNATURE_DOES_NOT_MATCH, CoreErrors::INVALID_ACCESS_KEY_ID});
 }
 
 Support::DiagState StateOf(std::int32_t in_errorType, const std::string& in_message, bool in_isConnected)
@@ -49,6 +41,18 @@ Support::DiagState StateOf(std::int32_t in_errorType, const std::string& in_mess
     return Support::DIAG_GENERAL_ERROR;
 }
 }  // namespace
+
+bool IsCoreErrorOneOf(std::int32_t in_errorType, std::initializer_list<Aws::Client::CoreErrors> in_types)
+{
+    for (Aws::Client::CoreErrors type : in_types)
+    {
+        if (static_cast<std::int32_t>(type) == in_errorType)
+        {
+            return true;
+        }
+    }
+    return false;
+}
 
 void CreateErrorMessage(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
                         const std::string& in_exceptionName, const std::string& in_message,

@@ -1,7 +1,10 @@
 // The one shape of every failed Divero call: its composed text, its SQLSTATE and its diagnostic.
 #pragma once
 
+#include "AwsCore/Client/CoreErrors.h"
+
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace Orlek
@@ -13,6 +16,9 @@ class AOResultSetBuffer;
 
 // The error type of a call that itself succeeded (a FAILED query, a bad page).
 const std::int32_t AO_NO_ERROR_TYPE = -1;
+
+// Whether an error type (of any service's enumeration) is one of these core types.
+bool IsCoreErrorOneOf(std::int32_t in_errorType, std::initializer_list<Aws::Client::CoreErrors> in_types);
 
 // Appends "Divero Error No: t, HTTP Response Code: c, Exception Name: n, Error
 // Message: m", leaving out the type when not above 0, the code when not above

@@ -39,16 +39,9 @@ const std::int32_t MAX_PAGE_SIZE = 1000;
 // Glue's authentication failures are these four; no syntax-error test applies.
 bool IsGlueAuthenticationError(std::int32_t in_errorType)
 {
-    switch (in_errorType)
-    {
-        case static_cast<std::int32_t>(CoreErrors::INCOMPLETE_SIGNATURE):
-        case static_cast<std::int32_t>(CoreErrors::INVALID_SIGNATURE):
-        case static_cast<std::int32_t>(CoreErrors::SIGNATURE_DOES_NOT_MATCH):
-        case static_cast<std::int32_t>(CoreErrors::INVALID_ACCESS_KEY_ID):
-            return true;
-        default:
-            return false;
-    }
+    return IsCoreErrorOneOf(in_errorType,
+                            {CoreErrors::INCOMPLETE_SIGNATURE, CoreErrors::INVALID_SIGNATURE,
+                             CoreErrors::SIGNATURE_DOES_NOT_MATCH, CoreErrors::INVALID_ACCESS_KEY_ID});
 }
 
 template <typename Error>

@@ -59,4 +59,26 @@ inline void ExpectError(const std::function<void()>& in_action, const std::strin
         }
     }
 }
+// The text of the one parameter of the diagnostic that the action throws,
+// after checking its state and key; empty when nothing or something else is thrown.
+inline std::string ThrownText(const std::function<void()>& in_action, const std::string& in_state,
+                              const std::string& in_key)
+{
+    try
+    {
+        in_action();
+        ADD_FAILURE() << "expected " << in_state << " " << in_key << ", nothing was thrown";
+    }
+    catch (const Orlek::Support::ErrorException& e)
+    {
+        EXPECT_EQ(in_state, StateOf(e));
+        EXPECT_EQ(in_key, Utf8Of(e.GetMessageKeyOrText()));
+        if (1 == e.GetMessageParams().size())
+        {
+            return Utf8Of(e.GetMessageParams()[0]);
+        }
+        ADD_FAILURE() << "the diagnostic has " << e.GetMessageParams().size() << " parameters";
+    }
+    return std::string();
+}
 }  // namespace DiveroTest

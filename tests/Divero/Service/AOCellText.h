@@ -121,4 +121,25 @@ inline std::vector<std::vector<std::string>> ReadRows(Orlek::DSI::IResult& in_re
     }
     return rows;
 }
+// The first column of every remaining row.
+inline std::vector<std::string> FirstColumn(Orlek::DSI::IResult& io_result)
+{
+    std::vector<std::string> values;
+    while (io_result.Move(Orlek::DSI::DSI_DIR_NEXT, 0))
+    {
+        values.push_back(CellText(io_result, 0));
+    }
+    return values;
+}
+
+// "1" to the count, as the numbers table's first rows print.
+inline std::vector<std::string> Numbers(int in_count)
+{
+    std::vector<std::string> numbers;
+    for (int i = 1; i <= in_count; ++i)
+    {
+        numbers.push_back(std::to_string(i));
+    }
+    return numbers;
+}
 }  // namespace DiveroTest

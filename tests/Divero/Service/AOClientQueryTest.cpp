@@ -127,20 +127,11 @@ TEST_F(AOClientQuery, AFailedQueryIsASyntaxErrorNamingItsExecution)
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
-    try
-    {
-        client->ExecuteQuery(context, "AwsDataCatalog");
-        ADD_FAILURE() << "the failed query succeeded";
-    }
-    catch (const Orlek::Support::ErrorException& e)
-    {
-        EXPECT_EQ("42000", DiveroTest::StateOf(e));
-        EXPECT_EQ("AODiveroClientError", DiveroTest::Utf8Of(e.GetMessageKeyOrText()));
-        ASSERT_EQ(1u, e.GetMessageParams().size());
-        EXPECT_EQ("Error Message: syntax_error: line 1:8: no such column [Execution ID: " +
-                      context.m_queryExecutionId + "]",
-                  DiveroTest::Utf8Of(e.GetMessageParams()[0]));
-    }
+    const std::string text = DiveroTest::ThrownText([&] { client->ExecuteQuery(context, "AwsDataCatalog"); },
+                                                    "42000", "AODiveroClientError");
+    EXPECT_EQ("Error Message: syntax_error: line 1:8: no such column [Execution ID: " +
+                  context.m_queryExecutionId + "]",
+              text);
 }
 
 TEST_F(AOClientQuery, TheSecondSpellingOfCancelledEndsThePollToo)
@@ -166,17 +157,9 @@ TEST_F(AOClientQuery, FiveFailedPollsInARowReportTheLastOne)
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
-    try
-    {
-        client->ExecuteQuery(context, "AwsDataCatalog");
-        ADD_FAILURE() << "an unreachable poll was not reported";
-    }
-    catch (const Orlek::Support::ErrorException& e)
-    {
-        EXPECT_EQ("HY000", DiveroTest::StateOf(e));
-        const std::string text = DiveroTest::Utf8Of(e.GetMessageParams().at(0));
-        EXPECT_EQ(0u, text.find("Divero Error No: 130, HTTP Response Code: 500, ")) << text;
-    }
+    const std::string text = DiveroTest::ThrownText([&] { client->ExecuteQuery(context, "AwsDataCatalog"); },
+                                                    "HY000", "AODiveroClientError");
+    EXPECT_EQ(0u, text.find("Divero Error No: 130, HTTP Response Code: 500, ")) << text;
     EXPECT_GE(Logged("GetQueryExecution").size(), static_cast<std::size_t>(AOClient::MAX_FAILED_POLLS));
 }
 
@@ -339,18 +322,10 @@ TEST_F(AOClientQuery, AFailedPageWaitsInTheBufferAndIsAskedForAgain)
     client->ExecuteQuery(context, "AwsDataCatalog");
     AOResultSetBuffer buffer(&m_log);
     client->FetchRows(context, buffer);
-    try
-    {
-        CheckAndThrowFetchError(buffer);
-        ADD_FAILURE() << "the failed page was not reported";
-    }
-    catch (const Orlek::Support::ErrorException& e)
-    {
-        EXPECT_EQ("HY000", DiveroTest::StateOf(e));
-        const std::string text = DiveroTest::Utf8Of(e.GetMessageParams().at(0));
-        EXPECT_EQ(0u, text.find("Divero Error No: 130, HTTP Response Code: 500, ")) << text;
-        EXPECT_NE(std::string::npos, text.find("[Execution ID: " + context.m_queryExecutionId + "]")) << text;
-    }
+    const std::string text =
+        DiveroTest::ThrownText([&] { CheckAndThrowFetchError(buffer); }, "HY000", "AODiveroClientError");
+    EXPECT_EQ(0u, text.find("Divero Error No: 130, HTTP Response Code: 500, ")) << text;
+    EXPECT_NE(std::string::npos, text.find("[Execution ID: " + context.m_queryExecutionId + "]")) << text;
     EXPECT_NO_THROW(CheckAndThrowFetchError(buffer));
     EXPECT_FALSE(context.m_noMorePages);
     EXPECT_TRUE(context.m_nextToken.empty());

@@ -15,6 +15,8 @@
 
 using namespace Orlek::Divero;
 using DiveroTest::CellText;
+using DiveroTest::FirstColumn;
+using DiveroTest::Numbers;
 
 namespace
 {
@@ -30,27 +32,6 @@ protected:
         m_client->ExecuteQuery(m_context, "AwsDataCatalog");
         return std::unique_ptr<AOMultiBufferedResultSet>(
             new AOMultiBufferedResultSet(m_statement, *m_client, m_context, m_settings, &m_log, false, true));
-    }
-
-    // The first column of every row, until the end or a failure.
-    std::vector<std::string> FirstColumn(Orlek::DSI::IResult& io_result)
-    {
-        std::vector<std::string> values;
-        while (io_result.Move(Orlek::DSI::DSI_DIR_NEXT, 0))
-        {
-            values.push_back(CellText(io_result, 0));
-        }
-        return values;
-    }
-
-    static std::vector<std::string> Numbers(int in_count)
-    {
-        std::vector<std::string> numbers;
-        for (int i = 1; i <= in_count; ++i)
-        {
-            numbers.push_back(std::to_string(i));
-        }
-        return numbers;
     }
 
     Orlek::DSI::Fake::FakeStatement m_statement;

@@ -15,6 +15,8 @@
 
 using namespace Orlek::Divero;
 using DiveroTest::CellText;
+using DiveroTest::FirstColumn;
+using DiveroTest::Numbers;
 using DiveroTest::ReadRows;
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -57,26 +59,6 @@ protected:
             queries.push_back(body.View().GetString("QueryString"));
         }
         return queries;
-    }
-
-    static std::vector<std::string> Numbers(int in_count)
-    {
-        std::vector<std::string> numbers;
-        for (int i = 1; i <= in_count; ++i)
-        {
-            numbers.push_back(std::to_string(i));
-        }
-        return numbers;
-    }
-
-    static std::vector<std::string> FirstColumn(Orlek::DSI::IResult& io_result)
-    {
-        std::vector<std::string> values;
-        while (io_result.Move(Orlek::DSI::DSI_DIR_NEXT, 0))
-        {
-            values.push_back(CellText(io_result, 0));
-        }
-        return values;
     }
 
     Orlek::DSI::Fake::FakeStatement m_statement;
@@ -182,16 +164,9 @@ TEST_F(AOQueryExecutorService, ThreeThrottledStreamRequestsAreReported)
         R"({"match": ")" + sql +
             R"(", "faults": [{"operation": "GetQueryResultsStream", "kind": "too_many_requests", "count": 3}]})");
     std::unique_ptr<AOQueryExecutor> executor = Prepare(sql, true);
-    try
-    {
-        Execute(*executor);
-        ADD_FAILURE() << "three refusals were not reported";
-    }
-    catch (const Orlek::Support::ErrorException& e)
-    {
-        const std::string text = DiveroTest::Utf8Of(e.GetMessageParams().at(0));
-        EXPECT_EQ(0u, text.find("Divero Error No: 131, ")) << text;
-    }
+    const std::string text =
+        DiveroTest::ThrownText([&] { Execute(*executor); }, "HY000", "AODiveroClientError");
+    EXPECT_EQ(0u, text.find("Divero Error No: 131, ")) << text;
 }
 
 TEST_F(AOQueryExecutorService, TwoThrottledStreamRequestsStillGiveEveryRow)

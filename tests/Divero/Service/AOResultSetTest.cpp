@@ -196,19 +196,15 @@ TEST_F(AOResultSetService, ACutThirdPageFailsOnlyWhenItIsReached)
                                ScriptFor(sql, R"("page_size": 4, "malformed_pages": [3])"));
     std::unique_ptr<AOResultSet> result = Open(sql);
     std::vector<std::string> seen;
-    try
-    {
-        while (result->Move(Orlek::DSI::DSI_DIR_NEXT, 0))
+    DiveroTest::ExpectError(
+        [&]
         {
-            seen.push_back(CellText(*result, 0));
-        }
-        ADD_FAILURE() << "the cut page was not reported";
-    }
-    catch (const Orlek::Support::ErrorException& e)
-    {
-        EXPECT_EQ("HY000", DiveroTest::StateOf(e));
-        EXPECT_EQ("AODiveroClientError", DiveroTest::Utf8Of(e.GetMessageKeyOrText()));
-    }
+            while (result->Move(Orlek::DSI::DSI_DIR_NEXT, 0))
+            {
+                seen.push_back(CellText(*result, 0));
+            }
+        },
+        "HY000", "AODiveroClientError");
     // Page 1 holds the header and three rows, page 2 four rows.
     const std::vector<std::string> expected = {"1", "2", "3", "4", "5", "6", "7"};
     EXPECT_EQ(expected, seen);
@@ -221,17 +217,8 @@ TEST_F(AOResultSetService, AFailedFirstPageFailsTheOpenAndIsAskedForAgain)
         m_basePath.substr(1),
         ScriptFor(sql,
                   R"("faults": [{"operation": "GetQueryResults", "kind": "server_error", "count": 1}])"));
-    try
-    {
-        Open(sql);
-        ADD_FAILURE() << "the failed page was not reported";
-    }
-    catch (const Orlek::Support::ErrorException& e)
-    {
-        EXPECT_EQ("HY000", DiveroTest::StateOf(e));
-        const std::string text = DiveroTest::Utf8Of(e.GetMessageParams().at(0));
-        EXPECT_EQ(0u, text.find("Divero Error No: 130, HTTP Response Code: 500, ")) << text;
-    }
+    const std::string text = DiveroTest::ThrownText([&] { Open(sql); }, "HY000", "AODiveroClientError");
+    EXPECT_EQ(0u, text.find("Divero Error No: 130, HTTP Response Code: 500, ")) << text;
     AOResultSet again(m_statement, *m_client, m_context, m_settings, &m_log, false, true);
     const Rows expected = {{"1"}, {"2"}, {"3"}};
     EXPECT_EQ(expected, ReadRows(again));
