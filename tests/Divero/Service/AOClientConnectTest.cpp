@@ -70,6 +70,36 @@ TEST_F(AOClientConnect, TheQueryMethodTestsTheConnectionWithSelectOne)
     EXPECT_EQ("", catalogs[0].m_id);
 }
 
+TEST_F(AOClientConnect, AutoSettlesOnGlueWhenItsImportIsCompleted)
+{
+    m_settings.m_metadataRetrievalMethod = AO_METADATA_AUTO;
+    m_settings.m_connectionTest = true;
+    std::unique_ptr<AOClient> client = MakeClient();
+    EXPECT_EQ(AO_METADATA_GLUE, m_settings.m_metadataRetrievalMethod);
+    EXPECT_FALSE(m_settings.m_connectionTest);
+    EXPECT_TRUE(StartedQueries().empty());
+    std::size_t glueCalls = 0;
+    for (const JsonValue& entry : LocalDivero::ReadLog())
+    {
+        const bool isOurs = 0 == entry.View().GetString("path").find(m_basePath);
+        glueCalls +=
+            (isOurs && ("AWSGlue.GetCatalogImportStatus" == entry.View().GetString("target"))) ? 1 : 0;
+    }
+    EXPECT_EQ(1u, glueCalls);
+}
+
+TEST_F(AOClientConnect, AutoFallsBackToQueriesWhenGlueCannotBeReached)
+{
+    m_settings.m_metadataRetrievalMethod = AO_METADATA_AUTO;
+    m_settings.m_connectionTest = true;
+    // Nothing listens on port 1: a network failure, whatever the retries.
+    m_settings.m_glueEndpointOverride = "127.0.0.1:1";
+    std::unique_ptr<AOClient> client = MakeClient();
+    EXPECT_EQ(AO_METADATA_QUERY, m_settings.m_metadataRetrievalMethod);
+    EXPECT_EQ(std::vector<std::string>{"Select 1"}, StartedQueries());
+    EXPECT_TRUE(m_log.Contains("Error occur while calling Glue API GetCatalogImportStatus.")) << m_log.Dump();
+}
+
 TEST_F(AOClientConnect, MetadataStringResultsAreEveryRowsFirstValue)
 {
     std::unique_ptr<AOClient> client = MakeClient();
