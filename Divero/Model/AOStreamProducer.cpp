@@ -142,24 +142,25 @@ bool AOStreamProducer::ReadLine(std::istream& io_body, std::string& out_line)
 {
     out_line.clear();
     std::getline(io_body, out_line);
-    if (!io_body.eof())
-    {
-        return !io_body.fail();
-    }
-    if (out_line.empty())
+    const bool isAtEnd = io_body.eof();
+    if (isAtEnd && out_line.empty())
     {
         return false;
     }
-    // The body ended inside a line: the rest of the result cannot be trusted.
-    const bool failed = io_body.fail();
-    const bool bad = io_body.bad();
-    ThrowAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOStreamStateError"),
-                 {FromUtf8(m_context.m_queryExecutionId), Flag(failed), Flag(bad), Flag(true)});
+    if (!isAtEnd && !io_body.fail())
+    {
+        return true;
+    }
+    // The body ended inside a line, or could not be read: the rest of the result cannot be trusted.
+    ThrowAOError(
+        Support::DIAG_GENERAL_ERROR, MSG_KEY("AOStreamStateError"),
+        {FromUtf8(m_context.m_queryExecutionId), Flag(io_body.fail()), Flag(io_body.bad()), Flag(isAtEnd)});
 }
 
 void AOStreamProducer::HandleLastLine(std::string& io_line, bool in_isHeader)
 {
-    if (in_isHeader)
+    // A first response of one line has no metadata and no rows: the result ends.
+    if (in_isHeader || !m_hasSeenMetadata)
     {
         return;
     }

@@ -101,7 +101,7 @@ TEST_F(AOClientQuery, PollsWithGrowingIntervals)
 {
     const std::string sql = OwnQuery("SELECT 1");
     LocalDivero::Script script(m_basePath.substr(1),
-                               R"({"match": ")" + sql + R"(", "running_seconds": 0.4})");
+                               R"({"match": ")" + sql + R"(", "running_seconds": 0.8})");
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
