@@ -209,6 +209,41 @@ TEST_F(LoginPageTest, AnUntrustedServerFailsUnlessVerificationIsOff)
     EXPECT_EQ(200, lenient.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, "").m_statusCode);
 }
 
+TEST_F(LoginPageTest, AProxyFromTheEnvironmentIsNotUsed)
+{
+    const std::string unused = "http://127.0.0.1:" + std::to_string(AwsCoreTest::UnusedPort());
+    setenv("https_proxy", unused.c_str(), 1);
+    setenv("HTTPS_PROXY", unused.c_str(), 1);
+    IAMCurlHttpClient client(TrustingConfig());
+    const HttpResponse response = client.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, "");
+    unsetenv("https_proxy");
+    unsetenv("HTTPS_PROXY");
+    EXPECT_EQ(200, response.m_statusCode);
+}
+
+TEST(HttpClientTest, TheConfiguredProxyGetsItsCredentials)
+{
+    AwsCoreTest::PeerProcess proxy({"--mode", "proxy", "--proxy-user", "pu", "--proxy-password", "p&w"});
+    HttpClientConfig config;
+    config.m_proxyHost = "127.0.0.1";
+    config.m_proxyPort = static_cast<std::uint16_t>(proxy.Port());
+    config.m_proxyUser = "pu";
+    config.m_proxyPassword = "p&w";
+    config.m_userAgent = "login-flow/1";
+    IAMCurlHttpClient client(config);
+    const HttpResponse response =
+        client.MakeHttpRequest("http://idp.example.invalid/login", HttpMethod::HTTP_GET, {}, "");
+    EXPECT_EQ(200, response.m_statusCode) << response.m_body;
+    const Aws::Utils::Json::JsonValue answer(response.m_body);
+    EXPECT_TRUE(answer.View().GetBool("proxied"));
+    EXPECT_EQ("login-flow/1", answer.View().GetString("agent"));
+
+    config.m_proxyPassword = "wrong";
+    IAMCurlHttpClient refused(config);
+    EXPECT_EQ(407, refused.MakeHttpRequest("http://idp.example.invalid/login", HttpMethod::HTTP_GET, {}, "")
+                       .m_statusCode);
+}
+
 TEST(HttpClientTest, NoServerIsAConnectionError)
 {
     HttpClientConfig config;

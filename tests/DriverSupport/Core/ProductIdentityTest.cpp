@@ -14,6 +14,7 @@
 #include <unicode/locid.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 using namespace Orlek::DriverSupport;
@@ -136,6 +137,17 @@ TEST(ProductHelperTest, ErrorTextsNeedTheDriverObject)
     EXPECT_NE(std::string::npos, text.find("EVP_Call")) << text;
     EXPECT_NE(std::string::npos, text.find("bad decrypt")) << text;
     EXPECT_EQ("DSOpenSSLError", Utf8(error.GetMessageKeyOrText()));
+}
+
+TEST(ProductHelperTest, LoggersWriteUnderTheirOwnName)
+{
+    Orlek::DSI::Fake::TemporaryFolder logs;
+    Orlek::DSI::Fake::ScopedDriverSettings settings({{"LogPath", logs.GetPath()}, {"LogLevel", "6"}});
+    std::unique_ptr<Orlek::Support::ILogger> log(DSLoggerFactory::CreateLogger(L"orlekdiveroodbcdriver.log"));
+    ASSERT_NE(nullptr, log.get());
+    log->LogInfo("Orlek::DriverSupport", "Test", "Test", "%s", "a line");
+    log.reset();
+    EXPECT_NE(std::string::npos, logs.ReadFile("orlekdiveroodbcdriver.log").find("a line"));
 }
 
 // Scenarios run in copies of this program.
