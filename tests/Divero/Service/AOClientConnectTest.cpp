@@ -6,6 +6,7 @@
 #include "Divero/Core/AOConstants.h"
 #include "Divero/DataEngine/AOQueryExecutor.h"
 #include "fakes/DSI/FakeDataSource.h"
+#include "fakes/DSI/ScopedDriverSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,53 @@ TEST_F(AOClientConnect, AutoFallsBackToQueriesWhenGlueCannotBeReached)
     EXPECT_EQ(AO_METADATA_QUERY, m_settings.m_metadataRetrievalMethod);
     EXPECT_EQ(std::vector<std::string>{"Select 1"}, StartedQueries());
     EXPECT_TRUE(m_log.Contains("Error occur while calling Glue API GetCatalogImportStatus.")) << m_log.Dump();
+}
+
+TEST_F(AOClientConnect, UseAWSLoggerSendsTheAwsLayersStatementsIntoTheDriverLog)
+{
+    struct Case
+    {
+        const char* value;
+        bool isLogged;
+    };
+    const Case cases[] = {{"1", true}, {"true", false}, {"0", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        Orlek::Fake::RecordingLogger driverLog(Orlek::Support::LOG_DEBUG);
+        m_settings.m_log = &driverLog;
+        Orlek::DSI::Fake::ScopedDriverSettings driverSettings(
+            std::vector<std::pair<std::string, std::string>>{{"UseAWSLogger", c.value}});
+        {
+            std::unique_ptr<AOClient> client = MakeClient();
+        }
+        EXPECT_EQ(c.isLogged, driverLog.Contains("AWS client layer started")) << driverLog.Dump();
+    }
+}
+
+TEST_F(AOClientConnect, TheAwsLayerRunsWhileAWrapperLives)
+{
+    Orlek::Fake::RecordingLogger driverLog(Orlek::Support::LOG_DEBUG);
+    m_settings.m_log = &driverLog;
+    Orlek::DSI::Fake::ScopedDriverSettings driverSettings(
+        std::vector<std::pair<std::string, std::string>>{{"UseAWSLogger", "1"}});
+    const auto count = [&driverLog](const std::string& in_text)
+    {
+        std::size_t found = 0;
+        for (const std::string& text : driverLog.Texts(Orlek::Support::LOG_DEBUG))
+        {
+            found += (std::string::npos == text.find(in_text)) ? 0 : 1;
+        }
+        return found;
+    };
+    {
+        std::unique_ptr<AOClient> first = MakeClient();
+        std::unique_ptr<AOClient> second = MakeClient();
+        EXPECT_EQ(1u, count("AWS client layer started"));
+    }
+    EXPECT_EQ(1u, count("AWS client layer stopping"));
+    std::unique_ptr<AOClient> third = MakeClient();
+    EXPECT_EQ(2u, count("AWS client layer started"));
 }
 
 TEST_F(AOClientConnect, MetadataStringResultsAreEveryRowsFirstValue)
