@@ -148,6 +148,19 @@ TEST_F(AOClientConnect, TheAwsLayerRunsWhileAWrapperLives)
     EXPECT_EQ(2u, count("AWS client layer started"));
 }
 
+TEST_F(AOClientConnect, AFailedConnectGivesItsStartOfTheAwsLayerBack)
+{
+    Orlek::Fake::RecordingLogger driverLog(Orlek::Support::LOG_DEBUG);
+    m_settings.m_log = &driverLog;
+    Orlek::DSI::Fake::ScopedDriverSettings driverSettings(
+        std::vector<std::pair<std::string, std::string>>{{"UseAWSLogger", "1"}});
+    m_settings.m_metadataRetrievalMethod = AO_METADATA_PROXY_API;
+    m_settings.m_catalog = "NoSuch";
+    DiveroTest::ExpectError([&] { MakeClient(); }, "3D000", "AOInvalidCatalog");
+    EXPECT_TRUE(driverLog.Contains("AWS client layer started")) << driverLog.Dump();
+    EXPECT_TRUE(driverLog.Contains("AWS client layer stopping")) << driverLog.Dump();
+}
+
 TEST_F(AOClientConnect, MetadataStringResultsAreEveryRowsFirstValue)
 {
     std::unique_ptr<AOClient> client = MakeClient();

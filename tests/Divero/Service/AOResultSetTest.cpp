@@ -224,6 +224,18 @@ TEST_F(AOResultSetService, AFailedFirstPageFailsTheOpenAndIsAskedForAgain)
     EXPECT_EQ(expected, ReadRows(again));
 }
 
+TEST_F(AOResultSetService, TwoThrottledPageRequestsStillGiveEveryRow)
+{
+    const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 3 ORDER BY n");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        ScriptFor(sql, R"("faults": [{"operation": "GetQueryResults", "kind": "throttle", "count": 2}])"));
+    std::unique_ptr<AOResultSet> result = Open(sql);
+    const Rows expected = {{"1"}, {"2"}, {"3"}};
+    EXPECT_EQ(expected, ReadRows(*result));
+    EXPECT_EQ(3u, Logged("GetQueryResults").size());
+}
+
 TEST_F(AOResultSetService, ACancelBetweenFetchesFailsTheNextOne)
 {
     std::unique_ptr<AOResultSet> result = Open("SELECT n FROM numbers WHERE n <= 3");
