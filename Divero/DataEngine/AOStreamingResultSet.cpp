@@ -37,7 +37,8 @@ AOStreamingResultSet::AOStreamingResultSet(DSI::IStatement& in_statement, AOClie
         // A first response without metadata ends at once instead of waiting for lines that cannot come.
         if (Dequeue() && m_currentBuffer->HasMetadata())
         {
-            InitializeColumns(m_currentBuffer->GetMetadata().GetColumnInfo());
+            m_context.m_resultSetMetadata = m_currentBuffer->GetMetadata();
+            InitializeColumns(m_context.m_resultSetMetadata.GetColumnInfo());
         }
         ResetCells();
         if (HasHeaderRow())
