@@ -83,6 +83,10 @@ struct FakeDataSourceConfig
     std::function<void()> m_onConnect;
     std::function<void(DSIConnPropertyKey)> m_onGetConnectionProperty;
 
+    // When set, DSIDriverFactory hands out the driver this builds instead of
+    // the fake one (a test program's way to start a real data source).
+    std::function<IDriver*(std::uint64_t&)> m_driverFactory;
+
     static FakeDataSourceConfig& Get();
     static void Reset();
     // DSIDriverFactory calls so far.
