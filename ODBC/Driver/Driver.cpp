@@ -8,6 +8,8 @@
 #include "DSI/IEnvironment.h"
 #include "DSI/ODBCSemantics.h"
 #include "DSI/SharedSingletonManager.h"
+#include "ODBC/Connection/ConnectionState.h"
+#include "ODBC/Connection/ODBCIniReader.h"
 #include "ODBC/Driver/DriverLoadState.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
@@ -122,6 +124,8 @@ Driver::~Driver()
             Support::OrlekSecurity::ReleaseRefAPI();
         }
         DestroySingletons();
+        // The next driver finds the installer function again.
+        ODBCIniReader::UnloadODBCInstLib();
     }
     catch (...)
     {
@@ -170,6 +174,7 @@ void Driver::Initialize()
 
 void Driver::InitializeSingletons()
 {
+    CreateConnectionStates();
     DSI::SharedSingletonManager::Initialize(false);
     m_isDataStoreStarted = true;
     m_driverLog = DSI::DSIDriverSingleton::GetDSIDriver()->GetDriverLog();
@@ -251,6 +256,7 @@ void Driver::LogStartupInfo()
 void Driver::DestroySingletons()
 {
     m_semantics.Attach(nullptr);
+    DestroyConnectionStates();
     if (m_isDataStoreStarted)
     {
         m_isDataStoreStarted = false;

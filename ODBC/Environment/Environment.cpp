@@ -3,7 +3,10 @@
 
 #include "DSI/IEnvironment.h"
 #include "ODBC/Attributes/EnvironmentAttributes.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/EnvironmentState.h"
+#include "ODBC/ODBCDiagnostics/FailurePosting.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
 #include "Support/ComponentId.h"
@@ -14,8 +17,8 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <map>
-#include <new>
 
 namespace Orlek
 {
@@ -46,6 +49,7 @@ const char* GetEnvAttrName(SQLINTEGER in_attribute)
 
 Environment::Environment(Support::AutoPtr<DSI::IEnvironment> in_dsiEnvironment)
     : m_dsiEnvironment(std::move(in_dsiEnvironment)),
+      m_transactionCount(0),
       m_log(m_dsiEnvironment->GetLog()),
       m_diagManager(m_dsiEnvironment->GetMessageSource(), Support::orlek_wstring(L""),
                     Support::orlek_wstring(L""))
@@ -56,10 +60,107 @@ Environment::Environment(Support::AutoPtr<DSI::IEnvironment> in_dsiEnvironment)
 
 Environment::~Environment()
 {
+    DeleteAllConnections();
     // The data source's environment still points at the diagnostics: it goes first.
     m_state.Attach(nullptr);
     m_attributes.Attach(nullptr);
     m_dsiEnvironment.Attach(nullptr);
+}
+
+// Connections freed with their environment leave the handle maps too, so
+// that a stale handle is refused instead of reaching a deleted object.
+void Environment::DeleteAllConnections()
+{
+    for (Connection* connection : m_connections)
+    {
+        try
+        {
+            Driver::GetDriver()->UnregisterConnection(connection->GetHandle());
+        }
+        catch (...)
+        {
+            Support::ErrorException::LogCurrentException(m_log, ODBC_LOG_NAMESPACE, CLASS_NAME,
+                                                         "~Environment");
+        }
+        delete connection;
+    }
+    m_connections.clear();
+}
+
+void Environment::AddConnection(Connection* in_connection)
+{
+    m_connections.push_back(in_connection);
+}
+
+void Environment::DeleteConnection(Connection* in_connection)
+{
+    std::vector<Connection*>::iterator found =
+        std::find(m_connections.begin(), m_connections.end(), in_connection);
+    if (m_connections.end() != found)
+    {
+        m_connections.erase(found);
+    }
+    delete in_connection;
+}
+
+bool Environment::HasConnection(Connection* in_connection) const
+{
+    return m_connections.end() != std::find(m_connections.begin(), m_connections.end(), in_connection);
+}
+
+void Environment::BeginTransaction(Connection* in_connection)
+{
+    const Support::AttributeData* multiple = in_connection->GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
+    const bool isMultipleAllowed = (nullptr != multiple) && (nullptr != multiple->GetWStringValue()) &&
+                                   (Support::orlek_wstring("Y") == *multiple->GetWStringValue());
+    Support::CriticalSectionLock lock(m_transactionLock);
+    if ((0 < m_transactionCount) && !isMultipleAllowed)
+    {
+        ORLEK_THROW(ODBCInternalException(MSG_KEY("MultipleTransNotSupported")));
+    }
+    if (!in_connection->IsTransactionsSupported())
+    {
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
+                                            MSG_KEY("TransNotSupported")));
+    }
+    ++m_transactionCount;
+}
+
+void Environment::FinishTransaction()
+{
+    Support::CriticalSectionLock lock(m_transactionLock);
+    if (0 < m_transactionCount)
+    {
+        --m_transactionCount;
+    }
+}
+
+SQLRETURN Environment::CommitAllTransactions()
+{
+    return EndAllTransactions(SQL_COMMIT);
+}
+
+SQLRETURN Environment::RollbackAllTransactions()
+{
+    return EndAllTransactions(SQL_ROLLBACK);
+}
+
+SQLRETURN Environment::EndAllTransactions(SQLSMALLINT in_completionType)
+{
+    Support::CriticalSectionLock lock(m_functionLock);
+    for (Connection* connection : m_connections)
+    {
+        if (!connection->IsTransactionInProgress())
+        {
+            continue;
+        }
+        const SQLRETURN result = connection->SQLEndTran(SQL_HANDLE_ENV, in_completionType);
+        if (SQL_SUCCESS != result)
+        {
+            return result;
+        }
+    }
+    return SQL_SUCCESS;
 }
 
 void Environment::Install(EnvironmentState* in_nextState)
@@ -106,39 +207,7 @@ SQLRETURN Environment::RunInFrame(const char* in_functionName, ResultRule in_rul
 // Called inside the handler: the exception in flight becomes one error record.
 SQLRETURN Environment::PostFailure(const char* in_functionName)
 {
-    try
-    {
-        try
-        {
-            throw;
-        }
-        catch (Support::ErrorException& e)
-        {
-            m_diagManager.PostError(e);
-            LogErrorSwallowing(m_log, CLASS_NAME, in_functionName, e);
-        }
-        catch (const std::bad_alloc&)
-        {
-            Support::ErrorException error(Support::DIAG_MEM_ALLOC_ERROR, Support::ODBC_ERROR,
-                                          MSG_KEY("MemAllocErr"));
-            m_diagManager.PostError(error);
-            LogErrorSwallowing(m_log, CLASS_NAME, in_functionName, error);
-        }
-        catch (...)
-        {
-            const Support::orlek_wstring text = Support::ErrorException::GetCurrentExceptionMessage(
-                m_diagManager.GetMessageSource().Get(), m_diagManager.GetLocale());
-            Support::ErrorException error(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
-                                          MSG_KEY("GenErr1"), {text});
-            m_diagManager.PostError(error);
-            LogErrorSwallowing(m_log, CLASS_NAME, in_functionName, error);
-        }
-    }
-    catch (...)
-    {
-        TraceSwallowedLogFailure();
-    }
-    return SQL_ERROR;
+    return PostCurrentFailure(m_diagManager, m_log, CLASS_NAME, in_functionName);
 }
 
 void Environment::LogAttribute(const char* in_functionName, SQLINTEGER in_attribute)

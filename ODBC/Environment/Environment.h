@@ -7,6 +7,9 @@
 
 #include <sql.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace Orlek
 {
 namespace DSI
@@ -22,6 +25,7 @@ class ILogger;
 namespace ODBC
 {
 
+class Connection;
 class EnvironmentAttributes;
 class EnvironmentState;
 
@@ -44,6 +48,21 @@ public:
                             SQLINTEGER* out_stringLength);
     SQLRETURN SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
 
+    // Counts a transaction begun on one of the environment's connections;
+    // refuses a second one unless the data source allows several.
+    void BeginTransaction(Connection* in_connection);
+    void FinishTransaction();
+    // Ends the transaction of every connection that has one, in allocation
+    // order; the first result other than SQL_SUCCESS stops the loop.
+    SQLRETURN CommitAllTransactions();
+    SQLRETURN RollbackAllTransactions();
+
+    // The environment owns the connections in its list.
+    void AddConnection(Connection* in_connection);
+    void DeleteConnection(Connection* in_connection);
+    bool HasConnection(Connection* in_connection) const;
+    std::size_t NumAssociatedConnections() const { return m_connections.size(); }
+
     EnvironmentAttributes* GetAttributes() { return m_attributes.Get(); }
     DiagManager& GetDiagManager() { return m_diagManager; }
     DSI::IEnvironment& GetDSIEnvironment() { return *m_dsiEnvironment; }
@@ -64,13 +83,18 @@ private:
     SQLRETURN PostFailure(const char* in_functionName);
     void Install(EnvironmentState* in_nextState);
     void LogAttribute(const char* in_functionName, SQLINTEGER in_attribute);
+    SQLRETURN EndAllTransactions(SQLSMALLINT in_completionType);
+    void DeleteAllConnections();
 
     Support::AutoPtr<DSI::IEnvironment> m_dsiEnvironment;
+    std::int32_t m_transactionCount;
+    Support::CriticalSection m_transactionLock;
     Support::AutoPtr<EnvironmentState> m_state;
     Support::ILogger* m_log;
     DiagManager m_diagManager;
     Support::AutoPtr<EnvironmentAttributes> m_attributes;
     Support::CriticalSection m_functionLock;
+    std::vector<Connection*> m_connections;
 };
 
 }  // namespace ODBC

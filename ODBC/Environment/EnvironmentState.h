@@ -1,4 +1,4 @@
-// The states of an environment handle (E1, and the base the others share).
+// The states of an environment handle: E1 without connections, E2 with connections.
 #pragma once
 
 #include <sql.h>
@@ -40,7 +40,7 @@ public:
 protected:
     // Refuses every handle type but SQL_HANDLE_DBC.
     static void CheckAllocatedType(SQLSMALLINT in_handleType);
-    // Allocates a connection handle on the environment.
+    // Allocates a connection handle on the environment and lists the connection.
     SQLHANDLE AllocateConnection();
 
     Environment* m_environment;
@@ -58,6 +58,21 @@ public:
     EnvironmentStateResult SQLEndTran(SQLSMALLINT in_completionType) override;
     // There is no connection to free.
     EnvironmentState* SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
+    void SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
+};
+
+// E2: one or more connections.
+class EnvironmentState2Connection : public EnvironmentState
+{
+public:
+    using EnvironmentState::EnvironmentState;
+
+    EnvironmentStateResult SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
+                                          SQLHANDLE* out_handle) override;
+    EnvironmentStateResult SQLEndTran(SQLSMALLINT in_completionType) override;
+    // Freeing the last connection returns to E1.
+    EnvironmentState* SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
+    // The environment's attributes are fixed once a connection exists.
     void SQLSetEnvAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
 };
 

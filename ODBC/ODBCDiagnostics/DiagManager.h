@@ -129,6 +129,7 @@ public:
     // 2, 3 or 380; anything else is refused with HY024 and changes nothing.
     void SetODBCVersion(std::uint32_t in_version);
     bool IsAtLeastODBCVersion(std::uint32_t in_version) const;
+    std::uint32_t GetODBCVersion() const { return m_odbcVersion.load(); }
 
     bool HasWarning();
     bool HasError();

@@ -135,14 +135,6 @@ TEST_F(EnvironmentHandleTest, StateE1RefusesWhatNeedsAConnection)
     EXPECT_EQ(SQL_SUCCESS, Set(SQL_ATTR_ODBC_VERSION, SQL_OV_ODBC3));
 }
 
-TEST_F(EnvironmentHandleTest, ConnectionHandlesAreRefusedPlainly)
-{
-    SQLHANDLE handle = nullptr;
-    EXPECT_EQ(SQL_ERROR, Env().SQLAllocHandle(SQL_HANDLE_DBC, m_env, &handle));
-    ExpectOneRecord("HYC00", "ConnAllocNotSupported");
-    EXPECT_EQ(nullptr, handle);
-}
-
 TEST_F(EnvironmentHandleTest, EachCallStartsWithEmptyDiagnostics)
 {
     EXPECT_EQ(SQL_ERROR, Set(SQL_ATTR_CP_MATCH, 1));

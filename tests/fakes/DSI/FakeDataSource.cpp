@@ -6,6 +6,7 @@
 #include "DSI/DSIMessageSource.h"
 #include "DSI/DSITypeUtilities.h"
 #include "Support/MessageKey.h"
+#include "fakes/DSI/FakeOdbcConnection.h"
 
 #include <stdexcept>
 
@@ -120,7 +121,7 @@ void FakeEnvironment::SetProperty(DSIEnvPropertyKey in_key, Support::AttributeDa
 
 IConnection* FakeEnvironment::CreateConnection()
 {
-    return new FakeConnection(this);
+    return new FakeOdbcConnection(this);
 }
 
 FakeConnection::FakeConnection(IEnvironment* in_environment)

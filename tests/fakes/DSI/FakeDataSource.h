@@ -30,6 +30,16 @@ namespace DSI
 namespace Fake
 {
 
+// A setting the fake's connections ask for while a connect lacks it.
+struct FakeSetting
+{
+    std::string m_key;
+    std::string m_label;
+    // "?" first accepts any value.
+    std::vector<std::string> m_values;
+    bool m_isRequired;
+};
+
 // What the next DSIDriverFactory call does; tests set it before a start-up
 // and call Reset afterwards.
 struct FakeDataSourceConfig
@@ -51,6 +61,23 @@ struct FakeDataSourceConfig
     // set, so that a test can make them fail.
     std::function<void()> m_onCreateEnvironment;
     std::function<void(DSIEnvPropertyKey)> m_onSetEnvironmentProperty;
+
+    // Connections: the settings asked for at connect, the keys answered with
+    // 01S00, the only password accepted (28000 otherwise; empty: any), the
+    // locale reported (when m_hasLocale), transactions, and the data
+    // source's own connection attributes (unsigned 32-bit values).
+    std::vector<FakeSetting> m_settings;
+    std::vector<std::string> m_invalidSettings;
+    std::string m_acceptedPassword;
+    bool m_hasLocale = false;
+    std::string m_locale;
+    bool m_hasTransactions = false;
+    bool m_failCommit = false;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> m_customProperties;
+    // Run first by every connect of the data source, and by every read of a
+    // connection property.
+    std::function<void()> m_onConnect;
+    std::function<void(DSIConnPropertyKey)> m_onGetConnectionProperty;
 
     static FakeDataSourceConfig& Get();
     static void Reset();

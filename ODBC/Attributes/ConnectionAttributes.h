@@ -1,0 +1,48 @@
+// The attribute store of a connection handle.
+#pragma once
+
+#include "ODBC/Attributes/Attributes.h"
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+class Connection;
+
+// Per attribute id, the value is kept here (the asynchronous switches and
+// the metadata-id rule), forwarded to the data source's connection as a
+// property, or handed to the data source as one of its own attributes.
+class ConnectionAttributes : public Attributes
+{
+public:
+    explicit ConnectionAttributes(Connection* in_connection);
+
+    // Back to the values the store keeps from construction.
+    void SetDefaults();
+
+    void GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                      SQLINTEGER* out_stringLength) override;
+    // The current value, not copied; owned by the store or the data source.
+    const Support::AttributeData* GetAttribute(SQLINTEGER in_attribute);
+    void SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
+    void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
+
+    bool IsConnectionAttributeSet(SQLINTEGER in_attribute);
+    bool IsCustomAttribute(SQLINTEGER in_attribute);
+    Support::AttributeType GetCustomAttributeType(SQLINTEGER in_attribute);
+
+private:
+    // The caller holds the store's lock.
+    const Support::AttributeData* GetAttributeData(SQLINTEGER in_attribute);
+    void CheckSettable(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
+    Support::AttributeType GetSetType(SQLINTEGER in_attribute);
+    void SetNonDSIAttribute(SQLINTEGER in_attribute, Support::AutoPtr<Support::AttributeData> in_value);
+    void SetDSIAttribute(SQLINTEGER in_attribute, Support::AutoPtr<Support::AttributeData> in_value);
+    void ResetConnection();
+
+    Connection* m_connection;
+};
+
+}  // namespace ODBC
+}  // namespace Orlek

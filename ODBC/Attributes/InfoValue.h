@@ -1,0 +1,21 @@
+// Reading an information or property value as a number, whatever its width.
+#pragma once
+
+#include "Support/AttributeData.h"
+
+#include <cstdint>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+class InfoValue
+{
+public:
+    // The value widened to 64 bits; 0 for a missing value, a string or a pointer.
+    static std::uint64_t AsUInt64(const Support::AttributeData* in_value);
+};
+
+}  // namespace ODBC
+}  // namespace Orlek

@@ -1,0 +1,271 @@
+// The object behind an ODBC connection handle: construction, information values and bookkeeping.
+#include "ODBC/Connection/Connection.h"
+
+#include "DSI/DSIConnProperties.h"
+#include "DSI/DSIConnPropertyKey.h"
+#include "DSI/DSIDriver.h"
+#include "DSI/DSIDriverPropertyKey.h"
+#include "DSI/DSIEnvProperties.h"
+#include "DSI/IConnection.h"
+#include "DSI/IDriver.h"
+#include "DSI/IEnvironment.h"
+#include "ODBC/Attributes/ConnectionAttributes.h"
+#include "ODBC/Attributes/InfoValue.h"
+#include "ODBC/ConnectionSettings/ConnectionSettings.h"
+#include "ODBC/Environment/Environment.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "Support/ErrorException.h"
+#include "Support/ILogger.h"
+#include "Support/OrlekAbort.h"
+#include "Support/Trace.h"
+
+#include <sqlext.h>
+
+#include <limits>
+#include <stdexcept>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+using Support::AttributeData;
+
+namespace
+{
+
+const char* const CLASS_NAME = "Connection";
+
+}  // namespace
+
+Connection::Connection(Environment* in_environment, DSI::IConnection* in_dsiConnection)
+    : m_transactionManager(*this),
+      m_stateManager(m_transactionManager),
+      m_dsiConnection(in_dsiConnection),
+      m_diagMgr(in_dsiConnection->GetMessageSource(), Support::orlek_wstring(L""),
+                Support::orlek_wstring(L"")),
+      m_parentEnvironment(in_environment),
+      m_handle(nullptr),
+      m_log(in_dsiConnection->GetLog()),
+      m_defaultQueryTimeout(0),
+      m_isInCancelableFunction(false),
+      m_appCharEncoding(Support::orlek_wstring::s_appCharEncoding),
+      m_delayedAutocommitOff(false),
+      m_numChildStatementsInAsync(0),
+      m_numChildStatementsInNeedData(0),
+      m_statementExecutionMode(false),
+      m_isCancelPending(false)
+{
+    try
+    {
+        m_attributes.Attach(new ConnectionAttributes(this));
+        m_diagMgr.SetODBCVersion(in_environment->GetDiagManager().GetODBCVersion());
+        InsertInfoValues();
+        m_dsiConnection->RegisterTransactionStateListener(&m_transactionManager);
+    }
+    catch (...)
+    {
+        for (std::map<SQLUSMALLINT, AttributeData*>::value_type& entry : m_infoValues)
+        {
+            delete entry.second;
+        }
+        throw;
+    }
+}
+
+Connection::~Connection()
+{
+    try
+    {
+        DeleteAllStatements();
+        if (m_stateManager.GetIsConnected() || m_stateManager.GetNeedsData())
+        {
+            m_dsiConnection->Disconnect();
+        }
+    }
+    catch (...)
+    {
+        Support::ErrorException::LogCurrentException(m_log, ODBC_LOG_NAMESPACE, CLASS_NAME, "~Connection");
+    }
+    // The data source's connection points at the diagnostics and the
+    // transaction manager: it goes before them.
+    m_settings.Attach(nullptr);
+    m_attributes.Attach(nullptr);
+    m_dsiConnection.Attach(nullptr);
+    for (std::map<SQLUSMALLINT, AttributeData*>::value_type& entry : m_infoValues)
+    {
+        delete entry.second;
+    }
+}
+
+void Connection::InsertInfoValues()
+{
+    InsertInfoValue(SQL_NEED_LONG_DATA_LEN,
+                    AttributeData::MakeNewWStringAttributeData(Support::orlek_wstring("N")));
+    InsertInfoValue(SQL_SCROLL_OPTIONS, AttributeData::MakeNewUInt32AttributeData(SQL_SO_FORWARD_ONLY));
+    InsertInfoValue(SQL_FETCH_DIRECTION, AttributeData::MakeNewInt32AttributeData(SQL_FD_FETCH_NEXT));
+    InsertInfoValue(SQL_LOCK_TYPES, AttributeData::MakeNewInt32AttributeData(SQL_LCK_EXCLUSIVE));
+    InsertInfoValue(SQL_ODBC_API_CONFORMANCE, AttributeData::MakeNewInt16AttributeData(SQL_OAC_LEVEL2));
+    InsertInfoValue(SQL_POS_OPERATIONS, AttributeData::MakeNewInt32AttributeData(0));
+    InsertInfoValue(SQL_POSITIONED_STATEMENTS, AttributeData::MakeNewInt32AttributeData(0));
+    InsertInfoValue(SQL_SCROLL_CONCURRENCY, AttributeData::MakeNewInt32AttributeData(SQL_SCCO_READ_ONLY));
+    InsertInfoValue(SQL_STATIC_SENSITIVITY,
+                    AttributeData::MakeNewInt32AttributeData(SQL_SS_ADDITIONS | SQL_SS_DELETIONS));
+    InsertInfoValue(SQL_ODBC_SAG_CLI_CONFORMANCE,
+                    AttributeData::MakeNewInt16AttributeData(SQL_OSCC_NOT_COMPLIANT));
+    DSI::IDriver* driver = m_dsiConnection->GetParentEnvironment()->GetParentDriver();
+    const bool isAnyOrder =
+        (1 == InfoValue::AsUInt64(driver->GetProperty(DSI::DSI_DRIVER_RETRIEVE_DATA_ORDER)));
+    const std::uint32_t extensions =
+        isAnyOrder ? (SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND) : SQL_GD_BLOCK;
+    InsertInfoValue(SQL_GETDATA_EXTENSIONS, AttributeData::MakeNewUInt32AttributeData(extensions));
+}
+
+void Connection::InsertInfoValue(SQLUSMALLINT in_infoType, AttributeData* in_value)
+{
+    Support::AutoPtr<AttributeData> value(in_value);
+    Support::CriticalSectionLock lock(m_infoLock);
+    AttributeData*& slot = m_infoValues[in_infoType];
+    delete slot;
+    slot = value.Detach();
+}
+
+const AttributeData* Connection::GetInfo(SQLUSMALLINT in_infoType)
+{
+    DSI::IEnvironment* environment = m_dsiConnection->GetParentEnvironment();
+    DSI::DSIDriverPropertyKey driverKey;
+    if (DSI::DSIDriverProperties::GetInstance().MapDriverInfoKeyToDSIDriverPropKey(in_infoType, driverKey))
+    {
+        return environment->GetParentDriver()->GetProperty(driverKey);
+    }
+    DSI::DSIEnvPropertyKey environmentKey;
+    if (DSI::DSIEnvProperties::GetInstance().MapEnvInfoKeyToDSIEnvPropKey(in_infoType, environmentKey))
+    {
+        return environment->GetProperty(environmentKey);
+    }
+    DSI::DSIConnPropertyKey connectionKey;
+    if (DSI::DSIConnProperties::GetInstance().MapConnInfoKeyToDSIConnPropKey(in_infoType, connectionKey))
+    {
+        return m_dsiConnection->GetProperty(connectionKey);
+    }
+    Support::CriticalSectionLock lock(m_infoLock);
+    std::map<SQLUSMALLINT, AttributeData*>::const_iterator found = m_infoValues.find(in_infoType);
+    return (m_infoValues.end() == found) ? nullptr : found->second;
+}
+
+bool Connection::IsTransactionsSupported()
+{
+    return 0 != InfoValue::AsUInt64(GetInfo(SQL_TXN_CAPABLE));
+}
+
+void Connection::SetSettings(Support::AutoPtr<ConnectionSettings> in_settings)
+{
+    if (in_settings.Get() != m_settings.Get())
+    {
+        m_settings.Attach(in_settings.Detach());
+    }
+    else
+    {
+        in_settings.Detach();
+    }
+}
+
+DiagManager& Connection::GetDiagnosticsFor(Statement* in_statement)
+{
+    // Statements join the connection with the statement handle; until then
+    // every refusal belongs to the connection.
+    ORLEK_ASSERT(nullptr == in_statement);
+    return m_diagMgr;
+}
+
+// The statement list arrives with the statement handle: until then a
+// connection never has statements, and these walk nothing.
+void Connection::DeleteAllStatements() {}
+
+void Connection::CloseOpenCursors() {}
+
+void Connection::EndStatementTransactions(std::int16_t, bool) {}
+
+void Connection::OnChildStatementStartAsync()
+{
+    Support::CriticalSectionLock lock(m_childCountersLock);
+    if (std::numeric_limits<std::uint32_t>::max() == m_numChildStatementsInAsync)
+    {
+        throw std::overflow_error("Too many async statements.");
+    }
+    ++m_numChildStatementsInAsync;
+}
+
+void Connection::OnChildStatementFinishAsync()
+{
+    Support::CriticalSectionLock lock(m_childCountersLock);
+    if (0 == m_numChildStatementsInAsync)
+    {
+        ::orlek_abort(__func__, __FILE__, __LINE__, "%s",
+                      "Should not be called when no m_numChildStatementsInAsync is 0.");
+    }
+    --m_numChildStatementsInAsync;
+}
+
+void Connection::OnChildStatementEnteringNeedData()
+{
+    Support::CriticalSectionLock lock(m_childCountersLock);
+    if (std::numeric_limits<std::uint32_t>::max() == m_numChildStatementsInNeedData)
+    {
+        throw std::overflow_error("Too many NEED DATA statements.");
+    }
+    ++m_numChildStatementsInNeedData;
+}
+
+void Connection::OnChildStatementExitingNeedData()
+{
+    Support::CriticalSectionLock lock(m_childCountersLock);
+    if (0 == m_numChildStatementsInNeedData)
+    {
+        ::orlek_abort(__func__, __FILE__, __LINE__, "%s",
+                      "Should not be called when no m_numChildStatementsInNeedData is 0.");
+    }
+    --m_numChildStatementsInNeedData;
+}
+
+void Connection::SetDelayedAutocommitOff(bool in_isOff)
+{
+    try
+    {
+        ORLEK_TRACE(3, "in_autocommitSetting=%s", in_isOff ? "True" : "False");
+        if ((nullptr != m_log) && (Support::LOG_DEBUG <= m_log->GetLogLevel()))
+        {
+            m_log->LogDebug(ODBC_LOG_NAMESPACE, CLASS_NAME, "SetDelayedAutocommitOff",
+                            "in_autocommitSetting=%s", in_isOff ? "True" : "False");
+        }
+    }
+    catch (...)
+    {
+        Support::ErrorException::LogCurrentException(m_log, ODBC_LOG_NAMESPACE, CLASS_NAME,
+                                                     "SetDelayedAutocommitOff");
+    }
+    m_delayedAutocommitOff = in_isOff;
+}
+
+void Connection::ApplyDelayedAutocommitSetting()
+{
+    if (!m_delayedAutocommitOff || !IsTransactionsSupported())
+    {
+        return;
+    }
+    m_attributes->SetAttribute(SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                               SQL_IS_INTEGER);
+    const AttributeData* value = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    ORLEK_ASSERT(nullptr != value);
+    SetAutocommitEnabled(SQL_AUTOCOMMIT_ON == value->GetUInt32Value());
+}
+
+// New statements copy the mode; the statement list arrives with the statement handle.
+void Connection::SetStatementExecutionMode(bool in_isAsync)
+{
+    m_statementExecutionMode = in_isAsync;
+}
+
+}  // namespace ODBC
+}  // namespace Orlek

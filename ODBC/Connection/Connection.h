@@ -1,0 +1,204 @@
+// The object behind an ODBC connection handle.
+#pragma once
+
+#include "ODBC/Connection/ConnectionStateManager.h"
+#include "ODBC/Connection/ConnectionTransactionManager.h"
+#include "ODBC/Connection/ODBCTaskContainer.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "Support/AttributeData.h"
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
+#include "Support/EncodingType.h"
+
+#include <sql.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Orlek
+{
+namespace DSI
+{
+class IConnection;
+}  // namespace DSI
+
+namespace Support
+{
+class ILogger;
+}  // namespace Support
+
+namespace ODBC
+{
+
+class ConnectionAttributes;
+class ConnectionSettings;
+class Environment;
+class Statement;
+
+// Owns the data source's connection, its attributes, diagnostics, settings
+// and state bookkeeping. Every ODBC function runs in a method frame (locks,
+// cancel bookkeeping, logging, exception posting) and is answered by the
+// current connection state. Statements and explicit descriptors join the
+// connection with the statement and descriptor handles.
+class Connection : public ODBCTaskContainer
+{
+public:
+    // Takes ownership of the data source's connection.
+    Connection(Environment* in_environment, DSI::IConnection* in_dsiConnection);
+    virtual ~Connection();
+
+    SQLRETURN SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle, SQLHANDLE* out_handle);
+    SQLRETURN SQLBrowseConnectW(SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
+                                SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
+                                SQLSMALLINT* out_length);
+    SQLRETURN SQLCancelHandle();
+    SQLRETURN SQLConnectW(SQLWCHAR* in_serverName, SQLSMALLINT in_serverNameLength, SQLWCHAR* in_userName,
+                          SQLSMALLINT in_userNameLength, SQLWCHAR* in_authentication,
+                          SQLSMALLINT in_authenticationLength);
+    SQLRETURN SQLDisconnect();
+    SQLRETURN SQLDriverConnectW(void* in_windowHandle, SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
+                                SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
+                                SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion);
+    SQLRETURN SQLEndTran(SQLSMALLINT in_handleType, SQLSMALLINT in_completionType);
+    SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+    SQLRETURN SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                                SQLINTEGER* out_length);
+    SQLRETURN SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported);
+    SQLRETURN SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_value, SQLSMALLINT in_bufferLength,
+                          SQLSMALLINT* out_length);
+    SQLRETURN SQLNativeSqlW(SQLWCHAR* in_text, SQLINTEGER in_length, SQLWCHAR* out_text,
+                            SQLINTEGER in_bufferLength, SQLINTEGER* out_length);
+    SQLRETURN SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length);
+
+    // The last step of every successful connect: connects the data source.
+    void CompleteConnection(ConnectionSettings& io_settings);
+    void SetDataSourceName();
+    void SetConnectionLocale();
+
+    // The handle the driver issued for the connection.
+    SQLHANDLE GetHandle() const { return m_handle; }
+    void SetHandle(SQLHANDLE in_handle) { m_handle = in_handle; }
+    Environment* GetParentEnvironment() { return m_parentEnvironment; }
+    ConnectionAttributes* GetAttributes() { return m_attributes.Get(); }
+    ConnectionSettings* GetSettings() { return m_settings.Get(); }
+    // Takes ownership; a different previous object is deleted.
+    void SetSettings(Support::AutoPtr<ConnectionSettings> in_settings);
+    Support::CriticalSection& GetCriticalSection() { return m_criticalSection; }
+    DSI::IConnection& GetDSIConnection() { return *m_dsiConnection; }
+    DiagManager& GetDiagManager() { return m_diagMgr; }
+    // The diagnostics a statement's refusal is posted on: the connection's without a statement.
+    DiagManager& GetDiagnosticsFor(Statement* in_statement);
+    Support::ILogger* GetLog() { return m_log; }
+    ConnectionStateManager& GetStateManager() { return m_stateManager; }
+    ConnectionTransactionManager& GetTransactionManager() { return m_transactionManager; }
+    Support::EncodingType GetAppCharEncoding() const { return m_appCharEncoding; }
+    const std::string& GetLocale() const { return m_locale; }
+    std::uint64_t GetDefaultQueryTimeout() const { return m_defaultQueryTimeout; }
+
+    // Null when nobody answers the information type; not owned.
+    const Support::AttributeData* GetInfo(SQLUSMALLINT in_infoType);
+    bool IsConnected() { return m_stateManager.GetIsConnected(); }
+    // Read under the cancel lock: a cancelable call is running.
+    bool IsInCancelableFunction() const { return m_isInCancelableFunction; }
+    bool HasOpenCursors() { return m_stateManager.HasOpenCursors(); }
+    bool HasStatements() { return 0 != m_stateManager.GetStatementCount(); }
+    bool IsTransactionInProgress() { return m_transactionManager.GetTransactionInProgress(); }
+    bool IsTransactionsSupported();
+
+    // Statements and their transactions.
+    void DeleteAllStatements();
+    void CloseOpenCursors();
+    void EndStatementTransactions(std::int16_t in_completionType, bool in_closeCursors);
+    void NotifyCursorOpened() { m_stateManager.NotifyCursorOpened(); }
+    void NotifyCursorClosed() { m_stateManager.NotifyCursorClosed(1); }
+    void OnChildStatementStartAsync();
+    void OnChildStatementFinishAsync();
+    void OnChildStatementEnteringNeedData();
+    void OnChildStatementExitingNeedData();
+
+    bool BeginTransaction(Statement* in_statement)
+    {
+        return m_transactionManager.BeginTransaction(in_statement);
+    }
+    void CommitAllTransactions(bool in_closeCursors)
+    {
+        m_transactionManager.CommitAllTransactions(in_closeCursors);
+    }
+    void RollbackAllTransactions(bool in_closeCursors)
+    {
+        m_transactionManager.RollbackAllTransactions(in_closeCursors);
+    }
+    void CompleteStatementTransactions() { m_transactionManager.CompleteStatementTransactions(); }
+    void SetAutocommitEnabled(bool in_isEnabled) { m_transactionManager.SetAutoCommitEnabled(in_isEnabled); }
+    void SetDelayedAutocommitOff(bool in_isOff);
+    void ApplyDelayedAutocommitSetting();
+    void SetStatementExecutionMode(bool in_isAsync);
+    bool GetStatementExecutionMode() const { return m_statementExecutionMode; }
+
+private:
+    friend class NonCancelableConnectionSection;
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    template <typename Body>
+    SQLRETURN RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body);
+    template <typename Body>
+    SQLRETURN RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body);
+    void EnterCancelableFunction(bool in_isPendingCleared);
+    void LeaveCancelableFunction();
+    void ClearPendingCancel();
+    SQLRETURN WithWarnings(SQLRETURN in_result);
+    SQLRETURN WarningFlag();
+    void LogAttributeArgument(const char* in_functionName, SQLINTEGER in_attribute);
+    void LogInfoTypeArgument(SQLUSMALLINT in_infoType);
+    void AfterConnect(SQLRETURN in_result, bool in_isBrowse);
+    void ReadAutocommitAttribute();
+    void InsertInfoValues();
+    void InsertInfoValue(SQLUSMALLINT in_infoType, Support::AttributeData* in_value);
+    void SetResetConnectionProperty(const Support::orlek_wstring& in_connectionString);
+
+    ConnectionTransactionManager m_transactionManager;
+    ConnectionStateManager m_stateManager;
+    Support::AutoPtr<DSI::IConnection> m_dsiConnection;
+    DiagManager m_diagMgr;
+    Support::AutoPtr<ConnectionAttributes> m_attributes;
+    Support::AutoPtr<ConnectionSettings> m_settings;
+    Environment* m_parentEnvironment;
+    SQLHANDLE m_handle;
+    Support::ILogger* m_log;
+    Support::CriticalSection m_criticalSection;
+    Support::CriticalSection m_cancelLock;
+    Support::CriticalSection m_infoLock;
+    std::map<SQLUSMALLINT, Support::AttributeData*> m_infoValues;
+    std::string m_locale;
+    std::uint64_t m_defaultQueryTimeout;
+    bool m_isInCancelableFunction;
+    Support::EncodingType m_appCharEncoding;
+    bool m_delayedAutocommitOff;
+    Support::CriticalSection m_childCountersLock;
+    std::uint32_t m_numChildStatementsInAsync;
+    std::uint32_t m_numChildStatementsInNeedData;
+    bool m_statementExecutionMode;
+    bool m_isCancelPending;
+};
+
+// Held by each non-cancelable call for its whole run: it takes the cancel
+// lock, settles a pending cancel and clears the cancelable mark.
+class NonCancelableConnectionSection
+{
+public:
+    explicit NonCancelableConnectionSection(Connection& io_connection);
+    ~NonCancelableConnectionSection();
+
+    NonCancelableConnectionSection(const NonCancelableConnectionSection&) = delete;
+    NonCancelableConnectionSection& operator=(const NonCancelableConnectionSection&) = delete;
+
+private:
+    Connection& m_connection;
+};
+
+}  // namespace ODBC
+}  // namespace Orlek

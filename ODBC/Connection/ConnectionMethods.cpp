@@ -1,0 +1,538 @@
+// The ODBC functions of a connection: method frames, connect, disconnect and the other calls.
+#include "ODBC/Connection/Connection.h"
+
+#include "DSI/DSIConnPropertyKey.h"
+#include "DSI/DSIConnectionSettings.h"
+#include "DSI/IConnection.h"
+#include "ODBC/Attributes/ConnectionAttributes.h"
+#include "ODBC/Connection/ConnectionState.h"
+#include "ODBC/Connection/ODBCFunctionsHelper.h"
+#include "ODBC/ConnectionSettings/ConnectionSettings.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/Environment/Environment.h"
+#include "ODBC/ODBCDiagnostics/FailurePosting.h"
+#include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "Support/ComponentId.h"
+#include "Support/ErrorException.h"
+#include "Support/ILogger.h"
+#include "Support/MessageKey.h"
+#include "Support/OrlekSettingReader.h"
+#include "Support/Trace.h"
+
+#include <sqlext.h>
+
+#include <new>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+namespace
+{
+
+const char* const CLASS_NAME = "Connection";
+
+// The connection lock, unless statement calls may overlap connection calls.
+class OptionalLock
+{
+public:
+    OptionalLock(Support::CriticalSection& io_section, bool in_isTaken)
+        : m_section(io_section), m_isTaken(in_isTaken)
+    {
+        if (m_isTaken)
+        {
+            m_section.Enter();
+        }
+    }
+
+    ~OptionalLock()
+    {
+        if (m_isTaken)
+        {
+            m_section.Leave();
+        }
+    }
+
+    OptionalLock(const OptionalLock&) = delete;
+    OptionalLock& operator=(const OptionalLock&) = delete;
+
+private:
+    Support::CriticalSection& m_section;
+    bool m_isTaken;
+};
+
+}  // namespace
+
+NonCancelableConnectionSection::NonCancelableConnectionSection(Connection& io_connection)
+    : m_connection(io_connection)
+{
+    m_connection.m_cancelLock.Enter();
+    try
+    {
+        m_connection.ClearPendingCancel();
+    }
+    catch (...)
+    {
+        Support::ErrorException::LogCurrentException(m_connection.m_log, ODBC_LOG_NAMESPACE,
+                                                     "NonCancelableConnectionSection",
+                                                     "NonCancelableConnectionSection");
+        ORLEK_TRACE(1, "%s", "Clearing a pending cancel failed.");
+        m_connection.m_cancelLock.Leave();
+        throw;
+    }
+    m_connection.m_isInCancelableFunction = false;
+}
+
+NonCancelableConnectionSection::~NonCancelableConnectionSection()
+{
+    m_connection.m_cancelLock.Leave();
+}
+
+// The caller holds m_cancelLock.
+void Connection::ClearPendingCancel()
+{
+    if (m_isCancelPending)
+    {
+        m_dsiConnection->ClearCancel();
+        m_isCancelPending = false;
+    }
+}
+
+void Connection::EnterCancelableFunction(bool in_isPendingCleared)
+{
+    Support::CriticalSectionLock lock(m_cancelLock);
+    if (in_isPendingCleared)
+    {
+        ClearPendingCancel();
+    }
+    m_isInCancelableFunction = true;
+}
+
+void Connection::LeaveCancelableFunction()
+{
+    Support::CriticalSectionLock lock(m_cancelLock);
+    m_isInCancelableFunction = false;
+}
+
+template <typename Body>
+SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body)
+{
+    Support::CriticalSectionLock lock(m_criticalSection);
+    EnterCancelableFunction(in_isPendingCleared);
+    SQLRETURN result = SQL_ERROR;
+    try
+    {
+        LogEntrance(m_log, CLASS_NAME, in_functionName);
+        m_diagMgr.Clear();
+        result = in_body();
+    }
+    catch (...)
+    {
+        result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+    }
+    LeaveCancelableFunction();
+    return result;
+}
+
+template <typename Body>
+SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body)
+{
+    OptionalLock lock(m_criticalSection, in_isLocked);
+    NonCancelableConnectionSection section(*this);
+    try
+    {
+        LogEntrance(m_log, CLASS_NAME, in_functionName);
+        m_diagMgr.Clear();
+        return in_body();
+    }
+    catch (...)
+    {
+        return PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+    }
+}
+
+SQLRETURN Connection::WithWarnings(SQLRETURN in_result)
+{
+    return ((SQL_SUCCESS == in_result) && m_diagMgr.HasWarning()) ? SQL_SUCCESS_WITH_INFO : in_result;
+}
+
+SQLRETURN Connection::WarningFlag()
+{
+    return m_diagMgr.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+void Connection::LogAttributeArgument(const char* in_functionName, SQLINTEGER in_attribute)
+{
+    const char* name = ODBCFunctionsHelper::GetConnAttrName(in_attribute);
+    ORLEK_TRACE(3, "Attribute: %s (%d)", name, static_cast<int>(in_attribute));
+    if ((nullptr != m_log) && (Support::LOG_INFO <= m_log->GetLogLevel()))
+    {
+        m_log->LogInfo(ODBC_LOG_NAMESPACE, CLASS_NAME, in_functionName, "Attribute: %s (%d)", name,
+                       static_cast<int>(in_attribute));
+    }
+}
+
+void Connection::LogInfoTypeArgument(SQLUSMALLINT in_infoType)
+{
+    const char* name = ODBCFunctionsHelper::GetInfoTypeName(in_infoType);
+    ORLEK_TRACE(3, "InfoType: %s (%u)", name, static_cast<unsigned>(in_infoType));
+    if ((nullptr != m_log) && (Support::LOG_INFO <= m_log->GetLogLevel()))
+    {
+        m_log->LogInfo(ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLGetInfoW", "InfoType: %s (%u)", name,
+                       static_cast<unsigned>(in_infoType));
+    }
+}
+
+SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
+                                     SQLHANDLE* out_handle)
+{
+    return RunNonCancelable("SQLAllocHandle", !Driver::s_allowIncreasedStmtConc,
+                            [&]()
+                            {
+                                return WithWarnings(m_stateManager.GetCurrentState()->SQLAllocHandle(
+                                    *this, in_handleType, in_inputHandle, out_handle));
+                            });
+}
+
+SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+{
+    return RunNonCancelable("SQLFreeHandle", !Driver::s_allowIncreasedStmtConc,
+                            [&]()
+                            {
+                                m_stateManager.GetCurrentState()->SQLFreeHandle(*this, in_handleType,
+                                                                                in_handle);
+                                return SQLRETURN(SQL_SUCCESS);
+                            });
+}
+
+SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                        SQLINTEGER in_bufferLength, SQLINTEGER* out_length)
+{
+    return RunNonCancelable("SQLGetConnectAttr", true,
+                            [&]()
+                            {
+                                LogAttributeArgument("SQLGetConnectAttr", in_attribute);
+                                m_stateManager.GetCurrentState()->SQLGetConnectAttr(
+                                    *this, in_attribute, out_value, in_bufferLength, out_length);
+                                return WarningFlag();
+                            });
+}
+
+SQLRETURN Connection::SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported)
+{
+    return RunNonCancelable("SQLGetFunctions", true,
+                            [&]()
+                            {
+                                return WithWarnings(m_stateManager.GetCurrentState()->SQLGetFunctions(
+                                    *this, in_functionId, out_supported));
+                            });
+}
+
+SQLRETURN Connection::SQLNativeSqlW(SQLWCHAR* in_text, SQLINTEGER in_length, SQLWCHAR* out_text,
+                                    SQLINTEGER in_bufferLength, SQLINTEGER* out_length)
+{
+    return RunNonCancelable("SQLNativeSqlW", true,
+                            [&]()
+                            {
+                                m_stateManager.GetCurrentState()->SQLNativeSqlW(
+                                    *this, in_text, in_length, out_text, in_bufferLength, out_length);
+                                return WarningFlag();
+                            });
+}
+
+// Only ErrorException is answered here; anything else is the entry point's to handle.
+SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_value, SQLSMALLINT in_bufferLength,
+                                  SQLSMALLINT* out_length)
+{
+    Support::CriticalSectionLock lock(m_criticalSection);
+    NonCancelableConnectionSection section(*this);
+    try
+    {
+        m_diagMgr.Clear();
+        LogInfoTypeArgument(in_infoType);
+        m_stateManager.GetCurrentState()->SQLGetInfoW(*this, in_infoType, out_value, in_bufferLength,
+                                                      out_length);
+        return WarningFlag();
+    }
+    catch (Support::ErrorException&)
+    {
+        return PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, "SQLGetInfoW");
+    }
+}
+
+SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length)
+{
+    return RunCancelable(
+        "SQLSetConnectAttr", true,
+        [&]()
+        {
+            LogAttributeArgument("SQLSetConnectAttr", in_attribute);
+            std::uint32_t inAsync = 0;
+            std::uint32_t inNeedData = 0;
+            {
+                Support::CriticalSectionLock counters(m_childCountersLock);
+                inAsync = m_numChildStatementsInAsync;
+                inNeedData = m_numChildStatementsInNeedData;
+            }
+            if ((0 != inAsync) || (0 != inNeedData))
+            {
+                ORLEK_TRACE(1, "Cannot set an attribute: %u asynchronous, %u need data.", inAsync,
+                            inNeedData);
+                if ((nullptr != m_log) && (Support::LOG_ERROR <= m_log->GetLogLevel()))
+                {
+                    m_log->LogError(ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLSetConnectAttr",
+                                    "Cannot set an attribute, since %u child statements are "
+                                    "running asynchronously, and %u child statements are in a "
+                                    "NEED DATA state.",
+                                    inAsync, inNeedData);
+                }
+                ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                                    MSG_KEY("FuncSeqErr")));
+            }
+            m_stateManager.GetCurrentState()->SQLSetConnectAttr(*this, in_attribute, in_value, in_length);
+            return WarningFlag();
+        });
+}
+
+SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_handleType, SQLSMALLINT in_completionType)
+{
+    return RunCancelable("SQLEndTran", true,
+                         [&]()
+                         {
+                             if (!m_transactionManager.GetTransactionInProgress())
+                             {
+                                 return SQLRETURN(SQL_SUCCESS);
+                             }
+                             SQLRETURN result = SQL_ERROR;
+                             try
+                             {
+                                 result = m_stateManager.GetCurrentState()->SQLEndTran(*this, in_handleType,
+                                                                                       in_completionType);
+                             }
+                             catch (...)
+                             {
+                                 m_transactionManager.OnSQLEndTranError();
+                                 throw;
+                             }
+                             m_transactionManager.OnSQLEndTranSuccess();
+                             return WithWarnings(result);
+                         });
+}
+
+SQLRETURN Connection::SQLCancelHandle()
+{
+    Support::CriticalSectionLock lock(m_cancelLock);
+    try
+    {
+        ClearPendingCancel();
+        LogEntrance(m_log, CLASS_NAME, "SQLCancelHandle");
+        m_isCancelPending = true;
+        return WithWarnings(m_stateManager.GetCurrentState()->SQLCancelHandle(*this));
+    }
+    catch (Support::ErrorException& e)
+    {
+        LogErrorSwallowing(m_log, CLASS_NAME, "SQLCancelHandle", e);
+    }
+    catch (const std::bad_alloc&)
+    {
+        LogErrorSwallowing(m_log, CLASS_NAME, "SQLCancelHandle",
+                           Support::ErrorException(Support::DIAG_MEM_ALLOC_ERROR, Support::ODBC_ERROR,
+                                                   MSG_KEY("MemAllocErr")));
+    }
+    catch (...)
+    {
+        try
+        {
+            Support::ErrorException::LogCurrentException(m_log, ODBC_LOG_NAMESPACE, CLASS_NAME,
+                                                         "SQLCancelHandle");
+        }
+        catch (...)
+        {
+            TraceSwallowedLogFailure();
+        }
+        LogErrorSwallowing(
+            m_log, CLASS_NAME, "SQLCancelHandle",
+            Support::ErrorException(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, MSG_KEY("GenErr")));
+    }
+    return SQL_ERROR;
+}
+
+SQLRETURN Connection::SQLConnectW(SQLWCHAR* in_serverName, SQLSMALLINT in_serverNameLength,
+                                  SQLWCHAR* in_userName, SQLSMALLINT in_userNameLength,
+                                  SQLWCHAR* in_authentication, SQLSMALLINT in_authenticationLength)
+{
+    return RunCancelable("SQLConnectW", true,
+                         [&]()
+                         {
+                             const SQLRETURN result = m_stateManager.GetCurrentState()->SQLConnectW(
+                                 *this, in_serverName, in_serverNameLength, in_userName, in_userNameLength,
+                                 in_authentication, in_authenticationLength);
+                             AfterConnect(result, false);
+                             return WithWarnings(result);
+                         });
+}
+
+SQLRETURN Connection::SQLDriverConnectW(void* in_windowHandle, SQLWCHAR* in_connectionString,
+                                        SQLSMALLINT in_length, SQLWCHAR* out_connectionString,
+                                        SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length,
+                                        SQLUSMALLINT in_driverCompletion)
+{
+    return RunCancelable("SQLDriverConnectW", true,
+                         [&]()
+                         {
+                             const SQLRETURN result = m_stateManager.GetCurrentState()->SQLDriverConnectW(
+                                 *this, in_windowHandle, in_connectionString, in_length, out_connectionString,
+                                 in_bufferLength, out_length, in_driverCompletion);
+                             AfterConnect(result, false);
+                             return WithWarnings(result);
+                         });
+}
+
+SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
+                                        SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
+                                        SQLSMALLINT* out_length)
+{
+    return RunCancelable("SQLBrowseConnectW", true,
+                         [&]()
+                         {
+                             const SQLRETURN result = m_stateManager.GetCurrentState()->SQLBrowseConnectW(
+                                 *this, in_connectionString, in_length, out_connectionString, in_bufferLength,
+                                 out_length);
+                             AfterConnect(result, true);
+                             return WithWarnings(result);
+                         });
+}
+
+// What every connect function does once its state returned a code.
+void Connection::AfterConnect(SQLRETURN in_result, bool in_isBrowse)
+{
+    if (in_isBrowse && (SQL_NEED_DATA == in_result))
+    {
+        m_stateManager.NotifyNeedData();
+    }
+    if (SQL_SUCCEEDED(in_result))
+    {
+        ApplyDelayedAutocommitSetting();
+        m_stateManager.NotifyConnected();
+    }
+    ReadAutocommitAttribute();
+    SetDataSourceName();
+    // Every connect path chooses the diagnostics locale the same way, so that
+    // errors find their texts also after SQLDriverConnect and SQLBrowseConnect.
+    SetConnectionLocale();
+    const Support::AttributeData* encoding = m_dsiConnection->GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING);
+    if (nullptr != encoding)
+    {
+        m_appCharEncoding = static_cast<Support::EncodingType>(encoding->GetInt16Value());
+    }
+}
+
+void Connection::ReadAutocommitAttribute()
+{
+    const Support::AttributeData* autocommit = nullptr;
+    try
+    {
+        autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    }
+    catch (const Support::ErrorException&)
+    {
+        autocommit = nullptr;
+    }
+    m_transactionManager.SetAutoCommitEnabled((nullptr == autocommit) ||
+                                              (SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value()));
+}
+
+SQLRETURN Connection::SQLDisconnect()
+{
+    return RunCancelable(
+        "SQLDisconnect", true,
+        [&]()
+        {
+            if (m_transactionManager.GetTransactionInProgress())
+            {
+                if (!m_transactionManager.IsInSuspendedState())
+                {
+                    Support::ErrorException refusal(Support::DIAG_INVALID_TRANSACTION_STATE,
+                                                    Support::ODBC_ERROR,
+                                                    MSG_KEY("OutstandingTransDuringDisconn"));
+                    m_diagMgr.PostError(refusal);
+                    return SQLRETURN(SQL_ERROR);
+                }
+                ORLEK_TRACE(2, "%s", "Allowing disconnect because connection is in suspended state");
+                if ((nullptr != m_log) && (Support::LOG_WARNING <= m_log->GetLogLevel()))
+                {
+                    m_log->LogWarning(ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLDisconnect", "%s",
+                                      "Allowing disconnect because connection is in suspended "
+                                      "state");
+                }
+                // The abandoned transaction leaves the environment's count as well.
+                m_transactionManager.SetTransactionInProgress(false);
+                m_parentEnvironment->FinishTransaction();
+                m_transactionManager.SetAutoCommitEnabled(true);
+            }
+            if (m_transactionManager.GetAutoCommitEnabled())
+            {
+                CloseOpenCursors();
+            }
+            const SQLRETURN result = m_stateManager.GetCurrentState()->SQLDisconnect(*this);
+            m_stateManager.NotifyDisconnected();
+            return WithWarnings(result);
+        });
+}
+
+void Connection::SetResetConnectionProperty(const Support::orlek_wstring& in_connectionString)
+{
+    m_dsiConnection->SetProperty(DSI::DSI_CONN_RESET_CONNECTION,
+                                 Support::AttributeData::MakeNewWStringAttributeData(in_connectionString));
+}
+
+void Connection::CompleteConnection(ConnectionSettings& io_settings)
+{
+    SetResetConnectionProperty(io_settings.GetResultConnectionString(*this));
+    try
+    {
+        m_dsiConnection->Connect(io_settings.GetConnectionSettingRequest());
+    }
+    catch (...)
+    {
+        SetResetConnectionProperty(Support::orlek_wstring(""));
+        throw;
+    }
+    m_diagMgr.SetLocale(m_dsiConnection->GetLocale());
+    const std::map<DSI::DefaultConnStrBehaviour, Support::orlek_wstring>& behaviours =
+        m_dsiConnection->GetDefaultConnStrBehaviour();
+    std::map<DSI::DefaultConnStrBehaviour, Support::orlek_wstring>::const_iterator timeoutSetting =
+        behaviours.find(DSI::CONN_STR_BEHAVIOUR_QUERY_TIMEOUT);
+    if (behaviours.end() == timeoutSetting)
+    {
+        return;
+    }
+    const Support::ConnSettingMap& userInput = io_settings.GetUserInputSettings();
+    Support::ConnSettingMap::const_iterator timeout = userInput.find(timeoutSetting->second);
+    if (userInput.end() != timeout)
+    {
+        m_defaultQueryTimeout = timeout->second.GetUIntNativeValue();
+    }
+}
+
+// Replaced at every connect: after a disconnect and a connect to another
+// data source, SQL_DATA_SOURCE_NAME names the one connected now.
+void Connection::SetDataSourceName()
+{
+    InsertInfoValue(SQL_DATA_SOURCE_NAME, Support::AttributeData::MakeNewWStringAttributeData(
+                                              m_dsiConnection->GetDataSourceName()));
+}
+
+void Connection::SetConnectionLocale()
+{
+    m_locale = m_dsiConnection->GetLocale();
+    if (m_locale.empty())
+    {
+        m_locale = Support::OrlekSettingReader::GetDriverLocale();
+    }
+    m_diagMgr.SetLocale(m_locale);
+}
+
+}  // namespace ODBC
+}  // namespace Orlek

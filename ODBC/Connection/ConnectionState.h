@@ -1,0 +1,187 @@
+// The ODBC connection states C2 to C6 and the bases they share.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+class Connection;
+
+// A state holds no data: it answers each connection function for the
+// connection it is handed, refusing what ODBC forbids in the state. One
+// instance of each concrete state exists per process.
+class ConnectionState
+{
+public:
+    ConnectionState() {}
+    virtual ~ConnectionState() {}
+
+    ConnectionState(const ConnectionState&) = delete;
+    ConnectionState& operator=(const ConnectionState&) = delete;
+
+    virtual SQLRETURN SQLAllocHandle(Connection& io_connection, SQLSMALLINT in_handleType,
+                                     SQLHANDLE in_inputHandle, SQLHANDLE* out_handle);
+    virtual SQLRETURN SQLBrowseConnectW(Connection& io_connection, SQLWCHAR* in_connectionString,
+                                        SQLSMALLINT in_length, SQLWCHAR* out_connectionString,
+                                        SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length) = 0;
+    SQLRETURN SQLCancelHandle(Connection& io_connection);
+    virtual SQLRETURN SQLConnectW(Connection& io_connection, SQLWCHAR* in_serverName,
+                                  SQLSMALLINT in_serverNameLength, SQLWCHAR* in_userName,
+                                  SQLSMALLINT in_userNameLength, SQLWCHAR* in_authentication,
+                                  SQLSMALLINT in_authenticationLength) = 0;
+    virtual SQLRETURN SQLDisconnect(Connection& io_connection) = 0;
+    virtual SQLRETURN SQLDriverConnectW(Connection& io_connection, void* in_windowHandle,
+                                        SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
+                                        SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
+                                        SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion) = 0;
+    virtual SQLRETURN SQLEndTran(Connection& io_connection, SQLSMALLINT in_handleType,
+                                 SQLSMALLINT in_completionType);
+    virtual void SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+    virtual SQLRETURN SQLGetFunctions(Connection& io_connection, SQLUSMALLINT in_functionId,
+                                      SQLUSMALLINT* out_supported);
+    void SQLGetInfoW(Connection& io_connection, SQLUSMALLINT in_infoType, SQLPOINTER out_value,
+                     SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length);
+    virtual void SQLNativeSqlW(Connection& io_connection, SQLWCHAR* in_text, SQLINTEGER in_length,
+                               SQLWCHAR* out_text, SQLINTEGER in_bufferLength, SQLINTEGER* out_length);
+    virtual void SQLGetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                   SQLINTEGER in_bufferLength, SQLINTEGER* out_length);
+    virtual void SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER in_value,
+                                   SQLINTEGER in_length);
+
+protected:
+    // The connection-level disconnect of C3, C4 and C5.
+    static SQLRETURN DisconnectDataSource(Connection& io_connection);
+    // Commit or rollback of every transaction of the connection.
+    static void EndTransactions(Connection& io_connection, SQLSMALLINT in_completionType);
+    static SQLRETURN RefuseConnected();
+    [[noreturn]] static void RefuseNotConnected();
+    [[noreturn]] static void RefuseSequence();
+    [[noreturn]] static void RefuseSetNow();
+};
+
+// C2's refusals of work that needs a connection.
+class ConnectionStateAllocated : public ConnectionState
+{
+public:
+    SQLRETURN SQLAllocHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
+                             SQLHANDLE* out_handle) override;
+    SQLRETURN SQLDisconnect(Connection& io_connection) override;
+};
+
+// C2: allocated, not connected; connects.
+class ConnectionState2 : public ConnectionStateAllocated
+{
+public:
+    SQLRETURN SQLBrowseConnectW(Connection& io_connection, SQLWCHAR* in_connectionString,
+                                SQLSMALLINT in_length, SQLWCHAR* out_connectionString,
+                                SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length) override;
+    SQLRETURN SQLConnectW(Connection& io_connection, SQLWCHAR* in_serverName, SQLSMALLINT in_serverNameLength,
+                          SQLWCHAR* in_userName, SQLSMALLINT in_userNameLength, SQLWCHAR* in_authentication,
+                          SQLSMALLINT in_authenticationLength) override;
+    SQLRETURN SQLDriverConnectW(Connection& io_connection, void* in_windowHandle,
+                                SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
+                                SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
+                                SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion) override;
+    SQLRETURN SQLGetFunctions(Connection& io_connection, SQLUSMALLINT in_functionId,
+                              SQLUSMALLINT* out_supported) override;
+    void SQLNativeSqlW(Connection& io_connection, SQLWCHAR* in_text, SQLINTEGER in_length, SQLWCHAR* out_text,
+                       SQLINTEGER in_bufferLength, SQLINTEGER* out_length) override;
+    void SQLGetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER out_value,
+                           SQLINTEGER in_bufferLength, SQLINTEGER* out_length) override;
+    void SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER in_value,
+                           SQLINTEGER in_length) override;
+};
+
+// What C3 and C4 share: a second connect is refused.
+class ConnectionStateConnected : public ConnectionState
+{
+public:
+    SQLRETURN SQLBrowseConnectW(Connection& io_connection, SQLWCHAR* in_connectionString,
+                                SQLSMALLINT in_length, SQLWCHAR* out_connectionString,
+                                SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length) override;
+    SQLRETURN SQLConnectW(Connection& io_connection, SQLWCHAR* in_serverName, SQLSMALLINT in_serverNameLength,
+                          SQLWCHAR* in_userName, SQLSMALLINT in_userNameLength, SQLWCHAR* in_authentication,
+                          SQLSMALLINT in_authenticationLength) override;
+    SQLRETURN SQLDriverConnectW(Connection& io_connection, void* in_windowHandle,
+                                SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
+                                SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
+                                SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion) override;
+    SQLRETURN SQLDisconnect(Connection& io_connection) override;
+};
+
+// C3: a browse-connect waits for more attributes.
+class ConnectionState3 : public ConnectionStateConnected
+{
+public:
+    SQLRETURN SQLAllocHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
+                             SQLHANDLE* out_handle) override;
+    SQLRETURN SQLBrowseConnectW(Connection& io_connection, SQLWCHAR* in_connectionString,
+                                SQLSMALLINT in_length, SQLWCHAR* out_connectionString,
+                                SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length) override;
+    SQLRETURN SQLGetFunctions(Connection& io_connection, SQLUSMALLINT in_functionId,
+                              SQLUSMALLINT* out_supported) override;
+    void SQLNativeSqlW(Connection& io_connection, SQLWCHAR* in_text, SQLINTEGER in_length, SQLWCHAR* out_text,
+                       SQLINTEGER in_bufferLength, SQLINTEGER* out_length) override;
+    void SQLGetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER out_value,
+                           SQLINTEGER in_bufferLength, SQLINTEGER* out_length) override;
+    void SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER in_value,
+                           SQLINTEGER in_length) override;
+};
+
+// C4: connected, no statements.
+class ConnectionState4 : public ConnectionStateConnected
+{
+public:
+    void SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER in_value,
+                           SQLINTEGER in_length) override;
+};
+
+// What C5 and C6 share: statements exist.
+class ConnectionStateStatement : public ConnectionState
+{
+public:
+    SQLRETURN SQLBrowseConnectW(Connection& io_connection, SQLWCHAR* in_connectionString,
+                                SQLSMALLINT in_length, SQLWCHAR* out_connectionString,
+                                SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length) override;
+    SQLRETURN SQLConnectW(Connection& io_connection, SQLWCHAR* in_serverName, SQLSMALLINT in_serverNameLength,
+                          SQLWCHAR* in_userName, SQLSMALLINT in_userNameLength, SQLWCHAR* in_authentication,
+                          SQLSMALLINT in_authenticationLength) override;
+    SQLRETURN SQLDriverConnectW(Connection& io_connection, void* in_windowHandle,
+                                SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
+                                SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
+                                SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion) override;
+    void SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
+};
+
+// C5: connected with statements, no transaction.
+class ConnectionState5 : public ConnectionStateStatement
+{
+public:
+    SQLRETURN SQLDisconnect(Connection& io_connection) override;
+    SQLRETURN SQLEndTran(Connection& io_connection, SQLSMALLINT in_handleType,
+                         SQLSMALLINT in_completionType) override;
+    void SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER in_value,
+                           SQLINTEGER in_length) override;
+};
+
+// C6: a transaction is in progress (or, with autocommit, a cursor is open).
+class ConnectionState6 : public ConnectionStateStatement
+{
+public:
+    SQLRETURN SQLDisconnect(Connection& io_connection) override;
+    SQLRETURN SQLEndTran(Connection& io_connection, SQLSMALLINT in_handleType,
+                         SQLSMALLINT in_completionType) override;
+    void SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER in_value,
+                           SQLINTEGER in_length) override;
+};
+
+// Creates the five state instances; the driver calls these at start-up and shut-down.
+void CreateConnectionStates();
+void DestroyConnectionStates();
+
+}  // namespace ODBC
+}  // namespace Orlek

@@ -1,0 +1,52 @@
+// Derives a connection's ODBC state (C2 to C6) from its counts and flags.
+#pragma once
+
+#include "Support/CriticalSection.h"
+
+#include <cstdint>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+class ConnectionState;
+class ConnectionTransactionManager;
+
+// One per connection. The state is never stored: every call derives it from
+// the statement and cursor counts, the connected and need-data flags and the
+// transaction manager's flags, read under this manager's lock.
+class ConnectionStateManager
+{
+public:
+    explicit ConnectionStateManager(ConnectionTransactionManager& in_transactionManager);
+
+    ConnectionStateManager(const ConnectionStateManager&) = delete;
+    ConnectionStateManager& operator=(const ConnectionStateManager&) = delete;
+
+    ConnectionState* GetCurrentState();
+
+    void NotifyConnected();
+    void NotifyDisconnected();
+    void NotifyNeedData();
+    bool GetIsConnected();
+    bool GetNeedsData();
+
+    void NotifyStatementAllocated();
+    void NotifyStatementFreed(std::uint64_t in_numFreed);
+    void NotifyCursorOpened();
+    void NotifyCursorClosed(std::uint64_t in_numClosed);
+    bool HasOpenCursors();
+    std::uint64_t GetStatementCount();
+
+private:
+    Support::CriticalSection m_criticalSection;
+    ConnectionTransactionManager& m_transactionManager;
+    std::uint64_t m_numChildStatements;
+    std::uint64_t m_numOpenedCursors;
+    bool m_isConnected;
+    bool m_needsData;
+};
+
+}  // namespace ODBC
+}  // namespace Orlek

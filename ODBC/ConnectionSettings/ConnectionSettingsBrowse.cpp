@@ -1,0 +1,192 @@
+// The browse-connect exchange of the connection settings: later pairs, restarts and undo copies.
+#include "ODBC/ConnectionSettings/ConnectionSettings.h"
+
+#include "DSI/IConnection.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "Support/MessageKey.h"
+#include "Support/OrlekAbort.h"
+#include "Support/Trace.h"
+
+#include <string>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+using Support::ConnectionSetting;
+using Support::ConnSettingMap;
+using Support::ConnSettingResponseMap;
+using Support::orlek_wstring;
+
+namespace
+{
+
+std::string Utf8(const orlek_wstring& in_text)
+{
+    return in_text.IsNull() ? std::string() : in_text.GetAsAnsiString(Support::ENC_UTF8);
+}
+
+// "?" as the first allowed value accepts anything; values compare exactly.
+bool IsAllowed(const ConnectionSetting& in_setting, const orlek_wstring& in_value)
+{
+    const std::vector<Support::Variant>& values = in_setting.GetValues();
+    if (values.empty())
+    {
+        // A setting without choices names no constraint.
+        return true;
+    }
+    if (orlek_wstring("?") == values[0].GetWStringValue())
+    {
+        return true;
+    }
+    for (const Support::Variant& allowed : values)
+    {
+        if (allowed.GetWStringValue() == in_value)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CopyResponse(const ConnSettingResponseMap& in_source, ConnSettingResponseMap& out_target)
+{
+    out_target.DeleteClear();
+    for (ConnSettingResponseMap::const_iterator it = in_source.begin(); it != in_source.end(); ++it)
+    {
+        out_target.TakeOwnership(it->first, new ConnectionSetting(*it->second));
+    }
+}
+
+}  // namespace
+
+bool ConnectionSettings::AddAdditionalSettings(Connection*, const orlek_wstring& in_connectionString)
+{
+    const orlek_wstring::CaseInsensitiveComparator comparator(GetSemanticsBehaviour());
+    ConnSettingMap values(comparator);
+    ConnSettingMap writtenValues(comparator);
+    Support::ConnectionSettingParser::ParseConnectionString(in_connectionString, values, writtenValues);
+    if (!CheckRequestCSMap(nullptr, values))
+    {
+        return false;
+    }
+    for (const ConnSettingMap::value_type& entry : values)
+    {
+        LogSetting("AddAdditionalSettings", "Adding setting: \"%s\" = \"%s\"", Utf8(entry.first).c_str(),
+                   IsSensitive(entry.first) ? "***" : entry.second.GetStringValue().c_str());
+        m_masterSettings.insert(entry);
+    }
+    for (const ConnSettingMap::value_type& entry : writtenValues)
+    {
+        m_userInputSettings.insert(entry);
+    }
+    return true;
+}
+
+bool ConnectionSettings::CheckRequestCSMap(Connection*, const ConnSettingMap& in_settings)
+{
+    if (in_settings.empty())
+    {
+        LogError("CheckRequestCSMap", "%s", "Input map is empty.");
+        return false;
+    }
+    ConnSettingMap remaining(in_settings);
+    for (ConnSettingResponseMap::const_iterator it = m_requiredUnknownSettings.begin();
+         it != m_requiredUnknownSettings.end(); ++it)
+    {
+        ConnSettingMap::iterator supplied = remaining.find(it->first);
+        if (remaining.end() == supplied)
+        {
+            LogError("CheckRequestCSMap", "Missing required setting \"%s\"", Utf8(it->first).c_str());
+            return false;
+        }
+        if (!IsAllowed(*it->second, supplied->second.GetWStringValue()))
+        {
+            LogError("CheckRequestCSMap",
+                     "Could not find match for \"%s\" in allowed values for required setting: \"%s\"",
+                     supplied->second.GetStringValue().c_str(), Utf8(it->first).c_str());
+            return false;
+        }
+        remaining.erase(supplied);
+    }
+    while (!remaining.empty())
+    {
+        const ConnSettingMap::iterator supplied = remaining.begin();
+        ConnSettingResponseMap::const_iterator optional = m_optionalUnknownSettings.find(supplied->first);
+        if (m_optionalUnknownSettings.end() == optional)
+        {
+            const std::vector<orlek_wstring> params = {supplied->first};
+            if (m_masterSettings.end() != m_masterSettings.find(supplied->first))
+            {
+                ORLEK_THROW(ODBCInternalException(MSG_KEY("ConnAttrAlreadyPresent"), params));
+            }
+            ORLEK_THROW(ODBCInternalException(MSG_KEY("NonRequestedConnAttr"), params));
+        }
+        if (!IsAllowed(*optional->second, supplied->second.GetWStringValue()))
+        {
+            LogError("CheckRequestCSMap",
+                     "Could not find match for \"%s\" in allowed values for optional setting: \"%s\"",
+                     supplied->second.GetStringValue().c_str(), Utf8(supplied->first).c_str());
+            return false;
+        }
+        remaining.erase(supplied);
+    }
+    return true;
+}
+
+void ConnectionSettings::RemoveExceptDSNOrDriver()
+{
+    if (m_isSettingClear)
+    {
+        return;
+    }
+    const char* const key = m_isDriverFirst ? Support::DRIVER_STR : Support::DSN_STR;
+    ConnSettingMap::const_iterator entry = m_userInputSettings.find(orlek_wstring(key));
+    if (m_userInputSettings.end() == entry)
+    {
+        ::orlek_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s",
+                      m_isDriverFirst ? "driverEntry != m_userInputSettings.end()"
+                                      : "dsnEntry != m_userInputSettings.end()");
+    }
+    LoadSettings(orlek_wstring(key) + orlek_wstring("=") + entry->second.GetWStringValue());
+}
+
+void ConnectionSettings::RemoveUidPwdSettings()
+{
+    for (const char* key : {"UID", "PWD"})
+    {
+        m_masterSettings.erase(orlek_wstring(key));
+        m_userInputSettings.erase(orlek_wstring(key));
+    }
+    m_requiredUnknownSettings.DeleteClear();
+    m_optionalUnknownSettings.DeleteClear();
+}
+
+Support::AutoPtr<ConnectionSettings> ConnectionSettings::Clone() const
+{
+    Support::AutoPtr<ConnectionSettings> copy(
+        new ConnectionSettings(m_connection, orlek_wstring::CASE_INSENSITIVE_DEFAULT));
+    *copy = *this;
+    return copy;
+}
+
+ConnectionSettings& ConnectionSettings::operator=(const ConnectionSettings& in_other)
+{
+    if (this == &in_other)
+    {
+        return *this;
+    }
+    m_masterSettings = in_other.m_masterSettings;
+    m_userInputSettings = in_other.m_userInputSettings;
+    m_odbcSectionSettings = in_other.m_odbcSectionSettings;
+    CopyResponse(in_other.m_requiredUnknownSettings, m_requiredUnknownSettings);
+    CopyResponse(in_other.m_optionalUnknownSettings, m_optionalUnknownSettings);
+    m_isSettingClear = in_other.m_isSettingClear;
+    m_isDriverFirst = in_other.m_isDriverFirst;
+    return *this;
+}
+
+}  // namespace ODBC
+}  // namespace Orlek

@@ -1,0 +1,56 @@
+// How a handle's method frame turns the exception in flight into an error record.
+#include "ODBC/ODBCDiagnostics/FailurePosting.h"
+
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "Support/ComponentId.h"
+#include "Support/ErrorException.h"
+#include "Support/MessageKey.h"
+
+#include <new>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+SQLRETURN PostCurrentFailure(DiagManager& io_diagnostics, Support::ILogger* in_log, const char* in_className,
+                             const char* in_functionName)
+{
+    try
+    {
+        try
+        {
+            throw;
+        }
+        catch (Support::ErrorException& e)
+        {
+            io_diagnostics.PostError(e);
+            LogErrorSwallowing(in_log, in_className, in_functionName, e);
+        }
+        catch (const std::bad_alloc&)
+        {
+            Support::ErrorException error(Support::DIAG_MEM_ALLOC_ERROR, Support::ODBC_ERROR,
+                                          MSG_KEY("MemAllocErr"));
+            io_diagnostics.PostError(error);
+            LogErrorSwallowing(in_log, in_className, in_functionName, error);
+        }
+        catch (...)
+        {
+            const Support::orlek_wstring text = Support::ErrorException::GetCurrentExceptionMessage(
+                io_diagnostics.GetMessageSource().Get(), io_diagnostics.GetLocale());
+            Support::ErrorException error(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
+                                          MSG_KEY("GenErr1"), {text});
+            io_diagnostics.PostError(error);
+            LogErrorSwallowing(in_log, in_className, in_functionName, error);
+        }
+    }
+    catch (...)
+    {
+        TraceSwallowedLogFailure();
+    }
+    return SQL_ERROR;
+}
+
+}  // namespace ODBC
+}  // namespace Orlek

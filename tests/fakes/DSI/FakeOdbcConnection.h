@@ -1,0 +1,83 @@
+// The fake data source's connection as the ODBC layer meets it: settings, connect, transactions.
+#pragma once
+
+#include "DSI/DSIConnection.h"
+#include "Support/AutoValueMap.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Orlek
+{
+namespace DSI
+{
+namespace Fake
+{
+
+// A connection over the data store interface's connection base, so that
+// the ODBC layer sees the base's property defaults. What it asks for at
+// connect, refuses and reports is set through FakeDataSourceConfig.
+class FakeOdbcConnection : public DSIConnection
+{
+public:
+    explicit FakeOdbcConnection(IEnvironment* in_environment);
+
+    IStatement* CreateStatement() override;
+    void Disconnect() override { m_isConnected = false; }
+    void DoReset() override { ++m_resetCalls; }
+    void Connect(const ConnectionSettingsRequest& in_request) override;
+    using DSIConnection::Connect;
+    void UpdateConnectionSettings(const ConnectionSettingsRequest& in_request,
+                                  DSIConnSettingResponseMap& out_responseMap) override;
+    using DSIConnection::UpdateConnectionSettings;
+    Support::orlek_wstring GetDataSourceName() override { return m_dataSourceName; }
+    std::string GetLocale() override;
+    const Support::AttributeData* GetProperty(DSIConnPropertyKey in_key) override;
+
+    // The data source has no dialog: every prompt is a cancel.
+    bool PromptDialog(DSIConnSettingResponseMap&, DSIConnSettingRequestMap&, void*, PromptType) override;
+    bool PromptDialog(DSIConnSettingResponseMap&, ConnectionSettingsRequest&, void*, PromptType) override;
+
+    void BeginTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    void RegisterTransactionStateListener(ITransactionStateListener* in_listener) override;
+    // The data source begins a transaction on its own.
+    void BeginOwnTransaction();
+
+    bool IsCustomProperty(std::int32_t in_key) override;
+    Support::AttributeData* GetCustomProperty(std::int32_t in_key) override;
+    Support::AttributeType GetCustomPropertyType(std::int32_t in_key) override;
+    void SetCustomProperty(std::int32_t in_key, Support::AttributeData* in_value) override;
+
+    void OnCancel() override;
+    void ClearCancel() override { ++m_clearCancelCalls; }
+
+    bool IsConnected() const { return m_isConnected; }
+    // The settings and the "ODBC" section of the last connect.
+    const DSIConnSettingRequestMap& GetConnectedSettings() const { return m_connectionSettings; }
+    const DSIConnSettingRequestMap& GetConnectedOdbcSection() const { return m_odbcSection; }
+    int GetCancelCalls() const { return m_cancelCalls.load(); }
+    int GetClearCancelCalls() const { return m_clearCancelCalls.load(); }
+    int GetPromptCalls() const { return m_promptCalls; }
+    int GetCommitCalls() const { return m_commitCalls; }
+    int GetRollbackCalls() const { return m_rollbackCalls; }
+    int GetResetCalls() const { return m_resetCalls; }
+
+private:
+    ITransactionStateListener* m_listener;
+    Support::orlek_wstring m_dataSourceName;
+    DSIConnSettingRequestMap m_odbcSection;
+    bool m_isConnected;
+    std::atomic<int> m_cancelCalls;
+    std::atomic<int> m_clearCancelCalls;
+    int m_promptCalls;
+    int m_commitCalls;
+    int m_rollbackCalls;
+    int m_resetCalls;
+    Support::AutoValueMap<std::int32_t, Support::AttributeData> m_customProperties;
+};
+
+}  // namespace Fake
+}  // namespace DSI
+}  // namespace Orlek
