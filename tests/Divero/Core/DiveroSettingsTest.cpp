@@ -333,8 +333,17 @@ TEST_F(DiveroSettingsTest, CatalogAndTimeoutMeetTheConnection)
     connection->SetProperty(Orlek::DSI::DSI_CONN_CONNECTION_TIMEOUT,
                             Orlek::Support::AttributeData::MakeNewUInt32AttributeData(30));
 
+    // The default catalog leaves the connection's own value (none, or the
+    // data store interface's empty default) as it was.
+    const auto currentCatalog = [&]()
+    {
+        const Orlek::Support::AttributeData* value =
+            connection->GetProperty(Orlek::DSI::DSI_CONN_CURRENT_CATALOG);
+        return (nullptr == value) ? std::string("(none)") : Utf8(*value->GetWStringValue());
+    };
+    const std::string before = currentCatalog();
     Read({{"Catalog", "AwsDataCatalog"}}, connection.get());
-    EXPECT_EQ(nullptr, connection->GetProperty(Orlek::DSI::DSI_CONN_CURRENT_CATALOG));
+    EXPECT_EQ(before, currentCatalog());
     EXPECT_EQ(30, m_settings->m_connectTimeout);
 
     Read({{"Catalog", "awsdatacatalog"}, {"ConnectTimeout", "9"}}, connection.get());
