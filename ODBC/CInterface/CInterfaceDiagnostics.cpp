@@ -1,0 +1,106 @@
+// Finding any handle's diagnostics for SQLGetDiagField and SQLGetDiagRec.
+#include "ODBC/CInterface/CInterfaceUtilities.h"
+
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/Environment/Environment.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "Support/Trace.h"
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+namespace
+{
+
+DiagManager* EnvironmentDiagnostics(Driver& in_driver, SQLHANDLE in_handle)
+{
+    Environment* environment = in_driver.GetEnvironment(in_handle);
+    return (nullptr == environment) ? nullptr : &environment->GetDiagManager();
+}
+
+DiagManager* ConnectionDiagnostics(Driver& in_driver, SQLHANDLE in_handle)
+{
+    Connection* connection = in_driver.GetConnectionHandleMap().MapConnectionHandle(in_handle);
+    return (nullptr == connection) ? nullptr : &connection->GetDiagManager();
+}
+
+// The driver issues no statement or descriptor handles yet, so none of
+// these kinds can be found. Their lookups belong here once it does: the
+// statement handle map for statements, and the implementation descriptors
+// before the application descriptors for descriptors.
+DiagManager* StatementDiagnostics(Driver& /* in_driver */, SQLHANDLE /* in_handle */)
+{
+    return nullptr;
+}
+
+DiagManager* DescriptorDiagnostics(Driver& /* in_driver */, SQLHANDLE /* in_handle */)
+{
+    return nullptr;
+}
+
+bool IsStatementOnlyField(SQLSMALLINT in_diagIdentifier)
+{
+    return (SQL_DIAG_ROW_NUMBER == in_diagIdentifier) || (SQL_DIAG_COLUMN_NUMBER == in_diagIdentifier);
+}
+
+}  // namespace
+
+DiagManager* CInterfaceUtilities::GetDiagManager(Driver& in_driver, SQLSMALLINT in_handleType,
+                                                 SQLHANDLE in_handle)
+{
+    switch (in_handleType)
+    {
+        case SQL_HANDLE_ENV:
+            return EnvironmentDiagnostics(in_driver, in_handle);
+        case SQL_HANDLE_DBC:
+            return ConnectionDiagnostics(in_driver, in_handle);
+        case SQL_HANDLE_STMT:
+            return StatementDiagnostics(in_driver, in_handle);
+        case SQL_HANDLE_DESC:
+            return DescriptorDiagnostics(in_driver, in_handle);
+        default:
+            return nullptr;
+    }
+}
+
+SQLRETURN CInterfaceUtilities::DoGetDiagFieldW(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
+                                               SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier,
+                                               SQLPOINTER out_value, SQLSMALLINT in_bufferLength,
+                                               SQLSMALLINT* out_stringLength)
+{
+    // Rows and columns belong to statements; nothing else has a record to
+    // hold this error, so none is posted.
+    if ((SQL_HANDLE_STMT != in_handleType) && IsStatementOnlyField(in_diagIdentifier))
+    {
+        ORLEK_TRACE(1, "HandleType: %d, DiagIdentifier: %d", static_cast<int>(in_handleType),
+                    static_cast<int>(in_diagIdentifier));
+        return SQL_ERROR;
+    }
+    DiagManager* diagnostics = GetDiagManager(*Driver::GetDriver(), in_handleType, in_handle);
+    if (nullptr == diagnostics)
+    {
+        return SQL_INVALID_HANDLE;
+    }
+    return diagnostics->SQLGetDiagFieldW(in_recordNumber, in_diagIdentifier, out_value, in_bufferLength,
+                                         out_stringLength);
+}
+
+SQLRETURN CInterfaceUtilities::DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
+                                             SQLSMALLINT in_recordNumber, SQLWCHAR* out_sqlState,
+                                             SQLINTEGER* out_nativeError, SQLWCHAR* out_messageText,
+                                             SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength)
+{
+    DiagManager* diagnostics = GetDiagManager(*Driver::GetDriver(), in_handleType, in_handle);
+    if (nullptr == diagnostics)
+    {
+        return SQL_INVALID_HANDLE;
+    }
+    return diagnostics->SQLGetDiagRecW(in_recordNumber, out_sqlState, out_nativeError, out_messageText,
+                                       in_bufferLength, out_textLength);
+}
+
+}  // namespace ODBC
+}  // namespace Orlek
