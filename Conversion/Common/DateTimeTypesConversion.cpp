@@ -179,11 +179,6 @@ void TimestampText(const TDWTimestamp& in_value, std::int16_t in_digits, void* i
     }
     const bool hasFraction =
         in_digits > 0 && (0 != in_value.Fraction || ConversionUtilities::s_keepZeroTimestampFraction);
-    if (hasFraction && SignificantFractionDigits(in_value.Fraction) > in_digits)
-    {
-        io_listener.Post(MAKE_INVALID_FRACTIONAL_PRECISION());
-        return;
-    }
     char text[TEXT_ROOM];
     char* end = PutDate(text, in_value.Year, in_value.Month, in_value.Day);
     *end++ = ' ';
@@ -200,9 +195,19 @@ void TimestampText(const TDWTimestamp& in_value, std::int16_t in_digits, void* i
         io_length = BytesOf(length, in_isWide, in_encoding);
         return;
     }
-    // A timestamp is never cut.
-    if (length > room || !WriteAsciiText(text, length, io_target, BytesOf(room, in_isWide, in_encoding),
-                                         in_isWide, in_encoding))
+    // A timestamp is never cut, nor written with a fraction it cannot hold.
+    if (length > room)
+    {
+        io_listener.Post(MAKE_STRING_TRUNCATION_ERR());
+        return;
+    }
+    if (hasFraction && SignificantFractionDigits(in_value.Fraction) > in_digits)
+    {
+        io_listener.Post(MAKE_INVALID_FRACTIONAL_PRECISION());
+        return;
+    }
+    if (!WriteAsciiText(text, length, io_target, BytesOf(room, in_isWide, in_encoding), in_isWide,
+                        in_encoding))
     {
         io_listener.Post(MAKE_STRING_TRUNCATION_ERR());
         return;

@@ -18,7 +18,9 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 
 namespace CToSqlTest
@@ -33,6 +35,9 @@ class ConversionEnvironment : public Fake::TypeServicesEnvironment
 public:
     void SetUp() override
     {
+        // Dates taken from the clock read in one zone wherever the tests run.
+        setenv("TZ", "UTC", 1);
+        tzset();
         Platform::InitializePlatform(false);
         Fake::TypeServicesEnvironment::SetUp();
     }

@@ -123,6 +123,8 @@ TEST(DateTimeParameterTest, TimestampText)
         {"zero fraction dropped", SQL_C_TYPE_TIMESTAMP, SQL_VARCHAR, Shape(100),
          Stamp(2024, 1, 2, 3, 4, 5, 0), "", "2024-01-02 03:04:05", CMeta(-1, 3)},
         {"never cut", SQL_C_TYPE_TIMESTAMP, SQL_VARCHAR, Shape(20), stamp, "22001", nullptr, CMeta(-1, 3)},
+        {"too long before too fine", SQL_C_TYPE_TIMESTAMP, SQL_VARCHAR, Shape(20), stamp, "22001", nullptr,
+         CMeta(-1, 1)},
         {"wide never cut", SQL_C_TYPE_TIMESTAMP, SQL_WVARCHAR, Shape(20), stamp, "22001", nullptr,
          CMeta(-1, 3)},
         {"wide", SQL_C_TYPE_TIMESTAMP, SQL_WVARCHAR, Shape(100), stamp, "", "2024-01-02 03:04:05.12000",

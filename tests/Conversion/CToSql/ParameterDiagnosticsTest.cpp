@@ -118,3 +118,77 @@ TEST(HexadecimalTextTest, LengthQueriesAndWholeLengths)
 }
 
 }  // namespace
+
+namespace
+{
+
+// What the parameter layer will raise for the values the driver-manager
+// checks bind: a warning with its key, or an error with its SQLSTATE and key.
+struct LayerCase
+{
+    const char* name;
+    std::int16_t cType;
+    std::int16_t sqlType;
+    SqlShape shape;
+    std::string input;
+    bool isError;
+    const char* sqlState;
+    const char* key;
+    const char* value;
+};
+
+TEST(ParameterDiagnosticsTest, NumbersTimestampsAndIntervalsRaiseTheirStateAndKey)
+{
+    SQL_TIMESTAMP_STRUCT stamp = {2024, 1, 2, 3, 4, 5, 123456789};
+    SQL_INTERVAL_STRUCT interval = {};
+    interval.interval_type = SQL_IS_DAY_TO_HOUR;
+    interval.intval.day_second.day = 5;
+    interval.intval.day_second.hour = 3;
+    const LayerCase cases[] = {
+        {"double cut into VARCHAR(5)", SQL_C_DOUBLE, SQL_VARCHAR, Shape(5), Raw(123.456), false, "01S07",
+         "FractionalTrunc", "123.4"},
+        {"fraction finer than TIMESTAMP(3)", SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, Shape(0, 3),
+         Raw(stamp), true, "22008", "DatetimeFieldOverflow", nullptr},
+        {"day to hour as text", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_VARCHAR, Shape(20), Raw(interval), false, "",
+         "", "5 03"},
+        {"an hour literal for a day column", SQL_C_CHAR, SQL_INTERVAL_DAY, Shape(2), "INTERVAL '5' HOUR",
+         true, "22018", "InvalidCharValForCast", nullptr},
+        {"interval text too long", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_VARCHAR, Shape(3), Raw(interval), true,
+         "22001", "StrRightTruncErr", nullptr},
+        {"leading field too long", SQL_C_CHAR, SQL_INTERVAL_DAY, Shape(2), "100", true, "22015",
+         "IntervalFieldOverflow", nullptr},
+    };
+    for (const LayerCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Binding binding(c.cType, c.sqlType, c.shape);
+        AutoPtr<ConversionResult> result = binding.Convert(c.input);
+        if (nullptr != c.value)
+        {
+            EXPECT_EQ(c.value, Render(binding));
+        }
+        if (0 == std::string(c.sqlState).size())
+        {
+            EXPECT_TRUE(result.IsNull());
+            continue;
+        }
+        ASSERT_FALSE(result.IsNull());
+        EXPECT_EQ(c.key, result->GetMessageKey().GetAsAnsiString(ENC_UTF8));
+        Orlek::DSI::Fake::FakeWarningListener warnings;
+        try
+        {
+            EXPECT_EQ(c.isError,
+                      ConversionUtilities::CheckConversionResultUnsafe(&warnings, result.Get(), 1, 1));
+            EXPECT_FALSE(c.isError) << "no error raised";
+            EXPECT_EQ(c.sqlState, StateOf(result.Get()));
+        }
+        catch (const ErrorException& e)
+        {
+            EXPECT_TRUE(c.isError);
+            EXPECT_STREQ(c.sqlState, SQLState(e.GetStateKey()).c_str());
+            EXPECT_EQ(c.key, e.GetMessageKeyOrText().GetAsAnsiString(ENC_UTF8));
+        }
+    }
+}
+
+}  // namespace
