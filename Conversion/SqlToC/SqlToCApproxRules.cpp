@@ -3,6 +3,7 @@
 
 #include "Conversion/Common/ApproxNumTypesConversion.h"
 #include "Conversion/Common/IntervalStructFields.h"
+#include "Conversion/Common/NullConversionListener.h"
 #include "Conversion/Common/NumericTypesConversion.h"
 #include "Conversion/Common/PrimitiveTypesConversion.h"
 #include "Conversion/Common/ResultDirections.h"
@@ -35,13 +36,6 @@ namespace
 {
 
 const double INTERVAL_FIELD_MAX = 999999999.0;
-
-// The full text is formatted into room enough for it, so nothing is posted.
-class NullConversionListener : public IConversionListener
-{
-public:
-    void Post(const ConversionResult&) override {}
-};
 
 // The value as it lies in the SQL cell; a REAL is widened exactly.
 struct ApproxValue
