@@ -87,6 +87,40 @@ void ParseGuid(const char* in_text, std::int64_t in_length, void* io_target, ICo
     }
 }
 
+// Passes every result on and notes whether one was more than the warning of
+// a cut fraction.
+class FailureWatch : public IConversionListener
+{
+public:
+    explicit FailureWatch(IConversionListener& io_listener) : m_listener(io_listener), m_hasFailed(false) {}
+
+    void Post(const ConversionResult& in_result) override
+    {
+        m_hasFailed = m_hasFailed || CONV_FRACTIONAL_TRUNCATION != in_result.GetConversionState();
+        m_listener.Post(in_result);
+    }
+
+    bool HasFailed() const { return m_hasFailed; }
+
+private:
+    IConversionListener& m_listener;
+    bool m_hasFailed;
+};
+
+// Parsed into a fresh value, so that a date alone is midnight whatever the
+// buffer held, and a refused text leaves the buffer as it was.
+void ParseTimestamp(const char* in_text, std::int64_t in_length, std::int16_t in_precision, void* io_target,
+                    IConversionListener& io_listener)
+{
+    TDWTimestamp value;
+    FailureWatch watch(io_listener);
+    StringTypesConversion::StringToTimestamp(in_text, in_length, false, in_precision, &value, watch);
+    if (!watch.HasFailed())
+    {
+        StoreValue(value, io_target);
+    }
+}
+
 }  // namespace
 
 CharToDateTimeRule::CharToDateTimeRule(TDWType in_sourceType, TDWType in_targetType,
@@ -142,8 +176,7 @@ void CharToDateTimeRule::ConvertNarrow(const char* in_text, std::int64_t in_leng
             break;
         case TDW_C_TYPE_TIMESTAMP:
             io_targetLength = TIMESTAMP_SIZE;
-            StringTypesConversion::StringToTimestamp(in_text, in_length, false, m_precision,
-                                                     static_cast<TDWTimestamp*>(io_target), io_listener);
+            ParseTimestamp(in_text, in_length, m_precision, io_target, io_listener);
             break;
         default:
             io_targetLength = GUID_STRUCT_SIZE;
