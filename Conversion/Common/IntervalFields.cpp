@@ -7,6 +7,9 @@
 #include <sql.h>
 #include <sqltypes.h>
 
+#include <cstddef>
+#include <cstring>
+
 namespace Orlek
 {
 namespace Support
@@ -18,6 +21,19 @@ static_assert(sizeof(TDWSingleFieldInterval) == 8 && sizeof(TDWSecondInterval) =
                   sizeof(TDWMinuteSecondInterval) == 16 && sizeof(TDWHourSecondInterval) == 20 &&
                   sizeof(TDWDaySecondInterval) == 24,
               "interval records are their 32-bit fields and a padded sign");
+static_assert(offsetof(TDWSingleFieldInterval, IsNegative) == 4 &&
+                  offsetof(TDWSecondInterval, IsNegative) == 8 &&
+                  offsetof(TDWYearMonthInterval, IsNegative) == 8 &&
+                  offsetof(TDWDayHourInterval, IsNegative) == 8 &&
+                  offsetof(TDWHourMinuteInterval, IsNegative) == 8 &&
+                  offsetof(TDWDayMinuteInterval, IsNegative) == 12 &&
+                  offsetof(TDWMinuteSecondInterval, Fraction) == 8 &&
+                  offsetof(TDWMinuteSecondInterval, IsNegative) == 12 &&
+                  offsetof(TDWHourSecondInterval, Fraction) == 12 &&
+                  offsetof(TDWHourSecondInterval, IsNegative) == 16 &&
+                  offsetof(TDWDaySecondInterval, Fraction) == 16 &&
+                  offsetof(TDWDaySecondInterval, IsNegative) == 20,
+              "the sign follows the fields and the fraction");
 
 namespace
 {
@@ -141,89 +157,22 @@ std::uint32_t GetSqlIntervalRecordSize(TDWType in_sqlType)
 
 void WriteSqlInterval(TDWType in_sqlType, const IntervalFields& in_fields, void* out_record)
 {
-    const std::uint64_t* field = in_fields.m_field;
-    switch (in_sqlType)
+    // The record's fields in their order, the fraction after the seconds,
+    // then the sign: the layout the assertions above hold every record to.
+    const IntervalShape shape = GetIntervalShape(in_sqlType);
+    std::uint32_t values[IF_COUNT + 1];
+    std::size_t count = 0;
+    for (int field = shape.m_first; field <= shape.m_last; ++field)
     {
-        case TDW_SQL_INTERVAL_YEAR_TO_MONTH:
-        {
-            TDWYearMonthInterval& record = *static_cast<TDWYearMonthInterval*>(out_record);
-            record.Year = Low32(field[IF_YEAR]);
-            record.Month = Low32(field[IF_MONTH]);
-            record.IsNegative = in_fields.m_isNegative;
-            return;
-        }
-        case TDW_SQL_INTERVAL_DAY_TO_HOUR:
-        {
-            TDWDayHourInterval& record = *static_cast<TDWDayHourInterval*>(out_record);
-            record.Day = Low32(field[IF_DAY]);
-            record.Hour = Low32(field[IF_HOUR]);
-            record.IsNegative = in_fields.m_isNegative;
-            return;
-        }
-        case TDW_SQL_INTERVAL_DAY_TO_MINUTE:
-        {
-            TDWDayMinuteInterval& record = *static_cast<TDWDayMinuteInterval*>(out_record);
-            record.Day = Low32(field[IF_DAY]);
-            record.Hour = Low32(field[IF_HOUR]);
-            record.Minute = Low32(field[IF_MINUTE]);
-            record.IsNegative = in_fields.m_isNegative;
-            return;
-        }
-        case TDW_SQL_INTERVAL_DAY_TO_SECOND:
-        {
-            TDWDaySecondInterval& record = *static_cast<TDWDaySecondInterval*>(out_record);
-            record.Day = Low32(field[IF_DAY]);
-            record.Hour = Low32(field[IF_HOUR]);
-            record.Minute = Low32(field[IF_MINUTE]);
-            record.Second = Low32(field[IF_SECOND]);
-            record.Fraction = in_fields.m_fraction;
-            record.IsNegative = in_fields.m_isNegative;
-            return;
-        }
-        case TDW_SQL_INTERVAL_HOUR_TO_MINUTE:
-        {
-            TDWHourMinuteInterval& record = *static_cast<TDWHourMinuteInterval*>(out_record);
-            record.Hour = Low32(field[IF_HOUR]);
-            record.Minute = Low32(field[IF_MINUTE]);
-            record.IsNegative = in_fields.m_isNegative;
-            return;
-        }
-        case TDW_SQL_INTERVAL_HOUR_TO_SECOND:
-        {
-            TDWHourSecondInterval& record = *static_cast<TDWHourSecondInterval*>(out_record);
-            record.Hour = Low32(field[IF_HOUR]);
-            record.Minute = Low32(field[IF_MINUTE]);
-            record.Second = Low32(field[IF_SECOND]);
-            record.Fraction = in_fields.m_fraction;
-            record.IsNegative = in_fields.m_isNegative;
-            return;
-        }
-        case TDW_SQL_INTERVAL_MINUTE_TO_SECOND:
-        {
-            TDWMinuteSecondInterval& record = *static_cast<TDWMinuteSecondInterval*>(out_record);
-            record.Minute = Low32(field[IF_MINUTE]);
-            record.Second = Low32(field[IF_SECOND]);
-            record.Fraction = in_fields.m_fraction;
-            record.IsNegative = in_fields.m_isNegative;
-            return;
-        }
-        case TDW_SQL_INTERVAL_SECOND:
-        {
-            TDWSecondInterval& record = *static_cast<TDWSecondInterval*>(out_record);
-            record.Second = Low32(field[IF_SECOND]);
-            record.Fraction = in_fields.m_fraction;
-            record.IsNegative = in_fields.m_isNegative;
-            return;
-        }
-        default:
-        {
-            // The single fields: YEAR, MONTH, DAY, HOUR, MINUTE.
-            TDWSingleFieldInterval& record = *static_cast<TDWSingleFieldInterval*>(out_record);
-            record.Value = Low32(field[GetIntervalShape(in_sqlType).m_first]);
-            record.IsNegative = in_fields.m_isNegative;
-            return;
-        }
+        values[count++] = Low32(in_fields.m_field[field]);
     }
+    if (shape.HasSeconds())
+    {
+        values[count++] = in_fields.m_fraction;
+    }
+    std::uint8_t* record = static_cast<std::uint8_t*>(out_record);
+    std::memcpy(record, values, count * sizeof(std::uint32_t));
+    std::memcpy(record + count * sizeof(std::uint32_t), &in_fields.m_isNegative, sizeof(bool));
 }
 
 }  // namespace Support
