@@ -18,6 +18,9 @@ void InitializeSqlToCConverterTable(SqlToCBuilderTable& io_table)
 #define SQLTOC_BUILDER_DateTime(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
 #define SQLTOC_BUILDER_BitBinary(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
 #define SQLTOC_BUILDER_CharDateTime(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define SQLTOC_BUILDER_IntervalSingle(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define SQLTOC_BUILDER_IntervalMulti(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define SQLTOC_BUILDER_CharInterval(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
 #include "Conversion/SqlToC/SqlToCCells.def"
 #undef SQLTOC_BUILDER_TextCopy
 #undef SQLTOC_BUILDER_CharNumber
@@ -27,6 +30,9 @@ void InitializeSqlToCConverterTable(SqlToCBuilderTable& io_table)
 #undef SQLTOC_BUILDER_DateTime
 #undef SQLTOC_BUILDER_BitBinary
 #undef SQLTOC_BUILDER_CharDateTime
+#undef SQLTOC_BUILDER_IntervalSingle
+#undef SQLTOC_BUILDER_IntervalMulti
+#undef SQLTOC_BUILDER_CharInterval
 }
 
 }  // namespace Support

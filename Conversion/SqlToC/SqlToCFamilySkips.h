@@ -25,3 +25,12 @@
 #ifndef SQLTOC_INSTANTIATE_CharDateTime
 #define SQLTOC_INSTANTIATE_CharDateTime(sqlType, cType)
 #endif
+#ifndef SQLTOC_INSTANTIATE_IntervalSingle
+#define SQLTOC_INSTANTIATE_IntervalSingle(sqlType, cType)
+#endif
+#ifndef SQLTOC_INSTANTIATE_IntervalMulti
+#define SQLTOC_INSTANTIATE_IntervalMulti(sqlType, cType)
+#endif
+#ifndef SQLTOC_INSTANTIATE_CharInterval
+#define SQLTOC_INSTANTIATE_CharInterval(sqlType, cType)
+#endif

@@ -41,6 +41,9 @@ std::vector<Cell> ListedCells()
 #define CENSUS_BUILDER_DateTime(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
 #define CENSUS_BUILDER_BitBinary(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
 #define CENSUS_BUILDER_CharDateTime(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define CENSUS_BUILDER_IntervalSingle(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define CENSUS_BUILDER_IntervalMulti(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define CENSUS_BUILDER_CharInterval(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
 #include "Conversion/SqlToC/SqlToCCells.def"
 #undef CENSUS_BUILDER_TextCopy
 #undef CENSUS_BUILDER_CharNumber
@@ -50,6 +53,9 @@ std::vector<Cell> ListedCells()
 #undef CENSUS_BUILDER_DateTime
 #undef CENSUS_BUILDER_BitBinary
 #undef CENSUS_BUILDER_CharDateTime
+#undef CENSUS_BUILDER_IntervalSingle
+#undef CENSUS_BUILDER_IntervalMulti
+#undef CENSUS_BUILDER_CharInterval
     return cells;
 }
 
