@@ -202,21 +202,6 @@ void ConvertToSingleFieldInterval(const ApproxValue& in_value, int in_code, void
     }
 }
 
-void ConvertToBinary(const void* in_source, std::int64_t in_width, void* io_target,
-                     std::int64_t& io_targetLength, IConversionListener& io_listener)
-{
-    if (io_targetLength < in_width)
-    {
-        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
-        return;
-    }
-    io_targetLength = in_width;
-    if (nullptr != io_target)
-    {
-        std::memcpy(io_target, in_source, static_cast<std::size_t>(in_width));
-    }
-}
-
 // The whole text of a finite value, as every direction writes it (7
 // significant digits for REAL, 15 for the others), and the characters that no
 // cut may drop: the sign, the digits before the point and an exponent.
@@ -428,7 +413,7 @@ void ApproxToCRule::operator()(const void* in_source, std::int64_t, void* io_tar
             ConvertToNumeric(value, io_target, m_target.m_precision, m_target.m_scale, io_listener);
             break;
         default:
-            ConvertToBinary(in_source, value.m_isReal ? 4 : 8, io_target, io_targetLength, io_listener);
+            StoreFixedImage(in_source, value.m_isReal ? 4 : 8, io_target, io_targetLength, io_listener);
             break;
     }
 }

@@ -152,14 +152,8 @@ void BitToCRule::operator()(const void* in_source, std::int64_t, void* io_target
             BitToNumeric(bit, io_target);
             break;
         case TDW_C_BINARY:
-            if (io_targetLength < 1)
-            {
-                io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
-                io_targetLength = 1;
-                return;
-            }
+            StoreFixedImage(&bit, 1, io_target, io_targetLength, io_listener);
             io_targetLength = 1;
-            StoreIfTarget(bit, io_target);
             break;
         default:
             io_targetLength = 1;
@@ -221,16 +215,7 @@ void GuidToCRule::operator()(const void* in_source, std::int64_t, void* io_targe
             GuidTypesConversion::ConvertGuidToWChar(guid, io_target, io_targetLength, m_encoding, io_listener);
             break;
         case TDW_C_BINARY:
-            if (io_targetLength < GUID_VALUE_SIZE)
-            {
-                io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
-                return;
-            }
-            io_targetLength = GUID_VALUE_SIZE;
-            if (nullptr != io_target)
-            {
-                std::memcpy(io_target, in_source, GUID_VALUE_SIZE);
-            }
+            StoreFixedImage(in_source, GUID_VALUE_SIZE, io_target, io_targetLength, io_listener);
             break;
         default:
             io_targetLength = GUID_STRUCT_SIZE;

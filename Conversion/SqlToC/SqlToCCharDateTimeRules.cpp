@@ -3,7 +3,7 @@
 
 #include "Conversion/Common/BinaryTypesConversion.h"
 #include "Conversion/Common/StringTypesConversion.h"
-#include "Conversion/Common/TextScanning.h"
+#include "Conversion/SqlToC/SqlToCCharacterText.h"
 #include "Support/ConversionResult.h"
 #include "Support/IConversionListener.h"
 #include "Support/SqlCTypeMetadata.h"
@@ -24,12 +24,6 @@ namespace
 const std::int64_t DATE_SIZE = 6;
 const std::int64_t TIMESTAMP_SIZE = 16;
 const std::int64_t GUID_STRUCT_SIZE = 16;
-
-bool IsWideSource(TDWType in_sourceType)
-{
-    return TDW_SQL_WCHAR == in_sourceType || TDW_SQL_WVARCHAR == in_sourceType ||
-           TDW_SQL_WLONGVARCHAR == in_sourceType;
-}
 
 // The parsers store only a value they accept; reading the target first keeps
 // it as it was after a refusal, and a length query parses into scratch alike.
@@ -126,7 +120,7 @@ void ParseTimestamp(const char* in_text, std::int64_t in_length, std::int16_t in
 CharToDateTimeRule::CharToDateTimeRule(TDWType in_sourceType, TDWType in_targetType,
                                        const SqlTypeMetadata& in_source, const SqlCTypeMetadata& in_target)
     : m_targetType(in_targetType),
-      m_isWide(IsWideSource(in_sourceType)),
+      m_isWide(IsWideCharacterType(in_sourceType)),
       m_sourceEncoding(in_source.GetEncoding()),
       m_precision(in_target.GetPrecision())
 {
@@ -141,18 +135,12 @@ void CharToDateTimeRule::operator()(const void* in_source, std::int64_t in_sourc
                                                     io_listener);
         return;
     }
-    if (!m_isWide)
-    {
-        ConvertNarrow(static_cast<const char*>(in_source), in_sourceLength, io_target, io_targetLength,
-                      io_listener);
-        return;
-    }
-    // A GUID reports its length only once its text is narrowed.
+    // A GUID reports its length only once its text is read.
     if (TDW_C_GUID != m_targetType)
     {
         io_targetLength = TDW_C_TYPE_TIMESTAMP == m_targetType ? TIMESTAMP_SIZE : DATE_SIZE;
     }
-    const NarrowedText text(in_source, in_sourceLength, m_sourceEncoding);
+    const CharacterValueText text(in_source, in_sourceLength, m_isWide, m_sourceEncoding);
     if (!text.IsValid())
     {
         io_listener.Post(MAKE_INVALID_CHAR_VAL_FOR_CAST());

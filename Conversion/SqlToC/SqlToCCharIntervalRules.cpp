@@ -3,6 +3,7 @@
 
 #include "Conversion/Common/CharToIntervalTypesConversion.h"
 #include "Conversion/Common/IntervalFields.h"
+#include "Conversion/SqlToC/SqlToCCharacterText.h"
 #include "Support/SqlCTypeMetadata.h"
 #include "Support/SqlTypeMetadata.h"
 
@@ -14,8 +15,7 @@ namespace Support
 CharToIntervalRule::CharToIntervalRule(TDWType in_sourceType, TDWType in_targetType,
                                        const SqlTypeMetadata& in_source, const SqlCTypeMetadata& in_target)
     : m_targetType(in_targetType),
-      m_isWide(TDW_SQL_WCHAR == in_sourceType || TDW_SQL_WVARCHAR == in_sourceType ||
-               TDW_SQL_WLONGVARCHAR == in_sourceType),
+      m_isWide(IsWideCharacterType(in_sourceType)),
       m_sourceEncoding(in_source.GetEncoding()),
       m_leadingPrecision(in_target.GetLengthOrIntervalPrecision()),
       m_precision(in_target.GetPrecision())

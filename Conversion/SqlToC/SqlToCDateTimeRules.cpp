@@ -41,23 +41,6 @@ std::uint32_t FractionUnit(std::int16_t in_precision)
     return unit;
 }
 
-// The image of a value into a C BINARY buffer of in_room bytes: whole, or
-// 22003 with nothing written and the room reported.
-void ConvertToBinary(const void* in_image, std::int64_t in_size, void* io_target, std::int64_t& io_targetLength,
-                     IConversionListener& io_listener)
-{
-    if (io_targetLength < in_size)
-    {
-        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
-        return;
-    }
-    io_targetLength = in_size;
-    if (nullptr != io_target)
-    {
-        std::memcpy(io_target, in_image, static_cast<std::size_t>(in_size));
-    }
-}
-
 // A time's image packs its fields without the record's padding.
 void PackTime(const TDWTime& in_time, std::uint8_t (&out_image)[PACKED_TIME_SIZE])
 {
@@ -135,7 +118,7 @@ void DateTimeToCRule::ConvertDate(const void* in_source, void* io_target, std::i
             break;
         }
         default:
-            ConvertToBinary(&date, DATE_SIZE, io_target, io_targetLength, io_listener);
+            StoreFixedImage(&date, DATE_SIZE, io_target, io_targetLength, io_listener);
             break;
     }
 }
@@ -177,7 +160,7 @@ void DateTimeToCRule::ConvertTime(const TDWTime& in_time, void* io_target, std::
         {
             std::uint8_t image[PACKED_TIME_SIZE];
             PackTime(in_time, image);
-            ConvertToBinary(image, PACKED_TIME_SIZE, io_target, io_targetLength, io_listener);
+            StoreFixedImage(image, PACKED_TIME_SIZE, io_target, io_targetLength, io_listener);
             break;
         }
     }
@@ -230,7 +213,7 @@ void DateTimeToCRule::ConvertTimestamp(const TDWTimestamp& in_value, void* io_ta
             break;
         }
         default:
-            ConvertToBinary(&in_value, TIMESTAMP_SIZE, io_target, io_targetLength, io_listener);
+            StoreFixedImage(&in_value, TIMESTAMP_SIZE, io_target, io_targetLength, io_listener);
             break;
     }
 }

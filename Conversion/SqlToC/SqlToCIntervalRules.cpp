@@ -91,7 +91,8 @@ void IntervalToCRule::operator()(const void* in_source, std::int64_t, void* io_t
 {
     if (TDW_C_BINARY == m_targetType)
     {
-        ConvertToBinary(in_source, io_target, io_targetLength, io_listener);
+        StoreFixedImage(in_source, GetSqlIntervalRecordSize(m_sourceType), io_target, io_targetLength,
+                        io_listener);
         return;
     }
     IntervalFields value;
@@ -139,22 +140,6 @@ void IntervalToCRule::ConvertToInterval(const IntervalFields& in_value, void* io
     if (ChecksLeadingPrecision(m_sourceType, m_targetType) && GetFieldDigits(leading) > m_targetLeadingPrecision)
     {
         io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(OverflowBySign(in_value.m_isNegative)));
-    }
-}
-
-void IntervalToCRule::ConvertToBinary(const void* in_source, void* io_target, std::int64_t& io_targetLength,
-                                      IConversionListener& io_listener) const
-{
-    const std::int64_t size = GetSqlIntervalRecordSize(m_sourceType);
-    if (io_targetLength < size)
-    {
-        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
-        return;
-    }
-    io_targetLength = size;
-    if (nullptr != io_target)
-    {
-        std::memcpy(io_target, in_source, static_cast<std::size_t>(size));
     }
 }
 

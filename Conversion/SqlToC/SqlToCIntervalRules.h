@@ -32,8 +32,6 @@ public:
 private:
     void ConvertToInterval(const IntervalFields& in_value, void* io_target, std::int64_t& io_targetLength,
                            IConversionListener& io_listener) const;
-    void ConvertToBinary(const void* in_source, void* io_target, std::int64_t& io_targetLength,
-                         IConversionListener& io_listener) const;
     void ConvertToText(const IntervalFields& in_value, void* io_target, std::int64_t& io_targetLength,
                        IConversionListener& io_listener) const;
     void ConvertToNumber(const IntervalFields& in_value, void* io_target, std::int64_t& io_targetLength,
