@@ -108,8 +108,8 @@ TEST(BitBinaryGuidSourcesTest, BinaryTextIsCutToWholeBytes)
         SCOPED_TRACE(c.capacity);
         Column column(SQL_VARBINARY, SQL_C_CHAR, c.capacity);
         EXPECT_EQ(c.outcome, Outcome(column.ConvertText(BYTES).Get()));
-        EXPECT_EQ(c.text, column.CText());
         EXPECT_EQ(6, column.Length());
+        EXPECT_EQ(c.text, column.CText());
         EXPECT_TRUE(column.IsUntouchedFrom(std::string(c.text).size() + 1));
         EXPECT_TRUE(column.GuardsIntact());
     }

@@ -56,17 +56,7 @@ void CheckText(std::int16_t in_sqlType, std::int16_t in_precision, const T& in_v
     column.SourceMetadata().SetPrecision(in_precision);
     EXPECT_EQ(c.outcome, Outcome(column.Convert(in_value).Get()));
     EXPECT_EQ(in_length, column.Length());
-    const std::string text(c.text);
-    if (text.empty())
-    {
-        EXPECT_TRUE(column.IsUntouchedFrom(0));
-    }
-    else
-    {
-        EXPECT_EQ(text, column.CText());
-        EXPECT_TRUE(column.IsUntouchedFrom(text.size() + 1));
-    }
-    EXPECT_TRUE(column.GuardsIntact());
+    ExpectCText(column, c.text);
 }
 
 // The wide text and its zero unit in UTF-16.

@@ -188,17 +188,7 @@ TEST(IntervalSourcesTest, TextIsTheLiteralCutOnlyWithSeconds)
         IntervalColumn column(SQL_INTERVAL_DAY_TO_SECOND, SQL_C_CHAR, c.capacity, 2, c.precision);
         EXPECT_EQ(c.outcome, Outcome(column.Convert(DaySecond(3, 4, 5, 6, 0, true)).Get()));
         EXPECT_EQ(c.length, column.Length());
-        const std::string text(c.text);
-        if (text.empty())
-        {
-            EXPECT_TRUE(column.IsUntouchedFrom(0));
-        }
-        else
-        {
-            EXPECT_EQ(text, column.CText());
-            EXPECT_TRUE(column.IsUntouchedFrom(text.size() + 1));
-        }
-        EXPECT_TRUE(column.GuardsIntact());
+        ExpectCText(column, c.text);
     }
     TDWYearMonthInterval yearMonth;
     yearMonth.Year = 3;
