@@ -42,8 +42,9 @@ std::int64_t FittingDigits(std::int64_t in_digits, std::int64_t in_room)
 
 }  // namespace
 
-void BinaryTypesConversion::ConvertToChar(const void* in_source, std::int64_t in_sourceLength, char* io_target,
-                                          std::int64_t& io_length, IConversionListener& io_listener)
+void BinaryTypesConversion::ConvertToChar(const void* in_source, std::int64_t in_sourceLength,
+                                          char* io_target, std::int64_t& io_length,
+                                          IConversionListener& io_listener)
 {
     const std::int64_t room = PrimitiveTypesConversion::GetBufferRoom(io_length);
     const std::int64_t digits = 2 * in_sourceLength;
@@ -61,8 +62,8 @@ void BinaryTypesConversion::ConvertToChar(const void* in_source, std::int64_t in
     io_target[kept] = '\0';
 }
 
-void BinaryTypesConversion::ConvertToWChar(const void* in_source, std::int64_t in_sourceLength, void* io_target,
-                                           std::int64_t& io_length, EncodingType in_encoding,
+void BinaryTypesConversion::ConvertToWChar(const void* in_source, std::int64_t in_sourceLength,
+                                           void* io_target, std::int64_t& io_length, EncodingType in_encoding,
                                            IConversionListener& io_listener)
 {
     const std::int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);

@@ -22,7 +22,8 @@ public:
     static void ConvertToChar(const void* in_source, std::int64_t in_sourceLength, char* io_target,
                               std::int64_t& io_length, IConversionListener& io_listener);
     static void ConvertToWChar(const void* in_source, std::int64_t in_sourceLength, void* io_target,
-                               std::int64_t& io_length, EncodingType in_encoding, IConversionListener& io_listener);
+                               std::int64_t& io_length, EncodingType in_encoding,
+                               IConversionListener& io_listener);
 };
 
 // The bytes of a value into a C BINARY buffer, never terminated.

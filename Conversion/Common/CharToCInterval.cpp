@@ -57,8 +57,8 @@ ConversionStatus ReadWithoutSeconds(TDWType in_sqlType, const char* in_text, std
     std::memset(record, UNWRITTEN, sizeof(record));
     SingleRowConversionListener result;
     std::int64_t recordLength = sizeof(record);
-    CharToIntervalTypesConversion::ConvertToSqlInterval(in_sqlType, in_text, in_length, record, recordLength, 0,
-                                                        in_leadingPrecision, result, &io_facade);
+    CharToIntervalTypesConversion::ConvertToSqlInterval(in_sqlType, in_text, in_length, record, recordLength,
+                                                        0, in_leadingPrecision, result, &io_facade);
     if (UNWRITTEN == record[SignOffset(in_sqlType)])
     {
         if (result.HasResult())
@@ -77,8 +77,8 @@ ConversionStatus ReadWithoutSeconds(TDWType in_sqlType, const char* in_text, std
 
 // One of the four readers with seconds, and the fields of the record it filled.
 template <typename Record>
-ConversionStatus ReadSecondsRecord(ConversionStatus (*in_reader)(const char*, std::size_t, std::int16_t, Record&,
-                                                                 IntervalParserFacade&),
+ConversionStatus ReadSecondsRecord(ConversionStatus (*in_reader)(const char*, std::size_t, std::int16_t,
+                                                                 Record&, IntervalParserFacade&),
                                    TDWType in_sqlType, const char* in_text, std::size_t in_length,
                                    std::int16_t in_fractionPrecision, IntervalFields& out_fields,
                                    IntervalParserFacade& io_facade)
@@ -96,8 +96,8 @@ ConversionStatus ReadWithSeconds(TDWType in_sqlType, const char* in_text, std::s
     switch (in_sqlType)
     {
         case TDW_SQL_INTERVAL_SECOND:
-            return ReadSecondsRecord(&CharToIntervalTypesConversion::CharToSecondsInterval, in_sqlType, in_text,
-                                     in_length, in_fractionPrecision, out_fields, io_facade);
+            return ReadSecondsRecord(&CharToIntervalTypesConversion::CharToSecondsInterval, in_sqlType,
+                                     in_text, in_length, in_fractionPrecision, out_fields, io_facade);
         case TDW_SQL_INTERVAL_MINUTE_TO_SECOND:
             return ReadSecondsRecord(&CharToIntervalTypesConversion::CharToMinuteToSecondInterval, in_sqlType,
                                      in_text, in_length, in_fractionPrecision, out_fields, io_facade);
@@ -118,7 +118,8 @@ bool IsError(ConversionStatus in_status)
 
 }  // namespace
 
-void CharToIntervalTypesConversion::ConvertErrorPosting(ConversionStatus in_status, IConversionListener& io_listener)
+void CharToIntervalTypesConversion::ConvertErrorPosting(ConversionStatus in_status,
+                                                        IConversionListener& io_listener)
 {
     switch (in_status)
     {
@@ -139,8 +140,9 @@ void CharToIntervalTypesConversion::ConvertErrorPosting(ConversionStatus in_stat
     }
 }
 
-void CharToIntervalTypesConversion::ConvertToCInterval(TDWType in_cType, const char* in_text, std::size_t in_length,
-                                                       void* io_target, std::int64_t& io_targetLength,
+void CharToIntervalTypesConversion::ConvertToCInterval(TDWType in_cType, const char* in_text,
+                                                       std::size_t in_length, void* io_target,
+                                                       std::int64_t& io_targetLength,
                                                        std::uint64_t in_leadingPrecision,
                                                        IConversionListener& io_listener,
                                                        IntervalParserFacade& io_facade)
@@ -157,13 +159,10 @@ void CharToIntervalTypesConversion::ConvertToCInterval(TDWType in_cType, const c
     ConvertErrorPosting(status, io_listener);
 }
 
-void CharToIntervalTypesConversion::ConvertToCIntervalSeconds(TDWType in_cType, const char* in_text,
-                                                              std::size_t in_length, void* io_target,
-                                                              std::int64_t& io_targetLength,
-                                                              std::int16_t in_fractionPrecision,
-                                                              std::uint64_t in_leadingPrecision,
-                                                              IConversionListener& io_listener,
-                                                              IntervalParserFacade& io_facade)
+void CharToIntervalTypesConversion::ConvertToCIntervalSeconds(
+    TDWType in_cType, const char* in_text, std::size_t in_length, void* io_target,
+    std::int64_t& io_targetLength, std::int16_t in_fractionPrecision, std::uint64_t in_leadingPrecision,
+    IConversionListener& io_listener, IntervalParserFacade& io_facade)
 {
     ClearTarget(io_target, io_targetLength);
     const TDWType sqlType = SqlIntervalOfCInterval(in_cType);
@@ -187,13 +186,10 @@ void CharToIntervalTypesConversion::ConvertToCIntervalSeconds(TDWType in_cType, 
     ConvertErrorPosting(status, io_listener);
 }
 
-void CharToIntervalTypesConversion::ConvertWCharToCInterval(TDWType in_cType, const void* in_text,
-                                                            std::int64_t in_length, EncodingType in_encoding,
-                                                            void* io_target, std::int64_t& io_targetLength,
-                                                            std::int16_t in_fractionPrecision,
-                                                            std::uint64_t in_leadingPrecision,
-                                                            IConversionListener& io_listener,
-                                                            IntervalParserFacade& io_facade)
+void CharToIntervalTypesConversion::ConvertWCharToCInterval(
+    TDWType in_cType, const void* in_text, std::int64_t in_length, EncodingType in_encoding, void* io_target,
+    std::int64_t& io_targetLength, std::int16_t in_fractionPrecision, std::uint64_t in_leadingPrecision,
+    IConversionListener& io_listener, IntervalParserFacade& io_facade)
 {
     const NarrowedText text(in_text, in_length, in_encoding);
     if (!text.IsValid())

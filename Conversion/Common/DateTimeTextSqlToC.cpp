@@ -101,10 +101,9 @@ bool BuildTimestampText(const TDWTimestamp& in_value, std::int16_t in_precision,
     }
     NullConversionListener ignored;
     out_text.m_length = sizeof(out_text.m_text);
-    DateTimeTypesConversion::ConvertCTimestampToChar(in_value.Year, in_value.Month, in_value.Day, in_value.Hour,
-                                                     in_value.Minute, in_value.Second, in_value.Fraction,
-                                                     FRACTION_DIGITS, out_text.m_text, out_text.m_length,
-                                                     ignored);
+    DateTimeTypesConversion::ConvertCTimestampToChar(
+        in_value.Year, in_value.Month, in_value.Day, in_value.Hour, in_value.Minute, in_value.Second,
+        in_value.Fraction, FRACTION_DIGITS, out_text.m_text, out_text.m_length, ignored);
     KeepPrecision(out_text, in_value.Fraction, in_precision);
     return true;
 }
@@ -161,8 +160,8 @@ void WriteNarrow(const DateTimeText& in_text, char* io_target, std::int64_t& io_
 }
 
 // The room counts whole code units; the reported length is the whole text's.
-void WriteWide(const DateTimeText& in_text, void* io_target, std::int64_t& io_length, EncodingType in_encoding,
-               bool in_mayCut, IConversionListener& io_listener)
+void WriteWide(const DateTimeText& in_text, void* io_target, std::int64_t& io_length,
+               EncodingType in_encoding, bool in_mayCut, IConversionListener& io_listener)
 {
     const std::int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
     const std::int64_t capacity = PrimitiveTypesConversion::GetBufferRoom(io_length);
@@ -178,8 +177,8 @@ void WriteWide(const DateTimeText& in_text, void* io_target, std::int64_t& io_le
         return;
     }
     ORLEK_ASSERT(Platform::s_platform);
-    Platform::s_platform->GetWStringConverter()->ConvertFromASCIIString(in_text.m_text, kept, io_target, capacity,
-                                                                        in_encoding, true);
+    Platform::s_platform->GetWStringConverter()->ConvertFromASCIIString(in_text.m_text, kept, io_target,
+                                                                        capacity, in_encoding, true);
     if (DropsDigits(in_text, kept))
     {
         io_listener.Post(MAKE_STRING_TRUNCATION());
@@ -188,9 +187,9 @@ void WriteWide(const DateTimeText& in_text, void* io_target, std::int64_t& io_le
 
 }  // namespace
 
-void DateTimeTypesConversion::ConvertDateToChar(std::int16_t in_year, std::uint16_t in_month, std::uint16_t in_day,
-                                                char* io_target, std::int64_t& io_length,
-                                                IConversionListener& io_listener)
+void DateTimeTypesConversion::ConvertDateToChar(std::int16_t in_year, std::uint16_t in_month,
+                                                std::uint16_t in_day, char* io_target,
+                                                std::int64_t& io_length, IConversionListener& io_listener)
 {
     DateTimeText text;
     if (!BuildDateText(in_year, in_month, in_day, text))
@@ -202,8 +201,9 @@ void DateTimeTypesConversion::ConvertDateToChar(std::int16_t in_year, std::uint1
 }
 
 void DateTimeTypesConversion::ConvertDateToWChar(std::int16_t in_year, std::uint16_t in_month,
-                                                 std::uint16_t in_day, void* io_target, std::int64_t& io_length,
-                                                 EncodingType in_encoding, IConversionListener& io_listener)
+                                                 std::uint16_t in_day, void* io_target,
+                                                 std::int64_t& io_length, EncodingType in_encoding,
+                                                 IConversionListener& io_listener)
 {
     DateTimeText text;
     if (!BuildDateText(in_year, in_month, in_day, text))
@@ -258,7 +258,8 @@ void DateTimeTypesConversion::ConvertTimestampToChar(const TDWTimestamp& in_valu
 
 void DateTimeTypesConversion::ConvertTimestampToWChar(const TDWTimestamp& in_value, std::int16_t in_precision,
                                                       void* io_target, std::int64_t& io_length,
-                                                      EncodingType in_encoding, IConversionListener& io_listener)
+                                                      EncodingType in_encoding,
+                                                      IConversionListener& io_listener)
 {
     DateTimeText text;
     if (!BuildTimestampText(in_value, in_precision, text))

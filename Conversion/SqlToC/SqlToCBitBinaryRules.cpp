@@ -65,7 +65,8 @@ void BitToSingleFieldInterval(std::uint8_t in_bit, int in_code, std::uint64_t in
 
 }  // namespace
 
-BitToCRule::BitToCRule(TDWType, TDWType in_targetType, const SqlTypeMetadata&, const SqlCTypeMetadata& in_target)
+BitToCRule::BitToCRule(TDWType, TDWType in_targetType, const SqlTypeMetadata&,
+                       const SqlCTypeMetadata& in_target)
     : m_targetType(in_targetType),
       m_encoding(orlek_wstring::s_driverManagerEncoding),
       m_leadingPrecision(in_target.GetLengthOrIntervalPrecision())
@@ -107,12 +108,12 @@ void BitToCRule::ConvertToText(std::uint8_t in_bit, void* io_target, std::int64_
         return;
     }
     ORLEK_ASSERT(Platform::s_platform);
-    Platform::s_platform->GetWStringConverter()->ConvertFromASCIIString(&digit, 1, io_target, room, m_encoding,
-                                                                        true);
+    Platform::s_platform->GetWStringConverter()->ConvertFromASCIIString(&digit, 1, io_target, room,
+                                                                        m_encoding, true);
 }
 
-void BitToCRule::operator()(const void* in_source, std::int64_t, void* io_target, std::int64_t& io_targetLength,
-                            IConversionListener& io_listener) const
+void BitToCRule::operator()(const void* in_source, std::int64_t, void* io_target,
+                            std::int64_t& io_targetLength, IConversionListener& io_listener) const
 {
     const std::uint8_t bit = *static_cast<const std::uint8_t*>(in_source);
     if (TDW_C_CHAR == m_targetType || TDW_C_WCHAR == m_targetType)
@@ -181,8 +182,8 @@ void BinaryToCRule::operator()(const void* in_source, std::int64_t in_sourceLeng
                                                   m_encoding, io_listener);
             break;
         default:
-            VariableTypesConversion::ConvertSqlToCIdent(in_source, in_sourceLength, io_target, io_targetLength,
-                                                        io_listener);
+            VariableTypesConversion::ConvertSqlToCIdent(in_source, in_sourceLength, io_target,
+                                                        io_targetLength, io_listener);
             break;
     }
 }
@@ -192,8 +193,8 @@ GuidToCRule::GuidToCRule(TDWType, TDWType in_targetType, const SqlTypeMetadata&,
 {
 }
 
-void GuidToCRule::operator()(const void* in_source, std::int64_t, void* io_target, std::int64_t& io_targetLength,
-                             IConversionListener& io_listener) const
+void GuidToCRule::operator()(const void* in_source, std::int64_t, void* io_target,
+                             std::int64_t& io_targetLength, IConversionListener& io_listener) const
 {
     TDWGuid guid;
     std::memcpy(static_cast<void*>(&guid), in_source, GUID_VALUE_SIZE);
@@ -212,7 +213,8 @@ void GuidToCRule::operator()(const void* in_source, std::int64_t, void* io_targe
             }
             break;
         case TDW_C_WCHAR:
-            GuidTypesConversion::ConvertGuidToWChar(guid, io_target, io_targetLength, m_encoding, io_listener);
+            GuidTypesConversion::ConvertGuidToWChar(guid, io_target, io_targetLength, m_encoding,
+                                                    io_listener);
             break;
         case TDW_C_BINARY:
             StoreFixedImage(in_source, GUID_VALUE_SIZE, io_target, io_targetLength, io_listener);

@@ -10,6 +10,7 @@ namespace Support
 #define SQLTOC_CELL(family, sqlType, cType) SQLTOC_INSTANTIATE_##family(sqlType, cType)
 #define SQLTOC_INSTANTIATE_CharDateTime(sqlType, cType) template struct SqlToCDefaultBuilder<sqlType, cType>;
 #include "Conversion/SqlToC/SqlToCFamilySkips.h"
+
 #include "Conversion/SqlToC/SqlToCCells.def"
 
 }  // namespace Support

@@ -50,7 +50,8 @@ void StoreValue(const T& in_value, void* io_target)
 void ParseDate(const char* in_text, std::int64_t in_length, void* io_target, IConversionListener& io_listener)
 {
     TDWDate date = CurrentValue<TDWDate>(io_target);
-    StringTypesConversion::StringToDate(in_text, in_length, false, date.Year, date.Month, date.Day, io_listener);
+    StringTypesConversion::StringToDate(in_text, in_length, false, date.Year, date.Month, date.Day,
+                                        io_listener);
     StoreValue(date, io_target);
 }
 

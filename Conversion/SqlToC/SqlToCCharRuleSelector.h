@@ -18,11 +18,11 @@ struct SqlToCCharRule
     typedef CharToNumberRule Type;
 };
 
-#define SQLTOC_CHAR_DATETIME_TARGET(cType)   \
-    template <>                              \
-    struct SqlToCCharRule<cType>             \
-    {                                        \
-        typedef CharToDateTimeRule Type;     \
+#define SQLTOC_CHAR_DATETIME_TARGET(cType) \
+    template <>                            \
+    struct SqlToCCharRule<cType>           \
+    {                                      \
+        typedef CharToDateTimeRule Type;   \
     };
 SQLTOC_CHAR_DATETIME_TARGET(TDW_C_BINARY)
 SQLTOC_CHAR_DATETIME_TARGET(TDW_C_TYPE_DATE)
@@ -52,10 +52,10 @@ SQLTOC_CHAR_INTERVAL_TARGET(TDW_C_INTERVAL_YEAR)
 SQLTOC_CHAR_INTERVAL_TARGET(TDW_C_INTERVAL_YEAR_TO_MONTH)
 #undef SQLTOC_CHAR_INTERVAL_TARGET
 
-#define SQLTOC_CHAR_ROW(sqlType)                     \
-    template <TDWType D>                             \
-    struct SqlToCRuleSelector<sqlType, D>            \
-    {                                                \
+#define SQLTOC_CHAR_ROW(sqlType)                       \
+    template <TDWType D>                               \
+    struct SqlToCRuleSelector<sqlType, D>              \
+    {                                                  \
         typedef typename SqlToCCharRule<D>::Type Type; \
     };
 SQLTOC_CHAR_ROW(TDW_SQL_CHAR)

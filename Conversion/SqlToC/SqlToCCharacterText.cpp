@@ -8,7 +8,8 @@ namespace Support
 
 bool IsWideCharacterType(TDWType in_sqlType)
 {
-    return TDW_SQL_WCHAR == in_sqlType || TDW_SQL_WVARCHAR == in_sqlType || TDW_SQL_WLONGVARCHAR == in_sqlType;
+    return TDW_SQL_WCHAR == in_sqlType || TDW_SQL_WVARCHAR == in_sqlType ||
+           TDW_SQL_WLONGVARCHAR == in_sqlType;
 }
 
 CharacterValueText::CharacterValueText(const void* in_source, std::int64_t in_length, bool in_isWide,

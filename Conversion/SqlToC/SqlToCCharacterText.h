@@ -21,7 +21,8 @@ bool IsWideCharacterType(TDWType in_sqlType);
 class CharacterValueText
 {
 public:
-    CharacterValueText(const void* in_source, std::int64_t in_length, bool in_isWide, EncodingType in_encoding);
+    CharacterValueText(const void* in_source, std::int64_t in_length, bool in_isWide,
+                       EncodingType in_encoding);
 
     // False when a wide code unit does not fit in one byte: no text a rule reads.
     bool IsValid() const { return m_isValid; }

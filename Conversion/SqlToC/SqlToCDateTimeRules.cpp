@@ -57,8 +57,8 @@ CTime TimeOf(std::uint16_t in_hour, std::uint16_t in_minute, std::uint16_t in_se
 
 }  // namespace
 
-DateTimeToCRule::DateTimeToCRule(TDWType in_sourceType, TDWType in_targetType, const SqlTypeMetadata& in_source,
-                                 const SqlCTypeMetadata& in_target)
+DateTimeToCRule::DateTimeToCRule(TDWType in_sourceType, TDWType in_targetType,
+                                 const SqlTypeMetadata& in_source, const SqlCTypeMetadata& in_target)
     : m_sourceType(in_sourceType),
       m_targetType(in_targetType),
       m_encoding(in_target.GetEncoding()),
@@ -95,9 +95,8 @@ void DateTimeToCRule::ConvertDate(const void* in_source, void* io_target, std::i
     switch (m_targetType)
     {
         case TDW_C_CHAR:
-            DateTimeTypesConversion::ConvertDateToChar(date.Year, date.Month, date.Day,
-                                                       static_cast<char*>(io_target), io_targetLength,
-                                                       io_listener);
+            DateTimeTypesConversion::ConvertDateToChar(
+                date.Year, date.Month, date.Day, static_cast<char*>(io_target), io_targetLength, io_listener);
             break;
         case TDW_C_WCHAR:
             DateTimeTypesConversion::ConvertDateToWChar(date.Year, date.Month, date.Day, io_target,
@@ -129,10 +128,9 @@ void DateTimeToCRule::ConvertTime(const TDWTime& in_time, void* io_target, std::
     switch (m_targetType)
     {
         case TDW_C_CHAR:
-            DateTimeTypesConversion::ConvertTimeToChar(in_time.Hour, in_time.Minute, in_time.Second,
-                                                       in_time.Fraction, m_sourcePrecision,
-                                                       static_cast<char*>(io_target), io_targetLength,
-                                                       io_listener);
+            DateTimeTypesConversion::ConvertTimeToChar(
+                in_time.Hour, in_time.Minute, in_time.Second, in_time.Fraction, m_sourcePrecision,
+                static_cast<char*>(io_target), io_targetLength, io_listener);
             break;
         case TDW_C_WCHAR:
             DateTimeTypesConversion::ConvertTimeToWChar(in_time.Hour, in_time.Minute, in_time.Second,
@@ -153,8 +151,9 @@ void DateTimeToCRule::ConvertTime(const TDWTime& in_time, void* io_target, std::
             }
             break;
         case TDW_C_TYPE_TIMESTAMP:
-            DateTimeTypesConversion::ConvertSqlTimeToCTimestamp(in_time, static_cast<TDWTimestamp*>(io_target),
-                                                                io_targetLength, m_targetPrecision, io_listener);
+            DateTimeTypesConversion::ConvertSqlTimeToCTimestamp(
+                in_time, static_cast<TDWTimestamp*>(io_target), io_targetLength, m_targetPrecision,
+                io_listener);
             break;
         default:
         {
@@ -172,9 +171,8 @@ void DateTimeToCRule::ConvertTimestamp(const TDWTimestamp& in_value, void* io_ta
     switch (m_targetType)
     {
         case TDW_C_CHAR:
-            DateTimeTypesConversion::ConvertTimestampToChar(in_value, m_sourcePrecision,
-                                                            static_cast<char*>(io_target), io_targetLength,
-                                                            io_listener);
+            DateTimeTypesConversion::ConvertTimestampToChar(
+                in_value, m_sourcePrecision, static_cast<char*>(io_target), io_targetLength, io_listener);
             break;
         case TDW_C_WCHAR:
             DateTimeTypesConversion::ConvertTimestampToWChar(in_value, m_sourcePrecision, io_target,

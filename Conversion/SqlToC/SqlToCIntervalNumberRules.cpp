@@ -46,7 +46,8 @@ void ConvertToInteger(const CIntegerTarget& in_target, SignedMagnitude in_value,
     {
         if (nullptr != io_target)
         {
-            const std::uint64_t bits = in_value.m_isNegative ? 0 - in_value.m_magnitude : in_value.m_magnitude;
+            const std::uint64_t bits =
+                in_value.m_isNegative ? 0 - in_value.m_magnitude : in_value.m_magnitude;
             std::memcpy(io_target, &bits, static_cast<std::size_t>(in_target.m_width));
         }
         return;
@@ -84,8 +85,9 @@ void ConvertCountToNumeric(std::uint64_t in_value, bool in_isNegative, std::uint
 // Seconds with their fraction of in_digits digits, exactly, through the one
 // routine that fills SQL_NUMERIC_STRUCT. A fraction of more digits than the
 // column carries is no value of it: the structure holds a val of 0.
-void ConvertSecondsToNumeric(const IntervalFields& in_value, std::int16_t in_digits, std::int16_t in_precision,
-                             std::int16_t in_scale, void* io_target, IConversionListener& io_listener)
+void ConvertSecondsToNumeric(const IntervalFields& in_value, std::int16_t in_digits,
+                             std::int16_t in_precision, std::int16_t in_scale, void* io_target,
+                             IConversionListener& io_listener)
 {
     const int digits = in_digits < 0 ? 0 : (in_digits > 9 ? 9 : in_digits);
     if (0 != in_value.m_fraction && GetFieldDigits(in_value.m_fraction) > static_cast<std::uint64_t>(digits))
@@ -103,7 +105,8 @@ void ConvertSecondsToNumeric(const IntervalFields& in_value, std::int16_t in_dig
         return;
     }
     const std::uint64_t magnitude = in_value.m_field[IF_SECOND] * GetPowerOfTen(digits) + in_value.m_fraction;
-    const TDWExactNumericType value(magnitude, digits, static_cast<std::int16_t>(in_value.m_isNegative ? -1 : 1));
+    const TDWExactNumericType value(magnitude, digits,
+                                    static_cast<std::int16_t>(in_value.m_isNegative ? -1 : 1));
     NumericTypesConversion::ConvertToExactNumeric(value, io_target, in_precision, in_scale, io_listener);
 }
 

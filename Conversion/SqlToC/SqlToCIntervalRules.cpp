@@ -1,4 +1,5 @@
-// The rule of the cells from SQL intervals: its inputs, its dispatch, and the C interval and C BINARY targets.
+// The rule of the cells from SQL intervals: its inputs, its dispatch, and the C interval and C BINARY
+// targets.
 #include "Conversion/SqlToC/SqlToCIntervalRules.h"
 
 #include "Conversion/Common/IntervalFields.h"
@@ -51,7 +52,8 @@ std::uint64_t CountIn(const IntervalFields& in_value, const IntervalShape& in_sh
     std::uint64_t total = 0;
     for (int field = in_shape.m_first; field <= in_shape.m_last; ++field)
     {
-        total += in_value.m_field[field] * (GetFieldUnit(static_cast<IntervalField>(field)) / GetFieldUnit(in_finest));
+        total += in_value.m_field[field] *
+                 (GetFieldUnit(static_cast<IntervalField>(field)) / GetFieldUnit(in_finest));
     }
     return total;
 }
@@ -72,14 +74,15 @@ std::uint64_t SplitInto(std::uint64_t in_total, const IntervalShape& in_shape, I
 
 }  // namespace
 
-IntervalToCRule::IntervalToCRule(TDWType in_sourceType, TDWType in_targetType, const SqlTypeMetadata& in_source,
-                                 const SqlCTypeMetadata& in_target)
+IntervalToCRule::IntervalToCRule(TDWType in_sourceType, TDWType in_targetType,
+                                 const SqlTypeMetadata& in_source, const SqlCTypeMetadata& in_target)
     : m_sourceType(in_sourceType),
       m_targetType(in_targetType),
       m_sourceLeadingPrecision(in_source.GetLengthOrIntervalPrecision()),
       m_sourcePrecision(in_source.GetPrecision()),
-      m_targetLeadingPrecision(TDW_C_DEFAULT == in_target.GetTDWType() ? DEFAULT_LEADING_PRECISION
-                                                                       : in_target.GetLengthOrIntervalPrecision()),
+      m_targetLeadingPrecision(TDW_C_DEFAULT == in_target.GetTDWType()
+                                   ? DEFAULT_LEADING_PRECISION
+                                   : in_target.GetLengthOrIntervalPrecision()),
       m_targetPrecision(in_target.GetPrecision()),
       m_targetScale(in_target.GetScale()),
       m_encoding(orlek_wstring::s_driverManagerEncoding)
@@ -137,7 +140,8 @@ void IntervalToCRule::ConvertToInterval(const IntervalFields& in_value, void* io
     {
         io_listener.Post(MAKE_FRACTIONAL_TRUNCATION(CutBySign(in_value.m_isNegative)));
     }
-    if (ChecksLeadingPrecision(m_sourceType, m_targetType) && GetFieldDigits(leading) > m_targetLeadingPrecision)
+    if (ChecksLeadingPrecision(m_sourceType, m_targetType) &&
+        GetFieldDigits(leading) > m_targetLeadingPrecision)
     {
         io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(OverflowBySign(in_value.m_isNegative)));
     }

@@ -92,8 +92,8 @@ void CheckFieldWidths(const IntervalShape& in_shape, const IntervalFields& in_va
 
 // The literal as the parameter side writes an application interval of the
 // same kind; the leading precision it is given admits the digits checked above.
-std::string BuildLiteral(TDWType in_sqlType, const IntervalFields& in_value, std::uint64_t in_leadingPrecision,
-                         std::int16_t in_precision)
+std::string BuildLiteral(TDWType in_sqlType, const IntervalFields& in_value,
+                         std::uint64_t in_leadingPrecision, std::int16_t in_precision)
 {
     const IntervalShape shape = GetIntervalShape(in_sqlType);
     CheckFieldWidths(shape, in_value, in_leadingPrecision, in_precision);
@@ -130,7 +130,8 @@ void IntervalToCRule::ConvertToText(const IntervalFields& in_value, void* io_tar
                                     std::int64_t& io_targetLength, IConversionListener& io_listener) const
 {
     const bool hasSeconds = GetIntervalShape(m_sourceType).HasSeconds();
-    const std::string literal = BuildLiteral(m_sourceType, in_value, m_sourceLeadingPrecision, m_sourcePrecision);
+    const std::string literal =
+        BuildLiteral(m_sourceType, in_value, m_sourceLeadingPrecision, m_sourcePrecision);
     const std::int64_t length = static_cast<std::int64_t>(literal.size());
     const std::int64_t room = PrimitiveTypesConversion::GetBufferRoom(io_targetLength);
     const LiteralFit narrowFit = FitLiteral(length, room, hasSeconds, m_sourceLeadingPrecision);

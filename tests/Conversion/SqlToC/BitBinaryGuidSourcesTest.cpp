@@ -114,7 +114,8 @@ TEST(BitBinaryGuidSourcesTest, BinaryTextIsCutToWholeBytes)
         EXPECT_TRUE(column.GuardsIntact());
     }
     const TextCase wide[] = {
-        {14, "01ABFF", ""}, {13, "01AB", "01004"}, {12, "01AB", "01004"}, {10, "01AB", "01004"}, {8, "01", "01004"},
+        {14, "01ABFF", ""},    {13, "01AB", "01004"}, {12, "01AB", "01004"},
+        {10, "01AB", "01004"}, {8, "01", "01004"},
     };
     for (const TextCase& c : wide)
     {

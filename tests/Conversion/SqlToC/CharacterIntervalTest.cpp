@@ -175,20 +175,26 @@ TEST(CharacterIntervalTest, TwoConvertersOnTwoThreadsConvertIndependently)
     second.Converter();
     bool firstOk = true;
     bool secondOk = true;
-    std::thread one([&]() {
-        for (int i = 0; i < 200; ++i)
+    std::thread one(
+        [&]()
         {
-            firstOk = firstOk && "" == Outcome(first.ConvertText("INTERVAL '5:06:07.5' HOUR TO SECOND").Get()) &&
-                      5u == first.Value<SQL_INTERVAL_STRUCT>().intval.day_second.hour;
-        }
-    });
-    std::thread two([&]() {
-        for (int i = 0; i < 200; ++i)
+            for (int i = 0; i < 200; ++i)
+            {
+                firstOk = firstOk &&
+                          "" == Outcome(first.ConvertText("INTERVAL '5:06:07.5' HOUR TO SECOND").Get()) &&
+                          5u == first.Value<SQL_INTERVAL_STRUCT>().intval.day_second.hour;
+            }
+        });
+    std::thread two(
+        [&]()
         {
-            secondOk = secondOk && "" == Outcome(second.ConvertText("INTERVAL '3-4' YEAR TO MONTH").Get()) &&
-                       4u == second.Value<SQL_INTERVAL_STRUCT>().intval.year_month.month;
-        }
-    });
+            for (int i = 0; i < 200; ++i)
+            {
+                secondOk = secondOk &&
+                           "" == Outcome(second.ConvertText("INTERVAL '3-4' YEAR TO MONTH").Get()) &&
+                           4u == second.Value<SQL_INTERVAL_STRUCT>().intval.year_month.month;
+            }
+        });
     one.join();
     two.join();
     EXPECT_TRUE(firstOk);

@@ -16,7 +16,8 @@ using namespace SqlToCTest;
 namespace
 {
 
-TDWTime MakeTime(std::uint16_t in_hour, std::uint16_t in_minute, std::uint16_t in_second, std::uint32_t in_fraction)
+TDWTime MakeTime(std::uint16_t in_hour, std::uint16_t in_minute, std::uint16_t in_second,
+                 std::uint32_t in_fraction)
 {
     TDWTime time;
     time.Hour = in_hour;
@@ -89,8 +90,8 @@ TEST(DateTimeSourcesTest, TimeTextCutsItsFractionToTheBuffer)
 {
     const TDWTime time = MakeTime(13, 5, 9, 123000000);
     const TextCase cases[] = {
-        {13, "13:05:09.123", ""},    {12, "13:05:09.12", "01004"}, {11, "13:05:09.1", "01004"},
-        {10, "13:05:09", "01004"},   {9, "", "22003 invalid"},
+        {13, "13:05:09.123", ""},  {12, "13:05:09.12", "01004"}, {11, "13:05:09.1", "01004"},
+        {10, "13:05:09", "01004"}, {9, "", "22003 invalid"},
     };
     for (const TextCase& c : cases)
     {
@@ -136,9 +137,12 @@ TEST(DateTimeSourcesTest, WideTimeCountsWholeCodeUnitsWideTimestampIsNeverCut)
     };
     const TDWTime time = MakeTime(13, 5, 9, 123000000);
     const Case cases[] = {
-        {SQL_TYPE_TIME, 26, "13:05:09.123", ""},     {SQL_TYPE_TIME, 25, "13:05:09.12", "01004"},
-        {SQL_TYPE_TIME, 24, "13:05:09.12", "01004"}, {SQL_TYPE_TIME, 20, "13:05:09", "01004"},
-        {SQL_TYPE_TIME, 18, "", "22003 invalid"},    {SQL_TYPE_TIMESTAMP, 48, "2021-03-07 13:05:09.123", ""},
+        {SQL_TYPE_TIME, 26, "13:05:09.123", ""},
+        {SQL_TYPE_TIME, 25, "13:05:09.12", "01004"},
+        {SQL_TYPE_TIME, 24, "13:05:09.12", "01004"},
+        {SQL_TYPE_TIME, 20, "13:05:09", "01004"},
+        {SQL_TYPE_TIME, 18, "", "22003 invalid"},
+        {SQL_TYPE_TIMESTAMP, 48, "2021-03-07 13:05:09.123", ""},
         {SQL_TYPE_TIMESTAMP, 46, "", "22003 invalid"},
     };
     for (const Case& c : cases)
@@ -146,8 +150,9 @@ TEST(DateTimeSourcesTest, WideTimeCountsWholeCodeUnitsWideTimestampIsNeverCut)
         SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.capacity));
         Column column(c.sqlType, SQL_C_WCHAR, c.capacity);
         column.SourceMetadata().SetPrecision(3);
-        const AutoPtr<ConversionResult> result =
-            SQL_TYPE_TIME == c.sqlType ? column.Convert(time) : column.Convert(MakeTimestamp(2021, 3, 7, time));
+        const AutoPtr<ConversionResult> result = SQL_TYPE_TIME == c.sqlType
+                                                     ? column.Convert(time)
+                                                     : column.Convert(MakeTimestamp(2021, 3, 7, time));
         EXPECT_EQ(c.outcome, Outcome(result.Get()));
         EXPECT_EQ(SQL_TYPE_TIME == c.sqlType ? 24 : 46, column.Length());
         const std::string wide = Utf16Terminated(c.text);

@@ -334,7 +334,10 @@ TEST(IntervalSourcesTest, NumericTakesCountsUnscaledAndSecondsExactly)
         int val;
     };
     const Case cases[] = {
-        {5, 3, "01S07 down", 700}, {500000, 6, "", 750}, {0, 6, "", 700}, {1234567, 6, "22015 invalid", 0},
+        {5, 3, "01S07 down", 700},
+        {500000, 6, "", 750},
+        {0, 6, "", 700},
+        {1234567, 6, "22015 invalid", 0},
     };
     for (const Case& c : cases)
     {
