@@ -1,6 +1,6 @@
 // For a family's builder file: every family of the cell list it does not instantiate expands to nothing.
 // Define SQLTOC_INSTANTIATE_<family> for the file's own family first, then include this and the cell list.
-// No include guard: each builder file includes it once, after its own definition.
+#pragma once
 #ifndef SQLTOC_INSTANTIATE_TextCopy
 #define SQLTOC_INSTANTIATE_TextCopy(sqlType, cType)
 #endif

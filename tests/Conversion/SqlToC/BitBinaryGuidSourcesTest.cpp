@@ -224,3 +224,25 @@ TEST(BitBinaryGuidSourcesTest, GuidGoesWholeOrNotAtAll)
     EXPECT_EQ("", Outcome(zero.Convert(TDWGuid()).Get()));
     EXPECT_EQ("00000000-0000-0000-0000-000000000000", zero.CText());
 }
+
+// A length query checks and posts as a conversion would, and writes nothing.
+TEST(BitBinaryGuidSourcesTest, LengthQueriesPostAsConversionsDo)
+{
+    const TDWGuid guid = SampleGuid();
+    Column shortGuid(SQL_GUID, SQL_C_CHAR, 36);
+    EXPECT_EQ("22003 invalid", Outcome(shortGuid.QueryLength(&guid, sizeof(guid)).Get()));
+    EXPECT_EQ(36, shortGuid.Length());
+    Column guidText(SQL_GUID, SQL_C_CHAR, 37);
+    EXPECT_EQ("", Outcome(guidText.QueryLength(&guid, sizeof(guid)).Get()));
+    EXPECT_EQ(36, guidText.Length());
+    EXPECT_TRUE(guidText.IsUntouchedFrom(0));
+
+    Column hex(SQL_VARBINARY, SQL_C_CHAR, 4);
+    EXPECT_EQ("01004", Outcome(hex.QueryLength(BYTES.data(), BYTES.size()).Get()));
+    EXPECT_EQ(6, hex.Length());
+    EXPECT_TRUE(hex.IsUntouchedFrom(0));
+    Column copy(SQL_VARBINARY, SQL_C_BINARY, 2);
+    EXPECT_EQ("", Outcome(copy.QueryLength(BYTES.data(), BYTES.size()).Get()));
+    EXPECT_EQ(3, copy.Length());
+    EXPECT_TRUE(copy.IsUntouchedFrom(0));
+}
