@@ -129,6 +129,34 @@ public:
                                                       std::int16_t in_fractionPrecision,
                                                       TDWDaySecondInterval& out_value,
                                                       IntervalParserFacade& io_facade);
+
+    // --- Fetched text into the application's interval structure (CharToCInterval.cpp) ---
+    // The 28 bytes of the target are cleared and io_targetLength becomes 28.
+    // A leading field wider than in_leadingPrecision is 22015 by sign, a
+    // value its fields cannot hold 22018; both leave the target zero. Dropped
+    // fields or fraction digits are the warning 01S07 by sign, the value
+    // written. A null target is checked alike and never written.
+
+    // The nine C intervals without seconds.
+    static void ConvertToCInterval(TDWType in_cType, const char* in_text, std::size_t in_length, void* io_target,
+                                   std::int64_t& io_targetLength, std::uint64_t in_leadingPrecision,
+                                   IConversionListener& io_listener, IntervalParserFacade& io_facade);
+
+    // The four with seconds; the fraction in units of 10^-in_fractionPrecision.
+    static void ConvertToCIntervalSeconds(TDWType in_cType, const char* in_text, std::size_t in_length,
+                                          void* io_target, std::int64_t& io_targetLength,
+                                          std::int16_t in_fractionPrecision, std::uint64_t in_leadingPrecision,
+                                          IConversionListener& io_listener, IntervalParserFacade& io_facade);
+
+    // Wide text narrowed first; a character above U+00FF is 22018 with the
+    // target cleared.
+    static void ConvertWCharToCInterval(TDWType in_cType, const void* in_text, std::int64_t in_length,
+                                        EncodingType in_encoding, void* io_target, std::int64_t& io_targetLength,
+                                        std::int16_t in_fractionPrecision, std::uint64_t in_leadingPrecision,
+                                        IConversionListener& io_listener, IntervalParserFacade& io_facade);
+
+    // Posts what a status means for fetched data: truncations are warnings.
+    static void ConvertErrorPosting(ConversionStatus in_status, IConversionListener& io_listener);
 };
 
 }  // namespace Support

@@ -24,6 +24,13 @@ public:
     static void ConvertGuidToSqlWChar(const TDWGuid& in_guid, std::int64_t in_sourceLength, void* io_target,
                                       std::int64_t& io_length, EncodingType in_encoding,
                                       IConversionListener& io_listener);
+
+    // A fetched GUID into a C WCHAR buffer (GuidTextSqlToC.cpp): the text and a
+    // zero unit, or 22003 when the buffer cannot hold 37 code units, which
+    // writes nothing and leaves io_length, the buffer length, as it was; else
+    // io_length becomes the text's bytes.
+    static void ConvertGuidToWChar(const TDWGuid& in_guid, void* io_target, std::int64_t& io_length,
+                                   EncodingType in_encoding, IConversionListener& io_listener);
 };
 
 }  // namespace Support

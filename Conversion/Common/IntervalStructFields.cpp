@@ -1,9 +1,10 @@
-// The application's interval structure, as the SQL-to-C rules fill a single-field interval.
+// The application's interval structure as the SQL-to-C rules fill it, and the SQL interval records they read.
 #include "Conversion/Common/IntervalStructFields.h"
 
 #include <sql.h>
 #include <sqltypes.h>
 
+#include <cstddef>
 #include <cstring>
 
 namespace Orlek
@@ -97,6 +98,87 @@ void SetIntervalFraction(void* io_target, std::uint32_t in_fraction)
     {
         static_cast<SQL_INTERVAL_STRUCT*>(io_target)->intval.day_second.fraction = in_fraction;
     }
+}
+
+TDWType GetCIntervalOfSqlInterval(TDWType in_sqlType)
+{
+    // Both rows list the thirteen kinds in the same order.
+    return static_cast<TDWType>(TDW_C_INTERVAL_DAY + (in_sqlType - TDW_SQL_INTERVAL_DAY));
+}
+
+int GetCIntervalCode(TDWType in_cType)
+{
+    if (const int code = GetSingleFieldIntervalCode(in_cType))
+    {
+        return code;
+    }
+    switch (in_cType)
+    {
+        case TDW_C_INTERVAL_YEAR_TO_MONTH:
+            return SQL_IS_YEAR_TO_MONTH;
+        case TDW_C_INTERVAL_DAY_TO_HOUR:
+            return SQL_IS_DAY_TO_HOUR;
+        case TDW_C_INTERVAL_DAY_TO_MINUTE:
+            return SQL_IS_DAY_TO_MINUTE;
+        case TDW_C_INTERVAL_DAY_TO_SECOND:
+            return SQL_IS_DAY_TO_SECOND;
+        case TDW_C_INTERVAL_HOUR_TO_MINUTE:
+            return SQL_IS_HOUR_TO_MINUTE;
+        case TDW_C_INTERVAL_HOUR_TO_SECOND:
+            return SQL_IS_HOUR_TO_SECOND;
+        default:
+            return SQL_IS_MINUTE_TO_SECOND;
+    }
+}
+
+void ReadSqlInterval(TDWType in_sqlType, const void* in_record, IntervalFields& out_fields)
+{
+    // The record's 32-bit fields in their order, the fraction after the
+    // seconds, then the sign: the layout WriteSqlInterval writes.
+    const IntervalShape shape = GetIntervalShape(in_sqlType);
+    const std::uint8_t* record = static_cast<const std::uint8_t*>(in_record);
+    std::size_t count = 0;
+    for (int field = 0; field < IF_COUNT; ++field)
+    {
+        std::uint32_t value = 0;
+        if (shape.Has(static_cast<IntervalField>(field)))
+        {
+            std::memcpy(&value, record + 4 * count++, sizeof(value));
+        }
+        out_fields.m_field[field] = value;
+    }
+    out_fields.m_fraction = 0;
+    if (shape.HasSeconds())
+    {
+        std::memcpy(&out_fields.m_fraction, record + 4 * count++, sizeof(std::uint32_t));
+    }
+    out_fields.m_isNegative = 0 != record[4 * count];
+}
+
+void WriteCInterval(TDWType in_cType, const IntervalFields& in_fields, void* io_target)
+{
+    if (nullptr == io_target)
+    {
+        return;
+    }
+    SQL_INTERVAL_STRUCT interval;
+    std::memset(&interval, 0, sizeof(interval));
+    interval.interval_type = static_cast<SQLINTERVAL>(GetCIntervalCode(in_cType));
+    interval.interval_sign = in_fields.m_isNegative ? SQL_TRUE : SQL_FALSE;
+    const IntervalShape shape = GetIntervalShape(in_cType);
+    SQLUINTEGER* const members[IF_COUNT] = {
+        &interval.intval.year_month.year,   &interval.intval.year_month.month,
+        &interval.intval.day_second.day,    &interval.intval.day_second.hour,
+        &interval.intval.day_second.minute, &interval.intval.day_second.second};
+    for (int field = shape.m_first; field <= shape.m_last; ++field)
+    {
+        *members[field] = static_cast<SQLUINTEGER>(in_fields.m_field[field]);
+    }
+    if (shape.HasSeconds())
+    {
+        interval.intval.day_second.fraction = in_fields.m_fraction;
+    }
+    std::memcpy(io_target, &interval, sizeof(interval));
 }
 
 }  // namespace Support

@@ -3,6 +3,7 @@
 
 #include "Conversion/Common/ApproxNumTypesConversion.h"
 #include "Conversion/Common/IntervalStructFields.h"
+#include "Conversion/Common/NullConversionListener.h"
 #include "Conversion/Common/NumericTypesConversion.h"
 #include "Conversion/Common/PrimitiveTypesConversion.h"
 #include "Conversion/Common/ResultDirections.h"
@@ -35,13 +36,6 @@ namespace
 {
 
 const double INTERVAL_FIELD_MAX = 999999999.0;
-
-// The full text is formatted into room enough for it, so nothing is posted.
-class NullConversionListener : public IConversionListener
-{
-public:
-    void Post(const ConversionResult&) override {}
-};
 
 // The value as it lies in the SQL cell; a REAL is widened exactly.
 struct ApproxValue
@@ -205,21 +199,6 @@ void ConvertToSingleFieldInterval(const ApproxValue& in_value, int in_code, void
     if (isCut)
     {
         io_listener.Post(MAKE_FRACTIONAL_TRUNCATION(CutBySign(isNegative)));
-    }
-}
-
-void ConvertToBinary(const void* in_source, std::int64_t in_width, void* io_target,
-                     std::int64_t& io_targetLength, IConversionListener& io_listener)
-{
-    if (io_targetLength < in_width)
-    {
-        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
-        return;
-    }
-    io_targetLength = in_width;
-    if (nullptr != io_target)
-    {
-        std::memcpy(io_target, in_source, static_cast<std::size_t>(in_width));
     }
 }
 
@@ -434,7 +413,7 @@ void ApproxToCRule::operator()(const void* in_source, std::int64_t, void* io_tar
             ConvertToNumeric(value, io_target, m_target.m_precision, m_target.m_scale, io_listener);
             break;
         default:
-            ConvertToBinary(in_source, value.m_isReal ? 4 : 8, io_target, io_targetLength, io_listener);
+            StoreFixedImage(in_source, value.m_isReal ? 4 : 8, io_target, io_targetLength, io_listener);
             break;
     }
 }

@@ -43,12 +43,24 @@ AutoPtr<ISqlToCConverter> SqlToCIdentCharCvtBuilder(const SqlTypeMetadata& in_so
 #define SQLTOC_EXTERN_Exact(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
 #define SQLTOC_EXTERN_Integer(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
 #define SQLTOC_EXTERN_Approx(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
+#define SQLTOC_EXTERN_DateTime(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
+#define SQLTOC_EXTERN_BitBinary(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
+#define SQLTOC_EXTERN_CharDateTime(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
+#define SQLTOC_EXTERN_IntervalSingle(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
+#define SQLTOC_EXTERN_IntervalMulti(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
+#define SQLTOC_EXTERN_CharInterval(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
 #include "Conversion/SqlToC/SqlToCCells.def"
 #undef SQLTOC_EXTERN_TextCopy
 #undef SQLTOC_EXTERN_CharNumber
 #undef SQLTOC_EXTERN_Exact
 #undef SQLTOC_EXTERN_Integer
 #undef SQLTOC_EXTERN_Approx
+#undef SQLTOC_EXTERN_DateTime
+#undef SQLTOC_EXTERN_BitBinary
+#undef SQLTOC_EXTERN_CharDateTime
+#undef SQLTOC_EXTERN_IntervalSingle
+#undef SQLTOC_EXTERN_IntervalMulti
+#undef SQLTOC_EXTERN_CharInterval
 
 }  // namespace Support
 }  // namespace Orlek

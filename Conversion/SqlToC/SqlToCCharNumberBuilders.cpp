@@ -1,5 +1,5 @@
 // The builders of the character-to-number cells: character SQL types to C numbers and BIT.
-#include "Conversion/SqlToC/SqlToCCharNumberRules.h"
+#include "Conversion/SqlToC/SqlToCCharRuleSelector.h"
 #include "Conversion/SqlToC/SqlToCDefaultBuilder.h"
 
 namespace Orlek
@@ -9,10 +9,8 @@ namespace Support
 
 #define SQLTOC_CELL(family, sqlType, cType) SQLTOC_INSTANTIATE_##family(sqlType, cType)
 #define SQLTOC_INSTANTIATE_CharNumber(sqlType, cType) template struct SqlToCDefaultBuilder<sqlType, cType>;
-#define SQLTOC_INSTANTIATE_TextCopy(sqlType, cType)
-#define SQLTOC_INSTANTIATE_Integer(sqlType, cType)
-#define SQLTOC_INSTANTIATE_Exact(sqlType, cType)
-#define SQLTOC_INSTANTIATE_Approx(sqlType, cType)
+#include "Conversion/SqlToC/SqlToCFamilySkips.h"
+
 #include "Conversion/SqlToC/SqlToCCells.def"
 
 }  // namespace Support

@@ -3,7 +3,7 @@
 
 #include "Conversion/Common/NumericTypesConversion.h"
 #include "Conversion/Common/StringTypesConversion.h"
-#include "Conversion/Common/TextScanning.h"
+#include "Conversion/SqlToC/SqlToCCharacterText.h"
 #include "Support/ConversionResult.h"
 #include "Support/IConversionListener.h"
 #include "Support/SqlCTypeMetadata.h"
@@ -19,12 +19,6 @@ namespace Support
 
 namespace
 {
-
-bool IsWideSource(TDWType in_sourceType)
-{
-    return TDW_SQL_WCHAR == in_sourceType || TDW_SQL_WVARCHAR == in_sourceType ||
-           TDW_SQL_WLONGVARCHAR == in_sourceType;
-}
 
 // Parsed into a copy of what the target holds, so that a length query posts
 // alike and text that is no number leaves the target as it was; the parser
@@ -70,7 +64,7 @@ void ParseBit(const char* in_text, std::int64_t in_length, void* io_target, ICon
 CharToNumberRule::CharToNumberRule(TDWType in_sourceType, TDWType in_targetType,
                                    const SqlTypeMetadata& in_source, const SqlCTypeMetadata& in_target)
     : m_targetType(in_targetType),
-      m_isWide(IsWideSource(in_sourceType)),
+      m_isWide(IsWideCharacterType(in_sourceType)),
       m_sourceEncoding(in_source.GetEncoding()),
       m_precision(in_target.GetPrecision()),
       m_scale(in_target.GetScale())
@@ -80,13 +74,7 @@ CharToNumberRule::CharToNumberRule(TDWType in_sourceType, TDWType in_targetType,
 void CharToNumberRule::operator()(const void* in_source, std::int64_t in_sourceLength, void* io_target,
                                   std::int64_t& io_targetLength, IConversionListener& io_listener) const
 {
-    if (!m_isWide)
-    {
-        ConvertNarrow(static_cast<const char*>(in_source), in_sourceLength, io_target, io_targetLength,
-                      io_listener);
-        return;
-    }
-    const NarrowedText text(in_source, in_sourceLength, m_sourceEncoding);
+    const CharacterValueText text(in_source, in_sourceLength, m_isWide, m_sourceEncoding);
     if (!text.IsValid())
     {
         io_listener.Post(MAKE_INVALID_CHAR_VAL_FOR_CAST());

@@ -37,20 +37,6 @@ private:
     std::int16_t m_scale;
 };
 
-#define SQLTOC_CHAR_NUMBER_RULE(sqlType)  \
-    template <TDWType D>                  \
-    struct SqlToCRuleSelector<sqlType, D> \
-    {                                     \
-        typedef CharToNumberRule Type;    \
-    };
-SQLTOC_CHAR_NUMBER_RULE(TDW_SQL_CHAR)
-SQLTOC_CHAR_NUMBER_RULE(TDW_SQL_VARCHAR)
-SQLTOC_CHAR_NUMBER_RULE(TDW_SQL_LONGVARCHAR)
-SQLTOC_CHAR_NUMBER_RULE(TDW_SQL_WCHAR)
-SQLTOC_CHAR_NUMBER_RULE(TDW_SQL_WVARCHAR)
-SQLTOC_CHAR_NUMBER_RULE(TDW_SQL_WLONGVARCHAR)
-#undef SQLTOC_CHAR_NUMBER_RULE
-
 extern template class SqlToCConverter<CharToNumberRule>;
 
 }  // namespace Support

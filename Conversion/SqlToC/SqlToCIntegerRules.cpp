@@ -86,21 +86,6 @@ void ConvertToBit(const IntegerValue& in_value, void* io_target, IConversionList
     }
 }
 
-void ConvertToBinary(const void* in_source, const IntegerValue& in_value, void* io_target,
-                     std::int64_t& io_targetLength, IConversionListener& io_listener)
-{
-    if (io_targetLength < in_value.m_width)
-    {
-        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
-        return;
-    }
-    io_targetLength = in_value.m_width;
-    if (nullptr != io_target)
-    {
-        std::memcpy(io_target, in_source, static_cast<std::size_t>(in_value.m_width));
-    }
-}
-
 void ConvertToNumeric(const IntegerValue& in_value, void* io_target, std::int16_t in_precision,
                       std::int16_t in_scale, IConversionListener& io_listener)
 {
@@ -170,7 +155,7 @@ void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_ta
             ConvertToNumeric(value, io_target, m_target.m_precision, m_target.m_scale, io_listener);
             break;
         default:
-            ConvertToBinary(in_source, value, io_target, io_targetLength, io_listener);
+            StoreFixedImage(in_source, value.m_width, io_target, io_targetLength, io_listener);
             break;
     }
 }

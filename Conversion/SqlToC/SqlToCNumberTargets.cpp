@@ -36,6 +36,21 @@ NumberTargetInputs::NumberTargetInputs(TDWType in_targetType, const SqlCTypeMeta
 {
 }
 
+void StoreFixedImage(const void* in_image, std::int64_t in_size, void* io_target, std::int64_t& io_targetLength,
+                     IConversionListener& io_listener)
+{
+    if (io_targetLength < in_size)
+    {
+        io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
+        return;
+    }
+    io_targetLength = in_size;
+    if (nullptr != io_target)
+    {
+        std::memcpy(io_target, in_image, static_cast<std::size_t>(in_size));
+    }
+}
+
 bool GetCIntegerTarget(TDWType in_cType, CIntegerTarget& out_target)
 {
     switch (in_cType)

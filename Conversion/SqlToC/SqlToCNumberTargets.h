@@ -40,6 +40,12 @@ void StoreIfTarget(T in_value, void* io_target)
     }
 }
 
+// The in_size bytes of a value's image into a C BINARY buffer of
+// io_targetLength bytes: whole, with io_targetLength becoming in_size, or
+// 22003 with nothing written and the buffer length left as it is.
+void StoreFixedImage(const void* in_image, std::int64_t in_size, void* io_target, std::int64_t& io_targetLength,
+                     IConversionListener& io_listener);
+
 // A C integer type as the SQL integer type of the same width and signedness,
 // whose range and layout it shares. TDW_C_TINYINT, TDW_C_SHORT and TDW_C_LONG
 // are signed, like their S twins.

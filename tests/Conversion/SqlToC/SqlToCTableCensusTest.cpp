@@ -38,12 +38,24 @@ std::vector<Cell> ListedCells()
 #define CENSUS_BUILDER_Exact(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
 #define CENSUS_BUILDER_Integer(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
 #define CENSUS_BUILDER_Approx(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define CENSUS_BUILDER_DateTime(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define CENSUS_BUILDER_BitBinary(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define CENSUS_BUILDER_CharDateTime(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define CENSUS_BUILDER_IntervalSingle(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define CENSUS_BUILDER_IntervalMulti(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+#define CENSUS_BUILDER_CharInterval(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
 #include "Conversion/SqlToC/SqlToCCells.def"
 #undef CENSUS_BUILDER_TextCopy
 #undef CENSUS_BUILDER_CharNumber
 #undef CENSUS_BUILDER_Exact
 #undef CENSUS_BUILDER_Integer
 #undef CENSUS_BUILDER_Approx
+#undef CENSUS_BUILDER_DateTime
+#undef CENSUS_BUILDER_BitBinary
+#undef CENSUS_BUILDER_CharDateTime
+#undef CENSUS_BUILDER_IntervalSingle
+#undef CENSUS_BUILDER_IntervalMulti
+#undef CENSUS_BUILDER_CharInterval
     return cells;
 }
 
@@ -54,19 +66,31 @@ bool IsCharacterRow(int in_sqlType)
 
 bool IsNumberRow(int in_sqlType)
 {
-    return (in_sqlType >= TDW_SQL_NUMERIC && in_sqlType <= TDW_SQL_UBIGINT);
+    return in_sqlType >= TDW_SQL_NUMERIC && in_sqlType <= TDW_SQL_DOUBLE;
 }
 
-bool IsApproximateRow(int in_sqlType)
+bool IsIntervalRow(int in_sqlType)
 {
-    return in_sqlType >= TDW_SQL_REAL && in_sqlType <= TDW_SQL_DOUBLE;
+    return in_sqlType >= TDW_SQL_INTERVAL_DAY && in_sqlType <= TDW_SQL_INTERVAL_YEAR_TO_MONTH;
 }
 
-bool HasApproximateRows(const std::vector<Cell>& in_cells)
+bool IsCInterval(int in_cType)
+{
+    return in_cType >= TDW_C_INTERVAL_DAY && in_cType <= TDW_C_INTERVAL_YEAR_TO_MONTH;
+}
+
+bool IsBinaryRow(int in_sqlType)
+{
+    return in_sqlType >= TDW_SQL_BINARY && in_sqlType <= TDW_SQL_LONGVARBINARY;
+}
+
+// Whether the list already holds the interval rows and the character cells
+// to C intervals, which land after the other rows.
+bool HasIntervalCells(const std::vector<Cell>& in_cells)
 {
     for (const Cell& cell : in_cells)
     {
-        if (IsApproximateRow(cell.sqlType))
+        if (IsIntervalRow(cell.sqlType))
         {
             return true;
         }
@@ -74,34 +98,91 @@ bool HasApproximateRows(const std::vector<Cell>& in_cells)
     return false;
 }
 
+bool ShouldCharacterRowHold(int in_sqlType, int in_cType, bool in_withIntervals)
+{
+    if (TDW_C_LONG == in_cType)
+    {
+        return TDW_SQL_CHAR == in_sqlType || TDW_SQL_LONGVARCHAR == in_sqlType;
+    }
+    if (IsCInterval(in_cType))
+    {
+        return in_withIntervals;
+    }
+    return in_cType <= TDW_C_GUID;
+}
+
+bool ShouldDateTimeRowHold(int in_sqlType, int in_cType)
+{
+    const bool isText = TDW_C_CHAR == in_cType || TDW_C_WCHAR == in_cType || TDW_C_BINARY == in_cType;
+    switch (in_sqlType)
+    {
+        case TDW_SQL_TYPE_DATE:
+            return isText || TDW_C_TYPE_DATE == in_cType || TDW_C_TYPE_TIMESTAMP == in_cType;
+        case TDW_SQL_TYPE_TIME:
+            return isText || TDW_C_TYPE_TIME == in_cType || TDW_C_TYPE_TIMESTAMP == in_cType;
+        default:
+            return isText || (in_cType >= TDW_C_TYPE_DATE && in_cType <= TDW_C_TYPE_TIMESTAMP);
+    }
+}
+
+// A day-time row reaches the day-time C intervals, a year-month row the
+// year-month ones; all reach text, bytes, NUMERIC and the integers.
+bool ShouldIntervalRowHold(int in_sqlType, int in_cType)
+{
+    const bool isYearMonthRow = TDW_SQL_INTERVAL_MONTH == in_sqlType || TDW_SQL_INTERVAL_YEAR == in_sqlType ||
+                                TDW_SQL_INTERVAL_YEAR_TO_MONTH == in_sqlType;
+    const bool isSingleField = TDW_SQL_INTERVAL_DAY == in_sqlType || TDW_SQL_INTERVAL_HOUR == in_sqlType ||
+                               TDW_SQL_INTERVAL_MINUTE == in_sqlType || TDW_SQL_INTERVAL_SECOND == in_sqlType ||
+                               TDW_SQL_INTERVAL_MONTH == in_sqlType || TDW_SQL_INTERVAL_YEAR == in_sqlType;
+    if (TDW_SQL_INTERVAL_MINUTE == in_sqlType && TDW_C_TINYINT == in_cType)
+    {
+        return false;
+    }
+    if (IsCInterval(in_cType))
+    {
+        const bool isYearMonthTarget = TDW_C_INTERVAL_MONTH == in_cType || TDW_C_INTERVAL_YEAR == in_cType ||
+                                       TDW_C_INTERVAL_YEAR_TO_MONTH == in_cType;
+        return isYearMonthRow == isYearMonthTarget;
+    }
+    const bool isText = TDW_C_CHAR == in_cType || TDW_C_WCHAR == in_cType || TDW_C_BINARY == in_cType;
+    const bool isNumber = in_cType >= TDW_C_NUMERIC && in_cType <= TDW_C_LONG;
+    return isText || (isSingleField && isNumber);
+}
+
 // Written from the rows' description, independently of the list: which cells
-// the character, exact, integer and approximate rows hold.
-bool ShouldBeFilled(int in_sqlType, int in_cType, bool in_withApproximate)
+// each row holds.
+bool ShouldBeFilled(int in_sqlType, int in_cType, bool in_withIntervals)
 {
     if (IsCharacterRow(in_sqlType))
     {
-        if (TDW_C_CHAR == in_cType || TDW_C_WCHAR == in_cType)
-        {
-            return true;
-        }
-        const bool isNumberTarget =
-            TDW_C_BIT == in_cType || (in_cType >= TDW_C_NUMERIC && in_cType <= TDW_C_DOUBLE);
-        if (TDW_C_LONG == in_cType)
-        {
-            return TDW_SQL_CHAR == in_sqlType || TDW_SQL_LONGVARCHAR == in_sqlType;
-        }
-        return isNumberTarget;
+        return ShouldCharacterRowHold(in_sqlType, in_cType, in_withIntervals);
     }
-    if (IsNumberRow(in_sqlType) || (in_withApproximate && IsApproximateRow(in_sqlType)))
+    if (IsNumberRow(in_sqlType))
     {
         if (TDW_SQL_SINTEGER == in_sqlType && TDW_C_INTERVAL_MINUTE_TO_SECOND == in_cType)
         {
             return false;
         }
-        return in_cType <= TDW_C_DOUBLE ||
-               (in_cType >= TDW_C_INTERVAL_DAY && in_cType <= TDW_C_INTERVAL_YEAR_TO_MONTH);
+        return in_cType <= TDW_C_DOUBLE || IsCInterval(in_cType);
     }
-    return false;
+    if (TDW_SQL_BIT == in_sqlType)
+    {
+        return in_cType <= TDW_C_DOUBLE || IsCInterval(in_cType);
+    }
+    if (IsBinaryRow(in_sqlType))
+    {
+        return TDW_C_CHAR == in_cType || TDW_C_WCHAR == in_cType || TDW_C_BINARY == in_cType;
+    }
+    if (TDW_SQL_GUID == in_sqlType)
+    {
+        return TDW_C_CHAR == in_cType || TDW_C_WCHAR == in_cType || TDW_C_BINARY == in_cType ||
+               TDW_C_GUID == in_cType;
+    }
+    if (in_sqlType >= TDW_SQL_TYPE_DATE && in_sqlType <= TDW_SQL_TYPE_TIMESTAMP)
+    {
+        return ShouldDateTimeRowHold(in_sqlType, in_cType);
+    }
+    return in_withIntervals && IsIntervalRow(in_sqlType) && ShouldIntervalRowHold(in_sqlType, in_cType);
 }
 
 }  // namespace
@@ -111,37 +192,59 @@ TEST(SqlToCTableCensusTest, ListHoldsEachCellOnceWithTheRowCounts)
     const std::vector<Cell> cells = ListedCells();
     std::set<std::pair<int, int>> seen;
     std::map<int, int> perRow;
+    int textCopyCells = 0;
     for (const Cell& cell : cells)
     {
         EXPECT_TRUE(seen.insert(std::make_pair(cell.sqlType, cell.cType)).second)
             << cell.sqlType << "/" << cell.cType;
         ++perRow[cell.sqlType];
+        textCopyCells += &SqlToCIdentCharCvtBuilder == cell.builder ? 1 : 0;
     }
-    const bool withApproximate = HasApproximateRows(cells);
-    EXPECT_EQ(withApproximate ? 500u : 407u, cells.size());
-    EXPECT_EQ(17, perRow[TDW_SQL_CHAR]);
-    EXPECT_EQ(17, perRow[TDW_SQL_LONGVARCHAR]);
+    const bool withIntervals = HasIntervalCells(cells);
+    EXPECT_EQ(withIntervals ? 887u : 590u, cells.size());
+    EXPECT_EQ(12, textCopyCells);
+    const int characterIntervals = withIntervals ? 13 : 0;
+    EXPECT_EQ(22 + characterIntervals, perRow[TDW_SQL_CHAR]);
+    EXPECT_EQ(22 + characterIntervals, perRow[TDW_SQL_LONGVARCHAR]);
     for (int row : {TDW_SQL_VARCHAR, TDW_SQL_WCHAR, TDW_SQL_WVARCHAR, TDW_SQL_WLONGVARCHAR})
     {
-        EXPECT_EQ(16, perRow[row]) << row;
+        EXPECT_EQ(21 + characterIntervals, perRow[row]) << row;
     }
-    for (int row = TDW_SQL_NUMERIC; row <= TDW_SQL_UBIGINT; ++row)
+    for (int row = TDW_SQL_NUMERIC; row <= TDW_SQL_DOUBLE; ++row)
     {
         EXPECT_EQ(TDW_SQL_SINTEGER == row ? 30 : 31, perRow[row]) << row;
     }
-    if (withApproximate)
+    EXPECT_EQ(31, perRow[TDW_SQL_BIT]);
+    EXPECT_EQ(3, perRow[TDW_SQL_BINARY]);
+    EXPECT_EQ(3, perRow[TDW_SQL_VARBINARY]);
+    EXPECT_EQ(3, perRow[TDW_SQL_LONGVARBINARY]);
+    EXPECT_EQ(4, perRow[TDW_SQL_GUID]);
+    EXPECT_EQ(5, perRow[TDW_SQL_TYPE_DATE]);
+    EXPECT_EQ(5, perRow[TDW_SQL_TYPE_TIME]);
+    EXPECT_EQ(6, perRow[TDW_SQL_TYPE_TIMESTAMP]);
+    if (withIntervals)
     {
-        for (int row = TDW_SQL_REAL; row <= TDW_SQL_DOUBLE; ++row)
+        for (int row : {TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_HOUR, TDW_SQL_INTERVAL_SECOND})
         {
-            EXPECT_EQ(31, perRow[row]) << row;
+            EXPECT_EQ(25, perRow[row]) << row;
         }
+        EXPECT_EQ(24, perRow[TDW_SQL_INTERVAL_MINUTE]);
+        for (int row : {TDW_SQL_INTERVAL_DAY_TO_HOUR, TDW_SQL_INTERVAL_DAY_TO_MINUTE, TDW_SQL_INTERVAL_DAY_TO_SECOND,
+                        TDW_SQL_INTERVAL_HOUR_TO_MINUTE, TDW_SQL_INTERVAL_HOUR_TO_SECOND,
+                        TDW_SQL_INTERVAL_MINUTE_TO_SECOND})
+        {
+            EXPECT_EQ(13, perRow[row]) << row;
+        }
+        EXPECT_EQ(18, perRow[TDW_SQL_INTERVAL_YEAR]);
+        EXPECT_EQ(18, perRow[TDW_SQL_INTERVAL_MONTH]);
+        EXPECT_EQ(6, perRow[TDW_SQL_INTERVAL_YEAR_TO_MONTH]);
     }
 }
 
 TEST(SqlToCTableCensusTest, FilledTableMatchesTheRowsRule)
 {
     const std::vector<Cell> cells = ListedCells();
-    const bool withApproximate = HasApproximateRows(cells);
+    const bool withIntervals = HasIntervalCells(cells);
     SqlToCBuilderTable table = {};
     InitializeSqlToCConverterTable(table);
     int filled = 0;
@@ -151,7 +254,11 @@ TEST(SqlToCTableCensusTest, FilledTableMatchesTheRowsRule)
         {
             const bool isFilled = nullptr != table[sqlType][cType];
             filled += isFilled ? 1 : 0;
-            EXPECT_EQ(ShouldBeFilled(sqlType, cType, withApproximate), isFilled) << sqlType << "/" << cType;
+            EXPECT_EQ(ShouldBeFilled(sqlType, cType, withIntervals), isFilled) << sqlType << "/" << cType;
+            if (sqlType < TDW_SQL_CHAR || sqlType > TDW_SQL_GUID || cType > TDW_C_GUID)
+            {
+                EXPECT_FALSE(isFilled) << sqlType << "/" << cType;
+            }
         }
     }
     EXPECT_EQ(static_cast<int>(cells.size()), filled);
@@ -173,7 +280,13 @@ TEST(SqlToCTableCensusTest, RefusedPairsThrowDataConversionNotSupported)
         {SQL_INTEGER, SQL_C_INTERVAL_MINUTE_TO_SECOND},
         {SQL_INTEGER, SQL_C_TYPE_DATE},
         {SQL_DECIMAL, SQL_C_GUID},
-        {SQL_VARCHAR, SQL_C_TYPE_TIME},  // the second SQL-to-C issue's rows
+        {SQL_TYPE_DATE, SQL_C_TYPE_TIME},
+        {SQL_TYPE_TIME, SQL_C_TYPE_DATE},
+        {SQL_BINARY, SQL_C_SLONG},
+        {SQL_VARBINARY, SQL_C_NUMERIC},
+        {SQL_GUID, SQL_C_SLONG},
+        {SQL_BIT, SQL_C_TYPE_DATE},
+        {SQL_BIT, SQL_C_GUID},
     };
     for (const Case& c : cases)
     {

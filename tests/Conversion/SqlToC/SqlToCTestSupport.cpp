@@ -164,6 +164,20 @@ std::int64_t IntegerIn(const Column& in_column, std::int16_t in_cType)
     }
 }
 
+void ExpectCText(const Column& in_column, const std::string& in_text)
+{
+    if (in_text.empty())
+    {
+        EXPECT_TRUE(in_column.IsUntouchedFrom(0));
+    }
+    else
+    {
+        EXPECT_EQ(in_text, in_column.CText());
+        EXPECT_TRUE(in_column.IsUntouchedFrom(in_text.size() + 1));
+    }
+    EXPECT_TRUE(in_column.GuardsIntact());
+}
+
 std::string Outcome(const ConversionResult* in_result)
 {
     const std::string state = StateOf(in_result);

@@ -113,6 +113,10 @@ private:
 // signedness (a UBIGINT as its bits).
 std::int64_t IntegerIn(const Column& in_column, std::int16_t in_cType);
 
+// What a C CHAR buffer holds: the text, its terminator and the fill after
+// them; an empty text means nothing was written at all.
+void ExpectCText(const Column& in_column, const std::string& in_text);
+
 // The ODBC SQLSTATE and the overflow or cut direction of a result, for case tables.
 std::string Outcome(const ConversionResult* in_result);
 
