@@ -18,11 +18,10 @@
 #include "Support/SqlDataFactory.h"
 #include "Support/SqlDataTypeUtilities.h"
 #include "Support/SqlTypeMetadataFactory.h"
+#include "Support/StepUtilities.h"
 #include "Support/ThreadPool.h"
 #include "Support/Trace.h"
 #include "Support/UtilityFactory.h"
-
-#include <dlfcn.h>
 
 namespace Orlek
 {
@@ -39,19 +38,6 @@ namespace
 
 const char* const LOG_NAMESPACE = "Orlek::DSI";
 const char* const CLASS_NAME = "SharedSingletonManager";
-
-// The hook a test harness may export for step reports; an ordinary host has none.
-void* LookUpStepKey()
-{
-    void* self = dlopen(nullptr, RTLD_LAZY);
-    if (nullptr == self)
-    {
-        return nullptr;
-    }
-    void* symbol = dlsym(self, "Orlek_stepKey");
-    dlclose(self);
-    return symbol;
-}
 
 template <typename T>
 void Install(Support::AutoPtr<T> in_instance)
@@ -116,10 +102,8 @@ void SharedSingletonManager::Startup(bool in_isServer)
         Support::OrlekSettingReader::InitializeInstance(Support::orlek_wstring(L"orlek.ini"),
                                                         Support::orlek_wstring(L"ORLEKINI"),
                                                         Support::orlek_wstring(L"Driver"));
-        if (nullptr != LookUpStepKey())
-        {
-            ORLEK_TRACE(3, "%s", "Step reporting hook found.");
-        }
+        // A test host may export a key for step reports; an ordinary host has none.
+        Support::StepUtilities::GetStepKey();
         SingletonWrapperT<Support::DMCharacteristics>::SetInstance(new Support::DMCharacteristics());
     }
 
