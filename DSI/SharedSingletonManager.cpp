@@ -8,6 +8,7 @@
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/OrlekAbort.h"
+#include "Support/OrlekSecurity.h"
 #include "Support/OrlekSettingReader.h"
 #include "Support/Platform.h"
 #include "Support/SingletonWrapperT.h"
@@ -122,6 +123,8 @@ void SharedSingletonManager::Startup(bool in_isServer)
     SingletonWrapperT<Support::ThreadPool>::SetInstance(pool);
     pool->SetThreadEventHandler(driver->GetEventHandler());
 
+    SingletonWrapperT<Support::OrlekSecurity>::SetInstance(new Support::OrlekSecurity());
+
     Support::AutoPtr<Support::UtilityFactory> utilityFactory(driver->CreateUtilityFactory());
 
     Support::orlek_wstring::SetDatabaseWCharEncoding(static_cast<Support::EncodingType>(
@@ -224,6 +227,7 @@ void SharedSingletonManager::Teardown()
     SingletonWrapperT<Support::SqlDataFactory>::Destroy();
     SingletonWrapperT<Support::SqlDataTypeUtilities>::Destroy();
     SingletonWrapperT<Support::SqlTypeMetadataFactory>::Destroy();
+    SingletonWrapperT<Support::OrlekSecurity>::Destroy();
     delete Support::SqlCDataPool::s_poolInstance;
     Support::SqlCDataPool::s_poolInstance = nullptr;
     // The holder is cleared first, so nothing reaches a driver being destroyed.
