@@ -44,19 +44,22 @@ void CheckLayout(std::vector<Field> io_sorted, std::size_t in_typeSize)
         if (FIELD_VAR_BYTES == earlier.m_type)
         {
             throw std::runtime_error(
-                "Orlek::TypeDescriptor::TypeDescriptor(): Only highest-offset field may be of type FIELD_VAR_BYTES.");
+                "Orlek::TypeDescriptor::TypeDescriptor(): Only highest-offset field may be of type "
+                "FIELD_VAR_BYTES.");
         }
     }
     if (EndsBeyond(io_sorted.back(), in_typeSize))
     {
-        throw std::runtime_error("Orlek::TypeDescriptor::TypeDescriptor(const std::vector<Field>&, size_t, "
-                                 "TypeValidationFunction, void*): in_typeSize non-zero and too small for given "
-                                 "field(s).");
+        throw std::runtime_error(
+            "Orlek::TypeDescriptor::TypeDescriptor(const std::vector<Field>&, size_t, "
+            "TypeValidationFunction, void*): in_typeSize non-zero and too small for given "
+            "field(s).");
     }
 }
 
 // Fields of one kind and size at consecutive offsets.
-std::vector<Field> Run(FieldType in_type, std::uint32_t in_firstOffset, std::uint32_t in_size, std::uint32_t in_count)
+std::vector<Field> Run(FieldType in_type, std::uint32_t in_firstOffset, std::uint32_t in_size,
+                       std::uint32_t in_count)
 {
     std::vector<Field> fields;
     for (std::uint32_t i = 0; i < in_count; ++i)
@@ -80,14 +83,15 @@ std::vector<Field> Concat(std::vector<Field> in_first, const std::vector<Field>&
 
 }  // namespace
 
-TypeDescriptor::TypeDescriptor(const Field& in_field, std::size_t in_typeSize, TypeValidationFunction in_validate,
-                               void* in_context)
+TypeDescriptor::TypeDescriptor(const Field& in_field, std::size_t in_typeSize,
+                               TypeValidationFunction in_validate, void* in_context)
     : m_typeSize(in_typeSize), m_validate(in_validate), m_context(in_context)
 {
     if (EndsBeyond(in_field, in_typeSize))
     {
-        throw std::runtime_error("Orlek::TypeDescriptor::TypeDescriptor(const Field&, size_t): in_typeSize "
-                                 "non-zero and too small for given field.");
+        throw std::runtime_error(
+            "Orlek::TypeDescriptor::TypeDescriptor(const Field&, size_t): in_typeSize "
+            "non-zero and too small for given field.");
     }
     m_fields.push_back(in_field);
 }
@@ -138,11 +142,11 @@ const TypeDescriptor s_floatTypeDesc(Field{FIELD_FLOAT, 0, 4}, 4);
 const TypeDescriptor s_doubleTypeDesc(Field{FIELD_DOUBLE, 0, 8}, 8);
 const TypeDescriptor s_timeTypeDesc(Concat(Run(FIELD_UINT16, 0, 2, 3), {Field{FIELD_UINT32, 8, 4}}), 12);
 const TypeDescriptor s_dateTypeDesc(Concat({Field{FIELD_INT16, 0, 2}}, Run(FIELD_UINT16, 2, 2, 2)), 6);
-const TypeDescriptor s_timestampTypeDesc(Concat(Concat({Field{FIELD_INT16, 0, 2}}, Run(FIELD_UINT16, 2, 2, 5)),
-                                                {Field{FIELD_UINT32, 12, 4}}),
-                                         16);
-const TypeDescriptor s_guidTypeDesc({Field{FIELD_UINT32, 0, 4}, Field{FIELD_UINT16, 4, 2}, Field{FIELD_UINT16, 6, 2},
-                                     Field{FIELD_BYTES, 8, 8}, Field{FIELD_UINT8, 16, 1}},
+const TypeDescriptor s_timestampTypeDesc(
+    Concat(Concat({Field{FIELD_INT16, 0, 2}}, Run(FIELD_UINT16, 2, 2, 5)), {Field{FIELD_UINT32, 12, 4}}), 16);
+const TypeDescriptor s_guidTypeDesc({Field{FIELD_UINT32, 0, 4}, Field{FIELD_UINT16, 4, 2},
+                                     Field{FIELD_UINT16, 6, 2}, Field{FIELD_BYTES, 8, 8},
+                                     Field{FIELD_UINT8, 16, 1}},
                                     20);
 const TypeDescriptor s_singleFieldIntervalTypeDesc(WithNegativeFlag(Run(FIELD_UINT32, 0, 4, 1), 4), 8);
 const TypeDescriptor s_yearMonthIntervalTypeDesc(WithNegativeFlag(Run(FIELD_UINT32, 0, 4, 2), 8), 12);
@@ -169,8 +173,8 @@ void ReportInvalidType(const Support::SqlTypeMetadata& in_metadata)
     }
     try
     {
-        log->LogError("Orlek::DSI", "TypeDescriptor", "GetDescriptorForStandardType", INVALID_TYPE_TEXT, tdwType,
-                      sqlType);
+        log->LogError("Orlek::DSI", "TypeDescriptor", "GetDescriptorForStandardType", INVALID_TYPE_TEXT,
+                      tdwType, sqlType);
     }
     catch (...)
     {
@@ -277,7 +281,8 @@ TypeDescriptor TypeDescriptor::GetDescriptorForStandardType(const Support::SqlTy
 {
     if ((0 != in_metadata.GetUserDataType()) || (1 != in_metadata.GetDataTypeVersion()))
     {
-        throw std::runtime_error("Orlek::TypeDescriptor::GetDescriptorForStandardType(): Non-standard type given.");
+        throw std::runtime_error(
+            "Orlek::TypeDescriptor::GetDescriptorForStandardType(): Non-standard type given.");
     }
     if (IsVariableLength(in_metadata.GetTDWType()))
     {

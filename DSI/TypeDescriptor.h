@@ -50,8 +50,8 @@ public:
         std::uint32_t m_size;
     };
 
-    TypeDescriptor(const Field& in_field, std::size_t in_typeSize, TypeValidationFunction in_validate = nullptr,
-                   void* in_context = nullptr);
+    TypeDescriptor(const Field& in_field, std::size_t in_typeSize,
+                   TypeValidationFunction in_validate = nullptr, void* in_context = nullptr);
 
     TypeDescriptor(const std::vector<Field>& in_fields, std::size_t in_typeSize,
                    TypeValidationFunction in_validate = nullptr, void* in_context = nullptr);

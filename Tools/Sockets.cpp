@@ -3,9 +3,9 @@
 
 #include "Support/Trace.h"
 
-#include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "Support/StepRecord.h"
 #include "Support/Trace.h"
 
-#include <cstring>
 #include <dlfcn.h>
+#include <cstring>
 
 namespace Orlek
 {

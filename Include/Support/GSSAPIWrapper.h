@@ -41,25 +41,27 @@ public:
     // The GSS messages of each part of the status, then "Major: <n> Minor: <n>".
     orlek_wstring GetErrorMessage(OM_uint32 in_majorStatus, OM_uint32 in_minorStatus);
 
-    OM_uint32 gss_acquire_cred(OM_uint32* out_minor, gss_name_t in_name, OM_uint32 in_time, gss_OID_set in_mechs,
-                               gss_cred_usage_t in_usage, gss_cred_id_t* out_cred, gss_OID_set* out_mechs,
-                               OM_uint32* out_time);
+    OM_uint32 gss_acquire_cred(OM_uint32* out_minor, gss_name_t in_name, OM_uint32 in_time,
+                               gss_OID_set in_mechs, gss_cred_usage_t in_usage, gss_cred_id_t* out_cred,
+                               gss_OID_set* out_mechs, OM_uint32* out_time);
     OM_uint32 gss_release_cred(OM_uint32* out_minor, gss_cred_id_t* io_cred);
     OM_uint32 gss_display_status(OM_uint32* out_minor, OM_uint32 in_status, int in_type, gss_OID in_mech,
                                  OM_uint32* io_context, gss_buffer_t out_text);
     OM_uint32 gss_release_buffer(OM_uint32* out_minor, gss_buffer_t io_buffer);
     OM_uint32 gss_init_sec_context(OM_uint32* out_minor, gss_cred_id_t in_cred, gss_ctx_id_t* io_context,
-                                   gss_name_t in_target, gss_OID in_mech, OM_uint32 in_flags, OM_uint32 in_time,
-                                   gss_channel_bindings_t in_bindings, gss_buffer_t in_token,
-                                   gss_OID* out_mech, gss_buffer_t out_token, OM_uint32* out_flags,
-                                   OM_uint32* out_time);
+                                   gss_name_t in_target, gss_OID in_mech, OM_uint32 in_flags,
+                                   OM_uint32 in_time, gss_channel_bindings_t in_bindings,
+                                   gss_buffer_t in_token, gss_OID* out_mech, gss_buffer_t out_token,
+                                   OM_uint32* out_flags, OM_uint32* out_time);
     OM_uint32 gss_accept_sec_context(OM_uint32* out_minor, gss_ctx_id_t* io_context, gss_cred_id_t in_cred,
                                      gss_buffer_t in_token, gss_channel_bindings_t in_bindings,
                                      gss_name_t* out_source, gss_OID* out_mech, gss_buffer_t out_token,
                                      OM_uint32* out_flags, OM_uint32* out_time, gss_cred_id_t* out_delegated);
     OM_uint32 gss_delete_sec_context(OM_uint32* out_minor, gss_ctx_id_t* io_context, gss_buffer_t out_token);
-    OM_uint32 gss_import_name(OM_uint32* out_minor, gss_buffer_t in_name, gss_OID in_type, gss_name_t* out_name);
-    OM_uint32 gss_display_name(OM_uint32* out_minor, gss_name_t in_name, gss_buffer_t out_text, gss_OID* out_type);
+    OM_uint32 gss_import_name(OM_uint32* out_minor, gss_buffer_t in_name, gss_OID in_type,
+                              gss_name_t* out_name);
+    OM_uint32 gss_display_name(OM_uint32* out_minor, gss_name_t in_name, gss_buffer_t out_text,
+                               gss_OID* out_type);
     OM_uint32 gss_release_name(OM_uint32* out_minor, gss_name_t* io_name);
     OM_uint32 gss_inquire_cred(OM_uint32* out_minor, gss_cred_id_t in_cred, gss_name_t* out_name,
                                OM_uint32* out_lifetime, gss_cred_usage_t* out_usage, gss_OID_set* out_mechs);
@@ -75,7 +77,8 @@ private:
 
     void Load();
 
-    void AppendMessages(OM_uint32 in_status, int in_statusType, const char* in_heading, orlek_wstring& io_text);
+    void AppendMessages(OM_uint32 in_status, int in_statusType, const char* in_heading,
+                        orlek_wstring& io_text);
 
     std::atomic<bool> m_isLoaded;
     void* m_library;

@@ -19,7 +19,8 @@ public:
 
     // One exchange on the accepting side: fills the token for the client and answers the
     // client's credentials (owned by the caller) once the context is established, else null.
-    virtual ICredentials* GetAuthenticatedCredentials(const SecurityToken& in_token, SecurityToken& out_token) = 0;
+    virtual ICredentials* GetAuthenticatedCredentials(const SecurityToken& in_token,
+                                                      SecurityToken& out_token) = 0;
 };
 
 }  // namespace Support

@@ -43,7 +43,8 @@ namespace
 }
 
 template <typename t_Function>
-void Resolve(void* in_library, const char* in_name, t_Function& out_function, const std::string& in_libraryName)
+void Resolve(void* in_library, const char* in_name, t_Function& out_function,
+             const std::string& in_libraryName)
 {
     void* symbol = ::dlsym(in_library, in_name);
     if (nullptr == symbol)
@@ -153,7 +154,8 @@ void GSSAPIWrapper::AppendMessages(OM_uint32 in_status, int in_statusType, const
             return;
         }
         io_text += orlek_wstring("\n");
-        io_text += orlek_wstring(static_cast<const char*>(message.value), static_cast<std::int32_t>(message.length));
+        io_text +=
+            orlek_wstring(static_cast<const char*>(message.value), static_cast<std::int32_t>(message.length));
         gss_release_buffer(&minor, &message);
     } while (0 != messageContext);
 }
@@ -181,14 +183,15 @@ orlek_wstring GSSAPIWrapper::GetErrorMessage(OM_uint32 in_majorStatus, OM_uint32
     {
         text += orlek_wstring("\n");
     }
-    text += orlek_wstring(("Major: " + std::to_string(in_majorStatus) + " Minor: " + std::to_string(in_minorStatus))
-                              .c_str());
+    text += orlek_wstring(
+        ("Major: " + std::to_string(in_majorStatus) + " Minor: " + std::to_string(in_minorStatus)).c_str());
     return text;
 }
 
 OM_uint32 GSSAPIWrapper::gss_acquire_cred(OM_uint32* out_minor, gss_name_t in_name, OM_uint32 in_time,
-                                          gss_OID_set in_mechs, gss_cred_usage_t in_usage, gss_cred_id_t* out_cred,
-                                          gss_OID_set* out_mechs, OM_uint32* out_time)
+                                          gss_OID_set in_mechs, gss_cred_usage_t in_usage,
+                                          gss_cred_id_t* out_cred, gss_OID_set* out_mechs,
+                                          OM_uint32* out_time)
 {
     CheckDelayLoad();
     return m_functions->m_acquireCred(out_minor, in_name, in_time, in_mechs, in_usage, out_cred, out_mechs,
@@ -201,8 +204,8 @@ OM_uint32 GSSAPIWrapper::gss_release_cred(OM_uint32* out_minor, gss_cred_id_t* i
     return m_functions->m_releaseCred(out_minor, io_cred);
 }
 
-OM_uint32 GSSAPIWrapper::gss_display_status(OM_uint32* out_minor, OM_uint32 in_status, int in_type, gss_OID in_mech,
-                                            OM_uint32* io_context, gss_buffer_t out_text)
+OM_uint32 GSSAPIWrapper::gss_display_status(OM_uint32* out_minor, OM_uint32 in_status, int in_type,
+                                            gss_OID in_mech, OM_uint32* io_context, gss_buffer_t out_text)
 {
     CheckDelayLoad();
     return m_functions->m_displayStatus(out_minor, in_status, in_type, in_mech, io_context, out_text);
@@ -214,22 +217,25 @@ OM_uint32 GSSAPIWrapper::gss_release_buffer(OM_uint32* out_minor, gss_buffer_t i
     return m_functions->m_releaseBuffer(out_minor, io_buffer);
 }
 
-OM_uint32 GSSAPIWrapper::gss_init_sec_context(OM_uint32* out_minor, gss_cred_id_t in_cred, gss_ctx_id_t* io_context,
-                                              gss_name_t in_target, gss_OID in_mech, OM_uint32 in_flags,
-                                              OM_uint32 in_time, gss_channel_bindings_t in_bindings,
-                                              gss_buffer_t in_token, gss_OID* out_mech, gss_buffer_t out_token,
-                                              OM_uint32* out_flags, OM_uint32* out_time)
+OM_uint32 GSSAPIWrapper::gss_init_sec_context(OM_uint32* out_minor, gss_cred_id_t in_cred,
+                                              gss_ctx_id_t* io_context, gss_name_t in_target, gss_OID in_mech,
+                                              OM_uint32 in_flags, OM_uint32 in_time,
+                                              gss_channel_bindings_t in_bindings, gss_buffer_t in_token,
+                                              gss_OID* out_mech, gss_buffer_t out_token, OM_uint32* out_flags,
+                                              OM_uint32* out_time)
 {
     CheckDelayLoad();
-    return m_functions->m_initSecContext(out_minor, in_cred, io_context, in_target, in_mech, in_flags, in_time,
-                                         in_bindings, in_token, out_mech, out_token, out_flags, out_time);
+    return m_functions->m_initSecContext(out_minor, in_cred, io_context, in_target, in_mech, in_flags,
+                                         in_time, in_bindings, in_token, out_mech, out_token, out_flags,
+                                         out_time);
 }
 
 OM_uint32 GSSAPIWrapper::gss_accept_sec_context(OM_uint32* out_minor, gss_ctx_id_t* io_context,
                                                 gss_cred_id_t in_cred, gss_buffer_t in_token,
                                                 gss_channel_bindings_t in_bindings, gss_name_t* out_source,
-                                                gss_OID* out_mech, gss_buffer_t out_token, OM_uint32* out_flags,
-                                                OM_uint32* out_time, gss_cred_id_t* out_delegated)
+                                                gss_OID* out_mech, gss_buffer_t out_token,
+                                                OM_uint32* out_flags, OM_uint32* out_time,
+                                                gss_cred_id_t* out_delegated)
 {
     CheckDelayLoad();
     return m_functions->m_acceptSecContext(out_minor, io_context, in_cred, in_token, in_bindings, out_source,
@@ -271,13 +277,14 @@ OM_uint32 GSSAPIWrapper::gss_inquire_cred(OM_uint32* out_minor, gss_cred_id_t in
     return m_functions->m_inquireCred(out_minor, in_cred, out_name, out_lifetime, out_usage, out_mechs);
 }
 
-OM_uint32 GSSAPIWrapper::gss_inquire_context(OM_uint32* out_minor, gss_ctx_id_t in_context, gss_name_t* out_source,
-                                             gss_name_t* out_target, OM_uint32* out_lifetime, gss_OID* out_mech,
-                                             OM_uint32* out_flags, int* out_isLocal, int* out_isOpen)
+OM_uint32 GSSAPIWrapper::gss_inquire_context(OM_uint32* out_minor, gss_ctx_id_t in_context,
+                                             gss_name_t* out_source, gss_name_t* out_target,
+                                             OM_uint32* out_lifetime, gss_OID* out_mech, OM_uint32* out_flags,
+                                             int* out_isLocal, int* out_isOpen)
 {
     CheckDelayLoad();
-    return m_functions->m_inquireContext(out_minor, in_context, out_source, out_target, out_lifetime, out_mech,
-                                         out_flags, out_isLocal, out_isOpen);
+    return m_functions->m_inquireContext(out_minor, in_context, out_source, out_target, out_lifetime,
+                                         out_mech, out_flags, out_isLocal, out_isOpen);
 }
 
 }  // namespace Support

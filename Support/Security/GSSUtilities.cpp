@@ -24,7 +24,8 @@ OM_uint32 ImportName(GSSAPIWrapper& in_wrapper, const orlek_wstring& in_name, gs
     return in_wrapper.gss_import_name(out_minor, &buffer, GSS_C_NO_OID, out_name);
 }
 
-OM_uint32 DisplayName(GSSAPIWrapper& in_wrapper, gss_name_t in_name, orlek_wstring& out_text, OM_uint32* out_minor)
+OM_uint32 DisplayName(GSSAPIWrapper& in_wrapper, gss_name_t in_name, orlek_wstring& out_text,
+                      OM_uint32* out_minor)
 {
     gss_buffer_desc buffer = GSS_C_EMPTY_BUFFER;
     const OM_uint32 major = in_wrapper.gss_display_name(out_minor, in_name, &buffer, nullptr);
@@ -46,8 +47,9 @@ void ReleaseName(GSSAPIWrapper& in_wrapper, gss_name_t* io_name)
     }
 }
 
-void ThrowFailure(GSSAPIWrapper& in_wrapper, ILogger* in_log, const char* in_className, const char* in_function,
-                  const char* in_logFormat, OM_uint32 in_major, OM_uint32 in_minor, SupportErrorType in_error)
+void ThrowFailure(GSSAPIWrapper& in_wrapper, ILogger* in_log, const char* in_className,
+                  const char* in_function, const char* in_logFormat, OM_uint32 in_major, OM_uint32 in_minor,
+                  SupportErrorType in_error)
 {
     const orlek_wstring status = in_wrapper.GetErrorMessage(in_major, in_minor);
     const std::string text = status.GetAsAnsiString(ENC_UTF8);

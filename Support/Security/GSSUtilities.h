@@ -21,7 +21,8 @@ OM_uint32 ImportName(GSSAPIWrapper& in_wrapper, const orlek_wstring& in_name, gs
                      OM_uint32* out_minor);
 
 // The display text of a name, decoded as Latin-1; the buffer is released.
-OM_uint32 DisplayName(GSSAPIWrapper& in_wrapper, gss_name_t in_name, orlek_wstring& out_text, OM_uint32* out_minor);
+OM_uint32 DisplayName(GSSAPIWrapper& in_wrapper, gss_name_t in_name, orlek_wstring& out_text,
+                      OM_uint32* out_minor);
 
 void ReleaseName(GSSAPIWrapper& in_wrapper, gss_name_t* io_name);
 

@@ -64,14 +64,15 @@ ICredentials* OrlekCredentialFactory::GetAuthenticatedCredentials(const Security
     gss_buffer_desc output = GSS_C_EMPTY_BUFFER;
     OM_uint32 minor = 0;
     const OM_uint32 major = m_wrapper->gss_accept_sec_context(
-        &minor, &m_context, acceptorHandle, in_token.IsNull() ? GSS_C_NO_BUFFER : &input, GSS_C_NO_CHANNEL_BINDINGS,
-        nullptr, nullptr, &output, nullptr, nullptr, nullptr);
+        &minor, &m_context, acceptorHandle, in_token.IsNull() ? GSS_C_NO_BUFFER : &input,
+        GSS_C_NO_CHANNEL_BINDINGS, nullptr, nullptr, &output, nullptr, nullptr, nullptr);
     if (GSSAPIWrapper::IsFailure(major))
     {
         GSSUtilities::ReleaseBuffer(*m_wrapper, output);
         DeleteContext();
         GSSUtilities::ThrowFailure(*m_wrapper, m_log, CLASS_NAME, "GetAuthenticatedCredentials",
-                                   "Failed to initialize security context: %s", major, minor, SI_ERR_IS_AUTH_FAILED);
+                                   "Failed to initialize security context: %s", major, minor,
+                                   SI_ERR_IS_AUTH_FAILED);
     }
     if (0 != output.length)
     {
@@ -94,7 +95,8 @@ ICredentials* OrlekCredentialFactory::GetAuthenticatedCredentials(const Security
         m_log->LogInfo("Orlek::Support", CLASS_NAME, "GetAuthenticatedCredentials", "%s",
                        "Security context has been established.");
     }
-    OrlekAuthenticatedCredentials* credentials = new OrlekAuthenticatedCredentials(m_log, m_wrapper, m_context);
+    OrlekAuthenticatedCredentials* credentials =
+        new OrlekAuthenticatedCredentials(m_log, m_wrapper, m_context);
     m_context = GSS_C_NO_CONTEXT;
     return credentials;
 }

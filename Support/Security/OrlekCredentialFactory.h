@@ -24,7 +24,8 @@ public:
     ICredentials* GetLocalCredentials() override;
 
     // Throws SI_ERR_IS_AUTH_FAILED; a failed exchange starts the next one afresh.
-    ICredentials* GetAuthenticatedCredentials(const SecurityToken& in_token, SecurityToken& out_token) override;
+    ICredentials* GetAuthenticatedCredentials(const SecurityToken& in_token,
+                                              SecurityToken& out_token) override;
 
 private:
     OrlekCredentialFactory(const OrlekCredentialFactory&) = delete;

@@ -109,8 +109,9 @@ orlek_wstring OrlekLocalCredentials::GetName(gss_cred_id_t in_handle)
     GSSUtilities::ReleaseName(*m_wrapper, &name);
     if (GSSAPIWrapper::IsFailure(major))
     {
-        GSSUtilities::ThrowFailure(*m_wrapper, m_log, LOCAL_CLASS, "GetName", "Failed to get display name: %s",
-                                   major, minor, SI_ERR_FAILED_GET_USERNAME);
+        GSSUtilities::ThrowFailure(*m_wrapper, m_log, LOCAL_CLASS, "GetName",
+                                   "Failed to get display name: %s", major, minor,
+                                   SI_ERR_FAILED_GET_USERNAME);
     }
     return text;
 }
@@ -136,13 +137,15 @@ gss_cred_id_t OrlekLocalCredentials::DelayAcquireCredentials(const orlek_wstring
         }
     }
     gss_cred_id_t handle = GSS_C_NO_CREDENTIAL;
-    major = m_wrapper->gss_acquire_cred(&minor, name, GSS_C_INDEFINITE, GSS_C_NO_OID_SET,
-                                        m_isAcceptor ? GSS_C_ACCEPT : GSS_C_INITIATE, &handle, nullptr, nullptr);
+    major =
+        m_wrapper->gss_acquire_cred(&minor, name, GSS_C_INDEFINITE, GSS_C_NO_OID_SET,
+                                    m_isAcceptor ? GSS_C_ACCEPT : GSS_C_INITIATE, &handle, nullptr, nullptr);
     GSSUtilities::ReleaseName(*m_wrapper, &name);
     if (GSSAPIWrapper::IsFailure(major))
     {
         GSSUtilities::ThrowFailure(*m_wrapper, m_log, LOCAL_CLASS, "DelayAcquireCredentials",
-                                   "Failed to acquire credentials: %s", major, minor, SI_ERR_IS_ACQUIRE_CRED_FAILED);
+                                   "Failed to acquire credentials: %s", major, minor,
+                                   SI_ERR_IS_ACQUIRE_CRED_FAILED);
     }
     ORLEK_TRACE(3, "%s", "Successfully acquired credentials for current user.");
     if ((nullptr != m_log) && (LOG_INFO <= m_log->GetLogLevel()))
@@ -199,7 +202,8 @@ ISecurityContext* OrlekAuthenticatedCredentials::GetSecurityContext(const orlek_
     ThrowInvalidOperation("OrlekAuthenticatedCredentials::GetSecurityContext", __LINE__);
 }
 
-ISecurityContext* OrlekAuthenticatedCredentials::GetSecurityContext(const orlek_wstring&, const orlek_wstring&)
+ISecurityContext* OrlekAuthenticatedCredentials::GetSecurityContext(const orlek_wstring&,
+                                                                    const orlek_wstring&)
 {
     ThrowInvalidOperation("OrlekAuthenticatedCredentials::GetSecurityContext", __LINE__);
 }
@@ -224,8 +228,8 @@ orlek_wstring OrlekAuthenticatedCredentials::GetName()
     GSSUtilities::LogEntrance(m_log, AUTHENTICATED_CLASS, "GetName");
     OM_uint32 minor = 0;
     gss_name_t source = GSS_C_NO_NAME;
-    OM_uint32 major =
-        m_wrapper->gss_inquire_context(&minor, m_context, &source, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    OM_uint32 major = m_wrapper->gss_inquire_context(&minor, m_context, &source, nullptr, nullptr, nullptr,
+                                                     nullptr, nullptr, nullptr);
     if (GSSAPIWrapper::IsFailure(major))
     {
         GSSUtilities::ThrowFailure(*m_wrapper, m_log, AUTHENTICATED_CLASS, "GetName",
@@ -238,7 +242,8 @@ orlek_wstring OrlekAuthenticatedCredentials::GetName()
     if (GSSAPIWrapper::IsFailure(major))
     {
         GSSUtilities::ThrowFailure(*m_wrapper, m_log, AUTHENTICATED_CLASS, "GetName",
-                                   "Failed to get display name: %s", major, minor, SI_ERR_IS_ACQUIRE_CRED_FAILED);
+                                   "Failed to get display name: %s", major, minor,
+                                   SI_ERR_IS_ACQUIRE_CRED_FAILED);
     }
     return text;
 }

@@ -12,7 +12,8 @@ namespace Support
 
 OrlekSecurity::OrlekSecurity() : OrlekSecurity(AutoPtr<GSSAPIWrapper>(new GSSAPIWrapper())) {}
 
-OrlekSecurity::OrlekSecurity(AutoPtr<GSSAPIWrapper> in_wrapper) : m_wrapper(std::move(in_wrapper)), m_refCount(0)
+OrlekSecurity::OrlekSecurity(AutoPtr<GSSAPIWrapper> in_wrapper)
+    : m_wrapper(std::move(in_wrapper)), m_refCount(0)
 {
     ORLEK_ASSERT(!m_wrapper.IsNull());
 }

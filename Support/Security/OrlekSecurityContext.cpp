@@ -19,8 +19,8 @@ const char* const FAILED_TEXT = "Failed to initialize security context: %s";
 
 }  // namespace
 
-OrlekSecurityContext::OrlekSecurityContext(ILogger* in_log, GSSAPIWrapper* in_wrapper, gss_cred_id_t in_credentials,
-                                           const orlek_wstring& in_targetName)
+OrlekSecurityContext::OrlekSecurityContext(ILogger* in_log, GSSAPIWrapper* in_wrapper,
+                                           gss_cred_id_t in_credentials, const orlek_wstring& in_targetName)
     : m_log(in_log),
       m_wrapper(in_wrapper),
       m_credentials(in_credentials),
@@ -34,8 +34,8 @@ OrlekSecurityContext::OrlekSecurityContext(ILogger* in_log, GSSAPIWrapper* in_wr
     const OM_uint32 major = GSSUtilities::ImportName(*m_wrapper, in_targetName, &m_targetName, &minor);
     if (GSSAPIWrapper::IsFailure(major))
     {
-        GSSUtilities::ThrowFailure(*m_wrapper, m_log, CLASS_NAME, "OrlekSecurityContext", FAILED_TEXT, major, minor,
-                                   SI_ERR_IS_AUTH_FAILED);
+        GSSUtilities::ThrowFailure(*m_wrapper, m_log, CLASS_NAME, "OrlekSecurityContext", FAILED_TEXT, major,
+                                   minor, SI_ERR_IS_AUTH_FAILED);
     }
 }
 
@@ -60,12 +60,13 @@ SecurityToken OrlekSecurityContext::UpdateToken(const SecurityToken& in_token)
     GSSUtilities::LogEntrance(m_log, CLASS_NAME, "UpdateToken");
     gss_buffer_desc input = GSSUtilities::Borrow(in_token);
     gss_buffer_desc output = GSS_C_EMPTY_BUFFER;
-    const OM_uint32 flags =
-        (m_requestDelegation ? GSS_C_DELEG_FLAG : 0u) | (m_requestMutualAuthentication ? GSS_C_MUTUAL_FLAG : 0u);
+    const OM_uint32 flags = (m_requestDelegation ? GSS_C_DELEG_FLAG : 0u) |
+                            (m_requestMutualAuthentication ? GSS_C_MUTUAL_FLAG : 0u);
     OM_uint32 minor = 0;
     const OM_uint32 major = m_wrapper->gss_init_sec_context(
         &minor, m_credentials, &m_context, m_targetName, GSS_C_NO_OID, flags, GSS_C_INDEFINITE,
-        GSS_C_NO_CHANNEL_BINDINGS, in_token.IsNull() ? GSS_C_NO_BUFFER : &input, nullptr, &output, nullptr, nullptr);
+        GSS_C_NO_CHANNEL_BINDINGS, in_token.IsNull() ? GSS_C_NO_BUFFER : &input, nullptr, &output, nullptr,
+        nullptr);
     if (GSSAPIWrapper::IsFailure(major))
     {
         GSSUtilities::ReleaseBuffer(*m_wrapper, output);

@@ -80,7 +80,8 @@ TEST_F(HashersTest, TheSameBytesHashAlikeWhereverTheyLie)
             first[i] = second[i + 3] = static_cast<char>('a' + i % 26);
         }
         EXPECT_EQ(hasher.Hash(first.data(), length), hasher.Hash(second.data() + 3, length)) << length;
-        EXPECT_EQ(Support::MurmurHashUtility::Hash(first.data(), length, 99), hasher.Hash(first.data(), length));
+        EXPECT_EQ(Support::MurmurHashUtility::Hash(first.data(), length, 99),
+                  hasher.Hash(first.data(), length));
     }
 }
 
@@ -118,8 +119,8 @@ TEST_F(HashersTest, EqualExactNumericsHashAlikeAndNullGivesTheSeed)
 {
     std::unique_ptr<Support::IHasher> hasher = HasherFor(2);  // SQL_NUMERIC
     ASSERT_NE(nullptr, dynamic_cast<ExactNumericHasher*>(hasher.get()));
-    const Support::TDWExactNumericType tenths(static_cast<std::uint64_t>(150), 1, 1);     // 15.0
-    const Support::TDWExactNumericType whole(static_cast<std::uint64_t>(15), 0, 1);       // 15
+    const Support::TDWExactNumericType tenths(static_cast<std::uint64_t>(150), 1, 1);  // 15.0
+    const Support::TDWExactNumericType whole(static_cast<std::uint64_t>(15), 0, 1);    // 15
     const Support::TDWExactNumericType other(static_cast<std::uint64_t>(16), 0, 1);
     EXPECT_EQ(hasher->Hash(&tenths, 0), hasher->Hash(&whole, 0));
     EXPECT_NE(hasher->Hash(&whole, 0), hasher->Hash(&other, 0));
@@ -164,8 +165,8 @@ TEST_F(HashersTest, EachTypeGetsTheHasherOfItsRecord)
         const std::type_info& m_hasher;
     };
     const Case cases[] = {
-        {1, typeid(DSIBinaryHasherWithRightTrimmer)},   // CHAR
-        {-10, typeid(DSIBinaryHasherWithRightTrimmer)}, // WLONGVARCHAR
+        {1, typeid(DSIBinaryHasherWithRightTrimmer)},    // CHAR
+        {-10, typeid(DSIBinaryHasherWithRightTrimmer)},  // WLONGVARCHAR
         {-7, typeid(IntegerTypeHasher<1u>)},             // BIT
         {-6, typeid(IntegerTypeHasher<1u>)},             // TINYINT
         {5, typeid(IntegerTypeHasher<2u>)},              // SMALLINT
@@ -173,14 +174,14 @@ TEST_F(HashersTest, EachTypeGetsTheHasherOfItsRecord)
         {3, typeid(ExactNumericHasher)},                 // DECIMAL
         {91, typeid(FixedLenTypeHasher<Support::TDWDate>)},
         {-11, typeid(FixedLenTypeHasher<Support::TDWGuid>)},
-        {101, typeid(FixedLenTypeHasher<Support::TDWSingleFieldInterval>)},   // YEAR
-        {106, typeid(FixedLenTypeHasher<Support::TDWSecondInterval>)},        // SECOND
+        {101, typeid(FixedLenTypeHasher<Support::TDWSingleFieldInterval>)},  // YEAR
+        {106, typeid(FixedLenTypeHasher<Support::TDWSecondInterval>)},       // SECOND
         {107, typeid(FixedLenTypeHasher<Support::TDWYearMonthInterval>)},
         {110, typeid(FixedLenTypeHasher<Support::TDWDaySecondInterval>)},
         {113, typeid(FixedLenTypeHasher<Support::TDWMinuteSecondInterval>)},
-        {-2, typeid(DSIBinaryHasher)},                   // BINARY
-        {8, typeid(DSIBinaryHasher)},                    // DOUBLE
-        {7, typeid(DSIBinaryHasher)},                    // REAL
+        {-2, typeid(DSIBinaryHasher)},  // BINARY
+        {8, typeid(DSIBinaryHasher)},   // DOUBLE
+        {7, typeid(DSIBinaryHasher)},   // REAL
     };
     for (const Case& c : cases)
     {

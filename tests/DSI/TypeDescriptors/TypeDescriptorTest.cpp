@@ -75,13 +75,13 @@ TEST(TypeDescriptorLayoutTest, ConstructorsRefuseBrokenLayouts)
     EXPECT_EQ(overlap, ErrorOf({{FIELD_INT32, 0, 4}, {FIELD_INT32, 2, 4}}, 0));
     EXPECT_EQ(overlap, ErrorOf({{FIELD_INT32, 2, 4}, {FIELD_INT32, 0, 4}}, 8));
     EXPECT_EQ("", ErrorOf({{FIELD_INT32, 0, 4}, {FIELD_INT32, 4, 4}}, 8));
-    EXPECT_EQ("Orlek::TypeDescriptor::TypeDescriptor(): Only highest-offset field may be of type FIELD_VAR_BYTES.",
-              ErrorOf({{FIELD_VAR_BYTES, 0, 4}, {FIELD_INT32, 4, 4}}, 0));
+    EXPECT_EQ(
+        "Orlek::TypeDescriptor::TypeDescriptor(): Only highest-offset field may be of type FIELD_VAR_BYTES.",
+        ErrorOf({{FIELD_VAR_BYTES, 0, 4}, {FIELD_INT32, 4, 4}}, 0));
     EXPECT_EQ("", ErrorOf({{FIELD_INT32, 0, 4}, {FIELD_VAR_BYTES, 4, 400}}, 0));
     EXPECT_EQ("Orlek::TypeDescriptor::TypeDescriptor(): in_fields is empty.", ErrorOf({}, 0));
-    EXPECT_NE(std::string::npos,
-              ErrorOf({{FIELD_INT32, 0, 4}, {FIELD_INT32, 4, 4}}, 6)
-                  .find(": in_typeSize non-zero and too small for given field(s)."));
+    EXPECT_NE(std::string::npos, ErrorOf({{FIELD_INT32, 0, 4}, {FIELD_INT32, 4, 4}}, 6)
+                                     .find(": in_typeSize non-zero and too small for given field(s)."));
 
     try
     {
@@ -90,9 +90,10 @@ TEST(TypeDescriptorLayoutTest, ConstructorsRefuseBrokenLayouts)
     }
     catch (const std::runtime_error& e)
     {
-        EXPECT_STREQ("Orlek::TypeDescriptor::TypeDescriptor(const Field&, size_t): in_typeSize non-zero and too "
-                     "small for given field.",
-                     e.what());
+        EXPECT_STREQ(
+            "Orlek::TypeDescriptor::TypeDescriptor(const Field&, size_t): in_typeSize non-zero and too "
+            "small for given field.",
+            e.what());
     }
     EXPECT_EQ(8u, TypeDescriptor(Field{FIELD_INT64, 0, 8}, 0).GetFields()[0].m_size);
 }
@@ -129,12 +130,13 @@ TEST_F(TypeDescriptorTest, ExactNumericsListTheirExponentLast)
 TEST_F(TypeDescriptorTest, TypesOfOneRecordShareTheirDescriptor)
 {
     std::unique_ptr<Support::SqlTypeMetadata> unsignedTiny(m_factory.CreateNewSqlTypeMetadata(-6, true));
-    ExpectSame(For(-7), TypeDescriptor::GetDescriptorForStandardType(*unsignedTiny));  // BIT, unsigned TINYINT
-    ExpectSame(For(6), For(8));                                                          // FLOAT, DOUBLE
-    ExpectSame(For(2), For(3));                                                          // NUMERIC, DECIMAL
-    ExpectSame(For(101), For(105));                                                      // YEAR, MINUTE
-    EXPECT_NE(For(101).GetFields(), For(106).GetFields());                              // SECOND has its own
-    EXPECT_NE(For(-7).GetFields(), For(-6).GetFields());                                // signed TINYINT
+    ExpectSame(For(-7),
+               TypeDescriptor::GetDescriptorForStandardType(*unsignedTiny));  // BIT, unsigned TINYINT
+    ExpectSame(For(6), For(8));                                               // FLOAT, DOUBLE
+    ExpectSame(For(2), For(3));                                               // NUMERIC, DECIMAL
+    ExpectSame(For(101), For(105));                                           // YEAR, MINUTE
+    EXPECT_NE(For(101).GetFields(), For(106).GetFields());                    // SECOND has its own
+    EXPECT_NE(For(-7).GetFields(), For(-6).GetFields());                      // signed TINYINT
 }
 
 TEST_F(TypeDescriptorTest, RecordSizesMatchTheValueRecords)
@@ -183,7 +185,8 @@ TEST_F(TypeDescriptorTest, UserAndInvalidTypesAreRefused)
     }
     catch (const std::runtime_error& e)
     {
-        EXPECT_STREQ("Orlek::TypeDescriptor::GetDescriptorForStandardType(): Non-standard type given.", e.what());
+        EXPECT_STREQ("Orlek::TypeDescriptor::GetDescriptorForStandardType(): Non-standard type given.",
+                     e.what());
     }
     std::unique_ptr<Support::SqlTypeMetadata> noType(m_factory.CreateNewSqlTypeMetadata(0));
     ASSERT_EQ(Support::TDW_SQL_NOTYPE, noType->GetTDWType());
@@ -202,7 +205,8 @@ TEST_F(TypeDescriptorTest, ServerSemanticsDescribeTheStandardType)
 {
     ServerSemantics semantics(nullptr);
     std::unique_ptr<Support::SqlTypeMetadata> metadata(m_factory.CreateNewSqlTypeMetadata(93));
-    ExpectSame(TypeDescriptor::GetDescriptorForStandardType(*metadata), semantics.CreateTypeDescriptor(*metadata));
+    ExpectSame(TypeDescriptor::GetDescriptorForStandardType(*metadata),
+               semantics.CreateTypeDescriptor(*metadata));
 }
 
 }  // namespace

@@ -116,11 +116,13 @@ TEST_F(KerberosTest, AMutualExchangeCompletesAndNamesTheClientOnTheAcceptingSide
     EXPECT_EQ(orlek_wstring(Client().c_str()), accepted->GetName());
 
     EXPECT_EQ("SecurityContextInProgress", Thrown([&] { context->SetRequestDelegation(true); }).first);
-    EXPECT_EQ("SecurityContextInProgress", Thrown([&] { context->SetRequestMutualAuthentication(false); }).first);
+    EXPECT_EQ("SecurityContextInProgress",
+              Thrown([&] { context->SetRequestMutualAuthentication(false); }).first);
     EXPECT_EQ(std::make_pair(std::string("InvalidOperation"),
                              std::string("OrlekAuthenticatedCredentials::GetCredentialHandle")),
               Thrown([&] { accepted->GetCredentialHandle(); }));
-    EXPECT_EQ("InvalidOperation", Thrown([&] { accepted->GetSecurityContext(orlek_wstring("divero/localhost")); }).first);
+    EXPECT_EQ("InvalidOperation",
+              Thrown([&] { accepted->GetSecurityContext(orlek_wstring("divero/localhost")); }).first);
 }
 
 TEST_F(KerberosTest, WithoutMutualAuthenticationTheAcceptorSendsNothingBack)
@@ -137,7 +139,8 @@ TEST_F(KerberosTest, WithoutMutualAuthenticationTheAcceptorSendsNothingBack)
 
 TEST_F(KerberosTest, AnUnknownServiceFailsAuthentication)
 {
-    std::unique_ptr<ISecurityContext> context(m_local->GetSecurityContext(orlek_wstring("nosuchservice/localhost")));
+    std::unique_ptr<ISecurityContext> context(
+        m_local->GetSecurityContext(orlek_wstring("nosuchservice/localhost")));
     const std::pair<std::string, std::string> thrown = Thrown([&] { context->GetToken(); });
     EXPECT_EQ("IntegratedSecurityAuthFailed", thrown.first);
     EXPECT_NE(std::string::npos, thrown.second.find("Major: ")) << thrown.second;
@@ -153,7 +156,8 @@ TEST_F(KerberosTest, AGarbledTokenIsRefusedAndTheNextExchangeStartsAfresh)
               Thrown([&] { m_factory->GetAuthenticatedCredentials(garbage, reply); }).first);
 
     std::unique_ptr<ISecurityContext> context(m_local->GetSecurityContext(orlek_wstring("divero/localhost")));
-    std::unique_ptr<ICredentials> accepted(m_factory->GetAuthenticatedCredentials(context->GetToken(), reply));
+    std::unique_ptr<ICredentials> accepted(
+        m_factory->GetAuthenticatedCredentials(context->GetToken(), reply));
     ASSERT_NE(nullptr, accepted.get());
 }
 

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 using namespace Orlek::Support;
 
@@ -59,9 +59,9 @@ TEST(GSSAPIWrapperTest, StatusTextNamesEachPartInOrder)
     const std::size_t routine = text.find("Routine Error: \n");
     const std::size_t calling = text.find("\nCalling Error: \n");
     const std::size_t supplementary = text.find("\nSupplementary Info: \n");
-    const std::size_t closing = text.find("\nMajor: " + std::to_string(GSS_S_NO_CRED | GSS_S_CALL_BAD_STRUCTURE |
-                                                                      GSS_S_CONTINUE_NEEDED) +
-                                          " Minor: 0");
+    const std::size_t closing = text.find(
+        "\nMajor: " + std::to_string(GSS_S_NO_CRED | GSS_S_CALL_BAD_STRUCTURE | GSS_S_CONTINUE_NEEDED) +
+        " Minor: 0");
     EXPECT_EQ(0u, routine) << text;
     ASSERT_NE(std::string::npos, calling) << text;
     ASSERT_NE(std::string::npos, supplementary) << text;
@@ -80,7 +80,8 @@ TEST(GSSAPIWrapperTest, AMissingLibraryThrowsWithItsNameAndIsTriedAgain)
     GSSAPIWrapper wrapper(path);
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        EXPECT_EQ(std::make_pair(std::string("GSSAPILoadFailed"), path), Thrown([&] { wrapper.CheckDelayLoad(); }));
+        EXPECT_EQ(std::make_pair(std::string("GSSAPILoadFailed"), path),
+                  Thrown([&] { wrapper.CheckDelayLoad(); }));
         EXPECT_FALSE(wrapper.IsLoaded());
     }
     // The library turns up: the next call loads it.

@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 // The key the driver looks up in its host.
 extern "C" __attribute__((visibility("default"))) pthread_key_t Orlek_stepKey;
@@ -53,7 +53,8 @@ protected:
     // The host's answers, written before the steps that read them.
     void Answer(const std::string& in_bytes)
     {
-        ASSERT_EQ(static_cast<ssize_t>(in_bytes.size()), write(m_sockets[1], in_bytes.data(), in_bytes.size()));
+        ASSERT_EQ(static_cast<ssize_t>(in_bytes.size()),
+                  write(m_sockets[1], in_bytes.data(), in_bytes.size()));
     }
 
     // Everything the driver sent so far, without waiting.
@@ -84,7 +85,8 @@ TEST_F(StepTest, AThreadSendsItsPrefixedStepsEachWithItsNul)
     Answer(std::string(2, '\0'));
     StepUtilities::SendStepMessage("GetConnectionLock_SQLPrepare");
     StepUtilities::SendStepMessage("FreeConnectionLock_SQLPrepare");
-    EXPECT_EQ(std::string("T1:GetConnectionLock_SQLPrepare\0T1:FreeConnectionLock_SQLPrepare\0", 65), Received());
+    EXPECT_EQ(std::string("T1:GetConnectionLock_SQLPrepare\0T1:FreeConnectionLock_SQLPrepare\0", 65),
+              Received());
     EXPECT_EQ(m_sockets[0], m_record.socket);
 }
 
@@ -133,11 +135,13 @@ TEST_F(StepTest, AnInterruptedReceiveIsMadeAgain)
 
     std::atomic<bool> done(false);
     orlek_step_record* record = &m_record;
-    std::thread stepper([&] {
-        pthread_setspecific(Orlek_stepKey, record);
-        StepUtilities::SendStepMessage("GetConnectionLock_SQLExecute");
-        done = true;
-    });
+    std::thread stepper(
+        [&]
+        {
+            pthread_setspecific(Orlek_stepKey, record);
+            StepUtilities::SendStepMessage("GetConnectionLock_SQLExecute");
+            done = true;
+        });
     char message[64];
     ASSERT_LT(0, read(m_sockets[1], message, sizeof(message)));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
