@@ -255,26 +255,6 @@ const TypeDescriptor* FixedDescriptor(Support::TDWType in_type)
     }
 }
 
-bool IsVariableLength(Support::TDWType in_type)
-{
-    using namespace Support;
-    switch (in_type)
-    {
-        case TDW_SQL_CHAR:
-        case TDW_SQL_VARCHAR:
-        case TDW_SQL_LONGVARCHAR:
-        case TDW_SQL_WCHAR:
-        case TDW_SQL_WVARCHAR:
-        case TDW_SQL_WLONGVARCHAR:
-        case TDW_SQL_BINARY:
-        case TDW_SQL_VARBINARY:
-        case TDW_SQL_LONGVARBINARY:
-            return true;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 TypeDescriptor TypeDescriptor::GetDescriptorForStandardType(const Support::SqlTypeMetadata& in_metadata)
@@ -284,7 +264,8 @@ TypeDescriptor TypeDescriptor::GetDescriptorForStandardType(const Support::SqlTy
         throw std::runtime_error(
             "Orlek::TypeDescriptor::GetDescriptorForStandardType(): Non-standard type given.");
     }
-    if (IsVariableLength(in_metadata.GetTDWType()))
+    // Character and binary values have no fixed layout: one run of bytes of their length.
+    if (in_metadata.IsAnyCharacterType() || in_metadata.IsBinaryType())
     {
         return VariableLengthDescriptor(in_metadata);
     }

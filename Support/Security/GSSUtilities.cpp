@@ -47,6 +47,28 @@ void ReleaseName(GSSAPIWrapper& in_wrapper, gss_name_t* io_name)
     }
 }
 
+orlek_wstring NameFromInquiry(GSSAPIWrapper& in_wrapper, ILogger* in_log, const char* in_className,
+                              OM_uint32 in_inquiryMajor, OM_uint32 in_inquiryMinor,
+                              const char* in_inquiryText, gss_name_t in_name, SupportErrorType in_error)
+{
+    if (GSSAPIWrapper::IsFailure(in_inquiryMajor))
+    {
+        ReleaseName(in_wrapper, &in_name);
+        ThrowFailure(in_wrapper, in_log, in_className, "GetName", in_inquiryText, in_inquiryMajor,
+                     in_inquiryMinor, in_error);
+    }
+    OM_uint32 minor = 0;
+    orlek_wstring text;
+    const OM_uint32 major = DisplayName(in_wrapper, in_name, text, &minor);
+    ReleaseName(in_wrapper, &in_name);
+    if (GSSAPIWrapper::IsFailure(major))
+    {
+        ThrowFailure(in_wrapper, in_log, in_className, "GetName", "Failed to get display name: %s", major,
+                     minor, in_error);
+    }
+    return text;
+}
+
 void ThrowFailure(GSSAPIWrapper& in_wrapper, ILogger* in_log, const char* in_className,
                   const char* in_function, const char* in_logFormat, OM_uint32 in_major, OM_uint32 in_minor,
                   SupportErrorType in_error)

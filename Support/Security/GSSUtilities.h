@@ -26,6 +26,13 @@ OM_uint32 DisplayName(GSSAPIWrapper& in_wrapper, gss_name_t in_name, orlek_wstri
 
 void ReleaseName(GSSAPIWrapper& in_wrapper, gss_name_t* io_name);
 
+// The display text of a name that an inquiry gave: the inquiry's failure is thrown with
+// in_inquiryText, a failed display with "Failed to get display name: %s", each as in_error.
+// The name is released in every case.
+orlek_wstring NameFromInquiry(GSSAPIWrapper& in_wrapper, ILogger* in_log, const char* in_className,
+                              OM_uint32 in_inquiryMajor, OM_uint32 in_inquiryMinor,
+                              const char* in_inquiryText, gss_name_t in_name, SupportErrorType in_error);
+
 // Traces and logs "<in_logFormat>" with the status text at ERROR, then throws
 // SupportException with in_error and the status text.
 [[noreturn]] void ThrowFailure(GSSAPIWrapper& in_wrapper, ILogger* in_log, const char* in_className,

@@ -97,23 +97,10 @@ orlek_wstring OrlekLocalCredentials::GetName(gss_cred_id_t in_handle)
     GSSUtilities::LogEntrance(m_log, LOCAL_CLASS, "GetName");
     OM_uint32 minor = 0;
     gss_name_t name = GSS_C_NO_NAME;
-    OM_uint32 major = m_wrapper->gss_inquire_cred(&minor, in_handle, &name, nullptr, nullptr, nullptr);
-    if (GSSAPIWrapper::IsFailure(major))
-    {
-        GSSUtilities::ThrowFailure(*m_wrapper, m_log, LOCAL_CLASS, "GetName",
-                                   "Failed to inquire credentials for name: %s", major, minor,
-                                   SI_ERR_FAILED_GET_USERNAME);
-    }
-    orlek_wstring text;
-    major = GSSUtilities::DisplayName(*m_wrapper, name, text, &minor);
-    GSSUtilities::ReleaseName(*m_wrapper, &name);
-    if (GSSAPIWrapper::IsFailure(major))
-    {
-        GSSUtilities::ThrowFailure(*m_wrapper, m_log, LOCAL_CLASS, "GetName",
-                                   "Failed to get display name: %s", major, minor,
-                                   SI_ERR_FAILED_GET_USERNAME);
-    }
-    return text;
+    const OM_uint32 major = m_wrapper->gss_inquire_cred(&minor, in_handle, &name, nullptr, nullptr, nullptr);
+    return GSSUtilities::NameFromInquiry(*m_wrapper, m_log, LOCAL_CLASS, major, minor,
+                                         "Failed to inquire credentials for name: %s", name,
+                                         SI_ERR_FAILED_GET_USERNAME);
 }
 
 gss_cred_id_t OrlekLocalCredentials::DelayAcquireCredentials(const orlek_wstring* in_principal)
@@ -228,24 +215,11 @@ orlek_wstring OrlekAuthenticatedCredentials::GetName()
     GSSUtilities::LogEntrance(m_log, AUTHENTICATED_CLASS, "GetName");
     OM_uint32 minor = 0;
     gss_name_t source = GSS_C_NO_NAME;
-    OM_uint32 major = m_wrapper->gss_inquire_context(&minor, m_context, &source, nullptr, nullptr, nullptr,
-                                                     nullptr, nullptr, nullptr);
-    if (GSSAPIWrapper::IsFailure(major))
-    {
-        GSSUtilities::ThrowFailure(*m_wrapper, m_log, AUTHENTICATED_CLASS, "GetName",
-                                   "Failed to inquire context for name: %s", major, minor,
-                                   SI_ERR_IS_ACQUIRE_CRED_FAILED);
-    }
-    orlek_wstring text;
-    major = GSSUtilities::DisplayName(*m_wrapper, source, text, &minor);
-    GSSUtilities::ReleaseName(*m_wrapper, &source);
-    if (GSSAPIWrapper::IsFailure(major))
-    {
-        GSSUtilities::ThrowFailure(*m_wrapper, m_log, AUTHENTICATED_CLASS, "GetName",
-                                   "Failed to get display name: %s", major, minor,
-                                   SI_ERR_IS_ACQUIRE_CRED_FAILED);
-    }
-    return text;
+    const OM_uint32 major = m_wrapper->gss_inquire_context(&minor, m_context, &source, nullptr, nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr);
+    return GSSUtilities::NameFromInquiry(*m_wrapper, m_log, AUTHENTICATED_CLASS, major, minor,
+                                         "Failed to inquire context for name: %s", source,
+                                         SI_ERR_IS_ACQUIRE_CRED_FAILED);
 }
 
 }  // namespace Support

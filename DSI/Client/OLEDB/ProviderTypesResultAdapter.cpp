@@ -31,10 +31,6 @@ const std::uint16_t FIXED_PREC_SCALE_COLUMN = 10;
 const std::uint16_t AUTO_UNIQUE_VALUE_COLUMN = 11;
 const std::uint16_t BEST_MATCH_COLUMN = 19;
 
-const std::int16_t SQL_BIT_TYPE = -7;
-const std::int16_t SQL_SMALLINT_TYPE = 5;
-const std::int16_t SQL_INTEGER_TYPE = 4;
-
 // Per class of type: the long form, the fixed form and the varying form that betters it.
 struct TypeClass
 {
@@ -99,13 +95,13 @@ void ProviderTypesResultAdapter::InitializeColumnsAdapter()
 {
     m_columns.Attach(new ColumnsMetadataAdapter(m_wrapped->GetSelectColumns()));
     const ReplacementColumn replacements[] = {
-        {DATA_TYPE_COLUMN, "DATA_TYPE", SQL_SMALLINT_TYPE, true, false},
-        {NULLABLE_COLUMN, "IS_NULLABLE", SQL_BIT_TYPE, false, true},
-        {CASE_SENSITIVE_COLUMN, "CASE_SENSITIVE", SQL_BIT_TYPE, false, false},
-        {AUTO_UNIQUE_VALUE_COLUMN, "AUTO_UNIQUE_VALUE", SQL_BIT_TYPE, false, false},
-        {SEARCHABLE_COLUMN, "SEARCHABLE", SQL_INTEGER_TYPE, true, false},
-        {FIXED_PREC_SCALE_COLUMN, "FIXED_PREC_SCALE", SQL_INTEGER_TYPE, true, false},
-        {UNSIGNED_ATTRIBUTE_COLUMN, "UNSIGNED_ATTRIBUTE", SQL_BIT_TYPE, false, true},
+        {DATA_TYPE_COLUMN, "DATA_TYPE", ADAPTER_SQL_SMALLINT, true, false},
+        {NULLABLE_COLUMN, "IS_NULLABLE", ADAPTER_SQL_BIT, false, true},
+        {CASE_SENSITIVE_COLUMN, "CASE_SENSITIVE", ADAPTER_SQL_BIT, false, false},
+        {AUTO_UNIQUE_VALUE_COLUMN, "AUTO_UNIQUE_VALUE", ADAPTER_SQL_BIT, false, false},
+        {SEARCHABLE_COLUMN, "SEARCHABLE", ADAPTER_SQL_INTEGER, true, false},
+        {FIXED_PREC_SCALE_COLUMN, "FIXED_PREC_SCALE", ADAPTER_SQL_INTEGER, true, false},
+        {UNSIGNED_ATTRIBUTE_COLUMN, "UNSIGNED_ATTRIBUTE", ADAPTER_SQL_BIT, false, true},
     };
     for (const ReplacementColumn& column : replacements)
     {

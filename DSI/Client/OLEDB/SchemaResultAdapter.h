@@ -55,6 +55,12 @@ private:
     SchemaResultAdapter& operator=(const SchemaResultAdapter&) = delete;
 };
 
+// The SQL type codes of the columns that the adapters declare.
+const std::int16_t ADAPTER_SQL_BIT = -7;
+const std::int16_t ADAPTER_SQL_SMALLINT = 5;
+const std::int16_t ADAPTER_SQL_INTEGER = 4;
+const std::int16_t ADAPTER_SQL_WVARCHAR = -9;
+
 // One replacement column of an adapter's list.
 struct ReplacementColumn
 {

@@ -9,11 +9,6 @@ namespace DSI
 namespace
 {
 
-const std::int16_t SQL_BIT_TYPE = -7;
-const std::int16_t SQL_SMALLINT_TYPE = 5;
-const std::int16_t SQL_INTEGER_TYPE = 4;
-const std::int16_t SQL_WVARCHAR_TYPE = -9;
-
 // The columns adapter's fixed columns.
 const std::uint16_t isNullableColumnNum = 10;
 const std::uint16_t dataTypeColumnNum = 11;
@@ -33,23 +28,23 @@ const std::uint16_t procedureTypeColumnNum = 3;
 }  // namespace
 
 TablePrivilegesResultAdapter::TablePrivilegesResultAdapter()
-    : MappedSchemaResultAdapter({{6, "IS_GRANTABLE", SQL_BIT_TYPE, false, false}}, {6},
+    : MappedSchemaResultAdapter({{6, "IS_GRANTABLE", ADAPTER_SQL_BIT, false, false}}, {6},
                                 {{6, YES_AS_BIT, 6, 0}})
 {
 }
 
 ColumnPrivilegesResultAdapter::ColumnPrivilegesResultAdapter()
-    : MappedSchemaResultAdapter({{9, "IS_GRANTABLE", SQL_BIT_TYPE, false, false}}, {9},
+    : MappedSchemaResultAdapter({{9, "IS_GRANTABLE", ADAPTER_SQL_BIT, false, false}}, {9},
                                 {{9, YES_AS_BIT, 9, 0}})
 {
 }
 
 ColumnsSchemaResultAdapter::ColumnsSchemaResultAdapter()
-    : MappedSchemaResultAdapter({{6, "ORDINAL_POSITION", SQL_INTEGER_TYPE, true, true},
-                                 {isNullableColumnNum, "IS_NULLABLE", SQL_BIT_TYPE, false, false},
-                                 {dataTypeColumnNum, "DATA_TYPE", SQL_SMALLINT_TYPE, true, false},
-                                 {14, "CHARACTER_OCTET_LENGTH", SQL_INTEGER_TYPE, true, true},
-                                 {15, "NUMERIC_PRECISION", SQL_SMALLINT_TYPE, true, true}},
+    : MappedSchemaResultAdapter({{6, "ORDINAL_POSITION", ADAPTER_SQL_INTEGER, true, true},
+                                 {isNullableColumnNum, "IS_NULLABLE", ADAPTER_SQL_BIT, false, false},
+                                 {dataTypeColumnNum, "DATA_TYPE", ADAPTER_SQL_SMALLINT, true, false},
+                                 {14, "CHARACTER_OCTET_LENGTH", ADAPTER_SQL_INTEGER, true, true},
+                                 {15, "NUMERIC_PRECISION", ADAPTER_SQL_SMALLINT, true, true}},
                                 {dataTypeColumnNum, isUnsignedColumnNum, isNullableColumnNum},
                                 {{isNullableColumnNum, YES_AS_BIT, isNullableColumnNum, 0},
                                  {dataTypeColumnNum, TYPE_INDICATOR, dataTypeColumnNum, isUnsignedColumnNum}})
@@ -57,9 +52,9 @@ ColumnsSchemaResultAdapter::ColumnsSchemaResultAdapter()
 }
 
 ForeignKeysResultAdapter::ForeignKeysResultAdapter()
-    : MappedSchemaResultAdapter({{12, "ORDINAL", SQL_INTEGER_TYPE, true, false},
-                                 {updateRuleColumnNum, "UPDATE_RULE", SQL_WVARCHAR_TYPE, false, true},
-                                 {deleteRuleColumnNum, "DELETE_RULE", SQL_WVARCHAR_TYPE, false, true}},
+    : MappedSchemaResultAdapter({{12, "ORDINAL", ADAPTER_SQL_INTEGER, true, false},
+                                 {updateRuleColumnNum, "UPDATE_RULE", ADAPTER_SQL_WVARCHAR, false, true},
+                                 {deleteRuleColumnNum, "DELETE_RULE", ADAPTER_SQL_WVARCHAR, false, true}},
                                 {updateRuleColumnNum, deleteRuleColumnNum},
                                 {{updateRuleColumnNum, RULE_TEXT, updateRuleColumnNum, 0},
                                  {deleteRuleColumnNum, RULE_TEXT, deleteRuleColumnNum, 0}})
@@ -67,7 +62,7 @@ ForeignKeysResultAdapter::ForeignKeysResultAdapter()
 }
 
 PrimaryKeysResultAdapter::PrimaryKeysResultAdapter()
-    : MappedSchemaResultAdapter({{6, "ORDINAL", SQL_INTEGER_TYPE, true, false}}, {}, {})
+    : MappedSchemaResultAdapter({{6, "ORDINAL", ADAPTER_SQL_INTEGER, true, false}}, {}, {})
 {
 }
 
@@ -79,11 +74,11 @@ ProceduresResultAdapter::ProceduresResultAdapter()
 
 ProcedureColumnsResultAdapter::ProcedureColumnsResultAdapter()
     : MappedSchemaResultAdapter(
-          {{7, "ORDINAL_POSITION", SQL_INTEGER_TYPE, true, true},
-           {procedureIsNullableColumnNum, "IS_NULLABLE", SQL_BIT_TYPE, false, false},
-           {procedureDataTypeColumnNum, "DATA_TYPE", SQL_SMALLINT_TYPE, true, false},
-           {12, "CHARACTER_OCTET_LENGTH", SQL_INTEGER_TYPE, true, false},
-           {13, "NUMERIC_PRECISION", SQL_INTEGER_TYPE, true, false}},
+          {{7, "ORDINAL_POSITION", ADAPTER_SQL_INTEGER, true, true},
+           {procedureIsNullableColumnNum, "IS_NULLABLE", ADAPTER_SQL_BIT, false, false},
+           {procedureDataTypeColumnNum, "DATA_TYPE", ADAPTER_SQL_SMALLINT, true, false},
+           {12, "CHARACTER_OCTET_LENGTH", ADAPTER_SQL_INTEGER, true, false},
+           {13, "NUMERIC_PRECISION", ADAPTER_SQL_INTEGER, true, false}},
           {procedureDataTypeColumnNum, procedureUnsignedColumnNum, procedureIsNullableColumnNum},
           {{procedureIsNullableColumnNum, BIT_COPY, procedureIsNullableColumnNum, 0},
            {procedureDataTypeColumnNum, TYPE_INDICATOR, procedureDataTypeColumnNum,

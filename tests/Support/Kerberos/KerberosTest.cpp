@@ -4,6 +4,7 @@
 #include "Support/ICredentials.h"
 #include "Support/ISecurityContext.h"
 #include "Support/OrlekSecurity.h"
+#include "fakes/Support/ThrownError.h"
 
 #include <gtest/gtest.h>
 
@@ -59,21 +60,7 @@ private:
     std::string m_text;
 };
 
-template <typename t_Call>
-std::pair<std::string, std::string> Thrown(t_Call in_call)
-{
-    try
-    {
-        in_call();
-    }
-    catch (const ErrorException& e)
-    {
-        const std::string param =
-            e.GetMessageParams().empty() ? std::string() : e.GetMessageParams()[0].GetAsAnsiString(ENC_UTF8);
-        return {e.GetMessageKeyOrText().GetAsAnsiString(ENC_UTF8), param};
-    }
-    return {"", ""};
-}
+using Orlek::Support::Fake::ThrownKeyAndParam;
 
 class KerberosTest : public ::testing::Test
 {
@@ -115,14 +102,16 @@ TEST_F(KerberosTest, AMutualExchangeCompletesAndNamesTheClientOnTheAcceptingSide
     EXPECT_TRUE(last.IsNull());
     EXPECT_EQ(orlek_wstring(Client().c_str()), accepted->GetName());
 
-    EXPECT_EQ("SecurityContextInProgress", Thrown([&] { context->SetRequestDelegation(true); }).first);
     EXPECT_EQ("SecurityContextInProgress",
-              Thrown([&] { context->SetRequestMutualAuthentication(false); }).first);
+              ThrownKeyAndParam([&] { context->SetRequestDelegation(true); }).first);
+    EXPECT_EQ("SecurityContextInProgress",
+              ThrownKeyAndParam([&] { context->SetRequestMutualAuthentication(false); }).first);
     EXPECT_EQ(std::make_pair(std::string("InvalidOperation"),
                              std::string("OrlekAuthenticatedCredentials::GetCredentialHandle")),
-              Thrown([&] { accepted->GetCredentialHandle(); }));
-    EXPECT_EQ("InvalidOperation",
-              Thrown([&] { accepted->GetSecurityContext(orlek_wstring("divero/localhost")); }).first);
+              ThrownKeyAndParam([&] { accepted->GetCredentialHandle(); }));
+    EXPECT_EQ(
+        "InvalidOperation",
+        ThrownKeyAndParam([&] { accepted->GetSecurityContext(orlek_wstring("divero/localhost")); }).first);
 }
 
 TEST_F(KerberosTest, WithoutMutualAuthenticationTheAcceptorSendsNothingBack)
@@ -141,7 +130,7 @@ TEST_F(KerberosTest, AnUnknownServiceFailsAuthentication)
 {
     std::unique_ptr<ISecurityContext> context(
         m_local->GetSecurityContext(orlek_wstring("nosuchservice/localhost")));
-    const std::pair<std::string, std::string> thrown = Thrown([&] { context->GetToken(); });
+    const std::pair<std::string, std::string> thrown = ThrownKeyAndParam([&] { context->GetToken(); });
     EXPECT_EQ("IntegratedSecurityAuthFailed", thrown.first);
     EXPECT_NE(std::string::npos, thrown.second.find("Major: ")) << thrown.second;
     // No context was made, so the flags can still be set.
@@ -153,7 +142,7 @@ TEST_F(KerberosTest, AGarbledTokenIsRefusedAndTheNextExchangeStartsAfresh)
     SecurityToken garbage(static_cast<std::uint64_t>(16));
     SecurityToken reply;
     EXPECT_EQ("IntegratedSecurityAuthFailed",
-              Thrown([&] { m_factory->GetAuthenticatedCredentials(garbage, reply); }).first);
+              ThrownKeyAndParam([&] { m_factory->GetAuthenticatedCredentials(garbage, reply); }).first);
 
     std::unique_ptr<ISecurityContext> context(m_local->GetSecurityContext(orlek_wstring("divero/localhost")));
     std::unique_ptr<ICredentials> accepted(

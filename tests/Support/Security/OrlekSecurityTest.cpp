@@ -4,6 +4,7 @@
 #include "Support/ICredentialFactory.h"
 #include "Support/ICredentials.h"
 #include "Support/OrlekSecurity.h"
+#include "fakes/Support/ThrownError.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,7 @@ namespace
 {
 
 // The key and the first parameter of what in_call throws.
-template <typename t_Call>
-std::pair<std::string, std::string> Thrown(t_Call in_call)
-{
-    try
-    {
-        in_call();
-    }
-    catch (const ErrorException& e)
-    {
-        const std::string param =
-            e.GetMessageParams().empty() ? std::string() : e.GetMessageParams()[0].GetAsAnsiString(ENC_UTF8);
-        return {e.GetMessageKeyOrText().GetAsAnsiString(ENC_UTF8), param};
-    }
-    return {"", ""};
-}
+using Orlek::Support::Fake::ThrownKeyAndParam;
 
 TEST(GSSAPIWrapperTest, StatusZeroGivesOnlyTheClosingPart)
 {
@@ -81,7 +68,7 @@ TEST(GSSAPIWrapperTest, AMissingLibraryThrowsWithItsNameAndIsTriedAgain)
     for (int attempt = 0; attempt < 2; ++attempt)
     {
         EXPECT_EQ(std::make_pair(std::string("GSSAPILoadFailed"), path),
-                  Thrown([&] { wrapper.CheckDelayLoad(); }));
+                  ThrownKeyAndParam([&] { wrapper.CheckDelayLoad(); }));
         EXPECT_FALSE(wrapper.IsLoaded());
     }
     // The library turns up: the next call loads it.
@@ -98,7 +85,7 @@ TEST(GSSAPIWrapperTest, ALibraryWithoutTheFunctionsIsNotKept)
 {
     GSSAPIWrapper wrapper("libm.so.6");
     EXPECT_EQ(std::make_pair(std::string("GSSAPILoadFailed"), std::string("libm.so.6")),
-              Thrown([&] { wrapper.CheckDelayLoad(); }));
+              ThrownKeyAndParam([&] { wrapper.CheckDelayLoad(); }));
     EXPECT_FALSE(wrapper.IsLoaded());
 }
 
@@ -132,7 +119,7 @@ TEST(OrlekSecurityTest, WithoutACredentialCacheLocalCredentialsCannotBeNamed)
     OrlekSecurity security;
     std::unique_ptr<ICredentialFactory> factory(security.CreateCredentialFactory(nullptr));
     std::unique_ptr<ICredentials> local(factory->GetLocalCredentials());
-    const std::pair<std::string, std::string> thrown = Thrown([&] { local->GetName(); });
+    const std::pair<std::string, std::string> thrown = ThrownKeyAndParam([&] { local->GetName(); });
     EXPECT_EQ("FailedToAcquireCredentials", thrown.first);
     EXPECT_NE(std::string::npos, thrown.second.find("Major: ")) << thrown.second;
 }
