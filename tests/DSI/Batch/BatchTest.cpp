@@ -53,6 +53,12 @@ protected:
                                        orlek_wstring("Posted"), -1, -1);
                 throw DSIException(orlek_wstring("Thrown" + query.substr(6)));
             }
+            m_lastListener = in_listener;
+            if ("RELOCALE" == query)
+            {
+                in_listener->SetLocale(in_listener->GetLocale());
+                in_listener->SetLocale("de-DE");
+            }
             if (m_postWarning && ("UPDATE" == query))
             {
                 in_listener->PostWarning(Support::DIAG_GENERAL_WARNING, Support::DSI_ERROR,
@@ -87,6 +93,7 @@ protected:
     Fake::FakeStatement m_statement;
     Fake::FakeWarningListener m_listener;
     bool m_postWarning = false;
+    Support::IWarningListener* m_lastListener = nullptr;
     std::size_t m_warningsDuringExecution = 0;
 };
 
@@ -188,7 +195,27 @@ TEST_F(BatchTest, AFailureOutsideTheTextsWorkDetachesAndPassesOn)
     EXPECT_EQ(&m_listener, statement.GetWarningListener());
 }
 
+TEST_F(BatchTest, ADataSourcePostingAfterTheBatchReachesTheStatementsListener)
+{
+    Run({"UPDATE"});
+    ASSERT_NE(nullptr, m_lastListener);
+    EXPECT_EQ("en-US", m_lastListener->GetLocale());
+    m_lastListener->PostError(Support::DIAG_GENERAL_ERROR, Support::DSI_ERROR, orlek_wstring("Late"), -1, -1);
+    m_lastListener->PostWarning(Support::DIAG_GENERAL_WARNING, Support::DSI_ERROR,
+                                orlek_wstring("LateWarning"), -1, -1);
+    EXPECT_EQ((std::vector<std::string>{"Late"}), m_listener.m_errors);
+    EXPECT_EQ((std::vector<std::string>{"LateWarning"}), m_listener.m_warnings);
+}
+
 using BatchDeathTest = BatchTest;
+
+TEST_F(BatchDeathTest, ChangingTheLocaleDuringABatchIsAProgrammingError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(Run({"RELOCALE"}),
+                 "Attempting to change statement WarningListener locale from \\\"en-US\\\" to "
+                 "\\\"de-DE\\\" during IStatement::ExecuteBatch\\(\\)\\.");
+}
 
 TEST_F(BatchDeathTest, AStatementWithoutListenerIsAProgrammingError)
 {

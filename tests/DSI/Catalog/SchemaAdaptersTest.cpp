@@ -1,5 +1,6 @@
 // Catalog results in OLE DB form (client API 3): the schema-rowset and provider-types adapters.
 #include "CatalogTestDoubles.h"
+#include "DSI/Client/OLEDB/ColumnsMetadataAdapter.h"
 #include "DSI/Client/OLEDB/ProviderTypesResultAdapter.h"
 #include "DSI/Client/OLEDB/SchemaRowsetAdapters.h"
 #include "DSI/DSIEnvPropertyKey.h"
@@ -369,6 +370,32 @@ TEST_F(ProviderTypesTest, MisuseIsAnsweredAsByOtherResults)
     result->SetCursorType(DSI_FORWARD_ONLY);
     EXPECT_TRUE(result->Move(DSI_DIR_NEXT, 0));
     EXPECT_EQ(RESULT_SET, result->GetResultType());
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(SchemaAdaptersTest, TheColumnListLogsItsReplacementsAndReplacesThemAgain)
+{
+    std::unique_ptr<IResult> wrapped(m_handles.m_engine->MakeNewMetadataResult(
+        DSI_PRIMARY_KEYS_METADATA, {Variant(), Variant(), Variant()}, "\\", "\"", true));
+    ColumnsMetadataAdapter columns(wrapped->GetSelectColumns());
+    EXPECT_EQ(wrapped->GetSelectColumns()->GetColumn(2), columns.GetColumn(2));
+    columns.AddMappedColumn(2, MakeOLEDBColumn("FIRST", ADAPTER_SQL_INTEGER, true, false));
+    columns.AddMappedColumn(2, MakeOLEDBColumn("SECOND", ADAPTER_SQL_BIT, false, true));
+    Support::orlek_wstring name;
+    columns.GetColumn(2)->GetName(name);
+    EXPECT_EQ("SECOND", Utf8(name));
+    EXPECT_EQ(DSI_NULLABLE, columns.GetColumn(2)->IsNullable());
+    EXPECT_EQ(wrapped->GetSelectColumns()->GetColumnCount(), columns.GetColumnCount());
+
+    // Only the replacement is logged.
+    RecordingLogger log;
+    columns.LogColumns(&log);
+    ASSERT_EQ(2u, log.m_traceLines.size());
+    EXPECT_NE(std::string::npos, log.m_traceLines[0].find("SECOND"));
 }
 
 }  // namespace
