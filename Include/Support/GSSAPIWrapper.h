@@ -15,7 +15,7 @@ namespace Support
 {
 
 // Forwards twelve GSS-API calls to the library, which it opens on the first call
-// (immediate binding, local symbols) and closes on Unload. A library or function
+// (immediate binding, local symbols) and closes on Unload; the next call opens it again. A library or function
 // that cannot be found throws SI_ERR_GSSAPI_DELAY_LOAD_FAILED with the library's
 // name, and leaves the wrapper unloaded, so that the next call tries again.
 // Loading is serialized; forwarded calls take no lock.

@@ -88,7 +88,9 @@ void GSSAPIWrapper::CheckDelayLoad()
 
 void GSSAPIWrapper::Load()
 {
-    void* library = ::dlopen(m_libraryName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Closed on Unload but kept mapped: the Kerberos libraries hold per-thread error state
+    // and thread-key destructors that must not vanish from under live threads.
+    void* library = ::dlopen(m_libraryName.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (nullptr == library)
     {
         ORLEK_TRACE(1, "dlopen(%s): %s", m_libraryName.c_str(), ::dlerror());
