@@ -8,6 +8,7 @@
 #include "Support/FileSystemUtils.h"
 #include "Support/MessageKey.h"
 #include "Support/NumberConverter.h"
+#include "Support/OrlekSecurity.h"
 #include "Support/OrlekSettingReader.h"
 #include "Support/Platform.h"
 #include "Support/SingletonWrapperT.h"
@@ -292,8 +293,8 @@ Support::UtilityFactory* DSIDriver::CreateUtilityFactory()
 
 Support::ICredentialFactory* DSIDriver::CreateCredentialFactory()
 {
-    // There is no integrated-security service in this build to make credentials.
-    ORLEK_THROW(DSIException(MSG_KEY("FuncNotSupported")));
+    return Support::SingletonWrapperT<Support::OrlekSecurity>::GetInstance()->CreateCredentialFactory(
+        GetDriverLog());
 }
 
 orlek_wstring DSIDriver::GetDriverLocation() const

@@ -19,16 +19,24 @@ namespace DSI
 class IBatchResult;
 class IConnection;
 class IDataEngine;
+class InterceptingWarningListener;
 
 class IStatement : public IWarningSource
 {
 public:
-    virtual ~IStatement() {}
+    IStatement();
+
+    // Deletes the batch interceptor.
+    virtual ~IStatement();
 
     virtual void ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties) = 0;
     // The caller owns the engine.
     virtual IDataEngine* CreateDataEngine() = 0;
-    virtual IBatchResult* ExecuteBatch(const std::vector<Support::orlek_wstring>& in_queries) = 0;
+    // Runs each text as a direct execution without parameters, one after another; the
+    // caller owns the result. A failing text becomes an entry of its errors, and the batch
+    // goes on unless bit 0 of DSI_CONN_STOP_BATCH_ON_ERROR is set. Warnings reach the
+    // statement's listener at once.
+    virtual IBatchResult* ExecuteBatch(const std::vector<Support::orlek_wstring>& in_queries);
     virtual Support::AttributeData* GetCustomProperty(std::int32_t in_key) = 0;
     virtual Support::AttributeType GetCustomPropertyType(std::int32_t in_key) = 0;
     virtual Support::ILogger* GetLog() = 0;
@@ -46,6 +54,13 @@ public:
     // Called by another thread while an operation runs.
     virtual void OnCancel() = 0;
     virtual void ClearCancel() = 0;
+
+private:
+    IStatement(const IStatement&) = delete;
+    IStatement& operator=(const IStatement&) = delete;
+
+    // Made by the first batch, kept for later ones.
+    InterceptingWarningListener* m_batchInterceptor;
 };
 
 }  // namespace DSI

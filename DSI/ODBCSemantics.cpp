@@ -141,6 +141,11 @@ std::vector<Support::orlek_wstring>::const_iterator ServerSemantics::NegotiateDS
     return in_versions.end();
 }
 
+TypeDescriptor ServerSemantics::CreateTypeDescriptor(const Support::SqlTypeMetadata& in_metadata) const
+{
+    return TypeDescriptor::GetDescriptorForStandardType(in_metadata);
+}
+
 bool ServerSemantics::ProvideRemoteIPDuringConnect(IConnection* /*in_connection*/) const
 {
     return true;

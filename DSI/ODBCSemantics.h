@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DSI/DSITypes.h"
+#include "DSI/TypeDescriptor.h"
 #include "Support/TDWGuid.h"
 #include "Support/Variant.h"
 #include "Support/orlek_wstring.h"
@@ -122,6 +123,9 @@ public:
     virtual std::vector<Support::orlek_wstring>::const_iterator NegotiateDSIIVersionOnConnection(
         IConnection* in_connection, const std::vector<Support::orlek_wstring>& in_versions, bool in_flag,
         Support::orlek_wstring& out_text) const;
+
+    // The layout of the value record of the metadata's standard type.
+    virtual TypeDescriptor CreateTypeDescriptor(const Support::SqlTypeMetadata& in_metadata) const;
 
     virtual bool ProvideRemoteIPDuringConnect(IConnection* in_connection) const;
 

@@ -9,6 +9,7 @@
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/OrlekAbort.h"
+#include "Support/OrlekSecurity.h"
 #include "Support/OrlekSettingReader.h"
 #include "Support/Platform.h"
 #include "Support/SingletonWrapperT.h"
@@ -19,6 +20,7 @@
 #include "Support/SqlDataFactory.h"
 #include "Support/SqlDataTypeUtilities.h"
 #include "Support/SqlTypeMetadataFactory.h"
+#include "Support/StepUtilities.h"
 #include "Support/ThreadPool.h"
 #include "Support/Trace.h"
 #include "Support/UtilityFactory.h"
@@ -41,19 +43,6 @@ namespace
 
 const char* const LOG_NAMESPACE = "Orlek::DSI";
 const char* const CLASS_NAME = "SharedSingletonManager";
-
-// The hook a test harness may export for step reports; an ordinary host has none.
-void* LookUpStepKey()
-{
-    void* self = dlopen(nullptr, RTLD_LAZY);
-    if (nullptr == self)
-    {
-        return nullptr;
-    }
-    void* symbol = dlsym(self, "Orlek_stepKey");
-    dlclose(self);
-    return symbol;
-}
 
 template <typename T>
 void Install(Support::AutoPtr<T> in_instance)
@@ -131,10 +120,8 @@ void SharedSingletonManager::Startup(bool in_isServer)
         Support::OrlekSettingReader::InitializeInstance(Support::orlek_wstring(L"orlek.ini"),
                                                         Support::orlek_wstring(L"ORLEKINI"),
                                                         Support::orlek_wstring(L"Driver"));
-        if (nullptr != LookUpStepKey())
-        {
-            ORLEK_TRACE(3, "%s", "Step reporting hook found.");
-        }
+        // A test host may export a key for step reports; an ordinary host has none.
+        Support::StepUtilities::GetStepKey();
         SingletonWrapperT<Support::DMCharacteristics>::SetInstance(new Support::DMCharacteristics());
     }
 
@@ -152,6 +139,8 @@ void SharedSingletonManager::Startup(bool in_isServer)
     Support::ThreadPool* pool = new Support::ThreadPool();
     SingletonWrapperT<Support::ThreadPool>::SetInstance(pool);
     pool->SetThreadEventHandler(driver->GetEventHandler());
+
+    SingletonWrapperT<Support::OrlekSecurity>::SetInstance(new Support::OrlekSecurity());
 
     Support::AutoPtr<Support::UtilityFactory> utilityFactory(driver->CreateUtilityFactory());
 
@@ -253,6 +242,7 @@ void SharedSingletonManager::Teardown()
     SingletonWrapperT<Support::SqlDataFactory>::Destroy();
     SingletonWrapperT<Support::SqlDataTypeUtilities>::Destroy();
     SingletonWrapperT<Support::SqlTypeMetadataFactory>::Destroy();
+    SingletonWrapperT<Support::OrlekSecurity>::Destroy();
     delete Support::SqlCDataPool::s_poolInstance;
     Support::SqlCDataPool::s_poolInstance = nullptr;
     // The holder is cleared first, so nothing reaches a driver being destroyed.

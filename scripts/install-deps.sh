@@ -8,6 +8,7 @@ packages=(
   libicu-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libexpat1-dev rapidjson-dev libkrb5-dev
   libgtest-dev libgmock-dev
   unixodbc unixodbc-dev odbcinst libiodbc2
+  krb5-kdc krb5-admin-server krb5-user
 )
 
 missing=()

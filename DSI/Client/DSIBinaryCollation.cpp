@@ -1,9 +1,8 @@
 #include "DSI/Client/DSIBinaryCollation.h"
 
 #include "DSI/Client/DSIBinaryCollator.h"
+#include "DSI/Client/DSIBinaryHasher.h"
 #include "DSI/Client/DSIBinaryLikeMatcher.h"
-#include "DSI/DSIException.h"
-#include "Support/MessageKey.h"
 #include "Support/Trace.h"
 
 namespace Orlek
@@ -40,9 +39,9 @@ ILikeMatcher* DSIBinaryCollation::CreateLikeMatcher(const void* in_pattern, std:
     return new DSIBinaryLikeMatcher(in_pattern, in_patternLength, in_escape, in_escapeLength, in_encoding);
 }
 
-Support::IHasher* DSIBinaryCollation::CreateHasher(Support::EncodingType /*in_encoding*/) const
+Support::IHasher* DSIBinaryCollation::CreateHasher(Support::EncodingType in_encoding) const
 {
-    ORLEK_THROW(DSIException(MSG_KEY("FuncNotSupported")));
+    return new DSIBinaryHasherWithRightTrimmer(in_encoding);
 }
 
 }  // namespace DSI

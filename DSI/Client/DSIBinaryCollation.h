@@ -28,7 +28,7 @@ public:
                                     const void* in_escape, std::uint32_t in_escapeLength,
                                     Support::EncodingType in_encoding) const override;
 
-    // Hashers are not part of this library yet: throws "FuncNotSupported".
+    // Hashes the text without its trailing blanks and tabs.
     Support::IHasher* CreateHasher(Support::EncodingType in_encoding) const override;
 };
 

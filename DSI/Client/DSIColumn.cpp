@@ -1,5 +1,6 @@
 #include "DSI/Client/DSIColumn.h"
 
+#include "DSI/Client/DSIHasherFactory.h"
 #include "DSI/DSIException.h"
 #include "Support/AutoPtr.h"
 #include "Support/ComponentId.h"
@@ -135,9 +136,9 @@ ICollation* DSIColumn::GetCollation() const
     return m_dsiColumnMetadata->m_collation.Get();
 }
 
-Support::IHasher* DSIColumn::CreateHasher(std::uint32_t /*in_seed*/) const
+Support::IHasher* DSIColumn::CreateHasher(std::uint32_t in_seed) const
 {
-    ORLEK_THROW(DSIException(MSG_KEY("FuncNotSupported")));
+    return DSIHasherFactory::CreateHasher(*this, in_seed);
 }
 
 DSIResultSetColumn::DSIResultSetColumn(Support::SqlTypeMetadata* in_metadata,

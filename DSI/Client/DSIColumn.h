@@ -42,7 +42,7 @@ public:
     // Lent: the column metadata keeps its reference.
     ICollation* GetCollation() const override;
 
-    // Hashers are not part of this library yet: throws "FuncNotSupported".
+    // The hasher of the column's type; none for a user data type.
     Support::IHasher* CreateHasher(std::uint32_t in_seed) const override;
 
 protected:

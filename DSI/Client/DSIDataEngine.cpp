@@ -9,6 +9,8 @@
 #include "DSI/Client/DSIOutputMetadataColumn.h"
 #include "DSI/Client/DSIOutputMetadataColumnFactory.h"
 #include "DSI/Client/FilteredMetadataResult.h"
+#include "DSI/Client/OLEDB/ProviderTypesResultAdapter.h"
+#include "DSI/Client/OLEDB/SchemaRowsetAdapters.h"
 #include "DSI/DSIDriverPropertyKey.h"
 #include "DSI/DSIEnvPropertyKey.h"
 #include "DSI/DSIException.h"
@@ -32,6 +34,38 @@ namespace
 {
 // The client API of OLE DB applications; the ODBC layer uses 0.
 const std::int32_t OLE_DB_CLIENT_API = 3;
+
+// The schema-rowset adapter of a catalog table, or none for a table OLE DB takes as it is.
+SchemaResultAdapter* MakeSchemaResultAdapter(DSIMetadataTableID in_tableId,
+                                             const std::vector<Support::Variant>& in_arguments)
+{
+    switch (in_tableId)
+    {
+        case DSI_TABLE_PRIVILEGES_METADATA:
+            return new TablePrivilegesResultAdapter();
+        case DSI_COLUMNS_METADATA:
+            return new ColumnsSchemaResultAdapter();
+        case DSI_COLUMN_PRIVILEGES_METADATA:
+            return new ColumnPrivilegesResultAdapter();
+        case DSI_FOREIGN_KEYS_METADATA:
+            return new ForeignKeysResultAdapter();
+        case DSI_PRIMARY_KEYS_METADATA:
+            return new PrimaryKeysResultAdapter();
+        case DSI_PROCEDURES_METADATA:
+            return new ProceduresResultAdapter();
+        case DSI_PROCEDURE_COLUMNS_METADATA:
+            return new ProcedureColumnsResultAdapter();
+        case DSI_TYPE_INFO_METADATA:
+        {
+            const bool hasType = (0 < in_arguments.size()) && (Support::VARIANT_NULL != in_arguments[0].GetValueType());
+            const bool hasBestMatch = (1 < in_arguments.size()) && (Support::VARIANT_NULL != in_arguments[1].GetValueType());
+            return new ProviderTypesResultAdapter(hasType, hasType ? in_arguments[0].GetUInt16Value() : 0,
+                                                  hasBestMatch, hasBestMatch && in_arguments[1].GetBoolValue());
+        }
+        default:
+            return nullptr;
+    }
+}
 const std::int32_t ODBC_VERSION_2 = 2;
 
 std::int64_t ReadInteger(const Support::AttributeData* in_value, std::int64_t in_default)
@@ -253,29 +287,21 @@ std::vector<Support::Variant> DSIDataEngine::MapTypeValuesIfNecessary(
 }
 
 IResult* DSIDataEngine::AdaptResultForAPI(std::uint32_t in_clientApi, DSIMetadataTableID in_tableId,
-                                          const std::vector<Support::Variant>&, IResult* in_result)
+                                          const std::vector<Support::Variant>& in_arguments, IResult* in_result)
 {
+    // The adapter owns the result from here on, also when taking it fails.
+    Support::AutoPtr<IResult> result(in_result);
     if (static_cast<std::uint32_t>(OLE_DB_CLIENT_API) != in_clientApi)
     {
-        return in_result;
+        return result.Detach();
     }
-    switch (in_tableId)
+    Support::AutoPtr<SchemaResultAdapter> adapter(MakeSchemaResultAdapter(in_tableId, in_arguments));
+    if (adapter.IsNull())
     {
-        case DSI_TABLE_PRIVILEGES_METADATA:
-        case DSI_COLUMNS_METADATA:
-        case DSI_COLUMN_PRIVILEGES_METADATA:
-        case DSI_FOREIGN_KEYS_METADATA:
-        case DSI_PRIMARY_KEYS_METADATA:
-        case DSI_PROCEDURES_METADATA:
-        case DSI_PROCEDURE_COLUMNS_METADATA:
-        case DSI_TYPE_INFO_METADATA:
-            // The schema-rowset adapters of OLE DB applications are not part
-            // of this library: refuse rather than hand out an unadapted result.
-            delete in_result;
-            ORLEK_THROW(DSIException(MSG_KEY("FuncNotSupported")));
-        default:
-            return in_result;
+        return result.Detach();
     }
+    adapter->TakeResult(std::move(result));
+    return adapter.Detach();
 }
 
 }  // namespace DSI

@@ -1,5 +1,8 @@
-// The process-wide use count of the security services.
+// The process-wide security object: the GSS-API library, its users and the credential factories.
 #pragma once
+
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
 
 #include <cstdint>
 
@@ -7,17 +10,42 @@ namespace Orlek
 {
 namespace Support
 {
+class GSSAPIWrapper;
+class ICredentialFactory;
+class ILogger;
 
-// Counts the users of the process's security services: the ODBC driver adds
-// one per driver object and releases it when that object goes. Nothing is
-// loaded here yet; the count is what later security services hang off.
+// The process start-up installs one (SingletonWrapperT<OrlekSecurity>) and deletes it at
+// tear-down, which unloads the library. The ODBC layer counts its users; when the last one
+// leaves, the library is unloaded and the next call that needs it loads it again.
 class OrlekSecurity
 {
 public:
-    static void AddRefAPI();
+    // Over the system's GSS-API library.
+    OrlekSecurity();
+
+    // Over the given wrapper (owned), such as one of another library.
+    explicit OrlekSecurity(AutoPtr<GSSAPIWrapper> in_wrapper);
+
+    ~OrlekSecurity();
+
+    void AddRefAPI();
+
     // A release without a matching AddRefAPI is a programming error.
-    static void ReleaseRefAPI();
-    static std::int32_t GetAPIRefCount();
+    void ReleaseRefAPI();
+
+    std::int32_t GetAPIRefCount();
+
+    // A factory over the wrapper that logs to in_log (not owned); the caller owns it.
+    // The library is not opened before a security operation needs it.
+    ICredentialFactory* CreateCredentialFactory(ILogger* in_log);
+
+private:
+    OrlekSecurity(const OrlekSecurity&) = delete;
+    OrlekSecurity& operator=(const OrlekSecurity&) = delete;
+
+    AutoPtr<GSSAPIWrapper> m_wrapper;
+    std::int32_t m_refCount;
+    CriticalSection m_lock;
 };
 
 }  // namespace Support

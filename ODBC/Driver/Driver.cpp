@@ -121,7 +121,7 @@ Driver::~Driver()
         if (m_isProcessUser)
         {
             Support::SingletonWrapperT<Support::ThreadPool>::GetInstance()->Stop();
-            Support::OrlekSecurity::ReleaseRefAPI();
+            Support::SingletonWrapperT<Support::OrlekSecurity>::GetInstance()->ReleaseRefAPI();
         }
         DestroySingletons();
         // The next driver finds the installer function again.
@@ -340,14 +340,14 @@ void Driver::CountProcessUsers()
     {
         return;
     }
-    Support::OrlekSecurity::AddRefAPI();
+    Support::SingletonWrapperT<Support::OrlekSecurity>::GetInstance()->AddRefAPI();
     try
     {
         Support::SingletonWrapperT<Support::ThreadPool>::GetInstance()->Start();
     }
     catch (...)
     {
-        Support::OrlekSecurity::ReleaseRefAPI();
+        Support::SingletonWrapperT<Support::OrlekSecurity>::GetInstance()->ReleaseRefAPI();
         throw;
     }
     m_isProcessUser = true;

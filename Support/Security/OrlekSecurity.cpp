@@ -1,52 +1,50 @@
-// The process-wide use count of the security services.
+// The process-wide security object: the GSS-API library, its users and the credential factories.
 #include "Support/OrlekSecurity.h"
 
-#include "Support/CriticalSection.h"
+#include "Support/GSSAPIWrapper.h"
 #include "Support/OrlekAbort.h"
+#include "Support/Security/OrlekCredentialFactory.h"
 
 namespace Orlek
 {
 namespace Support
 {
 
-namespace
-{
+OrlekSecurity::OrlekSecurity() : OrlekSecurity(AutoPtr<GSSAPIWrapper>(new GSSAPIWrapper())) {}
 
-struct SecurityCount
+OrlekSecurity::OrlekSecurity(AutoPtr<GSSAPIWrapper> in_wrapper)
+    : m_wrapper(std::move(in_wrapper)), m_refCount(0)
 {
-    CriticalSection m_lock;
-    std::int32_t m_count = 0;
-};
-
-// Built on first use: the count may be touched before other units' globals exist.
-SecurityCount& Count()
-{
-    static SecurityCount s_count;
-    return s_count;
+    ORLEK_ASSERT(!m_wrapper.IsNull());
 }
 
-}  // namespace
+OrlekSecurity::~OrlekSecurity() {}
 
 void OrlekSecurity::AddRefAPI()
 {
-    SecurityCount& count = Count();
-    CriticalSectionLock lock(count.m_lock);
-    ++count.m_count;
+    CriticalSectionLock lock(m_lock);
+    ++m_refCount;
 }
 
 void OrlekSecurity::ReleaseRefAPI()
 {
-    SecurityCount& count = Count();
-    CriticalSectionLock lock(count.m_lock);
-    ORLEK_ASSERT(0 < count.m_count);
-    --count.m_count;
+    CriticalSectionLock lock(m_lock);
+    ORLEK_ASSERT(0 < m_refCount);
+    if (0 == --m_refCount)
+    {
+        m_wrapper->Unload();
+    }
 }
 
 std::int32_t OrlekSecurity::GetAPIRefCount()
 {
-    SecurityCount& count = Count();
-    CriticalSectionLock lock(count.m_lock);
-    return count.m_count;
+    CriticalSectionLock lock(m_lock);
+    return m_refCount;
+}
+
+ICredentialFactory* OrlekSecurity::CreateCredentialFactory(ILogger* in_log)
+{
+    return new OrlekCredentialFactory(in_log, m_wrapper.Get());
 }
 
 }  // namespace Support

@@ -74,7 +74,9 @@ TEST_F(DriverLifeTest, TheLastEnvironmentHandsTheDriverToTheCaller)
     SQLHANDLE first = AllocEnv();
     SQLHANDLE second = AllocEnv();
     Driver* driver = Driver::GetDriver();
-    EXPECT_EQ(1, Orlek::Support::OrlekSecurity::GetAPIRefCount());
+    Orlek::Support::OrlekSecurity* security =
+        Orlek::Support::SingletonWrapperT<Orlek::Support::OrlekSecurity>::GetInstance();
+    EXPECT_EQ(1, security->GetAPIRefCount());
     ASSERT_TRUE(Orlek::Support::SingletonWrapperT<Orlek::Support::ThreadPool>::HasInstance());
     EXPECT_FALSE(Orlek::Support::SingletonWrapperT<Orlek::Support::ThreadPool>::GetInstance()->IsStopped());
 
@@ -82,13 +84,14 @@ TEST_F(DriverLifeTest, TheLastEnvironmentHandsTheDriverToTheCaller)
     EXPECT_EQ(SQL_SUCCESS, driver->FreeEnvironment(first, holder));
     EXPECT_TRUE(holder.IsNull());
     EXPECT_EQ(driver, Driver::GetDriver());
-    EXPECT_EQ(1, Orlek::Support::OrlekSecurity::GetAPIRefCount());
+    EXPECT_EQ(1, security->GetAPIRefCount());
 
     EXPECT_EQ(SQL_SUCCESS, driver->FreeEnvironment(second, holder));
     m_environments.clear();
     EXPECT_EQ(driver, holder.Get());
     holder.Attach(nullptr);
-    EXPECT_EQ(0, Orlek::Support::OrlekSecurity::GetAPIRefCount());
+    // The security object went with the start-up it belongs to.
+    EXPECT_FALSE(Orlek::Support::SingletonWrapperT<Orlek::Support::OrlekSecurity>::HasInstance());
     EXPECT_FALSE(Orlek::Support::SingletonWrapperT<Orlek::Support::ThreadPool>::HasInstance());
 }
 

@@ -1,6 +1,7 @@
 #include "Support/Buf.h"
 #include "Support/MurmurHashUtility.h"
 #include "Support/OrlekSprintf.h"
+#include "Support/StepUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -88,4 +89,12 @@ TEST(BufTest, GrowsFormatsAndPacks)
     EXPECT_DEATH(_buf_fit(&mapped, 100), "_buf_fit:[0-9]+: failed: !buf_mapped\\(my\\)");
     char target[2];
     EXPECT_DEATH(bytecopy(target, sizeof(target), "abc", 3), "bytecopy:[0-9]+: failed: srclen <= dstsize");
+}
+
+// A host that exports no step key: step points cost one test and send nothing.
+TEST(StepHookTest, WithoutTheHostsKeyStepsDoNothing)
+{
+    Orlek::Support::StepUtilities::GetStepKey();
+    EXPECT_EQ(nullptr, Orlek::Support::StepUtilities::s_stepKey);
+    Orlek::Support::StepUtilities::SendStepMessage("GetConnectionLock_SQLPrepare");
 }

@@ -21,3 +21,6 @@ endforeach()
 divero_add_python_test(divero_service_glue_forwarding
   SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_glue_forwarding.py FIXTURES divero moto)
 divero_add_python_test(divero_service_lifecycle SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_lifecycle.py)
+
+# A throwaway Kerberos realm with a client and "divero/localhost" (see kdc/kdc.py).
+divero_add_service_fixture(kdc COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/kdc/kdc.py --dir {dir})

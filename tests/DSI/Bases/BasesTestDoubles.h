@@ -55,7 +55,6 @@ public:
     explicit TestStatement(IConnection* in_connection) : DSIStatement(in_connection, true) {}
 
     IDataEngine* CreateDataEngine() override { return nullptr; }
-    IBatchResult* ExecuteBatch(const std::vector<Support::orlek_wstring>&) override { return nullptr; }
 };
 
 inline IStatement* TestConnection::CreateStatement()

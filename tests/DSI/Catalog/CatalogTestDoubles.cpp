@@ -1,6 +1,7 @@
 #include "CatalogTestDoubles.h"
 
 #include "DSI/Client/DSIMetadataFilter.h"
+#include "DSI/Client/OLEDB/SchemaResultAdapter.h"
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/DSIDriverPropertyKey.h"
 #include "DSI/DSIEnvPropertyKey.h"
@@ -41,10 +42,16 @@ public:
         Support::orlek_wstring::SetDatabaseWCharEncoding(Support::ENC_UTF16_LE);
         Support::SingletonWrapperT<Support::SqlDataTypeUtilities>::SetInstance(
             new Support::SqlDataTypeUtilities());
+        // The schema-rowset adapters make their columns and cells through these.
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::SetInstance(
+            new Support::SqlTypeMetadataFactory());
+        Support::SingletonWrapperT<Support::SqlDataFactory>::SetInstance(new Support::SqlDataFactory());
     }
 
     void TearDown() override
     {
+        Support::SingletonWrapperT<Support::SqlDataFactory>::Destroy();
+        Support::SingletonWrapperT<Support::SqlTypeMetadataFactory>::Destroy();
         Support::SingletonWrapperT<Support::SqlDataTypeUtilities>::Destroy();
         Support::Platform::UninitializePlatform();
     }
@@ -148,6 +155,16 @@ bool FakeMetadataSource::GetMetadata(DSIOutputMetadataColumnTag in_tag, Support:
         return DSITypeUtilities::OutputWVarCharStringData(found->second.m_text, io_data, in_offset,
                                                           in_maxSize);
     }
+    // A bit or one-byte column takes the low byte, the way a source writes a value of the column's width.
+    const bool isOneByte = (Support::TDW_SQL_BIT == io_data->GetMetadata()->GetTDWType()) ||
+                           (Support::TDW_SQL_UTINYINT == io_data->GetMetadata()->GetTDWType()) ||
+                           (Support::TDW_SQL_STINYINT == io_data->GetMetadata()->GetTDWType());
+    if (isOneByte)
+    {
+        const std::int8_t value = static_cast<std::int8_t>(found->second.m_smallInt);
+        std::memcpy(io_data->GetBuffer(), &value, sizeof(value));
+        return false;
+    }
     std::memcpy(io_data->GetBuffer(), &found->second.m_smallInt, sizeof(std::int16_t));
     return false;
 }
@@ -215,11 +232,9 @@ std::vector<std::vector<std::string>> ReadAll(IResult& in_result)
             {
                 row.push_back(Utf8(Support::orlek_wstring(*cell)));
             }
-            else if (5 == type->GetSqlType())
+            else if (type->IsIntegerType() || (-7 == type->GetSqlType()))
             {
-                std::int16_t value = 0;
-                std::memcpy(&value, cell->GetBuffer(), sizeof(value));
-                row.push_back(std::to_string(value));
+                row.push_back(std::to_string(ReadInteger(*cell)));
             }
             else
             {

@@ -403,7 +403,7 @@ TEST(DataEngineDetailsTest, WithoutDSIFilteringTheSourceGetsEveryArgumentAndAllR
     EXPECT_EQ((std::vector<std::string>{"t1", "t2"}), TableNames(*result)) << "the source filters by itself";
 }
 
-TEST(DataEngineDetailsTest, OleDbClientApiNamesTheColumnsAndRefusesAdapters)
+TEST(DataEngineDetailsTest, OleDbClientApiNamesTheColumnsAndAdaptsSchemaRowsets)
 {
     CatalogHandles handles;
     handles.m_environment.SetProperty(DSI_ENV_API,
@@ -418,10 +418,11 @@ TEST(DataEngineDetailsTest, OleDbClientApiNamesTheColumnsAndRefusesAdapters)
         DSI_COLUMNS_METADATA, {Variant(), Variant(), Variant(), Variant()}, "\\", "\"", false));
     EXPECT_EQ(29u, ColumnNames(*columns).size());
 
-    // Schema-rowset adapters are not part of this library.
-    EXPECT_THROW(engine.MakeNewMetadataResult(DSI_COLUMNS_METADATA,
-                                              {Variant(), Variant(), Variant(), Variant()}, "\\", "\"", true),
-                 DSIException);
+    // With it, the columns come as the OLE DB schema rowset presents them.
+    std::unique_ptr<IResult> adapted(engine.MakeNewMetadataResult(
+        DSI_COLUMNS_METADATA, {Variant(), Variant(), Variant(), Variant()}, "\\", "\"", true));
+    ASSERT_EQ(29u, ColumnNames(*adapted).size());
+    EXPECT_EQ(-7, adapted->GetSelectColumns()->GetColumn(10)->GetMetadata()->GetSqlType());
 }
 
 TEST(DataEngineDetailsTest, TypeValuesAreMappedForTheApplication)

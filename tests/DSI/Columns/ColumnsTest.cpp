@@ -5,6 +5,7 @@
 #include "DSI/Client/DSIOutputMetadataColumn.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/DSIException.h"
+#include "Support/IHasher.h"
 #include "Support/ILogger.h"
 #include "Support/SqlTypeMetadata.h"
 #include "Support/SqlTypeMetadataFactory.h"
@@ -175,7 +176,8 @@ TEST_F(ColumnsTest, ColumnAnswersFromItsMetadata)
     EXPECT_TRUE(column->IsCaseSensitive());
     EXPECT_FALSE(column->IsUnnamed());
     EXPECT_EQ(metadata->m_collation.Get(), column->GetCollation());
-    EXPECT_THROW(column->CreateHasher(1), DSIException);
+    std::unique_ptr<Support::IHasher> hasher(column->CreateHasher(1));
+    EXPECT_NE(nullptr, hasher.get());
 }
 
 TEST_F(ColumnsTest, MetadataWithoutCollationIsRefused)

@@ -5,6 +5,8 @@
 #include "DSI/ODBCSemantics.h"
 #include "DSI/SharedSingletonManager.h"
 #include "Support/DMCharacteristics.h"
+#include "Support/ICredentialFactory.h"
+#include "Support/OrlekSecurity.h"
 #include "Support/Platform.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/SqlCData.h"
@@ -87,6 +89,8 @@ TEST_F(StartupTest, CountedStartAndStop)
     SharedSingletonManager::Initialize(false);
     EXPECT_EQ(callsBefore + 1, FakeDataSourceConfig::FactoryCalls());
     EXPECT_EQ(driver, DSIDriverSingleton::GetDSIDriver());
+    ASSERT_TRUE(Orlek::Support::SingletonWrapperT<Orlek::Support::OrlekSecurity>::HasInstance());
+    EXPECT_NE(nullptr, std::unique_ptr<Orlek::Support::ICredentialFactory>(driver->CreateCredentialFactory()).get());
 
     SharedSingletonManager::Uninitialize();
     EXPECT_EQ(driver, DSIDriverSingleton::GetDSIDriver());
@@ -99,6 +103,7 @@ TEST_F(StartupTest, CountedStartAndStop)
     EXPECT_FALSE(Orlek::Support::SingletonWrapperT<Orlek::Support::SqlDataFactory>::HasInstance());
     EXPECT_FALSE(Orlek::Support::SingletonWrapperT<Orlek::Support::ThreadPool>::HasInstance());
     EXPECT_EQ(nullptr, Orlek::Support::SqlCDataPool::s_poolInstance);
+    EXPECT_FALSE(Orlek::Support::SingletonWrapperT<Orlek::Support::OrlekSecurity>::HasInstance());
     EXPECT_EQ(0, SharedSingletonManager::GetInitCount());
 
     // A later start-up begins again with a new driver.
@@ -229,7 +234,8 @@ TEST(DSIDriverTest, DefaultsAndMissingKeys)
 
     EXPECT_NE(nullptr, std::unique_ptr<ODBCSemantics>(driver->CreateODBCSemantics()).get());
     EXPECT_NE(nullptr, std::unique_ptr<ServerSemantics>(driver->CreateServerSemantics()).get());
-    EXPECT_THROW(driver->CreateCredentialFactory(), DSIException);
+    // Without the start-up's security object there is nothing to make credentials with.
+    EXPECT_DEATH(driver->CreateCredentialFactory(), "s_instance");
 
     driver->SetDefaultDriverVersion(3, 4, 5, 123456);
     EXPECT_EQ("03.04.1234", Utf8(*driver->GetProperty(DSI_DRIVER_DRIVER_VER)->GetWStringValue()));

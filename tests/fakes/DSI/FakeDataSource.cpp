@@ -8,6 +8,7 @@
 #include "Support/MessageKey.h"
 #include "fakes/DSI/FakeOdbcConnection.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Orlek
@@ -251,11 +252,6 @@ IDataEngine* FakeStatement::CreateDataEngine()
     return new FakeDataEngine(this);
 }
 
-IBatchResult* FakeStatement::ExecuteBatch(const std::vector<Support::orlek_wstring>&)
-{
-    ThrowNotSupported();
-}
-
 Support::AttributeType FakeStatement::GetCustomPropertyType(std::int32_t)
 {
     ThrowNotSupported();
@@ -315,11 +311,19 @@ FakeQueryExecutor::FakeQueryExecutor(const Support::orlek_wstring& in_query)
 {
 }
 
-void FakeQueryExecutor::Execute(Support::IWarningListener*, IParameterSetIter*, IParameterSetIter*,
-                                IParameterSetStatusSet*)
+void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, IParameterSetIter*,
+                                IParameterSetIter*, IParameterSetStatusSet* io_statusSet)
 {
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
     m_results.Clear();
+    if (config.m_onExecute)
+    {
+        config.m_onExecute(m_query, in_warningListener);
+    }
+    if ((nullptr != io_statusSet) && !io_statusSet->IsEmpty())
+    {
+        io_statusSet->SetStatus(1, DSI_PARAM_SET_STATUS_SUCCESS);
+    }
     if (m_query.IsEqual(Support::orlek_wstring(L"UPDATE"), false))
     {
         m_results.AddResult(new DSISimpleRowCountResult(config.m_rowCount));
@@ -328,6 +332,12 @@ void FakeQueryExecutor::Execute(Support::IWarningListener*, IParameterSetIter*, 
     {
         m_results.AddResult(new FakeResultSet(config.m_columnCount, config.m_rows));
     }
+}
+
+std::uint16_t FakeQueryExecutor::GetNumParams()
+{
+    const std::string text = m_query.GetAsAnsiString(Support::ENC_UTF8);
+    return static_cast<std::uint16_t>(std::count(text.begin(), text.end(), '?'));
 }
 
 void FakeQueryExecutor::ExecuteBulk(Support::IWarningListener&, std::vector<IBulkParameterProcessor*>&,

@@ -14,6 +14,7 @@
 #include "DSI/IDataEngine.h"
 #include "DSI/IEnvironment.h"
 #include "DSI/IQueryExecutor.h"
+#include "DSI/IParameters.h"
 #include "DSI/IStatement.h"
 #include "Support/AutoValueMap.h"
 
@@ -55,6 +56,9 @@ struct FakeDataSourceConfig
     std::uint16_t m_columnCount = 1;
     std::vector<std::vector<Support::orlek_wstring>> m_rows;
     std::uint64_t m_rowCount = 0;
+    // Run first by every execution with the query text and the execution's listener,
+    // so that a test can post diagnostics or make the execution fail.
+    std::function<void(const Support::orlek_wstring&, Support::IWarningListener*)> m_onExecute;
     // Driver properties the fake driver sets over the defaults of its base.
     std::vector<std::pair<DSIDriverPropertyKey, std::uint32_t>> m_driverProperties;
     // Driver properties given a text value where a number is expected.
@@ -208,7 +212,6 @@ public:
     }
     void ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties) override;
     IDataEngine* CreateDataEngine() override;
-    IBatchResult* ExecuteBatch(const std::vector<Support::orlek_wstring>& in_queries) override;
     Support::AttributeData* GetCustomProperty(std::int32_t) override { return nullptr; }
     Support::AttributeType GetCustomPropertyType(std::int32_t in_key) override;
     Support::ILogger* GetLog() override;
@@ -291,7 +294,8 @@ public:
                  IParameterSetIter* in_outputIter, IParameterSetStatusSet* io_statusSet) override;
     IResults* GetResults() override { return &m_results; }
     using IQueryExecutor::GetResults;
-    std::uint16_t GetNumParams() override { return 0; }
+    // One parameter per "?" of the query text.
+    std::uint16_t GetNumParams() override;
     bool IsBulkExecuteSupported(std::uint64_t, std::vector<IBulkParameterProcessor*>&) override
     {
         return false;

@@ -1,0 +1,36 @@
+// Step reports: named points of the ODBC layer that a test host can follow and pace.
+#pragma once
+
+#include <pthread.h>
+
+struct orlek_step_record;
+
+namespace Orlek
+{
+namespace Support
+{
+
+// A host that exports the thread-specific key "Orlek_stepKey" gets, for each of its
+// threads with a step record under the key, the name of every step point and answers
+// with one byte: 0 goes on, anything else ends that thread's steps.
+class StepUtilities
+{
+public:
+    // Looks the key up in the running program; once, at start-up, before any step point.
+    static void GetStepKey();
+
+    // Costs one test when there is no key or the thread has no record.
+    static void SendStepMessage(const char* in_stepName);
+
+    // The host's key; null when the host exports none.
+    static pthread_key_t* s_stepKey;
+};
+
+}  // namespace Support
+}  // namespace Orlek
+
+// Builds "<prefix><step name>" and sends it; nothing for a missing record or socket -1.
+void step_at(orlek_step_record* io_record, const char* in_stepName);
+
+// Sends the message with its NUL and waits for the answer byte.
+void step_send(orlek_step_record* io_record, const char* in_message);
