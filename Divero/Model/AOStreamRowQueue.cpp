@@ -17,7 +17,7 @@ const std::uint32_t SLOT_WAIT_MS = 50;
 }  // namespace
 
 AOStreamRowQueue::AOStreamRowQueue(std::int32_t in_capacity)
-    : m_freeSlots(static_cast<std::uint32_t>(std::max<std::int32_t>(in_capacity, 1))), m_isClosed(false)
+    : m_items(static_cast<std::uint32_t>(std::max<std::int32_t>(in_capacity, 1))), m_isClosed(false)
 {
 }
 
@@ -28,30 +28,19 @@ AOStreamRowQueue::~AOStreamRowQueue()
 
 bool AOStreamRowQueue::Put(AOStreamRowBuffer* in_line)
 {
-    while (!m_isClosed.load())
-    {
-        if (m_freeSlots.Down(SLOT_WAIT_MS))
-        {
-            m_items.Enqueue(in_line);
-            return true;
-        }
-    }
-    return false;
+    return m_items.EnqueueUnless(
+        in_line, [this] { return m_isClosed.load(); }, SLOT_WAIT_MS);
 }
 
 void AOStreamRowQueue::PutEndMarker()
 {
-    m_items.Enqueue(new AOStreamRowBuffer());
+    m_items.EnqueueWithoutSlot(new AOStreamRowBuffer());
 }
 
 AOStreamRowBuffer* AOStreamRowQueue::Take()
 {
     AOStreamRowBuffer* line = nullptr;
     m_items.Dequeue(line);
-    if (!line->IsEndMarker())
-    {
-        m_freeSlots.Up();
-    }
     return line;
 }
 

@@ -1,8 +1,7 @@
 // The bounded queue of stream lines between the stream producer and the result set.
 #pragma once
 
-#include "Support/Semaphore.h"
-#include "Support/SynchronousQueue.h"
+#include "Support/BoundedSynchronousQueue.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,8 +40,7 @@ public:
     void Drain();
 
 private:
-    Support::SynchronousQueue<AOStreamRowBuffer*> m_items;
-    Support::Semaphore m_freeSlots;
+    Support::BoundedSynchronousQueue<AOStreamRowBuffer*> m_items;
     std::atomic<bool> m_isClosed;
 };
 }  // namespace Divero

@@ -50,7 +50,7 @@ void DoubleBufferManagerImpl::AllowBufferToBePopulated(void* in_buffer)
 void DoubleBufferManagerImpl::Begin()
 {
     m_bound = static_cast<std::uint32_t>(m_empty.GetSize());
-    m_filled.Attach(new DBMFilledQueue(m_bound));
+    m_filled.Attach(new Support::BoundedSynchronousQueue<void*>(m_bound));
     Start();
 }
 
@@ -61,11 +61,7 @@ void* DoubleBufferManagerImpl::GetNextBuffer()
         return nullptr;
     }
     void* buffer = nullptr;
-    m_filled->m_items.Dequeue(buffer);
-    if (nullptr != buffer)
-    {
-        m_filled->m_freeSlots.Up();
-    }
+    m_filled->Dequeue(buffer);
     // A buffer that raced with a stop is dropped like those still waiting.
     return IsStopped() ? nullptr : buffer;
 }
@@ -133,35 +129,22 @@ bool DoubleBufferManagerImpl::TakeEmptyBuffer(void*& out_buffer)
 
 bool DoubleBufferManagerImpl::Deliver(void* in_buffer)
 {
-    for (;;)
-    {
-        if (IsStopped())
-        {
-            return false;
-        }
-        if (m_filled->m_freeSlots.Down(WAIT_MILLISECONDS))
-        {
-            m_filled->m_items.Enqueue(in_buffer);
-            return true;
-        }
-    }
+    return m_filled->EnqueueUnless(
+        in_buffer, [this] { return IsStopped(); }, WAIT_MILLISECONDS);
 }
 
 void DoubleBufferManagerImpl::QueueEndMarker()
 {
-    m_filled->m_items.Enqueue(nullptr);
+    m_filled->EnqueueWithoutSlot(nullptr);
 }
 
 void DoubleBufferManagerImpl::Drain()
 {
     // A consumer blocked on another thread may take an item first, so no wait here is unbounded.
     void* buffer = nullptr;
-    while (m_filled->m_items.Dequeue(buffer, 1))
+    while (m_filled->Dequeue(buffer, 1))
     {
-        if (nullptr != buffer)
-        {
-            m_filled->m_freeSlots.Up();
-        }
+        // Each buffer taken gives its slot back; the buffers belong to the caller.
     }
 }
 

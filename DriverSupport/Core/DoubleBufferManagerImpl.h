@@ -3,7 +3,7 @@
 
 #include "DriverSupport/Core/DoubleBufferManager.h"
 #include "Support/AutoPtr.h"
-#include "Support/Semaphore.h"
+#include "Support/BoundedSynchronousQueue.h"
 #include "Support/SynchronousQueue.h"
 #include "Support/Thread.h"
 
@@ -14,16 +14,6 @@ namespace Orlek
 {
 namespace DriverSupport
 {
-
-// Filled buffers in fill order. A buffer takes a slot; an end marker (null)
-// takes none, so that it can always be queued, also with every slot taken.
-struct DBMFilledQueue
-{
-    explicit DBMFilledQueue(std::uint32_t in_bound) : m_freeSlots(in_bound) {}
-
-    Support::SynchronousQueue<void*> m_items;
-    Support::Semaphore m_freeSlots;
-};
 
 class DoubleBufferManagerImpl : public Support::Thread
 {
@@ -51,7 +41,9 @@ private:
     void QueueEndMarker();
     void Drain();
 
-    Support::AutoPtr<DBMFilledQueue> m_filled;
+    // Filled buffers in fill order. A buffer takes a slot; an end marker (null)
+    // takes none, so that it can always be queued, also with every slot taken.
+    Support::AutoPtr<Support::BoundedSynchronousQueue<void*>> m_filled;
     Support::SynchronousQueue<void*> m_empty;
     DBMRequestBufferCallback m_callback;
     void* m_userData;

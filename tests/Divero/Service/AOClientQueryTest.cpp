@@ -3,10 +3,12 @@
 #include "Divero/AOErrorMatchers.h"
 #include "Divero/API/AOClientErrors.h"
 #include "Divero/API/AOResultSetBuffer.h"
+#include "fakes/DSI/ScopedDriverSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <future>
 #include <string>
@@ -204,13 +206,23 @@ TEST_F(AOClientQuery, AnUnknownKeyIsAnAuthorizationErrorOnlyWhileConnecting)
                             "AODiveroClientError");
 }
 
-TEST_F(AOClientQuery, AWrongSecretFailsTheConnect)
+TEST_F(AOClientQuery, AWrongSecretFailsTheConnectPromptlyAndIsNeverLogged)
 {
+    // The AWS layer logs into the driver log at its most detailed level too.
+    Orlek::Fake::RecordingLogger driverLog(Orlek::Support::LOG_TRACE);
+    m_settings.m_log = &driverLog;
+    Orlek::DSI::Fake::ScopedDriverSettings driverSettings(
+        std::vector<std::pair<std::string, std::string>>{{"UseAWSLogger", "1"}});
     m_settings.m_iamSettings.m_secretAccessKey = "not-the-secret";
     m_settings.m_isConnected = false;
     m_settings.m_connectionTest = true;
+    const auto start = std::chrono::steady_clock::now();
     DiveroTest::ExpectError([&] { MakeClient(); }, "28000", "AODiveroClientError");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(1u, Logged("StartQueryExecution").size());
+    EXPECT_TRUE(driverLog.Contains("Answer with HTTP status 400")) << driverLog.Dump();
     EXPECT_FALSE(m_log.Contains("not-the-secret")) << m_log.Dump();
+    EXPECT_FALSE(driverLog.Contains("not-the-secret")) << driverLog.Dump();
 }
 
 TEST_F(AOClientQuery, CancelWhilePollingStopsTheQuery)

@@ -17,7 +17,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,13 +36,7 @@ protected:
     AODataSource()
     {
         DSI::Fake::FakeDataSourceConfig::Get().m_driverFactory = Divero::CreateDiveroDriver;
-        std::uint64_t instanceId = 0;
-        m_driver.reset(DSI::DSIDriverFactory(instanceId));
-        m_instanceId = instanceId;
-        m_environment.reset(m_driver->CreateEnvironment());
-        // What the ODBC layer sets on every environment: an ODBC client.
-        m_environment->SetProperty(DSI::DSI_ENV_API, Support::AttributeData::MakeNewInt32AttributeData(0));
-        m_connection.reset(m_environment->CreateConnection());
+        BuildDriver();
         const LocalDivero::Service& service = LocalDivero::Get();
         Set("AwsRegion", service.region);
         Set("EndpointOverride", service.endpoint + m_basePath);
@@ -52,13 +49,30 @@ protected:
 
     ~AODataSource() override
     {
-        m_executor.reset();
-        m_engine.reset();
-        m_statement.reset();
+        DropDriver();
+        DSI::Fake::FakeDataSourceConfig::Reset();
+    }
+
+    // Everything down to the driver, which unregisters what it listens to among the driver-wide
+    // settings.
+    void DropDriver()
+    {
+        Reconnect();
         m_connection.reset();
         m_environment.reset();
         m_driver.reset();
-        DSI::Fake::FakeDataSourceConfig::Reset();
+    }
+
+    // A driver, environment and connection that read the driver-wide settings as they now stand.
+    void BuildDriver()
+    {
+        std::uint64_t instanceId = 0;
+        m_driver.reset(DSI::DSIDriverFactory(instanceId));
+        m_instanceId = instanceId;
+        m_environment.reset(m_driver->CreateEnvironment());
+        // What the ODBC layer sets on every environment: an ODBC client.
+        m_environment->SetProperty(DSI::DSI_ENV_API, Support::AttributeData::MakeNewInt32AttributeData(0));
+        m_connection.reset(m_environment->CreateConnection());
     }
 
     void Set(const std::string& in_key, const std::string& in_value)
@@ -80,6 +94,50 @@ protected:
         m_executor.reset();
         m_executor.reset(m_engine->Prepare(Support::orlek_wstring(
             in_sql.data(), static_cast<std::int32_t>(in_sql.size()), Support::ENC_UTF8)));
+    }
+
+    // A fresh connection with the settings as they now stand.
+    void Reconnect()
+    {
+        m_executor.reset();
+        m_engine.reset();
+        m_statement.reset();
+        m_connection.reset(m_environment ? m_environment->CreateConnection() : nullptr);
+    }
+
+    // Runs the text with a script of its own and reads the first column of every row into
+    // out_values until the end, or until a fetch throws.
+    void RunScripted(const std::string& in_sql, const std::string& in_members,
+                     std::vector<std::string>& out_values)
+    {
+        LocalDivero::Script script(m_basePath.substr(1),
+                                   R"({"match": ")" + in_sql + R"(", )" + in_members + "}");
+        Prepare(in_sql);
+        DSI::IResult& result = Execute();
+        while (result.Move(DSI::DSI_DIR_NEXT, 0))
+        {
+            out_values.push_back(DiveroTest::CellText(result, 0));
+        }
+    }
+
+    // Result requests of this test logged after the first in_skipped entries of the log that
+    // repeat an earlier one (the same page or stream response asked for again).
+    std::size_t RepeatedResultRequestsSince(std::size_t in_skipped) const
+    {
+        std::set<std::string> seen;
+        std::size_t repeated = 0;
+        const std::vector<JsonValue> log = LocalDivero::ReadLog();
+        for (std::size_t i = in_skipped; i < log.size(); ++i)
+        {
+            const auto entry = log[i].View();
+            const bool isPage = "ZazireDivero.GetQueryResults" == entry.GetString("target");
+            const bool isStream = "stream" == entry.GetString("port");
+            if ((m_path == entry.GetString("path")) && (isPage || isStream))
+            {
+                repeated += seen.insert(entry.GetString("query") + entry.GetString("body")).second ? 0 : 1;
+            }
+        }
+        return repeated;
     }
 
     DSI::IResult& Execute()
@@ -233,4 +291,169 @@ TEST_F(AODataSource, PreparedStatementsCarryTheirColumnsBeforeExecution)
         std::vector<std::string>{
             "SELECT * FROM (-- columns of sample\nSELECT id, name FROM sample\n) T LIMIT 0"},
         StartedQueries());
+}
+
+namespace
+{
+// How the rows travel, as connection keys.
+struct Transport
+{
+    const char* name;
+    const char* streaming;
+    const char* multipleBuffering;
+};
+const Transport s_streamed = {"streamed", "1", "1"};
+const Transport s_pagedTransports[] = {{"prefetched pages", "0", "1"}, {"pages", "0", "0"}};
+}  // namespace
+
+TEST_F(AODataSource, TwoThrottlesOrAStallStillGiveEveryRow)
+{
+    struct Case
+    {
+        const char* name;
+        bool isStreamed;
+        const char* requestTimeout;
+        const char* members;
+        std::size_t repeatedRequests;
+    };
+    // Each fault hits the second answer, so a retried request must keep its token; a stall
+    // beyond the request timeout is cut by it and the request sent again.
+    const Case cases[] = {
+        {"stream throttled twice", true, "10",
+         R"("faults": [{"operation": "GetQueryResultsStream", "kind": "too_many_requests", "count": 2, "skip": 1}])",
+         2},
+        {"stream stalled in its first response", true, "10", R"("stream_stall_seconds": 1)", 0},
+        {"stream stalled within the timeout", true, "10",
+         R"("faults": [{"operation": "GetQueryResultsStream", "kind": "stall", "seconds": 1, "skip": 1}])",
+         0},
+        {"stream stalled beyond the timeout", true, "1",
+         R"("faults": [{"operation": "GetQueryResultsStream", "kind": "stall", "seconds": 6, "skip": 1}])",
+         1},
+        {"stream reset in its body", true, "10",
+         R"("faults": [{"operation": "GetQueryResultsStream", "kind": "reset_mid_body", "skip": 1}])", 1},
+        {"page throttled twice", false, "10",
+         R"("faults": [{"operation": "GetQueryResults", "kind": "throttle", "count": 2, "skip": 1}])", 2},
+        {"page stalled within the timeout", false, "10",
+         R"("faults": [{"operation": "GetQueryResults", "kind": "stall", "seconds": 1, "skip": 1}])", 0},
+        {"page stalled beyond the timeout", false, "1",
+         R"("faults": [{"operation": "GetQueryResults", "kind": "stall", "seconds": 6, "skip": 1}])", 1},
+        {"page reset in its body", false, "10",
+         R"("faults": [{"operation": "GetQueryResults", "kind": "reset_mid_body", "skip": 1}])", 1},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<Transport> transports;
+        if (c.isStreamed)
+        {
+            transports.push_back(s_streamed);
+        }
+        else
+        {
+            transports.assign(std::begin(s_pagedTransports), std::end(s_pagedTransports));
+        }
+        for (const Transport& transport : transports)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + transport.name);
+            Set("UseResultsetStreaming", transport.streaming);
+            Set("UseMultipleBuffering", transport.multipleBuffering);
+            Set("RequestTimeout", c.requestTimeout);
+            Reconnect();
+            const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 10 ORDER BY n") + " " +
+                                    std::to_string(&c - cases) + transport.name;
+            const std::size_t logged = LocalDivero::ReadLog().size();
+            const auto start = std::chrono::steady_clock::now();
+            std::vector<std::string> values;
+            RunScripted(sql, R"("page_size": 4, )" + std::string(c.members), values);
+            EXPECT_EQ(DiveroTest::Numbers(10), values);
+            // A stall of 6 s is never waited out.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+            EXPECT_EQ(c.repeatedRequests, RepeatedResultRequestsSince(logged));
+        }
+    }
+}
+
+TEST_F(AODataSource, AFailedSecondPageFailsAfterTheFirstPagesRows)
+{
+    struct Case
+    {
+        const char* name;
+        const char* members;
+        const char* textPart;
+        std::size_t textAt;
+    };
+    const Case cases[] = {
+        {"a 500", R"("faults": [{"operation": "GetQueryResults", "kind": "server_error", "skip": 1}])",
+         "Divero Error No: 130, HTTP Response Code: 500, Exception Name: InternalServerException, Error "
+         "Message: ",
+         0},
+        {"a cut page", R"("malformed_pages": [2])",
+         "HTTP Response Code: 200, Error Message: The results page is not valid JSON", std::string::npos},
+    };
+    for (const Case& c : cases)
+    {
+        for (const Transport& transport : s_pagedTransports)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + transport.name);
+            Set("UseResultsetStreaming", transport.streaming);
+            Set("UseMultipleBuffering", transport.multipleBuffering);
+            Reconnect();
+            const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 10 ORDER BY n") + " " +
+                                    std::to_string(&c - cases) + transport.name;
+            std::vector<std::string> seen;
+            const std::string text = DiveroTest::ThrownText(
+                [&] { RunScripted(sql, R"("page_size": 4, )" + std::string(c.members), seen); }, "HY000",
+                "AODiveroClientError");
+            // Page 1 holds the header and three rows.
+            EXPECT_EQ(DiveroTest::Numbers(3), seen);
+            if (std::string::npos == c.textAt)
+            {
+                EXPECT_NE(std::string::npos, text.find(c.textPart)) << text;
+            }
+            else
+            {
+                EXPECT_EQ(c.textAt, text.find(c.textPart)) << text;
+            }
+            const std::vector<JsonValue> pages = LoggedBodies("GetQueryResults");
+            ASSERT_FALSE(pages.empty());
+            const std::string suffix =
+                " [Execution ID: " + pages.back().View().GetString("QueryExecutionId") + "]";
+            EXPECT_EQ(text.size() - suffix.size(), text.rfind(suffix)) << text;
+        }
+    }
+}
+
+TEST_F(AODataSource, AWrongSecretFailsTheConnectPromptly)
+{
+    Set("PWD", "wR0ngSecretKeyForTheLocalService");
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text =
+        DiveroTest::ThrownText([&] { m_connection->Connect(m_request); }, "28000", "AODiveroClientError");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(std::string::npos, text.find("InvalidSignatureException")) << text;
+    EXPECT_EQ(std::string::npos, text.find("wR0ngSecret")) << text;
+    // Refused once: a wrong signature is not sent again.
+    EXPECT_EQ(1u, Logged("GetCatalogs").size());
+}
+
+TEST_F(AODataSource, ThreeRefusedStreamRequestsFailAfterTheRowsBefore)
+{
+    Set("UseResultsetStreaming", "1");
+    const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 10 ORDER BY n");
+    std::vector<std::string> seen;
+    const std::string text = DiveroTest::ThrownText(
+        [&]
+        {
+            RunScripted(sql,
+                        R"("page_size": 4, "faults": [{"operation": "GetQueryResultsStream",
+                                                       "kind": "too_many_requests", "count": 3, "skip": 1}])",
+                        seen);
+        },
+        "HY000", "AODiveroClientError");
+    // A stream response's header line takes no place among its four rows.
+    EXPECT_EQ(DiveroTest::Numbers(4), seen);
+    EXPECT_EQ(0u, text.find("Divero Error No: 131, HTTP Response Code: 400, Exception Name: "
+                            "TooManyRequestsException, Error Message: "))
+        << text;
+    // The first response, then three attempts at the second.
+    EXPECT_EQ(4u, LoggedStreams().size());
 }

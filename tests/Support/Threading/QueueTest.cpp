@@ -102,3 +102,57 @@ TEST(BoundedSynchronousQueue, ThirdEnqueueBlocksUntilAConsumerDequeues)
     EXPECT_EQ(3, item);
     EXPECT_EQ(0u, queue.GetSize());
 }
+
+TEST(BoundedSynchronousQueue, AnItemWithoutASlotPassesAFullQueueAndGivesNoSlotBack)
+{
+    BoundedSynchronousQueue<std::intptr_t> queue(1);
+    queue.Enqueue(1);
+    queue.EnqueueWithoutSlot(0);
+    queue.EnqueueWithoutSlot(0);
+    EXPECT_EQ(3u, queue.GetSize());
+    std::intptr_t item = -1;
+    queue.Dequeue(item);
+    EXPECT_EQ(1, item);
+    ASSERT_TRUE(queue.Dequeue(item, 20));
+    EXPECT_EQ(0, item);
+    queue.Dequeue(item);
+    EXPECT_EQ(0, item);
+    // Only the one slot that item 1 gave back is free.
+    EXPECT_TRUE(queue.Enqueue(2, 20));
+    EXPECT_FALSE(queue.Enqueue(3, 20));
+    ASSERT_TRUE(queue.Dequeue(item, 20));
+    EXPECT_EQ(2, item);
+    EXPECT_FALSE(queue.Dequeue(item, 20)) << "an empty queue gives nothing in time";
+    EXPECT_EQ(2, item);
+}
+
+TEST(BoundedSynchronousQueue, AWaitForASlotEndsWhenGivenUpOrWhenASlotFrees)
+{
+    BoundedSynchronousQueue<std::intptr_t> queue(1);
+    queue.Enqueue(1);
+    std::atomic<bool> isGivenUp(false);
+    std::thread stopper(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            isGivenUp = true;
+        });
+    EXPECT_FALSE(queue.EnqueueUnless(
+        2, [&] { return isGivenUp.load(); }, 10));
+    stopper.join();
+    EXPECT_EQ(1u, queue.GetSize());
+
+    std::thread consumer(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            std::intptr_t item = 0;
+            queue.Dequeue(item);
+        });
+    EXPECT_TRUE(queue.EnqueueUnless(
+        3, [] { return false; }, 10));
+    consumer.join();
+    std::intptr_t item = 0;
+    queue.Dequeue(item);
+    EXPECT_EQ(3, item);
+}

@@ -27,6 +27,7 @@ class Response:
         self.reset = reset
         self.cut = False
         self.stall = None
+        self.stall_seconds = None
 
 
 def _html_page(status):

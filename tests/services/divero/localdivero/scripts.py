@@ -18,6 +18,7 @@ FAULT_KINDS = {
     "bad_gateway": (502, "BadGatewayException", "Bad gateway."),
     "reset": (0, None, None),
     "reset_mid_body": (0, None, None),
+    "stall": (0, None, None),
 }
 
 
@@ -36,6 +37,9 @@ class Fault:
         status, error, message = FAULT_KINDS[kind]
         self.reset = kind == "reset"
         self.cut = kind == "reset_mid_body"
+        self.stall_seconds = float(plan.get("seconds", 1)) if kind == "stall" else None
+        if self.stall_seconds is not None and self.stall_seconds < 0:
+            raise ValueError("a stall lasts no less than 0 seconds")
         self.status = int(plan.get("status", status))
         self.error = plan.get("error", error)
         self.message = plan.get("message", message)
@@ -54,16 +58,26 @@ class FaultCounter:
             operation = plan.get("operation", default_operation)
             if operation is None:
                 raise ValueError("a fault of a query script names its operation")
-            self._pending.append([operation_name(operation), int(plan.get("count", 1)),
+            skip = int(plan.get("skip", 0))
+            if skip < 0:
+                raise ValueError("a fault skips no fewer than 0 requests")
+            self._pending.append([operation_name(operation), skip, int(plan.get("count", 1)),
                                   Fault(plan)])
 
     def take(self, operation):
+        """The fault for this request of the operation, if any. Every fault still skipping counts
+        the request, whatever answers it, so a skip counts the operation's requests."""
+        chosen = None
         with self._lock:
             for entry in self._pending:
-                if entry[0] == operation and entry[1] > 0:
+                if entry[0] != operation:
+                    continue
+                if entry[1] > 0:
                     entry[1] -= 1
-                    return entry[2]
-        return None
+                elif chosen is None and entry[2] > 0:
+                    entry[2] -= 1
+                    chosen = entry[3]
+        return chosen
 
 
 class Script:

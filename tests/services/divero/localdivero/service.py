@@ -85,20 +85,30 @@ class Service:
     def _fault_response(fault):
         if fault.reset:
             return Response(0, b"", reset=True)
-        if fault.cut:
+        if fault.cut or fault.stall_seconds is not None:
             marker = Response(0, b"")
-            marker.cut = True
+            marker.cut = fault.cut
+            marker.stall_seconds = fault.stall_seconds
             return marker
         return error_response(ApiError(fault.status, fault.error, fault.message, fault.form))
 
     @staticmethod
-    def _after_fault(faulted, answer):
-        """A fault's answer, or the operation's answer (answer()), cut if the fault says so."""
-        if faulted is not None and not faulted.cut:
+    def _is_marker(faulted):
+        """A fault that shapes the operation's own answer rather than replacing it."""
+        return faulted is not None and (faulted.cut or faulted.stall_seconds is not None)
+
+    @classmethod
+    def _after_fault(cls, faulted, answer):
+        """A fault's answer, or the operation's answer (answer()), cut or stalled halfway through
+        its body if the fault says so."""
+        if faulted is not None and not cls._is_marker(faulted):
             return faulted
         response = answer()
         if faulted is not None:
-            response.cut = True
+            response.cut = faulted.cut
+            if faulted.stall_seconds is not None:
+                response.stall = (len(response.body) // 2,
+                                  min(faulted.stall_seconds, _MAX_DELAY_SECONDS))
         return response
 
     def _operation_scripts(self, operation, request):
@@ -363,7 +373,7 @@ class Service:
             params = dict(urllib.parse.parse_qsl(query, keep_blank_values=True))
             max_results = validation.check_stream_parameters(params)
             faulted = self._operation_faults(STREAM_OPERATION, params)
-            if faulted is not None and not faulted.cut:
+            if faulted is not None and not self._is_marker(faulted):
                 return faulted
             found = self.queries.find(params["QueryExecutionId"])
             refused = found.plan.get("refuse_stream")

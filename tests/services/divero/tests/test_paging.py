@@ -113,6 +113,33 @@ class PagingTest(unittest.TestCase):
         self.assertEqual(13, len(lines), "metadata, header, ten rows and the token")
         self.assertEqual({"data": [{"varCharValue": "n"}]}, json.loads(lines[1]))
 
+    def test_a_stall_fault_pauses_the_chosen_request_halfway(self):
+        sql = unique_sql("SELECT n FROM numbers WHERE n <= 10")
+        faults = [{"operation": "GetQueryResults", "kind": "stall", "seconds": 1, "skip": 1},
+                  {"operation": "GetQueryResultsStream", "kind": "stall", "seconds": 1}]
+        with self.divero.script({"match": sql, "page_size": 4, "faults": faults}):
+            query_id, _ = self.divero.run(sql)
+        timings = []
+
+        def timed(read):
+            began = time.monotonic()
+            answer = read()
+            timings.append(time.monotonic() - began)
+            return answer
+
+        first = timed(lambda: self.divero.call("GetQueryResults", {"QueryExecutionId": query_id}))
+        second_page = {"QueryExecutionId": query_id, "NextToken": first.json()["NextToken"]}
+        second = timed(lambda: self.divero.call("GetQueryResults", second_page))
+        again = timed(lambda: self.divero.call("GetQueryResults", second_page))
+        stalled_stream = timed(lambda: self.divero.stream(query_id))
+        stream = timed(lambda: self.divero.stream(query_id))
+        self.assertEqual(second.text, again.text, "the stalled answer arrives whole")
+        self.assertEqual(stalled_stream.text, stream.text)
+        self.assertEqual(["4", "5", "6", "7"],
+                         [values(r)[0] for r in second.json()["ResultSet"]["Rows"]])
+        stalled = [t >= 0.9 for t in timings]
+        self.assertEqual([False, True, False, True, False], stalled, timings)
+
     def test_connection_reset_in_the_middle_of_a_page(self):
         sql = unique_sql("SELECT n FROM numbers WHERE n <= 300")
         faults = [{"operation": "GetQueryResults", "kind": "reset_mid_body"},

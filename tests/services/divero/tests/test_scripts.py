@@ -105,6 +105,40 @@ class ScriptTest(unittest.TestCase):
                 self.assertEqual([status] * count + [200], [a.status for a in answers])
                 self.assertEqual([error] * count + [None], [a.error for a in answers])
 
+    def test_skipped_requests_before_a_fault(self):
+        sql = unique_sql("SELECT n FROM numbers WHERE n <= 10")
+        faults = [{"operation": "GetQueryResults", "kind": "server_error", "skip": 1},
+                  {"operation": "GetQueryResultsStream", "kind": "too_many_requests",
+                   "skip": 2, "count": 2}]
+        with self.divero.script({"match": sql, "page_size": 4, "faults": faults}):
+            query_id, _ = self.divero.run(sql)
+        first = self.divero.call("GetQueryResults", {"QueryExecutionId": query_id})
+        self.assertEqual(200, first.status, "the skipped first page")
+        second_page = {"QueryExecutionId": query_id, "NextToken": first.json()["NextToken"]}
+        self.assertEqual([500, 200], [self.divero.call("GetQueryResults", second_page).status
+                                      for _ in range(2)], "page 2 fails once, then is answered")
+        streams = [self.divero.stream(query_id) for _ in range(5)]
+        self.assertEqual([200, 200, 400, 400, 200], [a.status for a in streams])
+        self.assertEqual("TooManyRequestsException", streams[2].error)
+
+    def test_each_fault_counts_requests_for_its_skip(self):
+        sql = unique_sql("SELECT 11")
+        faults = [{"operation": "GetQueryExecution", "kind": "throttle", "count": 1},
+                  {"operation": "GetQueryExecution", "kind": "unavailable", "skip": 2}]
+        with self.divero.script({"match": sql, "faults": faults}):
+            query_id = self.divero.start(sql)
+            answers = [self.divero.call("GetQueryExecution", {"QueryExecutionId": query_id})
+                       for _ in range(4)]
+        self.assertEqual([400, 200, 503, 200], [a.status for a in answers])
+
+    def test_a_negative_skip_leaves_the_script_out(self):
+        sql = unique_sql("SELECT 12")
+        faults = [{"operation": "GetQueryResults", "kind": "server_error", "skip": -1}]
+        with self.divero.script({"match": sql, "faults": faults}):
+            query_id, _ = self.divero.run(sql)
+            answer = self.divero.call("GetQueryResults", {"QueryExecutionId": query_id})
+        self.assertEqual(200, answer.status)
+
     def test_dropped_connection(self):
         sql = unique_sql("SELECT 7")
         faults = [{"operation": "GetQueryResults", "kind": "reset"}]
