@@ -4,7 +4,7 @@
 #include "Divero/API/AOClient.h"
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/Core/DiveroSettings.h"
-#include "ServiceClients/Service/LocalDivero.h"
+#include "fakes/ServiceClients/LocalDivero.h"
 #include "fakes/Support/RecordingLogger.h"
 
 #include <gtest/gtest.h>
