@@ -1,7 +1,7 @@
 // The Divero data source through the data store interface alone: driver, environment, connection, statement,
 // engine.
 #include "AOCellText.h"
-#include "AOServiceHarness.h"
+#include "AODataSourceHarness.h"
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/DSIDriverFactory.h"
 #include "DSI/DSIDriverPropertyKey.h"
@@ -27,86 +27,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace
 {
-class AODataSource : public DiveroTest::AOServiceHarness
+class AODataSource : public DiveroTest::AODataSourceHarness
 {
-protected:
-    AODataSource()
-    {
-        DSI::Fake::FakeDataSourceConfig::Get().m_driverFactory = Divero::CreateDiveroDriver;
-        std::uint64_t instanceId = 0;
-        m_driver.reset(DSI::DSIDriverFactory(instanceId));
-        m_instanceId = instanceId;
-        m_environment.reset(m_driver->CreateEnvironment());
-        // What the ODBC layer sets on every environment: an ODBC client.
-        m_environment->SetProperty(DSI::DSI_ENV_API, Support::AttributeData::MakeNewInt32AttributeData(0));
-        m_connection.reset(m_environment->CreateConnection());
-        const LocalDivero::Service& service = LocalDivero::Get();
-        Set("AwsRegion", service.region);
-        Set("EndpointOverride", service.endpoint + m_basePath);
-        Set("StreamingEndpointOverride", service.streamEndpoint + m_basePath);
-        Set("TrustedCerts", service.caFile);
-        Set("AuthenticationType", "IAM Credentials");
-        Set("UID", service.accessKeyId);
-        Set("PWD", service.secretAccessKey);
-    }
-
-    ~AODataSource() override
-    {
-        m_executor.reset();
-        m_engine.reset();
-        m_statement.reset();
-        m_connection.reset();
-        m_environment.reset();
-        m_driver.reset();
-        DSI::Fake::FakeDataSourceConfig::Reset();
-    }
-
-    void Set(const std::string& in_key, const std::string& in_value)
-    {
-        m_request.m_settings[Support::orlek_wstring(in_key)] =
-            Support::Variant(Support::orlek_wstring(in_value));
-    }
-
-    // Connects, then prepares the text for a direct execution.
-    void Prepare(const std::string& in_sql)
-    {
-        if (!m_statement)
-        {
-            m_connection->Connect(m_request);
-            m_statement.reset(m_connection->CreateStatement());
-            m_engine.reset(m_statement->CreateDataEngine());
-            m_engine->SetDirectExecute();
-        }
-        m_executor.reset();
-        m_executor.reset(m_engine->Prepare(Support::orlek_wstring(
-            in_sql.data(), static_cast<std::int32_t>(in_sql.size()), Support::ENC_UTF8)));
-    }
-
-    DSI::IResult& Execute()
-    {
-        m_executor->Execute(nullptr, nullptr, nullptr, nullptr);
-        m_executor->GetResults()->Reset();
-        return *m_executor->GetResults()->GetCurrentResult();
-    }
-
-    std::vector<std::string> StartedQueries() const
-    {
-        std::vector<std::string> queries;
-        for (const JsonValue& body : LoggedBodies("StartQueryExecution"))
-        {
-            queries.push_back(body.View().GetString("QueryString"));
-        }
-        return queries;
-    }
-
-    std::unique_ptr<DSI::IDriver> m_driver;
-    std::uint64_t m_instanceId = 0;
-    std::unique_ptr<DSI::IEnvironment> m_environment;
-    std::unique_ptr<DSI::IConnection> m_connection;
-    DSI::Fake::FakeConnectionSettingsRequest m_request;
-    std::unique_ptr<DSI::IStatement> m_statement;
-    std::unique_ptr<DSI::IDataEngine> m_engine;
-    std::unique_ptr<DSI::IQueryExecutor> m_executor;
 };
 }  // namespace
 
