@@ -40,6 +40,27 @@ bool IsGlueAuthenticationError(std::int32_t in_errorType)
                              CoreErrors::SIGNATURE_DOES_NOT_MATCH, CoreErrors::INVALID_ACCESS_KEY_ID});
 }
 
+// Sends the request page after page, each with the previous answer's token,
+// until an answer carries none; a failed answer goes to in_fail, which throws.
+template <typename t_Request, typename t_Send, typename t_Fail, typename t_Read>
+void FollowPages(t_Request& io_request, t_Send in_send, t_Fail in_fail, t_Read in_read)
+{
+    for (;;)
+    {
+        const auto outcome = in_send(io_request);
+        if (!outcome.IsSuccess())
+        {
+            in_fail(outcome.GetError());
+        }
+        in_read(outcome.GetResult());
+        if (outcome.GetResult().GetNextToken().empty())
+        {
+            return;
+        }
+        io_request.SetNextToken(outcome.GetResult().GetNextToken());
+    }
+}
+
 // Names go between the backquotes as they are: the service's answer to an odd name is the result.
 std::string BackQuoted(const std::string& in_name)
 {
@@ -108,25 +129,20 @@ std::vector<std::string> AOClient::FetchSchemasWithGlue()
     std::vector<std::string> schemas;
     Aws::Glue::Model::GetDatabasesRequest request;
     request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_SIZE));
-    for (;;)
-    {
-        Aws::Glue::Model::GetDatabasesOutcome outcome =
-            AO_GLUE_CALL("GetDatabases", m_glueClient->GetDatabases(request));
-        if (!outcome.IsSuccess())
+    FollowPages(
+        request,
+        [&](const Aws::Glue::Model::GetDatabasesRequest& in_request)
+        { return AO_GLUE_CALL("GetDatabases", m_glueClient->GetDatabases(in_request)); },
+        [&](const Aws::Client::AWSError<Aws::Glue::GlueErrors>& in_error) { ThrowGlueCatalogCallError(*this, in_error); },
+        [&](const Aws::Glue::Model::GetDatabasesResult& in_page)
         {
-            ThrowGlueCatalogCallError(*this, outcome.GetError());
-        }
-        m_settings.m_connectionTest = false;
-        for (const Aws::Glue::Model::Database& database : outcome.GetResult().GetDatabaseList())
-        {
-            schemas.push_back(database.GetName());
-        }
-        if (outcome.GetResult().GetNextToken().empty())
-        {
-            return schemas;
-        }
-        request.SetNextToken(outcome.GetResult().GetNextToken());
-    }
+            m_settings.m_connectionTest = false;
+            for (const Aws::Glue::Model::Database& database : in_page.GetDatabaseList())
+            {
+                schemas.push_back(database.GetName());
+            }
+        });
+    return schemas;
 }
 
 void AOClient::FetchSchemasWithProxyApi(const AOCatalog& in_catalog,
@@ -135,25 +151,21 @@ void AOClient::FetchSchemasWithProxyApi(const AOCatalog& in_catalog,
     AO_CLIENT_ENTRANCE("FetchSchemasWithProxyApi");
     Aws::Divero::Model::GetNamespacesRequest request;
     request.SetCatalogId(in_catalog.m_id);
-    for (;;)
-    {
-        Aws::Divero::Model::GetNamespacesOutcome outcome =
-            AO_DIVERO_CALL("GetNamespaces", m_diveroClient->GetNamespaces(request));
-        if (!outcome.IsSuccess())
+    FollowPages(
+        request,
+        [&](const Aws::Divero::Model::GetNamespacesRequest& in_request)
+        { return AO_DIVERO_CALL("GetNamespaces", m_diveroClient->GetNamespaces(in_request)); },
+        [&](const Aws::Client::AWSError<Aws::Divero::DiveroErrors>& in_error)
+        { ThrowDiveroCatalogCallError(*this, in_error); },
+        [&](const Aws::Divero::Model::GetNamespacesResult& in_page)
         {
-            ThrowDiveroCatalogCallError(*this, outcome.GetError());
-        }
-        m_settings.m_connectionTest = false;
-        for (const Aws::Divero::Model::Namespace& schema : outcome.GetResult().GetNamespaceList())
-        {
-            io_schemas.TakeOwnership(new AOSchemaMetadata(in_catalog.m_name, in_catalog.m_id, schema.GetName()));
-        }
-        if (outcome.GetResult().GetNextToken().empty())
-        {
-            return;
-        }
-        request.SetNextToken(outcome.GetResult().GetNextToken());
-    }
+            m_settings.m_connectionTest = false;
+            for (const Aws::Divero::Model::Namespace& schema : in_page.GetNamespaceList())
+            {
+                io_schemas.TakeOwnership(
+                    new AOSchemaMetadata(in_catalog.m_name, in_catalog.m_id, schema.GetName()));
+            }
+        });
 }
 
 std::vector<std::string> AOClient::GetTables(const AOCatalog& in_catalog, const std::string& in_schema)
@@ -179,23 +191,19 @@ std::vector<std::string> AOClient::FetchTablesWithGlue(const std::string& in_sch
     Aws::Glue::Model::GetTablesRequest request;
     request.SetDatabaseName(in_schema);
     request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_SIZE));
-    for (;;)
-    {
-        Aws::Glue::Model::GetTablesOutcome outcome = AO_GLUE_CALL("GetTables", m_glueClient->GetTables(request));
-        if (!outcome.IsSuccess())
+    FollowPages(
+        request,
+        [&](const Aws::Glue::Model::GetTablesRequest& in_request)
+        { return AO_GLUE_CALL("GetTables", m_glueClient->GetTables(in_request)); },
+        [&](const Aws::Client::AWSError<Aws::Glue::GlueErrors>& in_error) { ThrowGlueCatalogCallError(*this, in_error); },
+        [&](const Aws::Glue::Model::GetTablesResult& in_page)
         {
-            ThrowGlueCatalogCallError(*this, outcome.GetError());
-        }
-        for (const Aws::Glue::Model::Table& table : outcome.GetResult().GetTableList())
-        {
-            tables.push_back(table.GetName());
-        }
-        if (outcome.GetResult().GetNextToken().empty())
-        {
-            return tables;
-        }
-        request.SetNextToken(outcome.GetResult().GetNextToken());
-    }
+            for (const Aws::Glue::Model::Table& table : in_page.GetTableList())
+            {
+                tables.push_back(table.GetName());
+            }
+        });
+    return tables;
 }
 
 std::vector<std::string> AOClient::FetchTablesWithQuery(const std::string& in_schema)
@@ -212,24 +220,20 @@ std::vector<std::string> AOClient::FetchTablesWithProxyApi(const std::string& in
     Aws::Divero::Model::GetTablesRequest request;
     request.SetCatalogId(in_catalogId);
     request.SetNamespaceName(in_schema);
-    for (;;)
-    {
-        Aws::Divero::Model::GetTablesOutcome outcome =
-            AO_DIVERO_CALL("GetTables", m_diveroClient->GetTables(request));
-        if (!outcome.IsSuccess())
+    FollowPages(
+        request,
+        [&](const Aws::Divero::Model::GetTablesRequest& in_request)
+        { return AO_DIVERO_CALL("GetTables", m_diveroClient->GetTables(in_request)); },
+        [&](const Aws::Client::AWSError<Aws::Divero::DiveroErrors>& in_error)
+        { ThrowDiveroCatalogCallError(*this, in_error); },
+        [&](const Aws::Divero::Model::GetTablesResult& in_page)
         {
-            ThrowDiveroCatalogCallError(*this, outcome.GetError());
-        }
-        for (const Aws::Divero::Model::Table& table : outcome.GetResult().GetTableList())
-        {
-            tables.push_back(table.GetName());
-        }
-        if (outcome.GetResult().GetNextToken().empty())
-        {
-            return tables;
-        }
-        request.SetNextToken(outcome.GetResult().GetNextToken());
-    }
+            for (const Aws::Divero::Model::Table& table : in_page.GetTableList())
+            {
+                tables.push_back(table.GetName());
+            }
+        });
+    return tables;
 }
 
 void AOClient::GetTablesMetadata(const AOCatalog& in_catalog, const std::string& in_schema,

@@ -49,39 +49,33 @@ void AOColumnsMetadataSource::InitMetadata(const DSI::DSIMetadataFilter* in_cata
                                            const DSI::DSIMetadataFilter* in_columnFilter, AOClient& in_client)
 {
     LogEntrance("InitMetadata");
-    for (const AOCatalog& catalog : in_client.GetCatalogs())
+    ForEachMatchingSchema(in_client, in_catalogFilter, in_schemaFilter,
+                          [&](const AOCatalog& in_catalog, const std::string& in_schema)
+                          {
+                              for (const std::string& table : in_client.GetTables(in_catalog, in_schema))
+                              {
+                                  if (Passes(in_tableFilter, table))
+                                  {
+                                      AddMatchingColumns(in_client, in_catalog, in_schema, table, in_columnFilter);
+                                  }
+                              }
+                          });
+    m_cursor = 0;
+}
+
+void AOColumnsMetadataSource::AddMatchingColumns(AOClient& io_client, const AOCatalog& in_catalog,
+                                                 const std::string& in_schema, const std::string& in_table,
+                                                 const DSI::DSIMetadataFilter* in_columnFilter)
+{
+    Support::AutoVector<AOColumnMetadata> columns;
+    io_client.GetColumnsMetadata(in_catalog, in_schema, in_table, columns);
+    for (AOColumnMetadata* column : columns)
     {
-        if (!Passes(in_catalogFilter, catalog.m_name))
+        if (Passes(in_columnFilter, ToUtf8(column->m_columnName)))
         {
-            continue;
-        }
-        Support::AutoVector<AOSchemaMetadata> schemas;
-        in_client.GetSchemas(catalog, schemas);
-        for (const AOSchemaMetadata* schema : schemas)
-        {
-            if (!Passes(in_schemaFilter, schema->m_schemaName))
-            {
-                continue;
-            }
-            for (const std::string& table : in_client.GetTables(catalog, schema->m_schemaName))
-            {
-                if (!Passes(in_tableFilter, table))
-                {
-                    continue;
-                }
-                Support::AutoVector<AOColumnMetadata> columns;
-                in_client.GetColumnsMetadata(catalog, schema->m_schemaName, table, columns);
-                for (AOColumnMetadata* column : columns)
-                {
-                    if (Passes(in_columnFilter, ToUtf8(column->m_columnName)))
-                    {
-                        m_records.TakeOwnership(new AOColumnMetadata(std::move(*column)));
-                    }
-                }
-            }
+            m_records.TakeOwnership(new AOColumnMetadata(std::move(*column)));
         }
     }
-    m_cursor = 0;
 }
 
 std::int32_t AOColumnsMetadataSource::CharacterLength() const

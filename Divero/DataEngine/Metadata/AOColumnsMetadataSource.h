@@ -4,6 +4,7 @@
 #include "Divero/API/AOMetadataRecords.h"
 #include "Divero/DataEngine/Metadata/AORecordMetadataSource.h"
 
+#include <string>
 #include <vector>
 
 namespace Orlek
@@ -37,6 +38,10 @@ public:
                       AOClient& in_client);
 
 private:
+    // Keeps the table's columns that the column filter lets through.
+    void AddMatchingColumns(AOClient& io_client, const AOCatalog& in_catalog, const std::string& in_schema,
+                            const std::string& in_table, const DSI::DSIMetadataFilter* in_columnFilter);
+
     // Writes a numeric column of the current row.
     void OutputNumericColumn(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data);
 

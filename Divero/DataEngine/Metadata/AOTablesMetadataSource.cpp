@@ -32,31 +32,19 @@ void AOTablesMetadataSource::InitMetadata(const DSI::DSIMetadataFilter* in_catal
                                           const DSI::DSIMetadataFilter* in_tableFilter, AOClient& in_client)
 {
     LogEntrance("InitMetadata");
-    for (const AOCatalog& catalog : in_client.GetCatalogs())
-    {
-        if (!Passes(in_catalogFilter, catalog.m_name))
-        {
-            continue;
-        }
-        Support::AutoVector<AOSchemaMetadata> schemas;
-        in_client.GetSchemas(catalog, schemas);
-        for (const AOSchemaMetadata* schema : schemas)
-        {
-            if (!Passes(in_schemaFilter, schema->m_schemaName))
-            {
-                continue;
-            }
-            Support::AutoVector<AOTableMetadata> tables;
-            in_client.GetTablesMetadata(catalog, schema->m_schemaName, tables);
-            for (AOTableMetadata* table : tables)
-            {
-                if (Passes(in_tableFilter, table->m_tableName))
-                {
-                    m_records.TakeOwnership(new AOTableMetadata(std::move(*table)));
-                }
-            }
-        }
-    }
+    ForEachMatchingSchema(in_client, in_catalogFilter, in_schemaFilter,
+                          [&](const AOCatalog& in_catalog, const std::string& in_schema)
+                          {
+                              Support::AutoVector<AOTableMetadata> tables;
+                              in_client.GetTablesMetadata(in_catalog, in_schema, tables);
+                              for (AOTableMetadata* table : tables)
+                              {
+                                  if (Passes(in_tableFilter, table->m_tableName))
+                                  {
+                                      m_records.TakeOwnership(new AOTableMetadata(std::move(*table)));
+                                  }
+                              }
+                          });
     m_cursor = 0;
 }
 

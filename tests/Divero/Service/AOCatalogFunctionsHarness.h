@@ -69,18 +69,7 @@ protected:
     }
 
     // Every request of this test on the API port, in arrival order.
-    std::vector<Aws::Utils::Json::JsonValue> LoggedAll() const
-    {
-        std::vector<Aws::Utils::Json::JsonValue> chosen;
-        for (Aws::Utils::Json::JsonValue& entry : LocalDivero::ReadLog())
-        {
-            if (("api" == entry.View().GetString("port")) && (m_path == entry.View().GetString("path")))
-            {
-                chosen.push_back(std::move(entry));
-            }
-        }
-        return chosen;
-    }
+    std::vector<Aws::Utils::Json::JsonValue> LoggedAll() const { return LoggedOn("api"); }
 
     // The targets of this test's requests from the given one on.
     std::vector<std::string> LoggedTargets(std::size_t in_from) const

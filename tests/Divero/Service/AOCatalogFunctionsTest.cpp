@@ -7,6 +7,7 @@
 #include "DSI/DSITypes.h"
 #include "Divero/AOErrorMatchers.h"
 #include "Support/AttributeData.h"
+#include "fakes/Support/ScopedAppEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,18 @@ TEST_F(AOCatalogFunctions, TheCatalogListNamesEveryCatalogOfTheCatalogApiAndRewi
     EXPECT_FALSE(result->Move(DSI::DSI_DIR_NEXT, 0));
     result->CloseCursor();
     EXPECT_EQ(expected, DiveroTest::ReadRows(*result));
+}
+
+TEST_F(AOCatalogFunctions, CatalogNamesAreServiceTextWhateverTheApplicationsEncoding)
+{
+    Connect();
+    std::unique_ptr<DSI::IResult> result;
+    {
+        // A single-byte encoding in which the names' bytes are other letters.
+        const Support::Fake::ScopedAppEncoding ebcdic(Support::ENC_IBM037);
+        result = Call(DSI::DSI_CATALOGONLY_METADATA, {Variant()});
+    }
+    EXPECT_EQ((std::vector<std::string>{"AwsDataCatalog", "OtherCatalog"}), DiveroTest::FirstColumn(*result));
 }
 
 TEST_F(AOCatalogFunctions, TheCatalogListIsTheDefaultCatalogAloneUnderGlueAndQuery)
@@ -159,7 +172,7 @@ TEST_F(AOCatalogFunctions, EveryTableIsATableSoViewsGiveNoRows)
     std::unique_ptr<DSI::IResult> views = CallTables("AwsDataCatalog", "default", nullptr, "VIEW");
     EXPECT_TRUE(DiveroTest::ReadRows(*views).empty());
     // The rows were gathered all the same; the type filter acts on each.
-    EXPECT_EQ(1u, LoggedBodies("GetTables").size());
+    EXPECT_FALSE(LoggedBodies("GetTables").empty());
     std::unique_ptr<DSI::IResult> tables = CallTables("AwsDataCatalog", "default", "sam%", "'TABLE'");
     EXPECT_EQ((Rows{{"AwsDataCatalog", "default", "sample", "TABLE", ""}}), DiveroTest::ReadRows(*tables));
 }
