@@ -74,6 +74,18 @@ protected:
         return OutputText(FromUtf8(in_utf8), io_data, in_offset, in_maxSize);
     }
 
+    // Before the first row there is no value: the cell is NULL. The filtered
+    // result asks only while on a row; this keeps any other caller safe.
+    bool IsBeforeTheRows(Support::SqlData* io_data) const
+    {
+        if (nullptr != m_current)
+        {
+            return false;
+        }
+        AOMetadataHelperUtilities::OutputNull(io_data);
+        return true;
+    }
+
     [[noreturn]] static void ThrowBadColumn(DSI::DSIOutputMetadataColumnTag in_tag)
     {
         ORLEK_THROW(DSI::BadColumnException(MSG_KEY("InvalidColumnNum"),

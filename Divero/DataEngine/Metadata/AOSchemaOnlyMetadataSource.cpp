@@ -29,6 +29,10 @@ bool AOSchemaOnlyMetadataSource::GetMetadata(DSI::DSIOutputMetadataColumnTag in_
     {
         ThrowBadColumn(in_tag);
     }
+    if (IsBeforeTheRows(io_data))
+    {
+        return false;
+    }
     return OutputText(m_current->m_schemaName, io_data, in_offset, in_maxSize);
 }
 }  // namespace Divero

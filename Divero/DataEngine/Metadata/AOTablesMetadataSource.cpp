@@ -52,6 +52,10 @@ bool AOTablesMetadataSource::GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag,
                                          std::int64_t in_offset, std::int64_t in_maxSize)
 {
     LogEntrance("GetMetadata");
+    if (IsBeforeTheRows(io_data))
+    {
+        return false;
+    }
     switch (in_tag)
     {
         case DSI::DSI_TAG_TABLE_CAT:

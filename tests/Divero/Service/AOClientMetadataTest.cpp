@@ -7,8 +7,15 @@
 #include "Divero/AOErrorMatchers.h"
 #include "Divero/DataEngine/Metadata/AOTablesMetadataSource.h"
 #include "Divero/DataEngine/Metadata/AOTypeInfoMetadataSource.h"
+#include "Support/AutoPtr.h"
+#include "Support/SqlData.h"
+#include "Support/SqlDataFactory.h"
+#include "Support/SqlTypeMetadata.h"
+#include "Support/SqlTypeMetadataFactory.h"
 
 #include <gtest/gtest.h>
+
+#include <sqlext.h>
 
 #include <memory>
 #include <string>
@@ -137,6 +144,14 @@ TEST_F(AOClientMetadata, SourcesMoveOnlyForwardAndServeOnlyTheirColumns)
     Divero::AOTablesMetadataSource tables(nullptr, {}, client.get());
     std::vector<DSI::DSIMetadataFilter*> noFilters;
     tables.PassdownFilters(noFilters);
+    // Before the first row a value is NULL.
+    Support::SqlTypeMetadataFactory typeFactory;
+    Support::AutoPtr<Support::SqlTypeMetadata> textType(
+        typeFactory.CreateNewSqlTypeMetadata(SQL_WVARCHAR, false, Support::TDW_BUFFER_OWNED));
+    Support::SqlDataFactory values;
+    Support::AutoPtr<Support::SqlData> value(values.CreateNewSqlData(textType.Get()));
+    EXPECT_FALSE(tables.GetMetadata(DSI::DSI_TAG_TABLE_NAME, value.Get(), 0, -1));
+    EXPECT_TRUE(value->IsNull());
     DiveroTest::ExpectError([&] { tables.Move(DSI::DSI_DIR_PRIOR, 0); }, "HY000",
                             "AOResultSetTraverseDirNotSupported");
     ASSERT_TRUE(tables.Move(DSI::DSI_DIR_NEXT, 0));
