@@ -108,13 +108,15 @@ public:
     std::vector<std::string> FetchSchemasWithGlue();
 
     // Divero's namespaces of the catalog, page by page; each page clears the settings' connection test.
-    void FetchSchemasWithProxyApi(const AOCatalog& in_catalog, Support::AutoVector<AOSchemaMetadata>& io_schemas);
+    void FetchSchemasWithProxyApi(const AOCatalog& in_catalog,
+                                  Support::AutoVector<AOSchemaMetadata>& io_schemas);
 
     // The table names of the schema; nothing under Auto.
     std::vector<std::string> GetTables(const AOCatalog& in_catalog, const std::string& in_schema);
     std::vector<std::string> FetchTablesWithGlue(const std::string& in_schema);
     std::vector<std::string> FetchTablesWithQuery(const std::string& in_schema);
-    std::vector<std::string> FetchTablesWithProxyApi(const std::string& in_catalogId, const std::string& in_schema);
+    std::vector<std::string> FetchTablesWithProxyApi(const std::string& in_catalogId,
+                                                     const std::string& in_schema);
 
     // Appends one record per table of the schema, of type "TABLE" whatever the
     // service says; Glue and Query name the catalog "AwsDataCatalog".
@@ -123,8 +125,8 @@ public:
 
     // Appends the table's columns, partition keys last, numbered from 1;
     // Auto reads them as Query does.
-    void GetColumnsMetadata(const AOCatalog& in_catalog, const std::string& in_schema, const std::string& in_table,
-                            Support::AutoVector<AOColumnMetadata>& io_columns);
+    void GetColumnsMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
+                            const std::string& in_table, Support::AutoVector<AOColumnMetadata>& io_columns);
     void GetColumnsMetadataWithGlue(const std::string& in_schema, const std::string& in_table,
                                     Support::AutoVector<AOColumnMetadata>& io_columns);
     // The DESCRIBE lines up to the first without a name (the partition block that repeats the keys).
@@ -135,15 +137,18 @@ public:
                                         Support::AutoVector<AOColumnMetadata>& io_columns);
 
     Aws::Glue::Model::Table FetchTable(const std::string& in_schema, const std::string& in_table);
-    Aws::Divero::Model::Table FetchTableWithProxyApi(const std::string& in_catalogId, const std::string& in_schema,
+    Aws::Divero::Model::Table FetchTableWithProxyApi(const std::string& in_catalogId,
+                                                     const std::string& in_schema,
                                                      const std::string& in_table);
 
     // Derives the column's SQL type, canonical type name, precision, scale and
     // lengths from the Divero type text and the settings, and appends it with
     // the next ordinal position.
-    void AddColumnMetadata(const std::string& in_catalog, const std::string& in_schema, const std::string& in_table,
-                           const std::string& in_column, const std::string& in_comment, std::int32_t& io_ordinal,
-                           const std::string& in_typeName, Support::AutoVector<AOColumnMetadata>& io_columns) const;
+    void AddColumnMetadata(const std::string& in_catalog, const std::string& in_schema,
+                           const std::string& in_table, const std::string& in_column,
+                           const std::string& in_comment, std::int32_t& io_ordinal,
+                           const std::string& in_typeName,
+                           Support::AutoVector<AOColumnMetadata>& io_columns) const;
 
     // The first value of every row of the statement's result, run in "AwsDataCatalog".
     std::vector<std::string> GetMetadataStringResults(const std::string& in_sql);
@@ -190,8 +195,9 @@ public:
 private:
     // Runs the statement in "AwsDataCatalog" with a context and a buffer of its
     // own and hands every page, its fetch error thrown first, to the callable.
-    void ForEachMetadataPage(const std::string& in_sql,
-                             const std::function<void(AOResultSetBuffer&, const AOExecutionContext&)>& in_handlePage);
+    void ForEachMetadataPage(
+        const std::string& in_sql,
+        const std::function<void(AOResultSetBuffer&, const AOExecutionContext&)>& in_handlePage);
 
     void BuildClients();
     void RunConnectChecks(const Aws::Client::ClientConfiguration& in_glueConfiguration,

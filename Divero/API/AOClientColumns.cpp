@@ -41,8 +41,8 @@ void AddTableColumns(const AOClient& in_client, const std::string& in_catalog, c
     {
         for (const auto& column : *columns)
         {
-            in_client.AddColumnMetadata(in_catalog, in_schema, in_table, column.GetName(), column.GetComment(),
-                                        ordinal, column.GetType(), io_columns);
+            in_client.AddColumnMetadata(in_catalog, in_schema, in_table, column.GetName(),
+                                        column.GetComment(), ordinal, column.GetType(), io_columns);
         }
     }
 }
@@ -63,7 +63,8 @@ bool IsTabForm(AOResultSetBuffer& io_buffer)
 }  // namespace
 
 void AOClient::GetColumnsMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
-                                  const std::string& in_table, Support::AutoVector<AOColumnMetadata>& io_columns)
+                                  const std::string& in_table,
+                                  Support::AutoVector<AOColumnMetadata>& io_columns)
 {
     AO_CLIENT_ENTRANCE("GetColumnsMetadata");
     switch (m_settings.m_metadataRetrievalMethod)
@@ -72,7 +73,8 @@ void AOClient::GetColumnsMetadata(const AOCatalog& in_catalog, const std::string
             GetColumnsMetadataWithGlue(in_schema, in_table, io_columns);
             return;
         case AO_METADATA_PROXY_API:
-            GetColumnsMetadataWithProxyApi(in_catalog.m_name, in_catalog.m_id, in_schema, in_table, io_columns);
+            GetColumnsMetadataWithProxyApi(in_catalog.m_name, in_catalog.m_id, in_schema, in_table,
+                                           io_columns);
             return;
         default:
             GetColumnsMetadataWithQuery(in_schema, in_table, io_columns);
@@ -84,11 +86,13 @@ void AOClient::GetColumnsMetadataWithGlue(const std::string& in_schema, const st
                                           Support::AutoVector<AOColumnMetadata>& io_columns)
 {
     AO_CLIENT_ENTRANCE("GetColumnsMetadataWithGlue");
-    AddTableColumns(*this, DEFAULT_CATALOG_NAME, in_schema, in_table, FetchTable(in_schema, in_table), io_columns);
+    AddTableColumns(*this, DEFAULT_CATALOG_NAME, in_schema, in_table, FetchTable(in_schema, in_table),
+                    io_columns);
 }
 
-void AOClient::GetColumnsMetadataWithProxyApi(const std::string& in_catalogName, const std::string& in_catalogId,
-                                              const std::string& in_schema, const std::string& in_table,
+void AOClient::GetColumnsMetadataWithProxyApi(const std::string& in_catalogName,
+                                              const std::string& in_catalogId, const std::string& in_schema,
+                                              const std::string& in_table,
                                               Support::AutoVector<AOColumnMetadata>& io_columns)
 {
     AO_CLIENT_ENTRANCE("GetColumnsMetadataWithProxyApi");
@@ -151,7 +155,8 @@ Aws::Divero::Model::Table AOClient::FetchTableWithProxyApi(const std::string& in
     request.SetCatalogId(in_catalogId);
     request.SetNamespaceName(in_schema);
     request.SetName(in_table);
-    Aws::Divero::Model::GetTableOutcome outcome = AO_DIVERO_CALL("GetTable", m_diveroClient->GetTable(request));
+    Aws::Divero::Model::GetTableOutcome outcome =
+        AO_DIVERO_CALL("GetTable", m_diveroClient->GetTable(request));
     if (!outcome.IsSuccess())
     {
         ThrowDiveroCatalogCallError(*this, outcome.GetError());
@@ -215,22 +220,25 @@ void AOClient::ParseColumnsMetadataResultFromQuery(AOResultSetBuffer& io_buffer,
             if (values.size() < 3)
             {
                 ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "",
-                                       "A row of the DESCRIBE result holds fewer than three values.", &in_context);
+                                       "A row of the DESCRIBE result holds fewer than three values.",
+                                       &in_context);
             }
-            io_columns.push_back(
-                ColumnMetadata{values[0].GetVarCharValue(), values[1].GetVarCharValue(), values[2].GetVarCharValue()});
+            io_columns.push_back(ColumnMetadata{values[0].GetVarCharValue(), values[1].GetVarCharValue(),
+                                                values[2].GetVarCharValue()});
             continue;
         }
         const std::string line = values.empty() ? std::string() : values[0].GetVarCharValue();
         const Support::orlek_wstring text = FromUtf8(line);
         std::int32_t position = 0;
         const Support::orlek_wstring name = text.Tokenize(position, tab);
-        const Support::orlek_wstring type = (-1 == position) ? Support::orlek_wstring() : text.Tokenize(position, tab);
+        const Support::orlek_wstring type =
+            (-1 == position) ? Support::orlek_wstring() : text.Tokenize(position, tab);
         if (-1 == position)
         {
             if ((nullptr != m_log) && (Support::LOG_WARNING <= m_log->GetLogLevel()))
             {
-                m_log->LogWarning(AO_LOG_NAMESPACE, ClientLogging::LOG_CLASS, "ParseColumnsMetadataResultFromQuery",
+                m_log->LogWarning(AO_LOG_NAMESPACE, ClientLogging::LOG_CLASS,
+                                  "ParseColumnsMetadataResultFromQuery",
                                   "The column metadata returned from server was malformed: %s", line.c_str());
             }
             continue;

@@ -133,7 +133,8 @@ std::vector<std::string> AOClient::FetchSchemasWithGlue()
         request,
         [&](const Aws::Glue::Model::GetDatabasesRequest& in_request)
         { return AO_GLUE_CALL("GetDatabases", m_glueClient->GetDatabases(in_request)); },
-        [&](const Aws::Client::AWSError<Aws::Glue::GlueErrors>& in_error) { ThrowGlueCatalogCallError(*this, in_error); },
+        [&](const Aws::Client::AWSError<Aws::Glue::GlueErrors>& in_error)
+        { ThrowGlueCatalogCallError(*this, in_error); },
         [&](const Aws::Glue::Model::GetDatabasesResult& in_page)
         {
             m_settings.m_connectionTest = false;
@@ -195,7 +196,8 @@ std::vector<std::string> AOClient::FetchTablesWithGlue(const std::string& in_sch
         request,
         [&](const Aws::Glue::Model::GetTablesRequest& in_request)
         { return AO_GLUE_CALL("GetTables", m_glueClient->GetTables(in_request)); },
-        [&](const Aws::Client::AWSError<Aws::Glue::GlueErrors>& in_error) { ThrowGlueCatalogCallError(*this, in_error); },
+        [&](const Aws::Client::AWSError<Aws::Glue::GlueErrors>& in_error)
+        { ThrowGlueCatalogCallError(*this, in_error); },
         [&](const Aws::Glue::Model::GetTablesResult& in_page)
         {
             for (const Aws::Glue::Model::Table& table : in_page.GetTableList())
@@ -240,11 +242,13 @@ void AOClient::GetTablesMetadata(const AOCatalog& in_catalog, const std::string&
                                  Support::AutoVector<AOTableMetadata>& io_tables)
 {
     AO_CLIENT_ENTRANCE("GetTablesMetadata");
-    const std::string& catalogName =
-        (AO_METADATA_PROXY_API == m_settings.m_metadataRetrievalMethod) ? in_catalog.m_name : DEFAULT_CATALOG_NAME;
+    const std::string& catalogName = (AO_METADATA_PROXY_API == m_settings.m_metadataRetrievalMethod)
+                                         ? in_catalog.m_name
+                                         : DEFAULT_CATALOG_NAME;
     for (std::string& table : GetTables(in_catalog, in_schema))
     {
-        io_tables.TakeOwnership(new AOTableMetadata(catalogName, in_schema, std::move(table), TABLE_TYPE, ""));
+        io_tables.TakeOwnership(
+            new AOTableMetadata(catalogName, in_schema, std::move(table), TABLE_TYPE, ""));
     }
 }
 
@@ -273,7 +277,8 @@ std::vector<std::string> AOClient::GetMetadataStringResults(const std::string& i
     return values;
 }
 
-void AOClient::GetFirstStringColumnFromResultSet(AOResultSetBuffer& io_buffer, const AOExecutionContext& in_context,
+void AOClient::GetFirstStringColumnFromResultSet(AOResultSetBuffer& io_buffer,
+                                                 const AOExecutionContext& in_context,
                                                  std::vector<std::string>& io_values) const
 {
     if (0 == io_buffer.GetNumRows())

@@ -1,4 +1,5 @@
-// The records of the wrapper's metadata requests: catalogs, schemas, tables, columns and parsed DESCRIBE lines.
+// The records of the wrapper's metadata requests: catalogs, schemas, tables, columns and parsed DESCRIBE
+// lines.
 #pragma once
 
 #include "Support/orlek_wstring.h"

@@ -7,10 +7,10 @@
 #include "Divero/AOLogging.h"
 #include "Divero/AOReplacer.h"
 #include "Divero/AOTextConversion.h"
+#include "Divero/API/AOClient.h"
 #include "Divero/Core/AOConnection.h"
 #include "Divero/Core/AOStatement.h"
 #include "Divero/Core/DiveroSettings.h"
-#include "Divero/API/AOClient.h"
 #include "Divero/DataEngine/AOQueryExecutor.h"
 #include "Divero/DataEngine/Metadata/AOColumnsMetadataSource.h"
 #include "Divero/DataEngine/Metadata/AOSchemaOnlyMetadataSource.h"
@@ -145,8 +145,9 @@ DSI::DSIMetadataSource* AODataEngine::MakeNewMetadataTable(
         case DSI::DSI_SCHEMAONLY_METADATA:
             return new AOSchemaOnlyMetadataSource(m_statement, in_restrictions, &GetClient());
         case DSI::DSI_TABLETYPEONLY_METADATA:
-            return new DSI::DSITableTypeOnlyMetadataSource(
-                in_restrictions, m_settings.m_tableTypes.empty() ? DefaultTableTypes() : m_settings.m_tableTypes);
+            return new DSI::DSITableTypeOnlyMetadataSource(in_restrictions, m_settings.m_tableTypes.empty()
+                                                                                ? DefaultTableTypes()
+                                                                                : m_settings.m_tableTypes);
         case DSI::DSI_COLUMNS_METADATA:
             return new AOColumnsMetadataSource(m_statement, in_restrictions, &GetClient());
         case DSI::DSI_TYPE_INFO_METADATA:

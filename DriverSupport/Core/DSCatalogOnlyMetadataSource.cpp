@@ -10,7 +10,10 @@ namespace DriverSupport
 DSCatalogOnlyMetadataSource::DSCatalogOnlyMetadataSource(
     const DSI::DSIMetadataRestrictions& in_restrictions,
     const std::vector<Support::orlek_wstring>& in_catalogNames)
-    : DSIMetadataSource(in_restrictions), m_catalogNames(in_catalogNames), m_currentIndex(0), m_isStarted(false)
+    : DSIMetadataSource(in_restrictions),
+      m_catalogNames(in_catalogNames),
+      m_currentIndex(0),
+      m_isStarted(false)
 {
 }
 
@@ -36,8 +39,9 @@ bool DSCatalogOnlyMetadataSource::Move(DSI::DSIDirection, std::int64_t)
     return m_currentIndex < m_catalogNames.size();
 }
 
-bool DSCatalogOnlyMetadataSource::GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data,
-                                              std::int64_t in_offset, std::int64_t in_maxSize)
+bool DSCatalogOnlyMetadataSource::GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag,
+                                              Support::SqlData* io_data, std::int64_t in_offset,
+                                              std::int64_t in_maxSize)
 {
     if ((DSI::DSI_TAG_TABLE_CAT != in_tag) || !m_isStarted || (m_currentIndex >= m_catalogNames.size()))
     {

@@ -24,8 +24,8 @@ public:
 
     // Writes TABLE_CAT; any other tag is left untouched and gives false (the
     // catalog list derives its other columns).
-    bool GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data, std::int64_t in_offset,
-                     std::int64_t in_maxSize) override;
+    bool GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data,
+                     std::int64_t in_offset, std::int64_t in_maxSize) override;
 
     // Every call moves to the next name, whatever the direction.
     bool Move(DSI::DSIDirection in_direction, std::int64_t in_offset) override;

@@ -1,10 +1,10 @@
 // The columns of the tables that SQLColumns' arguments can match, in the service's order, with their sizes.
 #include "Divero/DataEngine/Metadata/AOColumnsMetadataSource.h"
 
+#include "Divero/AOTypeUtilities.h"
 #include "Divero/API/AOClient.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "Divero/DataEngine/Metadata/AOMetadataFilterLookup.h"
-#include "Divero/AOTypeUtilities.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/SqlDataTypeUtilities.h"
 
@@ -38,9 +38,10 @@ AOColumnsMetadataSource::~AOColumnsMetadataSource() {}
 void AOColumnsMetadataSource::PassdownFilters(std::vector<DSI::DSIMetadataFilter*>& io_filters)
 {
     LogEntrance("PassdownFilters");
-    InitMetadata(FindFilter(io_filters, DSI::DSI_TAG_TABLE_CAT), FindFilter(io_filters, DSI::DSI_TAG_TABLE_SCHEM),
-                 FindFilter(io_filters, DSI::DSI_TAG_TABLE_NAME), FindFilter(io_filters, DSI::DSI_TAG_COLUMN_NAME),
-                 *m_client);
+    InitMetadata(FindFilter(io_filters, DSI::DSI_TAG_TABLE_CAT),
+                 FindFilter(io_filters, DSI::DSI_TAG_TABLE_SCHEM),
+                 FindFilter(io_filters, DSI::DSI_TAG_TABLE_NAME),
+                 FindFilter(io_filters, DSI::DSI_TAG_COLUMN_NAME), *m_client);
 }
 
 void AOColumnsMetadataSource::InitMetadata(const DSI::DSIMetadataFilter* in_catalogFilter,
@@ -56,7 +57,8 @@ void AOColumnsMetadataSource::InitMetadata(const DSI::DSIMetadataFilter* in_cata
                               {
                                   if (Passes(in_tableFilter, table))
                                   {
-                                      AddMatchingColumns(in_client, in_catalog, in_schema, table, in_columnFilter);
+                                      AddMatchingColumns(in_client, in_catalog, in_schema, table,
+                                                         in_columnFilter);
                                   }
                               }
                           });
@@ -122,7 +124,8 @@ bool AOColumnsMetadataSource::GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag
     }
 }
 
-void AOColumnsMetadataSource::OutputNumericColumn(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data)
+void AOColumnsMetadataSource::OutputNumericColumn(DSI::DSIOutputMetadataColumnTag in_tag,
+                                                  Support::SqlData* io_data)
 {
     Support::SqlDataTypeUtilities& types = TypeUtilities();
     const std::int16_t sqlType = m_current->m_sqlType;
@@ -137,11 +140,13 @@ void AOColumnsMetadataSource::OutputNumericColumn(DSI::DSIOutputMetadataColumnTa
             return;
         case DSI::DSI_TAG_COLUMN_SIZE:
             AOMetadataHelperUtilities::OutputNumber(
-                io_data, AOMetadataHelperUtilities::GetColumnSize(sqlType, precision, CharacterLength(), binaryLength));
+                io_data, AOMetadataHelperUtilities::GetColumnSize(sqlType, precision, CharacterLength(),
+                                                                  binaryLength));
             return;
         case DSI::DSI_TAG_BUFFER_LENGTH:
             AOMetadataHelperUtilities::OutputNumber(
-                io_data, AOMetadataHelperUtilities::GetBufferLength(sqlType, precision, CharacterLength(), binaryLength));
+                io_data, AOMetadataHelperUtilities::GetBufferLength(sqlType, precision, CharacterLength(),
+                                                                    binaryLength));
             return;
         case DSI::DSI_TAG_DECIMAL_DIGITS:
             if (isInteger)
@@ -184,7 +189,8 @@ void AOColumnsMetadataSource::OutputNumericColumn(DSI::DSIOutputMetadataColumnTa
         case DSI::DSI_TAG_SQL_DATETIME_SUB:
             if (types.IsDatetimeType(sqlType) || types.IsIntervalType(sqlType))
             {
-                AOMetadataHelperUtilities::OutputNumber(io_data, types.GetIntervalCodeFromConciseType(sqlType));
+                AOMetadataHelperUtilities::OutputNumber(io_data,
+                                                        types.GetIntervalCodeFromConciseType(sqlType));
             }
             else
             {
@@ -195,8 +201,8 @@ void AOColumnsMetadataSource::OutputNumericColumn(DSI::DSIOutputMetadataColumnTa
             if (types.IsCharacterOrBinaryType(sqlType))
             {
                 AOMetadataHelperUtilities::OutputNumber(
-                    io_data,
-                    AOMetadataHelperUtilities::GetBufferLength(sqlType, precision, CharacterLength(), binaryLength));
+                    io_data, AOMetadataHelperUtilities::GetBufferLength(sqlType, precision, CharacterLength(),
+                                                                        binaryLength));
             }
             else
             {
@@ -207,8 +213,8 @@ void AOColumnsMetadataSource::OutputNumericColumn(DSI::DSIOutputMetadataColumnTa
             AOMetadataHelperUtilities::OutputNumber(io_data, m_current->m_ordinalPosition);
             return;
         case DSI::DSI_TAG_USER_DATA_TYPE:
-            AOMetadataHelperUtilities::OutputNumber(io_data,
-                                                    AOTypeUtilities::GetUserDefinedDataType(m_current->m_typeName));
+            AOMetadataHelperUtilities::OutputNumber(
+                io_data, AOTypeUtilities::GetUserDefinedDataType(m_current->m_typeName));
             return;
         default:
             ThrowBadColumn(in_tag);

@@ -25,7 +25,8 @@ namespace Divero
 class AOMetadataHelperUtilities
 {
 public:
-    // Whether the UTF-8 text passes the catalog-function argument's filter; writes the text into the filter's cell.
+    // Whether the UTF-8 text passes the catalog-function argument's filter; writes the text into the filter's
+    // cell.
     static bool isMetdataFilterMatched(const DSI::DSIMetadataFilter& in_filter, const std::string& in_text);
 
     // Throws HY000 "AOResultSetTraverseDirNotSupported" for any move but the next.

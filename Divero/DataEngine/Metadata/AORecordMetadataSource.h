@@ -62,8 +62,8 @@ protected:
         AO_LOG_ENTRANCE((nullptr == m_statement) ? nullptr : m_statement->GetLog(), m_className, in_function);
     }
 
-    static bool OutputText(const Support::orlek_wstring& in_text, Support::SqlData* io_data, std::int64_t in_offset,
-                           std::int64_t in_maxSize)
+    static bool OutputText(const Support::orlek_wstring& in_text, Support::SqlData* io_data,
+                           std::int64_t in_offset, std::int64_t in_maxSize)
     {
         return DSI::DSITypeUtilities::OutputWVarCharStringData(in_text, io_data, in_offset, in_maxSize);
     }

@@ -21,8 +21,9 @@ AOSchemaOnlyMetadataSource::AOSchemaOnlyMetadataSource(DSI::IStatement* in_state
 
 AOSchemaOnlyMetadataSource::~AOSchemaOnlyMetadataSource() {}
 
-bool AOSchemaOnlyMetadataSource::GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data,
-                                             std::int64_t in_offset, std::int64_t in_maxSize)
+bool AOSchemaOnlyMetadataSource::GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag,
+                                             Support::SqlData* io_data, std::int64_t in_offset,
+                                             std::int64_t in_maxSize)
 {
     LogEntrance("GetMetadata");
     if (DSI::DSI_TAG_TABLE_SCHEM != in_tag)

@@ -12,13 +12,13 @@ class AOSchemaOnlyMetadataSource : public AORecordMetadataSource<AOSchemaMetadat
 {
 public:
     // Asks the wrapper for the catalogs and their schemas; a failure passes through.
-    AOSchemaOnlyMetadataSource(DSI::IStatement* in_statement, const DSI::DSIMetadataRestrictions& in_restrictions,
-                               AOClient* in_client);
+    AOSchemaOnlyMetadataSource(DSI::IStatement* in_statement,
+                               const DSI::DSIMetadataRestrictions& in_restrictions, AOClient* in_client);
     ~AOSchemaOnlyMetadataSource() override;
 
     // TABLE_SCHEM; any other tag is "InvalidColumnNum".
-    bool GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data, std::int64_t in_offset,
-                     std::int64_t in_maxSize) override;
+    bool GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data,
+                     std::int64_t in_offset, std::int64_t in_maxSize) override;
 };
 }  // namespace Divero
 }  // namespace Orlek

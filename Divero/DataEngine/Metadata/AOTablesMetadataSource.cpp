@@ -23,7 +23,8 @@ AOTablesMetadataSource::~AOTablesMetadataSource() {}
 void AOTablesMetadataSource::PassdownFilters(std::vector<DSI::DSIMetadataFilter*>& io_filters)
 {
     LogEntrance("PassdownFilters");
-    InitMetadata(FindFilter(io_filters, DSI::DSI_TAG_TABLE_CAT), FindFilter(io_filters, DSI::DSI_TAG_TABLE_SCHEM),
+    InitMetadata(FindFilter(io_filters, DSI::DSI_TAG_TABLE_CAT),
+                 FindFilter(io_filters, DSI::DSI_TAG_TABLE_SCHEM),
                  FindFilter(io_filters, DSI::DSI_TAG_TABLE_NAME), *m_client);
 }
 

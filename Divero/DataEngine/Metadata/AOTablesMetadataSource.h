@@ -24,8 +24,8 @@ public:
     ~AOTablesMetadataSource() override;
 
     // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE and REMARKS; any other tag is "InvalidColumnNum".
-    bool GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data, std::int64_t in_offset,
-                     std::int64_t in_maxSize) override;
+    bool GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data,
+                     std::int64_t in_offset, std::int64_t in_maxSize) override;
 
     // Gathers the rows with the catalog, schema and table filters; leaves the
     // filters in place, so every row is checked again, table types included.
@@ -33,7 +33,8 @@ public:
 
     // Catalogs the catalog filter rejects and schemas the schema filter
     // rejects are never asked for their contents. A null filter passes all.
-    void InitMetadata(const DSI::DSIMetadataFilter* in_catalogFilter, const DSI::DSIMetadataFilter* in_schemaFilter,
+    void InitMetadata(const DSI::DSIMetadataFilter* in_catalogFilter,
+                      const DSI::DSIMetadataFilter* in_schemaFilter,
                       const DSI::DSIMetadataFilter* in_tableFilter, AOClient& in_client);
 };
 }  // namespace Divero

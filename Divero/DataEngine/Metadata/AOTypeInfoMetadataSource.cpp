@@ -86,8 +86,13 @@ Support::SqlDataTypeUtilities& TypeUtilities()
 }  // namespace
 
 AOTypeInfoMetadataSource::AOTypeInfoMetadataSource(const DSI::DSIMetadataRestrictions& in_restrictions,
-                                                   Support::ILogger* in_log, const DiveroSettings* in_settings)
-    : DSIMetadataSource(in_restrictions), m_current(0), m_log(in_log), m_settings(in_settings), m_isStarted(false)
+                                                   Support::ILogger* in_log,
+                                                   const DiveroSettings* in_settings)
+    : DSIMetadataSource(in_restrictions),
+      m_current(0),
+      m_log(in_log),
+      m_settings(in_settings),
+      m_isStarted(false)
 {
     LogEntrance("AOTypeInfoMetadataSource");
     InitializeData();
@@ -157,7 +162,8 @@ bool AOTypeInfoMetadataSource::Move(DSI::DSIDirection in_direction, std::int64_t
     return m_current < m_rows.size();
 }
 
-void AOTypeInfoMetadataSource::OutputNumberIf(bool in_applies, std::int16_t in_value, Support::SqlData* io_data)
+void AOTypeInfoMetadataSource::OutputNumberIf(bool in_applies, std::int16_t in_value,
+                                              Support::SqlData* io_data)
 {
     if (in_applies && (-1 != in_value))
     {
@@ -182,12 +188,14 @@ bool AOTypeInfoMetadataSource::GetMetadata(DSI::DSIOutputMetadataColumnTag in_ta
     const std::int16_t type = row.m_dataType;
     const bool isNumeric =
         types.IsApproximateNumericType(type) || types.IsExactNumericType(type) || types.IsIntegerType(type);
-    const bool hasScale = types.IsExactNumericType(type) || types.IsIntegerType(type) || types.IsTimeType(type);
+    const bool hasScale =
+        types.IsExactNumericType(type) || types.IsIntegerType(type) || types.IsTimeType(type);
     switch (in_tag)
     {
         case DSI::DSI_TAG_TYPE_NAME:
         case DSI::DSI_TAG_LOCAL_TYPE_NAME:
-            return DSI::DSITypeUtilities::OutputWVarCharStringData(row.m_typeName, io_data, in_offset, in_maxSize);
+            return DSI::DSITypeUtilities::OutputWVarCharStringData(row.m_typeName, io_data, in_offset,
+                                                                   in_maxSize);
         case DSI::DSI_TAG_LITERAL_PREFIX:
             return DSI::DSITypeUtilities::OutputWVarCharStringData(row.m_literalPrefix, io_data, in_offset,
                                                                    in_maxSize);

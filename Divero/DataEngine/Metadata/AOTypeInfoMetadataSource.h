@@ -56,8 +56,8 @@ public:
     void CloseCursor() override;
 
     // The twenty columns of SQLGetTypeInfo; any other tag is "InvalidColumnNum".
-    bool GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data, std::int64_t in_offset,
-                     std::int64_t in_maxSize) override;
+    bool GetMetadata(DSI::DSIOutputMetadataColumnTag in_tag, Support::SqlData* io_data,
+                     std::int64_t in_offset, std::int64_t in_maxSize) override;
 
     bool Move(DSI::DSIDirection in_direction, std::int64_t in_offset) override;
 

@@ -39,10 +39,10 @@ Rows FixtureTables(const Rows& in_rows)
     return chosen;
 }
 
-const char* const ALL_TYPES_NAMES[] = {"boolean", "tinyint", "smallint", "integer", "bigint",  "float",  "double",
-                                       "decimal", "date",    "date",     "timestamp", "timestamp", "varbinary",
-                                       "char",    "char",    "varchar",  "string",  "array",  "map",    "struct",
-                                       "varchar", "string",  "array",    "map",     "struct"};
+const char* const ALL_TYPES_NAMES[] = {
+    "boolean", "tinyint",   "smallint",  "integer",   "bigint", "float", "double",  "decimal", "date",
+    "date",    "timestamp", "timestamp", "varbinary", "char",   "char",  "varchar", "string",  "array",
+    "map",     "struct",    "varchar",   "string",    "array",  "map",   "struct"};
 }  // namespace
 
 TEST_F(AOCatalogFunctions, TheCatalogListNamesEveryCatalogOfTheCatalogApiAndRewindsWhenClosed)
@@ -102,7 +102,8 @@ TEST_F(AOCatalogFunctions, TableTypesAreTheSettingsListOrTheDefaultOnes)
         SCOPED_TRACE(c.setting);
         Set("TableTypesList", c.setting);
         Connect();
-        std::unique_ptr<DSI::IResult> result = Call(DSI::DSI_TABLETYPEONLY_METADATA, {Text(""), Text(""), Text(""), Text("%")});
+        std::unique_ptr<DSI::IResult> result =
+            Call(DSI::DSI_TABLETYPEONLY_METADATA, {Text(""), Text(""), Text(""), Text("%")});
         std::vector<std::string> types;
         for (const std::vector<std::string>& row : DiveroTest::ReadRows(*result))
         {
@@ -128,7 +129,8 @@ TEST_F(AOCatalogFunctions, TablesAndSchemasComeFromEveryCatalogAndAFailedNamespa
               FixtureTables(DiveroTest::ReadRows(*tables)));
     tables.reset();
 
-    std::unique_ptr<DSI::IResult> schemas = Call(DSI::DSI_SCHEMAONLY_METADATA, {Text(""), Text("%"), Text(""), Variant()});
+    std::unique_ptr<DSI::IResult> schemas =
+        Call(DSI::DSI_SCHEMAONLY_METADATA, {Text(""), Text("%"), Text(""), Variant()});
     EXPECT_EQ((Rows{{"NULL", "default", "NULL", "NULL", "NULL"},
                     {"NULL", "sales", "NULL", "NULL", "NULL"},
                     {"NULL", "lake", "NULL", "NULL", "NULL"}}),
@@ -137,8 +139,8 @@ TEST_F(AOCatalogFunctions, TablesAndSchemasComeFromEveryCatalogAndAFailedNamespa
 
     const LocalDivero::Script fault(
         LocalDivero::UniqueName("namespaces"),
-        LocalDivero::OperationFault("GetNamespaces", "CatalogId", "other-catalog-id", R"("kind": "server_error")",
-                                    "json", 1));
+        LocalDivero::OperationFault("GetNamespaces", "CatalogId", "other-catalog-id",
+                                    R"("kind": "server_error")", "json", 1));
     const std::string text = DiveroTest::ThrownText([&] { CallTables(nullptr, nullptr, nullptr, nullptr); },
                                                     "HY000", "AODiveroClientError");
     EXPECT_NE(std::string::npos, text.find("HTTP Response Code: 500")) << text;
@@ -200,8 +202,9 @@ TEST_F(AOCatalogFunctions, ColumnsOfTheSampleTableCarryTheirTypesAndSizes)
         std::size_t row;
         std::vector<std::string> cells;  // COLUMN_NAME to the end, leaving out REMARKS and COLUMN_DEF
     };
-    // COLUMN_NAME, DATA_TYPE, TYPE_NAME, COLUMN_SIZE, BUFFER_LENGTH, DECIMAL_DIGITS, NUM_PREC_RADIX, NULLABLE,
-    // SQL_DATA_TYPE, SQL_DATETIME_SUB, CHAR_OCTET_LENGTH, ORDINAL_POSITION, IS_NULLABLE, USER_DATA_TYPE
+    // COLUMN_NAME, DATA_TYPE, TYPE_NAME, COLUMN_SIZE, BUFFER_LENGTH, DECIMAL_DIGITS, NUM_PREC_RADIX,
+    // NULLABLE, SQL_DATA_TYPE, SQL_DATETIME_SUB, CHAR_OCTET_LENGTH, ORDINAL_POSITION, IS_NULLABLE,
+    // USER_DATA_TYPE
     const Case cases[] = {
         {0, {"id", "4", "integer", "10", "4", "0", "10", "1", "4", "NULL", "NULL", "1", "YES", "0"}},
         {1, {"name", "12", "varchar", "40", "40", "NULL", "NULL", "1", "12", "NULL", "40", "2", "YES", "0"}},
@@ -211,13 +214,17 @@ TEST_F(AOCatalogFunctions, ColumnsOfTheSampleTableCarryTheirTypesAndSizes)
         {8, {"day", "91", "date", "10", "6", "NULL", "NULL", "1", "9", "1", "NULL", "9", "YES", "0"}},
         {9, {"ts", "93", "timestamp", "23", "16", "3", "NULL", "1", "9", "3", "NULL", "10", "YES", "0"}},
         {10, {"price", "3", "decimal", "10", "12", "2", "10", "1", "3", "NULL", "NULL", "11", "YES", "0"}},
-        {11, {"bin", "-3", "varbinary", "32767", "32767", "NULL", "NULL", "1", "-3", "NULL", "32767", "12", "YES",
-              "0"}},
-        {12, {"tags", "12", "array", "65535", "65535", "NULL", "NULL", "1", "12", "NULL", "65535", "13", "YES",
-              "16385"}},
-        {14, {"point", "12", "struct", "65535", "65535", "NULL", "NULL", "1", "12", "NULL", "65535", "15", "YES",
-              "16387"}},
-        {16, {"note", "12", "string", "255", "255", "NULL", "NULL", "1", "12", "NULL", "255", "17", "YES", "0"}},
+        {11,
+         {"bin", "-3", "varbinary", "32767", "32767", "NULL", "NULL", "1", "-3", "NULL", "32767", "12", "YES",
+          "0"}},
+        {12,
+         {"tags", "12", "array", "65535", "65535", "NULL", "NULL", "1", "12", "NULL", "65535", "13", "YES",
+          "16385"}},
+        {14,
+         {"point", "12", "struct", "65535", "65535", "NULL", "NULL", "1", "12", "NULL", "65535", "15", "YES",
+          "16387"}},
+        {16,
+         {"note", "12", "string", "255", "255", "NULL", "NULL", "1", "12", "NULL", "255", "17", "YES", "0"}},
     };
     for (const Case& c : cases)
     {
@@ -235,7 +242,8 @@ TEST_F(AOCatalogFunctions, ColumnsOfTheSampleTableCarryTheirTypesAndSizes)
 
 TEST_F(AOCatalogFunctions, AnOdbc2ApplicationGetsTheOldTimestampCode)
 {
-    m_environment->SetProperty(DSI::DSI_ENV_ODBC_VERSION, Support::AttributeData::MakeNewInt32AttributeData(2));
+    m_environment->SetProperty(DSI::DSI_ENV_ODBC_VERSION,
+                               Support::AttributeData::MakeNewInt32AttributeData(2));
     Connect();
     std::unique_ptr<DSI::IResult> result = CallColumns("AwsDataCatalog", "default", "sample", "ts");
     const Rows rows = DiveroTest::ReadRows(*result);
@@ -289,9 +297,10 @@ TEST_F(AOCatalogFunctions, AFailingDescribeNamesItsExecution)
     Set("MetadataRetrievalMethod", "Query");
     Set("ConnectionTest", "0");
     Connect();
-    const LocalDivero::Script failing(LocalDivero::UniqueName("describe"),
-                                      R"({"pattern": "^DESCRIBE `sales`\\.`orders`$", "fail": "GENERIC_INTERNAL_ERROR: )" +
-                                          m_basePath.substr(1) + R"("})");
+    const LocalDivero::Script failing(
+        LocalDivero::UniqueName("describe"),
+        R"({"pattern": "^DESCRIBE `sales`\\.`orders`$", "fail": "GENERIC_INTERNAL_ERROR: )" +
+            m_basePath.substr(1) + R"("})");
     const std::string text = DiveroTest::ThrownText([&] { CallColumns(nullptr, "sales", "orders", nullptr); },
                                                     "HY000", "AODiveroClientError");
     EXPECT_NE(std::string::npos, text.find("[Execution ID: ")) << text;
@@ -312,14 +321,17 @@ TEST_F(AOCatalogFunctions, TypeInformationListsTheDiveroTypes)
     }
     EXPECT_EQ("-9", rows[24][1]);
     // TYPE_NAME to USER_DATA_TYPE of the boolean and double rows.
-    EXPECT_EQ((std::vector<std::string>{"boolean", "-7", "1", "NULL", "NULL", "NULL", "1", "0", "2", "NULL", "0",
-                                        "NULL", "boolean", "NULL", "NULL", "-7", "NULL", "NULL", "NULL", "0"}),
+    EXPECT_EQ((std::vector<std::string>{"boolean", "-7", "1",    "NULL", "NULL", "NULL",    "1",
+                                        "0",       "2",  "NULL", "0",    "NULL", "boolean", "NULL",
+                                        "NULL",    "-7", "NULL", "NULL", "NULL", "0"}),
               rows[0]);
-    EXPECT_EQ((std::vector<std::string>{"double", "8", "53", "NULL", "NULL", "NULL", "1", "0", "2", "0", "0",
-                                        "NULL", "double", "NULL", "NULL", "8", "NULL", "2", "NULL", "0"}),
+    EXPECT_EQ((std::vector<std::string>{"double", "8", "53",   "NULL", "NULL", "NULL",   "1",
+                                        "0",      "2", "0",    "0",    "NULL", "double", "NULL",
+                                        "NULL",   "8", "NULL", "2",    "NULL", "0"}),
               rows[6]);
-    EXPECT_EQ((std::vector<std::string>{"timestamp", "93", "23", "NULL", "NULL", "NULL", "1", "0", "2", "NULL", "0",
-                                        "NULL", "timestamp", "3", "3", "9", "3", "NULL", "NULL", "0"}),
+    EXPECT_EQ((std::vector<std::string>{"timestamp", "93", "23",   "NULL", "NULL", "NULL",      "1",
+                                        "0",         "2",  "NULL", "0",    "NULL", "timestamp", "3",
+                                        "3",         "9",  "3",    "NULL", "NULL", "0"}),
               rows[10]);
     EXPECT_EQ((std::vector<std::string>{"varbinary", "-3", "32767", "0x'", "NULL", "max length"}),
               std::vector<std::string>(rows[12].begin(), rows[12].begin() + 6));
@@ -390,5 +402,6 @@ TEST_F(AOCatalogFunctions, CatalogFunctionsBeforeAnyConnectAreConnectionNotOpen)
 {
     m_statement.reset(m_connection->CreateStatement());
     m_engine.reset(m_statement->CreateDataEngine());
-    DiveroTest::ExpectError([&] { CallTables(nullptr, nullptr, nullptr, nullptr); }, "08003", "AOConnectionNotOpen");
+    DiveroTest::ExpectError([&] { CallTables(nullptr, nullptr, nullptr, nullptr); }, "08003",
+                            "AOConnectionNotOpen");
 }

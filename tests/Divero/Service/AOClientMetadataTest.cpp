@@ -51,9 +51,10 @@ protected:
         std::vector<std::vector<std::string>> described;
         for (const AOColumnMetadata* column : columns)
         {
-            described.push_back({DiveroTest::Utf8Of(column->m_columnName), DiveroTest::Utf8Of(column->m_typeName),
-                                 std::to_string(column->m_ordinalPosition), DiveroTest::Utf8Of(column->m_remarks),
-                                 std::to_string(column->m_columnSize)});
+            described.push_back(
+                {DiveroTest::Utf8Of(column->m_columnName), DiveroTest::Utf8Of(column->m_typeName),
+                 std::to_string(column->m_ordinalPosition), DiveroTest::Utf8Of(column->m_remarks),
+                 std::to_string(column->m_columnSize)});
             EXPECT_EQ("AwsDataCatalog", DiveroTest::Utf8Of(column->m_catalogName));
         }
         return described;
@@ -67,8 +68,9 @@ TEST_F(AOClientMetadata, TabSeparatedLinesStopAtTheFirstNamelessOneAndMalformedO
 {
     const LocalDivero::Script script(
         LocalDivero::UniqueName("describe"),
-        ScriptDescribe(R"j([["a   \tint   \tfirst one"], ["b\tstring"], ["c\tvarchar(10)\t"], ["d\tarray<int>\t two\tthree"], [" \t \t"], ["e\tint\tafter"]])j",
-                       R"(, "page_size": 2)"));
+        ScriptDescribe(
+            R"j([["a   \tint   \tfirst one"], ["b\tstring"], ["c\tvarchar(10)\t"], ["d\tarray<int>\t two\tthree"], [" \t \t"], ["e\tint\tafter"]])j",
+            R"(, "page_size": 2)"));
     EXPECT_EQ((std::vector<std::vector<std::string>>{{"a", "integer", "1", "first one", "-1"},
                                                      {"c", "varchar", "2", "", "10"},
                                                      {"d", "array", "3", " two\tthree", "65535"}}),
@@ -82,7 +84,9 @@ TEST_F(AOClientMetadata, ThreeValueLinesGiveNameTypeAndComment)
 {
     const LocalDivero::Script script(
         LocalDivero::UniqueName("describe"),
-        ScriptDescribe(R"j([["x", "bigint", "key"], ["y", "varchar(300000)", ""], ["z", "decimal(12,3)", "money"]])j", ""));
+        ScriptDescribe(
+            R"j([["x", "bigint", "key"], ["y", "varchar(300000)", ""], ["z", "decimal(12,3)", "money"]])j",
+            ""));
     // The rows have as many values as the result has columns: the three-value form.
     m_settings.m_stringColumnLength = 100;
     EXPECT_EQ((std::vector<std::vector<std::string>>{{"x", "bigint", "1", "key", "-1"},
@@ -95,16 +99,18 @@ TEST_F(AOClientMetadata, AThreeValueRowWithTwoValuesFailsTheRequest)
 {
     const LocalDivero::Script script(LocalDivero::UniqueName("describe"),
                                      ScriptDescribe(R"([["x", "bigint", "key"], ["y", "int"]])", ""));
-    const std::string text =
-        DiveroTest::ThrownText([&] { Describe(); }, "HY000", "AODiveroClientError");
+    const std::string text = DiveroTest::ThrownText([&] { Describe(); }, "HY000", "AODiveroClientError");
     EXPECT_NE(std::string::npos, text.find("[Execution ID: ")) << text;
 }
 
 TEST_F(AOClientMetadata, AnOddSchemaNameIsSentAsItStandsAndTheServiceAnswers)
 {
     std::unique_ptr<Divero::AOClient> client = MakeClient();
-    DiveroTest::ExpectError([&] { client->GetTables(Divero::AOCatalog{"AwsDataCatalog", ""}, "we`ird"); }, "42000",
-                            "AODiveroClientError");
+    DiveroTest::ExpectError(
+        [&] {
+            client->GetTables(Divero::AOCatalog{"AwsDataCatalog", ""}, "we`ird");
+        },
+        "42000", "AODiveroClientError");
     const std::vector<Aws::Utils::Json::JsonValue> starts = LoggedBodies("StartQueryExecution");
     ASSERT_EQ(1u, starts.size());
     EXPECT_EQ("SHOW TABLES IN `we`ird`", starts[0].View().GetString("QueryString"));
@@ -115,8 +121,9 @@ TEST_F(AOClientMetadata, TheCatalogApiListsSchemasWithTheirCatalogAndTablesPageB
     m_settings.m_metadataRetrievalMethod = Divero::AO_METADATA_PROXY_API;
     const Divero::AOCatalog catalog{"AwsDataCatalog", "123456789012"};
     // Smaller pages leave every list whole, so other tests listing the schema at the same time see no change.
-    const LocalDivero::Script paging(LocalDivero::UniqueName("paging"),
-                                     R"({"operation": "GetTables", "request": {"NamespaceName": "default"}, "page_size": 2})");
+    const LocalDivero::Script paging(
+        LocalDivero::UniqueName("paging"),
+        R"({"operation": "GetTables", "request": {"NamespaceName": "default"}, "page_size": 2})");
     std::unique_ptr<Divero::AOClient> client = MakeClient();
     Support::AutoVector<Divero::AOSchemaMetadata> schemas;
     client->GetSchemas(catalog, schemas);
@@ -167,7 +174,10 @@ TEST_F(AOClientMetadata, SourcesMoveOnlyForwardAndServeOnlyTheirColumns)
     DiveroTest::ExpectError([&] { types.GetMetadata(DSI::DSI_TAG_TABLE_NAME, nullptr, 0, -1); }, "",
                             "InvalidColumnNum", &tableNameTag);
     DiveroTest::ExpectError(
-        [&] { Divero::AOTypeInfoMetadataSource({{DSI::DSI_TAG_DATA_TYPE, Support::orlek_wstring("twelve")}}, nullptr,
-                                               &m_settings); },
+        [&]
+        {
+            Divero::AOTypeInfoMetadataSource({{DSI::DSI_TAG_DATA_TYPE, Support::orlek_wstring("twelve")}},
+                                             nullptr, &m_settings);
+        },
         "", "StrToNumConvFailed");
 }

@@ -35,7 +35,8 @@ protected:
         m_instanceId = instanceId;
         m_environment.reset(m_driver->CreateEnvironment());
         // What the ODBC layer sets on every environment: an ODBC client.
-        m_environment->SetProperty(Orlek::DSI::DSI_ENV_API, Orlek::Support::AttributeData::MakeNewInt32AttributeData(0));
+        m_environment->SetProperty(Orlek::DSI::DSI_ENV_API,
+                                   Orlek::Support::AttributeData::MakeNewInt32AttributeData(0));
         m_connection.reset(m_environment->CreateConnection());
         const LocalDivero::Service& service = LocalDivero::Get();
         Set("AwsRegion", service.region);

@@ -1,5 +1,5 @@
-// Catalog functions under the Glue metadata method: databases and tables that a test seeds into the local Glue,
-// reached through the local Divero service, which forwards Glue requests.
+// Catalog functions under the Glue metadata method: databases and tables that a test seeds into the local
+// Glue, reached through the local Divero service, which forwards Glue requests.
 #include "AOCatalogFunctionsHarness.h"
 
 #include "AwsCore/Credentials/AwsTestSupport.h"
@@ -25,8 +25,8 @@ protected:
         s_prefix = "aoglue" + std::to_string(::getpid());
         ASSERT_EQ(0, AwsTest::RunCommand({AwsTest::PythonExecutable(),
                                           AwsTest::SourceDir() + "/tests/AwsCore/Glue/seed_glue.py", "--port",
-                                          std::to_string(AwsTest::MotoPort()), "--prefix", s_prefix, "--region",
-                                          LocalDivero::Get().region, "--partition-key", "dt"}));
+                                          std::to_string(AwsTest::MotoPort()), "--prefix", s_prefix,
+                                          "--region", LocalDivero::Get().region, "--partition-key", "dt"}));
     }
 
     // Glue takes no base path: its requests go to the service's root and are told apart by the databases

@@ -73,8 +73,8 @@ TEST(AOMetadataHelperUtilities, TypesTheDriverNeverReportsAreInvalidSqlTypes)
     {
         SCOPED_TRACE(sqlType);
         const std::vector<std::string> params = {std::to_string(sqlType)};
-        DiveroTest::ExpectError([&] { AOMetadataHelperUtilities::GetColumnSize(sqlType, 10, 100, 32767); }, "HY004",
-                                "AOInvalidSqlType", &params);
+        DiveroTest::ExpectError([&] { AOMetadataHelperUtilities::GetColumnSize(sqlType, 10, 100, 32767); },
+                                "HY004", "AOInvalidSqlType", &params);
         DiveroTest::ExpectError([&] { AOMetadataHelperUtilities::GetBufferLength(sqlType, 10, 100, 32767); },
                                 "HY004", "AOInvalidSqlType", &params);
     }

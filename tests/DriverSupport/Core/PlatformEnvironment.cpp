@@ -1,4 +1,5 @@
-// The platform services and the product values every test of this program needs, set up as the driver does at entry.
+// The platform services and the product values every test of this program needs, set up as the driver does at
+// entry.
 #include "fakes/DriverSupport/PlatformEnvironment.h"
 
 namespace

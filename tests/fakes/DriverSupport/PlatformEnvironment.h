@@ -14,9 +14,9 @@ namespace Fake
 // The values the Divero driver hands over at its entry.
 inline void SetDiveroProductInfo()
 {
-    DriverSupport::DSProductHelper::SetProductInfo(L"DiveroODBC.did", L"Orlek Divero ODBC Driver", L"1.1.0.0001",
-                                                   "Orlek Divero ODBC Driver", L"_DIVERO_ODBC_INI",
-                                                   L".diveroodbc.ini", L"Orlek");
+    DriverSupport::DSProductHelper::SetProductInfo(L"DiveroODBC.did", L"Orlek Divero ODBC Driver",
+                                                   L"1.1.0.0001", "Orlek Divero ODBC Driver",
+                                                   L"_DIVERO_ODBC_INI", L".diveroodbc.ini", L"Orlek");
 }
 
 class PlatformEnvironment : public ::testing::Environment
