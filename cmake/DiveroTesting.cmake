@@ -21,6 +21,7 @@ function(divero_add_gtest name)
   # A test of one layer links that layer and what it uses, so it builds while
   # the layers above are in progress; without LAYERS, a test links them all.
   divero_link_layers(${name} ${ARG_LAYERS})
+  divero_link_service_fakes(${name} ${ARG_LAYERS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}
@@ -42,6 +43,23 @@ function(divero_add_gtest name)
   endif()
   file(APPEND ${extra} "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${extra})
+endfunction()
+
+# divero_link_service_fakes(<target> [<layer>...]): the local service's helpers of
+# tests/fakes/ServiceClients for a program whose layers (all when none are given)
+# reach the service clients.
+function(divero_link_service_fakes target)
+  if(NOT TARGET DiveroTestServiceFakes)
+    return()
+  endif()
+  set(layers ${ARGN})
+  if(NOT layers)
+    get_property(layers GLOBAL PROPERTY DIVERO_LAYERS)
+  endif()
+  divero_layers_below(reached ${layers})
+  if(DiveroServiceClients IN_LIST reached)
+    target_link_libraries(${target} PRIVATE DiveroTestServiceFakes)
+  endif()
 endfunction()
 
 # divero_layer_of_test_folder(<out var> <folder below tests/>): the layer whose

@@ -3,13 +3,27 @@
 #pragma once
 
 #include "AwsCore/Glue/GlueClient.h"
+#include "Divero/API/AOMetadataRecords.h"
 #include "ServiceClients/DiveroStreaming/DiveroStreamingClient.h"
+#include "Support/AutoVector.h"
 #include "Support/CriticalSection.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace Aws
+{
+namespace Divero
+{
+namespace Model
+{
+class Table;
+}
+}  // namespace Divero
+}  // namespace Aws
 
 namespace Orlek
 {
@@ -24,13 +38,6 @@ class AODiveroClientExt;
 class AOResultSetBuffer;
 struct AOExecutionContext;
 struct DiveroSettings;
-
-// A catalog as the catalog listing gives it; the id is empty unless it came from GetCatalogs.
-struct AOCatalog
-{
-    std::string m_name;
-    std::string m_id;
-};
 
 class AOClient
 {
@@ -83,7 +90,10 @@ public:
                                              const std::string& in_message,
                                              const AOExecutionContext* in_context) const;
 
-    // Metadata (AOClientMetadata.cpp).
+    // Metadata (AOClientMetadata.cpp, AOClientColumns.cpp). The catalog
+    // functions' requests run by the settings' metadata retrieval method; a
+    // failed service call or statement is thrown and ends the whole request,
+    // leaving in the caller's list what was appended before it.
 
     // Every catalog under ProxyAPI, else the one catalog "AwsDataCatalog".
     std::vector<AOCatalog> GetCatalogs();
@@ -91,11 +101,69 @@ public:
     // Divero's GetCatalogs; a success clears the settings' connection test.
     std::vector<AOCatalog> GetCatalogsWithProxyApi();
 
+    // Appends the catalog's schemas, each with the catalog's name and id; nothing under Auto.
+    void GetSchemas(const AOCatalog& in_catalog, Support::AutoVector<AOSchemaMetadata>& io_schemas);
+
     // Every schema name Glue lists, page by page; each page clears the settings' connection test.
     std::vector<std::string> FetchSchemasWithGlue();
 
+    // Divero's namespaces of the catalog, page by page; each page clears the settings' connection test.
+    void FetchSchemasWithProxyApi(const AOCatalog& in_catalog,
+                                  Support::AutoVector<AOSchemaMetadata>& io_schemas);
+
+    // The table names of the schema; nothing under Auto.
+    std::vector<std::string> GetTables(const AOCatalog& in_catalog, const std::string& in_schema);
+    std::vector<std::string> FetchTablesWithGlue(const std::string& in_schema);
+    std::vector<std::string> FetchTablesWithQuery(const std::string& in_schema);
+    std::vector<std::string> FetchTablesWithProxyApi(const std::string& in_catalogId,
+                                                     const std::string& in_schema);
+
+    // Appends one record per table of the schema, of type "TABLE" whatever the
+    // service says; Glue and Query name the catalog "AwsDataCatalog".
+    void GetTablesMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
+                           Support::AutoVector<AOTableMetadata>& io_tables);
+
+    // Appends the table's columns, partition keys last, numbered from 1;
+    // Auto reads them as Query does.
+    void GetColumnsMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
+                            const std::string& in_table, Support::AutoVector<AOColumnMetadata>& io_columns);
+    void GetColumnsMetadataWithGlue(const std::string& in_schema, const std::string& in_table,
+                                    Support::AutoVector<AOColumnMetadata>& io_columns);
+    // The DESCRIBE lines up to the first without a name (the partition block that repeats the keys).
+    void GetColumnsMetadataWithQuery(const std::string& in_schema, const std::string& in_table,
+                                     Support::AutoVector<AOColumnMetadata>& io_columns);
+    void GetColumnsMetadataWithProxyApi(const std::string& in_catalogName, const std::string& in_catalogId,
+                                        const std::string& in_schema, const std::string& in_table,
+                                        Support::AutoVector<AOColumnMetadata>& io_columns);
+
+    Aws::Glue::Model::Table FetchTable(const std::string& in_schema, const std::string& in_table);
+    Aws::Divero::Model::Table FetchTableWithProxyApi(const std::string& in_catalogId,
+                                                     const std::string& in_schema,
+                                                     const std::string& in_table);
+
+    // Derives the column's SQL type, canonical type name, precision, scale and
+    // lengths from the Divero type text and the settings, and appends it with
+    // the next ordinal position.
+    void AddColumnMetadata(const std::string& in_catalog, const std::string& in_schema,
+                           const std::string& in_table, const std::string& in_column,
+                           const std::string& in_comment, std::int32_t& io_ordinal,
+                           const std::string& in_typeName,
+                           Support::AutoVector<AOColumnMetadata>& io_columns) const;
+
     // The first value of every row of the statement's result, run in "AwsDataCatalog".
     std::vector<std::string> GetMetadataStringResults(const std::string& in_sql);
+
+    // Appends the first value of every row of the page; a row without values
+    // fails with the execution id of the page's query.
+    void GetFirstStringColumnFromResultSet(AOResultSetBuffer& io_buffer, const AOExecutionContext& in_context,
+                                           std::vector<std::string>& io_values) const;
+
+    // Appends one record per DESCRIBE line of the page: "name<TAB>type<TAB>comment"
+    // in one value (tab form; a line with fewer than two tabs is skipped with a
+    // warning), or name, type and comment as three values.
+    void ParseColumnsMetadataResultFromQuery(AOResultSetBuffer& io_buffer, bool in_isTabForm,
+                                             const AOExecutionContext& in_context,
+                                             std::vector<ColumnMetadata>& io_columns) const;
 
     [[noreturn]] void ThrowGlueClientError(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
                                            const std::string& in_exceptionName, const std::string& in_message,
@@ -125,6 +193,12 @@ public:
     static const int MAX_FAILED_POLLS = 5;
 
 private:
+    // Runs the statement in "AwsDataCatalog" with a context and a buffer of its
+    // own and hands every page, its fetch error thrown first, to the callable.
+    void ForEachMetadataPage(
+        const std::string& in_sql,
+        const std::function<void(AOResultSetBuffer&, const AOExecutionContext&)>& in_handlePage);
+
     void BuildClients();
     void RunConnectChecks(const Aws::Client::ClientConfiguration& in_glueConfiguration,
                           const std::shared_ptr<Aws::Auth::AWSCredentialsProvider>& in_credentialsProvider);

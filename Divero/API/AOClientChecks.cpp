@@ -6,6 +6,7 @@
 #include "AwsCore/Client/RetryStrategy.h"
 #include "Divero/AOErrors.h"
 #include "Divero/AOTextConversion.h"
+#include "Divero/API/AOCatalogCallErrors.h"
 #include "Divero/API/AOClientErrors.h"
 #include "Divero/API/AOClientLogging.h"
 #include "Divero/API/AOExecutionContext.h"
@@ -142,10 +143,7 @@ void AOClient::CheckDiveroConnection()
         }();
         if (!outcome.IsSuccess())
         {
-            const auto& error = outcome.GetError();
-            ThrowGlueClientError(static_cast<std::int32_t>(error.GetErrorType()),
-                                 static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
-                                 error.GetMessage(), nullptr);
+            ThrowGlueCatalogCallError(*this, outcome.GetError());
         }
         return;
     }

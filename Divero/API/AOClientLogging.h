@@ -69,3 +69,12 @@ private:
                                                                      operation);                           \
         return call;                                                                                       \
     }()
+
+// A Glue service call bracketed by its trace lines.
+#define AO_GLUE_CALL(operation, call)                                                                  \
+    [&]                                                                                                \
+    {                                                                                                  \
+        ::Orlek::Divero::ClientLogging::ServiceCallTrace aoCallTrace(m_log, "Aws::Glue", "GlueClient", \
+                                                                     operation);                       \
+        return call;                                                                                   \
+    }()

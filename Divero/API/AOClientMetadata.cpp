@@ -1,10 +1,11 @@
-// Catalog and schema lists for the connect-time checks: Divero's catalog API, Glue's databases, SQL string
-// results.
+// Catalogs, schemas and tables by the metadata retrieval method: Divero's catalog API, Glue, or SHOW
+// statements; statement results as strings; Glue's diagnostics.
 #include "Divero/API/AOClient.h"
 
 #include "AwsCore/Client/CoreErrors.h"
 #include "Divero/AOErrors.h"
 #include "Divero/AOTextConversion.h"
+#include "Divero/API/AOCatalogCallErrors.h"
 #include "Divero/API/AOClientErrors.h"
 #include "Divero/API/AOClientLogging.h"
 #include "Divero/API/AODiveroClientExt.h"
@@ -28,13 +29,8 @@ using Aws::Client::CoreErrors;
 
 const std::int32_t MAX_PAGE_SIZE = 1000;
 
-#define AO_GLUE_CALL(operation, call)                                                                  \
-    [&]                                                                                                \
-    {                                                                                                  \
-        ::Orlek::Divero::ClientLogging::ServiceCallTrace aoCallTrace(m_log, "Aws::Glue", "GlueClient", \
-                                                                     operation);                       \
-        return call;                                                                                   \
-    }()
+// Every table is reported as a plain table, whatever kind the catalog keeps.
+const char* const TABLE_TYPE = "TABLE";
 
 // Glue's authentication failures are these four; no syntax-error test applies.
 bool IsGlueAuthenticationError(std::int32_t in_errorType)
@@ -44,16 +40,31 @@ bool IsGlueAuthenticationError(std::int32_t in_errorType)
                              CoreErrors::SIGNATURE_DOES_NOT_MATCH, CoreErrors::INVALID_ACCESS_KEY_ID});
 }
 
-template <typename Error>
-std::int32_t TypeOf(const Error& in_error)
+// Sends the request page after page, each with the previous answer's token,
+// until an answer carries none; a failed answer goes to in_fail, which throws.
+template <typename t_Request, typename t_Send, typename t_Fail, typename t_Read>
+void FollowPages(t_Request& io_request, t_Send in_send, t_Fail in_fail, t_Read in_read)
 {
-    return static_cast<std::int32_t>(in_error.GetErrorType());
+    for (;;)
+    {
+        const auto outcome = in_send(io_request);
+        if (!outcome.IsSuccess())
+        {
+            in_fail(outcome.GetError());
+        }
+        in_read(outcome.GetResult());
+        if (outcome.GetResult().GetNextToken().empty())
+        {
+            return;
+        }
+        io_request.SetNextToken(outcome.GetResult().GetNextToken());
+    }
 }
 
-template <typename Error>
-std::int32_t CodeOf(const Error& in_error)
+// Names go between the backquotes as they are: the service's answer to an odd name is the result.
+std::string BackQuoted(const std::string& in_name)
 {
-    return static_cast<std::int32_t>(in_error.GetResponseCode());
+    return "`" + in_name + "`";
 }
 }  // namespace
 
@@ -76,9 +87,7 @@ std::vector<AOCatalog> AOClient::GetCatalogsWithProxyApi()
         AO_DIVERO_CALL("GetCatalogs", m_diveroClient->GetCatalogs(request));
     if (!outcome.IsSuccess())
     {
-        const auto& error = outcome.GetError();
-        ThrowDiveroClientError(TypeOf(error), CodeOf(error), error.GetExceptionName(), error.GetMessage(),
-                               nullptr);
+        ThrowDiveroCatalogCallError(*this, outcome.GetError());
     }
     std::vector<AOCatalog> catalogs;
     for (const Aws::Divero::Model::Catalog& catalog : outcome.GetResult().GetCatalogs())
@@ -89,63 +98,202 @@ std::vector<AOCatalog> AOClient::GetCatalogsWithProxyApi()
     return catalogs;
 }
 
+void AOClient::GetSchemas(const AOCatalog& in_catalog, Support::AutoVector<AOSchemaMetadata>& io_schemas)
+{
+    AO_CLIENT_ENTRANCE("GetSchemas");
+    std::vector<std::string> names;
+    switch (m_settings.m_metadataRetrievalMethod)
+    {
+        case AO_METADATA_GLUE:
+            names = FetchSchemasWithGlue();
+            break;
+        case AO_METADATA_QUERY:
+            names = GetMetadataStringResults("SHOW SCHEMAS");
+            m_settings.m_connectionTest = false;
+            break;
+        case AO_METADATA_PROXY_API:
+            FetchSchemasWithProxyApi(in_catalog, io_schemas);
+            return;
+        default:
+            return;
+    }
+    for (std::string& name : names)
+    {
+        io_schemas.TakeOwnership(new AOSchemaMetadata(in_catalog.m_name, in_catalog.m_id, std::move(name)));
+    }
+}
+
 std::vector<std::string> AOClient::FetchSchemasWithGlue()
 {
     AO_CLIENT_ENTRANCE("FetchSchemasWithGlue");
     std::vector<std::string> schemas;
     Aws::Glue::Model::GetDatabasesRequest request;
     request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_SIZE));
-    for (;;)
+    FollowPages(
+        request,
+        [&](const Aws::Glue::Model::GetDatabasesRequest& in_request)
+        { return AO_GLUE_CALL("GetDatabases", m_glueClient->GetDatabases(in_request)); },
+        [&](const Aws::Client::AWSError<Aws::Glue::GlueErrors>& in_error)
+        { ThrowGlueCatalogCallError(*this, in_error); },
+        [&](const Aws::Glue::Model::GetDatabasesResult& in_page)
+        {
+            m_settings.m_connectionTest = false;
+            for (const Aws::Glue::Model::Database& database : in_page.GetDatabaseList())
+            {
+                schemas.push_back(database.GetName());
+            }
+        });
+    return schemas;
+}
+
+void AOClient::FetchSchemasWithProxyApi(const AOCatalog& in_catalog,
+                                        Support::AutoVector<AOSchemaMetadata>& io_schemas)
+{
+    AO_CLIENT_ENTRANCE("FetchSchemasWithProxyApi");
+    Aws::Divero::Model::GetNamespacesRequest request;
+    request.SetCatalogId(in_catalog.m_id);
+    FollowPages(
+        request,
+        [&](const Aws::Divero::Model::GetNamespacesRequest& in_request)
+        { return AO_DIVERO_CALL("GetNamespaces", m_diveroClient->GetNamespaces(in_request)); },
+        [&](const Aws::Client::AWSError<Aws::Divero::DiveroErrors>& in_error)
+        { ThrowDiveroCatalogCallError(*this, in_error); },
+        [&](const Aws::Divero::Model::GetNamespacesResult& in_page)
+        {
+            m_settings.m_connectionTest = false;
+            for (const Aws::Divero::Model::Namespace& schema : in_page.GetNamespaceList())
+            {
+                io_schemas.TakeOwnership(
+                    new AOSchemaMetadata(in_catalog.m_name, in_catalog.m_id, schema.GetName()));
+            }
+        });
+}
+
+std::vector<std::string> AOClient::GetTables(const AOCatalog& in_catalog, const std::string& in_schema)
+{
+    AO_CLIENT_ENTRANCE("GetTables");
+    switch (m_settings.m_metadataRetrievalMethod)
     {
-        Aws::Glue::Model::GetDatabasesOutcome outcome =
-            AO_GLUE_CALL("GetDatabases", m_glueClient->GetDatabases(request));
-        if (!outcome.IsSuccess())
-        {
-            const auto& error = outcome.GetError();
-            ThrowGlueClientError(TypeOf(error), CodeOf(error), error.GetExceptionName(), error.GetMessage(),
-                                 nullptr);
-        }
-        m_settings.m_connectionTest = false;
-        for (const Aws::Glue::Model::Database& database : outcome.GetResult().GetDatabaseList())
-        {
-            schemas.push_back(database.GetName());
-        }
-        if (outcome.GetResult().GetNextToken().empty())
-        {
-            return schemas;
-        }
-        request.SetNextToken(outcome.GetResult().GetNextToken());
+        case AO_METADATA_GLUE:
+            return FetchTablesWithGlue(in_schema);
+        case AO_METADATA_QUERY:
+            return FetchTablesWithQuery(in_schema);
+        case AO_METADATA_PROXY_API:
+            return FetchTablesWithProxyApi(in_catalog.m_id, in_schema);
+        default:
+            return {};
     }
 }
 
-std::vector<std::string> AOClient::GetMetadataStringResults(const std::string& in_sql)
+std::vector<std::string> AOClient::FetchTablesWithGlue(const std::string& in_schema)
 {
-    AO_CLIENT_ENTRANCE("GetMetadataStringResults");
+    AO_CLIENT_ENTRANCE("FetchTablesWithGlue");
+    std::vector<std::string> tables;
+    Aws::Glue::Model::GetTablesRequest request;
+    request.SetDatabaseName(in_schema);
+    request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_SIZE));
+    FollowPages(
+        request,
+        [&](const Aws::Glue::Model::GetTablesRequest& in_request)
+        { return AO_GLUE_CALL("GetTables", m_glueClient->GetTables(in_request)); },
+        [&](const Aws::Client::AWSError<Aws::Glue::GlueErrors>& in_error)
+        { ThrowGlueCatalogCallError(*this, in_error); },
+        [&](const Aws::Glue::Model::GetTablesResult& in_page)
+        {
+            for (const Aws::Glue::Model::Table& table : in_page.GetTableList())
+            {
+                tables.push_back(table.GetName());
+            }
+        });
+    return tables;
+}
+
+std::vector<std::string> AOClient::FetchTablesWithQuery(const std::string& in_schema)
+{
+    AO_CLIENT_ENTRANCE("FetchTablesWithQuery");
+    return GetMetadataStringResults("SHOW TABLES IN " + BackQuoted(in_schema));
+}
+
+std::vector<std::string> AOClient::FetchTablesWithProxyApi(const std::string& in_catalogId,
+                                                           const std::string& in_schema)
+{
+    AO_CLIENT_ENTRANCE("FetchTablesWithProxyApi");
+    std::vector<std::string> tables;
+    Aws::Divero::Model::GetTablesRequest request;
+    request.SetCatalogId(in_catalogId);
+    request.SetNamespaceName(in_schema);
+    FollowPages(
+        request,
+        [&](const Aws::Divero::Model::GetTablesRequest& in_request)
+        { return AO_DIVERO_CALL("GetTables", m_diveroClient->GetTables(in_request)); },
+        [&](const Aws::Client::AWSError<Aws::Divero::DiveroErrors>& in_error)
+        { ThrowDiveroCatalogCallError(*this, in_error); },
+        [&](const Aws::Divero::Model::GetTablesResult& in_page)
+        {
+            for (const Aws::Divero::Model::Table& table : in_page.GetTableList())
+            {
+                tables.push_back(table.GetName());
+            }
+        });
+    return tables;
+}
+
+void AOClient::GetTablesMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
+                                 Support::AutoVector<AOTableMetadata>& io_tables)
+{
+    AO_CLIENT_ENTRANCE("GetTablesMetadata");
+    const std::string& catalogName = (AO_METADATA_PROXY_API == m_settings.m_metadataRetrievalMethod)
+                                         ? in_catalog.m_name
+                                         : DEFAULT_CATALOG_NAME;
+    for (std::string& table : GetTables(in_catalog, in_schema))
+    {
+        io_tables.TakeOwnership(
+            new AOTableMetadata(catalogName, in_schema, std::move(table), TABLE_TYPE, ""));
+    }
+}
+
+void AOClient::ForEachMetadataPage(
+    const std::string& in_sql,
+    const std::function<void(AOResultSetBuffer&, const AOExecutionContext&)>& in_handlePage)
+{
     AOExecutionContext context;
     context.m_query = in_sql;
     ExecuteQuery(context, DEFAULT_CATALOG_NAME);
-    std::vector<std::string> values;
     AOResultSetBuffer buffer(m_log);
     do
     {
         FetchRows(context, buffer);
         CheckAndThrowFetchError(buffer);
-        if (0 == buffer.GetNumRows())
-        {
-            continue;
-        }
-        for (const Aws::Divero::Model::Row& row :
-             buffer.GetOutcome(true).GetResult().GetResultSet().GetRows())
-        {
-            if (row.GetData().empty())
-            {
-                ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "",
-                                       "A row of the metadata result holds no value.", &context);
-            }
-            values.push_back(row.GetData()[0].GetVarCharValue());
-        }
+        in_handlePage(buffer, context);
     } while (!context.m_noMorePages);
+}
+
+std::vector<std::string> AOClient::GetMetadataStringResults(const std::string& in_sql)
+{
+    AO_CLIENT_ENTRANCE("GetMetadataStringResults");
+    std::vector<std::string> values;
+    ForEachMetadataPage(in_sql, [&](AOResultSetBuffer& io_buffer, const AOExecutionContext& in_context)
+                        { GetFirstStringColumnFromResultSet(io_buffer, in_context, values); });
     return values;
+}
+
+void AOClient::GetFirstStringColumnFromResultSet(AOResultSetBuffer& io_buffer,
+                                                 const AOExecutionContext& in_context,
+                                                 std::vector<std::string>& io_values) const
+{
+    if (0 == io_buffer.GetNumRows())
+    {
+        return;
+    }
+    for (const Aws::Divero::Model::Row& row : io_buffer.GetOutcome(true).GetResult().GetResultSet().GetRows())
+    {
+        if (row.GetData().empty())
+        {
+            ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", "A row of the metadata result holds no value.",
+                                   &in_context);
+        }
+        io_values.push_back(row.GetData()[0].GetVarCharValue());
+    }
 }
 
 void AOClient::ThrowGlueClientError(std::int32_t in_errorType, std::int32_t in_httpResponseCode,

@@ -2,14 +2,21 @@
 #include "Divero/DataEngine/AODataEngine.h"
 
 #include "DSI/Client/DSIEmptyMetadataSource.h"
+#include "DSI/Client/DSITableTypeOnlyMetadataSource.h"
 #include "Divero/AOErrors.h"
 #include "Divero/AOLogging.h"
 #include "Divero/AOReplacer.h"
 #include "Divero/AOTextConversion.h"
+#include "Divero/API/AOClient.h"
 #include "Divero/Core/AOConnection.h"
 #include "Divero/Core/AOStatement.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "Divero/DataEngine/AOQueryExecutor.h"
+#include "Divero/DataEngine/Metadata/AOColumnsMetadataSource.h"
+#include "Divero/DataEngine/Metadata/AOSchemaOnlyMetadataSource.h"
+#include "Divero/DataEngine/Metadata/AOTablesMetadataSource.h"
+#include "Divero/DataEngine/Metadata/AOTypeInfoMetadataSource.h"
+#include "DriverSupport/Core/DSCatalogOnlyMetadataSource.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
 #include "Support/NarrowStringUtilities.h"
@@ -49,6 +56,17 @@ AOConnection& ConnectionOf(AOStatement* in_statement)
 {
     return *static_cast<AOConnection*>(in_statement->GetParentConnection());
 }
+
+// The catalog list's names, as the service gave them (UTF-8, like every service text).
+std::vector<Support::orlek_wstring> CatalogNames(AOClient& io_client)
+{
+    std::vector<Support::orlek_wstring> names;
+    for (const AOCatalog& catalog : io_client.GetCatalogs())
+    {
+        names.push_back(FromUtf8(catalog.m_name));
+    }
+    return names;
+}
 }  // namespace
 
 AODataEngine::AODataEngine(AOStatement* in_statement, const std::string& in_catalog)
@@ -82,28 +100,63 @@ AODataEngine::StatementKind AODataEngine::Classify(const Support::orlek_wstring&
 DSI::IQueryExecutor* AODataEngine::Prepare(const Support::orlek_wstring& in_sqlQuery)
 {
     AO_ENGINE_ENTRANCE("Prepare");
-    // The wrapper of the connection's latest connect; none before the first.
-    AOClient* client = ConnectionOf(static_cast<AOStatement*>(m_statement)).GetClient();
-    if (nullptr == client)
-    {
-        ThrowAOError(Support::DIAG_CONN_NOT_OPEN, MSG_KEY("AOConnectionNotOpen"));
-    }
+    AOClient& client = GetClient();
     Support::ODBCEscaper escaper;
     AOReplacer replacer(m_settings.m_stringColumnLength);
     const std::string query = ToUtf8(escaper.Apply(replacer, in_sqlQuery));
     Support::ILogger* log = GetLog();
     AO_LOG_DEBUG(log, LOG_CLASS, "Prepare", "Query after escape: %s", query.c_str());
     const StatementKind kind = Classify(in_sqlQuery);
-    return new AOQueryExecutor(*m_statement, log, query, IsDirectExecute(), *client, m_settings, m_catalog,
+    return new AOQueryExecutor(*m_statement, log, query, IsDirectExecute(), client, m_settings, m_catalog,
                                ROW_COUNT == kind, SELECT_LIKE == kind);
 }
 
+const std::vector<Support::orlek_wstring>& AODataEngine::DefaultTableTypes()
+{
+    static const std::vector<Support::orlek_wstring> s_tableTypes = {
+        Support::orlek_wstring("EXTERNAL_TABLE"), Support::orlek_wstring("MANAGED_TABLE"),
+        Support::orlek_wstring("SYSTEM TABLE"),   Support::orlek_wstring("TABLE"),
+        Support::orlek_wstring("VIEW"),           Support::orlek_wstring("VIRTUAL_VIEW")};
+    return s_tableTypes;
+}
+
+AOClient& AODataEngine::GetClient()
+{
+    // The wrapper of the connection's latest connect; none before the first.
+    AOClient* client = ConnectionOf(static_cast<AOStatement*>(m_statement)).GetClient();
+    if (nullptr == client)
+    {
+        ThrowAOError(Support::DIAG_CONN_NOT_OPEN, MSG_KEY("AOConnectionNotOpen"));
+    }
+    return *client;
+}
+
 DSI::DSIMetadataSource* AODataEngine::MakeNewMetadataTable(
-    DSI::DSIMetadataTableID, const DSI::DSIMetadataRestrictions& in_restrictions,
+    DSI::DSIMetadataTableID in_tableId, const DSI::DSIMetadataRestrictions& in_restrictions,
     const Support::orlek_wstring&, const Support::orlek_wstring&, bool)
 {
     AO_ENGINE_ENTRANCE("MakeNewMetadataTable");
-    return new DSI::DSIEmptyMetadataSource(in_restrictions);
+    switch (in_tableId)
+    {
+        case DSI::DSI_TABLES_METADATA:
+            return new AOTablesMetadataSource(m_statement, in_restrictions, &GetClient());
+        case DSI::DSI_CATALOGONLY_METADATA:
+            return new DriverSupport::DSCatalogOnlyMetadataSource(in_restrictions, CatalogNames(GetClient()));
+        case DSI::DSI_SCHEMAONLY_METADATA:
+            return new AOSchemaOnlyMetadataSource(m_statement, in_restrictions, &GetClient());
+        case DSI::DSI_TABLETYPEONLY_METADATA:
+            return new DSI::DSITableTypeOnlyMetadataSource(in_restrictions, m_settings.m_tableTypes.empty()
+                                                                                ? DefaultTableTypes()
+                                                                                : m_settings.m_tableTypes);
+        case DSI::DSI_COLUMNS_METADATA:
+            return new AOColumnsMetadataSource(m_statement, in_restrictions, &GetClient());
+        case DSI::DSI_TYPE_INFO_METADATA:
+            return new AOTypeInfoMetadataSource(in_restrictions, GetLog(), &m_settings);
+        default:
+            // Keys, privileges, statistics, special columns and procedures have
+            // no rows here; ids out of range are refused by the base.
+            return new DSI::DSIEmptyMetadataSource(in_restrictions);
+    }
 }
 }  // namespace Divero
 }  // namespace Orlek

@@ -4,6 +4,7 @@
 #include "DSI/Client/DSIDataEngine.h"
 
 #include <string>
+#include <vector>
 
 namespace Orlek
 {
@@ -24,7 +25,10 @@ public:
     // through, and a connection that never connected is 08003.
     DSI::IQueryExecutor* Prepare(const Support::orlek_wstring& in_sqlQuery) override;
 
-    // Catalog functions answer without rows until their sources exist.
+    // The source of a catalog function's rows: tables, columns, schemas and
+    // catalogs through the connection's wrapper (before any connect 08003),
+    // table types from the settings or the default list, the Divero types;
+    // every other catalog function has its columns and no rows.
     DSI::DSIMetadataSource* MakeNewMetadataTable(DSI::DSIMetadataTableID in_tableId,
                                                  const DSI::DSIMetadataRestrictions& in_restrictions,
                                                  const Support::orlek_wstring& in_escapeChar,
@@ -40,7 +44,13 @@ public:
     };
     static StatementKind Classify(const Support::orlek_wstring& in_sqlQuery);
 
+    // The table types listed when the settings name none.
+    static const std::vector<Support::orlek_wstring>& DefaultTableTypes();
+
 private:
+    // Throws 08003 "AOConnectionNotOpen" before the connection's first connect.
+    AOClient& GetClient();
+
     const DiveroSettings& m_settings;
     const std::string m_catalog;
 };

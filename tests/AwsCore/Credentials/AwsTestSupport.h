@@ -31,17 +31,6 @@
 
 namespace AwsTest
 {
-// Starts the AWS layer once for the test program.
-class AwsApiEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { Aws::InitAPI(m_options); }
-    void TearDown() override { Aws::ShutdownAPI(m_options); }
-
-private:
-    Aws::SDKOptions m_options;
-};
-
 // Sets (or, with nullopt, removes) environment variables and restores them when it goes.
 class ScopedEnvironment
 {

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Creates Glue databases and tables in moto_server for the Glue client tests.
 
-Usage: seed_glue.py --port N --prefix P
+Usage: seed_glue.py --port N --prefix P [--region R] [--partition-key K]
 Creates the databases P_alpha and P_beta; in P_alpha the table events with the
 columns id (bigint, "row id") and payload (string, "raw text") and the
-partition key day (date, "partition day"); in P_beta the tables t0 .. t4
-without columns.
+partition key day (date, "partition day"; named K when given); in P_beta the
+tables t0 .. t4 without columns. Moto keeps Glue per region: the readers sign
+for R (us-east-1 by default).
 """
 import argparse
 
@@ -16,8 +17,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--prefix", required=True)
+    parser.add_argument("--region", default="us-east-1")
+    parser.add_argument("--partition-key", default="day")
     args = parser.parse_args()
-    glue = boto3.client("glue", region_name="us-east-1",
+    glue = boto3.client("glue", region_name=args.region,
                         endpoint_url=f"http://127.0.0.1:{args.port}",
                         aws_access_key_id="seed", aws_secret_access_key="seed")
     alpha = f"{args.prefix}_alpha"
@@ -30,7 +33,7 @@ def main():
             {"Name": "id", "Type": "bigint", "Comment": "row id"},
             {"Name": "payload", "Type": "string", "Comment": "raw text"},
         ]},
-        "PartitionKeys": [{"Name": "day", "Type": "date", "Comment": "partition day"}],
+        "PartitionKeys": [{"Name": args.partition_key, "Type": "date", "Comment": "partition day"}],
     })
     for i in range(5):
         glue.create_table(DatabaseName=beta, TableInput={"Name": f"t{i}"})

@@ -66,6 +66,14 @@ inline std::string RenderValue(Orlek::Support::SqlData& in_value)
             return std::to_string(*static_cast<const std::int32_t*>(buffer));
         case TDW_SQL_SBIGINT:
             return std::to_string(*static_cast<const std::int64_t*>(buffer));
+        case TDW_SQL_UTINYINT:
+            return std::to_string(*static_cast<const std::uint8_t*>(buffer));
+        case TDW_SQL_USMALLINT:
+            return std::to_string(*static_cast<const std::uint16_t*>(buffer));
+        case TDW_SQL_UINTEGER:
+            return std::to_string(*static_cast<const std::uint32_t*>(buffer));
+        case TDW_SQL_UBIGINT:
+            return std::to_string(*static_cast<const std::uint64_t*>(buffer));
         case TDW_SQL_REAL:
             std::snprintf(text, sizeof(text), "%g", *static_cast<const float*>(buffer));
             return text;

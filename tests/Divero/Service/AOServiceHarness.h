@@ -4,7 +4,7 @@
 #include "Divero/API/AOClient.h"
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/Core/DiveroSettings.h"
-#include "ServiceClients/Service/LocalDivero.h"
+#include "fakes/ServiceClients/LocalDivero.h"
 #include "fakes/Support/RecordingLogger.h"
 
 #include <gtest/gtest.h>
@@ -54,19 +54,21 @@ protected:
         return std::unique_ptr<Orlek::Divero::AOClient>(new Orlek::Divero::AOClient(m_settings, &m_log));
     }
 
-    // The stream requests of this test, in arrival order.
-    std::vector<Aws::Utils::Json::JsonValue> LoggedStreams() const
+    // The requests of this test on the service's port ("api" or "stream"), in arrival order.
+    std::vector<Aws::Utils::Json::JsonValue> LoggedOn(const std::string& in_port) const
     {
         std::vector<Aws::Utils::Json::JsonValue> chosen;
         for (Aws::Utils::Json::JsonValue& entry : LocalDivero::ReadLog())
         {
-            if (("stream" == entry.View().GetString("port")) && (m_path == entry.View().GetString("path")))
+            if ((in_port == entry.View().GetString("port")) && (m_path == entry.View().GetString("path")))
             {
                 chosen.push_back(std::move(entry));
             }
         }
         return chosen;
     }
+
+    std::vector<Aws::Utils::Json::JsonValue> LoggedStreams() const { return LoggedOn("stream"); }
 
     std::vector<Aws::Utils::Json::JsonValue> Logged(const std::string& in_operation) const
     {

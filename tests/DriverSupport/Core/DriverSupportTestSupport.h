@@ -6,6 +6,7 @@
 #include "Support/ErrorException.h"
 #include "fakes/DSI/FakeDataSource.h"
 #include "fakes/DSI/ScopedDriverSettings.h"
+#include "fakes/DriverSupport/PlatformEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,7 @@ inline Orlek::Support::orlek_wstring W(const std::string& in_text)
                                          Orlek::Support::ENC_UTF8);
 }
 
-// The values the Divero driver hands over at its entry.
-inline void SetDiveroProductInfo()
-{
-    Orlek::DriverSupport::DSProductHelper::SetProductInfo(
-        L"DiveroODBC.did", L"Orlek Divero ODBC Driver", L"1.1.0.0001", "Orlek Divero ODBC Driver",
-        L"_DIVERO_ODBC_INI", L".diveroodbc.ini", L"Orlek");
-}
+using Orlek::Fake::SetDiveroProductInfo;
 
 // The process's driver object while it lives: a fake driver with the shared
 // services' message file, so exception texts can be rendered.

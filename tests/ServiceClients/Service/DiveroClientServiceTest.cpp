@@ -8,10 +8,10 @@
 #include "AwsCore/Auth/SimpleAWSCredentialsProvider.h"
 #include "AwsCore/Client/AsyncCallerContext.h"
 #include "AwsCore/Client/RetryStrategy.h"
-#include "LocalDivero.h"
 #include "ServiceClients/Divero/DiveroClient.h"
 #include "ServiceClients/Divero/Model/DiveroRequests.h"
 #include "ServiceClients/Divero/Model/DiveroResults.h"
+#include "fakes/ServiceClients/LocalDivero.h"
 
 using namespace Aws::Divero;
 using Aws::Utils::Json::JsonValue;

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "AwsCore/Client/RetryStrategy.h"
-#include "LocalDivero.h"
 #include "ServiceClients/Divero/DiveroClient.h"
 #include "ServiceClients/Divero/Model/DiveroRequests.h"
 #include "ServiceClients/Divero/Model/DiveroResults.h"
 #include "ServiceClients/DiveroStreaming/DiveroStreamingClient.h"
+#include "fakes/ServiceClients/LocalDivero.h"
 
 using namespace Aws::DiveroStreaming;
 using Aws::Utils::Json::JsonValue;

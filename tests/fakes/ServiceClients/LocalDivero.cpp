@@ -1,4 +1,4 @@
-#include "LocalDivero.h"
+#include "fakes/ServiceClients/LocalDivero.h"
 
 #include <atomic>
 #include <cstdio>
