@@ -21,3 +21,8 @@ endforeach()
 divero_add_python_test(divero_service_glue_forwarding
   SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_glue_forwarding.py FIXTURES divero moto)
 divero_add_python_test(divero_service_lifecycle SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_lifecycle.py)
+
+# Identity-provider login pages (AD FS, Okta, PingFederate) over HTTPS with their own CA (see idp/README.md).
+set(DIVERO_IDP_DIR ${CMAKE_CURRENT_LIST_DIR}/idp)
+divero_add_service_fixture(idp COMMAND ${Python3_EXECUTABLE} ${DIVERO_IDP_DIR}/idpservice.py --dir {dir})
+divero_add_python_test(idp_service_flows SCRIPT ${DIVERO_IDP_DIR}/tests/test_flows.py FIXTURES idp moto)
