@@ -20,6 +20,8 @@ foreach(part queries scripts catalog refusals paging error_forms robustness)
 endforeach()
 divero_add_python_test(divero_service_glue_forwarding
   SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_glue_forwarding.py FIXTURES divero moto)
+divero_add_python_test(divero_service_sts_keys
+  SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_sts_keys.py FIXTURES divero moto)
 divero_add_python_test(divero_service_lifecycle SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_lifecycle.py)
 
 # Identity-provider login pages (AD FS, Okta, PingFederate) over HTTPS with their own CA (see idp/README.md).
