@@ -107,24 +107,25 @@ function(divero_link_layers target)
   if(NOT layers)
     get_property(layers GLOBAL PROPERTY DIVERO_LAYERS)
   endif()
-  target_link_libraries(${target} PRIVATE ${layers})
   target_include_directories(${target} PRIVATE ${DIVERO_INCLUDE_DIRS})
 
   get_property(user GLOBAL PROPERTY DIVERO_DATA_SOURCE_USER)
   get_property(data_source GLOBAL PROPERTY DIVERO_DATA_SOURCE)
   divero_layers_below(reached ${layers})
-  if(NOT user OR NOT user IN_LIST reached)
-    return()
+  if(user AND user IN_LIST reached)
+    # Test programs keep the fake's factory even when they link the driver layer:
+    # the driver's own factory sits alone in its file, and the fake comes first
+    # on the link line, so the linker never pulls that file in beside the fake's
+    # (also when a test calls the factory itself), and the fake can build the
+    # real driver when asked.
+    get_target_property(type ${data_source} TYPE)
+    if(TARGET DiveroTestFakes AND NOT target STREQUAL "DiveroTestFakes")
+      divero_link_whole(${target} DiveroTestFakes)
+    elseif(data_source IN_LIST reached AND type STREQUAL "STATIC_LIBRARY")
+      divero_link_whole(${target} ${data_source})
+    endif()
   endif()
-  # Test programs keep the fake's factory even when they link the driver layer:
-  # the driver's own factory sits alone in its file, so the linker never pulls
-  # it in beside the fake's, and the fake can build the real driver when asked.
-  get_target_property(type ${data_source} TYPE)
-  if(TARGET DiveroTestFakes AND NOT target STREQUAL "DiveroTestFakes")
-    divero_link_whole(${target} DiveroTestFakes)
-  elseif(data_source IN_LIST reached AND type STREQUAL "STATIC_LIBRARY")
-    divero_link_whole(${target} ${data_source})
-  endif()
+  target_link_libraries(${target} PRIVATE ${layers})
 endfunction()
 
 # divero_add_shared_library(<name> [DATA_SOURCE <static library>])

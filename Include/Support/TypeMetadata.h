@@ -36,6 +36,8 @@ public:
     int64_t GetOctetLength() const { return m_octetLength; }
     void SetOctetLength(int64_t in_octetLength) { m_octetLength = in_octetLength; }
     EncodingType GetEncoding() const { return m_encoding; }
+    // For values whose text arrives in an encoding of its own, such as UTF-8 from a service.
+    void SetEncoding(EncodingType in_encoding) { m_encoding = in_encoding; }
 
     bool IsApproximateNumericType() const { return m_isApproximateNumeric; }
     bool IsBinaryType() const { return m_isBinary; }

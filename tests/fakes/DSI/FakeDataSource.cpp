@@ -22,6 +22,10 @@ IDriver* DSIDriverFactory(std::uint64_t& out_instanceId)
     {
         throw std::runtime_error("The fake data source was told to fail.");
     }
+    if (config.m_driverFactory)
+    {
+        return config.m_driverFactory(out_instanceId);
+    }
     out_instanceId = config.m_instanceId;
     return new Fake::FakeDriver();
 }

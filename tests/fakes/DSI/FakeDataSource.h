@@ -51,6 +51,9 @@ struct FakeDataSourceConfig
     // set, so that a test can make them fail.
     std::function<void()> m_onCreateEnvironment;
     std::function<void(DSIEnvPropertyKey)> m_onSetEnvironmentProperty;
+    // When set, DSIDriverFactory hands out the driver this builds instead of
+    // the fake one (a test program's way to start a real data source).
+    std::function<IDriver*(std::uint64_t&)> m_driverFactory;
 
     static FakeDataSourceConfig& Get();
     static void Reset();

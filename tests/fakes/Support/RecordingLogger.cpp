@@ -1,6 +1,8 @@
 // A logger that keeps every line written to it, for tests that check log output.
 #include "fakes/Support/RecordingLogger.h"
 
+#include <utility>
+
 #include "Support/ErrorException.h"
 
 #include <cstdio>
@@ -28,7 +30,7 @@ void RecordingLogger::LogDebug(const char*, const char* in_className, const char
 void RecordingLogger::LogError(const char*, const char* in_className, const char* in_functionName,
                                const Support::ErrorException& in_exception)
 {
-    m_lines.push_back({Support::LOG_ERROR, in_className, in_functionName,
+    Add({Support::LOG_ERROR, in_className, in_functionName,
                        in_exception.GetMessageKeyOrText().GetAsAnsiString(Support::ENC_UTF8)});
 }
 
@@ -46,7 +48,7 @@ void RecordingLogger::LogFatal(const char*, const char* in_className, const char
 
 void RecordingLogger::LogFunctionEntrance(const char*, const char* in_className, const char* in_functionName)
 {
-    m_lines.push_back({Support::LOG_TRACE, in_className, in_functionName, "Entering function"});
+    Add({Support::LOG_TRACE, in_className, in_functionName, "Entering function"});
 }
 
 void RecordingLogger::LogInfo(const char*, const char* in_className, const char* in_functionName,
@@ -81,11 +83,18 @@ void RecordingLogger::Record(Support::LogLevel in_level, const char* in_classNam
     {
         std::vsnprintf(&text[0], text.size() + 1, in_format, in_args);
     }
-    m_lines.push_back({in_level, in_className, in_functionName, text});
+    Add({in_level, in_className, in_functionName, text});
+}
+
+void RecordingLogger::Add(Line&& io_line)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    m_lines.push_back(std::move(io_line));
 }
 
 std::vector<std::string> RecordingLogger::Texts(Support::LogLevel in_level) const
 {
+    Support::CriticalSectionLock lock(m_lock);
     std::vector<std::string> texts;
     for (const Line& line : m_lines)
     {
@@ -99,6 +108,7 @@ std::vector<std::string> RecordingLogger::Texts(Support::LogLevel in_level) cons
 
 bool RecordingLogger::Contains(const std::string& in_part) const
 {
+    Support::CriticalSectionLock lock(m_lock);
     for (const Line& line : m_lines)
     {
         if (std::string::npos != line.m_text.find(in_part))
@@ -111,6 +121,7 @@ bool RecordingLogger::Contains(const std::string& in_part) const
 
 std::string RecordingLogger::Dump() const
 {
+    Support::CriticalSectionLock lock(m_lock);
     std::string all;
     for (const Line& line : m_lines)
     {

@@ -1,6 +1,7 @@
 // A logger that keeps every line written to it, for tests that check log output.
 #pragma once
 
+#include "Support/CriticalSection.h"
 #include "Support/ILogger.h"
 
 #include <cstdarg>
@@ -54,9 +55,14 @@ public:
     std::string Dump() const;
 
     Support::LogLevel m_level;
+    // Read directly only once no other thread logs any more.
     std::vector<Line> m_lines;
 
 private:
+    // Drivers log from worker threads too.
+    void Add(Line&& io_line);
+
+    mutable Support::CriticalSection m_lock;
     void Record(Support::LogLevel in_level, const char* in_className, const char* in_functionName,
                 const char* in_format, va_list in_args) __attribute__((format(printf, 5, 0)));
 };

@@ -1,0 +1,313 @@
+// Divero type names read once here: cutting, lengths, precision and scale, SQL type codes.
+#include "Divero/AOTypeUtilities.h"
+
+#include "Divero/AOErrors.h"
+#include "Divero/AOSqlEngineNames.h"
+#include "Divero/AOTextConversion.h"
+#include "Divero/Core/AOConstants.h"
+#include "Divero/Core/DiveroSettings.h"
+#include "Support/ErrorException.h"
+#include "Support/MessageKey.h"
+#include "Support/NarrowStringUtilities.h"
+#include "Support/NumberConverter.h"
+
+#include <sqlext.h>
+
+#include <cstring>
+
+namespace Orlek
+{
+namespace Divero
+{
+namespace
+{
+using Support::IsEqualCI;
+using Support::orlek_wstring;
+
+const char* const FIXED_CHARACTER_TYPES[] = {CHAR_TYPE_NAME, WCHAR_TYPE_NAME, SQLEngine::SE_CHAR_STR,
+                                             SQLEngine::SE_WCHAR_STR};
+const char* const VARIABLE_CHARACTER_TYPES[] = {VARCHAR_TYPE_NAME, WVARCHAR_TYPE_NAME,
+                                                SQLEngine::SE_VARCHAR_STR, SQLEngine::SE_WVARCHAR_STR};
+const char* const COMPLEX_TYPES[] = {ARRAY_TYPE_NAME, MAP_TYPE_NAME, STRUCT_TYPE_NAME, ROW_TYPE_NAME};
+
+// clang-format off
+// Divero type name -> SQL type code (ODBC 3 codes; dates and timestamps have ODBC 2 twins).
+struct DiveroTypeRow
+{
+    const char* m_name;
+    SQLSMALLINT m_sqlType;
+};
+const DiveroTypeRow DIVERO_TYPES[] = {
+    {"boolean",   SQL_BIT},
+    {"tinyint",   SQL_TINYINT},
+    {"smallint",  SQL_SMALLINT},
+    {"int",       SQL_INTEGER},
+    {"integer",   SQL_INTEGER},
+    {"bigint",    SQL_BIGINT},
+    {"float",     SQL_REAL},
+    {"real",      SQL_REAL},
+    {"double",    SQL_DOUBLE},
+    {"decimal",   SQL_DECIMAL},
+    {"date",      SQL_TYPE_DATE},
+    {"timestamp", SQL_TYPE_TIMESTAMP},
+    {"binary",    SQL_VARBINARY},
+    {"varbinary", SQL_VARBINARY},
+    {"string",    SQL_VARCHAR},
+    {"char",      SQL_CHAR},
+    {"varchar",   SQL_VARCHAR},
+    {"array",     SQL_VARCHAR},
+    {"map",       SQL_VARCHAR},
+    {"struct",    SQL_VARCHAR},
+};
+
+// ODBC SQL type name, also accepted with the prefix "SQL_" -> Divero type name.
+struct SqlTypeNameRow
+{
+    const char* m_sqlName;
+    const char* m_diveroName;
+};
+const SqlTypeNameRow SQL_TYPE_NAMES[] = {
+    {"BIT",            "boolean"},
+    {"TINYINT",        "tinyint"},
+    {"SMALLINT",       "smallint"},
+    {"INTEGER",        "integer"},
+    {"BIGINT",         "bigint"},
+    {"FLOAT",          "float"},
+    {"REAL",           "real"},
+    {"DOUBLE",         "double"},
+    {"DECIMAL",        "decimal"},
+    {"DATE",           "date"},
+    {"TYPE_DATE",      "date"},
+    {"TIMESTAMP",      "timestamp"},
+    {"TYPE_TIMESTAMP", "timestamp"},
+    {"VARBINARY",      "varbinary"},
+    {"CHAR",           "char"},
+    {"WCHAR",          "char"},
+    {"VARCHAR",        "varchar"},
+    {"WVARCHAR",       "varchar"},
+};
+// clang-format on
+
+const char SQL_PREFIX[] = "SQL_";
+
+template <std::size_t N>
+bool IsOneOfCI(const std::string& in_text, const char* const (&in_names)[N])
+{
+    for (const char* name : in_names)
+    {
+        if (IsEqualCI(in_text, name))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A decimal type written with or without the ODBC prefix.
+bool IsDecimalName(const std::string& in_name)
+{
+    return IsEqualCI(in_name, DECIMAL_TYPE_NAME) || IsEqualCI(in_name, SQLEngine::SE_DECIMAL_STR);
+}
+
+const DiveroTypeRow* FindDiveroType(const std::string& in_name)
+{
+    for (const DiveroTypeRow& row : DIVERO_TYPES)
+    {
+        if (IsEqualCI(in_name, row.m_name))
+        {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+const char* FindDiveroNameForSqlName(const std::string& in_sqlName)
+{
+    std::string name = in_sqlName;
+    if (Support::DoesStringBeginWithCI(name, SQL_PREFIX))
+    {
+        name.erase(0, std::strlen(SQL_PREFIX));
+    }
+    for (const SqlTypeNameRow& row : SQL_TYPE_NAMES)
+    {
+        if (IsEqualCI(name, row.m_sqlName))
+        {
+            return row.m_diveroName;
+        }
+    }
+    return nullptr;
+}
+
+SQLSMALLINT ToOdbc2Code(SQLSMALLINT in_sqlType)
+{
+    switch (in_sqlType)
+    {
+        case SQL_TYPE_DATE:
+            return SQL_DATE;
+        case SQL_TYPE_TIMESTAMP:
+            return SQL_TIMESTAMP;
+        default:
+            return in_sqlType;
+    }
+}
+}  // namespace
+
+std::string AOTypeUtilities::CanonicalizeTypeName(const std::string& in_typeName)
+{
+    std::string::size_type cut = in_typeName.find('<');
+    if (std::string::npos == cut)
+    {
+        cut = in_typeName.find('(');
+    }
+    return (std::string::npos == cut) ? in_typeName : in_typeName.substr(0, cut);
+}
+
+void AOTypeUtilities::ExtractDecimalPrecisionAndScale(const std::string& in_typeText,
+                                                      std::int16_t& io_precision, std::int16_t& io_scale)
+{
+    if (!IsDecimalName(CanonicalizeTypeName(in_typeText)))
+    {
+        return;
+    }
+    const orlek_wstring text = FromUtf8(in_typeText);
+    std::int32_t position = 0;
+    text.Tokenize(position, orlek_wstring("("));
+    if (-1 == position)
+    {
+        return;
+    }
+    const orlek_wstring precisionText = text.Tokenize(position, orlek_wstring(","));
+    if (-1 == position)
+    {
+        return;
+    }
+    const orlek_wstring scaleText = text.Tokenize(position, orlek_wstring(")"));
+    if (-1 == position)
+    {
+        return;
+    }
+    try
+    {
+        // A scale that does not parse leaves the precision already read.
+        io_precision = Support::NumberConverter::ConvertWStringToInt16(precisionText, true);
+        io_scale = Support::NumberConverter::ConvertWStringToInt16(scaleText, true);
+    }
+    catch (const Support::ErrorException&)
+    {
+    }
+}
+
+std::int32_t AOTypeUtilities::ExtractCharacterColMaxLen(const std::string& in_typeText)
+{
+    const std::string name = CanonicalizeTypeName(in_typeText);
+    if (!IsCharacterType(name))
+    {
+        return -1;
+    }
+    const std::int32_t defaultLength = GetDefaultCharacterLength(name);
+    const orlek_wstring text = FromUtf8(in_typeText);
+    std::int32_t position = 0;
+    text.Tokenize(position, orlek_wstring("("));
+    if (-1 == position)
+    {
+        return defaultLength;
+    }
+    const orlek_wstring lengthText = text.Tokenize(position, orlek_wstring(")"));
+    if (-1 == position)
+    {
+        return defaultLength;
+    }
+    try
+    {
+        return Support::NumberConverter::ConvertWStringToInt32(lengthText, true);
+    }
+    catch (const Support::ErrorException&)
+    {
+        return defaultLength;
+    }
+}
+
+bool AOTypeUtilities::IsCharacterType(const std::string& in_typeName)
+{
+    return IsOneOfCI(in_typeName, FIXED_CHARACTER_TYPES) || IsOneOfCI(in_typeName, VARIABLE_CHARACTER_TYPES);
+}
+
+std::int32_t AOTypeUtilities::GetDefaultCharacterLength(const std::string& in_typeName)
+{
+    return IsOneOfCI(in_typeName, FIXED_CHARACTER_TYPES) ? 1 : 65535;
+}
+
+std::int16_t AOTypeUtilities::GetUserDefinedDataType(const orlek_wstring& in_typeText)
+{
+    // The codes follow the order of COMPLEX_TYPES; the prefix test keeps case.
+    const std::string text = ToUtf8(in_typeText);
+    std::int16_t code = 16385;
+    for (const char* prefix : COMPLEX_TYPES)
+    {
+        if (0 == text.compare(0, std::strlen(prefix), prefix))
+        {
+            return code;
+        }
+        ++code;
+    }
+    return 0;
+}
+
+bool AOTypeUtilities::IsComplexType(const std::string& in_typeName)
+{
+    return IsOneOfCI(in_typeName, COMPLEX_TYPES);
+}
+
+std::string AOTypeUtilities::RectifyTypeName(const std::string& in_typeName)
+{
+    if (IsEqualCI(in_typeName, INT_TYPE_NAME))
+    {
+        return INTEGER_TYPE_NAME;
+    }
+    if (IsEqualCI(in_typeName, BINARY_TYPE_NAME))
+    {
+        return VARBINARY_TYPE_NAME;
+    }
+    if (IsEqualCI(in_typeName, ROW_TYPE_NAME))
+    {
+        return STRUCT_TYPE_NAME;
+    }
+    return in_typeName;
+}
+
+std::string AOTypeUtilities::RectifyTypeName(const std::string& in_typeName, std::int32_t in_length)
+{
+    if (IsEqualCI(in_typeName, VARCHAR_TYPE_NAME) && (in_length > 65535))
+    {
+        return STRING_TYPE_NAME;
+    }
+    return in_typeName;
+}
+
+std::int16_t AOTypeUtilities::MapDiveroTypeNameToSqlType(const std::string& in_typeText,
+                                                         const DiveroSettings& in_settings)
+{
+    const DiveroTypeRow* row = FindDiveroType(CanonicalizeTypeName(in_typeText));
+    if (nullptr == row)
+    {
+        return in_settings.m_useSqlUnicodeTypes ? SQL_WVARCHAR : SQL_VARCHAR;
+    }
+    if (in_settings.m_useSqlUnicodeTypes)
+    {
+        return (SQL_CHAR == row->m_sqlType) ? SQL_WCHAR : SQL_WVARCHAR;
+    }
+    return in_settings.m_isOdbc2Application ? ToOdbc2Code(row->m_sqlType) : row->m_sqlType;
+}
+
+std::string AOTypeUtilities::MapSqlTypeNameToDiveroTypeName(const std::string& in_sqlTypeText)
+{
+    const char* diveroName = FindDiveroNameForSqlName(CanonicalizeTypeName(in_sqlTypeText));
+    if (nullptr == diveroName)
+    {
+        ThrowAOError(Support::DIAG_INVALID_SQL_DATA_TYPE, MSG_KEY("AOInvalidSqlType"),
+                     {FromUtf8(in_sqlTypeText)});
+    }
+    return diveroName;
+}
+}  // namespace Divero
+}  // namespace Orlek

@@ -1,0 +1,332 @@
+// Starting, polling and cancelling a Divero query, and fetching its pages into buffers.
+#include "Divero/API/AOClient.h"
+
+#include "DSI/DSIException.h"
+#include "Divero/AOErrors.h"
+#include "Divero/AOTextConversion.h"
+#include "Divero/API/AOClientErrors.h"
+#include "Divero/API/AOClientLogging.h"
+#include "Divero/API/AODiveroClientExt.h"
+#include "Divero/API/AOExecutionContext.h"
+#include "Divero/API/AOPollSchedule.h"
+#include "Divero/API/AOResultSetBuffer.h"
+#include "Divero/Core/AOConstants.h"
+#include "Divero/Core/DiveroSettings.h"
+#include "ServiceClients/Divero/Model/DiveroRequests.h"
+#include "ServiceClients/Divero/Model/DiveroResults.h"
+#include "Support/ILogger.h"
+#include "Support/MessageKey.h"
+#include "Support/NarrowStringUtilities.h"
+#include "Support/Trace.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace Orlek
+{
+namespace Divero
+{
+namespace
+{
+namespace Model = Aws::Divero::Model;
+using QueryState = Model::QueryExecutionState;
+
+const std::int32_t MAX_PAGE_ROWS = 1000;
+
+Model::StartQueryExecutionRequest BuildStartRequest(const DiveroSettings& in_settings,
+                                                    const AOExecutionContext& in_context,
+                                                    const std::string& in_catalog)
+{
+    Model::StartQueryExecutionRequest request;
+    request.SetQueryString(in_context.m_query);
+
+    Model::QueryExecutionContext queryContext;
+    queryContext.SetDatabase(in_settings.m_schema);
+    if (!Support::IsEqualCI(in_catalog, DEFAULT_CATALOG_NAME))
+    {
+        queryContext.SetCatalog(in_catalog);
+    }
+    request.SetQueryExecutionContext(queryContext);
+
+    Model::ResultConfiguration resultConfiguration;
+    resultConfiguration.SetOutputLocation(in_settings.m_outputLocation);
+    if (AO_ENC_NOT_SET != in_settings.m_encryptionOption)
+    {
+        Model::EncryptionConfiguration encryption;
+        encryption.SetEncryptionOption(static_cast<Model::EncryptionOption>(in_settings.m_encryptionOption));
+        if ((AO_ENC_SSE_KMS == in_settings.m_encryptionOption) ||
+            (AO_ENC_CSE_KMS == in_settings.m_encryptionOption))
+        {
+            encryption.SetKmsKey(in_settings.m_kmsKey);
+        }
+        resultConfiguration.SetEncryptionConfiguration(encryption);
+    }
+    request.SetResultConfiguration(resultConfiguration);
+
+    if (!in_settings.m_workGroup.empty())
+    {
+        request.SetWorkGroup(in_settings.m_workGroup);
+    }
+    return request;
+}
+
+[[noreturn]] void ThrowQueryCancelled(const AOExecutionContext& in_context)
+{
+    ORLEK_THROW(DSI::OperationCanceledException(AO_ERROR_COMPONENT,
+                                                Support::orlek_wstring(MSG_KEY("AOQueryCancel")),
+                                                {FromUtf8(in_context.m_query)}));
+}
+
+bool IsCancelledState(QueryState in_state)
+{
+    return (QueryState::CANCELLED == in_state) || (QueryState::CANCELED == in_state);
+}
+}  // namespace
+
+void AOClient::ExecuteQuery(AOExecutionContext& io_context, const std::string& in_catalog)
+{
+    AO_CLIENT_ENTRANCE("ExecuteQuery");
+    StartQuery(io_context, in_catalog);
+    PollUntilFinished(io_context);
+}
+
+void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_catalog)
+{
+    const Model::StartQueryExecutionRequest request = BuildStartRequest(m_settings, io_context, in_catalog);
+    Support::CriticalSectionLock lock(m_lock);
+    Model::StartQueryExecutionOutcome outcome =
+        AO_DIVERO_CALL("StartQueryExecution", m_diveroClient->StartQueryExecution(request));
+    if (!outcome.IsSuccess())
+    {
+        const auto& error = outcome.GetError();
+        ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
+                               static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
+                               error.GetMessage(), &io_context);
+    }
+    io_context.m_queryExecutionId = outcome.GetResult().GetQueryExecutionId();
+}
+
+void AOClient::PollUntilFinished(AOExecutionContext& io_context)
+{
+    Model::GetQueryExecutionRequest request;
+    request.SetQueryExecutionId(io_context.m_queryExecutionId);
+    AOPollSchedule schedule(m_settings.m_minPollInterval, m_settings.m_maxPollInterval,
+                            m_settings.m_pollIntervalMultiplier);
+    int failedPolls = 0;
+    for (;;)
+    {
+        Model::GetQueryExecutionOutcome outcome =
+            AO_DIVERO_CALL("GetQueryExecution", m_diveroClient->GetQueryExecution(request));
+        if (!outcome.IsSuccess())
+        {
+            // A service that stays unreachable must not keep the statement polling for ever.
+            if (++failedPolls >= MAX_FAILED_POLLS)
+            {
+                const auto& error = outcome.GetError();
+                ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
+                                       static_cast<std::int32_t>(error.GetResponseCode()),
+                                       error.GetExceptionName(), error.GetMessage(), &io_context);
+            }
+        }
+        else
+        {
+            failedPolls = 0;
+            const Model::QueryExecutionStatus& status = outcome.GetResult().GetQueryExecution().GetStatus();
+            if (QueryState::SUCCEEDED == status.GetState())
+            {
+                return;
+            }
+            if (QueryState::FAILED == status.GetState())
+            {
+                ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", status.GetStateChangeReason(), &io_context);
+            }
+            if (IsCancelledState(status.GetState()))
+            {
+                ThrowQueryCancelled(io_context);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(schedule.GetIntervalMs()));
+        schedule.Grow();
+    }
+}
+
+void AOClient::CancelQuery(AOExecutionContext& io_context)
+{
+    AO_CLIENT_ENTRANCE("CancelQuery");
+    Support::CriticalSectionLock lock(m_lock);
+    io_context.m_isCancelled = true;
+    if (io_context.m_queryExecutionId.empty())
+    {
+        AO_CLIENT_LOG_DEBUG("CancelQuery",
+                            "No query ID available for query: %s.  Cancel request not sent to server.",
+                            io_context.m_query.c_str());
+        return;
+    }
+    Model::StopQueryExecutionRequest request;
+    request.SetQueryExecutionId(io_context.m_queryExecutionId);
+    Model::StopQueryExecutionOutcome outcome =
+        AO_DIVERO_CALL("StopQueryExecution", m_diveroClient->StopQueryExecution(request));
+    if (outcome.IsSuccess())
+    {
+        AO_CLIENT_LOG_DEBUG("CancelQuery", "Successfully cancelled query %s.", io_context.m_query.c_str());
+        return;
+    }
+    const std::string& message = outcome.GetError().GetMessage();
+    AO_CLIENT_LOG_DEBUG("CancelQuery", "Error occurred while trying to cancel query %s. Error message: %s",
+                        io_context.m_query.c_str(), message.c_str());
+    ORLEK_THROW(Support::ErrorException(Support::SQLState("HY018"), AO_ERROR_COMPONENT,
+                                        Support::orlek_wstring(MSG_KEY("AODiveroClientError")),
+                                        {FromUtf8(message)}));
+}
+
+bool AOClient::CheckCancelFlag(AOExecutionContext& io_context)
+{
+    AO_CLIENT_ENTRANCE("CheckCancelFlag");
+    Support::CriticalSectionLock lock(m_lock);
+    if (io_context.m_isCancelled)
+    {
+        ThrowQueryCancelled(io_context);
+    }
+    return false;
+}
+
+void AOClient::ClearCancel(AOExecutionContext& io_context)
+{
+    AO_CLIENT_ENTRANCE("ClearCancel");
+    Support::CriticalSectionLock lock(m_lock);
+    io_context.m_isCancelled = false;
+}
+
+void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_buffer)
+{
+    AO_CLIENT_ENTRANCE("FetchRows");
+    io_buffer.GetFetchError().Attach(nullptr);
+    io_buffer.SetNumRows(0);
+    if (io_context.m_noMorePages)
+    {
+        return;
+    }
+    try
+    {
+        Model::GetQueryResultsRequest request;
+        request.SetQueryExecutionId(io_context.m_queryExecutionId);
+        request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_ROWS));
+        if (!io_context.m_nextToken.empty())
+        {
+            request.SetNextToken(io_context.m_nextToken);
+        }
+        io_buffer.SetQueryExecutionId(io_context.m_queryExecutionId);
+        if (!m_diveroClient->GetQueryResultsDelayedParsing(request, io_buffer))
+        {
+            const auto& error = io_buffer.GetQueryResultOutcomeError();
+            ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
+                                   static_cast<std::int32_t>(error.GetResponseCode()),
+                                   error.GetExceptionName(), error.GetMessage(), &io_context);
+        }
+        io_buffer.GetTokenFromUnparsedResp(io_context.m_nextToken);
+        AO_CLIENT_LOG_DEBUG("FetchRows", "NextToken: %s", io_context.m_nextToken.c_str());
+        if (io_context.m_nextToken.empty())
+        {
+            io_context.m_noMorePages = true;
+        }
+    }
+    catch (const Support::ErrorException& e)
+    {
+        io_buffer.GetFetchError().Attach(new Support::ErrorException(e));
+    }
+    catch (...)
+    {
+        io_buffer.GetFetchError().Attach(new Support::ErrorException(
+            MakeAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOUnknownFetchError"))));
+    }
+}
+
+void AOClient::FetchStreamResults(AOExecutionContext& io_context,
+                                  Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome& out_outcome)
+{
+    AO_CLIENT_ENTRANCE("FetchStreamResults");
+    CheckCancelFlag(io_context);
+    Aws::DiveroStreaming::Model::GetQueryResultsStreamRequest request;
+    request.SetQueryExecutionId(io_context.m_queryExecutionId);
+    request.SetMaxResults(m_settings.m_rowsToFetchPerBlock);
+    AO_CLIENT_LOG_DEBUG("FetchStreamResults", "Next page token: %s.", io_context.m_nextToken.c_str());
+    if (!io_context.m_nextToken.empty())
+    {
+        request.SetNextToken(io_context.m_nextToken);
+    }
+    io_context.m_nextToken.clear();
+    if (!m_streamingClient)
+    {
+        ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", "Result streaming is off for this connection.",
+                               &io_context);
+    }
+    // Attempts follow each other without delay.
+    const int attempts = std::max(1, m_settings.m_streamRequestAttempts);
+    for (int attempt = 1;; ++attempt)
+    {
+        out_outcome =
+            AO_DIVERO_CALL("GetQueryResultsStream", m_streamingClient->GetQueryResultsStream(request));
+        if (out_outcome.IsSuccess())
+        {
+            return;
+        }
+        const auto& error = out_outcome.GetError();
+        const int type = static_cast<int>(error.GetErrorType());
+        const int code = static_cast<int>(error.GetResponseCode());
+        AO_CLIENT_LOG_DEBUG(
+            "FetchStreamResults",
+            "Stream outcome unsuccessful. [Error Type: %d][RespondCode: %d][Exception Name: %s Msg: %s].",
+            type, code, error.GetExceptionName().c_str(), error.GetMessage().c_str());
+        if (attempt >= attempts)
+        {
+            ThrowDiveroClientError(type, code, error.GetExceptionName(), error.GetMessage(), &io_context);
+        }
+    }
+}
+
+void AOClient::GetUpdateCount(AOExecutionContext& io_context, std::int64_t& out_updateCount)
+{
+    AO_CLIENT_ENTRANCE("GetUpdateCount");
+    try
+    {
+        if (m_settings.m_useResultsetStreaming)
+        {
+            Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome outcome;
+            FetchStreamResults(io_context, outcome);
+            out_updateCount = outcome.GetResult().GetUpdateCount();
+            return;
+        }
+        Model::GetQueryResultsRequest request;
+        request.SetQueryExecutionId(io_context.m_queryExecutionId);
+        request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_ROWS));
+        Model::GetQueryResultsOutcome outcome =
+            AO_DIVERO_CALL("GetQueryResults", m_diveroClient->GetQueryResults(request));
+        if (!outcome.IsSuccess())
+        {
+            const auto& error = outcome.GetError();
+            ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
+                                   static_cast<std::int32_t>(error.GetResponseCode()),
+                                   error.GetExceptionName(), error.GetMessage(), &io_context);
+        }
+        out_updateCount = outcome.GetResult().GetUpdateCount();
+    }
+    catch (const Support::ErrorException&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        ORLEK_THROW(MakeAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOUnknownFetchError")));
+    }
+}
+
+void AOClient::ThrowDiveroClientError(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
+                                      const std::string& in_exceptionName, const std::string& in_message,
+                                      const AOExecutionContext* in_context) const
+{
+    Divero::ThrowDiveroClientError(in_errorType, in_httpResponseCode, in_exceptionName, in_message,
+                                   in_context, m_settings.m_isConnected);
+}
+}  // namespace Divero
+}  // namespace Orlek

@@ -1,0 +1,152 @@
+// A page of query results kept raw until its rows are wanted; the token is cut out of the raw text.
+#include "Divero/API/AOResultSetBuffer.h"
+
+#include "AwsCore/Utils/Json/JsonSerializer.h"
+#include "AwsCore/ZazireWebServiceResult.h"
+#include "Divero/AOLogging.h"
+#include "Divero/API/AOClientErrors.h"
+#include "Divero/API/AOExecutionContext.h"
+#include "Support/ILogger.h"
+
+#include <cstring>
+
+namespace Orlek
+{
+namespace Divero
+{
+namespace
+{
+const char* const LOG_CLASS = "AOResultSetBuffer";
+
+// The member exactly as the service writes it, without blanks.
+const char NEXT_TOKEN_MEMBER[] = "\"NextToken\":\"";
+
+#define AO_BUFFER_ENTRANCE(function) AO_LOG_ENTRANCE(m_log, LOG_CLASS, function)
+}  // namespace
+
+AOResultSetBuffer::AOResultSetBuffer(Support::ILogger* in_log)
+    : m_httpResponseCode(-1), m_numRows(0), m_log(in_log), m_isParsed(false)
+{
+    AO_BUFFER_ENTRANCE("AOResultSetBuffer");
+}
+
+AOResultSetBuffer::~AOResultSetBuffer()
+{
+    AO_BUFFER_ENTRANCE("~AOResultSetBuffer");
+}
+
+Support::AutoPtr<Support::ErrorException>& AOResultSetBuffer::GetFetchError()
+{
+    AO_BUFFER_ENTRANCE("GetFetchError");
+    return m_fetchError;
+}
+
+Aws::Http::HeaderValueCollection& AOResultSetBuffer::GetHttpHeader()
+{
+    AO_BUFFER_ENTRANCE("GetHttpHeader");
+    return m_headers;
+}
+
+std::int32_t& AOResultSetBuffer::GetHttpResponseCode()
+{
+    AO_BUFFER_ENTRANCE("GetHttpResponseCode");
+    return m_httpResponseCode;
+}
+
+std::uint64_t& AOResultSetBuffer::GetNumRows()
+{
+    AO_BUFFER_ENTRANCE("GetNumRows");
+    if (!m_isParsed)
+    {
+        ParseData();
+    }
+    return m_numRows;
+}
+
+AOQueryResultsOutcome& AOResultSetBuffer::GetOutcome(bool in_parse)
+{
+    AO_BUFFER_ENTRANCE("GetOutcome");
+    if (in_parse && !m_isParsed)
+    {
+        ParseData();
+    }
+    return m_outcome;
+}
+
+Aws::Client::AWSError<Aws::Divero::DiveroErrors>& AOResultSetBuffer::GetQueryResultOutcomeError()
+{
+    AO_BUFFER_ENTRANCE("GetQueryResultOutcomeError");
+    return m_outcome.GetError();
+}
+
+std::string& AOResultSetBuffer::GetRawResponseBody()
+{
+    AO_BUFFER_ENTRANCE("GetRawResponseBody");
+    return m_rawBody;
+}
+
+void AOResultSetBuffer::GetTokenFromUnparsedResp(std::string& out_token)
+{
+    AO_BUFFER_ENTRANCE("GetTokenFromUnparsedResp");
+    out_token.clear();
+    const std::string::size_type member = m_rawBody.find(NEXT_TOKEN_MEMBER);
+    if (std::string::npos == member)
+    {
+        return;
+    }
+    const std::string::size_type start = member + std::strlen(NEXT_TOKEN_MEMBER);
+    const std::string::size_type end = m_rawBody.find('"', start);
+    out_token.assign(m_rawBody, start, (std::string::npos == end) ? std::string::npos : end - start);
+}
+
+void AOResultSetBuffer::ParseData()
+{
+    AO_BUFFER_ENTRANCE("ParseData");
+    if ((nullptr != m_log) && (Support::LOG_DEBUG < m_log->GetLogLevel()))
+    {
+        m_log->LogTrace(AO_LOG_NAMESPACE, LOG_CLASS, "ParseData", "Begin parsing JSON result.");
+    }
+    Aws::Utils::Json::JsonValue document;
+    Aws::Http::HttpResponseCode status = Aws::Http::HttpResponseCode::OK;
+    if (!m_rawBody.empty())
+    {
+        document = Aws::Utils::Json::JsonValue(m_rawBody);
+        if (!document.WasParseSuccessful())
+        {
+            // A cut or garbled page must not read as the end of the rows.
+            AOExecutionContext context;
+            context.m_queryExecutionId = m_queryExecutionId;
+            ThrowDiveroClientError(AO_NO_ERROR_TYPE, m_httpResponseCode, "",
+                                   "The results page is not valid JSON: " + document.GetErrorMessage(),
+                                   &context, true);
+        }
+        status = static_cast<Aws::Http::HttpResponseCode>(m_httpResponseCode);
+    }
+    const Aws::ZazireWebServiceResult<Aws::Utils::Json::JsonValue> result(document, m_headers, status);
+    m_outcome = AOQueryResultsOutcome(Aws::Divero::Model::GetQueryResultsResult(result));
+    if ((nullptr != m_log) && (Support::LOG_DEBUG < m_log->GetLogLevel()))
+    {
+        m_log->LogTrace(AO_LOG_NAMESPACE, LOG_CLASS, "ParseData", "Finish parsing JSON result.");
+    }
+    m_numRows = m_outcome.GetResult().GetResultSet().GetRows().size();
+    m_isParsed = true;
+}
+
+void AOResultSetBuffer::ResetHasParsedFlag()
+{
+    AO_BUFFER_ENTRANCE("ResetHasParsedFlag");
+    m_isParsed = false;
+}
+
+void AOResultSetBuffer::SetNumRows(std::uint64_t in_numRows)
+{
+    AO_BUFFER_ENTRANCE("SetNumRows");
+    m_numRows = in_numRows;
+}
+
+void AOResultSetBuffer::SetQueryExecutionId(const std::string& in_queryExecutionId)
+{
+    m_queryExecutionId = in_queryExecutionId;
+}
+}  // namespace Divero
+}  // namespace Orlek

@@ -1,0 +1,158 @@
+// The Divero connection: settings read at every connect, the wrapper replaced only by a complete new one.
+#include "Divero/Core/AOConnection.h"
+
+#include "DSI/DSIConnPropertyKey.h"
+#include "DSI/DSIEnvPropertyKey.h"
+#include "DSI/IEnvironment.h"
+#include "Divero/AOLogging.h"
+#include "Divero/AOTextConversion.h"
+#include "Divero/API/AOClient.h"
+#include "Divero/Core/AOSettingsReader.h"
+#include "Divero/Core/AOStatement.h"
+#include "DriverSupport/Core/DSConnectionUtils.h"
+#include "DriverSupport/Core/DSLoggerFactory.h"
+#include "DriverSupport/Core/DSODBCSemantics.h"
+#include "DriverSupport/Core/DSProductHelper.h"
+#include "Support/AttributeData.h"
+#include "Support/CriticalSection.h"
+#include "Support/ILogger.h"
+#include "Support/Trace.h"
+
+namespace Orlek
+{
+namespace Divero
+{
+namespace
+{
+#define AO_CONNECTION_ENTRANCE(function)                     \
+    do                                                       \
+    {                                                        \
+        ORLEK_TRACE(4, "Core/AOConnection");                 \
+        AO_LOG_ENTRANCE(GetLog(), "AOConnection", function); \
+    } while (0)
+
+// The number of the next connection log; numbers are never reused.
+std::uint64_t TakeConnectionLogNumber()
+{
+    static Support::CriticalSection s_lock;
+    static std::uint64_t s_counter = 0;
+    Support::CriticalSectionLock lock(s_lock);
+    return s_counter++;
+}
+
+bool IsOdbc2Environment(DSI::IEnvironment* in_environment)
+{
+    const Support::AttributeData* version = in_environment->GetProperty(DSI::DSI_ENV_ODBC_VERSION);
+    return (nullptr != version) && (2 == version->GetInt32Value());
+}
+}  // namespace
+
+AOConnection::AOConnection(DSI::IEnvironment* in_environment)
+    : DSCommonConnection(in_environment), m_settings(in_environment->GetLog())
+{
+    AO_CONNECTION_ENTRANCE("AOConnection");
+    m_properties.Attach(GetConnectionSettingProperties(nullptr));
+    SetConnectionPropertyValues();
+    const Support::orlek_wstring& fallback = DriverSupport::DSProductHelper::GetDriverIDValue(
+        Support::orlek_wstring("use-streaming-api-fallback"));
+    if (fallback == Support::orlek_wstring("1"))
+    {
+        m_settings.m_useStreamingFallback = true;
+    }
+    else if (fallback == Support::orlek_wstring("0"))
+    {
+        m_settings.m_useStreamingFallback = false;
+    }
+}
+
+AOConnection::~AOConnection()
+{
+    AO_CONNECTION_ENTRANCE("~AOConnection");
+    m_properties.Attach(nullptr);
+    // The wrapper may shut the AWS layer down; it goes before the log it writes to.
+    m_client.reset();
+}
+
+DSI::IStatement* AOConnection::CreateStatement()
+{
+    AO_CONNECTION_ENTRANCE("CreateStatement");
+    const Support::AttributeData* catalog = GetProperty(DSI::DSI_CONN_CURRENT_CATALOG);
+    const std::string catalogText = ((nullptr == catalog) || (nullptr == catalog->GetWStringValue()))
+                                        ? std::string()
+                                        : ToUtf8(*catalog->GetWStringValue());
+    return new AOStatement(this, m_settings, catalogText);
+}
+
+void AOConnection::Disconnect()
+{
+    AO_CONNECTION_ENTRANCE("Disconnect");
+    m_settings.m_isConnected = false;
+}
+
+Support::ILogger* AOConnection::GetLog()
+{
+    if (m_log.IsNull())
+    {
+        m_log.Attach(DriverSupport::DSLoggerFactory::CreateLogger(
+            DriverSupport::DSProductHelper::GetStandardizedConnectionLogFileName(TakeConnectionLogNumber())));
+    }
+    return m_log.Get();
+}
+
+bool AOConnection::PromptDialog(DSI::DSIConnSettingResponseMap&, DSI::DSIConnSettingRequestMap&, void*,
+                                DSI::PromptType)
+{
+    AO_CONNECTION_ENTRANCE("PromptDialog");
+    return false;
+}
+
+DriverSupport::DSConnectionSettingProperties* AOConnection::GetConnectionSettingProperties(const Settings*)
+{
+    const DriverSupport::DSSettingAliases aliases = {
+        {Support::orlek_wstring(L"MaxCatalogNameLen"), {Support::orlek_wstring(L"MaxCatalogNameLength")}},
+        {Support::orlek_wstring(L"MaxSchemaNameLen"), {Support::orlek_wstring(L"MaxSchemaNameLength")}},
+        {Support::orlek_wstring(L"MaxTableNameLen"), {Support::orlek_wstring(L"MaxTableNameLength")}},
+        {Support::orlek_wstring(L"MaxColumnNameLen"), {Support::orlek_wstring(L"MaxColumnNameLength")}},
+    };
+    return new DriverSupport::DSConnectionSettingProperties(false, false, aliases, false);
+}
+
+void AOConnection::HandleConnect(const Settings& in_settings)
+{
+    AO_CONNECTION_ENTRANCE("HandleConnect");
+    m_settings.m_isConnected = false;
+    DriverSupport::DSConnectionUtils::LogConnectionSettings(
+        GetLog(), in_settings, nullptr,
+        DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
+    m_connectionSettings = in_settings;
+    ReadDiveroSettings(in_settings, *m_properties, this, GetLog(), m_settings);
+    m_settings.m_isOdbc2Application = IsOdbc2Environment(GetParentEnvironment());
+    SetMaxBinaryLiteralLength();
+    // The previous wrapper stays until the new one is complete.
+    std::unique_ptr<AOClient> client(new AOClient(m_settings, GetLog()));
+    m_client.swap(client);
+    client.reset();
+    m_settings.m_isConnected = true;
+}
+
+void AOConnection::HandleDoReset()
+{
+    AO_CONNECTION_ENTRANCE("HandleDoReset");
+    SetConnectionPropertyValues();
+    SetMaxBinaryLiteralLength();
+}
+
+void AOConnection::HandleUpdateConnectionSettings(const Settings& in_settings, Requests& io_requests)
+{
+    AO_CONNECTION_ENTRANCE("HandleUpdateConnectionSettings");
+    UpdateDiveroSettingsRequests(in_settings, io_requests, GetLog(), *m_properties);
+}
+
+void AOConnection::SetMaxBinaryLiteralLength()
+{
+    SetProperty(DSI::DSI_CONN_MAX_BINARY_LITERAL_LEN,
+                Support::AttributeData::MakeNewUInt32AttributeData(
+                    static_cast<std::uint32_t>(m_settings.m_binaryColumnLength)));
+}
+}  // namespace Divero
+}  // namespace Orlek

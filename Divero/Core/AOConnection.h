@@ -1,0 +1,53 @@
+// The Divero connection: its settings, its log, its service-client wrapper and the answers it fixes.
+#pragma once
+
+#include "Divero/Core/DiveroSettings.h"
+#include "DriverSupport/Core/DSCommonConnection.h"
+#include "Support/AutoPtr.h"
+#include "Support/ILogger.h"
+
+#include <memory>
+
+namespace Orlek
+{
+namespace Divero
+{
+class AOClient;
+
+class AOConnection : public DriverSupport::DSCommonConnection
+{
+public:
+    explicit AOConnection(DSI::IEnvironment* in_environment);
+    ~AOConnection() override;
+
+    DSI::IStatement* CreateStatement() override;
+    void Disconnect() override;
+    // Created on first use, numbered in the order connections ask for theirs.
+    Support::ILogger* GetLog() override;
+    // The connection never shows a dialog.
+    using DriverSupport::DSCommonConnection::PromptDialog;
+    bool PromptDialog(DSI::DSIConnSettingResponseMap& io_responses,
+                      DSI::DSIConnSettingRequestMap& io_requests, void* in_parentWindow,
+                      DSI::PromptType in_promptType) override;
+    DriverSupport::DSConnectionSettingProperties* GetConnectionSettingProperties(
+        const Settings* in_settings) override;
+    void HandleConnect(const Settings& in_settings) override;
+    void HandleDoReset() override;
+    void HandleUpdateConnectionSettings(const Settings& in_settings, Requests& io_requests) override;
+
+    // Null until the first successful connect.
+    AOClient* GetClient() { return m_client.get(); }
+    DiveroSettings& GetSettings() { return m_settings; }
+
+private:
+    // The fixed answers to the ODBC layer's information questions.
+    void SetConnectionPropertyValues();
+    void SetMaxBinaryLiteralLength();
+
+    DiveroSettings m_settings;
+    Support::AutoPtr<Support::ILogger> m_log;
+    std::unique_ptr<AOClient> m_client;
+    Support::AutoPtr<DriverSupport::DSConnectionSettingProperties> m_properties;
+};
+}  // namespace Divero
+}  // namespace Orlek

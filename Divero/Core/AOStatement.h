@@ -1,0 +1,35 @@
+// The Divero statement: it carries the catalog its queries run in and creates their data engine.
+#pragma once
+
+#include "DSI/DSIStatement.h"
+
+#include <string>
+#include <vector>
+
+namespace Orlek
+{
+namespace Divero
+{
+struct DiveroSettings;
+
+class AOStatement : public DSI::DSIStatement
+{
+public:
+    // The catalog is the connection's current catalog now; later changes do not reach this statement.
+    AOStatement(DSI::IConnection* in_connection, const DiveroSettings& in_settings,
+                const std::string& in_catalog);
+    ~AOStatement() override;
+
+    DSI::IDataEngine* CreateDataEngine() override;
+    // Divero runs one statement at a time: "FuncNotSupported".
+    DSI::IBatchResult* ExecuteBatch(const std::vector<Support::orlek_wstring>& in_queries) override;
+
+    const DiveroSettings& GetSettings() const { return m_settings; }
+    const std::string& GetCatalog() const { return m_catalog; }
+
+private:
+    const std::string m_catalog;
+    const DiveroSettings& m_settings;
+};
+}  // namespace Divero
+}  // namespace Orlek

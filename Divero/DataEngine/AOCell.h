@@ -1,0 +1,16 @@
+// One value of a result row as text the row keeps: no copy, null text for SQL NULL.
+#pragma once
+
+#include <cstdint>
+
+namespace Orlek
+{
+namespace Divero
+{
+struct AOCell
+{
+    const char* m_text;
+    std::uint64_t m_length;
+};
+}  // namespace Divero
+}  // namespace Orlek

@@ -1,0 +1,212 @@
+// Reads each stream response line by line: metadata first, rows queued as they stand, the token at the end.
+#include "Divero/Model/AOStreamProducer.h"
+
+#include "Divero/AOErrors.h"
+#include "Divero/AOLogging.h"
+#include "Divero/AOTextConversion.h"
+#include "Divero/API/AOClient.h"
+#include "Divero/API/AOClientErrors.h"
+#include "Divero/API/AOExecutionContext.h"
+#include "Divero/DataEngine/AOCancelFlag.h"
+#include "Divero/Model/AOStreamRowBuffer.h"
+#include "Divero/Model/AOStreamRowQueue.h"
+#include "Support/ILogger.h"
+#include "Support/MessageKey.h"
+#include "Support/Trace.h"
+
+namespace Orlek
+{
+namespace Divero
+{
+namespace
+{
+const char* const LOG_CLASS = "AOStreamProducer";
+
+const char* Flag(bool in_value)
+{
+    return in_value ? "1" : "0";
+}
+}  // namespace
+
+#define AO_PRODUCER_LOG_DEBUG(function, ...) AO_LOG_DEBUG(m_log, LOG_CLASS, function, __VA_ARGS__)
+
+AOStreamProducer::AOStreamProducer(AOClient& in_client, const AOCancelFlag& in_cancelFlag,
+                                   AOExecutionContext& io_context, AOStreamRowQueue& io_queue,
+                                   Support::ILogger* in_log, bool in_hasHeaderRow)
+    : m_client(in_client),
+      m_cancelFlag(in_cancelFlag),
+      m_context(io_context),
+      m_queue(io_queue),
+      m_log(in_log),
+      m_hasHeaderRow(in_hasHeaderRow),
+      m_hasSeenMetadata(false),
+      m_isStopRequested(false)
+{
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "AOStreamProducer");
+}
+
+AOStreamProducer::~AOStreamProducer()
+{
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "~AOStreamProducer");
+}
+
+void AOStreamProducer::CheckExceptionAndThrow()
+{
+    Support::CriticalSectionLock lock(m_errorLock);
+    if (nullptr != m_storedError.Get())
+    {
+        ORLEK_THROW(Support::ErrorException(*m_storedError));
+    }
+}
+
+void AOStreamProducer::DoExecute()
+{
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "DoExecute");
+    try
+    {
+        // The first response is asked for even when the context says the pages ended.
+        bool isFirstPass = true;
+        while (isFirstPass || !m_context.m_noMorePages)
+        {
+            isFirstPass = false;
+            if (ShouldStop())
+            {
+                m_queue.PutEndMarker();
+                return;
+            }
+            ProcessNextStream();
+        }
+    }
+    catch (const Support::ErrorException& e)
+    {
+        StoreError(e);
+        m_queue.PutEndMarker();
+    }
+    catch (...)
+    {
+        StoreError(MakeAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOUnknownFetchError")));
+        m_queue.PutEndMarker();
+    }
+}
+
+void AOStreamProducer::DoStop()
+{
+    m_isStopRequested.store(true);
+    m_queue.Close();
+}
+
+bool AOStreamProducer::ShouldStop() const
+{
+    return m_isStopRequested.load() || m_cancelFlag.IsSet();
+}
+
+void AOStreamProducer::StoreError(const Support::ErrorException& in_error)
+{
+    Support::CriticalSectionLock lock(m_errorLock);
+    m_storedError.Attach(new Support::ErrorException(in_error));
+}
+
+void AOStreamProducer::ProcessNextStream()
+{
+    AO_LOG_ENTRANCE(m_log, LOG_CLASS, "ProcessNextStream");
+    Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome outcome;
+    m_client.FetchStreamResults(m_context, outcome);
+    std::istream& body = outcome.GetResult().GetPayload();
+    bool isHeader = m_hasHeaderRow;
+    std::string line;
+    while (ReadLine(body, line))
+    {
+        if (ShouldStop())
+        {
+            AO_PRODUCER_LOG_DEBUG("ProcessNextStream", "Shutting down stream read.");
+            m_context.m_noMorePages = true;
+            m_queue.PutEndMarker();
+            return;
+        }
+        if (std::char_traits<char>::eof() == body.peek())
+        {
+            HandleLastLine(line, isHeader);
+            break;
+        }
+        HandleLine(line, isHeader);
+        isHeader = false;
+    }
+    if (m_context.m_nextToken.empty())
+    {
+        m_context.m_noMorePages = true;
+        m_queue.PutEndMarker();
+    }
+}
+
+bool AOStreamProducer::ReadLine(std::istream& io_body, std::string& out_line)
+{
+    out_line.clear();
+    std::getline(io_body, out_line);
+    const bool isAtEnd = io_body.eof();
+    if (isAtEnd && out_line.empty())
+    {
+        return false;
+    }
+    if (!isAtEnd && !io_body.fail())
+    {
+        return true;
+    }
+    // The body ended inside a line, or could not be read: the rest of the result cannot be trusted.
+    ThrowAOError(
+        Support::DIAG_GENERAL_ERROR, MSG_KEY("AOStreamStateError"),
+        {FromUtf8(m_context.m_queryExecutionId), Flag(io_body.fail()), Flag(io_body.bad()), Flag(isAtEnd)});
+}
+
+void AOStreamProducer::HandleLastLine(std::string& io_line, bool in_isHeader)
+{
+    // A first response of one line has no metadata and no rows: the result ends.
+    if (in_isHeader || !m_hasSeenMetadata)
+    {
+        return;
+    }
+    if (IsStreamRowLine(io_line))
+    {
+        Queue(io_line);
+        return;
+    }
+    AO_PRODUCER_LOG_DEBUG("ProcessNextStream",
+                          "Failed to deserialize last Row, treat it as next page token. [Token: %s]",
+                          io_line.c_str());
+    m_context.m_nextToken = io_line;
+}
+
+void AOStreamProducer::HandleLine(std::string& io_line, bool in_isHeader)
+{
+    if (!m_hasSeenMetadata)
+    {
+        Support::AutoPtr<AOStreamRowBuffer> metadata(new AOStreamRowBuffer());
+        if (!metadata->SetMetadataFromLine(io_line))
+        {
+            m_client.ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "",
+                                            "The first line of the result stream is not its metadata.",
+                                            &m_context);
+        }
+        m_hasSeenMetadata = true;
+        if (m_queue.Put(metadata.Get()))
+        {
+            metadata.Detach();
+        }
+        return;
+    }
+    if (!in_isHeader)
+    {
+        Queue(io_line);
+    }
+}
+
+void AOStreamProducer::Queue(std::string& io_line)
+{
+    Support::AutoPtr<AOStreamRowBuffer> buffer(new AOStreamRowBuffer());
+    buffer->GetLine().swap(io_line);
+    if (m_queue.Put(buffer.Get()))
+    {
+        buffer.Detach();
+    }
+}
+}  // namespace Divero
+}  // namespace Orlek

@@ -1,0 +1,350 @@
+// Starting, polling, cancelling and paging queries against the local Divero service.
+#include "AOServiceHarness.h"
+#include "Divero/AOErrorMatchers.h"
+#include "Divero/API/AOClientErrors.h"
+#include "Divero/API/AOResultSetBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Orlek::Divero;
+using Aws::Utils::Json::JsonValue;
+
+namespace
+{
+class AOClientQuery : public DiveroTest::AOServiceHarness
+{
+protected:
+    // Milliseconds of the logged requests' "time" stamps, in arrival order.
+    std::vector<double> LoggedMillis(const std::string& in_operation) const
+    {
+        std::vector<double> millis;
+        for (const JsonValue& entry : Logged(in_operation))
+        {
+            const std::string stamp = entry.View().GetString("time");  // 2026-01-01T10:00:00.123+00:00
+            std::tm parts = {};
+            strptime(stamp.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &parts);
+            millis.push_back(static_cast<double>(timegm(&parts)) * 1000.0 +
+                             std::stod(stamp.substr(19, 4)) * 1000.0);
+        }
+        return millis;
+    }
+
+    // Reads every page of the context's query; the rows of each page.
+    std::vector<std::uint64_t> ReadPages(AOClient& io_client, AOExecutionContext& io_context,
+                                         std::vector<std::string>* out_firstValues = nullptr)
+    {
+        std::vector<std::uint64_t> pages;
+        AOResultSetBuffer buffer(&m_log);
+        for (int guard = 0; guard < 50 && !io_context.m_noMorePages; ++guard)
+        {
+            io_client.FetchRows(io_context, buffer);
+            CheckAndThrowFetchError(buffer);
+            pages.push_back(buffer.GetNumRows());
+            if (nullptr != out_firstValues)
+            {
+                for (const auto& row : buffer.GetOutcome(true).GetResult().GetResultSet().GetRows())
+                {
+                    out_firstValues->push_back(row.GetData().empty() ? ""
+                                                                     : row.GetData()[0].GetVarCharValue());
+                }
+            }
+        }
+        return pages;
+    }
+};
+}  // namespace
+
+TEST_F(AOClientQuery, StartSendsTheConnectionsDatabaseAndOutputLocation)
+{
+    m_settings.m_outputLocation.clear();
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = "SELECT 1";
+    client->ExecuteQuery(context, "awsdatacatalog");
+    EXPECT_FALSE(context.m_queryExecutionId.empty());
+
+    m_settings.m_workGroup = "primary";
+    m_settings.m_encryptionOption = AO_ENC_SSE_KMS;
+    m_settings.m_kmsKey = "key-1";
+    client = MakeClient();
+    client->ExecuteQuery(context, "OtherCatalog");
+
+    const std::vector<JsonValue> bodies = LoggedBodies("StartQueryExecution");
+    ASSERT_EQ(2u, bodies.size());
+    const auto first = bodies[0].View();
+    EXPECT_EQ("SELECT 1", first.GetString("QueryString"));
+    EXPECT_EQ("default", first.GetObject("QueryExecutionContext").GetString("Database"));
+    EXPECT_FALSE(first.GetObject("QueryExecutionContext").KeyExists("Catalog"));
+    EXPECT_TRUE(first.GetObject("ResultConfiguration").KeyExists("OutputLocation"));
+    EXPECT_EQ("", first.GetObject("ResultConfiguration").GetString("OutputLocation"));
+    EXPECT_FALSE(first.GetObject("ResultConfiguration").KeyExists("EncryptionConfiguration"));
+    EXPECT_FALSE(first.KeyExists("WorkGroup"));
+    EXPECT_GE(first.GetString("ClientRequestToken").size(), 32u);
+
+    const auto second = bodies[1].View();
+    EXPECT_EQ("OtherCatalog", second.GetObject("QueryExecutionContext").GetString("Catalog"));
+    EXPECT_EQ("primary", second.GetString("WorkGroup"));
+    const auto encryption = second.GetObject("ResultConfiguration").GetObject("EncryptionConfiguration");
+    EXPECT_EQ("SSE_KMS", encryption.GetString("EncryptionOption"));
+    EXPECT_EQ("key-1", encryption.GetString("KmsKey"));
+    EXPECT_NE(first.GetString("ClientRequestToken"), second.GetString("ClientRequestToken"));
+}
+
+TEST_F(AOClientQuery, PollsWithGrowingIntervals)
+{
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(m_basePath.substr(1),
+                               R"({"match": ")" + sql + R"(", "running_seconds": 0.8})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    client->ExecuteQuery(context, "AwsDataCatalog");
+
+    const std::vector<double> polls = LoggedMillis("GetQueryExecution");
+    ASSERT_GE(polls.size(), 6u);
+    const double intervals[] = {5, 10, 20, 40, 80, 160, 320};
+    for (std::size_t i = 1; i < polls.size() && i <= 7; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_GE(polls[i] - polls[i - 1], intervals[i - 1] - 1.0);
+        EXPECT_LT(polls[i] - polls[i - 1], intervals[i - 1] + 150.0);
+    }
+}
+
+TEST_F(AOClientQuery, AFailedQueryIsASyntaxErrorNamingItsExecution)
+{
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        R"({"match": ")" + sql + R"(", "fail": "syntax_error: line 1:8: no such column"})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    const std::string text = DiveroTest::ThrownText([&] { client->ExecuteQuery(context, "AwsDataCatalog"); },
+                                                    "42000", "AODiveroClientError");
+    EXPECT_EQ("Error Message: syntax_error: line 1:8: no such column [Execution ID: " +
+                  context.m_queryExecutionId + "]",
+              text);
+}
+
+TEST_F(AOClientQuery, TheSecondSpellingOfCancelledEndsThePollToo)
+{
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(m_basePath.substr(1),
+                               R"({"match": ")" + sql + R"(", "final_state": "CANCELED"})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    DiveroTest::ExpectError([&] { client->ExecuteQuery(context, "AwsDataCatalog"); }, "HY008",
+                            "AOQueryCancel");
+}
+
+TEST_F(AOClientQuery, FiveFailedPollsInARowReportTheLastOne)
+{
+    m_settings.m_minPollInterval = 1;
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        R"({"match": ")" + sql +
+            R"(", "faults": [{"operation": "GetQueryExecution", "kind": "server_error", "count": 1000}]})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    const std::string text = DiveroTest::ThrownText([&] { client->ExecuteQuery(context, "AwsDataCatalog"); },
+                                                    "HY000", "AODiveroClientError");
+    EXPECT_EQ(0u, text.find("Divero Error No: 130, HTTP Response Code: 500, ")) << text;
+    EXPECT_GE(Logged("GetQueryExecution").size(), static_cast<std::size_t>(AOClient::MAX_FAILED_POLLS));
+}
+
+TEST_F(AOClientQuery, AFailedUpdateCountIsReportedNotReadAsZero)
+{
+    std::unique_ptr<AOClient> client = MakeClient();
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        R"({"match": ")" + sql +
+            R"(", "faults": [{"operation": "GetQueryResults", "kind": "server_error", "count": 100}]})");
+    AOExecutionContext context;
+    context.m_query = sql;
+    client->ExecuteQuery(context, "AwsDataCatalog");
+    std::int64_t count = 0;
+    DiveroTest::ExpectError([&] { client->GetUpdateCount(context, count); }, "HY000", "AODiveroClientError");
+}
+
+TEST_F(AOClientQuery, AnUnknownKeyIsAnAuthorizationErrorOnlyWhileConnecting)
+{
+    m_settings.m_iamSettings.m_accessKeyId = "AKIDUNKNOWNKEY000000";
+    m_settings.m_isConnected = false;
+    m_settings.m_connectionTest = true;
+    DiveroTest::ExpectError([&] { MakeClient(); }, "28000", "AODiveroClientError");
+    EXPECT_EQ(std::vector<std::string>{"Select 1"},
+              [&]
+              {
+                  std::vector<std::string> texts;
+                  for (const JsonValue& body : LoggedBodies("StartQueryExecution"))
+                  {
+                      texts.push_back(body.View().GetString("QueryString"));
+                  }
+                  return texts;
+              }());
+
+    m_settings.m_connectionTest = false;
+    std::unique_ptr<AOClient> client = MakeClient();
+    m_settings.m_isConnected = true;
+    AOExecutionContext context;
+    context.m_query = "SELECT 1";
+    DiveroTest::ExpectError([&] { client->ExecuteQuery(context, "AwsDataCatalog"); }, "HY000",
+                            "AODiveroClientError");
+}
+
+TEST_F(AOClientQuery, AWrongSecretFailsTheConnect)
+{
+    m_settings.m_iamSettings.m_secretAccessKey = "not-the-secret";
+    m_settings.m_isConnected = false;
+    m_settings.m_connectionTest = true;
+    DiveroTest::ExpectError([&] { MakeClient(); }, "28000", "AODiveroClientError");
+    EXPECT_FALSE(m_log.Contains("not-the-secret")) << m_log.Dump();
+}
+
+TEST_F(AOClientQuery, CancelWhilePollingStopsTheQuery)
+{
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(m_basePath.substr(1),
+                               R"({"match": ")" + sql + R"(", "states": [{"state": "RUNNING"}]})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    std::future<void> execution =
+        std::async(std::launch::async, [&] { client->ExecuteQuery(context, "AwsDataCatalog"); });
+    ASSERT_TRUE(WaitForLogged("GetQueryExecution", 1));
+    client->CancelQuery(context);
+    DiveroTest::ExpectError([&] { execution.get(); }, "HY008", "AOQueryCancel");
+    const std::vector<JsonValue> stops = LoggedBodies("StopQueryExecution");
+    ASSERT_EQ(1u, stops.size());
+    EXPECT_EQ(context.m_queryExecutionId, stops[0].View().GetString("QueryExecutionId"));
+    EXPECT_TRUE(m_log.Contains("Successfully cancelled query " + sql + ".")) << m_log.Dump();
+    DiveroTest::ExpectError([&] { client->CheckCancelFlag(context); }, "HY008", "AOQueryCancel");
+}
+
+TEST_F(AOClientQuery, CancelBeforeTheStartSendsNothingAndHoldsUntilCleared)
+{
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = "SELECT 1";
+    client->CancelQuery(context);
+    EXPECT_TRUE(Logged("StopQueryExecution").empty());
+    EXPECT_TRUE(
+        m_log.Contains("No query ID available for query: SELECT 1.  Cancel request not sent to server."));
+    const std::vector<std::string> params = {"SELECT 1"};
+    DiveroTest::ExpectError([&] { client->CheckCancelFlag(context); }, "HY008", "AOQueryCancel", &params);
+    DiveroTest::ExpectError([&] { client->CheckCancelFlag(context); }, "HY008", "AOQueryCancel", &params);
+    client->ClearCancel(context);
+    EXPECT_FALSE(client->CheckCancelFlag(context));
+}
+
+TEST_F(AOClientQuery, ARefusedStopIsHY018AndTheQueryRunsOn)
+{
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        R"({"match": ")" + sql +
+            R"(", "states": [{"state": "RUNNING"}], "faults": [{"operation": "StopQueryExecution", "kind": "server_error", "count": 1}]})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    std::future<void> execution =
+        std::async(std::launch::async, [&] { client->ExecuteQuery(context, "AwsDataCatalog"); });
+    ASSERT_TRUE(WaitForLogged("GetQueryExecution", 1));
+    DiveroTest::ExpectError([&] { client->CancelQuery(context); }, "HY018", "AODiveroClientError");
+    EXPECT_EQ(std::future_status::timeout, execution.wait_for(std::chrono::milliseconds(100)));
+    client->CancelQuery(context);
+    DiveroTest::ExpectError([&] { execution.get(); }, "HY008", "AOQueryCancel");
+    EXPECT_EQ(2u, Logged("StopQueryExecution").size());
+}
+
+TEST_F(AOClientQuery, PagesOfAThousandRowsInOrderUntilTheLastToken)
+{
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = "SELECT n FROM numbers ORDER BY n";
+    client->ExecuteQuery(context, "AwsDataCatalog");
+    std::vector<std::string> values;
+    const std::vector<std::uint64_t> pages = ReadPages(*client, context, &values);
+    const std::vector<std::uint64_t> expected = {1000, 1000, 1000, 1};
+    EXPECT_EQ(expected, pages);
+    ASSERT_EQ(3001u, values.size());
+    EXPECT_EQ("n", values[0]);
+    EXPECT_EQ("1", values[1]);
+    EXPECT_EQ("3000", values[3000]);
+
+    const std::vector<JsonValue> requests = LoggedBodies("GetQueryResults");
+    ASSERT_EQ(4u, requests.size());
+    EXPECT_EQ(1000, requests[0].View().GetInteger("MaxResults"));
+    EXPECT_FALSE(requests[0].View().KeyExists("NextToken"));
+    EXPECT_TRUE(requests[1].View().KeyExists("NextToken"));
+
+    // After the last page nothing more is asked for.
+    AOResultSetBuffer buffer(&m_log);
+    client->FetchRows(context, buffer);
+    EXPECT_EQ(0u, buffer.GetNumRows());
+    EXPECT_EQ(4u, Logged("GetQueryResults").size());
+}
+
+TEST_F(AOClientQuery, RowsPerBlockBelowAThousandSetsThePageSize)
+{
+    m_settings.m_rowsToFetchPerBlock = 50;
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = "SELECT n FROM numbers WHERE n <= 120";
+    client->ExecuteQuery(context, "AwsDataCatalog");
+    const std::vector<std::uint64_t> expected = {50, 50, 21};
+    EXPECT_EQ(expected, ReadPages(*client, context));
+    EXPECT_EQ(50, LoggedBodies("GetQueryResults")[0].View().GetInteger("MaxResults"));
+}
+
+TEST_F(AOClientQuery, AFailedPageWaitsInTheBufferAndIsAskedForAgain)
+{
+    const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 3");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        R"({"match": ")" + sql +
+            R"(", "faults": [{"operation": "GetQueryResults", "kind": "server_error", "count": 100}]})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    client->ExecuteQuery(context, "AwsDataCatalog");
+    AOResultSetBuffer buffer(&m_log);
+    client->FetchRows(context, buffer);
+    const std::string text =
+        DiveroTest::ThrownText([&] { CheckAndThrowFetchError(buffer); }, "HY000", "AODiveroClientError");
+    EXPECT_EQ(0u, text.find("Divero Error No: 130, HTTP Response Code: 500, ")) << text;
+    EXPECT_NE(std::string::npos, text.find("[Execution ID: " + context.m_queryExecutionId + "]")) << text;
+    EXPECT_NO_THROW(CheckAndThrowFetchError(buffer));
+    EXPECT_FALSE(context.m_noMorePages);
+    EXPECT_TRUE(context.m_nextToken.empty());
+}
+
+TEST_F(AOClientQuery, ACutPageFailsWhenItsRowsAreRead)
+{
+    const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 10");
+    LocalDivero::Script script(m_basePath.substr(1),
+                               R"({"match": ")" + sql + R"(", "page_size": 4, "malformed_pages": [2]})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    client->ExecuteQuery(context, "AwsDataCatalog");
+    AOResultSetBuffer buffer(&m_log);
+    client->FetchRows(context, buffer);
+    CheckAndThrowFetchError(buffer);
+    EXPECT_EQ(4u, buffer.GetNumRows());
+    client->FetchRows(context, buffer);
+    CheckAndThrowFetchError(buffer);
+    DiveroTest::ExpectError([&] { buffer.GetNumRows(); }, "HY000", "AODiveroClientError");
+}

@@ -1,0 +1,190 @@
+// The poll schedule, the composed error text with its SQLSTATE, and the raw page buffer.
+#include "Divero/AOErrorMatchers.h"
+#include "Divero/API/AOClientErrors.h"
+#include "Divero/API/AOExecutionContext.h"
+#include "Divero/API/AOPollSchedule.h"
+#include "Divero/API/AOResultSetBuffer.h"
+#include "fakes/Support/RecordingLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Orlek::Divero;
+
+namespace
+{
+std::vector<std::uint32_t> Intervals(std::uint32_t in_min, std::uint32_t in_max, std::uint32_t in_multiplier,
+                                     int in_count)
+{
+    AOPollSchedule schedule(in_min, in_max, in_multiplier);
+    std::vector<std::uint32_t> intervals;
+    for (int i = 0; i < in_count; ++i)
+    {
+        intervals.push_back(schedule.GetIntervalMs());
+        schedule.Grow();
+    }
+    return intervals;
+}
+
+std::string ErrorText(std::int32_t in_type, std::int32_t in_code, const std::string& in_name,
+                      const std::string& in_message)
+{
+    std::string text;
+    CreateErrorMessage(in_type, in_code, in_name, in_message, text);
+    return text;
+}
+}  // namespace
+
+TEST(AOPollScheduleTest, DefaultsSettleAt2560Milliseconds)
+{
+    const std::vector<std::uint32_t> expected = {5, 10, 20, 40, 80, 160, 320, 640, 1280, 2560, 2560, 2560};
+    EXPECT_EQ(expected, Intervals(5, 1800000, 2, 12));
+}
+
+TEST(AOPollScheduleTest, ASmallMaximumIsReached)
+{
+    const std::vector<std::uint32_t> expected = {1000, 3000, 9000, 27000, 60000, 60000};
+    EXPECT_EQ(expected, Intervals(1000, 60000, 3, 6));
+}
+
+TEST(AOClientErrorsTest, ComposesOnlyThePartsThatAreThere)
+{
+    EXPECT_EQ(
+        "Divero Error No: 130, HTTP Response Code: 500, Exception Name: InternalServerException, "
+        "Error Message: boom",
+        ErrorText(130, 500, "InternalServerException", "boom"));
+    EXPECT_EQ("Error Message: boom", ErrorText(0, -1, "", "boom"));
+    EXPECT_EQ("Error Message: boom", ErrorText(AO_NO_ERROR_TYPE, 0, "", "boom"));
+    EXPECT_EQ("Exception Name: X, Error Message: ", ErrorText(-1, -1, "X", ""));
+}
+
+TEST(AOClientErrorsTest, ChoosesTheStateBySyntaxAuthenticationAndConnection)
+{
+    struct Case
+    {
+        std::int32_t type;
+        const char* message;
+        bool connected;
+        const char* state;
+    };
+    const Case cases[] = {
+        {AO_NO_ERROR_TYPE, "syntax_error: line 1:1", false, "42000"},
+        {AO_NO_ERROR_TYPE, "SYNTAX_ERROR: line 1:1", true, "42000"},
+        {17, "The security token included in the request is invalid.", false, "28000"},
+        {17, "The security token included in the request is invalid.", true, "HY000"},
+        {21, "bad signature", false, "28000"},
+        {0, "incomplete", false, "28000"},
+        {3, "InvalidClientTokenId", false, "HY000"},
+        {15, "AccessDenied", false, "HY000"},
+        {130, "boom", false, "HY000"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.message) + (c.connected ? " connected" : ""));
+        DiveroTest::ExpectError([&]
+                                { ThrowDiveroClientError(c.type, 400, "", c.message, nullptr, c.connected); },
+                                c.state, "AODiveroClientError");
+    }
+}
+
+TEST(AOClientErrorsTest, NamesTheExecutionIdEvenWhenThereIsNoneYet)
+{
+    AOExecutionContext context;
+    std::vector<std::string> params = {"Error Message: SYNTAX_ERROR: x [Execution ID: ]"};
+    DiveroTest::ExpectError(
+        [&] { ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", "SYNTAX_ERROR: x", &context, true); }, "42000",
+        "AODiveroClientError", &params);
+    context.m_queryExecutionId = "q-1";
+    params = {"Divero Error No: 135, HTTP Response Code: 400, Error Message: slow [Execution ID: q-1]"};
+    DiveroTest::ExpectError([&] { ThrowDiveroClientError(135, 400, "", "slow", &context, true); }, "HY000",
+                            "AODiveroClientError", &params);
+}
+
+TEST(AOResultSetBufferTest, CutsTheTokenOutOfTheRawAnswer)
+{
+    struct Case
+    {
+        const char* body;
+        const char* token;
+    };
+    const Case cases[] = {
+        {R"({"NextToken":"abc","ResultSet":{}})", "abc"},
+        {R"({"ResultSet":{},"NextToken":"last"})", "last"},
+        {R"({"ResultSet":{},"NextToken":"cut-off)", "cut-off"},
+        {R"({"ResultSet":{},"NextToken" : "spaced"})", ""},
+        {R"({"ResultSet":{}})", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        AOResultSetBuffer buffer(nullptr);
+        buffer.GetRawResponseBody() = c.body;
+        std::string token = "stale";
+        buffer.GetTokenFromUnparsedResp(token);
+        EXPECT_EQ(c.token, token);
+    }
+}
+
+TEST(AOResultSetBufferTest, ParsesOnceWhenTheRowsAreAskedFor)
+{
+    Orlek::Fake::RecordingLogger log(Orlek::Support::LOG_TRACE);
+    AOResultSetBuffer buffer(&log);
+    buffer.GetRawResponseBody() =
+        R"({"UpdateCount":0,"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"n"}]},{"Data":[{"VarCharValue":"1"}]}],)"
+        R"("ResultSetMetadata":{"ColumnInfo":[{"Name":"n","Type":"bigint"}]}}})";
+    buffer.GetHttpResponseCode() = 200;
+    EXPECT_FALSE(buffer.IsParsed());
+    EXPECT_EQ(2u, buffer.GetNumRows());
+    EXPECT_EQ(2u, buffer.GetNumRows());
+    int parses = 0;
+    for (const std::string& text : log.Texts(Orlek::Support::LOG_TRACE))
+    {
+        parses += (text == "Begin parsing JSON result.") ? 1 : 0;
+    }
+    EXPECT_EQ(1, parses);
+    const auto& rows = buffer.GetOutcome(true).GetResult().GetResultSet().GetRows();
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ("1", rows[1].GetData()[0].GetVarCharValue());
+    EXPECT_TRUE(buffer.GetOutcome(false).IsSuccess());
+}
+
+TEST(AOResultSetBufferTest, AnEmptyBodyIsAnEmptyPage)
+{
+    AOResultSetBuffer buffer(nullptr);
+    EXPECT_EQ(0u, buffer.GetNumRows());
+    EXPECT_TRUE(buffer.IsParsed());
+}
+
+TEST(AOResultSetBufferTest, ABodyThatIsNotJsonIsAnErrorNamingTheExecution)
+{
+    AOResultSetBuffer buffer(nullptr);
+    buffer.SetQueryExecutionId("q-7");
+    buffer.GetRawResponseBody() = R"({"ResultSet":{"Rows":[{"Data":[{"VarCha)";
+    try
+    {
+        buffer.GetNumRows();
+        ADD_FAILURE() << "a cut page parsed";
+    }
+    catch (const Orlek::Support::ErrorException& e)
+    {
+        EXPECT_EQ("HY000", DiveroTest::StateOf(e));
+        EXPECT_EQ("AODiveroClientError", DiveroTest::Utf8Of(e.GetMessageKeyOrText()));
+        ASSERT_EQ(1u, e.GetMessageParams().size());
+        const std::string text = DiveroTest::Utf8Of(e.GetMessageParams()[0]);
+        EXPECT_NE(std::string::npos, text.find(" [Execution ID: q-7]")) << text;
+    }
+}
+
+TEST(AOResultSetBufferTest, AStoredFetchErrorIsThrownOnce)
+{
+    AOResultSetBuffer buffer(nullptr);
+    EXPECT_NO_THROW(CheckAndThrowFetchError(buffer));
+    buffer.GetFetchError().Attach(new Orlek::Support::ErrorException(
+        MakeAOError(Orlek::Support::DIAG_GENERAL_ERROR, "AODiveroClientError", {"Error Message: x"})));
+    DiveroTest::ExpectError([&] { CheckAndThrowFetchError(buffer); }, "HY000", "AODiveroClientError");
+    EXPECT_EQ(nullptr, buffer.GetFetchError().Get());
+    EXPECT_NO_THROW(CheckAndThrowFetchError(buffer));
+}
