@@ -1,4 +1,5 @@
 // The AD FS, Okta and PingFederate plug-ins against the local identity provider and the local STS.
+#include "AwsCore/peers/PeerProcess.h"
 #include "DriverIamSupport/IamTestSupport.h"
 #include "DriverIamSupport/Plugin/IAMAdfsCredentialsProvider.h"
 #include "DriverIamSupport/Plugin/IAMOktaCredentialsProvider.h"
@@ -7,9 +8,6 @@
 #include "fakes/Support/RecordingLogger.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <netinet/in.h>
 
 using namespace Orlek::DriverIamSupport;
 using IamTest::ConnectionErrorText;
@@ -48,20 +46,6 @@ protected:
 };
 
 std::unique_ptr<AwsTest::MotoFront> IdpFlowsTest::s_front;
-
-// A loopback port that nothing listens on.
-int ClosedPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 }  // namespace
 
@@ -120,7 +104,7 @@ TEST_F(IdpFlowsTest, TransportFailuresAreReportedAndTheCaCanBeWaived)
 {
     ScopedIdpUser user;
     IAMConfiguration closed = user.Configuration();
-    closed.SetIdpPort(static_cast<std::uint16_t>(ClosedPort()));
+    closed.SetIdpPort(static_cast<std::uint16_t>(AwsCoreTest::UnusedPort()));
     IAMAdfsCredentialsProvider unreachable(nullptr, closed, {});
     EXPECT_EQ(0u, ConnectionErrorText([&] { unreachable.GetAWSCredentials(); }).find("Failed to authenticate server: "));
 
