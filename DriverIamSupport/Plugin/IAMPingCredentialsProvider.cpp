@@ -37,25 +37,15 @@ std::map<std::string, std::string> IAMPingCredentialsProvider::GetNameValuePairF
     const std::vector<std::string>& in_tags)
 {
     IAM_LOG_ENTRANCE(m_log, LOG_CLASS, "GetNameValuePairFromInputTag");
-    std::map<std::string, std::string> fields;
-    for (const std::string& tag : in_tags)
-    {
-        const std::string name = GetValueByKeyFromInput(tag, "name");
-        const std::string value = GetValueByKeyFromInput(tag, "value");
-        if (Holds(name, "user") || Holds(name, "email"))
-        {
-            fields[name] = m_argsMap[IAMArgument::USER];
-        }
-        else if (Holds(name, "pass"))
-        {
-            fields[name] = m_argsMap[IAMArgument::PASSWORD];
-        }
-        else if (!name.empty() && !value.empty())
-        {
-            fields[name] = value;
-        }
-    }
-    return fields;
+    return FormFields(in_tags,
+                      [](const std::string& in_name) -> const char*
+                      {
+                          if (Holds(in_name, "user") || Holds(in_name, "email"))
+                          {
+                              return IAMArgument::USER;
+                          }
+                          return Holds(in_name, "pass") ? IAMArgument::PASSWORD : nullptr;
+                      });
 }
 
 std::string IAMPingCredentialsProvider::GetSamlAssertion()

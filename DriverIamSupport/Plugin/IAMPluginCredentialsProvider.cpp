@@ -183,25 +183,38 @@ std::map<std::string, std::string> IAMPluginCredentialsProvider::GetNameValuePai
     const std::vector<std::string>& in_tags)
 {
     IAM_LOG_ENTRANCE(m_log, LOG_CLASS, "GetNameValuePairFromInputTag");
+    return FormFields(in_tags,
+                      [](const std::string& in_name) -> const char*
+                      {
+                          const std::string lowerName = ToLowerAscii(in_name);
+                          if (std::string::npos != lowerName.find("username"))
+                          {
+                              return IAMArgument::USER;
+                          }
+                          return (std::string::npos != lowerName.find("password")) ? IAMArgument::PASSWORD : nullptr;
+                      });
+}
+
+std::map<std::string, std::string> IAMPluginCredentialsProvider::FormFields(
+    const std::vector<std::string>& in_tags,
+    const std::function<const char*(const std::string&)>& in_credentialArgument)
+{
     std::map<std::string, std::string> fields;
     for (const std::string& tag : in_tags)
     {
         const std::string name = GetValueByKeyFromInput(tag, "name");
-        const std::string value = GetValueByKeyFromInput(tag, "value");
-        const std::string lowerName = ToLowerAscii(name);
         if (name.empty())
         {
             continue;
         }
-        if (std::string::npos != lowerName.find("username"))
+        const char* argument = in_credentialArgument(name);
+        if (nullptr != argument)
         {
-            fields[name] = m_argsMap[IAMArgument::USER];
+            fields[name] = m_argsMap[argument];
+            continue;
         }
-        else if (std::string::npos != lowerName.find("password"))
-        {
-            fields[name] = m_argsMap[IAMArgument::PASSWORD];
-        }
-        else if (!value.empty())
+        const std::string value = GetValueByKeyFromInput(tag, "value");
+        if (!value.empty())
         {
             fields[name] = value;
         }

@@ -4,6 +4,7 @@
 #include "DriverIamSupport/Core/IAMCredentialsProvider.h"
 #include "DriverIamSupport/Core/IAMHttpClient.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -109,6 +110,12 @@ protected:
     // The identity-provider client every flow builds: certificate checks unless
     // "ssl_insecure", the configured CA file and, when asked for, the proxy.
     std::shared_ptr<IAMHttpClient> MakeIdpHttpClient(const char* in_className, const char* in_functionName);
+
+    // Form fields from input tags: a named field for which in_credentialArgument
+    // gives an argument name carries that argument; any other keeps a non-empty value.
+    std::map<std::string, std::string> FormFields(
+        const std::vector<std::string>& in_tags,
+        const std::function<const char*(const std::string&)>& in_credentialArgument);
 
     // "https://" idp_host ":" idp_port in_path.
     std::string IdpAddress(const std::string& in_path);

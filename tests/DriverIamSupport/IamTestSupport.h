@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -254,6 +255,27 @@ private:
     std::string m_file;
 };
 
+// A test whose STS calls go to a recording front of the "moto" fixture, started once per suite.
+template <typename t_Base = ::testing::Test>
+class StsFrontTest : public t_Base
+{
+protected:
+    static void SetUpTestSuite() { s_front = std::make_unique<AwsTest::MotoFront>(); }
+    static void TearDownTestSuite() { s_front.reset(); }
+
+    void SetUp() override
+    {
+        s_front->Reset();
+        m_environment.Set("AWS_ENDPOINT_URL_STS", s_front->Url());
+    }
+
+    // The calls of one STS action that this suite made, oldest first.
+    static std::vector<AwsTest::RecordedRequest> StsCalls(const std::string& in_action);
+
+    inline static std::unique_ptr<AwsTest::MotoFront> s_front;
+    AwsTest::ScopedEnvironment m_environment;
+};
+
 // The requests of the recording STS front that carry an action.
 inline std::vector<AwsTest::RecordedRequest> StsCalls(const AwsTest::MotoFront& in_front, const std::string& in_action)
 {
@@ -266,6 +288,12 @@ inline std::vector<AwsTest::RecordedRequest> StsCalls(const AwsTest::MotoFront& 
         }
     }
     return calls;
+}
+
+template <typename t_Base>
+std::vector<AwsTest::RecordedRequest> StsFrontTest<t_Base>::StsCalls(const std::string& in_action)
+{
+    return IamTest::StsCalls(*s_front, in_action);
 }
 
 // The form-encoded value of a member of a recorded STS body, decoded.

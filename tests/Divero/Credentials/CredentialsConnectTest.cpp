@@ -25,18 +25,14 @@ using IamTest::ScopedIdpUser;
 namespace
 {
 
-class CredentialsConnection : public DiveroTest::AOServiceHarness
+class CredentialsConnection : public IamTest::StsFrontTest<DiveroTest::AOServiceHarness>
 {
 protected:
-    static void SetUpTestSuite() { s_front = std::make_unique<AwsTest::MotoFront>(); }
-    static void TearDownTestSuite() { s_front.reset(); }
-
     void SetUp() override
     {
-        s_front->Reset();
         m_dir = AwsTest::MakeScratchDirectory("credentials-connect");
         AwsTest::IsolateCredentialSources(m_environment, m_dir);
-        m_environment.Set("AWS_ENDPOINT_URL_STS", s_front->Url());
+        StsFrontTest::SetUp();
         m_environment.Set("AWS_CONFIG_FILE", m_dir + "/config");
         // Both services' CAs, for the service and the identity provider alike.
         const LocalDivero::Service& service = LocalDivero::Get();
@@ -136,8 +132,6 @@ protected:
         }
     }
 
-    static std::unique_ptr<AwsTest::MotoFront> s_front;
-    AwsTest::ScopedEnvironment m_environment;
     std::string m_dir;
     std::unique_ptr<DSI::IDriver> m_driver;
     std::unique_ptr<DSI::IEnvironment> m_env;
@@ -147,8 +141,6 @@ protected:
     std::unique_ptr<DSI::IDataEngine> m_engine;
     std::unique_ptr<DSI::IQueryExecutor> m_executor;
 };
-
-std::unique_ptr<AwsTest::MotoFront> CredentialsConnection::s_front;
 
 }  // namespace
 
@@ -160,11 +152,11 @@ TEST_F(CredentialsConnection, OktaSignInQueriesAndASecondQueryAsksNobody)
     ExpectSignedWithIssuedKeys();
     const size_t logins = IdpService::RequestsOf(user.Name()).size();
     EXPECT_EQ(2u, logins);
-    EXPECT_EQ(1u, IamTest::StsCalls(*s_front, "AssumeRoleWithSAML").size());
+    EXPECT_EQ(1u, StsCalls("AssumeRoleWithSAML").size());
 
     EXPECT_EQ((std::vector<std::vector<std::string>>{{"2"}}), Query("SELECT 2"));
     EXPECT_EQ(logins, IdpService::RequestsOf(user.Name()).size());
-    EXPECT_EQ(1u, IamTest::StsCalls(*s_front, "AssumeRoleWithSAML").size());
+    EXPECT_EQ(1u, StsCalls("AssumeRoleWithSAML").size());
 }
 
 TEST_F(CredentialsConnection, AdfsSignInQueries)
@@ -185,7 +177,7 @@ TEST_F(CredentialsConnection, ARoleChainingProfileQueries)
     Set("AwsProfile", "A");
     EXPECT_EQ((std::vector<std::vector<std::string>>{{"1"}}), Query("SELECT 1"));
     ExpectSignedWithIssuedKeys();
-    const auto calls = IamTest::StsCalls(*s_front, "AssumeRole");
+    const auto calls = StsCalls("AssumeRole");
     ASSERT_EQ(1u, calls.size());
     EXPECT_NE(std::string::npos, calls[0].Header("authorization").find("Credential=AKIDPROFILEB/"));
     EXPECT_EQ(0u, IamTest::FormValue(calls[0].body, "RoleSessionName").find("odbc-"));
@@ -215,7 +207,7 @@ TEST_F(CredentialsConnection, ACredentialFailureFailsTheConnect)
         "Connection or authentication failed to the Okta server. Please check the IdP Host, user and password. "
         "Response code: 401"};
     DiveroTest::ExpectError([&] { Query("SELECT 1"); }, "08S01", "IAMConnectionError", &text);
-    EXPECT_TRUE(IamTest::StsCalls(*s_front, "AssumeRoleWithSAML").empty());
+    EXPECT_TRUE(StsCalls("AssumeRoleWithSAML").empty());
 }
 
 TEST_F(CredentialsConnection, AnExpiredSessionSignsInAgain)
@@ -233,7 +225,7 @@ TEST_F(CredentialsConnection, AnExpiredSessionSignsInAgain)
     std::this_thread::sleep_until(started + std::chrono::milliseconds(5500));
     EXPECT_EQ((std::vector<std::vector<std::string>>{{"3"}}), Query("SELECT 3"));
     EXPECT_EQ(2 * logins, IdpService::RequestsOf(user.Name()).size());
-    EXPECT_EQ(2u, IamTest::StsCalls(*s_front, "AssumeRoleWithSAML").size());
+    EXPECT_EQ(2u, StsCalls("AssumeRoleWithSAML").size());
 }
 
 TEST_F(CredentialsConnection, AFailedReconnectKeepsTheWorkingConnection)
@@ -244,7 +236,7 @@ TEST_F(CredentialsConnection, AFailedReconnectKeepsTheWorkingConnection)
     Set("PWD", "not-the-password");
     DiveroTest::ExpectError([&] { m_connection->Connect(m_request); }, "08S01", "IAMConnectionError");
     EXPECT_EQ((std::vector<std::vector<std::string>>{{"2"}}), Query("SELECT 2"));
-    EXPECT_EQ(1u, IamTest::StsCalls(*s_front, "AssumeRoleWithSAML").size());
+    EXPECT_EQ(1u, StsCalls("AssumeRoleWithSAML").size());
 }
 
 TEST_F(CredentialsConnection, NoSecretReachesTheConnectionLogAtTrace)
@@ -263,7 +255,7 @@ TEST_F(CredentialsConnection, NoSecretReachesTheConnectionLogAtTrace)
     const std::unique_ptr<Divero::AOClient> client = MakeClient();
     ExpectSignedWithIssuedKeys();
 
-    const auto calls = IamTest::StsCalls(*s_front, "AssumeRoleWithSAML");
+    const auto calls = StsCalls("AssumeRoleWithSAML");
     ASSERT_EQ(1u, calls.size());
     const std::string assertion = IamTest::FormValue(calls[0].body, "SAMLAssertion");
     const auto flow = IdpService::RequestsOf(user.Name());

@@ -17,21 +17,17 @@ using IamTest::ScopedIdpUser;
 namespace
 {
 
-class IdpFlowsTest : public ::testing::Test
+class IdpFlowsTest : public IamTest::StsFrontTest<::testing::Test>
 {
 protected:
-    static void SetUpTestSuite() { s_front = std::make_unique<AwsTest::MotoFront>(); }
-    static void TearDownTestSuite() { s_front.reset(); }
-
     void SetUp() override
     {
-        s_front->Reset();
-        m_environment.Set("AWS_ENDPOINT_URL_STS", s_front->Url());
+        StsFrontTest::SetUp();
         m_environment.Set("HTTPS_PROXY", std::nullopt);
         m_environment.Set("https_proxy", std::nullopt);
     }
 
-    static std::vector<AwsTest::RecordedRequest> SamlCalls() { return IamTest::StsCalls(*s_front, "AssumeRoleWithSAML"); }
+    static std::vector<AwsTest::RecordedRequest> SamlCalls() { return StsCalls("AssumeRoleWithSAML"); }
 
     static IAMConfiguration OktaConfiguration(const ScopedIdpUser& in_user)
     {
@@ -41,11 +37,7 @@ protected:
         return configuration;
     }
 
-    static std::unique_ptr<AwsTest::MotoFront> s_front;
-    AwsTest::ScopedEnvironment m_environment;
 };
-
-std::unique_ptr<AwsTest::MotoFront> IdpFlowsTest::s_front;
 
 }  // namespace
 

@@ -42,25 +42,11 @@ public:
     std::atomic<int> m_logins{0};
 };
 
-class SamlExchangeTest : public ::testing::Test
+class SamlExchangeTest : public IamTest::StsFrontTest<::testing::Test>
 {
 protected:
-    static void SetUpTestSuite() { s_front = std::make_unique<AwsTest::MotoFront>(); }
-    static void TearDownTestSuite() { s_front.reset(); }
-
-    void SetUp() override
-    {
-        s_front->Reset();
-        m_environment.Set("AWS_ENDPOINT_URL_STS", s_front->Url());
-    }
-
-    static std::vector<AwsTest::RecordedRequest> SamlCalls() { return IamTest::StsCalls(*s_front, "AssumeRoleWithSAML"); }
-
-    static std::unique_ptr<AwsTest::MotoFront> s_front;
-    AwsTest::ScopedEnvironment m_environment;
+    static std::vector<AwsTest::RecordedRequest> SamlCalls() { return StsCalls("AssumeRoleWithSAML"); }
 };
-
-std::unique_ptr<AwsTest::MotoFront> SamlExchangeTest::s_front;
 
 }  // namespace
 

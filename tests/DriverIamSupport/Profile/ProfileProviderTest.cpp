@@ -17,20 +17,16 @@ namespace
 
 const char* const ROLE_ARN = "arn:aws:iam::123456789012:role/chained";
 
-class ProfileProviderTest : public ::testing::Test
+class ProfileProviderTest : public IamTest::StsFrontTest<::testing::Test>
 {
 protected:
-    static void SetUpTestSuite() { s_front = std::make_unique<AwsTest::MotoFront>(); }
-    static void TearDownTestSuite() { s_front.reset(); }
-
     void SetUp() override
     {
-        s_front->Reset();
         m_dir = AwsTest::MakeScratchDirectory("profile-provider");
         AwsTest::IsolateCredentialSources(m_environment, m_dir);
+        StsFrontTest::SetUp();
         m_environment.Set("AWS_CONFIG_FILE", m_dir + "/config");
         m_environment.Set("AWS_SHARED_CREDENTIALS_FILE", m_dir + "/credentials");
-        m_environment.Set("AWS_ENDPOINT_URL_STS", s_front->Url());
     }
     void TearDown() override { AwsTest::RemoveScratchDirectory(m_dir); }
 
@@ -47,14 +43,10 @@ protected:
         return configuration;
     }
 
-    static std::vector<AwsTest::RecordedRequest> AssumeRoleCalls() { return IamTest::StsCalls(*s_front, "AssumeRole"); }
+    static std::vector<AwsTest::RecordedRequest> AssumeRoleCalls() { return StsCalls("AssumeRole"); }
 
-    static std::unique_ptr<AwsTest::MotoFront> s_front;
-    AwsTest::ScopedEnvironment m_environment;
     std::string m_dir;
 };
-
-std::unique_ptr<AwsTest::MotoFront> ProfileProviderTest::s_front;
 
 }  // namespace
 
