@@ -101,7 +101,8 @@ TEST_F(IdpFlowsTest, TransportFailuresAreReportedAndTheCaCanBeWaived)
     EXPECT_EQ(0u, ConnectionErrorText([&] { unreachable.GetAWSCredentials(); }).find("Failed to authenticate server: "));
 
     IAMConfiguration untrusted = user.Configuration();
-    untrusted.SetCaFile(AwsTest::SourceDir() + "/tests/services/idp/users.json");
+    // A real CA, but not the one that signed the identity provider's certificate.
+    untrusted.SetCaFile(AwsCoreTest::TestCertificates() + "/ca.pem");
     IAMAdfsCredentialsProvider unverified(nullptr, untrusted, {});
     EXPECT_EQ(0u, ConnectionErrorText([&] { unverified.GetAWSCredentials(); }).find("Failed to authenticate server: "));
     EXPECT_TRUE(IdpService::RequestsOf(user.Name()).empty());
