@@ -50,6 +50,7 @@ IAMPluginCredentialsProvider::IAMPluginCredentialsProvider(Support::ILogger* in_
                                                            const IAMArgumentsMap& in_argsMap)
     : IAMCredentialsProvider(in_log, in_configuration), m_argsMap(in_argsMap)
 {
+    IAM_LOG_ENTRANCE(m_log, LOG_CLASS, "IAMPluginCredentialsProvider");
 }
 
 void IAMPluginCredentialsProvider::InitArgumentsMap()
@@ -76,6 +77,7 @@ void IAMPluginCredentialsProvider::InitArgumentsMap()
 
 void IAMPluginCredentialsProvider::SaveSettings(const Aws::Auth::AWSCredentials& in_credentials)
 {
+    IAM_LOG_ENTRANCE(m_log, LOG_CLASS, "SaveSettings");
     Support::CriticalSectionLock lock(m_cacheLock);
     m_credentials.SetAWSCredentials(in_credentials);
     const auto dbUser = m_argsMap.find(IAMArgument::DB_USER);
@@ -98,6 +100,7 @@ void IAMPluginCredentialsProvider::SaveSettings(const Aws::Auth::AWSCredentials&
 void IAMPluginCredentialsProvider::SetArgumentKeyValuePair(const std::string& in_key, const std::string& in_value,
                                                            const std::string& in_default, bool in_encode)
 {
+    IAM_LOG_ENTRANCE(m_log, LOG_CLASS, "SetArgumentKeyValuePair");
     std::string& entry = m_argsMap[in_key];
     if (!in_value.empty())
     {
