@@ -2,6 +2,7 @@
 #include "Divero/DataEngine/AODataEngine.h"
 
 #include "DSI/Client/DSIEmptyMetadataSource.h"
+#include "Divero/AOErrors.h"
 #include "Divero/AOLogging.h"
 #include "Divero/AOReplacer.h"
 #include "Divero/AOTextConversion.h"
@@ -10,6 +11,7 @@
 #include "Divero/Core/DiveroSettings.h"
 #include "Divero/DataEngine/AOQueryExecutor.h"
 #include "Support/ILogger.h"
+#include "Support/MessageKey.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/ODBCEscaper.h"
 
@@ -50,10 +52,7 @@ AOConnection& ConnectionOf(AOStatement* in_statement)
 }  // namespace
 
 AODataEngine::AODataEngine(AOStatement* in_statement, const std::string& in_catalog)
-    : DSIDataEngine(in_statement),
-      m_client(ConnectionOf(in_statement).GetClient()),
-      m_settings(in_statement->GetSettings()),
-      m_catalog(in_catalog)
+    : DSIDataEngine(in_statement), m_settings(in_statement->GetSettings()), m_catalog(in_catalog)
 {
     AO_ENGINE_ENTRANCE("AODataEngine");
 }
@@ -83,13 +82,19 @@ AODataEngine::StatementKind AODataEngine::Classify(const Support::orlek_wstring&
 DSI::IQueryExecutor* AODataEngine::Prepare(const Support::orlek_wstring& in_sqlQuery)
 {
     AO_ENGINE_ENTRANCE("Prepare");
+    // The wrapper of the connection's latest connect; none before the first.
+    AOClient* client = ConnectionOf(static_cast<AOStatement*>(m_statement)).GetClient();
+    if (nullptr == client)
+    {
+        ThrowAOError(Support::DIAG_CONN_NOT_OPEN, MSG_KEY("AOConnectionNotOpen"));
+    }
     Support::ODBCEscaper escaper;
     AOReplacer replacer(m_settings.m_stringColumnLength);
     const std::string query = ToUtf8(escaper.Apply(replacer, in_sqlQuery));
     Support::ILogger* log = GetLog();
     AO_LOG_DEBUG(log, LOG_CLASS, "Prepare", "Query after escape: %s", query.c_str());
     const StatementKind kind = Classify(in_sqlQuery);
-    return new AOQueryExecutor(*m_statement, log, query, IsDirectExecute(), *m_client, m_settings, m_catalog,
+    return new AOQueryExecutor(*m_statement, log, query, IsDirectExecute(), *client, m_settings, m_catalog,
                                ROW_COUNT == kind, SELECT_LIKE == kind);
 }
 

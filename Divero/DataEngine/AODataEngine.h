@@ -16,11 +16,12 @@ struct DiveroSettings;
 class AODataEngine : public DSI::DSIDataEngine
 {
 public:
-    // The statement's connection must be connected: its wrapper runs the queries.
+    // Queries run through the wrapper the statement's connection holds at each prepare.
     AODataEngine(AOStatement* in_statement, const std::string& in_catalog);
     ~AODataEngine() override;
 
-    // A new AOQueryExecutor the caller owns; escape and prepare-time errors pass through.
+    // A new AOQueryExecutor the caller owns; escape and prepare-time errors pass
+    // through, and a connection that never connected is 08003.
     DSI::IQueryExecutor* Prepare(const Support::orlek_wstring& in_sqlQuery) override;
 
     // Catalog functions answer without rows until their sources exist.
@@ -40,7 +41,6 @@ public:
     static StatementKind Classify(const Support::orlek_wstring& in_sqlQuery);
 
 private:
-    AOClient* m_client;
     const DiveroSettings& m_settings;
     const std::string m_catalog;
 };

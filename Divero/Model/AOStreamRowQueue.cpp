@@ -2,6 +2,7 @@
 #include "Divero/Model/AOStreamRowQueue.h"
 
 #include "Divero/Model/AOStreamRowBuffer.h"
+#include "Support/AutoPtr.h"
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ void AOStreamRowQueue::Drain()
     AOStreamRowBuffer* line = nullptr;
     while (m_items.Dequeue(line, 1))
     {
-        delete line;
+        Support::AutoPtr<AOStreamRowBuffer> dropped(line);
     }
 }
 }  // namespace Divero

@@ -212,6 +212,14 @@ TEST_F(AODataSource, RefusedEscapesSendNothing)
     EXPECT_TRUE(StartedQueries().empty());
 }
 
+TEST_F(AODataSource, PreparingBeforeAnyConnectIsConnectionNotOpen)
+{
+    m_statement.reset(m_connection->CreateStatement());
+    m_engine.reset(m_statement->CreateDataEngine());
+    DiveroTest::ExpectError([&] { m_engine->Prepare(Support::orlek_wstring("SELECT 1")); }, "08003",
+                            "AOConnectionNotOpen");
+}
+
 TEST_F(AODataSource, PreparedStatementsCarryTheirColumnsBeforeExecution)
 {
     m_connection->Connect(m_request);

@@ -99,6 +99,28 @@ TEST_F(AOResultSetService, ReadsTheSampleTableWithEveryColumnTyped)
     EXPECT_FALSE(result->Move(Orlek::DSI::DSI_DIR_NEXT, 0));
 }
 
+TEST_F(AOResultSetService, UnicodeTypesMakeEveryColumnWideTextInUtf8)
+{
+    m_settings.m_useSqlUnicodeTypes = true;
+    std::unique_ptr<AOResultSet> result = Open("SELECT id, code, day FROM sample WHERE id = 1");
+    Orlek::DSI::IColumns* columns = result->GetSelectColumns();
+    EXPECT_EQ(SQL_WVARCHAR, columns->GetColumn(0)->GetMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_WCHAR, columns->GetColumn(1)->GetMetadata()->GetSqlType());
+    EXPECT_EQ(Orlek::Support::ENC_UTF8, columns->GetColumn(0)->GetMetadata()->GetEncoding());
+    const Rows expected = {{"1", "abc", "2024-01-31"}};
+    EXPECT_EQ(expected, ReadRows(*result));
+}
+
+TEST_F(AOResultSetService, AnOdbc2ApplicationGetsTheOldDateCodes)
+{
+    m_settings.m_isOdbc2Application = true;
+    std::unique_ptr<AOResultSet> result = Open("SELECT day, ts FROM sample WHERE id = 1");
+    EXPECT_EQ(SQL_DATE, result->GetSelectColumns()->GetColumn(0)->GetMetadata()->GetSqlType());
+    EXPECT_EQ(SQL_TIMESTAMP, result->GetSelectColumns()->GetColumn(1)->GetMetadata()->GetSqlType());
+    const Rows expected = {{"2024-01-31", "2024-01-31 12:34:56.789000000"}};
+    EXPECT_EQ(expected, ReadRows(*result));
+}
+
 TEST_F(AOResultSetService, ReadsBinaryInParts)
 {
     std::unique_ptr<AOResultSet> result = Open("SELECT bin FROM sample WHERE id = 1");
