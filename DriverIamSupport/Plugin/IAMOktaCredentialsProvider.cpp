@@ -17,15 +17,6 @@ const char* const OKTA_SESSION_TOKEN_STATUS = "status";
 const char* const OKTA_SESSION_TOKEN_STATUS_SUCCESS = "SUCCESS";
 const char* const OKTA_SESSION_TOKEN = "sessionToken";
 const char* const OKTA_DEFAULT_APP_NAME = "zazire_aws";
-
-void ReplaceAll(std::string& io_text, const std::string& in_search, const std::string& in_replacement)
-{
-    for (std::size_t at = io_text.find(in_search); std::string::npos != at;
-         at = io_text.find(in_search, at + in_replacement.size()))
-    {
-        io_text.replace(at, in_search.size(), in_replacement);
-    }
-}
 }  // namespace
 
 IAMOktaCredentialsProvider::IAMOktaCredentialsProvider(Support::ILogger* in_log,
@@ -107,8 +98,8 @@ std::string IAMOktaCredentialsProvider::GetSamlAssertion()
     IAMHttpClient::CheckHttpResponseStatus(
         page, "Failed to retrieve SAML assertion from the Okta server. Please check App ID and App Name.");
     std::string assertion = ExtractSamlAssertion(page.m_body, SAML_RESPONSE_PATTERN);
-    ReplaceAll(assertion, "&#x2b;", "+");
-    ReplaceAll(assertion, "&#x3d;", "=");
+    Aws::Utils::StringUtils::Replace(assertion, "&#x2b;", "+");
+    Aws::Utils::StringUtils::Replace(assertion, "&#x3d;", "=");
     return assertion;
 }
 

@@ -9,7 +9,6 @@
 #include "DriverIamSupport/Core/IAMUtils.h"
 #include "DriverIamSupport/Plugin/IAMRegex.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace Orlek
@@ -33,15 +32,6 @@ struct HtmlEntity
 const HtmlEntity HTML_ENTITIES[] = {
     {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'},
 };
-
-std::string ToLowerAscii(std::string in_text)
-{
-    for (char& c : in_text)
-    {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return in_text;
-}
 
 }  // namespace
 
@@ -189,7 +179,7 @@ std::map<std::string, std::string> IAMPluginCredentialsProvider::GetNameValuePai
     return FormFields(in_tags,
                       [](const std::string& in_name) -> const char*
                       {
-                          const std::string lowerName = ToLowerAscii(in_name);
+                          const std::string lowerName = Aws::Utils::StringUtils::ToLower(in_name.c_str());
                           if (std::string::npos != lowerName.find("username"))
                           {
                               return IAMArgument::USER;
