@@ -113,3 +113,39 @@ TEST(ScriptedFlowsTest, PingFieldsAreMatchedWithCase)
     EXPECT_EQ("Username=kept&my.email=alice&pf.pass=pw&state=s1", requests[1].m_body);
     EXPECT_FALSE(plugin.m_config.m_verifySsl);
 }
+
+TEST(ScriptedFlowsTest, TheLoginClientUsesTheProxyOnlyWhenAskedTo)
+{
+    struct Case
+    {
+        const char* name;
+        bool proxyInUse;
+        bool forIdp;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"proxy for the identity provider", true, true, "proxy.example"},
+        {"proxy for AWS alone", true, false, ""},
+        {"no proxy", false, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IAMConfiguration configuration = Login();
+        configuration.SetCaFile("/etc/ca.pem");
+        configuration.SetUsingHTTPSProxy(c.proxyInUse);
+        configuration.SetUseProxyIdpAuth(c.forIdp);
+        configuration.SetHTTPSProxyHost("proxy.example");
+        configuration.SetHTTPSProxyPort(3128);
+        configuration.SetHTTPSProxyUser("pu");
+        configuration.SetHTTPSProxyPassword("pp");
+        ScriptedPlugin<IAMAdfsCredentialsProvider> plugin(configuration);
+        plugin.m_client->Answer(500, "");
+        ConnectionErrorText([&] { plugin.GetSamlAssertion(); });
+        EXPECT_EQ("/etc/ca.pem", plugin.m_config.m_caFile);
+        EXPECT_EQ(c.host, plugin.m_config.m_proxyHost);
+        EXPECT_EQ(*c.host ? 3128 : 0, plugin.m_config.m_proxyPort);
+        EXPECT_EQ(*c.host ? "pu" : "", plugin.m_config.m_proxyUser);
+        EXPECT_EQ(*c.host ? "pp" : "", plugin.m_config.m_proxyPassword);
+    }
+}
