@@ -2,7 +2,6 @@
 #include "DriverIamSupport/Core/IAMCurlHttpClient.h"
 
 #include "DriverIamSupport/Core/IAMUtils.h"
-#include "Support/MessageKey.h"
 
 #include <curl/curl.h>
 
@@ -26,11 +25,6 @@ orlek_wstring FromUtf8(const std::string& in_text)
 std::string Utf8(const orlek_wstring& in_text)
 {
     return in_text.GetAsAnsiString(Support::ENC_UTF8);
-}
-
-[[noreturn]] void ThrowConnectionError(const std::string& in_text)
-{
-    IAMUtils::ThrowConnectionExceptionWithInfo(FromUtf8(in_text), MSG_KEY("IAMConnectionError"));
 }
 
 // Body and header lines alike: everything is appended and reported as handled.
@@ -79,11 +73,13 @@ IAMCurlHttpClient::IAMCurlHttpClient(const HttpClientConfig& in_config)
       m_proxyUser(FromUtf8(in_config.m_proxyUser)),
       m_proxyPassword(FromUtf8(in_config.m_proxyPassword)),
       m_proxyAddress(FromUtf8("http://" + in_config.m_proxyHost)),
-      m_proxyPort(in_config.m_proxyPort)
+      m_proxyPort(in_config.m_proxyPort),
+      m_connectTimeoutMs(in_config.m_connectTimeoutMs),
+      m_stallSeconds(in_config.m_stallSeconds)
 {
     if (nullptr == m_curl)
     {
-        ThrowConnectionError("Failed to initialize CurlHttpClient.");
+        IAMUtils::ThrowConnectionError("Failed to initialize CurlHttpClient.");
     }
     SetOptions();
 }
@@ -118,6 +114,10 @@ void IAMCurlHttpClient::SetOptions()
     // An empty name turns the in-memory cookie engine on without reading a file.
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_connectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_stallSeconds);
     if (m_isProxyUsed)
     {
         curl_easy_setopt(curl, CURLOPT_PROXY, Utf8(m_proxyAddress).c_str());
@@ -159,7 +159,7 @@ HttpResponse IAMCurlHttpClient::DoMakeHttpRequest(const std::string& in_url, Aws
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
     if (CURLE_OK != result)
     {
-        ThrowConnectionError(std::string("Failed to authenticate server: ") + curl_easy_strerror(result));
+        IAMUtils::ThrowConnectionError(std::string("Failed to authenticate server: ") + curl_easy_strerror(result));
     }
     long code = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);

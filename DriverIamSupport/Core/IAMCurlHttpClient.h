@@ -43,6 +43,8 @@ private:
     Support::orlek_wstring m_proxyPassword;
     Support::orlek_wstring m_proxyAddress;
     std::uint16_t m_proxyPort;
+    long m_connectTimeoutMs;
+    long m_stallSeconds;
 };
 
 }  // namespace DriverIamSupport

@@ -1,4 +1,4 @@
-// The credentials provider by credential kind: the default chain, static keys or the instance profile.
+// The credentials provider by credential kind: the default chain, static keys, a profile, a plug-in or the instance profile.
 #include "DriverIamSupport/Core/IAMFactory.h"
 
 #include "AwsCore/Auth/AWSCredentials.h"
@@ -6,9 +6,9 @@
 #include "AwsCore/Auth/InstanceProfileCredentialsProvider.h"
 #include "AwsCore/Auth/SimpleAWSCredentialsProvider.h"
 #include "DriverIamSupport/Core/IAMCredentials.h"
-#include "DriverIamSupport/Core/IAMUtils.h"
+#include "DriverIamSupport/Core/IAMProfileCredentialsProvider.h"
 #include "Support/ILogger.h"
-#include "Support/MessageKey.h"
+#include "DriverIamSupport/Plugin/IAMPluginFactory.h"
 
 #include <string>
 
@@ -62,11 +62,18 @@ std::shared_ptr<Aws::Auth::AWSCredentialsProvider> IAMFactory::CreateCredentials
                 in_settings.m_accessKeyId, in_settings.m_secretAccessKey, in_settings.m_sessionToken));
             return CreateStaticCredentialsProvider(configuration);
         case IAM_AUTH_PROFILE:
+            configuration.SetProfileName(in_settings.m_profileName);
+            return CreateProfileCredentialsProvider(in_log, configuration);
         case IAM_AUTH_PLUGIN:
-            // Named profiles and identity-provider plug-ins are not part of this build.
-            IAMUtils::ThrowConnectionExceptionWithInfo(
-                Support::orlek_wstring("This authentication type is not available in this driver."),
-                MSG_KEY("IAMConnectionError"));
+            configuration.SetPluginName(in_settings.m_pluginName);
+            configuration.SetIdpHost(in_settings.m_idpHost);
+            configuration.SetIdpPort(in_settings.m_idpPort);
+            configuration.SetAppId(in_settings.m_appId);
+            configuration.SetPreferredRole(in_settings.m_preferredRole);
+            configuration.SetSslInsecure(in_settings.m_isSslInsecure);
+            configuration.SetPartnerSpId(in_settings.m_partnerSpId);
+            configuration.SetAppName(in_settings.m_appName);
+            return CreatePluginCredentialsProvider(in_log, configuration);
         case IAM_AUTH_INSTANCE_PROFILE:
             return std::make_shared<Aws::Auth::InstanceProfileCredentialsProvider>(
                 INSTANCE_PROFILE_REFRESH_MS);
@@ -81,5 +88,22 @@ std::shared_ptr<Aws::Auth::AWSCredentialsProvider> IAMFactory::CreateStaticCrede
     return std::make_shared<Aws::Auth::SimpleAWSCredentialsProvider>(
         in_configuration.GetAccessId(), in_configuration.GetSecretKey(), in_configuration.GetSessionToken());
 }
+std::shared_ptr<Aws::Auth::AWSCredentialsProvider> IAMFactory::CreateProfileCredentialsProvider(
+    Support::ILogger* in_log, const IAMConfiguration& in_configuration)
+{
+    ORLEK_LOG_FUNCTION_ENTRANCE(in_log, LOG_NAMESPACE, LOG_CLASS, "CreateProfileCredentialsProvider");
+    return std::make_shared<IAMProfileCredentialsProvider>(in_log, in_configuration);
+}
+
+std::shared_ptr<Aws::Auth::AWSCredentialsProvider> IAMFactory::CreatePluginCredentialsProvider(
+    Support::ILogger* in_log, const IAMConfiguration& in_configuration)
+{
+    ORLEK_LOG_FUNCTION_ENTRANCE(in_log, LOG_NAMESPACE, LOG_CLASS, "CreatePluginCredentialsProvider");
+    const std::string name = in_configuration.GetPluginName();
+    return std::shared_ptr<Aws::Auth::AWSCredentialsProvider>(IAMPluginFactory::CreatePlugin(
+        Support::orlek_wstring(name.data(), static_cast<std::int32_t>(name.size()), Support::ENC_UTF8), in_log,
+        in_configuration, IAMArgumentsMap()));
+}
+
 }  // namespace DriverIamSupport
 }  // namespace Orlek

@@ -28,6 +28,14 @@ public:
     // A simple provider over the configuration's access key id, secret key and session token.
     static std::shared_ptr<Aws::Auth::AWSCredentialsProvider> CreateStaticCredentialsProvider(
         const IAMConfiguration& in_configuration);
+
+    // The provider of the configuration's profile; the logger may be null.
+    static std::shared_ptr<Aws::Auth::AWSCredentialsProvider> CreateProfileCredentialsProvider(
+        Support::ILogger* in_log, const IAMConfiguration& in_configuration);
+
+    // The identity-provider plug-in the configuration names ("ADFS" when none), with no arguments of its own.
+    static std::shared_ptr<Aws::Auth::AWSCredentialsProvider> CreatePluginCredentialsProvider(
+        Support::ILogger* in_log, const IAMConfiguration& in_configuration);
 };
 }  // namespace DriverIamSupport
 }  // namespace Orlek

@@ -4,7 +4,6 @@
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "AwsCore/Utils/StringUtils.h"
 #include "DriverIamSupport/Core/IAMUtils.h"
-#include "Support/MessageKey.h"
 
 namespace Orlek
 {
@@ -41,10 +40,7 @@ void IAMHttpClient::CheckHttpResponseStatus(const HttpResponse& in_response, con
 {
     if (200 != in_response.m_statusCode)
     {
-        const std::string text = in_text + " Response code: " + std::to_string(in_response.m_statusCode);
-        IAMUtils::ThrowConnectionExceptionWithInfo(
-            Support::orlek_wstring(text.data(), static_cast<std::int32_t>(text.size()), Support::ENC_UTF8),
-            MSG_KEY("IAMConnectionError"));
+        IAMUtils::ThrowConnectionError(in_text + " Response code: " + std::to_string(in_response.m_statusCode));
     }
 }
 

@@ -27,6 +27,10 @@ struct HttpClientConfig
     std::uint16_t m_proxyPort = 0;
     bool m_verifySsl = true;
     bool m_followRedirects = true;
+    // A server that does not complete the connection (TLS included) in this time fails the request.
+    long m_connectTimeoutMs = 30000;
+    // A transfer that moves no byte for this many seconds fails, so a silent server never hangs a login.
+    long m_stallSeconds = 60;
 };
 
 struct HttpResponse

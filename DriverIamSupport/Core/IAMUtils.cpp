@@ -3,6 +3,7 @@
 
 #include "DriverSupport/Core/DSProductHelper.h"
 #include "Support/ErrorException.h"
+#include "Support/MessageKey.h"
 #include "Support/Trace.h"
 
 namespace Orlek
@@ -51,6 +52,13 @@ void IAMUtils::ThrowConnectionExceptionWithInfo(const orlek_wstring& in_text, co
 {
     ORLEK_THROW(Support::ErrorException(Support::SQLState("08S01"), IAM_COMPONENT_ID, orlek_wstring(in_messageKey),
                                         {in_text}, -1, -1));
+}
+
+void IAMUtils::ThrowConnectionError(const std::string& in_text)
+{
+    ThrowConnectionExceptionWithInfo(
+        orlek_wstring(in_text.data(), static_cast<std::int32_t>(in_text.size()), Support::ENC_UTF8),
+        MSG_KEY("IAMConnectionError"));
 }
 
 }  // namespace DriverIamSupport

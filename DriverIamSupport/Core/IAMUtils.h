@@ -33,6 +33,9 @@ public:
     // Raises SQLSTATE 08S01 of component 860 with the key and the text as its one parameter.
     [[noreturn]] static void ThrowConnectionExceptionWithInfo(const Support::orlek_wstring& in_text,
                                                               const std::string& in_messageKey);
+
+    // The same with the key "IAMConnectionError" and a UTF-8 text.
+    [[noreturn]] static void ThrowConnectionError(const std::string& in_text);
 };
 
 }  // namespace DriverIamSupport

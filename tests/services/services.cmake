@@ -20,7 +20,14 @@ foreach(part queries scripts catalog refusals paging error_forms robustness)
 endforeach()
 divero_add_python_test(divero_service_glue_forwarding
   SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_glue_forwarding.py FIXTURES divero moto)
+divero_add_python_test(divero_service_sts_keys
+  SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_sts_keys.py FIXTURES divero moto)
 divero_add_python_test(divero_service_lifecycle SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_lifecycle.py)
 
 # A throwaway Kerberos realm with a client and "divero/localhost" (see kdc/kdc.py).
 divero_add_service_fixture(kdc COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/kdc/kdc.py --dir {dir})
+
+# Identity-provider login pages (AD FS, Okta, PingFederate) over HTTPS with their own CA (see idp/README.md).
+set(DIVERO_IDP_DIR ${CMAKE_CURRENT_LIST_DIR}/idp)
+divero_add_service_fixture(idp COMMAND ${Python3_EXECUTABLE} ${DIVERO_IDP_DIR}/idpservice.py --dir {dir})
+divero_add_python_test(idp_service_flows SCRIPT ${DIVERO_IDP_DIR}/tests/test_flows.py FIXTURES idp moto)

@@ -56,12 +56,3 @@ TEST(IAMFactoryTest, KindZeroAndUnknownKindsGiveTheDefaultChain)
         EXPECT_NE(nullptr, dynamic_cast<Aws::Auth::DefaultAWSCredentialsProviderChain*>(Create(kind).get()));
     }
 }
-
-TEST(IAMFactoryTest, ProfilesAndPluginsAreRefusedWithAConnectionError)
-{
-    for (std::int32_t kind : {IAM_AUTH_PROFILE, IAM_AUTH_PLUGIN})
-    {
-        SCOPED_TRACE(kind);
-        DiveroTest::ExpectError([&] { Create(kind); }, "08S01", "IAMConnectionError");
-    }
-}

@@ -3,6 +3,7 @@
 #include "AwsCore/peers/PeerProcess.h"
 #include "DriverIamSupport/Core/IAMCurlHttpClient.h"
 #include "DriverIamSupport/Core/IAMHttpClient.h"
+#include "DriverIamSupport/IamTestSupport.h"
 #include "Support/ErrorException.h"
 
 #include <gtest/gtest.h>
@@ -11,34 +12,10 @@
 
 using namespace Orlek::DriverIamSupport;
 using Aws::Http::HttpMethod;
+using IamTest::ConnectionErrorText;
 
 namespace
 {
-
-std::string Utf8(const Orlek::Support::orlek_wstring& in_text)
-{
-    return in_text.GetAsAnsiString(Orlek::Support::ENC_UTF8);
-}
-
-// The connection error's single parameter; fails the test when something else is thrown.
-template <typename t_Call>
-std::string ConnectionErrorText(t_Call in_call)
-{
-    try
-    {
-        in_call();
-    }
-    catch (const Orlek::Support::ErrorException& e)
-    {
-        EXPECT_EQ("IAMConnectionError", Utf8(e.GetMessageKeyOrText()));
-        EXPECT_STREQ("08S01", e.GetCustomState().c_str());
-        EXPECT_EQ(860, e.GetComponentId());
-        EXPECT_EQ(1u, e.GetMessageParams().size());
-        return e.GetMessageParams().empty() ? std::string() : Utf8(e.GetMessageParams()[0]);
-    }
-    ADD_FAILURE() << "no exception";
-    return std::string();
-}
 
 // One login page server for the whole program.
 class LoginPageTest : public ::testing::Test

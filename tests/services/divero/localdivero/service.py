@@ -67,6 +67,24 @@ class Service:
                                              bool(entry.get("expired")))
             except (OSError, ValueError, KeyError, TypeError, AttributeError):
                 pass
+        return self._lookup_moto_key(access_key)
+
+    def _lookup_moto_key(self, access_key):
+        """A temporary key that the local STS (moto) handed out, from its data dump."""
+        port = self._moto()
+        if not port:
+            return None
+        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+        try:
+            connection.request("GET", "/moto-api/data.json")
+            dump = json.loads(connection.getresponse().read())
+            for role in dump.get("sts", {}).get("AssumedRole", []):
+                if role.get("access_key_id") == access_key:
+                    return sigv4.Key(role["secret_access_key"], role.get("session_token"), False)
+        except (OSError, ValueError, KeyError, TypeError, AttributeError, http.client.HTTPException):
+            pass
+        finally:
+            connection.close()
         return None
 
     def _authenticate(self, method, path, query, headers, body, signing_name,
