@@ -1,5 +1,5 @@
 // The AWS layer, started once for the whole test program.
-#include "AwsCore/Credentials/AwsTestSupport.h"
+#include "fakes/AwsCore/AwsApiEnvironment.h"
 
 static ::testing::Environment* const s_awsApi =
-    ::testing::AddGlobalTestEnvironment(new AwsTest::AwsApiEnvironment);
+    ::testing::AddGlobalTestEnvironment(new Orlek::Fake::AwsApiEnvironment);
