@@ -1,0 +1,14 @@
+// The bulk cells from approximate numeric sources: none registered yet, so the factory answers them empty.
+#include "Bulk/SqlToCBulkBuilders.h"
+
+namespace Orlek
+{
+namespace DSI
+{
+
+void FillApproxBulkRows(SqlToCBulkBuilderTable&)
+{
+}
+
+}  // namespace DSI
+}  // namespace Orlek

@@ -1,0 +1,14 @@
+// The bulk cells from 32- and 64-bit integer sources: none registered yet, so the factory answers them empty.
+#include "Bulk/SqlToCBulkBuilders.h"
+
+namespace Orlek
+{
+namespace DSI
+{
+
+void FillInteger32And64BulkRows(SqlToCBulkBuilderTable&)
+{
+}
+
+}  // namespace DSI
+}  // namespace Orlek

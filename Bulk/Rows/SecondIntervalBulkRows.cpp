@@ -1,0 +1,14 @@
+// The bulk cells from INTERVAL_SECOND sources: none registered yet, so the factory answers them empty.
+#include "Bulk/SqlToCBulkBuilders.h"
+
+namespace Orlek
+{
+namespace DSI
+{
+
+void FillSecondIntervalBulkRows(SqlToCBulkBuilderTable&)
+{
+}
+
+}  // namespace DSI
+}  // namespace Orlek
