@@ -51,6 +51,22 @@ AutoPtr<ISqlToCConverter> Binding::CreateSingle()
     return factory.CreateNewSqlToCConverter(*source, *m_target, &m_warnings);
 }
 
+SingleOutcome Binding::ConvertSingle(const std::string& in_value, bool in_hasBuffer)
+{
+    AutoPtr<ISqlToCConverter> converter = CreateSingle();
+    SqlDataFactory dataFactory;
+    std::unique_ptr<SqlData> source(dataFactory.CreateNewSqlData(m_source.get()));
+    source->SetLength(static_cast<std::uint32_t>(in_value.size()));
+    std::memcpy(source->GetBuffer(), in_value.data(), in_value.size());
+    std::string element(static_cast<std::size_t>(ElementSize()), static_cast<char>(TargetArray::FILL));
+    m_target->SetBuffer(reinterpret_cast<std::uint8_t*>(&element[0]));
+    m_target->SetHasBuffer(in_hasBuffer);
+    AutoPtr<ConversionResult> result = converter->Convert(*source, *m_target);
+    m_target->SetHasBuffer(true);
+    m_target->SetBuffer(nullptr);
+    return SingleOutcome{Orlek::Support::Fake::StateOf(result.Get()), m_target->GetConvertedLength(), element};
+}
+
 TDWGuid SampleGuid()
 {
     const std::string text = "12345678-9ABC-DEF0-0123-456789ABCDEF";

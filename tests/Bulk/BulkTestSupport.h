@@ -53,6 +53,15 @@ protected:
     Orlek::DSI::Fake::FakeWarningListener m_warnings;
 };
 
+// What a single-value conversion of one value gave: its last post's state, the
+// converted length and the element's bytes (fill where nothing was written).
+struct SingleOutcome
+{
+    std::string state;
+    std::int64_t length;
+    std::string bytes;
+};
+
 // A column's SQL type and an application binding of a C type (ODBC codes),
 // made under the given process encodings as the descriptor would make them.
 class Binding
@@ -70,6 +79,9 @@ public:
     AutoPtr<ISqlToCBulkConverter> CreateBulk(ISqlToCBulkConverterFactory& in_factory);
     // The single-value converter of the same binding, from the converter factory.
     AutoPtr<ISqlToCConverter> CreateSingle();
+    // Converts one value with it into an element of ElementSize bytes, or
+    // asks for its length only.
+    SingleOutcome ConvertSingle(const std::string& in_value, bool in_hasBuffer);
 
 private:
     ProcessEncodings m_encodings;
