@@ -15,9 +15,9 @@ public:
     explicit DSISqlToCBulkConverterFactory(IConnection& in_connection);
 
     // The listener is not used: building a converter posts nothing.
-    Support::AutoPtr<Support::ISqlToCBulkConverter> Create(const Support::SqlTypeMetadata& in_sourceMetadata,
-                                                           const Support::SqlCTypeMetadata& in_targetMetadata,
-                                                           Support::IWarningListener& io_warningListener) const override;
+    Support::AutoPtr<Support::ISqlToCBulkConverter> Create(
+        const Support::SqlTypeMetadata& in_sourceMetadata, const Support::SqlCTypeMetadata& in_targetMetadata,
+        Support::IWarningListener& io_warningListener) const override;
 
 private:
     IConnection& m_connection;

@@ -1,4 +1,5 @@
-// The per-connection factory of column-at-a-time SQL-to-C converters, and the function in Bulk/ that makes it.
+// The per-connection factory of column-at-a-time SQL-to-C converters, and the function in Bulk/ that makes
+// it.
 #pragma once
 
 #include "Support/AutoPtr.h"

@@ -1,4 +1,4 @@
-// The bulk cells from date, time and timestamp sources: none registered yet, so the factory answers them empty.
+// The bulk cells from date and time sources: none registered yet, so they answer empty.
 #include "Bulk/SqlToCBulkBuilders.h"
 
 namespace Orlek
@@ -6,9 +6,7 @@ namespace Orlek
 namespace DSI
 {
 
-void FillDateTimeBulkRows(SqlToCBulkBuilderTable&)
-{
-}
+void FillDateTimeBulkRows(SqlToCBulkBuilderTable&) {}
 
 }  // namespace DSI
 }  // namespace Orlek

@@ -1,4 +1,4 @@
-// The bulk cells from day-time interval (with seconds) sources: none registered yet, so the factory answers them empty.
+// The bulk cells from day-time interval (seconds) sources: none registered yet, so they answer empty.
 #include "Bulk/SqlToCBulkBuilders.h"
 
 namespace Orlek
@@ -6,9 +6,7 @@ namespace Orlek
 namespace DSI
 {
 
-void FillDayTimeSecondsIntervalBulkRows(SqlToCBulkBuilderTable&)
-{
-}
+void FillDayTimeSecondsIntervalBulkRows(SqlToCBulkBuilderTable&) {}
 
 }  // namespace DSI
 }  // namespace Orlek

@@ -17,7 +17,8 @@ namespace DSI
 
 void FillGuidBulkRows(SqlToCBulkBuilderTable& io_table)
 {
-#define SQLTOC_BULK_CELL(row, capture, nullTarget, sqlType, cType) SQLTOC_BULK_FILL_##row(capture, sqlType, cType)
+#define SQLTOC_BULK_CELL(row, capture, nullTarget, sqlType, cType) \
+    SQLTOC_BULK_FILL_##row(capture, sqlType, cType)
 #define SQLTOC_BULK_FILL_Guid(capture, sqlType, cType) \
     io_table[Support::sqlType][Support::cType] = SQLTOC_BULK_BUILDER_##capture(sqlType, cType);
 #include "Bulk/Rows/BulkRowSkips.h"

@@ -1,4 +1,4 @@
-// The bulk cells from 32- and 64-bit integer sources: none registered yet, so the factory answers them empty.
+// The bulk cells from 32- and 64-bit integer sources: none registered yet, so they answer empty.
 #include "Bulk/SqlToCBulkBuilders.h"
 
 namespace Orlek
@@ -6,9 +6,7 @@ namespace Orlek
 namespace DSI
 {
 
-void FillInteger32And64BulkRows(SqlToCBulkBuilderTable&)
-{
-}
+void FillInteger32And64BulkRows(SqlToCBulkBuilderTable&) {}
 
 }  // namespace DSI
 }  // namespace Orlek

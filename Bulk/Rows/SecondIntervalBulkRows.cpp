@@ -1,4 +1,4 @@
-// The bulk cells from INTERVAL_SECOND sources: none registered yet, so the factory answers them empty.
+// The bulk cells from INTERVAL_SECOND sources: none registered yet, so they answer empty.
 #include "Bulk/SqlToCBulkBuilders.h"
 
 namespace Orlek
@@ -6,9 +6,7 @@ namespace Orlek
 namespace DSI
 {
 
-void FillSecondIntervalBulkRows(SqlToCBulkBuilderTable&)
-{
-}
+void FillSecondIntervalBulkRows(SqlToCBulkBuilderTable&) {}
 
 }  // namespace DSI
 }  // namespace Orlek

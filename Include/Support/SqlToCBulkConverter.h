@@ -31,11 +31,14 @@ template <typename F>
 class SqlToCBulkConverter : public ISqlToCBulkConverter, private F
 {
 public:
-    SqlToCBulkConverter(std::int64_t in_ruleLength, const F& in_rule) : F(in_rule), m_ruleLength(in_ruleLength) {}
+    SqlToCBulkConverter(std::int64_t in_ruleLength, const F& in_rule)
+        : F(in_rule), m_ruleLength(in_ruleLength)
+    {
+    }
 
-    std::uint64_t Convert(const AbstractColumnSegment& in_segment, void* io_target, std::int64_t in_targetLength,
-                          std::int64_t in_targetStride, std::int64_t* io_slots, std::int64_t in_slotStride,
-                          IBulkConversionListener& io_listener) override
+    std::uint64_t Convert(const AbstractColumnSegment& in_segment, void* io_target,
+                          std::int64_t in_targetLength, std::int64_t in_targetStride, std::int64_t* io_slots,
+                          std::int64_t in_slotStride, IBulkConversionListener& io_listener) override
     {
         const std::uint32_t kind = in_segment.m_segmentType;
         if (DATA_LENGTH_SEGMENT == kind)
@@ -50,8 +53,8 @@ public:
         }
         if (kind >= CUSTOM_SEGMENT_MIN)
         {
-            return ConvertCustom(in_segment, io_target, in_targetLength, in_targetStride, io_slots, in_slotStride,
-                                 io_listener);
+            return ConvertCustom(in_segment, io_target, in_targetLength, in_targetStride, io_slots,
+                                 in_slotStride, io_listener);
         }
         ThrowUnknownColumnSegmentKind(__LINE__);
     }
@@ -94,7 +97,8 @@ private:
         explicit FixedRowSizeRows(const FixedRowSizeColumnSegment& in_segment)
             : m_value(static_cast<const std::uint8_t*>(in_segment.m_data)),
               m_length(reinterpret_cast<const std::uint8_t*>(in_segment.m_lengths)),
-              m_valueStride(in_segment.m_dataStride), m_lengthStride(in_segment.m_lengthStride)
+              m_valueStride(in_segment.m_dataStride),
+              m_lengthStride(in_segment.m_lengthStride)
         {
         }
         const void* Value() const { return m_value; }
@@ -133,8 +137,9 @@ private:
     // Slots are written byte-wise: a caller's stride need not keep them aligned.
     template <typename Rows>
     std::uint64_t ConvertRows(Rows& io_rows, std::uint64_t in_rowCount, void* io_target,
-                              std::int64_t in_targetLength, std::int64_t in_targetStride, std::int64_t* io_slots,
-                              std::int64_t in_slotStride, IBulkConversionListener& io_listener)
+                              std::int64_t in_targetLength, std::int64_t in_targetStride,
+                              std::int64_t* io_slots, std::int64_t in_slotStride,
+                              IBulkConversionListener& io_listener)
     {
         std::uint64_t& rowNumber = io_listener.GetRowNumberSource();
         const std::uint64_t start = rowNumber;
@@ -155,7 +160,7 @@ private:
             else
             {
                 std::int64_t length = m_ruleLength;
-                static_cast<F&>(*this)(io_rows.Value(), sourceLength, target, length, io_listener);
+                static_cast<F&> (*this)(io_rows.Value(), sourceLength, target, length, io_listener);
                 std::memcpy(slot, &length, sizeof(length));
             }
             rowNumber = rowNumber + 1;

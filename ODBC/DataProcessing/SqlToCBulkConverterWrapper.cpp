@@ -93,8 +93,8 @@ SqlToCBulkConverterWrapper::SqlToCBulkConverterWrapper(
     std::uint16_t in_columnIndex, const Support::SqlTypeMetadata& in_sqlType,
     const Support::SqlCTypeMetadata& in_cType, void* in_target, std::int64_t in_targetLength,
     std::int64_t in_targetStride, std::int64_t* in_lengthPtr, std::int64_t* in_indicatorPtr,
-    std::int64_t in_lengthStride, DiagManager& io_diagManager, Support::TypeConversionInfo& in_typeConversionInfo,
-    const DSI::ISqlToCBulkConverterFactory& in_factory)
+    std::int64_t in_lengthStride, DiagManager& io_diagManager,
+    Support::TypeConversionInfo& in_typeConversionInfo, const DSI::ISqlToCBulkConverterFactory& in_factory)
     : m_bulkConverter(in_factory.Create(in_sqlType, in_cType, io_diagManager)),
       m_columnIndex(in_columnIndex),
       m_target(in_target),
@@ -116,9 +116,9 @@ SqlToCBulkConverterWrapper::SqlToCBulkConverterWrapper(
     }
 }
 
-void SqlToCBulkConverterWrapper::Reset(void* in_target, std::int64_t in_targetLength, std::int64_t in_targetStride,
-                                       std::int64_t* in_lengthPtr, std::int64_t* in_indicatorPtr,
-                                       std::int64_t in_lengthStride)
+void SqlToCBulkConverterWrapper::Reset(void* in_target, std::int64_t in_targetLength,
+                                       std::int64_t in_targetStride, std::int64_t* in_lengthPtr,
+                                       std::int64_t* in_indicatorPtr, std::int64_t in_lengthStride)
 {
     m_rowNumber = 1;
     m_rowsDone = 0;
@@ -143,10 +143,9 @@ std::uint64_t SqlToCBulkConverterWrapper::Process(const Support::AbstractColumnS
     {
         m_lengths.resize(static_cast<std::size_t>(rows));
     }
-    void* target = (nullptr == m_target)
-                       ? nullptr
-                       : static_cast<std::uint8_t*>(m_target) +
-                             m_targetStride * static_cast<std::int64_t>(m_rowsDone);
+    void* target = (nullptr == m_target) ? nullptr
+                                         : static_cast<std::uint8_t*>(m_target) +
+                                               m_targetStride * static_cast<std::int64_t>(m_rowsDone);
     const std::uint64_t converted =
         m_bulkConverter->Convert(in_segment, target, m_targetLength, m_targetStride, m_lengths.data(),
                                  sizeof(std::int64_t), m_listener);

@@ -1,4 +1,5 @@
-// One bound column of a column-at-a-time fetch: its bulk converter, its arrays and the diagnostics of its rows.
+// One bound column of a column-at-a-time fetch: its bulk converter, its arrays and the diagnostics of its
+// rows.
 #pragma once
 
 #include "DSI/IBulkProcessor.h"
@@ -39,7 +40,8 @@ public:
     class DiagnosticListener : public Support::MultiRowsConversionListener
     {
     public:
-        DiagnosticListener(std::uint16_t in_columnIndex, std::uint64_t& in_rowNumber, DiagManager& io_diagManager);
+        DiagnosticListener(std::uint16_t in_columnIndex, std::uint64_t& in_rowNumber,
+                           DiagManager& io_diagManager);
 
         void Post(const Support::ConversionResult& in_result) override;
         void Reset() override;

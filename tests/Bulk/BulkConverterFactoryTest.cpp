@@ -108,8 +108,8 @@ TEST_F(BulkConverterFactoryTest, CellListIsTheSingleValueListLessThreeLongCells)
     std::map<std::string, int> captures;
     for (const BulkCell& cell : cells)
     {
-        EXPECT_TRUE(listed.insert(std::make_pair(cell.sqlType, cell.cType)).second) << cell.sqlType << "/"
-                                                                                     << cell.cType;
+        EXPECT_TRUE(listed.insert(std::make_pair(cell.sqlType, cell.cType)).second)
+            << cell.sqlType << "/" << cell.cType;
         ++captures[cell.capture];
         EXPECT_EQ("LengthQuery", cell.nullTarget);
     }

@@ -59,8 +59,8 @@ std::vector<std::int64_t> RoomsFor(std::int16_t in_sqlType, std::int16_t in_cTyp
 }
 
 // Converts the sample in bulk as row 1 of a rowset.
-SingleOutcome ConvertBulk(ISqlToCBulkConverter& io_converter, const std::string& in_value, std::int64_t in_room,
-                          bool in_hasBuffer)
+SingleOutcome ConvertBulk(ISqlToCBulkConverter& io_converter, const std::string& in_value,
+                          std::int64_t in_room, bool in_hasBuffer)
 {
     FakeBulkColumn column;
     column.AddBytes(in_value.data(), in_value.size(), static_cast<std::int64_t>(in_value.size()));
@@ -98,7 +98,8 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
             SCOPED_TRACE(std::to_string(sqlType) + " to " + std::to_string(cType));
             const Sample* sample = FindSample(sqlType);
             ASSERT_NE(nullptr, sample) << "a registered row needs a parity sample";
-            const std::int16_t odbcCType = TypeConversionInfo::GetSqlTypeForTDWType(static_cast<TDWType>(cType));
+            const std::int16_t odbcCType =
+                TypeConversionInfo::GetSqlTypeForTDWType(static_cast<TDWType>(cType));
             for (std::int64_t room : RoomsFor(sample->odbcSqlType, odbcCType))
             {
                 SCOPED_TRACE("room " + std::to_string(room));

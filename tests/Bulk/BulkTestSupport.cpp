@@ -64,7 +64,8 @@ SingleOutcome Binding::ConvertSingle(const std::string& in_value, bool in_hasBuf
     AutoPtr<ConversionResult> result = converter->Convert(*source, *m_target);
     m_target->SetHasBuffer(true);
     m_target->SetBuffer(nullptr);
-    return SingleOutcome{Orlek::Support::Fake::StateOf(result.Get()), m_target->GetConvertedLength(), element};
+    return SingleOutcome{Orlek::Support::Fake::StateOf(result.Get()), m_target->GetConvertedLength(),
+                         element};
 }
 
 TDWGuid SampleGuid()

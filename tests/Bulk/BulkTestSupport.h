@@ -1,4 +1,5 @@
-// What the bulk conversion tests share: a connection on the DSI bases with its factory, bound columns and arrays.
+// What the bulk conversion tests share: a connection on the DSI bases with its factory, bound columns and
+// arrays.
 #pragma once
 
 #include "fakes/Conversion/ConversionTestEnvironment.h"
@@ -14,9 +15,9 @@
 #include "Support/ISqlConverter.h"
 #include "Support/ISqlToCBulkConverter.h"
 #include "Support/SqlCData.h"
-#include "Support/SqlData.h"
 #include "Support/SqlCTypeMetadata.h"
 #include "Support/SqlCTypeMetadataFactory.h"
+#include "Support/SqlData.h"
 #include "Support/SqlTypeMetadata.h"
 #include "Support/SqlTypeMetadataFactory.h"
 #include "Support/TDWGuid.h"
@@ -98,7 +99,9 @@ class TargetArray
 {
 public:
     TargetArray(std::size_t in_rows, std::int64_t in_stride)
-        : m_stride(in_stride), m_bytes(in_rows * static_cast<std::size_t>(in_stride), FILL), m_slots(in_rows, UNSET)
+        : m_stride(in_stride),
+          m_bytes(in_rows * static_cast<std::size_t>(in_stride), FILL),
+          m_slots(in_rows, UNSET)
     {
     }
 
@@ -119,8 +122,8 @@ public:
     std::uint64_t Convert(ISqlToCBulkConverter& io_converter, const AbstractColumnSegment& in_segment,
                           std::int64_t in_targetLength, IBulkConversionListener& io_listener)
     {
-        return io_converter.Convert(in_segment, Data(), in_targetLength, m_stride, Slots(), sizeof(std::int64_t),
-                                    io_listener);
+        return io_converter.Convert(in_segment, Data(), in_targetLength, m_stride, Slots(),
+                                    sizeof(std::int64_t), io_listener);
     }
 
     static constexpr std::uint8_t FILL = 0xCC;

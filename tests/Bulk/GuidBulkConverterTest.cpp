@@ -15,10 +15,7 @@ const char GUID_TEXT[] = "12345678-9ABC-DEF0-0123-456789ABCDEF";
 class GuidBulkConverterTest : public ConnectionFixture
 {
 protected:
-    GuidBulkConverterTest()
-    {
-        m_column.Add(SampleGuid()).AddNull().Add(SampleGuid());
-    }
+    GuidBulkConverterTest() { m_column.Add(SampleGuid()).AddNull().Add(SampleGuid()); }
 
     // Converts the three rows (GUID, NULL, GUID) as the first rows of a rowset.
     std::uint64_t Run(Binding& io_binding, TargetArray& io_array, std::int64_t in_targetLength)
@@ -26,7 +23,9 @@ protected:
         m_listener.m_rowNumber = 1;
         AutoPtr<ISqlToCBulkConverter> converter = io_binding.CreateBulk(Factory());
         EXPECT_FALSE(converter.IsNull());
-        return converter.IsNull() ? 0 : io_array.Convert(*converter, m_column.Fixed(), in_targetLength, m_listener);
+        return converter.IsNull()
+                   ? 0
+                   : io_array.Convert(*converter, m_column.Fixed(), in_targetLength, m_listener);
     }
 
     std::vector<std::string> PostedStates() const
@@ -67,7 +66,8 @@ TEST_F(GuidBulkConverterTest, GuidTargetsGetTheSixteenBytes)
         EXPECT_EQ(16, array.Slot(2));
         EXPECT_TRUE(PostedStates().empty());
     }
-    const SQLGUID odbc = [] {
+    const SQLGUID odbc = []
+    {
         SQLGUID value;
         std::memcpy(&value, GuidStruct().data(), sizeof(value));
         return value;
@@ -86,7 +86,8 @@ TEST_F(GuidBulkConverterTest, NullTargetAsksForTheLengthsOnly)
         std::int64_t octetLength;
         std::int64_t length;
     };
-    const Case cases[] = {{SQL_C_GUID, 16, 16}, {SQL_C_CHAR, 37, 36}, {SQL_C_WCHAR, 74, 72}, {SQL_C_BINARY, 20, 20}};
+    const Case cases[] = {
+        {SQL_C_GUID, 16, 16}, {SQL_C_CHAR, 37, 36}, {SQL_C_WCHAR, 74, 72}, {SQL_C_BINARY, 20, 20}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.cType);
@@ -94,8 +95,8 @@ TEST_F(GuidBulkConverterTest, NullTargetAsksForTheLengthsOnly)
         AutoPtr<ISqlToCBulkConverter> converter = binding.CreateBulk(Factory());
         ASSERT_FALSE(converter.IsNull());
         std::vector<std::int64_t> slots(3, TargetArray::UNSET);
-        EXPECT_EQ(3u, converter->Convert(m_column.Fixed(), nullptr, c.octetLength, c.octetLength, slots.data(), 8,
-                                         m_listener));
+        EXPECT_EQ(3u, converter->Convert(m_column.Fixed(), nullptr, c.octetLength, c.octetLength,
+                                         slots.data(), 8, m_listener));
         EXPECT_EQ((std::vector<std::int64_t>{c.length, BULK_LENGTH_NULL, c.length}), slots);
         EXPECT_TRUE(PostedStates().empty());
     }
@@ -165,7 +166,10 @@ TEST_F(GuidBulkConverterTest, WideCharTakesTheDriverManagersEncodingAtBuilding)
     TargetArray array(3, 148);
     EXPECT_EQ(3u, Run(binding, array, 148));
     EXPECT_EQ(144, array.Slot(0));
-    EXPECT_EQ(std::string("1\0\0\0" "2\0\0\0", 8), array.Element(0, 8));
+    EXPECT_EQ(std::string("1\0\0\0"
+                          "2\0\0\0",
+                          8),
+              array.Element(0, 8));
 }
 
 TEST_F(GuidBulkConverterTest, BinaryTakesTheWholeRecord)

@@ -1,4 +1,5 @@
-// The bulk converter's dispatch on the segment kind and its row loop, over a rule that shows what it was given.
+// The bulk converter's dispatch on the segment kind and its row loop, over a rule that shows what it was
+// given.
 #include "BulkTestSupport.h"
 
 #include "Support/ErrorException.h"
@@ -105,7 +106,8 @@ TEST_F(SqlToCBulkConverterTest, UnknownSegmentKindsAreRefusedBeforeAnyRow)
         SCOPED_TRACE(kind);
         FixedRowSizeColumnSegment segment = column.Fixed();
         segment.m_segmentType = kind;
-        EXPECT_EQ("InvalidArgument", Thrown([&] { m_array.Convert(m_converter, segment, 4, m_listener); }).first);
+        EXPECT_EQ("InvalidArgument",
+                  Thrown([&] { m_array.Convert(m_converter, segment, 4, m_listener); }).first);
         try
         {
             m_array.Convert(m_converter, segment, 4, m_listener);
@@ -120,7 +122,8 @@ TEST_F(SqlToCBulkConverterTest, UnknownSegmentKindsAreRefusedBeforeAnyRow)
         SCOPED_TRACE(kind);
         FixedRowSizeColumnSegment segment = column.Fixed();
         segment.m_segmentType = kind;
-        EXPECT_EQ(std::make_pair(std::string("InvalidOperation"), std::string("SqlToCBulkConverter::ConvertCustom")),
+        EXPECT_EQ(std::make_pair(std::string("InvalidOperation"),
+                                 std::string("SqlToCBulkConverter::ConvertCustom")),
                   Thrown([&] { m_array.Convert(m_converter, segment, 4, m_listener); }));
     }
     EXPECT_EQ(TargetArray::UNSET, m_array.Slot(0));
@@ -143,9 +146,11 @@ TEST_F(SqlToCBulkConverterTest, UnknownSegmentKindIsTracedBeforeTheThrow)
     Thrown([&] { m_array.Convert(m_converter, segment, 4, m_listener); });
     const std::string trace = ::testing::internal::GetCapturedStderr();
     orlek_trace_mode = savedMode;
-    EXPECT_NE(std::string::npos, trace.find("Throwing: InvalidArgumentException(SI_ERR_INVALID_ARG, msgParams)"))
+    EXPECT_NE(std::string::npos,
+              trace.find("Throwing: InvalidArgumentException(SI_ERR_INVALID_ARG, msgParams)"))
         << trace;
-    EXPECT_NE(std::string::npos, trace.find("Throwing: InvalidOperationException(SI_ERR_INVALID_OPR, msgParams)"))
+    EXPECT_NE(std::string::npos,
+              trace.find("Throwing: InvalidOperationException(SI_ERR_INVALID_OPR, msgParams)"))
         << trace;
 }
 
@@ -169,9 +174,9 @@ TEST_F(SqlToCBulkConverterTest, EachRowGetsItsOwnSlotElementAndRowNumber)
         TargetArray array(8, 8);
         RecordingBulkConversionListener listener;
         listener.m_rowNumber = 10;
-        const std::uint64_t converted =
-            isDataLength ? array.Convert(m_converter, column.DataLength(), 6, listener)
-                         : array.Convert(m_converter, column.Fixed(), 6, listener);
+        const std::uint64_t converted = isDataLength
+                                            ? array.Convert(m_converter, column.DataLength(), 6, listener)
+                                            : array.Convert(m_converter, column.Fixed(), 6, listener);
         EXPECT_EQ(8u, converted);
         EXPECT_EQ(18u, listener.m_rowNumber);
         EXPECT_EQ(1, listener.m_rowSourceCalls);
@@ -229,8 +234,8 @@ TEST_F(SqlToCBulkConverterTest, StridesOfTargetAndSlotsAreTheCallers)
     FakeBulkColumn column(4);
     column.Add<std::int32_t>(1).Add<std::int32_t>(2).Add<std::int32_t>(3);
     std::vector<Row> rows(3, Row{-1, -1, -1});
-    EXPECT_EQ(3u, m_converter.Convert(column.Fixed(), &rows[0].value, 4, sizeof(Row), &rows[0].length, sizeof(Row),
-                                      m_listener));
+    EXPECT_EQ(3u, m_converter.Convert(column.Fixed(), &rows[0].value, 4, sizeof(Row), &rows[0].length,
+                                      sizeof(Row), m_listener));
     for (std::size_t row = 0; row < 3; ++row)
     {
         EXPECT_EQ(2 * static_cast<std::int32_t>(row + 1), rows[row].value);

@@ -17,6 +17,7 @@
 #include "Support/TypeConversionInfo.h"
 #include "fakes/DSI/FakeBulkColumn.h"
 #include "fakes/DSI/FakeBulkConnection.h"
+#include "fakes/DSI/FakeBulkResultSet.h"
 
 #include <sqlext.h>
 
@@ -89,9 +90,9 @@ protected:
     void Script()
     {
         m_connection->SetScriptedFactory(
-            [](const SqlTypeMetadata&, const SqlCTypeMetadata&)
-            {
-                return AutoPtr<ISqlToCBulkConverter>(new SqlToCBulkConverter<ScriptedRule>(4, ScriptedRule()));
+            [](const SqlTypeMetadata&, const SqlCTypeMetadata&) {
+                return AutoPtr<ISqlToCBulkConverter>(
+                    new SqlToCBulkConverter<ScriptedRule>(4, ScriptedRule()));
             });
     }
 
@@ -100,7 +101,8 @@ protected:
     {
         return std::unique_ptr<SqlToCBulkConverterWrapper>(new SqlToCBulkConverterWrapper(
             0, *m_sqlMetadata, *m_cData->GetMetadata(), in_target, 4, 4, in_lengths, in_indicators, 8,
-            *m_diagnostics, *m_connection->GetTypeConversionInfo(), *m_connection->GetSqlToCBulkConverterFactory()));
+            *m_diagnostics, *m_connection->GetTypeConversionInfo(),
+            *m_connection->GetSqlToCBulkConverterFactory()));
     }
 
     SQLLEN Field(SQLSMALLINT in_record, SQLSMALLINT in_field)
@@ -174,7 +176,8 @@ TEST_F(SqlToCBulkConverterWrapperTest, LengthsAndIndicatorsAsTheRowByRowPathWrit
         std::vector<std::int64_t> indicators(3, U);
         std::int64_t* lengthPtr = c.hasLengths ? lengths.data() : nullptr;
         std::int64_t* indicatorPtr = c.isShared ? lengthPtr : (c.hasIndicators ? indicators.data() : nullptr);
-        std::unique_ptr<SqlToCBulkConverterWrapper> wrapper = MakeWrapper(values.data(), lengthPtr, indicatorPtr);
+        std::unique_ptr<SqlToCBulkConverterWrapper> wrapper =
+            MakeWrapper(values.data(), lengthPtr, indicatorPtr);
         EXPECT_EQ(3u, wrapper->Process(column.Fixed()));
         EXPECT_EQ(c.lengths, lengths);
         EXPECT_EQ(c.isShared ? c.lengths : c.indicators, c.isShared ? lengths : indicators);
@@ -205,7 +208,8 @@ TEST_F(SqlToCBulkConverterWrapperTest, TruncationsWaitForTheRowsetAndErrorsPostA
     FakeBulkColumn column = Rows(rows);
     std::vector<std::int32_t> values(8, -1);
     std::vector<std::int64_t> lengths(8, 0);
-    std::unique_ptr<SqlToCBulkConverterWrapper> wrapper = MakeWrapper(values.data(), lengths.data(), lengths.data());
+    std::unique_ptr<SqlToCBulkConverterWrapper> wrapper =
+        MakeWrapper(values.data(), lengths.data(), lengths.data());
     EXPECT_EQ(8u, wrapper->Process(column.Fixed()));
 
     EXPECT_EQ((std::set<std::uint64_t>{2, 7}), wrapper->GetListener().GetWarningRows());
@@ -234,7 +238,8 @@ TEST_F(SqlToCBulkConverterWrapperTest, SegmentsContinueTheRowsetUntilReset)
     FakeBulkColumn column = Rows({{1, 0}, {2, 0}, {3, 2}, {4, 0}, {5, 2}});
     std::vector<std::int32_t> values(5, -1);
     std::vector<std::int64_t> lengths(5, 0);
-    std::unique_ptr<SqlToCBulkConverterWrapper> wrapper = MakeWrapper(values.data(), lengths.data(), lengths.data());
+    std::unique_ptr<SqlToCBulkConverterWrapper> wrapper =
+        MakeWrapper(values.data(), lengths.data(), lengths.data());
     EXPECT_EQ(2u, wrapper->Process(column.Fixed(0, 2)));
     EXPECT_EQ(2u, wrapper->Process(column.DataLength(2, 2)));
     EXPECT_EQ(0u, wrapper->Process(column.Fixed(4, 0)));
@@ -291,4 +296,47 @@ TEST_F(SqlToCBulkConverterWrapperTest, RealFactoryFillsAGuidColumn)
     EXPECT_EQ((std::vector<std::int64_t>{16, 0}), lengths);
     EXPECT_EQ((std::vector<std::int64_t>{0, SQL_NULL_DATA}), indicators);
     EXPECT_EQ(0xCCCCCCCCu, values[1].Data1);
+}
+
+// The fake data source's bulk-capable result hands each wrapper its column, batch by batch.
+TEST_F(SqlToCBulkConverterWrapperTest, BulkResultFillsTheWrappersBatchByBatch)
+{
+    Script();
+    std::vector<Orlek::DSI::Fake::FakeBulkColumn> columns = {Rows({{1, 0}, {2, 0}, {3, 0}, {4, 0}}, {2}),
+                                                             Rows({{5, 0}, {6, 0}, {7, 0}, {8, 1}})};
+    for (bool isDataLength : {false, true})
+    {
+        SCOPED_TRACE(isDataLength ? "data-length segments" : "fixed-row-size segments");
+        Orlek::DSI::Fake::FakeBulkResultSet result(columns, true);
+        result.SetDataLengthSegments(isDataLength);
+        result.SetBatches({3, 0});
+        std::set<std::uint32_t> bound = {0, 1};
+        EXPECT_TRUE(result.IsBulkFetchSupported(bound));
+
+        std::vector<std::int32_t> first(10, -1);
+        std::vector<std::int32_t> second(10, -1);
+        std::vector<std::int64_t> firstLengths(10, 0);
+        std::vector<std::int64_t> secondLengths(10, 0);
+        std::unique_ptr<SqlToCBulkConverterWrapper> one =
+            MakeWrapper(first.data(), firstLengths.data(), firstLengths.data());
+        SqlToCBulkConverterWrapper two(1, *m_sqlMetadata, *m_cData->GetMetadata(), second.data(), 4, 4,
+                                       secondLengths.data(), secondLengths.data(), 8, *m_diagnostics,
+                                       *m_connection->GetTypeConversionInfo(),
+                                       *m_connection->GetSqlToCBulkConverterFactory());
+        const std::vector<Orlek::DSI::IBulkProcessor*> processors = {one.get(), &two};
+        EXPECT_EQ(3u, result.BulkFetch(10, processors));
+        EXPECT_EQ(0u, result.BulkFetch(7, processors));
+        EXPECT_EQ(1u, result.BulkFetch(7, processors));
+        EXPECT_EQ(0u, result.BulkFetch(6, processors));
+        EXPECT_EQ((std::vector<std::uint64_t>{10, 7, 7, 6}), result.GetBulkRequests());
+        EXPECT_EQ((std::vector<std::uint64_t>{3, 3, 1, 1}), result.GetProcessedRows());
+        EXPECT_EQ((std::vector<std::int32_t>{1, 2, -1, 4, -1}),
+                  std::vector<std::int32_t>(first.begin(), first.begin() + 5));
+        EXPECT_EQ((std::vector<std::int64_t>{1, 2, SQL_NULL_DATA, 4, 0}),
+                  std::vector<std::int64_t>(firstLengths.begin(), firstLengths.begin() + 5));
+        EXPECT_EQ((std::vector<std::int32_t>{5, 6, 7, 8}),
+                  std::vector<std::int32_t>(second.begin(), second.begin() + 4));
+        EXPECT_EQ(std::set<std::uint64_t>{4}, two.GetListener().GetWarningRows());
+        EXPECT_EQ(1u, result.GetBulkQuestions().size());
+    }
 }

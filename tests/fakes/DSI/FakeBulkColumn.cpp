@@ -41,7 +41,8 @@ Support::FixedRowSizeColumnSegment FakeBulkColumn::Fixed(std::uint64_t in_first,
     return segment;
 }
 
-Support::DataLengthColumnSegment FakeBulkColumn::DataLength(std::uint64_t in_first, std::uint64_t in_count) const
+Support::DataLengthColumnSegment FakeBulkColumn::DataLength(std::uint64_t in_first,
+                                                            std::uint64_t in_count) const
 {
     Pack();
     m_entries.clear();

@@ -1,4 +1,5 @@
-// The fake data source's connection for column-at-a-time fetch: the real bulk converter factory, or a scripted one.
+// The fake data source's connection for column-at-a-time fetch: the real bulk converter factory, or a
+// scripted one.
 #pragma once
 
 #include "fakes/DSI/FakeOdbcConnection.h"

@@ -47,7 +47,8 @@ public:
 
 protected:
     void DoCloseCursor() override {}
-    std::uint64_t DoBulkFetch(std::uint64_t in_rowsetSize, const std::vector<IBulkProcessor*>& in_processors) override;
+    std::uint64_t DoBulkFetch(std::uint64_t in_rowsetSize,
+                              const std::vector<IBulkProcessor*>& in_processors) override;
     bool MoveToNextRow() override;
 
 private:
