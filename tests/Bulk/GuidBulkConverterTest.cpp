@@ -102,7 +102,7 @@ TEST_F(GuidBulkConverterTest, NullTargetAsksForTheLengthsOnly)
     }
 }
 
-TEST_F(GuidBulkConverterTest, CharNeedsRoomForTheTextAndItsTerminator)
+TEST_F(GuidBulkConverterTest, CharGetsTheTextAndItsTerminator)
 {
     Binding fits(SQL_GUID, SQL_C_CHAR, 37);
     TargetArray array(3, 37);
@@ -110,14 +110,31 @@ TEST_F(GuidBulkConverterTest, CharNeedsRoomForTheTextAndItsTerminator)
     EXPECT_EQ(std::string(GUID_TEXT, 37), array.Element(0, 37));
     EXPECT_EQ(36, array.Slot(0));
     EXPECT_EQ(36, array.Slot(2));
+}
 
-    Binding tight(SQL_GUID, SQL_C_CHAR, 36);
-    TargetArray tightArray(3, 36);
-    EXPECT_EQ(3u, Run(tight, tightArray, 36));
-    EXPECT_TRUE(tightArray.IsUntouched(0));
-    EXPECT_EQ(36, tightArray.Slot(0));
-    EXPECT_EQ((std::vector<std::string>{"1 22003", "3 22003"}), PostedStates());
-    EXPECT_EQ(TCO_INVALID, m_listener.m_posted[0].result.overflow);
+// One byte or code unit short: 22003 for each GUID row, nothing written, the room left in the slot.
+TEST_F(GuidBulkConverterTest, ShortTargetsPostAndWriteNothing)
+{
+    struct Case
+    {
+        std::int16_t cType;
+        std::int64_t octetLength;
+    };
+    const Case cases[] = {{SQL_C_CHAR, 36}, {SQL_C_WCHAR, 73}, {SQL_C_BINARY, 19}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cType);
+        m_listener.m_posted.clear();
+        Binding tight(SQL_GUID, c.cType, c.octetLength);
+        TargetArray array(3, c.octetLength);
+        EXPECT_EQ(3u, Run(tight, array, c.octetLength));
+        EXPECT_TRUE(array.IsUntouched(0));
+        EXPECT_TRUE(array.IsUntouched(2));
+        EXPECT_EQ(c.octetLength, array.Slot(0));
+        EXPECT_EQ(BULK_LENGTH_NULL, array.Slot(1));
+        EXPECT_EQ((std::vector<std::string>{"1 22003", "3 22003"}), PostedStates());
+        EXPECT_EQ(TCO_INVALID, m_listener.m_posted[0].result.overflow);
+    }
 }
 
 // The room is the binding's, taken when the converter was built.
@@ -131,7 +148,7 @@ TEST_F(GuidBulkConverterTest, RoomIsCapturedAtBuildingNotPassedPerCall)
     EXPECT_TRUE(PostedStates().empty());
 }
 
-TEST_F(GuidBulkConverterTest, WideCharNeedsThirtySevenCodeUnits)
+TEST_F(GuidBulkConverterTest, WideCharGetsThirtySevenCodeUnits)
 {
     ProcessEncodings utf16;
     utf16.driverManager = ENC_UTF16_LE;
@@ -148,13 +165,6 @@ TEST_F(GuidBulkConverterTest, WideCharNeedsThirtySevenCodeUnits)
     EXPECT_EQ(expected, array.Element(0, 74));
     EXPECT_EQ(72, array.Slot(0));
     EXPECT_TRUE(PostedStates().empty());
-
-    Binding tight(SQL_GUID, SQL_C_WCHAR, 73, utf16);
-    TargetArray tightArray(3, 73);
-    EXPECT_EQ(3u, Run(tight, tightArray, 73));
-    EXPECT_TRUE(tightArray.IsUntouched(0));
-    EXPECT_EQ(73, tightArray.Slot(0));
-    EXPECT_EQ((std::vector<std::string>{"1 22003", "3 22003"}), PostedStates());
 }
 
 // The encoding is the driver manager's when the converter is built.
@@ -180,11 +190,4 @@ TEST_F(GuidBulkConverterTest, BinaryTakesTheWholeRecord)
     EXPECT_EQ(GuidStruct(), array.Element(0, 16));
     EXPECT_EQ(20, array.Slot(0));
     EXPECT_TRUE(PostedStates().empty());
-
-    Binding tight(SQL_GUID, SQL_C_BINARY, 19);
-    TargetArray tightArray(3, 19);
-    EXPECT_EQ(3u, Run(tight, tightArray, 19));
-    EXPECT_TRUE(tightArray.IsUntouched(0));
-    EXPECT_EQ(19, tightArray.Slot(0));
-    EXPECT_EQ((std::vector<std::string>{"1 22003", "3 22003"}), PostedStates());
 }
