@@ -55,6 +55,12 @@ std::vector<std::int64_t> RoomsFor(std::int16_t in_sqlType, std::int16_t in_cTyp
     {
         return {probe.Target().GetFixedSize()};
     }
+    // An application gives a C GUID its structure's size, whatever length it
+    // binds: the rule writes the whole structure.
+    if (SQL_C_GUID == in_cType)
+    {
+        return {sizeof(SQLGUID)};
+    }
     return {160, 4};
 }
 
@@ -120,6 +126,6 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
             }
         }
     }
-    // The GUID row: C CHAR, WCHAR and BINARY at two rooms, C GUID at its own.
+    // The GUID row: C CHAR, WCHAR and BINARY at two rooms, C GUID at its own; each twice.
     EXPECT_GE(compared, 14);
 }

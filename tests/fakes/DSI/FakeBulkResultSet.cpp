@@ -26,7 +26,7 @@ std::uint64_t RowsOf(const std::vector<FakeBulkColumn>& in_columns)
 
 FakeBulkResultSet::FakeBulkResultSet(const std::vector<FakeBulkColumn>& in_columns, bool in_acceptsBulkFetch)
     : m_columns(in_columns),
-      m_columnCount(static_cast<std::uint16_t>(in_columns.size())),
+      m_selectColumns(static_cast<std::uint16_t>(in_columns.size())),
       m_rowCount(RowsOf(in_columns)),
       m_acceptsBulkFetch(in_acceptsBulkFetch),
       m_isDataLength(false),

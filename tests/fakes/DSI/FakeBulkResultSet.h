@@ -36,7 +36,7 @@ public:
     bool HasRowCount() override { return true; }
     std::uint64_t GetRowCount() override { return m_rowCount; }
     using DSISimpleResultSet::GetRowCount;
-    IColumns* GetSelectColumns() override { return &m_columnCount; }
+    IColumns* GetSelectColumns() override { return &m_selectColumns; }
 
     // What the cursor asked: the column sets, one per question.
     const std::vector<std::set<std::uint32_t>>& GetBulkQuestions() const { return m_questions; }
@@ -53,7 +53,7 @@ protected:
 
 private:
     std::vector<FakeBulkColumn> m_columns;
-    FakeColumns m_columnCount;
+    FakeColumns m_selectColumns;
     std::uint64_t m_rowCount;
     bool m_acceptsBulkFetch;
     bool m_isDataLength;
