@@ -121,6 +121,7 @@ DSIConnection::~DSIConnection()
 {
     ClearPropertyValues();
     delete m_metadataFilterFactory;
+    m_sqlToCBulkConverterFactory.Attach(nullptr);
     m_typeConversionInfo.Attach(nullptr);
     m_sqlCDataPool.Attach(nullptr);
     m_sqlCTypeMetadataFactory.Attach(nullptr);
@@ -322,7 +323,11 @@ const Support::AttributeData* DSIConnection::GetProperty(DSIConnPropertyKey in_k
 
 ISqlToCBulkConverterFactory* DSIConnection::GetSqlToCBulkConverterFactory()
 {
-    ORLEK_THROW(DSIException(MSG_KEY("FuncNotSupported")));
+    if (m_sqlToCBulkConverterFactory.IsNull())
+    {
+        m_sqlToCBulkConverterFactory = CreateSqlToCBulkConverterFactory(*this);
+    }
+    return m_sqlToCBulkConverterFactory.Get();
 }
 
 Support::SqlConverterFactory* DSIConnection::GetSqlConverterFactory()

@@ -3,6 +3,7 @@
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/DSIConnectionSettings.h"
 #include "DSI/IConnection.h"
+#include "DSI/ISqlToCBulkConverterFactory.h"
 #include "Support/AutoPtr.h"
 #include "Support/AutoValueMap.h"
 #include "Support/CriticalSection.h"
@@ -71,7 +72,8 @@ public:
     // Throws "DSIConnPropNotFound" for a key that was never set.
     const Support::AttributeData* GetProperty(DSIConnPropertyKey in_key) override;
 
-    // Column-at-a-time conversion is not available yet: "FuncNotSupported".
+    // The connection's one bulk converter factory, made on the first call and
+    // owned by the connection; never null.
     ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override;
 
     Support::SqlConverterFactory* GetSqlConverterFactory() override;
@@ -189,6 +191,8 @@ private:
     Support::AutoPtr<Support::SqlCTypeMetadataFactory> m_sqlCTypeMetadataFactory;
     Support::AutoPtr<Support::TypeConversionInfo> m_typeConversionInfo;
     Support::AutoPtr<Support::SqlCDataPool> m_sqlCDataPool;
+    // Made on first request and kept, through Reset, as long as the connection.
+    Support::AutoPtr<ISqlToCBulkConverterFactory> m_sqlToCBulkConverterFactory;
 
     // Owned; created on first use.
     IMetadataFilterFactory* m_metadataFilterFactory;

@@ -1,3 +1,4 @@
+// The consumers of column segments and of parameter columns in column-at-a-time fetch and execution.
 #pragma once
 
 #include <cstdint>
@@ -6,16 +7,11 @@ namespace Orlek
 {
 namespace Support
 {
-class IWarningListener;
-class SqlCTypeMetadata;
-class SqlTypeMetadata;
+struct AbstractColumnSegment;
 }  // namespace Support
 
 namespace DSI
 {
-
-class AbstractColumnSegment;
-class ISqlToCBulkConverter;
 
 // Consumes one column segment during a column-at-a-time fetch.
 class IBulkProcessor
@@ -24,7 +20,8 @@ public:
     virtual ~IBulkProcessor() {}
 
     virtual std::uint16_t GetColumnIndex() = 0;
-    virtual void Process(const AbstractColumnSegment& in_segment) = 0;
+    // Returns the rows of the segment it converted.
+    virtual std::uint64_t Process(const Support::AbstractColumnSegment& in_segment) = 0;
 };
 
 // The element type of column-wise execution; no class of this system implements it.
@@ -32,17 +29,6 @@ class IBulkParameterProcessor
 {
 public:
     virtual ~IBulkParameterProcessor() {}
-};
-
-class ISqlToCBulkConverterFactory
-{
-public:
-    virtual ~ISqlToCBulkConverterFactory() {}
-
-    // The caller owns the converter.
-    virtual ISqlToCBulkConverter* Create(const Support::SqlTypeMetadata& in_sourceMetadata,
-                                         const Support::SqlCTypeMetadata& in_targetMetadata,
-                                         Support::IWarningListener* in_warningListener) const = 0;
 };
 
 }  // namespace DSI

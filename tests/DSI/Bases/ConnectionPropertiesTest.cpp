@@ -189,12 +189,12 @@ TEST_F(BasesFixture, CustomPropertiesAndUnsupportedOperations)
     ExpectError([this] { m_connection.BeginTransaction(); }, "FuncNotSupported", "HY000");
     ExpectError([this] { m_connection.Commit(); }, "FuncNotSupported", "HY000");
     ExpectError([this] { m_connection.Rollback(); }, "FuncNotSupported", "HY000");
-    ExpectError([this] { m_connection.GetSqlToCBulkConverterFactory(); }, "FuncNotSupported", "HY000");
 }
 
 TEST_F(BasesFixture, TypeServicesAreMadeForTheConnection)
 {
     EXPECT_NE(nullptr, m_connection.GetSqlConverterFactory());
+    EXPECT_NE(nullptr, m_connection.GetSqlToCBulkConverterFactory());
     EXPECT_NE(nullptr, m_connection.GetSqlDataFactory());
     EXPECT_NE(nullptr, m_connection.GetSqlDataTypeUtilities());
     EXPECT_NE(nullptr, m_connection.GetSqlTypeMetadataFactory());
