@@ -222,11 +222,11 @@ AutoPtr<ConversionResult> ConvertText(TDWType in_type, const char* in_text, std:
 
 AutoPtr<ConversionResult> ConvertToInterval(TDWType in_type, SqlData& in_source, SqlData& io_target)
 {
-    io_target.SetConvertedLength(GetSqlIntervalRecordSize(in_type));
     if (!BeginConversion(in_source, io_target))
     {
         return AutoPtr<ConversionResult>();
     }
+    io_target.SetConvertedLength(GetSqlIntervalRecordSize(in_type));
     const SqlTypeMetadata& metadata = *in_source.GetMetadata();
     const char* text = static_cast<const char*>(in_source.GetBuffer());
     if (!metadata.IsWideType())

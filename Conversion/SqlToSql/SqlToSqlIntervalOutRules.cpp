@@ -153,18 +153,18 @@ AutoPtr<ConversionResult> ConvertToExact(const SourceInterval& in_interval, std:
 
 AutoPtr<ConversionResult> ConvertToNumber(SqlValueKind in_kind, SqlData& in_source, SqlData& io_target)
 {
-    io_target.SetConvertedLength(GetNumberWidth(in_kind));
-    const TDWType sourceType = in_source.GetMetadata()->GetTDWType();
-    const IntervalShape shape = GetIntervalShape(sourceType);
+    const IntervalShape shape = GetIntervalShape(in_source.GetMetadata()->GetTDWType());
     // Several fields have no one number: refused whatever the value, NULL included.
     if (shape.m_first != shape.m_last)
     {
+        io_target.SetConvertedLength(GetNumberWidth(in_kind));
         return INVALID_MULTI_FIELD_INTERVAL_CONVERSION();
     }
     if (!BeginConversion(in_source, io_target))
     {
         return AutoPtr<ConversionResult>();
     }
+    io_target.SetConvertedLength(GetNumberWidth(in_kind));
     const SourceInterval interval = ReadSource(in_source);
     if (SVK_EXACT == in_kind)
     {

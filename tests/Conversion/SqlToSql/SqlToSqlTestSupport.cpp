@@ -182,6 +182,37 @@ std::string Cell::ExactText()
     return std::string(text, static_cast<std::size_t>(length));
 }
 
+std::unique_ptr<Cell> CellOf(TDWType in_type, std::uint32_t in_capacity)
+{
+    struct Code
+    {
+        std::int16_t sqlType;
+        bool isUnsigned;
+    };
+    // clang-format off
+    static const Code s_codes[] = {
+        {SQL_CHAR, false}, {SQL_VARCHAR, false}, {SQL_LONGVARCHAR, false}, {SQL_WCHAR, false},
+        {SQL_WVARCHAR, false}, {SQL_WLONGVARCHAR, false}, {SQL_BIT, false}, {SQL_BINARY, false},
+        {SQL_VARBINARY, false}, {SQL_LONGVARBINARY, false}, {SQL_NUMERIC, false}, {SQL_DECIMAL, false},
+        {SQL_TINYINT, false}, {SQL_TINYINT, true}, {SQL_SMALLINT, false}, {SQL_SMALLINT, true},
+        {SQL_INTEGER, false}, {SQL_INTEGER, true}, {SQL_BIGINT, false}, {SQL_BIGINT, true},
+        {SQL_REAL, false}, {SQL_FLOAT, false}, {SQL_DOUBLE, false}, {SQL_TYPE_DATE, false},
+        {SQL_TYPE_TIME, false}, {SQL_TYPE_TIMESTAMP, false}, {SQL_INTERVAL_DAY, false},
+        {SQL_INTERVAL_DAY_TO_HOUR, false}, {SQL_INTERVAL_DAY_TO_MINUTE, false},
+        {SQL_INTERVAL_DAY_TO_SECOND, false}, {SQL_INTERVAL_HOUR, false}, {SQL_INTERVAL_HOUR_TO_MINUTE, false},
+        {SQL_INTERVAL_HOUR_TO_SECOND, false}, {SQL_INTERVAL_MINUTE, false},
+        {SQL_INTERVAL_MINUTE_TO_SECOND, false}, {SQL_INTERVAL_MONTH, false}, {SQL_INTERVAL_SECOND, false},
+        {SQL_INTERVAL_YEAR, false}, {SQL_INTERVAL_YEAR_TO_MONTH, false}, {SQL_GUID, false},
+    };
+    // clang-format on
+    const Code& code = s_codes[in_type - TDW_SQL_CHAR];
+    Shape shape;
+    shape.isUnsigned = code.isUnsigned;
+    std::unique_ptr<Cell> cell(new Cell(code.sqlType, shape, in_capacity));
+    EXPECT_EQ(in_type, cell->Metadata().GetTDWType());
+    return cell;
+}
+
 AutoPtr<ISqlToSqlConverter> Build(Cell& in_source, Cell& in_target)
 {
     const SqlToSqlBuilderFuncPtr builder =

@@ -11,7 +11,10 @@
 #include "Support/ISqlConverter.h"
 #include "Support/SqlData.h"
 #include "Support/SqlTypeMetadata.h"
+#include "Support/TDWDateTime.h"
 #include "Support/TDWExactNumericType.h"
+#include "Support/TDWGuid.h"
+#include "Support/TDWIntervals.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -89,6 +92,9 @@ private:
     std::unique_ptr<SqlTypeMetadata> m_metadata;
     std::unique_ptr<SqlData> m_data;
 };
+
+// A cell of the SQL type with its default metadata (wide text UTF-16LE).
+std::unique_ptr<Cell> CellOf(TDWType in_type, std::uint32_t in_capacity = 0);
 
 // Builds the cell's converter from the table with both cells' metadata.
 AutoPtr<ISqlToSqlConverter> Build(Cell& in_source, Cell& in_target);
