@@ -363,6 +363,14 @@ AutoPtr<ConversionResult> ConvertExactToNumber(SqlValueKind in_targetKind, SqlDa
     const TDWExactNumericType& value = ExactIn(in_source);
     bool isOverflow = false;
     ReadExactAs(value, in_targetKind, io_target.GetBuffer(), isOverflow);
+    // A nonzero value too small for a normal float has no value there either.
+    if (SVK_FLOAT == in_targetKind || SVK_DOUBLE == in_targetKind)
+    {
+        const double stored = ReadApprox(in_targetKind, io_target.GetBuffer());
+        const double smallest = SVK_FLOAT == in_targetKind ? std::numeric_limits<float>::min()
+                                                           : std::numeric_limits<double>::min();
+        isOverflow = isOverflow || (!value.IsZero() && std::fabs(stored) < smallest);
+    }
     if (isOverflow)
     {
         return NUMERIC_OUT_OF_RANGE_CONV_RESULT(OverflowBySign(!value.IsPositive()));

@@ -20,6 +20,8 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -62,9 +64,15 @@ public:
     SqlTypeMetadata& Metadata() { return *m_metadata; }
     SqlData& Data() { return *m_data; }
 
+    // A fixed-size value of exactly the cell's size.
     template <typename T>
     void Set(T in_value)
     {
+        if (sizeof(T) != m_data->GetLength())
+        {
+            ADD_FAILURE() << "a value of " << sizeof(T) << " bytes for a cell of " << m_data->GetLength();
+            return;
+        }
         std::memcpy(m_data->GetBuffer(), &in_value, sizeof(in_value));
         m_data->SetNull(false);
     }
