@@ -106,10 +106,19 @@ TEST(SqlToSqlFrameTest, EveryCellConvertsAZeroValue)
             {
                 from->SetExact("0");
             }
-            else if (TDW_SQL_TYPE_DATE == source || TDW_SQL_TYPE_TIMESTAMP == source)
+            else if (TDW_SQL_TYPE_DATE == source)
             {
                 // Zero is no date; the first day of year one is.
                 from->Set(TDWDate{1, 1, 1});
+            }
+            else if (TDW_SQL_TYPE_TIMESTAMP == source)
+            {
+                TDWTimestamp first;
+                std::memset(&first, 0, sizeof(first));
+                first.Year = 1;
+                first.Month = 1;
+                first.Day = 1;
+                from->Set(first);
             }
             from->Data().SetNull(false);
             to->Data().SetNull(true);
