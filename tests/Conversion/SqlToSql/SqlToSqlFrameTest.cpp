@@ -113,8 +113,7 @@ TEST(SqlToSqlFrameTest, EveryCellConvertsAZeroValue)
             }
             else if (TDW_SQL_TYPE_TIMESTAMP == source)
             {
-                TDWTimestamp first;
-                std::memset(&first, 0, sizeof(first));
+                TDWTimestamp first = TDWTimestamp();
                 first.Year = 1;
                 first.Month = 1;
                 first.Day = 1;
