@@ -73,15 +73,13 @@ public:
             ADD_FAILURE() << "a value of " << sizeof(T) << " bytes for a cell of " << m_data->GetLength();
             return;
         }
-        std::memcpy(m_data->GetBuffer(), &in_value, sizeof(in_value));
+        *static_cast<T*>(m_data->GetBuffer()) = in_value;
         m_data->SetNull(false);
     }
     template <typename T>
     T Get()
     {
-        T value;
-        std::memcpy(&value, m_data->GetBuffer(), sizeof(value));
-        return value;
+        return *static_cast<const T*>(m_data->GetBuffer());
     }
     // Narrow text as it is; wide text given in UTF-8 and stored in the cell's encoding.
     void SetText(const std::string& in_text);
