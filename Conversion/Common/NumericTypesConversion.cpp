@@ -266,12 +266,9 @@ void NumericTypesConversion::ConvertCNumToSqlSecondInterval(
                                        in_leadingPrecision, in_fractionPrecision, io_listener);
 }
 
-void NumericTypesConversion::ConvertExactNumToSqlSecondInterval(const TDWExactNumericType& in_value,
-                                                                TDWSecondInterval* out_target,
-                                                                std::int64_t& out_targetLength,
-                                                                std::uint64_t in_leadingPrecision,
-                                                                std::int16_t in_fractionPrecision,
-                                                                IConversionListener& io_listener)
+void NumericTypesConversion::ConvertExactNumToSqlSecondInterval(
+    const TDWExactNumericType& in_value, TDWSecondInterval* out_target, std::int64_t& out_targetLength,
+    std::uint64_t in_leadingPrecision, std::int16_t in_fractionPrecision, IConversionListener& io_listener)
 {
     ORLEK_ASSERT(out_target);
     out_targetLength = sizeof(TDWSecondInterval);

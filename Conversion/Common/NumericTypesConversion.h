@@ -104,7 +104,8 @@ public:
                                                IConversionListener& io_listener);
     // The same for a value already read.
     static void ConvertExactNumToSqlSecondInterval(const TDWExactNumericType& in_value,
-                                                   TDWSecondInterval* out_target, std::int64_t& out_targetLength,
+                                                   TDWSecondInterval* out_target,
+                                                   std::int64_t& out_targetLength,
                                                    std::uint64_t in_leadingPrecision,
                                                    std::int16_t in_fractionPrecision,
                                                    IConversionListener& io_listener);

@@ -9,7 +9,8 @@ namespace Support
 
 void InitializeSqlToSqlConverterTable(SqlToSqlBuilderTable& io_table)
 {
-#define SQLTOSQL_BLOCK(selector, sources, targets) FillSqlToSqlBlock<selector>(io_table, sources(), targets());
+#define SQLTOSQL_BLOCK(selector, sources, targets) \
+    FillSqlToSqlBlock<selector>(io_table, sources(), targets());
 #include "Conversion/SqlToSql/SqlToSqlCells.def"
 }
 

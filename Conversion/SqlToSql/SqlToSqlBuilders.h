@@ -54,9 +54,9 @@ struct SqlToSqlNoCell
 template <template <TDWType, TDWType> class Select, TDWType t_source, TDWType... t_targets>
 void FillSqlToSqlRow(SqlToSqlBuilderTable& io_table, SqlTypeSet<t_targets...>)
 {
-    ((Select<t_source, t_targets>::Builder() ? (io_table[t_source][t_targets] =
-                                                     Select<t_source, t_targets>::Builder())
-                                             : nullptr),
+    ((Select<t_source, t_targets>::Builder()
+          ? (io_table[t_source][t_targets] = Select<t_source, t_targets>::Builder())
+          : nullptr),
      ...);
 }
 
@@ -90,7 +90,8 @@ void InstantiateSqlToSqlConverter()
     }
 }
 
-template <SqlToSqlUnit t_unit, template <TDWType, TDWType> class Select, TDWType t_source, TDWType... t_targets>
+template <SqlToSqlUnit t_unit, template <TDWType, TDWType> class Select, TDWType t_source,
+          TDWType... t_targets>
 void InstantiateSqlToSqlRow(SqlTypeSet<t_targets...>)
 {
     (InstantiateSqlToSqlConverter<t_unit, typename Select<t_source, t_targets>::Type>(), ...);

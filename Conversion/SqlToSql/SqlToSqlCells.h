@@ -107,9 +107,11 @@ constexpr auto Number()
     else if constexpr (IsApproxType(T))
         return NumberApprox<S, T>();
     else if constexpr (IsBinaryType(T))
-        return std::conditional_t<TDW_SQL_BIT == S, Cell<BitCvt<unsigned char*>>, Cell<FixedToBinaryCvt<V>>>();
+        return std::conditional_t<TDW_SQL_BIT == S, Cell<BitCvt<unsigned char*>>,
+                                  Cell<FixedToBinaryCvt<V>>>();
     else if constexpr (TDW_SQL_BIT == S)
-        return std::conditional_t<TDW_SQL_BIT == T, Cell<IdentFixedLenCvt<unsigned char>>, Cell<BitCvt<SqlValue<T>>>>();
+        return std::conditional_t<TDW_SQL_BIT == T, Cell<IdentFixedLenCvt<unsigned char>>,
+                                  Cell<BitCvt<SqlValue<T>>>>();
     else if constexpr (TDW_SQL_BIT == T)
         return std::conditional_t<IsApproxType(S), Cell<ApproxNumToBitCvt<V>>, Cell<NumToBitCvt<V>>>();
     else if constexpr (IsExactType(T))
@@ -135,7 +137,8 @@ constexpr auto CharValue()
     else if constexpr (IsExactType(T))
         return Cell<CharToExactNumCvt<P>>();
     else if constexpr (IsIntegerType(T))
-        return std::conditional_t<isWide, Cell<WCharToNumCvt<SqlValue<T>>>, Cell<CharToNumCvt<SqlValue<T>>>>();
+        return std::conditional_t<isWide, Cell<WCharToNumCvt<SqlValue<T>>>,
+                                  Cell<CharToNumCvt<SqlValue<T>>>>();
     else if constexpr (IsApproxType(T))
         return std::conditional_t<isWide, Cell<WCharToApproxNumCvt<SqlValue<T>>>,
                                   Cell<CharToApproxNumCvt<SqlValue<T>>>>();
@@ -268,13 +271,9 @@ template <TDWType S, TDWType T> using IntervalCells = decltype(SqlToSqlSelect::I
 template <TDWType S, TDWType T> using GuidCells = decltype(SqlToSqlSelect::Guid<S, T>());
 // clang-format on
 
-// In a family's unit, after its converter bodies: compiles the converters of
-// the cell list that the unit holds, so each class is compiled once.
-//     void InstantiateSqlToSqlNumberConverters()
-//     {
-//     #define SQLTOSQL_BLOCK(selector, sources, targets) ORLEK_SQLTOSQL_INSTANTIATE(SSU_NUMBER, selector, sources, targets)
-//     #include "Conversion/SqlToSql/SqlToSqlCells.def"
-//     }
+// In a family's unit, after its converter bodies, one function expands the
+// cell list with SQLTOSQL_BLOCK defined as this, so that the unit compiles the
+// converters whose bodies it holds and each class is compiled once.
 #define ORLEK_SQLTOSQL_INSTANTIATE(unit, selector, sources, targets) \
     InstantiateSqlToSqlBlock<unit, selector>(sources(), targets());
 

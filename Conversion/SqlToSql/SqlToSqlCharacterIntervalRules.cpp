@@ -40,10 +40,11 @@ AutoPtr<ConversionResult> ResultOfStatus(ConversionStatus in_status)
 // Day-time text as written: the first field is decided by the text alone
 // (read as for a DAY target, which places nothing), later fields follow it.
 AutoPtr<ConversionResult> CharToDaySecondInterval(const char* in_text, std::size_t in_length,
-                                                  DaySecondValueStruct& out_value, std::int16_t in_fractionPrecision)
+                                                  DaySecondValueStruct& out_value,
+                                                  std::int16_t in_fractionPrecision)
 {
-    return ResultOfStatus(CharToIntervalTypesConversion::CharToDaySecondInterval(in_text, in_length, out_value,
-                                                                                 INTERVAL_DAY, in_fractionPrecision));
+    return ResultOfStatus(CharToIntervalTypesConversion::CharToDaySecondInterval(
+        in_text, in_length, out_value, INTERVAL_DAY, in_fractionPrecision));
 }
 
 AutoPtr<ConversionResult> CharToYearMonthInterval(const char* in_text, std::size_t in_length,
@@ -60,8 +61,8 @@ bool HasRemainder(IntervalField in_last, const DaySecondValueStruct& in_value)
     switch (in_last)
     {
         case IF_DAY:
-            return 0 != in_value.m_hour % 24 || 0 != in_value.m_minute % 1440 || 0 != in_value.m_second % 86400 ||
-                   0 != in_value.m_fraction;
+            return 0 != in_value.m_hour % 24 || 0 != in_value.m_minute % 1440 ||
+                   0 != in_value.m_second % 86400 || 0 != in_value.m_fraction;
         case IF_HOUR:
             return 0 != in_value.m_minute % 60 || 0 != in_value.m_second % 3600 || 0 != in_value.m_fraction;
         default:
@@ -128,8 +129,9 @@ AutoPtr<ConversionResult> FoldYearMonth(TDWType in_type, const YearMonthValueStr
 {
     if (TDW_SQL_INTERVAL_MONTH == in_type)
     {
-        out_fields.m_field[IF_MONTH] =
-            in_value.m_isSingleNumber ? in_value.m_year : std::uint64_t(in_value.m_year) * 12 + in_value.m_month;
+        out_fields.m_field[IF_MONTH] = in_value.m_isSingleNumber
+                                           ? in_value.m_year
+                                           : std::uint64_t(in_value.m_year) * 12 + in_value.m_month;
         return AutoPtr<ConversionResult>();
     }
     out_fields.m_field[IF_YEAR] = in_value.m_year;
@@ -156,8 +158,8 @@ AutoPtr<ConversionResult> AdjustFractionalPrecision(IntervalFields& io_fields, s
 
 // Reads and folds the text; false with the result when nothing is written.
 AutoPtr<ConversionResult> ReadInterval(TDWType in_type, const IntervalShape& in_shape, const char* in_text,
-                                       std::size_t in_length, std::int16_t in_precision, IntervalFields& out_fields,
-                                       bool& out_isWritten)
+                                       std::size_t in_length, std::int16_t in_precision,
+                                       IntervalFields& out_fields, bool& out_isWritten)
 {
     out_isWritten = false;
     if (IF_MONTH >= in_shape.m_first)

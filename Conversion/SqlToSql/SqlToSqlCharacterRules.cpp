@@ -1,5 +1,5 @@
-// SQL character values into numbers, bits, dates, times, GUIDs, binaries and other character types, through the
-// shared text parsers.
+// SQL character values into numbers, bits, dates, times, GUIDs, binaries and other character types, through
+// the shared text parsers.
 #include "Conversion/SqlToSql/SqlToSqlCharacterRules.h"
 
 #include "Conversion/Common/SingleRowConversionListener.h"
@@ -69,26 +69,26 @@ void ParseInteger(SqlValueKind in_kind, const char* in_text, std::int64_t in_len
             return StringTypesConversion::StringToInteger(in_text, in_length, false,
                                                           *static_cast<std::int8_t*>(out_value), io_listener);
         case SVK_UINT8:
-            return StringTypesConversion::StringToInteger(in_text, in_length, false,
-                                                          *static_cast<std::uint8_t*>(out_value), io_listener);
+            return StringTypesConversion::StringToInteger(
+                in_text, in_length, false, *static_cast<std::uint8_t*>(out_value), io_listener);
         case SVK_INT16:
-            return StringTypesConversion::StringToInteger(in_text, in_length, false,
-                                                          *static_cast<std::int16_t*>(out_value), io_listener);
+            return StringTypesConversion::StringToInteger(
+                in_text, in_length, false, *static_cast<std::int16_t*>(out_value), io_listener);
         case SVK_UINT16:
-            return StringTypesConversion::StringToInteger(in_text, in_length, false,
-                                                          *static_cast<std::uint16_t*>(out_value), io_listener);
+            return StringTypesConversion::StringToInteger(
+                in_text, in_length, false, *static_cast<std::uint16_t*>(out_value), io_listener);
         case SVK_INT32:
-            return StringTypesConversion::StringToInteger(in_text, in_length, false,
-                                                          *static_cast<std::int32_t*>(out_value), io_listener);
+            return StringTypesConversion::StringToInteger(
+                in_text, in_length, false, *static_cast<std::int32_t*>(out_value), io_listener);
         case SVK_UINT32:
-            return StringTypesConversion::StringToInteger(in_text, in_length, false,
-                                                          *static_cast<std::uint32_t*>(out_value), io_listener);
+            return StringTypesConversion::StringToInteger(
+                in_text, in_length, false, *static_cast<std::uint32_t*>(out_value), io_listener);
         case SVK_INT64:
-            return StringTypesConversion::StringToInteger(in_text, in_length, false,
-                                                          *static_cast<std::int64_t*>(out_value), io_listener);
+            return StringTypesConversion::StringToInteger(
+                in_text, in_length, false, *static_cast<std::int64_t*>(out_value), io_listener);
         default:
-            return StringTypesConversion::StringToInteger(in_text, in_length, false,
-                                                          *static_cast<std::uint64_t*>(out_value), io_listener);
+            return StringTypesConversion::StringToInteger(
+                in_text, in_length, false, *static_cast<std::uint64_t*>(out_value), io_listener);
     }
 }
 
@@ -116,8 +116,8 @@ AutoPtr<ConversionResult> ParseExact(const char* in_text, std::int64_t in_length
     SingleRowConversionListener listener;
     const char* first = nullptr;
     const char* last = nullptr;
-    const bool isRead =
-        StringTypesConversion::DoConvertCharToSqlExactNumeric(in_text, in_length, value, listener, first, last);
+    const bool isRead = StringTypesConversion::DoConvertCharToSqlExactNumeric(in_text, in_length, value,
+                                                                              listener, first, last);
     if (listener.HasResult() || !isRead)
     {
         return listener.TakeResult();
@@ -144,7 +144,8 @@ AutoPtr<ConversionResult> ParseBinary(const char* in_text, std::int64_t in_lengt
         return valueLength > 0 ? STRING_TRUNCATION_CONV_RESULT() : AutoPtr<ConversionResult>();
     }
     SingleRowConversionListener listener;
-    StringTypesConversion::ConvertHexaStringToBinary(in_text, in_length, io_target.GetBuffer(), room, true, listener);
+    StringTypesConversion::ConvertHexaStringToBinary(in_text, in_length, io_target.GetBuffer(), room, true,
+                                                     listener);
     return listener.TakeResult();
 }
 
@@ -157,7 +158,8 @@ AutoPtr<ConversionResult> ParseGuid(const char* in_text, std::int64_t in_length,
     std::int64_t length = sizeof(TDWGuid);
     StringTypesConversion::ConvertCharToSqlGuid(in_text, in_length, out_guid, length, listener);
     AutoPtr<ConversionResult> result = listener.TakeResult();
-    if (!in_isApplicationText && !result.IsNull() && CONV_INVALID_CHAR_VAL_FOR_CAST == result->GetConversionState())
+    if (!in_isApplicationText && !result.IsNull() &&
+        CONV_INVALID_CHAR_VAL_FOR_CAST == result->GetConversionState())
     {
         return NUMERIC_OUT_OF_RANGE_CONV_RESULT(TCO_INVALID);
     }
@@ -207,14 +209,16 @@ AutoPtr<ConversionResult> ParseText(TextTarget in_target, SqlValueKind in_kind, 
             break;
         }
         case TT_BIT:
-            StringTypesConversion::ConvertCharToBit(in_text, in_length, *static_cast<std::uint8_t*>(value), listener);
+            StringTypesConversion::ConvertCharToBit(in_text, in_length, *static_cast<std::uint8_t*>(value),
+                                                    listener);
             break;
         case TT_EXACT:
             return ParseExact(in_text, in_length, io_target);
         case TT_DATE:
         {
             TDWDate& date = *static_cast<TDWDate*>(value);
-            StringTypesConversion::StringToDate(in_text, in_length, false, date.Year, date.Month, date.Day, listener);
+            StringTypesConversion::StringToDate(in_text, in_length, false, date.Year, date.Month, date.Day,
+                                                listener);
             break;
         }
         case TT_TIME:
@@ -249,12 +253,13 @@ AutoPtr<ConversionResult> ConvertText(TextTarget in_target, SqlValueKind in_kind
     }
     const SqlTypeMetadata& metadata = *in_source.GetMetadata();
     return WithSourceText(in_source.GetBuffer(), in_source.GetLength(), metadata.IsWideType(),
-                          metadata.GetEncoding(), [&](const char* in_text, std::int64_t in_length) {
-                              return ParseText(in_target, in_kind, in_text, in_length, io_target);
-                          });
+                          metadata.GetEncoding(),
+                          [&](const char* in_text, std::int64_t in_length)
+                          { return ParseText(in_target, in_kind, in_text, in_length, io_target); });
 }
 
-AutoPtr<ConversionResult> ConvertApplicationTextToGuid(bool in_isWide, SqlCData& in_source, SqlData& io_target)
+AutoPtr<ConversionResult> ConvertApplicationTextToGuid(bool in_isWide, SqlCData& in_source,
+                                                       SqlData& io_target)
 {
     if (in_source.IsNull())
     {
@@ -265,9 +270,9 @@ AutoPtr<ConversionResult> ConvertApplicationTextToGuid(bool in_isWide, SqlCData&
     io_target.SetConvertedLength(sizeof(TDWGuid));
     TDWGuid* guid = static_cast<TDWGuid*>(io_target.GetBuffer());
     return WithSourceText(in_source.GetBuffer() + in_source.GetOffset(), in_source.GetDataLength(), in_isWide,
-                          orlek_wstring::s_driverManagerEncoding, [&](const char* in_text, std::int64_t in_length) {
-                              return ParseGuid(in_text, in_length, true, guid);
-                          });
+                          orlek_wstring::s_driverManagerEncoding,
+                          [&](const char* in_text, std::int64_t in_length)
+                          { return ParseGuid(in_text, in_length, true, guid); });
 }
 
 // Between equal encodings the bytes are copied; a target that cannot grow
@@ -289,7 +294,8 @@ AutoPtr<ConversionResult> CopyBytes(SqlData& in_source, SqlData& io_target)
     return kept < length ? STRING_TRUNCATION_CONV_RESULT() : AutoPtr<ConversionResult>();
 }
 
-AutoPtr<ConversionResult> Transcode(SqlData& in_source, SqlData& io_target, AutoPtr<IWStreamConverter>& io_converter)
+AutoPtr<ConversionResult> Transcode(SqlData& in_source, SqlData& io_target,
+                                    AutoPtr<IWStreamConverter>& io_converter)
 {
     if (!BeginConversion(in_source, io_target))
     {
@@ -298,8 +304,9 @@ AutoPtr<ConversionResult> Transcode(SqlData& in_source, SqlData& io_target, Auto
     const EncodingType sourceEncoding = in_source.GetMetadata()->GetEncoding();
     const EncodingType targetEncoding = io_target.GetMetadata()->GetEncoding();
     const std::int64_t units = in_source.GetLength() / EncodingInfo::GetNumBytesInCodeUnit(sourceEncoding);
-    io_target.SetLength(static_cast<std::uint32_t>(units * EncodingInfo::GetMaxCodeUnitsInCodePoint(targetEncoding) *
-                                                   EncodingInfo::GetNumBytesInCodeUnit(targetEncoding)));
+    io_target.SetLength(
+        static_cast<std::uint32_t>(units * EncodingInfo::GetMaxCodeUnitsInCodePoint(targetEncoding) *
+                                   EncodingInfo::GetNumBytesInCodeUnit(targetEncoding)));
     std::int64_t written = 0;
     SingleRowConversionListener listener;
     if (units > 0 && nullptr != io_target.GetBuffer())
@@ -427,7 +434,8 @@ template class CharToGuidCvt<wchar_t*>;
 
 void InstantiateSqlToSqlCharacterConverters()
 {
-#define SQLTOSQL_BLOCK(selector, sources, targets) ORLEK_SQLTOSQL_INSTANTIATE(SSU_CHARACTER, selector, sources, targets)
+#define SQLTOSQL_BLOCK(selector, sources, targets) \
+    ORLEK_SQLTOSQL_INSTANTIATE(SSU_CHARACTER, selector, sources, targets)
 #include "Conversion/SqlToSql/SqlToSqlCells.def"
 }
 

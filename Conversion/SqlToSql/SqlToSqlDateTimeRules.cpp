@@ -28,7 +28,8 @@ const std::uint32_t LARGEST_IMAGE = EXACT_IMAGE_SIZE;
 // fetched-text rules (which end it with a terminator, so one more unit is
 // asked for); a null target only measures it.
 void WriteDateTimeText(SqlValueKind in_kind, const void* in_value, std::int16_t in_precision, void* io_target,
-                       std::int64_t& io_length, const SqlTypeMetadata& in_target, IConversionListener& io_listener)
+                       std::int64_t& io_length, const SqlTypeMetadata& in_target,
+                       IConversionListener& io_listener)
 {
     const bool isWide = in_target.IsWideType();
     const EncodingType encoding = in_target.GetEncoding();
@@ -36,8 +37,8 @@ void WriteDateTimeText(SqlValueKind in_kind, const void* in_value, std::int16_t 
     if (SVK_DATE == in_kind)
     {
         const TDWDate& date = *static_cast<const TDWDate*>(in_value);
-        return isWide ? DateTimeTypesConversion::ConvertDateToWChar(date.Year, date.Month, date.Day, io_target,
-                                                                    io_length, encoding, io_listener)
+        return isWide ? DateTimeTypesConversion::ConvertDateToWChar(
+                            date.Year, date.Month, date.Day, io_target, io_length, encoding, io_listener)
                       : DateTimeTypesConversion::ConvertDateToChar(date.Year, date.Month, date.Day, narrow,
                                                                    io_length, io_listener);
     }
@@ -48,14 +49,14 @@ void WriteDateTimeText(SqlValueKind in_kind, const void* in_value, std::int16_t 
                                                                     time.Fraction, in_precision, io_target,
                                                                     io_length, encoding, io_listener)
                       : DateTimeTypesConversion::ConvertTimeToChar(time.Hour, time.Minute, time.Second,
-                                                                   time.Fraction, in_precision, narrow, io_length,
-                                                                   io_listener);
+                                                                   time.Fraction, in_precision, narrow,
+                                                                   io_length, io_listener);
     }
     const TDWTimestamp& timestamp = *static_cast<const TDWTimestamp*>(in_value);
-    return isWide ? DateTimeTypesConversion::ConvertTimestampToWChar(timestamp, in_precision, io_target, io_length,
-                                                                     encoding, io_listener)
-                  : DateTimeTypesConversion::ConvertTimestampToChar(timestamp, in_precision, narrow, io_length,
-                                                                    io_listener);
+    return isWide ? DateTimeTypesConversion::ConvertTimestampToWChar(timestamp, in_precision, io_target,
+                                                                     io_length, encoding, io_listener)
+                  : DateTimeTypesConversion::ConvertTimestampToChar(timestamp, in_precision, narrow,
+                                                                    io_length, io_listener);
 }
 
 // The text is written at the source's precision; fraction digits it cuts
@@ -78,7 +79,8 @@ AutoPtr<ConversionResult> ConvertDateTimeToText(SqlValueKind in_kind, SqlData& i
     }
     io_target.SetLength(static_cast<std::uint32_t>(length + unit));
     std::int64_t room = io_target.GetLength();
-    WriteDateTimeText(in_kind, in_source.GetBuffer(), precision, io_target.GetBuffer(), room, metadata, listener);
+    WriteDateTimeText(in_kind, in_source.GetBuffer(), precision, io_target.GetBuffer(), room, metadata,
+                      listener);
     AutoPtr<ConversionResult> result = listener.TakeResult();
     if (!result.IsNull() && CONV_STRING_TRUNCATION != result->GetConversionState())
     {
@@ -156,8 +158,8 @@ AutoPtr<ConversionResult> ConvertDateTimeValue(SqlValueKind in_sourceKind, SqlVa
         date.Month = timestamp.Month;
         date.Day = timestamp.Day;
         io_target.SetConvertedLength(sizeof(TDWDate));
-        const bool hasTime = 0 != timestamp.Hour || 0 != timestamp.Minute || 0 != timestamp.Second ||
-                             0 != timestamp.Fraction;
+        const bool hasTime =
+            0 != timestamp.Hour || 0 != timestamp.Minute || 0 != timestamp.Second || 0 != timestamp.Fraction;
         return hasTime ? FRACTIONAL_TRUNCATION_CONV_RESULT(TCFT_ROUNDED_DOWN) : AutoPtr<ConversionResult>();
     }
     if (SVK_TIME == in_targetKind)
@@ -231,8 +233,8 @@ std::uint32_t WriteTimeImage(const TDWTime& in_value, std::uint8_t* out_image)
 
 // Every other fixed value is its record as the host lays it out, which is
 // little-endian with the padding the record format names.
-AutoPtr<ConversionResult> ConvertFixedToBinary(SqlValueKind in_kind, std::uint32_t in_size, SqlData& in_source,
-                                               SqlData& io_target)
+AutoPtr<ConversionResult> ConvertFixedToBinary(SqlValueKind in_kind, std::uint32_t in_size,
+                                               SqlData& in_source, SqlData& io_target)
 {
     if (!BeginConversion(in_source, io_target))
     {
@@ -279,16 +281,17 @@ AutoPtr<ConversionResult> ConvertBinaryToText(SqlData& in_source, SqlData& io_ta
     SingleRowConversionListener listener;
     if (metadata.IsWideType())
     {
-        BinaryTypesConversion::ConvertToWChar(in_source.GetBuffer(), in_source.GetLength(), io_target.GetBuffer(), room,
-                                              metadata.GetEncoding(), listener);
+        BinaryTypesConversion::ConvertToWChar(in_source.GetBuffer(), in_source.GetLength(),
+                                              io_target.GetBuffer(), room, metadata.GetEncoding(), listener);
     }
     else
     {
         BinaryTypesConversion::ConvertToChar(in_source.GetBuffer(), in_source.GetLength(),
                                              static_cast<char*>(io_target.GetBuffer()), room, listener);
     }
-    const std::int64_t kept = listener.HasResult() ? std::max<std::int64_t>(io_target.GetLength() / unit - 1, 0) / 2 * 2
-                                                   : length / unit;
+    const std::int64_t kept = listener.HasResult()
+                                  ? std::max<std::int64_t>(io_target.GetLength() / unit - 1, 0) / 2 * 2
+                                  : length / unit;
     io_target.SetLength(static_cast<std::uint32_t>(kept * unit));
     return listener.TakeResult();
 }
@@ -313,7 +316,8 @@ AutoPtr<ConversionResult> ConvertGuidToText(SqlData& in_source, SqlData& io_targ
     }
     else
     {
-        GuidTypesConversion::ConvertGuidToSqlChar(guid, static_cast<char*>(io_target.GetBuffer()), room, listener);
+        GuidTypesConversion::ConvertGuidToSqlChar(guid, static_cast<char*>(io_target.GetBuffer()), room,
+                                                  listener);
     }
     return listener.TakeResult();
 }
@@ -364,7 +368,8 @@ AutoPtr<ConversionResult> GuidToCharCvt<P>::Convert(SqlData& in_source, SqlData&
 
 void InstantiateSqlToSqlDateTimeConverters()
 {
-#define SQLTOSQL_BLOCK(selector, sources, targets) ORLEK_SQLTOSQL_INSTANTIATE(SSU_DATETIME, selector, sources, targets)
+#define SQLTOSQL_BLOCK(selector, sources, targets) \
+    ORLEK_SQLTOSQL_INSTANTIATE(SSU_DATETIME, selector, sources, targets)
 #include "Conversion/SqlToSql/SqlToSqlCells.def"
 }
 

@@ -153,7 +153,8 @@ void WriteInteger(SqlValueKind in_kind, const IntegerValue& in_value, void* out_
     }
 }
 
-bool FitsInteger(SqlValueKind in_kind, const IntegerValue& in_value, TypeConversionOverflowSpecifier& out_direction)
+bool FitsInteger(SqlValueKind in_kind, const IntegerValue& in_value,
+                 TypeConversionOverflowSpecifier& out_direction)
 {
     if (in_value.m_isNegative)
     {
@@ -196,8 +197,8 @@ bool WriteTextTarget(const char* in_text, std::int64_t in_count, SqlData& io_tar
         return true;
     }
     const SqlTypeMetadata* metadata = io_target.GetMetadata();
-    return WriteAsciiText(in_text, in_count, io_target.GetBuffer(), io_target.GetLength(), metadata->IsWideType(),
-                          metadata->GetEncoding());
+    return WriteAsciiText(in_text, in_count, io_target.GetBuffer(), io_target.GetLength(),
+                          metadata->IsWideType(), metadata->GetEncoding());
 }
 
 }  // namespace Support

@@ -1,5 +1,5 @@
-// What every SQL-to-SQL converter shares: the value kinds its thin template passes to its rule, the NULL frame and
-// the text target.
+// What every SQL-to-SQL converter shares: the value kinds its thin template passes to its rule, the NULL
+// frame and the text target.
 #pragma once
 
 #include "Conversion/SqlToSql/SqlToSqlTypes.h"
@@ -51,11 +51,11 @@ struct SqlValueKindOf
     // Every interval record is a plain record of unsigned fields and a sign.
     static const SqlValueKind Value = SVK_INTERVAL;
 };
-#define ORLEK_SQL_VALUE_KIND(valueType, kind)       \
-    template <>                                     \
-    struct SqlValueKindOf<valueType>                \
-    {                                               \
-        static const SqlValueKind Value = kind;     \
+#define ORLEK_SQL_VALUE_KIND(valueType, kind)   \
+    template <>                                 \
+    struct SqlValueKindOf<valueType>            \
+    {                                           \
+        static const SqlValueKind Value = kind; \
     };
 ORLEK_SQL_VALUE_KIND(signed char, SVK_INT8)
 ORLEK_SQL_VALUE_KIND(unsigned char, SVK_UINT8)
@@ -112,7 +112,8 @@ std::uint64_t GetIntegerHighest(SqlValueKind in_kind);
 // Stores the value reduced to the kind's width (two's complement).
 void WriteInteger(SqlValueKind in_kind, const IntegerValue& in_value, void* out_value);
 // Whether the kind's range holds the value; when not, the direction it left.
-bool FitsInteger(SqlValueKind in_kind, const IntegerValue& in_value, TypeConversionOverflowSpecifier& out_direction);
+bool FitsInteger(SqlValueKind in_kind, const IntegerValue& in_value,
+                 TypeConversionOverflowSpecifier& out_direction);
 
 // Step 1 of every frame: a NULL source makes the target NULL and ends the
 // conversion (false); otherwise the target's null flag is cleared.

@@ -45,11 +45,13 @@ SourceInterval ReadSource(const SqlData& in_source)
 // The text of a valid interval whose fields fit the source's precisions; a
 // fraction wider than its precision has no text and is thrown, as the
 // number formatter does for any field too wide for its place.
-std::string BuildText(const SourceInterval& in_interval, std::uint64_t in_leadingPrecision, std::int16_t in_precision)
+std::string BuildText(const SourceInterval& in_interval, std::uint64_t in_leadingPrecision,
+                      std::int16_t in_precision)
 {
     const std::int16_t precision = in_interval.m_shape.HasSeconds() ? in_precision : 0;
     if (in_interval.m_shape.HasSeconds() && 0 != in_interval.m_fields.m_fraction &&
-        GetFieldDigits(in_interval.m_fields.m_fraction) > static_cast<std::uint64_t>(precision < 0 ? 0 : precision))
+        GetFieldDigits(in_interval.m_fields.m_fraction) >
+            static_cast<std::uint64_t>(precision < 0 ? 0 : precision))
     {
         ORLEK_THROW(NumberConversionInvalidDataException(MSG_KEY("NumToStrConvFailed")));
     }
@@ -58,8 +60,8 @@ std::string BuildText(const SourceInterval& in_interval, std::uint64_t in_leadin
     WriteCInterval(cType, in_interval.m_fields, &structure);
     std::string text;
     NullConversionListener ignored;
-    CIntervalTypesConversion::ConvertCIntervalToAnsiCharArray(cType, structure, in_leadingPrecision, precision, text,
-                                                              ignored);
+    CIntervalTypesConversion::ConvertCIntervalToAnsiCharArray(cType, structure, in_leadingPrecision,
+                                                              precision, text, ignored);
     return text;
 }
 
@@ -123,7 +125,8 @@ AutoPtr<ConversionResult> ConvertToExact(const SourceInterval& in_interval, std:
     {
         return INTERVAL_FIELD_OVERFLOW_CONV_RESULT(TCO_INVALID);
     }
-    if (static_cast<std::int64_t>(GetFieldDigits(leading)) > metadata.GetPrecision() - (hasSeconds ? scale : metadata.GetScale()))
+    if (static_cast<std::int64_t>(GetFieldDigits(leading)) >
+        metadata.GetPrecision() - (hasSeconds ? scale : metadata.GetScale()))
     {
         return NUMERIC_OUT_OF_RANGE_CONV_RESULT(OverflowBySign(fields.m_isNegative));
     }
@@ -132,7 +135,8 @@ AutoPtr<ConversionResult> ConvertToExact(const SourceInterval& in_interval, std:
     if (hasSeconds && scale > 0)
     {
         std::string fraction = std::to_string(fields.m_fraction);
-        const std::size_t sourceDigits = in_sourcePrecision < 0 ? 0 : static_cast<std::size_t>(in_sourcePrecision);
+        const std::size_t sourceDigits =
+            in_sourcePrecision < 0 ? 0 : static_cast<std::size_t>(in_sourcePrecision);
         fraction.insert(0, sourceDigits > fraction.size() ? sourceDigits - fraction.size() : 0, '0');
         fraction.resize(sourceDigits, '0');
         if (fraction.size() > static_cast<std::size_t>(scale) &&
@@ -147,7 +151,8 @@ AutoPtr<ConversionResult> ConvertToExact(const SourceInterval& in_interval, std:
     {
         result = FRACTIONAL_TRUNCATION_CONV_RESULT(CutBySign(fields.m_isNegative));
     }
-    *static_cast<TDWExactNumericType*>(io_target.GetBuffer()) = TDWExactNumericType(text.data(), text.size(), true);
+    *static_cast<TDWExactNumericType*>(io_target.GetBuffer()) =
+        TDWExactNumericType(text.data(), text.size(), true);
     return result;
 }
 
@@ -184,11 +189,11 @@ AutoPtr<ConversionResult> ConvertInterval(SqlValueKind in_kind, SqlData& in_sour
 
 }  // namespace
 
-#define ORLEK_INTERVAL_OUT_BODY(name)                                                      \
-    template <typename X>                                                                  \
-    AutoPtr<ConversionResult> name<X>::Convert(SqlData& in_source, SqlData& io_target)     \
-    {                                                                                      \
-        return ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target);            \
+#define ORLEK_INTERVAL_OUT_BODY(name)                                                  \
+    template <typename X>                                                              \
+    AutoPtr<ConversionResult> name<X>::Convert(SqlData& in_source, SqlData& io_target) \
+    {                                                                                  \
+        return ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target);        \
     }
 ORLEK_INTERVAL_OUT_BODY(STSIntervalSingleFieldCvt)
 ORLEK_INTERVAL_OUT_BODY(STSIntervalSecondCvt)

@@ -1,5 +1,5 @@
-// SQL intervals into the interval types of their family: the fields re-expressed, the leading precision checked
-// and the fraction rescaled.
+// SQL intervals into the interval types of their family: the fields re-expressed, the leading precision
+// checked and the fraction rescaled.
 #include "Conversion/SqlToSql/SqlToSqlIntervalRules.h"
 
 #include "Conversion/Common/IntervalFields.h"
@@ -24,7 +24,8 @@ IntervalField Parent(int in_field)
 
 // The target's leading field, exact in 64 bits: every source field down to
 // it folded in, or a finer source leading field divided down to it.
-std::uint64_t LeadingValue(const IntervalShape& in_source, const IntervalFields& in_value, IntervalField in_leading)
+std::uint64_t LeadingValue(const IntervalShape& in_source, const IntervalFields& in_value,
+                           IntervalField in_leading)
 {
     const std::uint64_t unit = GetFieldUnit(in_leading);
     if (in_source.m_first > in_leading)
@@ -66,9 +67,9 @@ bool DropsPart(const IntervalShape& in_source, const IntervalShape& in_target, c
     {
         return true;
     }
-    return in_source.m_first > in_target.m_last &&
-           0 != in_value.m_field[in_source.m_first] * GetFieldUnit(in_source.m_first) %
-                    GetFieldUnit(in_target.m_last);
+    return in_source.m_first > in_target.m_last && 0 != in_value.m_field[in_source.m_first] *
+                                                            GetFieldUnit(in_source.m_first) %
+                                                            GetFieldUnit(in_target.m_last);
 }
 
 std::uint64_t PowerOfTen(int in_exponent)
@@ -91,7 +92,8 @@ AutoPtr<ConversionResult> RescaleFraction(std::uint64_t& io_fraction, std::int16
         const std::uint64_t divisor = PowerOfTen(in_sourcePrecision - in_targetPrecision);
         const bool isCut = 0 != io_fraction % divisor;
         io_fraction /= divisor;
-        return isCut ? FRACTIONAL_TRUNCATION_CONV_RESULT(CutBySign(in_isNegative)) : AutoPtr<ConversionResult>();
+        return isCut ? FRACTIONAL_TRUNCATION_CONV_RESULT(CutBySign(in_isNegative))
+                     : AutoPtr<ConversionResult>();
     }
     io_fraction *= PowerOfTen(in_targetPrecision - in_sourcePrecision);
     return AutoPtr<ConversionResult>();
@@ -147,11 +149,11 @@ AutoPtr<ConversionResult> ConvertIntervalToInterval(TDWType in_sourceType, TDWTy
 
 }  // namespace
 
-#define ORLEK_INTERVAL_BODY(name, sourceType)                                              \
-    template <TDWType t>                                                                   \
-    AutoPtr<ConversionResult> name<t>::Convert(SqlData& in_source, SqlData& io_target)     \
-    {                                                                                      \
-        return ConvertIntervalToInterval(sourceType, t, in_source, io_target);             \
+#define ORLEK_INTERVAL_BODY(name, sourceType)                                          \
+    template <TDWType t>                                                               \
+    AutoPtr<ConversionResult> name<t>::Convert(SqlData& in_source, SqlData& io_target) \
+    {                                                                                  \
+        return ConvertIntervalToInterval(sourceType, t, in_source, io_target);         \
     }
 // clang-format off
 ORLEK_INTERVAL_BODY(STSIntervalDayToIntervalCvt,          TDW_SQL_INTERVAL_DAY)

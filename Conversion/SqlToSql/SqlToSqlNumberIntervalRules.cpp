@@ -75,8 +75,8 @@ AutoPtr<ConversionResult> ConvertExactToInterval(bool in_isSecond, SqlData& in_s
         return listener.TakeResult();
     }
     NumericTypesConversion::ConvertExactNumToSqlSecondInterval(
-        value, static_cast<TDWSecondInterval*>(io_target.GetBuffer()), length, metadata.GetLengthOrIntervalPrecision(),
-        metadata.GetPrecision(), listener);
+        value, static_cast<TDWSecondInterval*>(io_target.GetBuffer()), length,
+        metadata.GetLengthOrIntervalPrecision(), metadata.GetPrecision(), listener);
     if (!listener.HasResult() && value.GetScale() > metadata.GetPrecision())
     {
         return FRACTIONAL_TRUNCATION_CONV_RESULT(CutBySign(!value.IsPositive()));
@@ -84,8 +84,8 @@ AutoPtr<ConversionResult> ConvertExactToInterval(bool in_isSecond, SqlData& in_s
     return listener.TakeResult();
 }
 
-AutoPtr<ConversionResult> ConvertApproxToInterval(SqlValueKind in_sourceKind, bool in_isSecond, SqlData& in_source,
-                                                  SqlData& io_target)
+AutoPtr<ConversionResult> ConvertApproxToInterval(SqlValueKind in_sourceKind, bool in_isSecond,
+                                                  SqlData& in_source, SqlData& io_target)
 {
     if (!BeginIntervalTarget(in_isSecond, in_source, io_target))
     {
@@ -105,8 +105,8 @@ AutoPtr<ConversionResult> ConvertApproxToInterval(SqlValueKind in_sourceKind, bo
     const SqlTypeMetadata& metadata = *io_target.GetMetadata();
     SingleRowConversionListener listener;
     ApproxNumTypesConversion::ConvertCApproxNumToSqlSingleFieldInterval(
-        value, metadata.GetLengthOrIntervalPrecision(), metadata.GetPrecision(), in_isSecond, io_target.GetBuffer(),
-        listener);
+        value, metadata.GetLengthOrIntervalPrecision(), metadata.GetPrecision(), in_isSecond,
+        io_target.GetBuffer(), listener);
     return listener.TakeResult();
 }
 
@@ -138,9 +138,11 @@ AutoPtr<ConversionResult> NumToSecondIntervalCvt<S>::Convert(SqlData& in_source,
 }
 
 template <typename F, TDWType t>
-AutoPtr<ConversionResult> ApproxNumToSingleFieldIntervalCvt<F, t>::Convert(SqlData& in_source, SqlData& io_target)
+AutoPtr<ConversionResult> ApproxNumToSingleFieldIntervalCvt<F, t>::Convert(SqlData& in_source,
+                                                                           SqlData& io_target)
 {
-    return ConvertApproxToInterval(SqlValueKindOf<F>::Value, TDW_SQL_INTERVAL_SECOND == t, in_source, io_target);
+    return ConvertApproxToInterval(SqlValueKindOf<F>::Value, TDW_SQL_INTERVAL_SECOND == t, in_source,
+                                   io_target);
 }
 
 void InstantiateSqlToSqlNumberIntervalConverters()

@@ -126,7 +126,8 @@ AutoPtr<ConversionResult> ConvertApproxToInteger(SqlValueKind in_sourceKind, Sql
     return AutoPtr<ConversionResult>();
 }
 
-AutoPtr<ConversionResult> ConvertIntegerToBit(SqlValueKind in_sourceKind, SqlData& in_source, SqlData& io_target)
+AutoPtr<ConversionResult> ConvertIntegerToBit(SqlValueKind in_sourceKind, SqlData& in_source,
+                                              SqlData& io_target)
 {
     if (!BeginConversion(in_source, io_target))
     {
@@ -154,12 +155,13 @@ AutoPtr<ConversionResult> ConvertExactToBit(SqlData& in_source, SqlData& io_targ
     }
     io_target.SetConvertedLength(1);
     SingleRowConversionListener listener;
-    NumericTypesConversion::ConvertNumToBit(ExactIn(in_source), *static_cast<std::uint8_t*>(io_target.GetBuffer()),
-                                            listener);
+    NumericTypesConversion::ConvertNumToBit(ExactIn(in_source),
+                                            *static_cast<std::uint8_t*>(io_target.GetBuffer()), listener);
     return listener.TakeResult();
 }
 
-AutoPtr<ConversionResult> ConvertApproxToBit(SqlValueKind in_sourceKind, SqlData& in_source, SqlData& io_target)
+AutoPtr<ConversionResult> ConvertApproxToBit(SqlValueKind in_sourceKind, SqlData& in_source,
+                                             SqlData& io_target)
 {
     if (!BeginConversion(in_source, io_target))
     {
@@ -260,7 +262,8 @@ AutoPtr<ConversionResult> ConvertApproxToExact(double in_value, bool in_isFloat,
 {
     if (std::isnan(in_value) || std::isinf(in_value))
     {
-        return NUMERIC_OUT_OF_RANGE_CONV_RESULT(std::isnan(in_value) ? TCO_INVALID : OverflowBySign(in_value < 0));
+        return NUMERIC_OUT_OF_RANGE_CONV_RESULT(std::isnan(in_value) ? TCO_INVALID
+                                                                     : OverflowBySign(in_value < 0));
     }
     TDWExactNumericType& target = ExactIn(io_target);
     target = in_isFloat ? TDWExactNumericType(static_cast<float>(in_value)) : TDWExactNumericType(in_value);
@@ -286,8 +289,8 @@ AutoPtr<ConversionResult> ConvertToExact(SqlValueKind in_sourceKind, SqlData& in
     io_target.SetConvertedLength(sizeof(TDWExactNumericType));
     if (!IsIntegerKind(in_sourceKind))
     {
-        return ConvertApproxToExact(ReadApprox(in_sourceKind, in_source.GetBuffer()), SVK_FLOAT == in_sourceKind,
-                                    io_target);
+        return ConvertApproxToExact(ReadApprox(in_sourceKind, in_source.GetBuffer()),
+                                    SVK_FLOAT == in_sourceKind, io_target);
     }
     // Integers keep their value whatever the target's precision and scale.
     const IntegerValue value = ReadInteger(in_sourceKind, in_source.GetBuffer());
@@ -296,7 +299,8 @@ AutoPtr<ConversionResult> ConvertToExact(SqlValueKind in_sourceKind, SqlData& in
 }
 
 // The value as the target kind's getter reads it: integers cut toward zero.
-void ReadExactAs(const TDWExactNumericType& in_value, SqlValueKind in_kind, void* out_value, bool& out_overflow)
+void ReadExactAs(const TDWExactNumericType& in_value, SqlValueKind in_kind, void* out_value,
+                 bool& out_overflow)
 {
     switch (in_kind)
     {
@@ -353,7 +357,8 @@ void ReadExactAs(const TDWExactNumericType& in_value, SqlValueKind in_kind, void
     }
 }
 
-AutoPtr<ConversionResult> ConvertExactToNumber(SqlValueKind in_targetKind, SqlData& in_source, SqlData& io_target)
+AutoPtr<ConversionResult> ConvertExactToNumber(SqlValueKind in_targetKind, SqlData& in_source,
+                                               SqlData& io_target)
 {
     if (!BeginConversion(in_source, io_target))
     {
@@ -506,7 +511,8 @@ AutoPtr<ConversionResult> ExactNumToNumCvt<T>::Convert(SqlData& in_source, SqlDa
 
 void InstantiateSqlToSqlNumberConverters()
 {
-#define SQLTOSQL_BLOCK(selector, sources, targets) ORLEK_SQLTOSQL_INSTANTIATE(SSU_NUMBER, selector, sources, targets)
+#define SQLTOSQL_BLOCK(selector, sources, targets) \
+    ORLEK_SQLTOSQL_INSTANTIATE(SSU_NUMBER, selector, sources, targets)
 #include "Conversion/SqlToSql/SqlToSqlCells.def"
 }
 

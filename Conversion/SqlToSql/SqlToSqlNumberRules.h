@@ -42,8 +42,8 @@ public:
     // Fits the value to the target's scale (cut digits are 01S07 by sign) and,
     // unless the target is DECIMAL or at least as precise as in_precision,
     // to its precision (22003 by the source's sign).
-    static AutoPtr<ConversionResult> ConvertNumeric(const TDWExactNumericType& in_source, std::int16_t in_precision,
-                                                    TDWExactNumericType& io_target,
+    static AutoPtr<ConversionResult> ConvertNumeric(const TDWExactNumericType& in_source,
+                                                    std::int16_t in_precision, TDWExactNumericType& io_target,
                                                     const SqlTypeMetadata& in_targetMetadata);
 };
 

@@ -20,7 +20,8 @@ namespace Support
 namespace
 {
 
-AutoPtr<ConversionResult> ConvertIntegerToText(SqlValueKind in_sourceKind, SqlData& in_source, SqlData& io_target)
+AutoPtr<ConversionResult> ConvertIntegerToText(SqlValueKind in_sourceKind, SqlData& in_source,
+                                               SqlData& io_target)
 {
     if (!BeginConversion(in_source, io_target))
     {
@@ -107,8 +108,9 @@ AutoPtr<ConversionResult> ConvertExactToText(SqlData& in_source, SqlData& io_tar
     SingleRowConversionListener listener;
     if (metadata.IsWideType())
     {
-        NumericTypesConversion::ConvertExactNumericToWChar(&value, in_source.GetLength(), io_target.GetBuffer(),
-                                                           length, metadata.GetEncoding(), listener, false);
+        NumericTypesConversion::ConvertExactNumericToWChar(&value, in_source.GetLength(),
+                                                           io_target.GetBuffer(), length,
+                                                           metadata.GetEncoding(), listener, false);
     }
     else
     {
@@ -160,7 +162,8 @@ AutoPtr<ConversionResult> UNumToWCharCvt<S>::Convert(SqlData& in_source, SqlData
 template <typename F>
 AutoPtr<ConversionResult> ApproxNumToCharCvt<F>::Convert(SqlData& in_source, SqlData& io_target)
 {
-    return ConvertApproxCell(static_cast<const F*>(in_source.GetBuffer()), in_source.IsNull(), false, io_target);
+    return ConvertApproxCell(static_cast<const F*>(in_source.GetBuffer()), in_source.IsNull(), false,
+                             io_target);
 }
 
 template <typename F>
@@ -173,7 +176,8 @@ AutoPtr<ConversionResult> ApproxNumToCharCvt<F>::Convert(SqlCData& in_source, Sq
 template <typename F>
 AutoPtr<ConversionResult> ApproxNumToWCharCvt<F>::Convert(SqlData& in_source, SqlData& io_target)
 {
-    return ConvertApproxCell(static_cast<const F*>(in_source.GetBuffer()), in_source.IsNull(), false, io_target);
+    return ConvertApproxCell(static_cast<const F*>(in_source.GetBuffer()), in_source.IsNull(), false,
+                             io_target);
 }
 
 template <typename F>

@@ -1,5 +1,5 @@
-// SQL character values read into numbers, bits, dates, GUIDs and bytes, and text written by the other converters
-// read back.
+// SQL character values read into numbers, bits, dates, GUIDs and bytes, and text written by the other
+// converters read back.
 #include "SqlToSqlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -163,11 +163,8 @@ struct BinaryTextCase
 TEST(CharacterSourcesTest, HexadecimalTextIntoBytes)
 {
     const BinaryTextCase cases[] = {
-        {"0A1b", "\x0A\x1B", 2, ""},
-        {"0A1", "\x0A", 1, ""},
-        {"", "", 0, ""},
-        {"0x0A", "", 0, "22018"},
-        {"0G", "", 0, "22018"},
+        {"0A1b", "\x0A\x1B", 2, ""}, {"0A1", "\x0A", 1, ""}, {"", "", 0, ""},
+        {"0x0A", "", 0, "22018"},    {"0G", "", 0, "22018"},
     };
     for (const BinaryTextCase& c : cases)
     {

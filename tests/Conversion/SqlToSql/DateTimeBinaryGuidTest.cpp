@@ -12,7 +12,8 @@ using namespace SqlToSqlTest;
 namespace
 {
 
-TDWTime Time(std::uint16_t in_hour, std::uint16_t in_minute, std::uint16_t in_second, std::uint32_t in_fraction)
+TDWTime Time(std::uint16_t in_hour, std::uint16_t in_minute, std::uint16_t in_second,
+             std::uint32_t in_fraction)
 {
     TDWTime time;
     time.Hour = in_hour;
@@ -80,10 +81,8 @@ struct TimeCase
 TEST(DateTimeBinaryGuidTest, TimesShowTheSourcePrecision)
 {
     const TimeCase cases[] = {
-        {3, false, 120000000, "07:08:09.120", ""},
-        {1, false, 120000000, "07:08:09.1", "01004"},
-        {0, false, 120000000, "07:08:09", ""},
-        {3, false, 0, "07:08:09", ""},
+        {3, false, 120000000, "07:08:09.120", ""}, {1, false, 120000000, "07:08:09.1", "01004"},
+        {0, false, 120000000, "07:08:09", ""},     {3, false, 0, "07:08:09", ""},
         {3, true, 0, "07:08:09.000", ""},
     };
     for (const TimeCase& c : cases)

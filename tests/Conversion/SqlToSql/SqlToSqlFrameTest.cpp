@@ -1,4 +1,5 @@
-// The frame every SQL-to-SQL converter follows: NULL in, NULL out; the always-failing cells; the character builder.
+// The frame every SQL-to-SQL converter follows: NULL in, NULL out; the always-failing cells; the character
+// builder.
 #include "SqlToSqlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,8 @@ TEST(SqlToSqlFrameTest, NullSourceGivesNullTargetInEveryCell)
             else if (IsMultiFieldInterval(source) && IsExactOrInteger(target))
             {
                 EXPECT_EQ("07006", Outcome(result));
-                EXPECT_EQ("InvalidMultiFieldIntervalConversion", result->GetMessageKey().GetAsAnsiString(ENC_UTF8));
+                EXPECT_EQ("InvalidMultiFieldIntervalConversion",
+                          result->GetMessageKey().GetAsAnsiString(ENC_UTF8));
                 EXPECT_FALSE(to->IsNull());
             }
             else

@@ -53,7 +53,8 @@ TEST(SqlToSqlTableCensusTest, HoldsEveryCellOfEachSourceBlockAndNothingElse)
         {
             if (nullptr != Table()[row][column])
             {
-                EXPECT_TRUE(IsInRange(TDW_SQL_CHAR, row, TDW_SQL_GUID) && IsInRange(TDW_SQL_CHAR, column, TDW_SQL_GUID))
+                EXPECT_TRUE(IsInRange(TDW_SQL_CHAR, row, TDW_SQL_GUID) &&
+                            IsInRange(TDW_SQL_CHAR, column, TDW_SQL_GUID))
                     << row << " " << column;
             }
         }
@@ -63,10 +64,14 @@ TEST(SqlToSqlTableCensusTest, HoldsEveryCellOfEachSourceBlockAndNothingElse)
 TEST(SqlToSqlTableCensusTest, NamedCellsAreEmptyOrFilled)
 {
     const TDWType empty[][2] = {
-        {TDW_SQL_TYPE_DATE, TDW_SQL_TYPE_TIME},       {TDW_SQL_TYPE_TIME, TDW_SQL_TYPE_DATE},
-        {TDW_SQL_GUID, TDW_SQL_BINARY},               {TDW_SQL_BINARY, TDW_SQL_GUID},
-        {TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_MONTH}, {TDW_SQL_INTERVAL_YEAR, TDW_SQL_REAL},
-        {TDW_SQL_BIT, TDW_SQL_TYPE_DATE},             {TDW_SQL_INTERVAL_SECOND, TDW_SQL_BIT},
+        {TDW_SQL_TYPE_DATE, TDW_SQL_TYPE_TIME},
+        {TDW_SQL_TYPE_TIME, TDW_SQL_TYPE_DATE},
+        {TDW_SQL_GUID, TDW_SQL_BINARY},
+        {TDW_SQL_BINARY, TDW_SQL_GUID},
+        {TDW_SQL_INTERVAL_DAY, TDW_SQL_INTERVAL_MONTH},
+        {TDW_SQL_INTERVAL_YEAR, TDW_SQL_REAL},
+        {TDW_SQL_BIT, TDW_SQL_TYPE_DATE},
+        {TDW_SQL_INTERVAL_SECOND, TDW_SQL_BIT},
     };
     for (const auto& cell : empty)
     {
@@ -152,7 +157,7 @@ TEST(SqlToSqlTableCensusTest, IntegerCellsFollowTheTypesRanges)
             const bool isSame = &source == &target;
             const bool isTopOut = source.highest > target.highest;
             const bool isBottomOut = source.lowest < target.lowest;
-            const char* expected = isSame                        ? "16IdentFixedLenCvt"
+            const char* expected = isSame                      ? "16IdentFixedLenCvt"
                                    : !isTopOut && !isBottomOut ? "11NumToNumCvt"
                                    : !isBottomOut              ? "14NumToNumMaxCvt"
                                    : !isTopOut                 ? "14NumToNumMinCvt"

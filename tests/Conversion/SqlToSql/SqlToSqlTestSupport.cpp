@@ -1,4 +1,5 @@
-// SQL cells for the SQL-to-SQL tests: real metadata and values, the table filled locally, and a cell that cannot grow.
+// SQL cells for the SQL-to-SQL tests: real metadata and values, the table filled locally, and a cell that
+// cannot grow.
 #include "SqlToSqlTestSupport.h"
 
 #include "Conversion/Common/NumericTypesConversion.h"
@@ -17,7 +18,8 @@ namespace SqlToSqlTest
 namespace
 {
 
-const bool s_environment = [] {
+const bool s_environment = []
+{
     ::testing::AddGlobalTestEnvironment(new Fake::ConversionEnvironment());
     return true;
 }();
@@ -51,7 +53,8 @@ bool IsWideSqlType(std::int16_t in_sqlType)
 const SqlToSqlBuilderTable& Table()
 {
     static SqlToSqlBuilderTable s_table = {};
-    static const bool s_filled = [] {
+    static const bool s_filled = []
+    {
         InitializeSqlToSqlConverterTable(s_table);
         return true;
     }();
@@ -168,7 +171,8 @@ std::string Cell::Text()
     {
         return bytes;
     }
-    const orlek_wstring text(bytes.data(), static_cast<std::int32_t>(bytes.size()), m_metadata->GetEncoding());
+    const orlek_wstring text(bytes.data(), static_cast<std::int32_t>(bytes.size()),
+                             m_metadata->GetEncoding());
     return text.GetAsAnsiString(ENC_UTF8);
 }
 
@@ -177,8 +181,8 @@ std::string Cell::ExactText()
     char text[200];
     std::int64_t length = sizeof(text);
     Fake::RecordingConversionListener ignored;
-    NumericTypesConversion::FormatExactNumeric(*static_cast<const TDWExactNumericType*>(m_data->GetBuffer()), text,
-                                               length, ignored, false);
+    NumericTypesConversion::FormatExactNumeric(*static_cast<const TDWExactNumericType*>(m_data->GetBuffer()),
+                                               text, length, ignored, false);
     return std::string(text, static_cast<std::size_t>(length));
 }
 

@@ -1,4 +1,5 @@
-// SQL cells for the SQL-to-SQL tests: real metadata and values, the table filled locally, and a cell that cannot grow.
+// SQL cells for the SQL-to-SQL tests: real metadata and values, the table filled locally, and a cell that
+// cannot grow.
 #pragma once
 
 #include "fakes/Conversion/ConversionTestEnvironment.h"
