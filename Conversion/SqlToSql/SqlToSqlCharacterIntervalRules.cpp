@@ -6,9 +6,8 @@
 #include "Conversion/Common/IntervalFields.h"
 #include "Conversion/Common/IntervalStructFields.h"
 #include "Conversion/Common/ResultDirections.h"
-#include "Conversion/Common/TextScanning.h"
 #include "Conversion/SqlToSql/SqlToSqlCells.h"
-#include "Support/EncodingInfo.h"
+#include "Conversion/SqlToSql/SqlToSqlSourceText.h"
 #include "Support/SqlData.h"
 #include "Support/SqlTypeMetadata.h"
 
@@ -230,30 +229,16 @@ AutoPtr<ConversionResult> ConvertToInterval(TDWType in_type, SqlData& in_source,
     }
     io_target.SetConvertedLength(GetSqlIntervalRecordSize(in_type));
     const SqlTypeMetadata& metadata = *in_source.GetMetadata();
-    const char* text = static_cast<const char*>(in_source.GetBuffer());
-    if (!metadata.IsWideType())
-    {
-        return ConvertText(in_type, text, in_source.GetLength(), io_target);
-    }
-    if (in_source.GetLength() < EncodingInfo::GetNumBytesInCodeUnit(metadata.GetEncoding()))
-    {
-        return ConvertText(in_type, "", 0, io_target);
-    }
-    const NarrowedText narrow(text, in_source.GetLength(), metadata.GetEncoding());
-    if (!narrow.IsValid())
-    {
-        return INVALID_CHAR_VAL_FOR_CAST();
-    }
-    return ConvertText(in_type, narrow.GetText(), static_cast<std::size_t>(narrow.GetLength()), io_target);
+    return WithSourceText(
+        in_source.GetBuffer(), in_source.GetLength(), metadata.IsWideType(), metadata.GetEncoding(),
+        [&](const char* in_text, std::int64_t in_length)
+        { return ConvertText(in_type, in_text, static_cast<std::size_t>(in_length), io_target); });
 }
 
 }  // namespace
 
-template <typename P, TDWType t>
-AutoPtr<ConversionResult> CharToIntervalCvt<P, t>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertToInterval(t, in_source, io_target);
-}
+ORLEK_SQLTOSQL_BODY((typename P, TDWType t), CharToIntervalCvt, (P, t),
+                    ConvertToInterval(t, in_source, io_target))
 
 void InstantiateSqlToSqlCharacterIntervalConverters()
 {

@@ -4,8 +4,8 @@
 
 #include "Conversion/Common/SingleRowConversionListener.h"
 #include "Conversion/Common/StringTypesConversion.h"
-#include "Conversion/Common/TextScanning.h"
 #include "Conversion/SqlToSql/SqlToSqlCells.h"
+#include "Conversion/SqlToSql/SqlToSqlSourceText.h"
 #include "Support/EncodingInfo.h"
 #include "Support/SqlCData.h"
 #include "Support/SqlCTypeMetadata.h"
@@ -37,28 +37,6 @@ enum TextTarget
     TT_GUID,
     TT_BINARY
 };
-
-// Runs in_parse on the source text; wide text is narrowed to one byte a code
-// unit first, and a unit above 0xFF is an invalid character value.
-template <typename Parse>
-AutoPtr<ConversionResult> WithSourceText(const void* in_text, std::int64_t in_length, bool in_isWide,
-                                         EncodingType in_encoding, Parse in_parse)
-{
-    if (!in_isWide)
-    {
-        return in_parse(static_cast<const char*>(in_text), in_length);
-    }
-    if (in_length < EncodingInfo::GetNumBytesInCodeUnit(in_encoding))
-    {
-        return in_parse("", 0);
-    }
-    const NarrowedText narrow(in_text, in_length, in_encoding);
-    if (!narrow.IsValid())
-    {
-        return INVALID_CHAR_VAL_FOR_CAST();
-    }
-    return in_parse(narrow.GetText(), narrow.GetLength());
-}
 
 void ParseInteger(SqlValueKind in_kind, const char* in_text, std::int64_t in_length, void* out_value,
                   IConversionListener& io_listener)
@@ -157,13 +135,11 @@ AutoPtr<ConversionResult> ParseGuid(const char* in_text, std::int64_t in_length,
     SingleRowConversionListener listener;
     std::int64_t length = sizeof(TDWGuid);
     StringTypesConversion::ConvertCharToSqlGuid(in_text, in_length, out_guid, length, listener);
-    AutoPtr<ConversionResult> result = listener.TakeResult();
-    if (!in_isApplicationText && !result.IsNull() &&
-        CONV_INVALID_CHAR_VAL_FOR_CAST == result->GetConversionState())
+    if (!listener.HasResult())
     {
-        return NUMERIC_OUT_OF_RANGE_CONV_RESULT(TCO_INVALID);
+        return AutoPtr<ConversionResult>();
     }
-    return result;
+    return in_isApplicationText ? INVALID_CHAR_VAL_FOR_CAST() : NUMERIC_OUT_OF_RANGE_CONV_RESULT(TCO_INVALID);
 }
 
 std::uint32_t GetFixedSize(TextTarget in_target, SqlValueKind in_kind)
@@ -261,12 +237,10 @@ AutoPtr<ConversionResult> ConvertText(TextTarget in_target, SqlValueKind in_kind
 AutoPtr<ConversionResult> ConvertApplicationTextToGuid(bool in_isWide, SqlCData& in_source,
                                                        SqlData& io_target)
 {
-    if (in_source.IsNull())
+    if (!BeginConversion(in_source, io_target))
     {
-        io_target.SetNull(true);
         return AutoPtr<ConversionResult>();
     }
-    io_target.SetNull(false);
     io_target.SetConvertedLength(sizeof(TDWGuid));
     TDWGuid* guid = static_cast<TDWGuid*>(io_target.GetBuffer());
     return WithSourceText(in_source.GetBuffer() + in_source.GetOffset(), in_source.GetDataLength(), in_isWide,
@@ -327,17 +301,8 @@ AutoPtr<ConversionResult> IdentVarLenCvt::Convert(SqlData& in_source, SqlData& i
     return CopyBytes(in_source, io_target);
 }
 
-template <typename P>
-AutoPtr<ConversionResult> CharToCharCvt<P>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return Transcode(in_source, io_target, m_converter);
-}
-
-template <typename P>
-AutoPtr<ConversionResult> WCharToWCharCvt<P>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return Transcode(in_source, io_target, m_converter);
-}
+ORLEK_SQLTOSQL_BODY((typename P), CharToCharCvt, (P), Transcode(in_source, io_target, m_converter))
+ORLEK_SQLTOSQL_BODY((typename P), WCharToWCharCvt, (P), Transcode(in_source, io_target, m_converter))
 
 template class CharToCharCvt<unsigned char*>;
 template class WCharToWCharCvt<wchar_t*>;
@@ -356,71 +321,24 @@ AutoPtr<ISqlToSqlConverter> SqlToSqlIdentCharCvtBuilder(const SqlTypeMetadata& i
     return AutoPtr<ISqlToSqlConverter>(new CharToCharCvt<unsigned char*>());
 }
 
-template <typename T>
-AutoPtr<ConversionResult> CharToNumCvt<T>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertText(TT_INTEGER, SqlValueKindOf<T>::Value, in_source, io_target);
-}
-
-template <typename T>
-AutoPtr<ConversionResult> WCharToNumCvt<T>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertText(TT_INTEGER, SqlValueKindOf<T>::Value, in_source, io_target);
-}
-
-template <typename F>
-AutoPtr<ConversionResult> CharToApproxNumCvt<F>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertText(TT_APPROX, SqlValueKindOf<F>::Value, in_source, io_target);
-}
-
-template <typename F>
-AutoPtr<ConversionResult> WCharToApproxNumCvt<F>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertText(TT_APPROX, SqlValueKindOf<F>::Value, in_source, io_target);
-}
-
-template <typename P>
-AutoPtr<ConversionResult> CharToBitCvt<P>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertText(TT_BIT, SVK_UINT8, in_source, io_target);
-}
-
-template <typename P>
-AutoPtr<ConversionResult> VarLenToBinCvt<P>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertText(TT_BINARY, SVK_BINARY, in_source, io_target);
-}
-
-template <typename P>
-AutoPtr<ConversionResult> CharToExactNumCvt<P>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertText(TT_EXACT, SVK_EXACT, in_source, io_target);
-}
-
-template <typename P>
-AutoPtr<ConversionResult> CharToDateCvt<P>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertText(TT_DATE, SVK_DATE, in_source, io_target);
-}
-
-template <typename P>
-AutoPtr<ConversionResult> CharToTimeCvt<P>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertText(TT_TIME, SVK_TIME, in_source, io_target);
-}
-
-template <typename P>
-AutoPtr<ConversionResult> CharToTimestampCvt<P>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertText(TT_TIMESTAMP, SVK_TIMESTAMP, in_source, io_target);
-}
-
-template <typename P>
-AutoPtr<ConversionResult> CharToGuidCvt<P>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertText(TT_GUID, SVK_GUID, in_source, io_target);
-}
+ORLEK_SQLTOSQL_BODY((typename T), CharToNumCvt, (T),
+                    ConvertText(TT_INTEGER, SqlValueKindOf<T>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename T), WCharToNumCvt, (T),
+                    ConvertText(TT_INTEGER, SqlValueKindOf<T>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename F), CharToApproxNumCvt, (F),
+                    ConvertText(TT_APPROX, SqlValueKindOf<F>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename F), WCharToApproxNumCvt, (F),
+                    ConvertText(TT_APPROX, SqlValueKindOf<F>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename P), CharToBitCvt, (P), ConvertText(TT_BIT, SVK_UINT8, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename P), VarLenToBinCvt, (P),
+                    ConvertText(TT_BINARY, SVK_BINARY, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename P), CharToExactNumCvt, (P),
+                    ConvertText(TT_EXACT, SVK_EXACT, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename P), CharToDateCvt, (P), ConvertText(TT_DATE, SVK_DATE, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename P), CharToTimeCvt, (P), ConvertText(TT_TIME, SVK_TIME, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename P), CharToTimestampCvt, (P),
+                    ConvertText(TT_TIMESTAMP, SVK_TIMESTAMP, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename P), CharToGuidCvt, (P), ConvertText(TT_GUID, SVK_GUID, in_source, io_target))
 
 template <typename P>
 AutoPtr<ConversionResult> CharToGuidCvt<P>::Convert(SqlCData& in_source, SqlData& io_target)

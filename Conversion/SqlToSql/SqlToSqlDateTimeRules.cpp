@@ -324,47 +324,17 @@ AutoPtr<ConversionResult> ConvertGuidToText(SqlData& in_source, SqlData& io_targ
 
 }  // namespace
 
-template <typename X>
-AutoPtr<ConversionResult> DateCvt<X>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertDateTime(SVK_DATE, SqlValueKindOf<X>::Value, in_source, io_target);
-}
-
-template <typename X>
-AutoPtr<ConversionResult> TimeCvt<X>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertDateTime(SVK_TIME, SqlValueKindOf<X>::Value, in_source, io_target);
-}
-
-template <typename X>
-AutoPtr<ConversionResult> TimestampCvt<X>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertDateTime(SVK_TIMESTAMP, SqlValueKindOf<X>::Value, in_source, io_target);
-}
-
-template <typename V>
-AutoPtr<ConversionResult> IdentFixedLenCvt<V>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return CopyFixed(sizeof(V), in_source, io_target);
-}
-
-template <typename V>
-AutoPtr<ConversionResult> FixedToBinaryCvt<V>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertFixedToBinary(SqlValueKindOf<V>::Value, sizeof(V), in_source, io_target);
-}
-
-template <typename P>
-AutoPtr<ConversionResult> BinaryCvt<P>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertBinaryToText(in_source, io_target);
-}
-
-template <typename P>
-AutoPtr<ConversionResult> GuidToCharCvt<P>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertGuidToText(in_source, io_target);
-}
+ORLEK_SQLTOSQL_BODY((typename X), DateCvt, (X),
+                    ConvertDateTime(SVK_DATE, SqlValueKindOf<X>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename X), TimeCvt, (X),
+                    ConvertDateTime(SVK_TIME, SqlValueKindOf<X>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename X), TimestampCvt, (X),
+                    ConvertDateTime(SVK_TIMESTAMP, SqlValueKindOf<X>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename V), IdentFixedLenCvt, (V), CopyFixed(sizeof(V), in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename V), FixedToBinaryCvt, (V),
+                    ConvertFixedToBinary(SqlValueKindOf<V>::Value, sizeof(V), in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename P), BinaryCvt, (P), ConvertBinaryToText(in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename P), GuidToCharCvt, (P), ConvertGuidToText(in_source, io_target))
 
 void InstantiateSqlToSqlDateTimeConverters()
 {

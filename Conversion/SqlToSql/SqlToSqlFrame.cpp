@@ -7,38 +7,11 @@
 #include "Support/SqlTypeMetadata.h"
 
 #include <cstring>
-#include <limits>
 
 namespace Orlek
 {
 namespace Support
 {
-
-namespace
-{
-
-template <typename T>
-IntegerValue ReadAs(const void* in_value)
-{
-    T value;
-    std::memcpy(&value, in_value, sizeof(T));
-    if (value < 0)
-    {
-        // Through the unsigned twin, so the most negative value has a magnitude too.
-        return IntegerValue{true, 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))};
-    }
-    return IntegerValue{false, static_cast<std::uint64_t>(value)};
-}
-
-template <typename T>
-void WriteAs(const IntegerValue& in_value, void* out_value)
-{
-    const std::uint64_t bits = in_value.m_isNegative ? 0 - in_value.m_magnitude : in_value.m_magnitude;
-    const T value = static_cast<T>(bits);
-    std::memcpy(out_value, &value, sizeof(T));
-}
-
-}  // namespace
 
 bool IsIntegerKind(SqlValueKind in_kind)
 {
@@ -53,127 +26,41 @@ bool IsSignedKind(SqlValueKind in_kind)
 
 std::uint32_t GetNumberWidth(SqlValueKind in_kind)
 {
-    switch (in_kind)
+    if (IsIntegerKind(in_kind))
     {
-        case SVK_INT8:
-        case SVK_UINT8:
-            return 1;
-        case SVK_INT16:
-        case SVK_UINT16:
-            return 2;
-        case SVK_INT32:
-        case SVK_UINT32:
-        case SVK_FLOAT:
-            return 4;
-        case SVK_EXACT:
-            return sizeof(TDWExactNumericType);
-        default:
-            return 8;
+        return static_cast<std::uint32_t>(GetSqlIntegerWidth(GetIntegerSqlType(in_kind)));
     }
+    if (SVK_EXACT == in_kind)
+    {
+        return sizeof(TDWExactNumericType);
+    }
+    return SVK_FLOAT == in_kind ? sizeof(float) : sizeof(double);
 }
 
-IntegerValue ReadInteger(SqlValueKind in_kind, const void* in_value)
+TDWType GetIntegerSqlType(SqlValueKind in_kind)
 {
-    switch (in_kind)
-    {
-        case SVK_INT8:
-            return ReadAs<std::int8_t>(in_value);
-        case SVK_UINT8:
-            return ReadAs<std::uint8_t>(in_value);
-        case SVK_INT16:
-            return ReadAs<std::int16_t>(in_value);
-        case SVK_UINT16:
-            return ReadAs<std::uint16_t>(in_value);
-        case SVK_INT32:
-            return ReadAs<std::int32_t>(in_value);
-        case SVK_UINT32:
-            return ReadAs<std::uint32_t>(in_value);
-        case SVK_INT64:
-            return ReadAs<std::int64_t>(in_value);
-        default:
-            return ReadAs<std::uint64_t>(in_value);
-    }
+    static const TDWType s_types[] = {TDW_SQL_STINYINT,  TDW_SQL_UTINYINT, TDW_SQL_SSMALLINT,
+                                      TDW_SQL_USMALLINT, TDW_SQL_SINTEGER, TDW_SQL_UINTEGER,
+                                      TDW_SQL_SBIGINT,   TDW_SQL_UBIGINT};
+    return s_types[in_kind];
 }
 
-std::int64_t GetIntegerLowest(SqlValueKind in_kind)
+SignedMagnitude ReadInteger(SqlValueKind in_kind, const void* in_value)
 {
-    switch (in_kind)
-    {
-        case SVK_INT8:
-            return std::numeric_limits<std::int8_t>::lowest();
-        case SVK_INT16:
-            return std::numeric_limits<std::int16_t>::lowest();
-        case SVK_INT32:
-            return std::numeric_limits<std::int32_t>::lowest();
-        case SVK_INT64:
-            return std::numeric_limits<std::int64_t>::lowest();
-        default:
-            return 0;
-    }
+    return ReadSqlInteger(GetIntegerSqlType(in_kind), in_value);
 }
 
-std::uint64_t GetIntegerHighest(SqlValueKind in_kind)
+void WriteInteger(SqlValueKind in_kind, const SignedMagnitude& in_value, void* out_value)
 {
-    switch (in_kind)
-    {
-        case SVK_INT8:
-            return std::numeric_limits<std::int8_t>::max();
-        case SVK_UINT8:
-            return std::numeric_limits<std::uint8_t>::max();
-        case SVK_INT16:
-            return std::numeric_limits<std::int16_t>::max();
-        case SVK_UINT16:
-            return std::numeric_limits<std::uint16_t>::max();
-        case SVK_INT32:
-            return std::numeric_limits<std::int32_t>::max();
-        case SVK_UINT32:
-            return std::numeric_limits<std::uint32_t>::max();
-        case SVK_INT64:
-            return std::numeric_limits<std::int64_t>::max();
-        default:
-            return std::numeric_limits<std::uint64_t>::max();
-    }
+    WriteSqlInteger(GetIntegerSqlType(in_kind), in_value, out_value);
 }
 
-void WriteInteger(SqlValueKind in_kind, const IntegerValue& in_value, void* out_value)
-{
-    switch (in_kind)
-    {
-        case SVK_INT8:
-        case SVK_UINT8:
-            return WriteAs<std::uint8_t>(in_value, out_value);
-        case SVK_INT16:
-        case SVK_UINT16:
-            return WriteAs<std::uint16_t>(in_value, out_value);
-        case SVK_INT32:
-        case SVK_UINT32:
-            return WriteAs<std::uint32_t>(in_value, out_value);
-        default:
-            return WriteAs<std::uint64_t>(in_value, out_value);
-    }
-}
-
-bool FitsInteger(SqlValueKind in_kind, const IntegerValue& in_value,
+bool FitsInteger(SqlValueKind in_kind, const SignedMagnitude& in_value,
                  TypeConversionOverflowSpecifier& out_direction)
 {
-    if (in_value.m_isNegative)
-    {
-        out_direction = TCO_TOO_SMALL;
-        return in_value.m_magnitude <= 0 - static_cast<std::uint64_t>(GetIntegerLowest(in_kind));
-    }
-    out_direction = TCO_TOO_LARGE;
-    return in_value.m_magnitude <= GetIntegerHighest(in_kind);
-}
-
-bool BeginConversion(const SqlData& in_source, SqlData& io_target)
-{
-    if (in_source.IsNull())
-    {
-        io_target.SetNull(true);
-        return false;
-    }
-    io_target.SetNull(false);
-    return true;
+    const SqlIntegerRange range = GetSqlIntegerRange(GetIntegerSqlType(in_kind));
+    out_direction = in_value.m_isNegative ? TCO_TOO_SMALL : TCO_TOO_LARGE;
+    return in_value.m_magnitude <= (in_value.m_isNegative ? range.m_maxNegative : range.m_maxPositive);
 }
 
 std::uint8_t GetUnitSize(const SqlData& in_cell)

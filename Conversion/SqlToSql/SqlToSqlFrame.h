@@ -2,11 +2,13 @@
 // frame and the text target.
 #pragma once
 
+#include "Conversion/Common/SqlIntegerTargets.h"
 #include "Conversion/SqlToSql/SqlToSqlTypes.h"
 #include "Support/AutoPtr.h"
 #include "Support/ConversionResult.h"
 #include "Support/EncodingType.h"
 #include "Support/ISqlConverter.h"
+#include "Support/SqlData.h"
 #include "Support/TDWDateTime.h"
 #include "Support/TDWExactNumericType.h"
 #include "Support/TDWGuid.h"
@@ -18,8 +20,6 @@ namespace Orlek
 {
 namespace Support
 {
-
-class SqlData;
 
 // The value type of a template argument, told to the rule bodies at run time.
 enum SqlValueKind
@@ -83,6 +83,16 @@ ORLEK_SQL_VALUE_KIND(TDWGuid, SVK_GUID)
     static const SqlToSqlUnit s_unit = unit; \
     AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) override
 
+// The thin body of a converter template, defined in one line: its template
+// arguments go on to the family's rule as run-time values.
+#define ORLEK_SQLTOSQL_BODY(parameters, name, arguments, ...)                                        \
+    template <ORLEK_SQLTOSQL_PARAMETERS parameters>                                                  \
+    AutoPtr<ConversionResult> name<ORLEK_SQLTOSQL_PARAMETERS arguments>::Convert(SqlData& in_source, \
+                                                                                 SqlData& io_target) \
+    {                                                                                                \
+        return __VA_ARGS__;                                                                          \
+    }
+
 // A converter class template, declared in one line; the parameters are given
 // in parentheses: (typename S) or (typename S, TDWType t).
 #define ORLEK_SQLTOSQL_PARAMETERS(...) __VA_ARGS__
@@ -94,30 +104,30 @@ ORLEK_SQL_VALUE_KIND(TDWGuid, SVK_GUID)
         ORLEK_SQLTOSQL_CONVERT(unit);                \
     };
 
-// An integer as sign and magnitude, so one body serves the eight widths.
-struct IntegerValue
-{
-    bool m_isNegative;
-    std::uint64_t m_magnitude;
-};
-
 bool IsIntegerKind(SqlValueKind in_kind);
 bool IsSignedKind(SqlValueKind in_kind);
-// The bytes of a fixed-size value of the kind (integers, float, double).
+// The bytes of a fixed-size value of the kind (integers, float, double,
+// the exact record).
 std::uint32_t GetNumberWidth(SqlValueKind in_kind);
-IntegerValue ReadInteger(SqlValueKind in_kind, const void* in_value);
-// The range of an integer kind.
-std::int64_t GetIntegerLowest(SqlValueKind in_kind);
-std::uint64_t GetIntegerHighest(SqlValueKind in_kind);
-// Stores the value reduced to the kind's width (two's complement).
-void WriteInteger(SqlValueKind in_kind, const IntegerValue& in_value, void* out_value);
+
+// The eight integer kinds as the shared SQL integer targets know them: read
+// and written as sign and magnitude, written reduced to the width.
+TDWType GetIntegerSqlType(SqlValueKind in_kind);
+SignedMagnitude ReadInteger(SqlValueKind in_kind, const void* in_value);
+void WriteInteger(SqlValueKind in_kind, const SignedMagnitude& in_value, void* out_value);
 // Whether the kind's range holds the value; when not, the direction it left.
-bool FitsInteger(SqlValueKind in_kind, const IntegerValue& in_value,
+bool FitsInteger(SqlValueKind in_kind, const SignedMagnitude& in_value,
                  TypeConversionOverflowSpecifier& out_direction);
 
-// Step 1 of every frame: a NULL source makes the target NULL and ends the
-// conversion (false); otherwise the target's null flag is cleared.
-bool BeginConversion(const SqlData& in_source, SqlData& io_target);
+// Step 1 of every frame: a NULL source (a SQL or an application value) makes
+// the target NULL and ends the conversion (false); otherwise the target's
+// null flag is cleared.
+template <class Source>
+bool BeginConversion(const Source& in_source, SqlData& io_target)
+{
+    io_target.SetNull(in_source.IsNull());
+    return !in_source.IsNull();
+}
 
 // The target sized for in_count characters of its encoding and given them,
 // without a terminator; the converted length is their bytes. False, with

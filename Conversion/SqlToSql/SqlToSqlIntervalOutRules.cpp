@@ -96,8 +96,8 @@ AutoPtr<ConversionResult> ConvertToText(SqlData& in_source, SqlData& io_target)
 AutoPtr<ConversionResult> ConvertToInteger(SqlValueKind in_kind, const SourceInterval& in_interval,
                                            SqlData& io_target)
 {
-    const IntegerValue value{in_interval.m_fields.m_isNegative,
-                             in_interval.m_fields.m_field[in_interval.m_shape.m_first]};
+    const SignedMagnitude value{in_interval.m_fields.m_isNegative,
+                                in_interval.m_fields.m_field[in_interval.m_shape.m_first]};
     WriteInteger(in_kind, value, io_target.GetBuffer());
     TypeConversionOverflowSpecifier direction = TCO_TOO_SMALL;
     if ((value.m_isNegative && !IsSignedKind(in_kind)) || !FitsInteger(in_kind, value, direction))
@@ -189,22 +189,24 @@ AutoPtr<ConversionResult> ConvertInterval(SqlValueKind in_kind, SqlData& in_sour
 
 }  // namespace
 
-#define ORLEK_INTERVAL_OUT_BODY(name)                                                  \
-    template <typename X>                                                              \
-    AutoPtr<ConversionResult> name<X>::Convert(SqlData& in_source, SqlData& io_target) \
-    {                                                                                  \
-        return ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target);        \
-    }
-ORLEK_INTERVAL_OUT_BODY(STSIntervalSingleFieldCvt)
-ORLEK_INTERVAL_OUT_BODY(STSIntervalSecondCvt)
-ORLEK_INTERVAL_OUT_BODY(STSIntervalYearMonthCvt)
-ORLEK_INTERVAL_OUT_BODY(STSIntervalDayHourCvt)
-ORLEK_INTERVAL_OUT_BODY(STSIntervalDayMinuteCvt)
-ORLEK_INTERVAL_OUT_BODY(STSIntervalDaySecondCvt)
-ORLEK_INTERVAL_OUT_BODY(STSIntervalHourMinuteCvt)
-ORLEK_INTERVAL_OUT_BODY(STSIntervalHourSecondCvt)
-ORLEK_INTERVAL_OUT_BODY(STSIntervalMinuteSecondCvt)
-#undef ORLEK_INTERVAL_OUT_BODY
+ORLEK_SQLTOSQL_BODY((typename X), STSIntervalSingleFieldCvt, (X),
+                    ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename X), STSIntervalSecondCvt, (X),
+                    ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename X), STSIntervalYearMonthCvt, (X),
+                    ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename X), STSIntervalDayHourCvt, (X),
+                    ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename X), STSIntervalDayMinuteCvt, (X),
+                    ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename X), STSIntervalDaySecondCvt, (X),
+                    ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename X), STSIntervalHourMinuteCvt, (X),
+                    ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename X), STSIntervalHourSecondCvt, (X),
+                    ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename X), STSIntervalMinuteSecondCvt, (X),
+                    ConvertInterval(SqlValueKindOf<X>::Value, in_source, io_target))
 
 void InstantiateSqlToSqlIntervalOutConverters()
 {

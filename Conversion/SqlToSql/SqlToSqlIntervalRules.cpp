@@ -149,12 +149,9 @@ AutoPtr<ConversionResult> ConvertIntervalToInterval(TDWType in_sourceType, TDWTy
 
 }  // namespace
 
-#define ORLEK_INTERVAL_BODY(name, sourceType)                                          \
-    template <TDWType t>                                                               \
-    AutoPtr<ConversionResult> name<t>::Convert(SqlData& in_source, SqlData& io_target) \
-    {                                                                                  \
-        return ConvertIntervalToInterval(sourceType, t, in_source, io_target);         \
-    }
+#define ORLEK_INTERVAL_BODY(name, sourceType)   \
+    ORLEK_SQLTOSQL_BODY((TDWType t), name, (t), \
+                        ConvertIntervalToInterval(sourceType, t, in_source, io_target))
 // clang-format off
 ORLEK_INTERVAL_BODY(STSIntervalDayToIntervalCvt,          TDW_SQL_INTERVAL_DAY)
 ORLEK_INTERVAL_BODY(STSIntervalDayHourToIntervalCvt,      TDW_SQL_INTERVAL_DAY_TO_HOUR)

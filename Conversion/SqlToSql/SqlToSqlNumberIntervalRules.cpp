@@ -34,7 +34,7 @@ AutoPtr<ConversionResult> ConvertIntegerToInterval(SqlValueKind in_sourceKind, b
     {
         return AutoPtr<ConversionResult>();
     }
-    const IntegerValue value = ReadInteger(in_sourceKind, in_source.GetBuffer());
+    const SignedMagnitude value = ReadInteger(in_sourceKind, in_source.GetBuffer());
     if (value.m_magnitude >= MAX_INTERVAL_LEADING ||
         GetFieldDigits(value.m_magnitude) > io_target.GetMetadata()->GetLengthOrIntervalPrecision())
     {
@@ -117,33 +117,24 @@ AutoPtr<ConversionResult> NumToIntervalCvt::Convert(SqlData&, SqlData&)
     return INTERVAL_FIELD_OVERFLOW_CONV_RESULT(TCO_INVALID);
 }
 
-template <typename S, TDWType t>
-AutoPtr<ConversionResult> NumToSingleFieldIntervalCvt<S, t>::Convert(SqlData& in_source, SqlData& io_target)
+// The exact record and the integers (BIT among them) have rules of their own.
+AutoPtr<ConversionResult> ConvertNumberToInterval(SqlValueKind in_kind, bool in_isSecond, SqlData& in_source,
+                                                  SqlData& io_target)
 {
-    if (SVK_EXACT == SqlValueKindOf<S>::Value)
+    if (SVK_EXACT == in_kind)
     {
-        return ConvertExactToInterval(false, in_source, io_target);
+        return ConvertExactToInterval(in_isSecond, in_source, io_target);
     }
-    return ConvertIntegerToInterval(SqlValueKindOf<S>::Value, false, in_source, io_target);
+    return ConvertIntegerToInterval(in_kind, in_isSecond, in_source, io_target);
 }
 
-template <typename S>
-AutoPtr<ConversionResult> NumToSecondIntervalCvt<S>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    if (SVK_EXACT == SqlValueKindOf<S>::Value)
-    {
-        return ConvertExactToInterval(true, in_source, io_target);
-    }
-    return ConvertIntegerToInterval(SqlValueKindOf<S>::Value, true, in_source, io_target);
-}
-
-template <typename F, TDWType t>
-AutoPtr<ConversionResult> ApproxNumToSingleFieldIntervalCvt<F, t>::Convert(SqlData& in_source,
-                                                                           SqlData& io_target)
-{
-    return ConvertApproxToInterval(SqlValueKindOf<F>::Value, TDW_SQL_INTERVAL_SECOND == t, in_source,
-                                   io_target);
-}
+ORLEK_SQLTOSQL_BODY((typename S, TDWType t), NumToSingleFieldIntervalCvt, (S, t),
+                    ConvertNumberToInterval(SqlValueKindOf<S>::Value, false, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename S), NumToSecondIntervalCvt, (S),
+                    ConvertNumberToInterval(SqlValueKindOf<S>::Value, true, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename F, TDWType t), ApproxNumToSingleFieldIntervalCvt, (F, t),
+                    ConvertApproxToInterval(SqlValueKindOf<F>::Value, TDW_SQL_INTERVAL_SECOND == t, in_source,
+                                            io_target))
 
 void InstantiateSqlToSqlNumberIntervalConverters()
 {

@@ -52,7 +52,7 @@ void WriteApprox(SqlValueKind in_kind, double in_value, void* out_value)
 }
 
 // Integers and approximate numbers are told apart by their kind.
-void WriteNumber(SqlValueKind in_kind, const IntegerValue& in_value, void* out_value)
+void WriteNumber(SqlValueKind in_kind, const SignedMagnitude& in_value, void* out_value)
 {
     if (IsIntegerKind(in_kind))
     {
@@ -77,7 +77,7 @@ AutoPtr<ConversionResult> ConvertIntegerToNumber(SqlValueKind in_sourceKind, Sql
         WriteApprox(in_targetKind, ReadApprox(in_sourceKind, in_source.GetBuffer()), io_target.GetBuffer());
         return AutoPtr<ConversionResult>();
     }
-    const IntegerValue value = ReadInteger(in_sourceKind, in_source.GetBuffer());
+    const SignedMagnitude value = ReadInteger(in_sourceKind, in_source.GetBuffer());
     TypeConversionOverflowSpecifier direction = TCO_INVALID;
     if (IsIntegerKind(in_targetKind) && !FitsInteger(in_targetKind, value, direction))
     {
@@ -91,14 +91,15 @@ AutoPtr<ConversionResult> ConvertIntegerToNumber(SqlValueKind in_sourceKind, Sql
 // UTINYINT; long double holds every bound exactly.
 bool FitsApprox(double in_value, SqlValueKind in_kind, TypeConversionOverflowSpecifier& out_direction)
 {
+    const SqlIntegerRange range = GetSqlIntegerRange(GetIntegerSqlType(in_kind));
     const long double value = in_value;
-    if (value > static_cast<long double>(GetIntegerHighest(in_kind)))
+    if (value > static_cast<long double>(range.m_maxPositive))
     {
         out_direction = TCO_TOO_LARGE;
         return false;
     }
     out_direction = TCO_TOO_SMALL;
-    return value >= static_cast<long double>(GetIntegerLowest(in_kind));
+    return value >= -static_cast<long double>(range.m_maxNegative);
 }
 
 AutoPtr<ConversionResult> ConvertApproxToInteger(SqlValueKind in_sourceKind, SqlValueKind in_targetKind,
@@ -117,7 +118,7 @@ AutoPtr<ConversionResult> ConvertApproxToInteger(SqlValueKind in_sourceKind, Sql
         return NUMERIC_OUT_OF_RANGE_CONV_RESULT(direction);
     }
     const double kept = std::trunc(value);
-    WriteInteger(in_targetKind, IntegerValue{value < 0, static_cast<std::uint64_t>(std::fabs(kept))},
+    WriteInteger(in_targetKind, SignedMagnitude{value < 0, static_cast<std::uint64_t>(std::fabs(kept))},
                  io_target.GetBuffer());
     if (kept != value)
     {
@@ -134,7 +135,7 @@ AutoPtr<ConversionResult> ConvertIntegerToBit(SqlValueKind in_sourceKind, SqlDat
         return AutoPtr<ConversionResult>();
     }
     io_target.SetConvertedLength(1);
-    const IntegerValue value = ReadInteger(in_sourceKind, in_source.GetBuffer());
+    const SignedMagnitude value = ReadInteger(in_sourceKind, in_source.GetBuffer());
     if (value.m_isNegative && 0 != value.m_magnitude)
     {
         return NUMERIC_OUT_OF_RANGE_CONV_RESULT(TCO_TOO_SMALL);
@@ -231,7 +232,7 @@ AutoPtr<ConversionResult> ConvertBit(SqlValueKind in_targetKind, SqlData& in_sou
             return AutoPtr<ConversionResult>();
         default:
             io_target.SetConvertedLength(GetNumberWidth(in_targetKind));
-            WriteNumber(in_targetKind, IntegerValue{false, bit}, io_target.GetBuffer());
+            WriteNumber(in_targetKind, SignedMagnitude{false, bit}, io_target.GetBuffer());
             return AutoPtr<ConversionResult>();
     }
 }
@@ -293,7 +294,7 @@ AutoPtr<ConversionResult> ConvertToExact(SqlValueKind in_sourceKind, SqlData& in
                                     SVK_FLOAT == in_sourceKind, io_target);
     }
     // Integers keep their value whatever the target's precision and scale.
-    const IntegerValue value = ReadInteger(in_sourceKind, in_source.GetBuffer());
+    const SignedMagnitude value = ReadInteger(in_sourceKind, in_source.GetBuffer());
     ExactIn(io_target) = TDWExactNumericType(value.m_magnitude, 0, value.m_isNegative ? -1 : 1);
     return AutoPtr<ConversionResult>();
 }
@@ -445,69 +446,34 @@ AutoPtr<ConversionResult> ExactNumToExactNumCvt::ConvertNumeric(const TDWExactNu
     return result;
 }
 
-template <typename S, typename T>
-AutoPtr<ConversionResult> NumToNumCvt<S, T>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertIntegerToNumber(SqlValueKindOf<S>::Value, SqlValueKindOf<T>::Value, in_source, io_target);
-}
+ORLEK_SQLTOSQL_BODY((typename S, typename T), NumToNumCvt, (S, T),
+                    ConvertIntegerToNumber(SqlValueKindOf<S>::Value, SqlValueKindOf<T>::Value, in_source,
+                                           io_target))
+ORLEK_SQLTOSQL_BODY((typename S, typename T), NumToNumMaxCvt, (S, T),
+                    ConvertIntegerToNumber(SqlValueKindOf<S>::Value, SqlValueKindOf<T>::Value, in_source,
+                                           io_target))
+ORLEK_SQLTOSQL_BODY((typename S, typename T), NumToNumMinCvt, (S, T),
+                    ConvertIntegerToNumber(SqlValueKindOf<S>::Value, SqlValueKindOf<T>::Value, in_source,
+                                           io_target))
+ORLEK_SQLTOSQL_BODY((typename S, typename T), NumToNumRangeCvt, (S, T),
+                    ConvertIntegerToNumber(SqlValueKindOf<S>::Value, SqlValueKindOf<T>::Value, in_source,
+                                           io_target))
+ORLEK_SQLTOSQL_BODY((typename F, typename T), ApproxNumToNumCvt, (F, T),
+                    ConvertApproxToInteger(SqlValueKindOf<F>::Value, SqlValueKindOf<T>::Value, in_source,
+                                           io_target))
 
-template <typename S, typename T>
-AutoPtr<ConversionResult> NumToNumMaxCvt<S, T>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertIntegerToNumber(SqlValueKindOf<S>::Value, SqlValueKindOf<T>::Value, in_source, io_target);
-}
+ORLEK_SQLTOSQL_BODY((typename S), NumToBitCvt, (S),
+                    SVK_EXACT == SqlValueKindOf<S>::Value
+                        ? ConvertExactToBit(in_source, io_target)
+                        : ConvertIntegerToBit(SqlValueKindOf<S>::Value, in_source, io_target))
 
-template <typename S, typename T>
-AutoPtr<ConversionResult> NumToNumMinCvt<S, T>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertIntegerToNumber(SqlValueKindOf<S>::Value, SqlValueKindOf<T>::Value, in_source, io_target);
-}
-
-template <typename S, typename T>
-AutoPtr<ConversionResult> NumToNumRangeCvt<S, T>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertIntegerToNumber(SqlValueKindOf<S>::Value, SqlValueKindOf<T>::Value, in_source, io_target);
-}
-
-template <typename F, typename T>
-AutoPtr<ConversionResult> ApproxNumToNumCvt<F, T>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertApproxToInteger(SqlValueKindOf<F>::Value, SqlValueKindOf<T>::Value, in_source, io_target);
-}
-
-template <typename S>
-AutoPtr<ConversionResult> NumToBitCvt<S>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    if (SVK_EXACT == SqlValueKindOf<S>::Value)
-    {
-        return ConvertExactToBit(in_source, io_target);
-    }
-    return ConvertIntegerToBit(SqlValueKindOf<S>::Value, in_source, io_target);
-}
-
-template <typename F>
-AutoPtr<ConversionResult> ApproxNumToBitCvt<F>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertApproxToBit(SqlValueKindOf<F>::Value, in_source, io_target);
-}
-
-template <typename T>
-AutoPtr<ConversionResult> BitCvt<T>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertBit(SqlValueKindOf<T>::Value, in_source, io_target);
-}
-
-template <typename S>
-AutoPtr<ConversionResult> NumToExactNumCvt<S>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertToExact(SqlValueKindOf<S>::Value, in_source, io_target);
-}
-
-template <typename T>
-AutoPtr<ConversionResult> ExactNumToNumCvt<T>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertExactToNumber(SqlValueKindOf<T>::Value, in_source, io_target);
-}
+ORLEK_SQLTOSQL_BODY((typename F), ApproxNumToBitCvt, (F),
+                    ConvertApproxToBit(SqlValueKindOf<F>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename T), BitCvt, (T), ConvertBit(SqlValueKindOf<T>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename S), NumToExactNumCvt, (S),
+                    ConvertToExact(SqlValueKindOf<S>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename T), ExactNumToNumCvt, (T),
+                    ConvertExactToNumber(SqlValueKindOf<T>::Value, in_source, io_target))
 
 void InstantiateSqlToSqlNumberConverters()
 {

@@ -27,7 +27,7 @@ AutoPtr<ConversionResult> ConvertIntegerToText(SqlValueKind in_sourceKind, SqlDa
     {
         return AutoPtr<ConversionResult>();
     }
-    const IntegerValue value = ReadInteger(in_sourceKind, in_source.GetBuffer());
+    const SignedMagnitude value = ReadInteger(in_sourceKind, in_source.GetBuffer());
     char text[PrimitiveTypesConversion::MAX_INTEGER_TEXT];
     const int count = PrimitiveTypesConversion::FormatInteger(value.m_isNegative, value.m_magnitude, text);
     io_target.SetConvertedLength(count * GetUnitSize(io_target));
@@ -78,16 +78,14 @@ AutoPtr<ConversionResult> ConvertApproxToText(double in_value, int in_digits, bo
     return result;
 }
 
-template <typename F>
-AutoPtr<ConversionResult> ConvertApproxCell(const F* in_value, bool in_isNull, bool in_terminate,
-                                            SqlData& io_target)
+template <typename F, class Source>
+AutoPtr<ConversionResult> ConvertApproxCell(const Source& in_source, const std::uint8_t* in_value,
+                                            bool in_terminate, SqlData& io_target)
 {
-    if (in_isNull)
+    if (!BeginConversion(in_source, io_target))
     {
-        io_target.SetNull(true);
         return AutoPtr<ConversionResult>();
     }
-    io_target.SetNull(false);
     F value;
     std::memcpy(&value, in_value, sizeof(value));
     return ConvertApproxToText(value, sizeof(F) == sizeof(float) ? 7 : 15, in_terminate, io_target);
@@ -135,56 +133,32 @@ AutoPtr<ConversionResult> ExactNumToWCharCvt::Convert(SqlData& in_source, SqlDat
     return ConvertExactToText(in_source, io_target);
 }
 
-template <typename S>
-AutoPtr<ConversionResult> NumToCharCvt<S>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertIntegerToText(SqlValueKindOf<S>::Value, in_source, io_target);
-}
-
-template <typename S>
-AutoPtr<ConversionResult> NumToWCharCvt<S>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertIntegerToText(SqlValueKindOf<S>::Value, in_source, io_target);
-}
-
-template <typename S>
-AutoPtr<ConversionResult> UNumToCharCvt<S>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertIntegerToText(SqlValueKindOf<S>::Value, in_source, io_target);
-}
-
-template <typename S>
-AutoPtr<ConversionResult> UNumToWCharCvt<S>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertIntegerToText(SqlValueKindOf<S>::Value, in_source, io_target);
-}
-
-template <typename F>
-AutoPtr<ConversionResult> ApproxNumToCharCvt<F>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertApproxCell(static_cast<const F*>(in_source.GetBuffer()), in_source.IsNull(), false,
-                             io_target);
-}
+ORLEK_SQLTOSQL_BODY((typename S), NumToCharCvt, (S),
+                    ConvertIntegerToText(SqlValueKindOf<S>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename S), NumToWCharCvt, (S),
+                    ConvertIntegerToText(SqlValueKindOf<S>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename S), UNumToCharCvt, (S),
+                    ConvertIntegerToText(SqlValueKindOf<S>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename S), UNumToWCharCvt, (S),
+                    ConvertIntegerToText(SqlValueKindOf<S>::Value, in_source, io_target))
+ORLEK_SQLTOSQL_BODY((typename F), ApproxNumToCharCvt, (F),
+                    ConvertApproxCell<F>(in_source, static_cast<const std::uint8_t*>(in_source.GetBuffer()),
+                                         false, io_target))
 
 template <typename F>
 AutoPtr<ConversionResult> ApproxNumToCharCvt<F>::Convert(SqlCData& in_source, SqlData& io_target)
 {
-    return ConvertApproxCell(reinterpret_cast<const F*>(in_source.GetBuffer() + in_source.GetOffset()),
-                             in_source.IsNull(), true, io_target);
+    return ConvertApproxCell<F>(in_source, in_source.GetBuffer() + in_source.GetOffset(), true, io_target);
 }
 
-template <typename F>
-AutoPtr<ConversionResult> ApproxNumToWCharCvt<F>::Convert(SqlData& in_source, SqlData& io_target)
-{
-    return ConvertApproxCell(static_cast<const F*>(in_source.GetBuffer()), in_source.IsNull(), false,
-                             io_target);
-}
+ORLEK_SQLTOSQL_BODY((typename F), ApproxNumToWCharCvt, (F),
+                    ConvertApproxCell<F>(in_source, static_cast<const std::uint8_t*>(in_source.GetBuffer()),
+                                         false, io_target))
 
 template <typename F>
 AutoPtr<ConversionResult> ApproxNumToWCharCvt<F>::Convert(SqlCData& in_source, SqlData& io_target)
 {
-    return ConvertApproxCell(reinterpret_cast<const F*>(in_source.GetBuffer() + in_source.GetOffset()),
-                             in_source.IsNull(), true, io_target);
+    return ConvertApproxCell<F>(in_source, in_source.GetBuffer() + in_source.GetOffset(), true, io_target);
 }
 
 // Whole, for their application-side forms, which no cell reaches.

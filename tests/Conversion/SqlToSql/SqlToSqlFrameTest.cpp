@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/SqlCData.h"
+#include "Support/SqlCTypeMetadataFactory.h"
+
 #include <typeinfo>
 
 using namespace SqlToSqlTest;
@@ -234,6 +237,42 @@ TEST(SqlToSqlFrameTest, ShortCharacterTargetKeepsWhatFits)
     EXPECT_EQ("01004", Outcome(Convert(from, to)));
     EXPECT_EQ("ab", to.Bytes());
     EXPECT_EQ(4, to.ConvertedLength());
+}
+
+}  // namespace
+
+namespace
+{
+
+// Two families also take an application value: GUID text refused as an
+// invalid character value there, approximate text ended with a terminator.
+TEST(SqlToSqlFrameTest, ApplicationSideFormsOfTheTwoDualConverters)
+{
+    SqlCTypeMetadataFactory cFactory;
+    Cell text(SQL_VARCHAR);
+    Cell guid(SQL_GUID);
+    AutoPtr<ISqlToSqlConverter> guidConverter = Build(text, guid);
+    ICToSqlConverter* fromApplication = dynamic_cast<ICToSqlConverter*>(guidConverter.Get());
+    ASSERT_NE(nullptr, fromApplication);
+    std::string bad = "not a guid";
+    SqlCData badText(&cFactory, SQL_C_CHAR);
+    badText.SetBuffer(reinterpret_cast<std::uint8_t*>(&bad[0]));
+    badText.SetDataLength(static_cast<std::int64_t>(bad.size()));
+    badText.SetNull(false);
+    EXPECT_EQ("22018", Outcome(fromApplication->Convert(badText, guid.Data())));
+
+    Cell real(SQL_REAL);
+    Cell narrow(SQL_VARCHAR);
+    AutoPtr<ISqlToSqlConverter> textConverter = Build(real, narrow);
+    ICToSqlConverter* approxFromApplication = dynamic_cast<ICToSqlConverter*>(textConverter.Get());
+    ASSERT_NE(nullptr, approxFromApplication);
+    float value = 2.5f;
+    SqlCData number(&cFactory, SQL_C_FLOAT);
+    number.SetBuffer(reinterpret_cast<std::uint8_t*>(&value));
+    number.SetNull(false);
+    EXPECT_EQ("", Outcome(approxFromApplication->Convert(number, narrow.Data())));
+    EXPECT_EQ(std::string("2.5\0", 4), narrow.Bytes());
+    EXPECT_EQ(3, narrow.ConvertedLength());
 }
 
 }  // namespace
