@@ -53,20 +53,16 @@ SignedMagnitude Read(const void* in_value)
 
 int GetSqlIntegerWidth(TDWType in_sqlType)
 {
-    switch (in_sqlType)
+    // The bytes that the larger of the two bounds takes.
+    const SqlIntegerRange range = GetSqlIntegerRange(in_sqlType);
+    const std::uint64_t bound =
+        range.m_maxPositive > range.m_maxNegative ? range.m_maxPositive : range.m_maxNegative;
+    int width = 1;
+    while (width < 8 && 0 != (bound - 1) >> (8 * width))
     {
-        case TDW_SQL_STINYINT:
-        case TDW_SQL_UTINYINT:
-            return 1;
-        case TDW_SQL_SSMALLINT:
-        case TDW_SQL_USMALLINT:
-            return 2;
-        case TDW_SQL_SINTEGER:
-        case TDW_SQL_UINTEGER:
-            return 4;
-        default:
-            return 8;
+        ++width;
     }
+    return width;
 }
 
 SignedMagnitude ReadSqlInteger(TDWType in_sqlType, const void* in_value)

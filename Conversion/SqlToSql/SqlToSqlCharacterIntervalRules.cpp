@@ -155,7 +155,8 @@ AutoPtr<ConversionResult> AdjustFractionalPrecision(IntervalFields& io_fields, s
     return FRACTIONAL_TRUNCATION_CONV_RESULT(CutBySign(io_fields.m_isNegative));
 }
 
-// Reads and folds the text; false with the result when nothing is written.
+// Reads and folds the text; out_isWritten tells whether the record is to be
+// written (a year-month record is, even when its text was refused).
 AutoPtr<ConversionResult> ReadInterval(TDWType in_type, const IntervalShape& in_shape, const char* in_text,
                                        std::size_t in_length, std::int16_t in_precision,
                                        IntervalFields& out_fields, bool& out_isWritten)

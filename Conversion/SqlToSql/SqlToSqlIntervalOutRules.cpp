@@ -125,8 +125,7 @@ AutoPtr<ConversionResult> ConvertToExact(const SourceInterval& in_interval, std:
     {
         return INTERVAL_FIELD_OVERFLOW_CONV_RESULT(TCO_INVALID);
     }
-    if (static_cast<std::int64_t>(GetFieldDigits(leading)) >
-        metadata.GetPrecision() - (hasSeconds ? scale : metadata.GetScale()))
+    if (static_cast<std::int64_t>(GetFieldDigits(leading)) > metadata.GetPrecision() - scale)
     {
         return NUMERIC_OUT_OF_RANGE_CONV_RESULT(OverflowBySign(fields.m_isNegative));
     }

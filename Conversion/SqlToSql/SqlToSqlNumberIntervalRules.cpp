@@ -2,6 +2,7 @@
 #include "Conversion/SqlToSql/SqlToSqlNumberIntervalRules.h"
 
 #include "Conversion/Common/ApproxNumTypesConversion.h"
+#include "Conversion/Common/ApproxValue.h"
 #include "Conversion/Common/IntervalFields.h"
 #include "Conversion/Common/NumericTypesConversion.h"
 #include "Conversion/Common/ResultDirections.h"
@@ -91,17 +92,7 @@ AutoPtr<ConversionResult> ConvertApproxToInterval(SqlValueKind in_sourceKind, bo
     {
         return AutoPtr<ConversionResult>();
     }
-    double value = 0;
-    if (SVK_FLOAT == in_sourceKind)
-    {
-        float single;
-        std::memcpy(&single, in_source.GetBuffer(), sizeof(single));
-        value = single;
-    }
-    else
-    {
-        std::memcpy(&value, in_source.GetBuffer(), sizeof(value));
-    }
+    const double value = ReadApproxValue(SVK_FLOAT == in_sourceKind, in_source.GetBuffer());
     const SqlTypeMetadata& metadata = *io_target.GetMetadata();
     SingleRowConversionListener listener;
     ApproxNumTypesConversion::ConvertCApproxNumToSqlSingleFieldInterval(

@@ -1,6 +1,7 @@
 // SQL numbers and bits into other numeric types and bit, and bits into text and binary.
 #include "Conversion/SqlToSql/SqlToSqlNumberRules.h"
 
+#include "Conversion/Common/ApproxValue.h"
 #include "Conversion/Common/NumericTypesConversion.h"
 #include "Conversion/Common/ResultDirections.h"
 #include "Conversion/Common/SingleRowConversionListener.h"
@@ -29,26 +30,12 @@ TDWExactNumericType& ExactIn(SqlData& io_cell)
 
 double ReadApprox(SqlValueKind in_kind, const void* in_value)
 {
-    if (SVK_FLOAT == in_kind)
-    {
-        float value;
-        std::memcpy(&value, in_value, sizeof(value));
-        return value;
-    }
-    double value;
-    std::memcpy(&value, in_value, sizeof(value));
-    return value;
+    return ReadApproxValue(SVK_FLOAT == in_kind, in_value);
 }
 
 void WriteApprox(SqlValueKind in_kind, double in_value, void* out_value)
 {
-    if (SVK_FLOAT == in_kind)
-    {
-        const float value = static_cast<float>(in_value);
-        std::memcpy(out_value, &value, sizeof(value));
-        return;
-    }
-    std::memcpy(out_value, &in_value, sizeof(in_value));
+    StoreApproxValue(SVK_FLOAT == in_kind, in_value, out_value);
 }
 
 // Integers and approximate numbers are told apart by their kind.
