@@ -101,7 +101,8 @@ TEST(CharacterSourcesTest, TextIntoBit)
 {
     const BitTextCase cases[] = {
         {"0.5", 0, "01S07 rounded down"}, {"1.5", 1, "01S07 rounded down"}, {"1", 1, ""},
-        {"2", 7, "22003 too large"},      {"-1", 7, "22003 too small"},
+        {"2", 7, "22003 too large"},      {"-1", 7, "22003 too small"},     {"  ", 7, "22003 invalid"},
+        {"INF", 7, "22003 invalid"},
     };
     for (const BitTextCase& c : cases)
     {
