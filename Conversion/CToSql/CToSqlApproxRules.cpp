@@ -1,6 +1,8 @@
 // C FLOAT and C DOUBLE converted into text, bits, numbers and single-field intervals.
 #include "Conversion/CToSql/CToSqlApproxRules.h"
 
+#include "Conversion/Common/ApproxValue.h"
+
 #include "Conversion/CToSql/CToSqlTextTarget.h"
 #include "Conversion/CToSql/CToSqlValueSize.h"
 #include "Conversion/Common/ApproxNumTypesConversion.h"
@@ -25,19 +27,6 @@ template class CToSqlConverter<ApproxToSqlRule>;
 namespace
 {
 
-double ReadSource(TDWType in_cType, const void* in_source)
-{
-    if (TDW_C_FLOAT == in_cType)
-    {
-        float value;
-        std::memcpy(&value, in_source, sizeof(value));
-        return value;
-    }
-    double value;
-    std::memcpy(&value, in_source, sizeof(value));
-    return value;
-}
-
 // The largest float, above which a double has no single-precision neighbour.
 const double LARGEST_FLOAT = std::numeric_limits<float>::max();
 
@@ -59,7 +48,7 @@ ApproxToSqlRule::ApproxToSqlRule(const SqlCTypeMetadata& in_cMetadata, const Sql
 void ApproxToSqlRule::operator()(const void* in_source, std::int64_t, void* io_target,
                                  std::int64_t& io_targetLength, IConversionListener& io_listener)
 {
-    const double value = ReadSource(m_sourceType, in_source);
+    const double value = ReadApproxValue(TDW_C_FLOAT == m_sourceType, in_source);
     if (IsSqlCharacterType(m_targetType))
     {
         return ToText(value, io_target, io_targetLength, io_listener);

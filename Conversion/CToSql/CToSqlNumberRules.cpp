@@ -3,6 +3,7 @@
 
 #include "Conversion/CToSql/CToSqlTextTarget.h"
 #include "Conversion/CToSql/CToSqlValueSize.h"
+#include "Conversion/Common/ApproxValue.h"
 #include "Conversion/Common/AsciiText.h"
 #include "Conversion/Common/IntervalFields.h"
 #include "Conversion/Common/NumericTypesConversion.h"
@@ -87,17 +88,6 @@ bool IntegerPart(const TDWExactNumericType& in_value, SignedMagnitude& out_value
     const std::int64_t whole = in_value.GetInt64(overflow);
     out_value = SignedMagnitude{whole < 0, 0 - static_cast<std::uint64_t>(whole)};
     return !overflow;
-}
-
-void StoreApproximate(TDWType in_targetType, double in_value, void* io_target)
-{
-    if (TDW_SQL_REAL == in_targetType)
-    {
-        const float value = static_cast<float>(in_value);
-        std::memcpy(io_target, &value, sizeof(value));
-        return;
-    }
-    std::memcpy(io_target, &in_value, sizeof(in_value));
 }
 
 double ToDouble(SignedMagnitude in_value)
@@ -186,7 +176,7 @@ void NumberToSqlRule::ConvertBit(std::uint8_t in_bit, void* io_target, std::int6
         case TDW_SQL_REAL:
         case TDW_SQL_FLOAT:
         case TDW_SQL_DOUBLE:
-            return StoreApproximate(m_targetType, in_bit, io_target);
+            return StoreApproxValue(TDW_SQL_REAL == m_targetType, in_bit, io_target);
         case TDW_SQL_INTERVAL_SECOND:
         {
             TDWSecondInterval& interval = *static_cast<TDWSecondInterval*>(io_target);
@@ -246,7 +236,7 @@ void NumberToSqlRule::ConvertInteger(const void* in_source, void* io_target, std
         case TDW_SQL_REAL:
         case TDW_SQL_FLOAT:
         case TDW_SQL_DOUBLE:
-            return StoreApproximate(m_targetType, ToDouble(value), io_target);
+            return StoreApproxValue(TDW_SQL_REAL == m_targetType, ToDouble(value), io_target);
         case TDW_SQL_NUMERIC:
         case TDW_SQL_DECIMAL:
         {
@@ -304,7 +294,7 @@ void NumberToSqlRule::ConvertNumeric(const void* in_source, void* io_target, std
                 io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(OverflowBySign(isNegative)));
                 return;
             }
-            return StoreApproximate(m_targetType, approximate, io_target);
+            return StoreApproxValue(TDW_SQL_REAL == m_targetType, approximate, io_target);
         }
         case TDW_SQL_NUMERIC:
         case TDW_SQL_DECIMAL:

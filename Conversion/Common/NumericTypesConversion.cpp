@@ -262,21 +262,28 @@ void NumericTypesConversion::ConvertCNumToSqlSecondInterval(
     std::uint64_t in_leadingPrecision, std::int16_t in_fractionPrecision, IConversionListener& io_listener)
 {
     ORLEK_ASSERT(in_source);
+    ConvertExactNumToSqlSecondInterval(TDWExactNumericType(*in_source), out_target, out_targetLength,
+                                       in_leadingPrecision, in_fractionPrecision, io_listener);
+}
+
+void NumericTypesConversion::ConvertExactNumToSqlSecondInterval(
+    const TDWExactNumericType& in_value, TDWSecondInterval* out_target, std::int64_t& out_targetLength,
+    std::uint64_t in_leadingPrecision, std::int16_t in_fractionPrecision, IConversionListener& io_listener)
+{
     ORLEK_ASSERT(out_target);
     out_targetLength = sizeof(TDWSecondInterval);
-    const TDWExactNumericType value(*in_source);
-    const bool isNegative = !value.IsPositive();
+    const bool isNegative = !in_value.IsPositive();
     out_target->IsNegative = isNegative;
     std::uint32_t seconds = 0;
     const std::int64_t leading = in_leadingPrecision > 9 ? 9 : static_cast<std::int64_t>(in_leadingPrecision);
-    if (!LeadingFieldOf(value, leading, seconds))
+    if (!LeadingFieldOf(in_value, leading, seconds))
     {
         io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(OverflowBySign(isNegative)));
         return;
     }
     out_target->Second = seconds;
     out_target->Fraction = 0;
-    if (value.GetScale() <= 0)
+    if (in_value.GetScale() <= 0)
     {
         return;
     }
@@ -284,7 +291,7 @@ void NumericTypesConversion::ConvertCNumToSqlSecondInterval(
     bool overflow = false;
     const std::uint16_t digits =
         in_fractionPrecision > 0 ? static_cast<std::uint16_t>(in_fractionPrecision) : 0;
-    out_target->Fraction = value.GetFraction(isCut, overflow, digits);
+    out_target->Fraction = in_value.GetFraction(isCut, overflow, digits);
     if (isCut)
     {
         io_listener.Post(MAKE_FRACTIONAL_TRUNCATION(CutBySign(isNegative)));

@@ -102,6 +102,13 @@ public:
                                                std::uint64_t in_leadingPrecision,
                                                std::int16_t in_fractionPrecision,
                                                IConversionListener& io_listener);
+    // The same for a value already read.
+    static void ConvertExactNumToSqlSecondInterval(const TDWExactNumericType& in_value,
+                                                   TDWSecondInterval* out_target,
+                                                   std::int64_t& out_targetLength,
+                                                   std::uint64_t in_leadingPrecision,
+                                                   std::int16_t in_fractionPrecision,
+                                                   IConversionListener& io_listener);
 };
 
 }  // namespace Support

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace Orlek
 {
@@ -32,7 +33,60 @@ void Write(SignedMagnitude in_value, void* io_target)
     std::memcpy(io_target, &value, sizeof(T));
 }
 
+template <typename T>
+SignedMagnitude Read(const void* in_value)
+{
+    T value;
+    std::memcpy(&value, in_value, sizeof(value));
+    if constexpr (std::is_signed<T>::value)
+    {
+        if (value < 0)
+        {
+            // Through the unsigned type, so that the most negative value needs no special case.
+            return SignedMagnitude{true, 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value))};
+        }
+    }
+    return SignedMagnitude{false, static_cast<std::uint64_t>(value)};
+}
+
 }  // namespace
+
+int GetSqlIntegerWidth(TDWType in_sqlType)
+{
+    // The bytes that the larger of the two bounds takes.
+    const SqlIntegerRange range = GetSqlIntegerRange(in_sqlType);
+    const std::uint64_t bound =
+        range.m_maxPositive > range.m_maxNegative ? range.m_maxPositive : range.m_maxNegative;
+    int width = 1;
+    while (width < 8 && 0 != (bound - 1) >> (8 * width))
+    {
+        ++width;
+    }
+    return width;
+}
+
+SignedMagnitude ReadSqlInteger(TDWType in_sqlType, const void* in_value)
+{
+    switch (in_sqlType)
+    {
+        case TDW_SQL_STINYINT:
+            return Read<std::int8_t>(in_value);
+        case TDW_SQL_UTINYINT:
+            return Read<std::uint8_t>(in_value);
+        case TDW_SQL_SSMALLINT:
+            return Read<std::int16_t>(in_value);
+        case TDW_SQL_USMALLINT:
+            return Read<std::uint16_t>(in_value);
+        case TDW_SQL_SINTEGER:
+            return Read<std::int32_t>(in_value);
+        case TDW_SQL_UINTEGER:
+            return Read<std::uint32_t>(in_value);
+        case TDW_SQL_SBIGINT:
+            return Read<std::int64_t>(in_value);
+        default:
+            return Read<std::uint64_t>(in_value);
+    }
+}
 
 SqlIntegerRange GetSqlIntegerRange(TDWType in_sqlType)
 {

@@ -29,6 +29,12 @@ struct SqlIntegerRange
 
 SqlIntegerRange GetSqlIntegerRange(TDWType in_sqlType);
 
+// The bytes a value of the SQL integer type takes.
+int GetSqlIntegerWidth(TDWType in_sqlType);
+
+// Reads a value of the SQL integer type as its sign and magnitude.
+SignedMagnitude ReadSqlInteger(TDWType in_sqlType, const void* in_value);
+
 // Stores the value in the target's width and signedness, or posts 22003
 // (too small below the range, too large above it) and stores nothing.
 bool StoreSqlInteger(TDWType in_sqlType, SignedMagnitude in_value, void* io_target,

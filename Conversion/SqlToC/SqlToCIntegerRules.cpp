@@ -27,45 +27,9 @@ struct IntegerValue
     int m_width;
 };
 
-template <typename T>
-IntegerValue Read(const void* in_source)
-{
-    T value;
-    std::memcpy(&value, in_source, sizeof(value));
-    if constexpr (std::is_signed<T>::value)
-    {
-        if (value < 0)
-        {
-            // Through the unsigned type, so that the most negative value needs no special case.
-            const std::uint64_t magnitude = 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
-            return IntegerValue{SignedMagnitude{true, magnitude}, static_cast<int>(sizeof(T))};
-        }
-    }
-    return IntegerValue{SignedMagnitude{false, static_cast<std::uint64_t>(value)},
-                        static_cast<int>(sizeof(T))};
-}
-
 IntegerValue ReadInteger(TDWType in_sourceType, const void* in_source)
 {
-    switch (in_sourceType)
-    {
-        case TDW_SQL_STINYINT:
-            return Read<std::int8_t>(in_source);
-        case TDW_SQL_UTINYINT:
-            return Read<std::uint8_t>(in_source);
-        case TDW_SQL_SSMALLINT:
-            return Read<std::int16_t>(in_source);
-        case TDW_SQL_USMALLINT:
-            return Read<std::uint16_t>(in_source);
-        case TDW_SQL_SINTEGER:
-            return Read<std::int32_t>(in_source);
-        case TDW_SQL_UINTEGER:
-            return Read<std::uint32_t>(in_source);
-        case TDW_SQL_SBIGINT:
-            return Read<std::int64_t>(in_source);
-        default:
-            return Read<std::uint64_t>(in_source);
-    }
+    return IntegerValue{ReadSqlInteger(in_sourceType, in_source), GetSqlIntegerWidth(in_sourceType)};
 }
 
 void ConvertToBit(const IntegerValue& in_value, void* io_target, IConversionListener& io_listener)

@@ -44,6 +44,12 @@ class ISqlToSqlConverter
 {
 public:
     virtual ~ISqlToSqlConverter() {}
+
+    // Converts one SQL value into a value of another SQL type, reading what
+    // the two types need from the cells' metadata. A NULL source makes the
+    // target NULL. Problems of the value are not thrown: the last one met
+    // comes back, owned by the caller, and nothing comes back when clean.
+    virtual AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) = 0;
 };
 
 }  // namespace Support

@@ -33,6 +33,8 @@ inline std::string StateOf(const ConversionResult* in_result)
             return "22003";
         case CONV_DATETIME_FIELD_OVERFLOW:
             return "22008";
+        case CONV_INVALID_MULTI_FIELD_INTERVAL_CONVERSION:
+            return "07006";
         case CONV_INTERVAL_FIELD_OVERFLOW:
             return "22015";
         case CONV_INVALID_CHAR_VAL_FOR_CAST:
