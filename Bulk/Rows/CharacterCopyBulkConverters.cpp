@@ -1,4 +1,5 @@
-// The bulk converters of the twelve text-to-text cells: an identity copy per code-unit width, or a transcoder.
+// The bulk converters of the twelve text-to-text cells: an identity copy per code-unit width, or a
+// transcoder.
 #include "Bulk/Rows/CharacterBulkConverters.h"
 
 namespace Orlek
@@ -30,7 +31,7 @@ Support::AutoPtr<Support::ISqlToCBulkConverter> CopyOf(const Support::ISqlToCCon
     }
     return Support::AutoPtr<Support::ISqlToCBulkConverter>(
         new Support::SqlToCBulkConverter<Support::CharToCharIdentEncCvtFunctor<N>>(copy->GetTargetLength(),
-                                                                                  copy->GetFunctor()));
+                                                                                   copy->GetFunctor()));
 }
 
 }  // namespace

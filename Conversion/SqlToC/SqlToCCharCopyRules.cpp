@@ -40,9 +40,9 @@ void CharToCharIdentEncCvtFunctor<N>::operator()(const void* in_source, std::int
                                                  void* io_target, std::int64_t& io_targetLength,
                                                  IConversionListener& io_listener) const
 {
-    StringTypesConversion::CharIdenticalHelper<N>(in_source, PrimitiveTypesConversion::GetBufferRoom(in_sourceLength),
-                                                  io_target, io_targetLength, m_capacity, m_encoding,
-                                                  io_listener);
+    StringTypesConversion::CharIdenticalHelper<N>(
+        in_source, PrimitiveTypesConversion::GetBufferRoom(in_sourceLength), io_target, io_targetLength,
+        m_capacity, m_encoding, io_listener);
 }
 
 CharToFromWCharCvtFunctor::CharToFromWCharCvtFunctor(EncodingType in_sourceEncoding,

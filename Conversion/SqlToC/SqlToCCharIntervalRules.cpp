@@ -30,8 +30,8 @@ void CharToIntervalRule::operator()(const void* in_source, std::int64_t in_sourc
     if (m_isWide)
     {
         CharToIntervalTypesConversion::ConvertWCharToCInterval(
-            m_targetType, in_source, sourceLength, m_sourceEncoding, io_target, io_targetLength,
-            m_precision, m_leadingPrecision, io_listener, m_facade);
+            m_targetType, in_source, sourceLength, m_sourceEncoding, io_target, io_targetLength, m_precision,
+            m_leadingPrecision, io_listener, m_facade);
         return;
     }
     const char* text = static_cast<const char*>(in_source);

@@ -39,9 +39,9 @@ struct SqlToCBulkRoomFromCall<CharToFromWCharCvtFunctor> : std::true_type
 // its pair, held as a private base so that a rule without fields adds no
 // storage. The rule is told the room it has through its length argument, as
 // the single-value frame tells it: the room captured when the converter was
-// built, whatever target length a call passes, so a changed binding needs a
-// new converter. Rules never write through a null target, so a null target
-// makes every non-NULL row a length query.
+// built, whatever target length a call passes (SqlToCBulkRoomFromCall names
+// the rule that differs), so a changed binding needs a new converter. Rules never write through a null
+// target, so a null target makes every non-NULL row a length query.
 template <typename F>
 class SqlToCBulkConverter : public ISqlToCBulkConverter, private F
 {

@@ -171,8 +171,9 @@ IWStreamConverterFactory* Platform::GetWStreamConverterFactory()
 
 void Platform::SetWStreamConverterFactory(IWStreamConverterFactory* in_factory)
 {
-    m_streamConverterFactoryInUse =
-        (nullptr != in_factory) ? in_factory : static_cast<IWStreamConverterFactory*>(m_streamConverterFactory);
+    m_streamConverterFactoryInUse = (nullptr != in_factory)
+                                        ? in_factory
+                                        : static_cast<IWStreamConverterFactory*>(m_streamConverterFactory);
 }
 
 orlek_wstring Platform::GetApplicationName() const

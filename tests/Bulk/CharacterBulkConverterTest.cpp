@@ -1,5 +1,5 @@
-// Bulk conversion from the six character rows: the census of their cells, numbers over both segment kinds with
-// NULL and failed rows, and the cells that capture a length or a precision when they are built.
+// Bulk conversion from the six character rows: the census of their cells, numbers over both segment kinds
+// with NULL and failed rows, and the cells that capture a length or a precision when they are built.
 #include "CharacterBulkTestSupport.h"
 
 #include "Bulk/SqlToCBulkBuilders.h"
@@ -73,7 +73,8 @@ TEST_F(CharacterBulkConverterTest, DefaultCTypeReachesTheTextCells)
         std::int16_t sqlType;
         std::string value;
     };
-    const Case cases[] = {{SQL_VARCHAR, "ab"}, {SQL_WVARCHAR, Orlek::Support::Fake::Encode("ab", ENC_UTF16_LE)}};
+    const Case cases[] = {{SQL_VARCHAR, "ab"},
+                          {SQL_WVARCHAR, Orlek::Support::Fake::Encode("ab", ENC_UTF16_LE)}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.sqlType);
@@ -101,9 +102,9 @@ TEST_F(CharacterBulkConverterTest, NumbersWithANullRowOverBothSegmentKinds)
         ASSERT_FALSE(converter.IsNull());
         TargetArray array(3, 4);
         m_listener.m_rowNumber = 5;
-        const std::uint64_t converted =
-            isFixed ? array.Convert(*converter, column.Fixed(), 4, m_listener)
-                    : array.Convert(*converter, column.DataLength(), 4, m_listener);
+        const std::uint64_t converted = isFixed
+                                            ? array.Convert(*converter, column.Fixed(), 4, m_listener)
+                                            : array.Convert(*converter, column.DataLength(), 4, m_listener);
         EXPECT_EQ(3u, converted);
         EXPECT_EQ(42, Int32At(array, 0));
         EXPECT_TRUE(array.IsUntouched(1));
@@ -158,7 +159,9 @@ TEST_F(CharacterBulkConverterTest, BadTextPostsPerRowAndTheLoopGoesOn)
         {"integers", SQL_C_STINYINT, {"abc", "300", "1.5", "-4"}, {"1 22018", "2 22003", "3 01S07"}},
         {"bit", SQL_C_BIT, {"", "2", "0.5", "1"}, {"1 22003", "2 22003", "3 01S07"}},
         {"double", SQL_C_DOUBLE, {"1e999", "x", "-inf", "2.5"}, {"1 22003", "2 22018"}},
-        {"date", SQL_C_TYPE_DATE, {"2020-13-01", "2020-01-02 10:00:00", "{d '2021-03-04'}"},
+        {"date",
+         SQL_C_TYPE_DATE,
+         {"2020-13-01", "2020-01-02 10:00:00", "{d '2021-03-04'}"},
          {"1 22018", "2 01S07"}},
         {"guid", SQL_C_GUID, {"not a guid", "12345678-9ABC-DEF0-0123-456789ABCDEF"}, {"1 22003"}},
     };
@@ -183,8 +186,8 @@ TEST_F(CharacterBulkConverterTest, WideUtf32TextWithBlanksToSlong)
     Binding binding(SQL_WVARCHAR, SQL_C_SLONG, 0, utf32);
     AutoPtr<ISqlToCBulkConverter> converter = binding.CreateBulk(Factory());
     ASSERT_FALSE(converter.IsNull());
-    const FakeBulkColumn column = TextColumn(
-        {Orlek::Support::Fake::Encode("  42  ", ENC_UTF32_LE), Orlek::Support::Fake::Encode("\xC4\x80", ENC_UTF32_LE)});
+    const FakeBulkColumn column = TextColumn({Orlek::Support::Fake::Encode("  42  ", ENC_UTF32_LE),
+                                              Orlek::Support::Fake::Encode("\xC4\x80", ENC_UTF32_LE)});
     TargetArray array(2, 4);
     EXPECT_EQ(2u, array.Convert(*converter, column.Fixed(), 4, m_listener));
     EXPECT_EQ(42, Int32At(array, 0));
@@ -193,7 +196,8 @@ TEST_F(CharacterBulkConverterTest, WideUtf32TextWithBlanksToSlong)
     EXPECT_EQ((std::vector<std::string>{"2 22018"}), PostedStates(m_listener));
 }
 
-// The capacity is the octet length bound when the converter was built: 0 copies nothing, whatever the call says.
+// The capacity is the octet length bound when the converter was built: 0 copies nothing, whatever the call
+// says.
 TEST_F(CharacterBulkConverterTest, BinaryCapacityIsTheOctetLengthAtBuilding)
 {
     Binding binding(SQL_CHAR, SQL_C_BINARY, 0);

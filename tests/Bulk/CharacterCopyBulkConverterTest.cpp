@@ -1,5 +1,5 @@
-// Bulk conversion of the twelve text-to-text cells: the choice between copy and transcoder by the two encodings,
-// the copy's cut at the captured capacity, and the transcoder's one stream converter.
+// Bulk conversion of the twelve text-to-text cells: the choice between copy and transcoder by the two
+// encodings, the copy's cut at the captured capacity, and the transcoder's one stream converter.
 #include "CharacterBulkTestSupport.h"
 
 #include "fakes/Support/CountingStreamConverterFactory.h"
@@ -46,10 +46,10 @@ TEST_F(CharacterCopyBulkConverterTest, EncodingsAloneChooseTheClass)
     };
     const Case cases[] = {
         {"narrow to CHAR, same encoding", UTF16_DM, SQL_CHAR, SQL_C_CHAR, 1},
-        {"narrow column in the DM encoding to WCHAR", Encodings(ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_LE, ENC_UTF8),
-         SQL_VARCHAR, SQL_C_WCHAR, 2},
-        {"narrow to CHAR, database and application differ", Encodings(ENC_LATIN1, ENC_UTF16_LE, ENC_UTF8, ENC_UTF16_LE),
-         SQL_CHAR, SQL_C_CHAR, 0},
+        {"narrow column in the DM encoding to WCHAR",
+         Encodings(ENC_UTF8, ENC_UTF16_LE, ENC_UTF16_LE, ENC_UTF8), SQL_VARCHAR, SQL_C_WCHAR, 2},
+        {"narrow to CHAR, database and application differ",
+         Encodings(ENC_LATIN1, ENC_UTF16_LE, ENC_UTF8, ENC_UTF16_LE), SQL_CHAR, SQL_C_CHAR, 0},
         {"narrow to WCHAR", UTF16_DM, SQL_LONGVARCHAR, SQL_C_WCHAR, 0},
         {"wide to WCHAR, UTF-16", UTF16_DM, SQL_WCHAR, SQL_C_WCHAR, 2},
         {"wide to WCHAR, UTF-32", UTF32_DM, SQL_WVARCHAR, SQL_C_WCHAR, 4},
@@ -68,8 +68,8 @@ TEST_F(CharacterCopyBulkConverterTest, EncodingsAloneChooseTheClass)
     }
 }
 
-// Stored bytes (terminator included), slot and post of one value; the element is wider than the capacity, so a
-// byte written past it shows.
+// Stored bytes (terminator included), slot and post of one value; the element is wider than the capacity, so
+// a byte written past it shows.
 TEST_F(CharacterCopyBulkConverterTest, CopyCutsAtTheCapturedCapacity)
 {
     struct Case
@@ -91,14 +91,16 @@ TEST_F(CharacterCopyBulkConverterTest, CopyCutsAtTheCapturedCapacity)
     const std::string z2(2, '\0');
     const std::string z4(4, '\0');
     const Case cases[] = {
-        {"1 byte, 9 fit", UTF16_DM, SQL_CHAR, SQL_C_CHAR, 10, "123456789", 10, std::string("123456789\0", 10), 9, ""},
-        {"1 byte, 10 cut", UTF16_DM, SQL_CHAR, SQL_C_CHAR, 10, "1234567890", 10, std::string("123456789\0", 10), 10,
-         "01004"},
+        {"1 byte, 9 fit", UTF16_DM, SQL_CHAR, SQL_C_CHAR, 10, "123456789", 10, std::string("123456789\0", 10),
+         9, ""},
+        {"1 byte, 10 cut", UTF16_DM, SQL_CHAR, SQL_C_CHAR, 10, "1234567890", 10,
+         std::string("123456789\0", 10), 10, "01004"},
         {"1 byte, 12 cut", UTF16_DM, SQL_VARCHAR, SQL_C_CHAR, 10, "123456789012", 10,
          std::string("123456789\0", 10), 12, "01004"},
         {"1 byte, call's length ignored", UTF16_DM, SQL_CHAR, SQL_C_CHAR, 10, "123456789", 3,
          std::string("123456789\0", 10), 9, ""},
-        {"UTF-16, 8 fit", UTF16_DM, SQL_WCHAR, SQL_C_WCHAR, 10, w10.substr(0, 8), 10, w10.substr(0, 8) + z2, 8, ""},
+        {"UTF-16, 8 fit", UTF16_DM, SQL_WCHAR, SQL_C_WCHAR, 10, w10.substr(0, 8), 10, w10.substr(0, 8) + z2,
+         8, ""},
         {"UTF-16, 12 cut", UTF16_DM, SQL_WCHAR, SQL_C_WCHAR, 10, w12, 10, w12.substr(0, 8) + z2, 12, "01004"},
         {"UTF-16, capacity 11", UTF16_DM, SQL_WVARCHAR, SQL_C_WCHAR, 11, w10, 11, w10.substr(0, 8) + z2, 10,
          "01004"},
@@ -194,7 +196,8 @@ TEST_F(CharacterCopyBulkConverterTest, TranscoderMakesOneStreamConverterAndDelet
         EXPECT_EQ(2u, array.Convert(*converter, nulls.Fixed(), 16, m_listener));
         EXPECT_EQ(0, streams.m_requested);
 
-        const FakeBulkColumn first = TextColumn({Encode("\xC3\xA9t\xC3\xA9", ENC_UTF32_LE), Encode("ab", ENC_UTF32_LE)});
+        const FakeBulkColumn first =
+            TextColumn({Encode("\xC3\xA9t\xC3\xA9", ENC_UTF32_LE), Encode("ab", ENC_UTF32_LE)});
         const FakeBulkColumn second = TextColumn({Encode("\xC3\xBC", ENC_UTF32_LE)});
         EXPECT_EQ(2u, array.Convert(*converter, first.Fixed(), 16, m_listener));
         EXPECT_EQ(std::string("\xC3\xA9t\xC3\xA9\0", 6), array.Element(0, 6));

@@ -1,5 +1,6 @@
-// Bulk conversion from the character rows to C intervals: every row read by the converter's own parser, one post
-// per bad row, 28 bytes and a slot of 28 for every converted row, and a parser that cannot start failing the build.
+// Bulk conversion from the character rows to C intervals: every row read by the converter's own parser, one
+// post per bad row, 28 bytes and a slot of 28 for every converted row, and a parser that cannot start failing
+// the build.
 #include "CharacterBulkTestSupport.h"
 
 #include "Support/ErrorException.h"

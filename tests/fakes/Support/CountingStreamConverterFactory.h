@@ -68,7 +68,10 @@ private:
         {
             m_real->SetSource(in_buffer, in_length);
         }
-        void SetTarget(void* io_buffer, std::int64_t in_length) override { m_real->SetTarget(io_buffer, in_length); }
+        void SetTarget(void* io_buffer, std::int64_t in_length) override
+        {
+            m_real->SetTarget(io_buffer, in_length);
+        }
         bool CanConvert(EncodingType in_source, EncodingType in_target) const override
         {
             return m_real->CanConvert(in_source, in_target);
