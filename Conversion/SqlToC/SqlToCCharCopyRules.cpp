@@ -1,6 +1,7 @@
 // The rules and the builder of the cells from character SQL types to C CHAR and C WCHAR.
 #include "Conversion/SqlToC/SqlToCCharCopyRules.h"
 
+#include "Conversion/Common/PrimitiveTypesConversion.h"
 #include "Conversion/Common/StringTypesConversion.h"
 #include "Conversion/SqlToC/SqlToCBuilders.h"
 #include "Support/ConversionResult.h"
@@ -39,8 +40,9 @@ void CharToCharIdentEncCvtFunctor<N>::operator()(const void* in_source, std::int
                                                  void* io_target, std::int64_t& io_targetLength,
                                                  IConversionListener& io_listener) const
 {
-    StringTypesConversion::CharIdenticalHelper<N>(in_source, in_sourceLength, io_target, io_targetLength,
-                                                  m_capacity, m_encoding, io_listener);
+    StringTypesConversion::CharIdenticalHelper<N>(
+        in_source, PrimitiveTypesConversion::GetBufferRoom(in_sourceLength), io_target, io_targetLength,
+        m_capacity, m_encoding, io_listener);
 }
 
 CharToFromWCharCvtFunctor::CharToFromWCharCvtFunctor(EncodingType in_sourceEncoding,
@@ -57,9 +59,10 @@ void CharToFromWCharCvtFunctor::operator()(const void* in_source, std::int64_t i
                                            IConversionListener& io_listener)
 {
     const std::int64_t capacity = io_targetLength;
-    if (m_canCopyAscii && IsPureAscii(in_source, in_sourceLength))
+    const std::int64_t sourceLength = PrimitiveTypesConversion::GetBufferRoom(in_sourceLength);
+    if (m_canCopyAscii && IsPureAscii(in_source, sourceLength))
     {
-        StringTypesConversion::CopyIdenticalText(in_source, in_sourceLength, io_target, io_targetLength,
+        StringTypesConversion::CopyIdenticalText(in_source, sourceLength, io_target, io_targetLength,
                                                  capacity, 1, m_targetEncoding, io_listener);
         return;
     }
@@ -68,7 +71,7 @@ void CharToFromWCharCvtFunctor::operator()(const void* in_source, std::int64_t i
     const bool hasNoRoom =
         nullptr != io_target && capacity < EncodingInfo::GetNumBytesInCodeUnit(m_targetEncoding);
     std::int64_t total = 0;
-    StringTypesConversion::ConvertCharHelper(in_source, in_sourceLength, m_sourceEncoding,
+    StringTypesConversion::ConvertCharHelper(in_source, sourceLength, m_sourceEncoding,
                                              hasNoRoom ? nullptr : io_target, capacity, m_targetEncoding,
                                              nullptr, &total, true, m_converter, io_listener);
     io_targetLength = total;

@@ -15,7 +15,8 @@ namespace Support
 
 // Source and target share an encoding of N-byte code units: a block copy, cut
 // to the capacity with 01004. The whole source length is reported, so that
-// SQLGetData in parts knows what is left.
+// SQLGetData in parts knows what is left. A negative source length other than
+// the bulk sentinels counts as its magnitude in both text rules.
 template <int N>
 class CharToCharIdentEncCvtFunctor
 {

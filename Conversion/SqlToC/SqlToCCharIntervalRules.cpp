@@ -3,6 +3,7 @@
 
 #include "Conversion/Common/CharToIntervalTypesConversion.h"
 #include "Conversion/Common/IntervalFields.h"
+#include "Conversion/Common/PrimitiveTypesConversion.h"
 #include "Conversion/SqlToC/SqlToCCharacterText.h"
 #include "Support/SqlCTypeMetadata.h"
 #include "Support/SqlTypeMetadata.h"
@@ -25,15 +26,16 @@ CharToIntervalRule::CharToIntervalRule(TDWType in_sourceType, TDWType in_targetT
 void CharToIntervalRule::operator()(const void* in_source, std::int64_t in_sourceLength, void* io_target,
                                     std::int64_t& io_targetLength, IConversionListener& io_listener)
 {
+    const std::int64_t sourceLength = PrimitiveTypesConversion::GetBufferRoom(in_sourceLength);
     if (m_isWide)
     {
         CharToIntervalTypesConversion::ConvertWCharToCInterval(
-            m_targetType, in_source, in_sourceLength, m_sourceEncoding, io_target, io_targetLength,
-            m_precision, m_leadingPrecision, io_listener, m_facade);
+            m_targetType, in_source, sourceLength, m_sourceEncoding, io_target, io_targetLength, m_precision,
+            m_leadingPrecision, io_listener, m_facade);
         return;
     }
     const char* text = static_cast<const char*>(in_source);
-    const std::size_t length = in_sourceLength > 0 ? static_cast<std::size_t>(in_sourceLength) : 0;
+    const std::size_t length = static_cast<std::size_t>(sourceLength);
     if (GetIntervalShape(m_targetType).HasSeconds())
     {
         CharToIntervalTypesConversion::ConvertToCIntervalSeconds(m_targetType, text, length, io_target,

@@ -17,7 +17,8 @@ namespace Support
 bool IsWideCharacterType(TDWType in_sqlType);
 
 // A narrow value as it lies, whatever encoding its column names; a wide one
-// narrowed to one byte per code unit.
+// narrowed to one byte per code unit. A negative length other than the bulk
+// sentinels counts as its magnitude, as the byte copy to C BINARY counts it.
 class CharacterValueText
 {
 public:

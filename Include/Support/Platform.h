@@ -47,6 +47,10 @@ public:
 
     IWStreamConverterFactory* GetWStreamConverterFactory();
 
+    // For tests: new stream converters come from in_factory (not owned) until
+    // it is replaced; null gives the platform's own factory back.
+    void SetWStreamConverterFactory(IWStreamConverterFactory* in_factory);
+
     // The host executable's file name, or "Unknown".
     orlek_wstring GetApplicationName() const;
 
@@ -71,6 +75,7 @@ private:
     ODBCStringConverter* m_odbcStringConverter;
     WideStringConverter* m_wideStringConverter;
     WideStreamConverterFactory* m_streamConverterFactory;
+    IWStreamConverterFactory* m_streamConverterFactoryInUse;
     orlek_wstring* m_localeName;
 };
 }  // namespace Support

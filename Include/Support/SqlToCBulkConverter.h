@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace Orlek
 {
@@ -20,19 +21,37 @@ namespace Support
 [[noreturn]] void ThrowUnknownColumnSegmentKind(int in_line);
 [[noreturn]] void ThrowUnhandledCustomColumnSegment(int in_line);
 
+class CharToFromWCharCvtFunctor;
+
+// Whether the rule F is told the target length of each Convert call as its
+// room instead of the room captured at building. The transcoding text rule
+// is: its stream converter writes as far as the caller's element reaches.
+template <typename F>
+struct SqlToCBulkRoomFromCall : std::false_type
+{
+};
+template <>
+struct SqlToCBulkRoomFromCall<CharToFromWCharCvtFunctor> : std::true_type
+{
+};
+
 // A converter over the rule F, the functor of the single-value converter of
 // its pair, held as a private base so that a rule without fields adds no
 // storage. The rule is told the room it has through its length argument, as
 // the single-value frame tells it: the room captured when the converter was
-// built, whatever target length a call passes, so a changed binding needs a
-// new converter. Rules never write through a null target, so a null target
-// makes every non-NULL row a length query.
+// built, whatever target length a call passes (SqlToCBulkRoomFromCall names
+// the rule that differs), so a changed binding needs a new converter. Rules never write through a null
+// target, so a null target makes every non-NULL row a length query.
 template <typename F>
 class SqlToCBulkConverter : public ISqlToCBulkConverter, private F
 {
 public:
-    SqlToCBulkConverter(std::int64_t in_ruleLength, const F& in_rule)
-        : F(in_rule), m_ruleLength(in_ruleLength)
+    // The rule is copied from its single-value converter, or made in place
+    // from the same arguments where it owns what cannot be copied (a parser,
+    // a stream converter).
+    template <typename... Args>
+    explicit SqlToCBulkConverter(std::int64_t in_ruleLength, Args&&... in_ruleArguments)
+        : F(static_cast<Args&&>(in_ruleArguments)...), m_ruleLength(in_ruleLength)
     {
     }
 
@@ -159,7 +178,7 @@ private:
             }
             else
             {
-                std::int64_t length = m_ruleLength;
+                std::int64_t length = SqlToCBulkRoomFromCall<F>::value ? in_targetLength : m_ruleLength;
                 static_cast<F&> (*this)(io_rows.Value(), sourceLength, target, length, io_listener);
                 std::memcpy(slot, &length, sizeof(length));
             }

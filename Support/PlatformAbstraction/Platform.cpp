@@ -114,6 +114,7 @@ Platform::Platform(bool in_logToStdErr)
       m_odbcStringConverter(nullptr),
       m_wideStringConverter(nullptr),
       m_streamConverterFactory(nullptr),
+      m_streamConverterFactoryInUse(nullptr),
       m_localeName(nullptr)
 {
     try
@@ -121,6 +122,7 @@ Platform::Platform(bool in_logToStdErr)
         m_lock = new CriticalSection();
         m_wideStringConverter = new WideStringConverter();
         m_streamConverterFactory = new WideStreamConverterFactory(true);
+        m_streamConverterFactoryInUse = m_streamConverterFactory;
         m_localeName = new orlek_wstring(U_ICU_NAMESPACE::Locale::getDefault().getName());
     }
     catch (...)
@@ -164,7 +166,14 @@ IWStringConverter* Platform::GetWStringConverter()
 
 IWStreamConverterFactory* Platform::GetWStreamConverterFactory()
 {
-    return m_streamConverterFactory;
+    return m_streamConverterFactoryInUse;
+}
+
+void Platform::SetWStreamConverterFactory(IWStreamConverterFactory* in_factory)
+{
+    m_streamConverterFactoryInUse = (nullptr != in_factory)
+                                        ? in_factory
+                                        : static_cast<IWStreamConverterFactory*>(m_streamConverterFactory);
 }
 
 orlek_wstring Platform::GetApplicationName() const

@@ -35,6 +35,17 @@ const Sample* FindSample(int in_sqlType)
 {
     static const std::vector<Sample> s_samples = {
         {TDW_SQL_GUID, SQL_GUID, GuidValue()},
+        // Text in the database encodings of a default binding (UTF-8 and
+        // UTF-16LE): to C CHAR and C WCHAR one row copies and the other
+        // transcodes; the non-ASCII values go through a stream converter.
+        {TDW_SQL_CHAR, SQL_CHAR, "1"},
+        {TDW_SQL_VARCHAR, SQL_VARCHAR,
+         "\xC3\xA9"
+         "3"},
+        {TDW_SQL_LONGVARCHAR, SQL_LONGVARCHAR, " -7.5 "},
+        {TDW_SQL_WCHAR, SQL_WCHAR, Orlek::Support::Fake::Encode("12", ENC_UTF16_LE)},
+        {TDW_SQL_WVARCHAR, SQL_WVARCHAR, Orlek::Support::Fake::Encode("\xC3\xBC", ENC_UTF16_LE)},
+        {TDW_SQL_WLONGVARCHAR, SQL_WLONGVARCHAR, Orlek::Support::Fake::Encode("1 2", ENC_UTF16_LE)},
     };
     for (const Sample& sample : s_samples)
     {
@@ -110,8 +121,11 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
             {
                 SCOPED_TRACE("room " + std::to_string(room));
                 Binding binding(sample->odbcSqlType, odbcCType, room);
-                ASSERT_EQ(cType, binding.Target().GetTDWType()) << "the C type has no binding of its own";
-                AutoPtr<ISqlToCBulkConverter> bulk = binding.CreateBulk(Factory());
+                // TINYINT, SHORT and LONG are compared with their bound twins, which run the same rule.
+                const RetypedCTypeMetadata bulkTarget(binding.Target(), static_cast<TDWType>(cType));
+                const Orlek::Support::Fake::ScopedEncodings encodings{ProcessEncodings()};
+                AutoPtr<ISqlToCBulkConverter> bulk =
+                    Factory().Create(binding.Source(), bulkTarget, m_warnings);
                 ASSERT_FALSE(bulk.IsNull());
                 for (bool hasBuffer : {true, false})
                 {

@@ -93,6 +93,18 @@ private:
     Orlek::DSI::Fake::FakeWarningListener m_warnings;
 };
 
+// A copy of bound C metadata that carries a TDW type of its own: no ODBC code
+// gives TDW_C_TINYINT, TDW_C_SHORT or TDW_C_LONG (their codes bind as the
+// signed twins), yet their cells are reached with such metadata.
+class RetypedCTypeMetadata : public SqlCTypeMetadata
+{
+public:
+    RetypedCTypeMetadata(const SqlCTypeMetadata& in_bound, TDWType in_type) : SqlCTypeMetadata(in_bound)
+    {
+        m_tdwType = in_type;
+    }
+};
+
 // An application array of in_rows elements of in_stride bytes and its slots,
 // filled with a pattern so that untouched bytes show.
 class TargetArray
