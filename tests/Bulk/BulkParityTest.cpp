@@ -3,6 +3,8 @@
 #include "BulkTestSupport.h"
 
 #include "Bulk/SqlToCBulkBuilders.h"
+#include "Support/ConverterTables.h"
+#include "Support/TDWIntervals.h"
 #include "Support/TypeConversionInfo.h"
 
 #include <sql.h>
@@ -31,19 +33,64 @@ std::string GuidValue()
     return std::string(reinterpret_cast<const char*>(&guid), sizeof(guid));
 }
 
-const Sample* FindSample(int in_sqlType)
+// Three samples of an interval source: the record as it lies in a segment,
+// the same value negated, and zero.
+template <typename Record>
+void AddIntervalSamples(std::vector<Sample>& io_samples, TDWType in_sqlType, std::int16_t in_odbcType,
+                        Record in_record)
 {
-    static const std::vector<Sample> s_samples = {
+    const auto add = [&](const Record& in_value)
+    {
+        io_samples.push_back(Sample{in_sqlType, in_odbcType,
+                                    std::string(reinterpret_cast<const char*>(&in_value), sizeof(in_value))});
+    };
+    add(in_record);
+    in_record.IsNegative = true;
+    add(in_record);
+    add(Record());
+}
+
+std::vector<Sample> MakeSamples()
+{
+    std::vector<Sample> samples = {
         {TDW_SQL_GUID, SQL_GUID, GuidValue()},
     };
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_YEAR, SQL_INTERVAL_YEAR, TDWSingleFieldInterval{5});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_MONTH, SQL_INTERVAL_MONTH, TDWSingleFieldInterval{27});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_YEAR_TO_MONTH, SQL_INTERVAL_YEAR_TO_MONTH,
+                       TDWYearMonthInterval{5, 3});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_DAY, SQL_INTERVAL_DAY, TDWSingleFieldInterval{12});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_HOUR, SQL_INTERVAL_HOUR, TDWSingleFieldInterval{49});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_MINUTE, SQL_INTERVAL_MINUTE, TDWSingleFieldInterval{90});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_SECOND, SQL_INTERVAL_SECOND, TDWSecondInterval{75, 25});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_DAY_TO_HOUR, SQL_INTERVAL_DAY_TO_HOUR,
+                       TDWDayHourInterval{99, 23});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_MINUTE,
+                       TDWDayMinuteInterval{2, 3, 4});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND,
+                       TDWDaySecondInterval{1, 2, 3, 4, 5});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_HOUR_TO_MINUTE, SQL_INTERVAL_HOUR_TO_MINUTE,
+                       TDWHourMinuteInterval{12, 5});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_HOUR_TO_SECOND,
+                       TDWHourSecondInterval{25, 1, 2, 7});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_MINUTE_TO_SECOND, SQL_INTERVAL_MINUTE_TO_SECOND,
+                       TDWMinuteSecondInterval{61, 0, 0});
+    return samples;
+}
+
+// A source type's samples.
+std::vector<const Sample*> SamplesFor(int in_sqlType)
+{
+    static const std::vector<Sample> s_samples = MakeSamples();
+    std::vector<const Sample*> found;
     for (const Sample& sample : s_samples)
     {
         if (sample.sqlType == in_sqlType)
         {
-            return &sample;
+            found.push_back(&sample);
         }
     }
-    return nullptr;
+    return found;
 }
 
 // The rooms a binding is tried with: a fixed-size C type has its own; the
@@ -92,6 +139,8 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
 {
     SqlToCBulkBuilderTable table = {};
     InitializeSqlToCBulkBuilderTable(table);
+    SqlToCBuilderTable singleTable = {};
+    InitializeSqlToCConverterTable(singleTable);
     int compared = 0;
     for (int sqlType = 0; sqlType < TDW_TYPE_COUNT; ++sqlType)
     {
@@ -102,30 +151,44 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
                 continue;
             }
             SCOPED_TRACE(std::to_string(sqlType) + " to " + std::to_string(cType));
-            const Sample* sample = FindSample(sqlType);
-            ASSERT_NE(nullptr, sample) << "a registered row needs a parity sample";
-            const std::int16_t odbcCType =
-                TypeConversionInfo::GetSqlTypeForTDWType(static_cast<TDWType>(cType));
-            for (std::int64_t room : RoomsFor(sample->odbcSqlType, odbcCType))
+            const std::vector<const Sample*> samples = SamplesFor(sqlType);
+            ASSERT_FALSE(samples.empty()) << "a registered row needs a parity sample";
+            for (const Sample* sample : samples)
             {
-                SCOPED_TRACE("room " + std::to_string(room));
-                Binding binding(sample->odbcSqlType, odbcCType, room);
-                ASSERT_EQ(cType, binding.Target().GetTDWType()) << "the C type has no binding of its own";
-                AutoPtr<ISqlToCBulkConverter> bulk = binding.CreateBulk(Factory());
-                ASSERT_FALSE(bulk.IsNull());
-                for (bool hasBuffer : {true, false})
+                const std::int16_t odbcCType =
+                    TypeConversionInfo::GetSqlTypeForTDWType(static_cast<TDWType>(cType));
+                for (std::int64_t room : RoomsFor(sample->odbcSqlType, odbcCType))
                 {
-                    SCOPED_TRACE(hasBuffer ? "with a buffer" : "length query");
-                    const SingleOutcome single = binding.ConvertSingle(sample->value, hasBuffer);
-                    const SingleOutcome inBulk = ConvertBulk(*bulk, sample->value, room, hasBuffer);
-                    EXPECT_EQ(single.state, inBulk.state);
-                    EXPECT_EQ(single.length, inBulk.length);
-                    EXPECT_EQ(single.bytes, inBulk.bytes);
-                    ++compared;
+                    SCOPED_TRACE("room " + std::to_string(room));
+                    Binding binding(sample->odbcSqlType, odbcCType, room);
+                    // C LONG, SHORT and TINYINT have no binding of their own: an
+                    // application's code makes their signed twins. Their cells are
+                    // reached through the two tables, with the twin's metadata.
+                    const bool ownBinding = cType == binding.Target().GetTDWType();
+                    AutoPtr<ISqlToCBulkConverter> bulk =
+                        ownBinding ? binding.CreateBulk(Factory())
+                                   : table[sqlType][cType](m_connection, binding.Source(), binding.Target());
+                    AutoPtr<ISqlToCConverter> singleConverter =
+                        ownBinding ? binding.CreateSingle()
+                                   : singleTable[sqlType][cType](binding.Source(), binding.Target());
+                    ASSERT_FALSE(bulk.IsNull());
+                    ASSERT_FALSE(singleConverter.IsNull());
+                    for (bool hasBuffer : {true, false})
+                    {
+                        SCOPED_TRACE(hasBuffer ? "with a buffer" : "length query");
+                        const SingleOutcome single =
+                            binding.ConvertSingle(*singleConverter, sample->value, hasBuffer);
+                        const SingleOutcome inBulk = ConvertBulk(*bulk, sample->value, room, hasBuffer);
+                        EXPECT_EQ(single.state, inBulk.state);
+                        EXPECT_EQ(single.length, inBulk.length);
+                        EXPECT_EQ(single.bytes, inBulk.bytes);
+                        ++compared;
+                    }
                 }
             }
         }
     }
-    // The GUID row: C CHAR, WCHAR and BINARY at two rooms, C GUID at its own; each twice.
-    EXPECT_GE(compared, 14);
+    // The GUID row: C CHAR, WCHAR and BINARY at two rooms, C GUID at its own; each twice. The interval
+    // rows: 219 cells, 39 of them C CHAR, WCHAR or BINARY at two rooms; three samples each, each twice.
+    EXPECT_GE(compared, 14 + (219 + 39) * 3 * 2);
 }
