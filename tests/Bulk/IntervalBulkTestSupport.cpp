@@ -98,6 +98,12 @@ IntervalBinding Numeric(std::int16_t in_sqlType, std::int16_t in_precision, std:
     return IntervalBinding{in_sqlType, 2, 3, SQL_C_NUMERIC, 19, -1, in_precision, in_scale};
 }
 
+IntervalBinding Text(std::int16_t in_sqlType, std::int16_t in_cType, std::int64_t in_room,
+                     std::int16_t in_sourceFraction)
+{
+    return IntervalBinding{in_sqlType, 2, in_sourceFraction, in_cType, in_room, -1, 0, 0};
+}
+
 std::unique_ptr<Binding> IntervalBulkFixture::Bind(const IntervalBinding& in_binding,
                                                    const ProcessEncodings& in_encodings)
 {

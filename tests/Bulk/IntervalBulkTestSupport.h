@@ -58,6 +58,9 @@ struct IntervalBinding
 IntervalBinding Interval(std::int16_t in_sqlType, std::int16_t in_cType, std::int64_t in_room = 28,
                          std::int64_t in_targetLeading = 2);
 IntervalBinding Numeric(std::int16_t in_sqlType, std::int16_t in_precision, std::int16_t in_scale);
+// Text of a column of leading precision 2 and the fractional precision given.
+IntervalBinding Text(std::int16_t in_sqlType, std::int16_t in_cType, std::int64_t in_room,
+                     std::int16_t in_sourceFraction = 6);
 
 // One row: a record through a binding gives these element bytes ("" when the
 // element stays untouched), this slot and these posts ("22015 large", "01S07
