@@ -95,7 +95,7 @@ TEST_F(IntervalBulkRowsTest, CensusOfTheThirteenRows)
 // two digits, whatever leading precision the C metadata carries.
 TEST_F(IntervalBulkRowsTest, DefaultBindingCapturesALeadingPrecisionOfTwo)
 {
-    const IntervalCase cases[] = {
+    CheckAll({
         {"123 days 4 hours as C DEFAULT", Interval(SQL_INTERVAL_DAY_TO_HOUR, SQL_C_DEFAULT, 28, 5),
          RecordBytes(TDWDayHourInterval{123, 4}), DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 123, 4, 0, 0, 0),
          28, "22015 large"},
@@ -111,11 +111,7 @@ TEST_F(IntervalBulkRowsTest, DefaultBindingCapturesALeadingPrecisionOfTwo)
          "22015 large"},
         {"year 123 as C DEFAULT", Interval(SQL_INTERVAL_YEAR, SQL_C_DEFAULT, 28, 5),
          RecordBytes(TDWSingleFieldInterval{123}), YearMonthStruct(SQL_IS_YEAR, false, 123, 0), 28, ""},
-    };
-    for (const IntervalCase& c : cases)
-    {
-        Check(c);
-    }
+    });
 }
 
 // A converter into a C interval leaves 28 in each converted row's slot, and

@@ -9,11 +9,6 @@ namespace BulkTest
 namespace
 {
 
-std::string StructBytes(const SQL_INTERVAL_STRUCT& in_value)
-{
-    return std::string(reinterpret_cast<const char*>(&in_value), sizeof(in_value));
-}
-
 std::string Direction(const Orlek::Support::Fake::PostedResult& in_post)
 {
     if ("01S07" == in_post.state)
@@ -32,49 +27,6 @@ std::string Direction(const Orlek::Support::Fake::PostedResult& in_post)
 }
 
 }  // namespace
-
-std::string YearMonthStruct(SQLINTERVAL in_type, bool in_negative, std::uint32_t in_year,
-                            std::uint32_t in_month)
-{
-    SQL_INTERVAL_STRUCT value;
-    std::memset(&value, 0, sizeof(value));
-    value.interval_type = in_type;
-    value.interval_sign = in_negative ? SQL_TRUE : SQL_FALSE;
-    value.intval.year_month.year = in_year;
-    value.intval.year_month.month = in_month;
-    return StructBytes(value);
-}
-
-std::string DaySecondStruct(SQLINTERVAL in_type, bool in_negative, std::uint32_t in_day,
-                            std::uint32_t in_hour, std::uint32_t in_minute, std::uint32_t in_second,
-                            std::uint32_t in_fraction)
-{
-    SQL_INTERVAL_STRUCT value;
-    std::memset(&value, 0, sizeof(value));
-    value.interval_type = in_type;
-    value.interval_sign = in_negative ? SQL_TRUE : SQL_FALSE;
-    value.intval.day_second.day = in_day;
-    value.intval.day_second.hour = in_hour;
-    value.intval.day_second.minute = in_minute;
-    value.intval.day_second.second = in_second;
-    value.intval.day_second.fraction = in_fraction;
-    return StructBytes(value);
-}
-
-std::string NumericStruct(std::uint8_t in_precision, std::int8_t in_scale, std::uint8_t in_sign,
-                          std::uint64_t in_value)
-{
-    SQL_NUMERIC_STRUCT value;
-    std::memset(&value, 0, sizeof(value));
-    value.precision = in_precision;
-    value.scale = in_scale;
-    value.sign = in_sign;
-    for (std::size_t byte = 0; byte < sizeof(in_value); ++byte)
-    {
-        value.val[byte] = static_cast<SQLCHAR>(in_value >> (8 * byte));
-    }
-    return std::string(reinterpret_cast<const char*>(&value), sizeof(value));
-}
 
 std::string Widened(const std::string& in_text, std::size_t in_unit)
 {
@@ -157,6 +109,15 @@ void IntervalBulkFixture::Check(const IntervalCase& in_case, const ProcessEncodi
     }
     EXPECT_EQ(in_case.slot, array.Slot(0));
     EXPECT_EQ(in_case.posts, Posts());
+}
+
+void IntervalBulkFixture::CheckAll(const std::vector<IntervalCase>& in_cases,
+                                   const ProcessEncodings& in_encodings)
+{
+    for (const IntervalCase& c : in_cases)
+    {
+        Check(c, in_encodings);
+    }
 }
 
 std::string IntervalBulkFixture::Posts(bool in_withRows) const

@@ -4,6 +4,8 @@
 
 #include "BulkTestSupport.h"
 
+#include "fakes/Conversion/ApplicationStructs.h"
+
 #include "Support/TDWIntervals.h"
 
 #include <sqltypes.h>
@@ -22,15 +24,10 @@ std::string RecordBytes(const Record& in_record)
     return std::string(reinterpret_cast<const char*>(&in_record), sizeof(in_record));
 }
 
-// The 28 bytes of an SQL_INTERVAL_STRUCT with the fields given; the others 0.
-std::string YearMonthStruct(SQLINTERVAL in_type, bool in_negative, std::uint32_t in_year,
-                            std::uint32_t in_month);
-std::string DaySecondStruct(SQLINTERVAL in_type, bool in_negative, std::uint32_t in_day,
-                            std::uint32_t in_hour, std::uint32_t in_minute, std::uint32_t in_second,
-                            std::uint32_t in_fraction);
-// The 19 bytes of an SQL_NUMERIC_STRUCT whose val is in_value.
-std::string NumericStruct(std::uint8_t in_precision, std::int8_t in_scale, std::uint8_t in_sign,
-                          std::uint64_t in_value);
+using Orlek::Support::Fake::DaySecondStruct;
+using Orlek::Support::Fake::NumericStruct;
+using Orlek::Support::Fake::YearMonthStruct;
+
 // An integer target's bytes.
 template <typename Integer>
 std::string IntegerBytes(Integer in_value)
@@ -87,6 +84,8 @@ protected:
     TargetArray Run(Binding& io_binding, const FakeBulkColumn& in_column, std::int64_t in_targetLength);
     // Runs the case as row 1 and checks element, slot and posts.
     void Check(const IntervalCase& in_case, const ProcessEncodings& in_encodings = ProcessEncodings());
+    void CheckAll(const std::vector<IntervalCase>& in_cases,
+                  const ProcessEncodings& in_encodings = ProcessEncodings());
     // The posts so far, as the cases spell them, each after its row number when in_withRows.
     std::string Posts(bool in_withRows = false) const;
 

@@ -3,6 +3,7 @@
 #include "IntervalBulkTestSupport.h"
 
 #include "Support/ConversionUtilities.h"
+#include "fakes/Conversion/ApplicationStructs.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -15,28 +16,6 @@ namespace
 
 class IntervalTextAndBytesBulkTest : public IntervalBulkFixture
 {
-protected:
-    void CheckAll(const std::vector<IntervalCase>& in_cases, const ProcessEncodings& in_encodings = {})
-    {
-        for (const IntervalCase& c : in_cases)
-        {
-            Check(c, in_encodings);
-        }
-    }
-};
-
-// Zero-pads leading fields to the leading precision while it lives.
-class ScopedLeadingFieldPadding
-{
-public:
-    ScopedLeadingFieldPadding() : m_saved(ConversionUtilities::s_padIntervalLeadingField)
-    {
-        ConversionUtilities::s_padIntervalLeadingField = true;
-    }
-    ~ScopedLeadingFieldPadding() { ConversionUtilities::s_padIntervalLeadingField = m_saved; }
-
-private:
-    bool m_saved;
 };
 
 ProcessEncodings WideUnits(EncodingType in_encoding)
@@ -85,7 +64,7 @@ TEST_F(IntervalTextAndBytesBulkTest, CharTakesTheLiteralOrNothing)
 
 TEST_F(IntervalTextAndBytesBulkTest, PaddingFillsTheLeadingFieldToItsPrecision)
 {
-    const ScopedLeadingFieldPadding padding;
+    const Orlek::Support::Fake::ScopedIntervalPadding padding;
     CheckAll({
         {"05.007", Text(SQL_INTERVAL_SECOND, SQL_C_CHAR, 7, 3), SECONDS_5_007, std::string("05.007\0", 7), 6,
          ""},

@@ -12,14 +12,6 @@ namespace
 
 class MultiFieldIntervalBulkTest : public IntervalBulkFixture
 {
-protected:
-    void CheckAll(const std::vector<IntervalCase>& in_cases)
-    {
-        for (const IntervalCase& c : in_cases)
-        {
-            Check(c);
-        }
-    }
 };
 
 }  // namespace

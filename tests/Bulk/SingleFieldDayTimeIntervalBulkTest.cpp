@@ -12,14 +12,6 @@ namespace
 
 class SingleFieldDayTimeIntervalBulkTest : public IntervalBulkFixture
 {
-protected:
-    void CheckAll(const std::vector<IntervalCase>& in_cases)
-    {
-        for (const IntervalCase& c : in_cases)
-        {
-            Check(c);
-        }
-    }
 };
 
 std::string Single(std::uint32_t in_value, bool in_negative = false)

@@ -28,7 +28,7 @@ std::string YearToMonth(std::uint32_t in_year, std::uint32_t in_month, bool in_n
 
 TEST_F(YearMonthIntervalBulkTest, IntervalTargetsReexpressTheValue)
 {
-    const IntervalCase cases[] = {
+    CheckAll({
         {"5-3 as year to month", Interval(SQL_INTERVAL_YEAR_TO_MONTH, SQL_C_INTERVAL_YEAR_TO_MONTH),
          YearToMonth(5, 3), YearMonthStruct(SQL_IS_YEAR_TO_MONTH, false, 5, 3), 28, ""},
         {"5-3 as years", Interval(SQL_INTERVAL_YEAR_TO_MONTH, SQL_C_INTERVAL_YEAR), YearToMonth(5, 3),
@@ -51,16 +51,12 @@ TEST_F(YearMonthIntervalBulkTest, IntervalTargetsReexpressTheValue)
          YearMonthStruct(SQL_IS_YEAR, false, 2, 0), 28, ""},
         {"zero months", Interval(SQL_INTERVAL_MONTH, SQL_C_INTERVAL_MONTH), Year(0),
          YearMonthStruct(SQL_IS_MONTH, false, 0, 0), 28, ""},
-    };
-    for (const IntervalCase& c : cases)
-    {
-        Check(c);
-    }
+    });
 }
 
 TEST_F(YearMonthIntervalBulkTest, IntegerTargetsTakeTheSignedValue)
 {
-    const IntervalCase cases[] = {
+    CheckAll({
         {"-5 years as SSHORT", Interval(SQL_INTERVAL_YEAR, SQL_C_SSHORT), Year(5, true),
          IntegerBytes<std::int16_t>(-5), 2, ""},
         {"7 years as SBIGINT", Interval(SQL_INTERVAL_YEAR, SQL_C_SBIGINT), Year(7),
@@ -75,23 +71,15 @@ TEST_F(YearMonthIntervalBulkTest, IntegerTargetsTakeTheSignedValue)
          IntegerBytes<std::uint16_t>(65535), 2, ""},
         {"65536 months as USHORT", Interval(SQL_INTERVAL_MONTH, SQL_C_USHORT), Year(65536),
          IntegerBytes<std::uint16_t>(0), 2, "22003 large"},
-    };
-    for (const IntervalCase& c : cases)
-    {
-        Check(c);
-    }
+    });
 }
 
 // The leading field with its sign; precision is the column's leading precision.
 TEST_F(YearMonthIntervalBulkTest, NumericTakesTheLeadingField)
 {
-    const IntervalCase cases[] = {
+    CheckAll({
         {"5 years", Numeric(SQL_INTERVAL_YEAR, 5, 0), Year(5), NumericStruct(2, 0, 1, 5), 19, ""},
         {"-27 months", Numeric(SQL_INTERVAL_MONTH, 5, 0), Year(27, true), NumericStruct(2, 0, 0, 27), 19, ""},
         {"100 years into NUMERIC(3,1)", Numeric(SQL_INTERVAL_YEAR, 3, 1), Year(100), "", 19, "22003 large"},
-    };
-    for (const IntervalCase& c : cases)
-    {
-        Check(c);
-    }
+    });
 }
