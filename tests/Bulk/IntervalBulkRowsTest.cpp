@@ -80,6 +80,10 @@ TEST_F(IntervalBulkRowsTest, CensusOfTheThirteenRows)
         {TDW_SQL_INTERVAL_YEAR_TO_MONTH, TDW_C_INTERVAL_DAY},
         {TDW_SQL_INTERVAL_SECOND, TDW_C_BIT},
         {TDW_SQL_INTERVAL_SECOND, TDW_C_GUID},
+        {TDW_SQL_INTERVAL_MINUTE, TDW_C_TINYINT},
+        {TDW_SQL_INTERVAL_HOUR, TDW_C_TYPE_DATE},
+        {TDW_SQL_INTERVAL_DAY, TDW_C_INTERVAL_MONTH},
+        {TDW_SQL_INTERVAL_DAY_TO_SECOND, TDW_C_SLONG},
     };
     for (const Empty& empty : empties)
     {
@@ -111,6 +115,15 @@ TEST_F(IntervalBulkRowsTest, DefaultBindingCapturesALeadingPrecisionOfTwo)
          "22015 large"},
         {"year 123 as C DEFAULT", Interval(SQL_INTERVAL_YEAR, SQL_C_DEFAULT, 28, 5),
          RecordBytes(TDWSingleFieldInterval{123}), YearMonthStruct(SQL_IS_YEAR, false, 123, 0), 28, ""},
+        {"100 seconds bound with leading precision 5",
+         Interval(SQL_INTERVAL_SECOND, SQL_C_INTERVAL_SECOND, 28, 5), RecordBytes(TDWSecondInterval{100, 0}),
+         DaySecondStruct(SQL_IS_SECOND, false, 0, 0, 0, 100, 0), 28, ""},
+        {"123:04 as C DEFAULT", Interval(SQL_INTERVAL_HOUR_TO_MINUTE, SQL_C_DEFAULT, 28, 5),
+         RecordBytes(TDWHourMinuteInterval{123, 4}),
+         DaySecondStruct(SQL_IS_HOUR_TO_MINUTE, false, 0, 123, 4, 0, 0), 28, ""},
+        {"day to second as C DEFAULT", Interval(SQL_INTERVAL_DAY_TO_SECOND, SQL_C_DEFAULT, 28, 5),
+         RecordBytes(TDWDaySecondInterval{123, 4, 5, 6, 7}),
+         DaySecondStruct(SQL_IS_DAY_TO_SECOND, false, 123, 4, 5, 6, 7), 28, ""},
     });
 }
 
@@ -131,6 +144,12 @@ TEST_F(IntervalBulkRowsTest, RoomIsTheBindingsNotTheCallsTargetLength)
         EXPECT_EQ(28, array.Slot(2));
         EXPECT_EQ(DaySecondStruct(SQL_IS_HOUR, true, 0, 17, 0, 0, 0), array.Element(2, 28));
     }
+
+    std::unique_ptr<Binding> numeric = Bind(Numeric(SQL_INTERVAL_HOUR, 10, 0));
+    const TargetArray numbers = Run(*numeric, column, 5);
+    EXPECT_EQ(19, numbers.Slot(0));
+    EXPECT_EQ(NumericStruct(2, 0, 0, 17), numbers.Element(2, 19));
+    EXPECT_EQ(19, numbers.Slot(2));
 
     std::unique_ptr<Binding> text = Bind(Interval(SQL_INTERVAL_HOUR, SQL_C_CHAR, 20));
     const TargetArray array = Run(*text, column, 1);

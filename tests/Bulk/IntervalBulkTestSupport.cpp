@@ -67,7 +67,7 @@ std::unique_ptr<Binding> IntervalBulkFixture::Bind(const IntervalBinding& in_bin
     {
         binding->Target().SetLengthOrIntervalPrecision(static_cast<std::uint64_t>(in_binding.targetLeading));
     }
-    if (SQL_C_NUMERIC == in_binding.cType)
+    if (SQL_C_NUMERIC == in_binding.cType || 0 != in_binding.targetPrecision)
     {
         binding->Target().SetPrecision(in_binding.targetPrecision);
         binding->Target().SetScale(in_binding.targetScale);

@@ -59,6 +59,16 @@ TEST_F(IntervalTextAndBytesBulkTest, CharTakesTheLiteralOrNothing)
          RecordBytes(TDWSecondInterval{5, 7, true}), std::string("-5.\0", 4), 3, "01S07 up"},
         {"5.007 in 3 bytes", Text(SQL_INTERVAL_SECOND, SQL_C_CHAR, 3, 3), SECONDS_5_007, "", 5,
          "22003 invalid"},
+        {"-5-03 in 6 bytes", Text(SQL_INTERVAL_YEAR_TO_MONTH, SQL_C_CHAR, 6),
+         RecordBytes(TDWYearMonthInterval{5, 3, true}), std::string("-5-03\0", 6), 5, ""},
+        {"-5-03 in 5 bytes", Text(SQL_INTERVAL_YEAR_TO_MONTH, SQL_C_CHAR, 5),
+         RecordBytes(TDWYearMonthInterval{5, 3, true}), "", 5, "22003 invalid"},
+        {"12:05 in 6 bytes", Text(SQL_INTERVAL_HOUR_TO_MINUTE, SQL_C_CHAR, 6), HOUR_TO_MINUTE_12_05,
+         std::string("12:05\0", 6), 5, ""},
+        {"12:05 in 5 bytes", Text(SQL_INTERVAL_HOUR_TO_MINUTE, SQL_C_CHAR, 5), HOUR_TO_MINUTE_12_05, "", 5,
+         "22003 invalid"},
+        {"5 s without fraction", Text(SQL_INTERVAL_SECOND, SQL_C_CHAR, 6, 0),
+         RecordBytes(TDWSecondInterval{5, 0}), std::string("5\0", 2), 1, ""},
     });
 }
 
@@ -120,6 +130,12 @@ TEST_F(IntervalTextAndBytesBulkTest, NumericTakesSecondsAtTheScaleAndLeadingFiel
          RecordBytes(TDWSingleFieldInterval{100}), "", 19, "22003 large"},
         {"-100 h into NUMERIC(3,1)", Numeric(SQL_INTERVAL_HOUR, 3, 1),
          RecordBytes(TDWSingleFieldInterval{100, true}), "", 19, "22003 small"},
+        {"2 s into NUMERIC(10,2)", Numeric(SQL_INTERVAL_SECOND, 10, 2), RecordBytes(TDWSecondInterval{2, 0}),
+         NumericStruct(10, 2, 1, 200), 19, ""},
+        {"12 h into NUMERIC(10,0)", Numeric(SQL_INTERVAL_HOUR, 10, 0),
+         RecordBytes(TDWSingleFieldInterval{12}), NumericStruct(2, 0, 1, 12), 19, ""},
+        {"100 min into NUMERIC(3,1)", Numeric(SQL_INTERVAL_MINUTE, 3, 1),
+         RecordBytes(TDWSingleFieldInterval{100}), "", 19, "22003 large"},
     });
 }
 
