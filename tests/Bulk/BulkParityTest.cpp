@@ -192,3 +192,43 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
     // rows: 219 cells, 39 of them C CHAR, WCHAR or BINARY at two rooms; three samples each, each twice.
     EXPECT_GE(compared, 14 + (219 + 39) * 3 * 2);
 }
+
+// Wide text in both code-unit sizes, at rooms that hold the text, cut it and
+// refuse it.
+TEST_F(BulkParityTest, WideTextCellsAgreeInTwoAndFourByteUnits)
+{
+    SqlToCBulkBuilderTable table = {};
+    InitializeSqlToCBulkBuilderTable(table);
+    int compared = 0;
+    for (EncodingType encoding : {ENC_UTF16_LE, ENC_UTF32_LE})
+    {
+        ProcessEncodings encodings;
+        encodings.driverManager = encoding;
+        for (int sqlType = 0; sqlType < TDW_TYPE_COUNT; ++sqlType)
+        {
+            if (nullptr == table[sqlType][TDW_C_WCHAR])
+            {
+                continue;
+            }
+            for (const Sample* sample : SamplesFor(sqlType))
+            {
+                for (std::int64_t room : {160, 40, 24, 12, 8, 6})
+                {
+                    SCOPED_TRACE(std::to_string(sqlType) + " in " + std::to_string(room) + " bytes of " +
+                                 std::to_string(encoding));
+                    Binding binding(sample->odbcSqlType, SQL_C_WCHAR, room, encodings);
+                    AutoPtr<ISqlToCBulkConverter> bulk = binding.CreateBulk(Factory());
+                    ASSERT_FALSE(bulk.IsNull());
+                    const SingleOutcome single = binding.ConvertSingle(sample->value, true);
+                    const SingleOutcome inBulk = ConvertBulk(*bulk, sample->value, room, true);
+                    EXPECT_EQ(single.state, inBulk.state);
+                    EXPECT_EQ(single.length, inBulk.length);
+                    EXPECT_EQ(single.bytes, inBulk.bytes);
+                    ++compared;
+                }
+            }
+        }
+    }
+    // The thirteen interval rows, three samples each, and the GUID row.
+    EXPECT_GE(compared, 2 * 6 * (13 * 3 + 1));
+}
