@@ -3,6 +3,8 @@
 #include "BulkTestSupport.h"
 
 #include "Bulk/SqlToCBulkBuilders.h"
+#include "Support/ConverterTables.h"
+#include "Support/TDWIntervals.h"
 #include "Support/TypeConversionInfo.h"
 
 #include <sql.h>
@@ -31,9 +33,26 @@ std::string GuidValue()
     return std::string(reinterpret_cast<const char*>(&guid), sizeof(guid));
 }
 
-const Sample* FindSample(int in_sqlType)
+// Three samples of an interval source: the record as it lies in a segment,
+// the same value negated, and zero.
+template <typename Record>
+void AddIntervalSamples(std::vector<Sample>& io_samples, TDWType in_sqlType, std::int16_t in_odbcType,
+                        Record in_record)
 {
-    static const std::vector<Sample> s_samples = {
+    const auto add = [&](const Record& in_value)
+    {
+        io_samples.push_back(Sample{in_sqlType, in_odbcType,
+                                    std::string(reinterpret_cast<const char*>(&in_value), sizeof(in_value))});
+    };
+    add(in_record);
+    in_record.IsNegative = true;
+    add(in_record);
+    add(Record());
+}
+
+std::vector<Sample> MakeSamples()
+{
+    std::vector<Sample> samples = {
         {TDW_SQL_GUID, SQL_GUID, GuidValue()},
         // Text in the database encodings of a default binding (UTF-8 and
         // UTF-16LE): to C CHAR and C WCHAR one row copies and the other
@@ -47,14 +66,42 @@ const Sample* FindSample(int in_sqlType)
         {TDW_SQL_WVARCHAR, SQL_WVARCHAR, Orlek::Support::Fake::Encode("\xC3\xBC", ENC_UTF16_LE)},
         {TDW_SQL_WLONGVARCHAR, SQL_WLONGVARCHAR, Orlek::Support::Fake::Encode("1 2", ENC_UTF16_LE)},
     };
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_YEAR, SQL_INTERVAL_YEAR, TDWSingleFieldInterval{5});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_MONTH, SQL_INTERVAL_MONTH, TDWSingleFieldInterval{27});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_YEAR_TO_MONTH, SQL_INTERVAL_YEAR_TO_MONTH,
+                       TDWYearMonthInterval{5, 3});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_DAY, SQL_INTERVAL_DAY, TDWSingleFieldInterval{12});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_HOUR, SQL_INTERVAL_HOUR, TDWSingleFieldInterval{49});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_MINUTE, SQL_INTERVAL_MINUTE, TDWSingleFieldInterval{90});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_SECOND, SQL_INTERVAL_SECOND, TDWSecondInterval{75, 25});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_DAY_TO_HOUR, SQL_INTERVAL_DAY_TO_HOUR,
+                       TDWDayHourInterval{99, 23});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_MINUTE,
+                       TDWDayMinuteInterval{2, 3, 4});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY_TO_SECOND,
+                       TDWDaySecondInterval{1, 2, 3, 4, 5});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_HOUR_TO_MINUTE, SQL_INTERVAL_HOUR_TO_MINUTE,
+                       TDWHourMinuteInterval{12, 5});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_HOUR_TO_SECOND, SQL_INTERVAL_HOUR_TO_SECOND,
+                       TDWHourSecondInterval{25, 1, 2, 7});
+    AddIntervalSamples(samples, TDW_SQL_INTERVAL_MINUTE_TO_SECOND, SQL_INTERVAL_MINUTE_TO_SECOND,
+                       TDWMinuteSecondInterval{61, 0, 0});
+    return samples;
+}
+
+// A source type's samples.
+std::vector<const Sample*> SamplesFor(int in_sqlType)
+{
+    static const std::vector<Sample> s_samples = MakeSamples();
+    std::vector<const Sample*> found;
     for (const Sample& sample : s_samples)
     {
         if (sample.sqlType == in_sqlType)
         {
-            return &sample;
+            found.push_back(&sample);
         }
     }
-    return nullptr;
+    return found;
 }
 
 // The rooms a binding is tried with: a fixed-size C type has its own; the
@@ -103,6 +150,8 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
 {
     SqlToCBulkBuilderTable table = {};
     InitializeSqlToCBulkBuilderTable(table);
+    SqlToCBuilderTable singleTable = {};
+    InitializeSqlToCConverterTable(singleTable);
     int compared = 0;
     for (int sqlType = 0; sqlType < TDW_TYPE_COUNT; ++sqlType)
     {
@@ -113,25 +162,79 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
                 continue;
             }
             SCOPED_TRACE(std::to_string(sqlType) + " to " + std::to_string(cType));
-            const Sample* sample = FindSample(sqlType);
-            ASSERT_NE(nullptr, sample) << "a registered row needs a parity sample";
-            const std::int16_t odbcCType =
-                TypeConversionInfo::GetSqlTypeForTDWType(static_cast<TDWType>(cType));
-            for (std::int64_t room : RoomsFor(sample->odbcSqlType, odbcCType))
+            const std::vector<const Sample*> samples = SamplesFor(sqlType);
+            ASSERT_FALSE(samples.empty()) << "a registered row needs a parity sample";
+            for (const Sample* sample : samples)
             {
-                SCOPED_TRACE("room " + std::to_string(room));
-                Binding binding(sample->odbcSqlType, odbcCType, room);
-                // TINYINT, SHORT and LONG are compared with their bound twins, which run the same rule.
-                const RetypedCTypeMetadata bulkTarget(binding.Target(), static_cast<TDWType>(cType));
-                const Orlek::Support::Fake::ScopedEncodings encodings{ProcessEncodings()};
-                AutoPtr<ISqlToCBulkConverter> bulk =
-                    Factory().Create(binding.Source(), bulkTarget, m_warnings);
-                ASSERT_FALSE(bulk.IsNull());
-                for (bool hasBuffer : {true, false})
+                const std::int16_t odbcCType =
+                    TypeConversionInfo::GetSqlTypeForTDWType(static_cast<TDWType>(cType));
+                for (std::int64_t room : RoomsFor(sample->odbcSqlType, odbcCType))
                 {
-                    SCOPED_TRACE(hasBuffer ? "with a buffer" : "length query");
-                    const SingleOutcome single = binding.ConvertSingle(sample->value, hasBuffer);
-                    const SingleOutcome inBulk = ConvertBulk(*bulk, sample->value, room, hasBuffer);
+                    SCOPED_TRACE("room " + std::to_string(room));
+                    Binding binding(sample->odbcSqlType, odbcCType, room);
+                    // C LONG, SHORT and TINYINT have no binding of their own: an
+                    // application's code makes their signed twins. Their cells are
+                    // reached through the two tables, with the twin's metadata.
+                    const bool ownBinding = cType == binding.Target().GetTDWType();
+                    // Built under the process encodings the binding was made with.
+                    const Orlek::Support::Fake::ScopedEncodings encodings{ProcessEncodings()};
+                    AutoPtr<ISqlToCBulkConverter> bulk =
+                        ownBinding ? binding.CreateBulk(Factory())
+                                   : table[sqlType][cType](m_connection, binding.Source(), binding.Target());
+                    AutoPtr<ISqlToCConverter> singleConverter =
+                        ownBinding ? binding.CreateSingle()
+                                   : singleTable[sqlType][cType](binding.Source(), binding.Target());
+                    ASSERT_FALSE(bulk.IsNull());
+                    ASSERT_FALSE(singleConverter.IsNull());
+                    for (bool hasBuffer : {true, false})
+                    {
+                        SCOPED_TRACE(hasBuffer ? "with a buffer" : "length query");
+                        const SingleOutcome single =
+                            binding.ConvertSingle(*singleConverter, sample->value, hasBuffer);
+                        const SingleOutcome inBulk = ConvertBulk(*bulk, sample->value, room, hasBuffer);
+                        EXPECT_EQ(single.state, inBulk.state);
+                        EXPECT_EQ(single.length, inBulk.length);
+                        EXPECT_EQ(single.bytes, inBulk.bytes);
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    // The GUID row: C CHAR, WCHAR and BINARY at two rooms, C GUID at its own; each twice. The interval
+    // rows: 219 cells, 39 of them C CHAR, WCHAR or BINARY at two rooms; three samples each, each twice.
+    // The six character rows: 205 cells, one sample each, each twice at least.
+    EXPECT_GE(compared, 14 + (219 + 39) * 3 * 2 + 205 * 2);
+}
+
+// Wide text in both code-unit sizes, at rooms that hold the text, cut it and
+// refuse it.
+TEST_F(BulkParityTest, WideTextCellsAgreeInTwoAndFourByteUnits)
+{
+    SqlToCBulkBuilderTable table = {};
+    InitializeSqlToCBulkBuilderTable(table);
+    int compared = 0;
+    for (EncodingType encoding : {ENC_UTF16_LE, ENC_UTF32_LE})
+    {
+        ProcessEncodings encodings;
+        encodings.driverManager = encoding;
+        for (int sqlType = 0; sqlType < TDW_TYPE_COUNT; ++sqlType)
+        {
+            if (nullptr == table[sqlType][TDW_C_WCHAR])
+            {
+                continue;
+            }
+            for (const Sample* sample : SamplesFor(sqlType))
+            {
+                for (std::int64_t room : {160, 40, 24, 12, 8, 6})
+                {
+                    SCOPED_TRACE(std::to_string(sqlType) + " in " + std::to_string(room) + " bytes of " +
+                                 std::to_string(encoding));
+                    Binding binding(sample->odbcSqlType, SQL_C_WCHAR, room, encodings);
+                    AutoPtr<ISqlToCBulkConverter> bulk = binding.CreateBulk(Factory());
+                    ASSERT_FALSE(bulk.IsNull());
+                    const SingleOutcome single = binding.ConvertSingle(sample->value, true);
+                    const SingleOutcome inBulk = ConvertBulk(*bulk, sample->value, room, true);
                     EXPECT_EQ(single.state, inBulk.state);
                     EXPECT_EQ(single.length, inBulk.length);
                     EXPECT_EQ(single.bytes, inBulk.bytes);
@@ -140,6 +243,6 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
             }
         }
     }
-    // The GUID row: C CHAR, WCHAR and BINARY at two rooms, C GUID at its own; each twice.
-    EXPECT_GE(compared, 14);
+    // The thirteen interval rows, three samples each, and the GUID row.
+    EXPECT_GE(compared, 2 * 6 * (13 * 3 + 1));
 }

@@ -83,6 +83,9 @@ public:
     // Converts one value with it into an element of ElementSize bytes, or
     // asks for its length only.
     SingleOutcome ConvertSingle(const std::string& in_value, bool in_hasBuffer);
+    // The same with a converter of this binding made elsewhere.
+    SingleOutcome ConvertSingle(ISqlToCConverter& io_converter, const std::string& in_value,
+                                bool in_hasBuffer);
 
 private:
     ProcessEncodings m_encodings;
@@ -91,18 +94,6 @@ private:
     std::unique_ptr<SqlTypeMetadata> m_source;
     std::unique_ptr<SqlCData> m_target;
     Orlek::DSI::Fake::FakeWarningListener m_warnings;
-};
-
-// A copy of bound C metadata that carries a TDW type of its own: no ODBC code
-// gives TDW_C_TINYINT, TDW_C_SHORT or TDW_C_LONG (their codes bind as the
-// signed twins), yet their cells are reached with such metadata.
-class RetypedCTypeMetadata : public SqlCTypeMetadata
-{
-public:
-    RetypedCTypeMetadata(const SqlCTypeMetadata& in_bound, TDWType in_type) : SqlCTypeMetadata(in_bound)
-    {
-        m_tdwType = in_type;
-    }
 };
 
 // An application array of in_rows elements of in_stride bytes and its slots,

@@ -4,6 +4,7 @@
 #include "Conversion/CToSql/CToSqlIntervalRules.h"
 #include "Conversion/Common/CIntervalTypesConversion.h"
 #include "Support/ConversionUtilities.h"
+#include "fakes/Conversion/ApplicationStructs.h"
 #include "fakes/Conversion/RecordingConversionListener.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <cstring>
 
 using namespace CToSqlTest;
+using Orlek::Support::Fake::DaySecondStruct;
+using Orlek::Support::Fake::ScopedIntervalPadding;
+using Orlek::Support::Fake::YearMonthStruct;
 
 namespace
 {
@@ -22,93 +26,55 @@ const SqlShape NONE = SqlShape();
 const bool UNSIGNED = true;
 const bool NEGATIVE = true;
 
-std::string YearMonth(SQLINTERVAL in_type, bool in_isNegative, SQLUINTEGER in_year, SQLUINTEGER in_month)
-{
-    SQL_INTERVAL_STRUCT value;
-    std::memset(&value, 0, sizeof(value));
-    value.interval_type = in_type;
-    value.interval_sign = in_isNegative ? SQL_TRUE : SQL_FALSE;
-    value.intval.year_month.year = in_year;
-    value.intval.year_month.month = in_month;
-    return Raw(value);
-}
-
-std::string DaySecond(SQLINTERVAL in_type, bool in_isNegative, SQLUINTEGER in_day, SQLUINTEGER in_hour,
-                      SQLUINTEGER in_minute, SQLUINTEGER in_second, SQLUINTEGER in_fraction)
-{
-    SQL_INTERVAL_STRUCT value;
-    std::memset(&value, 0, sizeof(value));
-    value.interval_type = in_type;
-    value.interval_sign = in_isNegative ? SQL_TRUE : SQL_FALSE;
-    value.intval.day_second.day = in_day;
-    value.intval.day_second.hour = in_hour;
-    value.intval.day_second.minute = in_minute;
-    value.intval.day_second.second = in_second;
-    value.intval.day_second.fraction = in_fraction;
-    return Raw(value);
-}
-
 std::string Days(bool in_isNegative, SQLUINTEGER in_days)
 {
-    return DaySecond(SQL_IS_DAY, in_isNegative, in_days, 0, 0, 0, 0);
+    return DaySecondStruct(SQL_IS_DAY, in_isNegative, in_days, 0, 0, 0, 0);
 }
 
 std::string Seconds(bool in_isNegative, SQLUINTEGER in_seconds, SQLUINTEGER in_fraction)
 {
-    return DaySecond(SQL_IS_SECOND, in_isNegative, 0, 0, 0, in_seconds, in_fraction);
+    return DaySecondStruct(SQL_IS_SECOND, in_isNegative, 0, 0, 0, in_seconds, in_fraction);
 }
-
-class ScopedPadding
-{
-public:
-    ScopedPadding() : m_saved(ConversionUtilities::s_padIntervalLeadingField)
-    {
-        ConversionUtilities::s_padIntervalLeadingField = true;
-    }
-    ~ScopedPadding() { ConversionUtilities::s_padIntervalLeadingField = m_saved; }
-
-private:
-    bool m_saved;
-};
 
 TEST(CIntervalParameterTest, Text)
 {
-    const std::string fiveDaysThreeHours = DaySecond(SQL_IS_DAY_TO_HOUR, false, 5, 3, 0, 0, 0);
+    const std::string fiveDaysThreeHours = DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 5, 3, 0, 0, 0);
     const ParameterCase cases[] = {
         {"day to hour", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_VARCHAR, Shape(20), fiveDaysThreeHours, "", "5 03"},
         {"negative day to hour", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_VARCHAR, Shape(20),
-         DaySecond(SQL_IS_DAY_TO_HOUR, NEGATIVE, 5, 3, 0, 0, 0), "", "-5 03"},
+         DaySecondStruct(SQL_IS_DAY_TO_HOUR, NEGATIVE, 5, 3, 0, 0, 0), "", "-5 03"},
         {"sign 2 is positive", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_VARCHAR, Shape(20),
-         DaySecond(SQL_IS_DAY_TO_HOUR, false, 5, 3, 0, 0, 0).replace(4, 2, std::string("\x02\x00", 2)), "",
-         "5 03"},
+         DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 5, 3, 0, 0, 0).replace(4, 2, std::string("\x02\x00", 2)),
+         "", "5 03"},
         {"year to month", SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_VARCHAR, Shape(20),
-         YearMonth(SQL_IS_YEAR_TO_MONTH, false, 12, 6), "", "12-06"},
-        {"month", SQL_C_INTERVAL_MONTH, SQL_CHAR, Shape(20), YearMonth(SQL_IS_MONTH, false, 0, 11), "", "11"},
+         YearMonthStruct(SQL_IS_YEAR_TO_MONTH, false, 12, 6), "", "12-06"},
+        {"month", SQL_C_INTERVAL_MONTH, SQL_CHAR, Shape(20), YearMonthStruct(SQL_IS_MONTH, false, 0, 11), "",
+         "11"},
         {"second, three digits", SQL_C_INTERVAL_SECOND, SQL_VARCHAR, Shape(20), Seconds(false, 7, 5), "",
          "7.005", CMeta(2, 3)},
         {"day to second, no digits", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_VARCHAR, Shape(20),
-         DaySecond(SQL_IS_DAY_TO_SECOND, NEGATIVE, 3, 4, 5, 6, 500000), "", "-3 04:05:06", CMeta(2, 0)},
+         DaySecondStruct(SQL_IS_DAY_TO_SECOND, NEGATIVE, 3, 4, 5, 6, 500000), "", "-3 04:05:06", CMeta(2, 0)},
         {"day to second, six digits", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_VARCHAR, Shape(30),
-         DaySecond(SQL_IS_DAY_TO_SECOND, NEGATIVE, 3, 4, 5, 6, 500000), "", "-3 04:05:06.500000",
+         DaySecondStruct(SQL_IS_DAY_TO_SECOND, NEGATIVE, 3, 4, 5, 6, 500000), "", "-3 04:05:06.500000",
          CMeta(2, 6)},
         {"hour to minute", SQL_C_INTERVAL_HOUR_TO_MINUTE, SQL_VARCHAR, Shape(20),
-         DaySecond(SQL_IS_HOUR_TO_MINUTE, false, 0, 7, 5, 0, 0), "", "7:05"},
+         DaySecondStruct(SQL_IS_HOUR_TO_MINUTE, false, 0, 7, 5, 0, 0), "", "7:05"},
         {"fraction too long", SQL_C_INTERVAL_SECOND, SQL_VARCHAR, Shape(20), Seconds(false, 7, 123),
          "22015 fraction", "7.00", CMeta(2, 2)},
         {"hour 24", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_VARCHAR, Shape(20),
-         DaySecond(SQL_IS_DAY_TO_HOUR, false, 5, 24, 0, 0, 0), "22015 invalid", nullptr},
+         DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 5, 24, 0, 0, 0), "22015 invalid", nullptr},
         {"leading field too long", SQL_C_INTERVAL_DAY, SQL_VARCHAR, Shape(20), Days(false, 100),
          "22015 leading", nullptr, CMeta(2)},
         {"leading precision 0", SQL_C_INTERVAL_DAY, SQL_VARCHAR, Shape(20), Days(false, 0), "22015 leading",
          nullptr, CMeta(0)},
         {"column too short", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_VARCHAR, Shape(4),
-         DaySecond(SQL_IS_DAY_TO_HOUR, false, 12, 1, 0, 0, 0), "22001", nullptr},
+         DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 12, 1, 0, 0, 0), "22001", nullptr},
         {"column just long enough", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_VARCHAR, Shape(5),
-         DaySecond(SQL_IS_DAY_TO_HOUR, false, 12, 1, 0, 0, 0), "", "12 01"},
+         DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 12, 1, 0, 0, 0), "", "12 01"},
         {"wide", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_WVARCHAR, Shape(5),
-         DaySecond(SQL_IS_DAY_TO_HOUR, false, 12, 1, 0, 0, 0), "", "12 01"},
+         DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 12, 1, 0, 0, 0), "", "12 01"},
         {"fields outside the type ignored", SQL_C_INTERVAL_DAY, SQL_VARCHAR, Shape(20),
-         DaySecond(SQL_IS_DAY, false, 4, 99, 99, 99, 99), "", "4"},
+         DaySecondStruct(SQL_IS_DAY, false, 4, 99, 99, 99, 99), "", "4"},
     };
     for (const ParameterCase& c : cases)
     {
@@ -118,30 +84,30 @@ TEST(CIntervalParameterTest, Text)
 
 TEST(CIntervalParameterTest, PaddedLeadingFields)
 {
-    const ScopedPadding padding;
+    const ScopedIntervalPadding padding;
     CheckParameter({"padded", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_VARCHAR, Shape(20),
-                    DaySecond(SQL_IS_DAY_TO_HOUR, false, 5, 3, 0, 0, 0), "", "05 03"});
+                    DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 5, 3, 0, 0, 0), "", "05 03"});
     CheckParameter({"padded negative", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_VARCHAR, Shape(20),
-                    DaySecond(SQL_IS_DAY_TO_HOUR, NEGATIVE, 5, 3, 0, 0, 0), "", "-05 03"});
+                    DaySecondStruct(SQL_IS_DAY_TO_HOUR, NEGATIVE, 5, 3, 0, 0, 0), "", "-05 03"});
     CheckParameter({"padded hours", SQL_C_INTERVAL_HOUR_TO_MINUTE, SQL_VARCHAR, Shape(20),
-                    DaySecond(SQL_IS_HOUR_TO_MINUTE, false, 0, 7, 5, 0, 0), "", "07:05"});
+                    DaySecondStruct(SQL_IS_HOUR_TO_MINUTE, false, 0, 7, 5, 0, 0), "", "07:05"});
 }
 
 TEST(CIntervalParameterTest, WideTextTakesTwoBytesACharacter)
 {
     Binding binding(SQL_C_INTERVAL_DAY_TO_HOUR, SQL_WVARCHAR, Shape(100));
-    EXPECT_EQ("", Outcome(binding.Convert(DaySecond(SQL_IS_DAY_TO_HOUR, false, 12, 1, 0, 0, 0)).Get()));
+    EXPECT_EQ("", Outcome(binding.Convert(DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 12, 1, 0, 0, 0)).Get()));
     EXPECT_EQ(10u, binding.Target().GetLength());
 }
 
 TEST(CIntervalParameterTest, Numbers)
 {
     const ParameterCase cases[] = {
-        {"-5 years", SQL_C_INTERVAL_YEAR, SQL_TINYINT, NONE, YearMonth(SQL_IS_YEAR, NEGATIVE, 5, 0), "",
+        {"-5 years", SQL_C_INTERVAL_YEAR, SQL_TINYINT, NONE, YearMonthStruct(SQL_IS_YEAR, NEGATIVE, 5, 0), "",
          "-5"},
-        {"-128 months", SQL_C_INTERVAL_MONTH, SQL_TINYINT, NONE, YearMonth(SQL_IS_MONTH, NEGATIVE, 0, 128),
-         "", "-128"},
-        {"128 months", SQL_C_INTERVAL_MONTH, SQL_TINYINT, NONE, YearMonth(SQL_IS_MONTH, false, 0, 128),
+        {"-128 months", SQL_C_INTERVAL_MONTH, SQL_TINYINT, NONE,
+         YearMonthStruct(SQL_IS_MONTH, NEGATIVE, 0, 128), "", "-128"},
+        {"128 months", SQL_C_INTERVAL_MONTH, SQL_TINYINT, NONE, YearMonthStruct(SQL_IS_MONTH, false, 0, 128),
          "22003 large", nullptr},
         {"negative into unsigned", SQL_C_INTERVAL_DAY, SQL_TINYINT, Shape(0, 0, 0, UNSIGNED),
          Days(NEGATIVE, 5), "22003 small", nullptr},
@@ -152,11 +118,11 @@ TEST(CIntervalParameterTest, Numbers)
         {"seconds lose their fraction", SQL_C_INTERVAL_SECOND, SQL_INTEGER, NONE, Seconds(false, 7, 500000),
          "", "7"},
         {"123 hours into NUMERIC(4,2)", SQL_C_INTERVAL_HOUR, SQL_NUMERIC, Shape(0, 4, 2),
-         DaySecond(SQL_IS_HOUR, false, 0, 123, 0, 0, 0), "22003 invalid", nullptr},
+         DaySecondStruct(SQL_IS_HOUR, false, 0, 123, 0, 0, 0), "22003 invalid", nullptr},
         {"12 hours into NUMERIC(4,2)", SQL_C_INTERVAL_HOUR, SQL_NUMERIC, Shape(0, 4, 2),
-         DaySecond(SQL_IS_HOUR, false, 0, 12, 0, 0, 0), "", "12"},
+         DaySecondStruct(SQL_IS_HOUR, false, 0, 12, 0, 0, 0), "", "12"},
         {"negative zero minutes", SQL_C_INTERVAL_MINUTE, SQL_DECIMAL, Shape(0, 5, 0),
-         DaySecond(SQL_IS_MINUTE, NEGATIVE, 0, 0, 0, 0, 0), "", "0"},
+         DaySecondStruct(SQL_IS_MINUTE, NEGATIVE, 0, 0, 0, 0, 0), "", "0"},
         {"12.5 seconds", SQL_C_INTERVAL_SECOND, SQL_NUMERIC, Shape(0, 5, 1), Seconds(false, 12, 5), "",
          "12.5", CMeta(2, 1)},
         {"-12.5 seconds", SQL_C_INTERVAL_SECOND, SQL_NUMERIC, Shape(0, 5, 1), Seconds(NEGATIVE, 12, 5), "",
@@ -180,15 +146,15 @@ TEST(CIntervalParameterTest, IntervalsOfTheSameFamily)
 {
     const ParameterCase cases[] = {
         {"hours split", SQL_C_INTERVAL_HOUR, SQL_INTERVAL_DAY_TO_HOUR, Shape(2),
-         DaySecond(SQL_IS_HOUR, false, 0, 50, 0, 0, 0), "", "2 2"},
+         DaySecondStruct(SQL_IS_HOUR, false, 0, 50, 0, 0, 0), "", "2 2"},
         {"hours dropped", SQL_C_INTERVAL_HOUR, SQL_INTERVAL_DAY, Shape(2),
-         DaySecond(SQL_IS_HOUR, false, 0, 50, 0, 0, 0), "22015 invalid", "2"},
+         DaySecondStruct(SQL_IS_HOUR, false, 0, 50, 0, 0, 0), "22015 invalid", "2"},
         {"whole days", SQL_C_INTERVAL_HOUR, SQL_INTERVAL_DAY, Shape(2),
-         DaySecond(SQL_IS_HOUR, false, 0, 48, 0, 0, 0), "", "2"},
+         DaySecondStruct(SQL_IS_HOUR, false, 0, 48, 0, 0, 0), "", "2"},
         {"minutes dropped", SQL_C_INTERVAL_MINUTE, SQL_INTERVAL_DAY_TO_HOUR, Shape(2),
-         DaySecond(SQL_IS_MINUTE, false, 0, 0, 130, 0, 0), "22015 invalid", "0 2"},
+         DaySecondStruct(SQL_IS_MINUTE, false, 0, 0, 130, 0, 0), "22015 invalid", "0 2"},
         {"minutes split", SQL_C_INTERVAL_MINUTE, SQL_INTERVAL_DAY_TO_MINUTE, Shape(2),
-         DaySecond(SQL_IS_MINUTE, false, 0, 0, 130, 0, 0), "", "0 2 10"},
+         DaySecondStruct(SQL_IS_MINUTE, false, 0, 0, 130, 0, 0), "", "0 2 10"},
         {"seconds split", SQL_C_INTERVAL_SECOND, SQL_INTERVAL_DAY_TO_MINUTE, Shape(2),
          Seconds(false, 1500000, 0), "", "17 8 40"},
         {"days folded", SQL_C_INTERVAL_DAY, SQL_INTERVAL_MINUTE, Shape(9), Days(false, 123), "", "177120"},
@@ -201,11 +167,11 @@ TEST(CIntervalParameterTest, IntervalsOfTheSameFamily)
         {"negative leading field too long", SQL_C_INTERVAL_DAY, SQL_INTERVAL_DAY, Shape(2),
          Days(NEGATIVE, 100), "22015 small", "-100"},
         {"no range check on inner fields", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_INTERVAL_DAY_TO_HOUR, Shape(2),
-         DaySecond(SQL_IS_DAY_TO_HOUR, false, 1, 30, 0, 0, 0), "", "1 30"},
+         DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 1, 30, 0, 0, 0), "", "1 30"},
         {"a fraction alone dropped", SQL_C_INTERVAL_DAY_TO_SECOND, SQL_INTERVAL_DAY, Shape(2),
-         DaySecond(SQL_IS_DAY_TO_SECOND, false, 0, 0, 0, 0, 1), "22015 invalid", "0"},
+         DaySecondStruct(SQL_IS_DAY_TO_SECOND, false, 0, 0, 0, 0, 1), "22015 invalid", "0"},
         {"minute dropped", SQL_C_INTERVAL_DAY_TO_MINUTE, SQL_INTERVAL_DAY_TO_HOUR, Shape(2),
-         DaySecond(SQL_IS_DAY_TO_MINUTE, false, 1, 2, 3, 0, 0), "22015 invalid", "1 2"},
+         DaySecondStruct(SQL_IS_DAY_TO_MINUTE, false, 1, 2, 3, 0, 0), "22015 invalid", "1 2"},
         {"fraction 6 to 3 digits", SQL_C_INTERVAL_SECOND, SQL_INTERVAL_SECOND, Shape(2, 3),
          Seconds(false, 1, 123000), "", "1 123", CMeta(2, 6)},
         {"fraction 6 to 3 digits loses one", SQL_C_INTERVAL_SECOND, SQL_INTERVAL_SECOND, Shape(2, 3),
@@ -213,20 +179,20 @@ TEST(CIntervalParameterTest, IntervalsOfTheSameFamily)
         {"fraction 3 to 6 digits", SQL_C_INTERVAL_SECOND, SQL_INTERVAL_DAY_TO_SECOND, Shape(2, 6),
          Seconds(false, 1, 123), "", "0 0 0 1 123000", CMeta(2, 3)},
         {"fraction 6 to 6 digits", SQL_C_INTERVAL_MINUTE_TO_SECOND, SQL_INTERVAL_HOUR_TO_SECOND, Shape(2, 6),
-         DaySecond(SQL_IS_MINUTE_TO_SECOND, false, 0, 0, 61, 2, 999999999), "", "1 1 2 999999999",
+         DaySecondStruct(SQL_IS_MINUTE_TO_SECOND, false, 0, 0, 61, 2, 999999999), "", "1 1 2 999999999",
          CMeta(2, 6)},
         {"no fraction digits to give", SQL_C_INTERVAL_SECOND, SQL_INTERVAL_SECOND, Shape(2, 6),
          Seconds(false, 1, 5), "22015 invalid", "1 0", CMeta(2, 0)},
         {"years folded into months", SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_INTERVAL_MONTH, Shape(3),
-         YearMonth(SQL_IS_YEAR_TO_MONTH, false, 1, 6), "", "18"},
+         YearMonthStruct(SQL_IS_YEAR_TO_MONTH, false, 1, 6), "", "18"},
         {"months split", SQL_C_INTERVAL_MONTH, SQL_INTERVAL_YEAR_TO_MONTH, Shape(2),
-         YearMonth(SQL_IS_MONTH, false, 0, 30), "", "2 6"},
+         YearMonthStruct(SQL_IS_MONTH, false, 0, 30), "", "2 6"},
         {"months dropped", SQL_C_INTERVAL_MONTH, SQL_INTERVAL_YEAR, Shape(2),
-         YearMonth(SQL_IS_MONTH, NEGATIVE, 0, 30), "22015 invalid", "-2"},
+         YearMonthStruct(SQL_IS_MONTH, NEGATIVE, 0, 30), "22015 invalid", "-2"},
         {"month 30 kept", SQL_C_INTERVAL_YEAR_TO_MONTH, SQL_INTERVAL_YEAR_TO_MONTH, Shape(2),
-         YearMonth(SQL_IS_YEAR_TO_MONTH, false, 1, 30), "", "1 30"},
+         YearMonthStruct(SQL_IS_YEAR_TO_MONTH, false, 1, 30), "", "1 30"},
         {"leading precision 0", SQL_C_INTERVAL_MONTH, SQL_INTERVAL_MONTH, Shape(0),
-         YearMonth(SQL_IS_MONTH, false, 0, 0), "22015 large", "0"},
+         YearMonthStruct(SQL_IS_MONTH, false, 0, 0), "22015 large", "0"},
     };
     for (const ParameterCase& c : cases)
     {

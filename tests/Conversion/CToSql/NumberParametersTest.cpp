@@ -6,6 +6,7 @@
 #include "Conversion/CToSql/CToSqlDefaultBuilder.h"
 #include "Conversion/CToSql/CToSqlExactToTextRules.h"
 #include "Conversion/CToSql/CToSqlNumberRules.h"
+#include "fakes/Conversion/ApplicationStructs.h"
 
 #include <gtest/gtest.h>
 #include <sql.h>
@@ -15,28 +16,13 @@
 #include <cstring>
 
 using namespace CToSqlTest;
+using Orlek::Support::Fake::NumericStruct;
 
 namespace
 {
 
 const SqlShape NONE = SqlShape();
 const bool UNSIGNED = true;
-
-// An application numeric structure: sign 1 is positive, 0 negative.
-std::string Numeric(std::uint8_t in_precision, std::int8_t in_scale, std::uint8_t in_sign,
-                    std::uint64_t in_magnitude)
-{
-    SQL_NUMERIC_STRUCT value;
-    std::memset(&value, 0, sizeof(value));
-    value.precision = in_precision;
-    value.scale = in_scale;
-    value.sign = in_sign;
-    for (int i = 0; i < 8; ++i)
-    {
-        value.val[i] = static_cast<SQLCHAR>(in_magnitude >> (8 * i));
-    }
-    return Raw(value);
-}
 
 TEST(IntegerParameterTest, RangesDecideBetweenStoreAndOutOfRange)
 {
@@ -113,40 +99,42 @@ TEST(NumericParameterTest, StructureValuesIntoNumbersAndIntervals)
 {
     const CShape APPLICATION = CShape();
     const ParameterCase cases[] = {
-        {"127.5 cut silently", SQL_C_NUMERIC, SQL_TINYINT, NONE, Numeric(4, 1, 1, 1275), "", "127",
+        {"127.5 cut silently", SQL_C_NUMERIC, SQL_TINYINT, NONE, NumericStruct(4, 1, 1, 1275), "", "127",
          APPLICATION},
-        {"-128.5 cut silently", SQL_C_NUMERIC, SQL_TINYINT, NONE, Numeric(4, 1, 0, 1285), "", "-128",
+        {"-128.5 cut silently", SQL_C_NUMERIC, SQL_TINYINT, NONE, NumericStruct(4, 1, 0, 1285), "", "-128",
          APPLICATION},
-        {"300 too large", SQL_C_NUMERIC, SQL_TINYINT, NONE, Numeric(3, 0, 1, 300), "22003 large", nullptr,
-         APPLICATION},
-        {"-0.50 into an unsigned byte", SQL_C_NUMERIC, SQL_TINYINT, Shape(0, 0, 0, UNSIGNED),
-         Numeric(3, 2, 0, 50), "", "0", APPLICATION},
-        {"-128.5 into an unsigned byte", SQL_C_NUMERIC, SQL_TINYINT, Shape(0, 0, 0, UNSIGNED),
-         Numeric(4, 1, 0, 1285), "22003 small", nullptr, APPLICATION},
-        {"12.5 into DOUBLE", SQL_C_NUMERIC, SQL_DOUBLE, NONE, Numeric(3, 1, 1, 125), "", "12.5", APPLICATION},
-        {"1.5 into BIT", SQL_C_NUMERIC, SQL_BIT, NONE, Numeric(2, 1, 1, 15), "01S07 down", "1", APPLICATION},
-        {"-1 into BIT", SQL_C_NUMERIC, SQL_BIT, NONE, Numeric(1, 0, 0, 1), "22003 small", nullptr,
-         APPLICATION},
-        {"1.5 days", SQL_C_NUMERIC, SQL_INTERVAL_DAY, Shape(2), Numeric(2, 1, 1, 15), "01S07 down", "1",
-         APPLICATION},
-        {"-1.5 days", SQL_C_NUMERIC, SQL_INTERVAL_DAY, Shape(2), Numeric(2, 1, 0, 15), "01S07 up", "-1",
-         APPLICATION},
-        {"12.0 days", SQL_C_NUMERIC, SQL_INTERVAL_DAY, Shape(2), Numeric(3, 1, 1, 120), "", "12",
-         APPLICATION},
-        {"0.05 days", SQL_C_NUMERIC, SQL_INTERVAL_DAY, Shape(2), Numeric(2, 2, 1, 5), "01S07 down", "0",
-         APPLICATION},
-        {"125.0 days", SQL_C_NUMERIC, SQL_INTERVAL_DAY, Shape(2), Numeric(4, 1, 1, 1250), "22015 large",
+        {"300 too large", SQL_C_NUMERIC, SQL_TINYINT, NONE, NumericStruct(3, 0, 1, 300), "22003 large",
          nullptr, APPLICATION},
-        {"12.3456 seconds", SQL_C_NUMERIC, SQL_INTERVAL_SECOND, Shape(2, 3), Numeric(6, 4, 1, 123456),
+        {"-0.50 into an unsigned byte", SQL_C_NUMERIC, SQL_TINYINT, Shape(0, 0, 0, UNSIGNED),
+         NumericStruct(3, 2, 0, 50), "", "0", APPLICATION},
+        {"-128.5 into an unsigned byte", SQL_C_NUMERIC, SQL_TINYINT, Shape(0, 0, 0, UNSIGNED),
+         NumericStruct(4, 1, 0, 1285), "22003 small", nullptr, APPLICATION},
+        {"12.5 into DOUBLE", SQL_C_NUMERIC, SQL_DOUBLE, NONE, NumericStruct(3, 1, 1, 125), "", "12.5",
+         APPLICATION},
+        {"1.5 into BIT", SQL_C_NUMERIC, SQL_BIT, NONE, NumericStruct(2, 1, 1, 15), "01S07 down", "1",
+         APPLICATION},
+        {"-1 into BIT", SQL_C_NUMERIC, SQL_BIT, NONE, NumericStruct(1, 0, 0, 1), "22003 small", nullptr,
+         APPLICATION},
+        {"1.5 days", SQL_C_NUMERIC, SQL_INTERVAL_DAY, Shape(2), NumericStruct(2, 1, 1, 15), "01S07 down", "1",
+         APPLICATION},
+        {"-1.5 days", SQL_C_NUMERIC, SQL_INTERVAL_DAY, Shape(2), NumericStruct(2, 1, 0, 15), "01S07 up", "-1",
+         APPLICATION},
+        {"12.0 days", SQL_C_NUMERIC, SQL_INTERVAL_DAY, Shape(2), NumericStruct(3, 1, 1, 120), "", "12",
+         APPLICATION},
+        {"0.05 days", SQL_C_NUMERIC, SQL_INTERVAL_DAY, Shape(2), NumericStruct(2, 2, 1, 5), "01S07 down", "0",
+         APPLICATION},
+        {"125.0 days", SQL_C_NUMERIC, SQL_INTERVAL_DAY, Shape(2), NumericStruct(4, 1, 1, 1250), "22015 large",
+         nullptr, APPLICATION},
+        {"12.3456 seconds", SQL_C_NUMERIC, SQL_INTERVAL_SECOND, Shape(2, 3), NumericStruct(6, 4, 1, 123456),
          "01S07 down", "12 345", APPLICATION},
-        {"12.3450 seconds", SQL_C_NUMERIC, SQL_INTERVAL_SECOND, Shape(2, 3), Numeric(6, 4, 1, 123450), "",
-         "12 345", APPLICATION},
-        {"-1.500 seconds", SQL_C_NUMERIC, SQL_INTERVAL_SECOND, Shape(2, 3), Numeric(4, 3, 0, 1500), "",
+        {"12.3450 seconds", SQL_C_NUMERIC, SQL_INTERVAL_SECOND, Shape(2, 3), NumericStruct(6, 4, 1, 123450),
+         "", "12 345", APPLICATION},
+        {"-1.500 seconds", SQL_C_NUMERIC, SQL_INTERVAL_SECOND, Shape(2, 3), NumericStruct(4, 3, 0, 1500), "",
          "-1 500", APPLICATION},
-        {"123.45 seconds", SQL_C_NUMERIC, SQL_INTERVAL_SECOND, Shape(2, 3), Numeric(5, 2, 1, 12345),
+        {"123.45 seconds", SQL_C_NUMERIC, SQL_INTERVAL_SECOND, Shape(2, 3), NumericStruct(5, 2, 1, 12345),
          "22015 large", nullptr, APPLICATION},
-        {"12 scale -1 seconds", SQL_C_NUMERIC, SQL_INTERVAL_SECOND, Shape(3, 3), Numeric(2, -1, 1, 12), "",
-         "120 0", APPLICATION},
+        {"12 scale -1 seconds", SQL_C_NUMERIC, SQL_INTERVAL_SECOND, Shape(3, 3), NumericStruct(2, -1, 1, 12),
+         "", "120 0", APPLICATION},
     };
     for (const ParameterCase& c : cases)
     {
@@ -158,11 +146,11 @@ TEST(NumericParameterTest, ExactTargetsReadTheApplicationsPrecisionAndScale)
 {
     // The structure's own precision and scale bytes say 38 and 0; the
     // application's descriptor, 10 and 2, decides.
-    const std::string value12345 = Numeric(38, 0, 1, 12345);
+    const std::string value12345 = NumericStruct(38, 0, 1, 12345);
     const ParameterCase cases[] = {
         {"scale 1 drops a 5", SQL_C_NUMERIC, SQL_DECIMAL, Shape(0, 10, 1), value12345, "22003 large", "123.4",
          CMeta(-1, 10, 2)},
-        {"scale 1 drops a 0", SQL_C_NUMERIC, SQL_DECIMAL, Shape(0, 10, 1), Numeric(38, 0, 1, 12340), "",
+        {"scale 1 drops a 0", SQL_C_NUMERIC, SQL_DECIMAL, Shape(0, 10, 1), NumericStruct(38, 0, 1, 12340), "",
          "123.4", CMeta(-1, 10, 2)},
         {"scale 4 pads", SQL_C_NUMERIC, SQL_DECIMAL, Shape(0, 10, 4), value12345, "", "123.4500",
          CMeta(-1, 10, 2)},
@@ -170,10 +158,10 @@ TEST(NumericParameterTest, ExactTargetsReadTheApplicationsPrecisionAndScale)
          nullptr, CMeta(-1, 10, 2)},
         {"DECIMAL(3,2) holds more", SQL_C_NUMERIC, SQL_DECIMAL, Shape(0, 3, 2), value12345, "", "123.45",
          CMeta(-1, 10, 2)},
-        {"negative too narrow", SQL_C_NUMERIC, SQL_NUMERIC, Shape(0, 3, 2), Numeric(38, 0, 0, 12345),
+        {"negative too narrow", SQL_C_NUMERIC, SQL_NUMERIC, Shape(0, 3, 2), NumericStruct(38, 0, 0, 12345),
          "22003 small", nullptr, CMeta(-1, 10, 2)},
-        {"precision 2 reads one byte", SQL_C_NUMERIC, SQL_DECIMAL, Shape(0, 10, 0), Numeric(38, 0, 1, 300),
-         "", "44", CMeta(-1, 2, 0)},
+        {"precision 2 reads one byte", SQL_C_NUMERIC, SQL_DECIMAL, Shape(0, 10, 0),
+         NumericStruct(38, 0, 1, 300), "", "44", CMeta(-1, 2, 0)},
     };
     for (const ParameterCase& c : cases)
     {
@@ -269,8 +257,9 @@ TEST(ExactTextCellsTest, CapacitiesAndTextThroughTheTable)
         {"SSHORT text", SQL_C_SSHORT, SQL_VARCHAR, Shape(20), Raw<std::int16_t>(-32768), "", "-32768"},
         {"UBIGINT wide text", SQL_C_UBIGINT, SQL_WVARCHAR, Shape(30),
          Raw<std::uint64_t>(18446744073709551615ULL), "", "18446744073709551615"},
-        {"NUMERIC text", SQL_C_NUMERIC, SQL_VARCHAR, Shape(20), Numeric(5, 2, 0, 12345), "", "-123.45"},
-        {"NUMERIC text cut", SQL_C_NUMERIC, SQL_VARCHAR, Shape(5), Numeric(5, 2, 1, 12345), "01004", "123.4"},
+        {"NUMERIC text", SQL_C_NUMERIC, SQL_VARCHAR, Shape(20), NumericStruct(5, 2, 0, 12345), "", "-123.45"},
+        {"NUMERIC text cut", SQL_C_NUMERIC, SQL_VARCHAR, Shape(5), NumericStruct(5, 2, 1, 12345), "01004",
+         "123.4"},
         {"integer part does not fit", SQL_C_SLONG, SQL_CHAR, Shape(3), Raw<std::int32_t>(12345),
          "22003 invalid", nullptr},
     };
