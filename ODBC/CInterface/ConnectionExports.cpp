@@ -1,0 +1,274 @@
+// The exported connection functions, wide and ANSI.
+#include "ODBC/CInterface/Exports.h"
+
+#include "ODBC/CInterface/AnsiStrings.h"
+#include "ODBC/CInterface/CInterfaceUtilities.h"
+#include "ODBC/CInterface/CallFrame.h"
+#include "ODBC/CInterface/ConnectionTasks.h"
+#include "ODBC/CInterface/DoTask.h"
+#include "ODBC/Connection/Connection.h"
+#include "Support/ComponentId.h"
+#include "Support/MessageKey.h"
+
+#include <algorithm>
+#include <limits>
+
+using namespace Orlek;
+using namespace Orlek::ODBC;
+
+namespace
+{
+
+SQLSMALLINT ToSmallLength(SQLINTEGER in_length)
+{
+    return static_cast<SQLSMALLINT>(std::min<SQLINTEGER>(in_length, std::numeric_limits<SQLSMALLINT>::max()));
+}
+
+// HY090 joins the records already on the handle; the method is not called.
+SQLRETURN RefuseBufferLength(DiagManager& io_diagnostics)
+{
+    Support::ErrorException error(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
+                                  MSG_KEY("InvalidStrOrBuffLen"));
+    io_diagnostics.PostError(error);
+    return SQL_ERROR;
+}
+
+// A byte length from a wide method counts SQLWCHAR bytes; the ANSI caller
+// is told characters, raised later to the narrow byte length.
+template <typename LengthT>
+void BytesToCharacters(LengthT* io_length)
+{
+    if (nullptr != io_length)
+    {
+        *io_length = static_cast<LengthT>(*io_length / WideCodeUnitSize());
+    }
+}
+
+template <typename Body>
+SQLRETURN AnsiConnectionFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHDBC in_handle,
+                              Body in_body)
+{
+    return CallFrame<Connection>(in_functionName, in_functionId, in_handle, in_body, Frame::NoOutputs(),
+                                 MemoryFailure::AS_MEM_ALLOC_ERROR);
+}
+
+}  // namespace
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName,
+                                               SQLSMALLINT NameLength1, SQLCHAR* UserName, SQLSMALLINT NameLength2,
+                                               SQLCHAR* Authentication, SQLSMALLINT NameLength3)
+{
+    SQLConnectTask<false>::TaskParameters parameters = {ServerName, NameLength1,   UserName,
+                                                        NameLength2, Authentication, NameLength3};
+    return DoTask<SQLConnectTask<false>>("SQLConnect", ConnectionHandle, parameters);
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLConnectW(SQLHDBC ConnectionHandle, SQLWCHAR* ServerName,
+                                                SQLSMALLINT NameLength1, SQLWCHAR* UserName,
+                                                SQLSMALLINT NameLength2, SQLWCHAR* Authentication,
+                                                SQLSMALLINT NameLength3)
+{
+    SQLConnectTask<true>::TaskParameters parameters = {ServerName, NameLength1,   UserName,
+                                                       NameLength2, Authentication, NameLength3};
+    return DoTask<SQLConnectTask<true>>("SQLConnectW", ConnectionHandle, parameters);
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHWND WindowHandle,
+                                                     SQLCHAR* InConnectionString, SQLSMALLINT StringLength1,
+                                                     SQLCHAR* OutConnectionString, SQLSMALLINT BufferLength,
+                                                     SQLSMALLINT* StringLength2Ptr, SQLUSMALLINT DriverCompletion)
+{
+    SQLDriverConnectTask<false>::TaskParameters parameters = {
+        WindowHandle, InConnectionString, StringLength1, OutConnectionString, BufferLength, StringLength2Ptr,
+        DriverCompletion};
+    return DoTask<SQLDriverConnectTask<false>>("SQLDriverConnect", ConnectionHandle, parameters);
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC ConnectionHandle, SQLHWND WindowHandle,
+                                                      SQLWCHAR* InConnectionString, SQLSMALLINT StringLength1,
+                                                      SQLWCHAR* OutConnectionString, SQLSMALLINT BufferLength,
+                                                      SQLSMALLINT* StringLength2Ptr, SQLUSMALLINT DriverCompletion)
+{
+    SQLDriverConnectTask<true>::TaskParameters parameters = {
+        WindowHandle, InConnectionString, StringLength1, OutConnectionString, BufferLength, StringLength2Ptr,
+        DriverCompletion};
+    return DoTask<SQLDriverConnectTask<true>>("SQLDriverConnectW", ConnectionHandle, parameters);
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLBrowseConnect(SQLHDBC ConnectionHandle, SQLCHAR* InConnectionString,
+                                                     SQLSMALLINT StringLength1, SQLCHAR* OutConnectionString,
+                                                     SQLSMALLINT BufferLength, SQLSMALLINT* StringLength2Ptr)
+{
+    SQLBrowseConnectTask<false>::TaskParameters parameters = {InConnectionString, StringLength1,
+                                                              OutConnectionString, BufferLength, StringLength2Ptr};
+    return DoTask<SQLBrowseConnectTask<false>>("SQLBrowseConnect", ConnectionHandle, parameters);
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLBrowseConnectW(SQLHDBC ConnectionHandle, SQLWCHAR* InConnectionString,
+                                                      SQLSMALLINT StringLength1, SQLWCHAR* OutConnectionString,
+                                                      SQLSMALLINT BufferLength, SQLSMALLINT* StringLength2Ptr)
+{
+    SQLBrowseConnectTask<true>::TaskParameters parameters = {InConnectionString, StringLength1,
+                                                             OutConnectionString, BufferLength, StringLength2Ptr};
+    return DoTask<SQLBrowseConnectTask<true>>("SQLBrowseConnectW", ConnectionHandle, parameters);
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
+{
+    SQLDisconnectTask::TaskParameters parameters;
+    return DoTask<SQLDisconnectTask>("SQLDisconnect", ConnectionHandle, parameters);
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
+                                                      SQLPOINTER ValuePtr, SQLINTEGER StringLength)
+{
+    SQLSetConnectAttrTask<false>::TaskParameters parameters = {Attribute, ValuePtr, StringLength};
+    return DoTask<SQLSetConnectAttrTask<false>>("SQLSetConnectAttr", ConnectionHandle, parameters);
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
+                                                       SQLPOINTER ValuePtr, SQLINTEGER StringLength)
+{
+    SQLSetConnectAttrTask<true>::TaskParameters parameters = {Attribute, ValuePtr, StringLength};
+    return DoTask<SQLSetConnectAttrTask<true>>("SQLSetConnectAttr", ConnectionHandle, parameters);
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
+                                                       SQLPOINTER ValuePtr, SQLINTEGER BufferLength,
+                                                       SQLINTEGER* StringLengthPtr)
+{
+    return CallFrame<Connection>("SQLGetConnectAttrW", SQL_API_SQLGETCONNECTATTR, ConnectionHandle,
+                                 [&](Connection& io_connection) {
+                                     return io_connection.SQLGetConnectAttr(Attribute, ValuePtr, BufferLength,
+                                                                            StringLengthPtr);
+                                 });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
+                                                      SQLPOINTER ValuePtr, SQLINTEGER BufferLength,
+                                                      SQLINTEGER* StringLengthPtr)
+{
+    return AnsiConnectionFrame(
+        "SQLGetConnectAttr", SQL_API_SQLGETCONNECTATTR, ConnectionHandle, [&](Connection& io_connection) {
+            if (Support::ATTR_WSTRING != GetConnectionAttributeType(io_connection, Attribute))
+            {
+                return io_connection.SQLGetConnectAttr(Attribute, ValuePtr, BufferLength, StringLengthPtr);
+            }
+            if (0 > BufferLength)
+            {
+                return RefuseBufferLength(io_connection.GetDiagManager());
+            }
+            NarrowOutput value(ValuePtr, BufferLength, LengthUnit::BYTES);
+            const SQLRETURN result = io_connection.SQLGetConnectAttr(Attribute, value.GetScratch(),
+                                                                     value.GetScratchLength(), StringLengthPtr);
+            BytesToCharacters(StringLengthPtr);
+            return value.Finish(result, StringLengthPtr, &io_connection.GetDiagManager(),
+                                io_connection.GetAppCharEncoding());
+        });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetInfoW(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType,
+                                                SQLPOINTER InfoValuePtr, SQLSMALLINT BufferLength,
+                                                SQLSMALLINT* StringLengthPtr)
+{
+    return CallFrame<Connection>(
+        "SQLGetInfoW", SQL_API_SQLGETINFO, ConnectionHandle,
+        [&](Connection& io_connection) {
+            return io_connection.SQLGetInfoW(InfoType, InfoValuePtr, BufferLength, StringLengthPtr);
+        },
+        [&]() {
+            if (nullptr != StringLengthPtr)
+            {
+                *StringLengthPtr = 0;
+            }
+        });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType,
+                                               SQLPOINTER InfoValuePtr, SQLSMALLINT BufferLength,
+                                               SQLSMALLINT* StringLengthPtr)
+{
+    return AnsiConnectionFrame("SQLGetInfo", SQL_API_SQLGETINFO, ConnectionHandle, [&](Connection& io_connection) {
+        if (Support::ATTR_WSTRING != CInterfaceUtilities::GetInfoSqlType(InfoType))
+        {
+            return io_connection.SQLGetInfoW(InfoType, InfoValuePtr, BufferLength, StringLengthPtr);
+        }
+        if (0 > BufferLength)
+        {
+            return RefuseBufferLength(io_connection.GetDiagManager());
+        }
+        NarrowOutput value(InfoValuePtr, BufferLength, LengthUnit::BYTES);
+        const SQLRETURN result = io_connection.SQLGetInfoW(InfoType, value.GetScratch(),
+                                                           ToSmallLength(value.GetScratchLength()), StringLengthPtr);
+        BytesToCharacters(StringLengthPtr);
+        return value.Finish(result, StringLengthPtr, &io_connection.GetDiagManager(),
+                            io_connection.GetAppCharEncoding());
+    });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLNativeSqlW(SQLHDBC ConnectionHandle, SQLWCHAR* InStatementText,
+                                                  SQLINTEGER TextLength1, SQLWCHAR* OutStatementText,
+                                                  SQLINTEGER BufferLength, SQLINTEGER* TextLength2Ptr)
+{
+    return CallFrame<Connection>("SQLNativeSqlW", SQL_API_SQLNATIVESQL, ConnectionHandle,
+                                 [&](Connection& io_connection) {
+                                     return io_connection.SQLNativeSqlW(InStatementText, TextLength1,
+                                                                        OutStatementText, BufferLength,
+                                                                        TextLength2Ptr);
+                                 });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLNativeSql(SQLHDBC ConnectionHandle, SQLCHAR* InStatementText,
+                                                 SQLINTEGER TextLength1, SQLCHAR* OutStatementText,
+                                                 SQLINTEGER BufferLength, SQLINTEGER* TextLength2Ptr)
+{
+    return AnsiConnectionFrame(
+        "SQLNativeSql", SQL_API_SQLNATIVESQL, ConnectionHandle, [&](Connection& io_connection) {
+            if ((0 > BufferLength) && ((nullptr != InStatementText) || (nullptr != OutStatementText)))
+            {
+                return RefuseBufferLength(io_connection.GetDiagManager());
+            }
+            const WideInput input(InStatementText, TextLength1, LengthUnit::CHARACTERS);
+            NarrowOutput output(OutStatementText, BufferLength, LengthUnit::CHARACTERS);
+            const SQLRETURN result =
+                io_connection.SQLNativeSqlW(input.Get(), input.GetLength(), output.GetScratch(),
+                                            output.GetScratchLength(), TextLength2Ptr);
+            return output.Finish(result, TextLength2Ptr, &io_connection.GetDiagManager(),
+                                 io_connection.GetAppCharEncoding());
+        });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetFunctions(SQLHDBC ConnectionHandle, SQLUSMALLINT FunctionId,
+                                                    SQLUSMALLINT* SupportedPtr)
+{
+    return CallFrame<Connection>(
+        "SQLGetFunctions", SQL_API_SQLGETFUNCTIONS, ConnectionHandle,
+        [&](Connection& io_connection) { return io_connection.SQLGetFunctions(FunctionId, SupportedPtr); },
+        [&]() {
+            if (nullptr != SupportedPtr)
+            {
+                SupportedPtr[0] = 0;
+            }
+        });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLCancel(SQLHSTMT StatementHandle);
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLCancelHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle)
+{
+    if (SQL_HANDLE_DBC == HandleType)
+    {
+        return CallFrame<Connection>("SQLCancelHandle", SQL_API_SQLCANCELHANDLE, InputHandle,
+                                     [&](Connection& io_connection) { return io_connection.SQLCancelHandle(); });
+    }
+    try
+    {
+        ProfileLogger logger("SQLCancelHandle");
+        // A statement is cancelled by SQLCancel, which opens its own frame.
+        return (SQL_HANDLE_STMT == HandleType) ? SQLCancel(InputHandle) : SQL_ERROR;
+    }
+    catch (...)
+    {
+        return ReportDriverCreationFailure("SQLCancelHandle");
+    }
+}
