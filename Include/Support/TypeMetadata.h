@@ -36,6 +36,7 @@ public:
     int64_t GetOctetLength() const { return m_octetLength; }
     void SetOctetLength(int64_t in_octetLength) { m_octetLength = in_octetLength; }
     EncodingType GetEncoding() const { return m_encoding; }
+    void SetEncoding(EncodingType in_encoding) { m_encoding = in_encoding; }
 
     bool IsApproximateNumericType() const { return m_isApproximateNumeric; }
     bool IsBinaryType() const { return m_isBinary; }

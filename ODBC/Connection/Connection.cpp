@@ -12,17 +12,21 @@
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/Attributes/InfoValue.h"
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/MessageKey.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/OrlekAbort.h"
 #include "Support/Trace.h"
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -93,6 +97,8 @@ Connection::~Connection()
     // transaction manager: it goes before them.
     m_settings.Attach(nullptr);
     m_attributes.Attach(nullptr);
+    // Their records give their value cells back to the data source's pool.
+    DeleteExplicitAppDescriptors();
     m_dsiConnection.Attach(nullptr);
     for (std::map<SQLUSMALLINT, AttributeData*>::value_type& entry : m_infoValues)
     {
@@ -178,6 +184,43 @@ DiagManager& Connection::GetDiagnosticsFor(Statement* in_statement)
     // every refusal belongs to the connection.
     ORLEK_ASSERT(nullptr == in_statement);
     return m_diagMgr;
+}
+
+void Connection::AddExplicitAppDescriptor(AppDescriptor* in_descriptor)
+{
+    Support::CriticalSectionLock lock(m_explicitAppDescriptorsLock);
+    ORLEK_ASSERT(m_explicitAppDescriptors.end() ==
+                 std::find(m_explicitAppDescriptors.begin(), m_explicitAppDescriptors.end(), in_descriptor));
+    m_explicitAppDescriptors.push_back(in_descriptor);
+}
+
+void Connection::DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor)
+{
+    Support::CriticalSectionLock lock(m_explicitAppDescriptorsLock);
+    const std::vector<AppDescriptor*>::iterator found =
+        std::find(m_explicitAppDescriptors.begin(), m_explicitAppDescriptors.end(), in_descriptor);
+    if (m_explicitAppDescriptors.end() == found)
+    {
+        ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidExplAppDesc")));
+    }
+    ORLEK_ASSERT(m_explicitAppDescriptors.end() == std::find(found + 1, m_explicitAppDescriptors.end(), in_descriptor));
+    std::iter_swap(found, m_explicitAppDescriptors.end() - 1);
+    m_explicitAppDescriptors.pop_back();
+    delete in_descriptor;
+}
+
+void Connection::DeleteExplicitAppDescriptors()
+{
+    for (AppDescriptor* descriptor : m_explicitAppDescriptors)
+    {
+        if (nullptr == descriptor)
+        {
+            ::orlek_abort(__func__, "Connection/Connection", __LINE__, "Assertion Failed: %s", "desc");
+        }
+        Driver::GetDriver()->UnregisterAppDescriptor(descriptor->GetHandle());
+        delete descriptor;
+    }
+    m_explicitAppDescriptors.clear();
 }
 
 // The statement list arrives with the statement handle: until then a

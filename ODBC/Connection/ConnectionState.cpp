@@ -13,6 +13,7 @@
 #include "ODBC/CInterface/OrlekWStringHelper.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Connection/ODBCFunctionsHelper.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
@@ -63,6 +64,34 @@ void Enter(Connection& io_connection, const char* in_className, const char* in_f
     LogEntrance(io_connection.GetLog(), in_className, in_functionName);
 }
 
+void AllocateExplicitDescriptor(Connection& io_connection, SQLHANDLE* out_handle)
+{
+    Driver* driver = Driver::GetDriver();
+    SQLHANDLE handle = driver->GenerateDescriptorHandle();
+    Support::AutoPtr<ExplicitAppDescriptor> descriptor(
+        new ExplicitAppDescriptor(handle, io_connection.GetLog(), &io_connection));
+    descriptor->GetDiagManager().SetLocale(io_connection.GetLocale());
+    descriptor->GetDiagManager().SetODBCVersion(io_connection.GetDiagManager().GetODBCVersion());
+    driver->RegisterAppDescriptor(handle, descriptor.Get());
+    io_connection.AddExplicitAppDescriptor(descriptor.Detach());
+    *out_handle = handle;
+}
+
+void FreeExplicitDescriptor(Connection& io_connection, SQLHANDLE in_handle)
+{
+    AppDescriptor* descriptor = Driver::GetDriver()->GetAppDescriptor(in_handle);
+    if (nullptr == descriptor)
+    {
+        ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidAppDesc")));
+    }
+    if (!descriptor->IsExplicit())
+    {
+        ThrowError(Support::DIAG_INVALID_USE_OF_AUTO_DSCPTR, MSG_KEY("FreeImplicitAppDesc"));
+    }
+    io_connection.DeleteExplicitAppDescriptor(descriptor);
+    Driver::GetDriver()->UnregisterAppDescriptor(in_handle);
+}
+
 }  // namespace
 
 SQLRETURN ConnectionState::RefuseConnected()
@@ -94,12 +123,16 @@ void ConnectionState::RefuseSetNow()
     ThrowError(Support::DIAG_ATTR_CANNOT_BE_SET_NOW, MSG_KEY("AttrCantBeSetNow"));
 }
 
-// Statements and explicit descriptors arrive with their handles; until then
-// a connection refuses them plainly.
+// Explicit descriptors are allocated here; statements arrive with the statement handle.
 SQLRETURN ConnectionState::SQLAllocHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE,
-                                          SQLHANDLE*)
+                                          SQLHANDLE* out_handle)
 {
     Enter(io_connection, BASE_CLASS, "SQLAllocHandle");
+    if (SQL_HANDLE_DESC == in_handleType)
+    {
+        AllocateExplicitDescriptor(io_connection, out_handle);
+        return SQL_SUCCESS;
+    }
     if (!IsStatementOrDescriptor(in_handleType))
     {
         ORLEK_THROW(ODBCInternalException(MSG_KEY("AllocNonStmtDescInConn")));
@@ -130,12 +163,8 @@ void ConnectionState::SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_ha
     Enter(io_connection, BASE_CLASS, "SQLFreeHandle");
     if (SQL_HANDLE_DESC == in_handleType)
     {
-        if (nullptr == Driver::GetDriver()->GetAppDescriptor(in_handle))
-        {
-            ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidAppDesc")));
-        }
-        // Explicit descriptors join the connection with the descriptor handle.
-        ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidExplAppDesc")));
+        FreeExplicitDescriptor(io_connection, in_handle);
+        return;
     }
     if (SQL_HANDLE_STMT == in_handleType)
     {
