@@ -14,9 +14,11 @@
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/Statement/Statement.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
@@ -180,10 +182,7 @@ void Connection::SetSettings(Support::AutoPtr<ConnectionSettings> in_settings)
 
 DiagManager& Connection::GetDiagnosticsFor(Statement* in_statement)
 {
-    // Statements join the connection with the statement handle; until then
-    // every refusal belongs to the connection.
-    ORLEK_ASSERT(nullptr == in_statement);
-    return m_diagMgr;
+    return (nullptr == in_statement) ? m_diagMgr : in_statement->GetDiagManager();
 }
 
 void Connection::AddExplicitAppDescriptor(AppDescriptor* in_descriptor)
@@ -223,13 +222,103 @@ void Connection::DeleteExplicitAppDescriptors()
     m_explicitAppDescriptors.clear();
 }
 
-// The statement list arrives with the statement handle: until then a
-// connection never has statements, and these walk nothing.
-void Connection::DeleteAllStatements() {}
+void Connection::AddStatement(Statement* in_statement)
+{
+    {
+        Support::CriticalSectionLock lock(m_statementsLock);
+        ORLEK_ASSERT(m_statements.end() == std::find(m_statements.begin(), m_statements.end(), in_statement));
+        m_statements.push_back(in_statement);
+    }
+    m_stateManager.NotifyStatementAllocated();
+}
 
-void Connection::CloseOpenCursors() {}
+void Connection::DeleteStatement(Statement* in_statement)
+{
+    if (in_statement->IsBusy())
+    {
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr")));
+    }
+    const bool hadCursor = in_statement->HasCursor();
+    {
+        Support::CriticalSectionLock lock(m_statementsLock);
+        const std::vector<Statement*>::iterator found =
+            std::find(m_statements.begin(), m_statements.end(), in_statement);
+        if (m_statements.end() == found)
+        {
+            ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidStmt")));
+        }
+        ORLEK_ASSERT(m_statements.end() == std::find(found + 1, m_statements.end(), in_statement));
+        std::iter_swap(found, m_statements.end() - 1);
+        m_statements.pop_back();
+        delete in_statement;
+    }
+    if (hadCursor)
+    {
+        m_stateManager.NotifyCursorClosed(1);
+    }
+    m_stateManager.NotifyStatementFreed(1);
+}
 
-void Connection::EndStatementTransactions(std::int16_t, bool) {}
+void Connection::DeleteAllStatements()
+{
+    std::uint64_t withCursor = 0;
+    std::uint64_t deleted = 0;
+    {
+        Support::CriticalSectionLock lock(m_statementsLock);
+        for (Statement* statement : m_statements)
+        {
+            withCursor += statement->HasCursor() ? 1 : 0;
+            Driver::GetDriver()->UnregisterStatement(statement->GetHandle());
+            delete statement;
+            ++deleted;
+        }
+        m_statements.clear();
+    }
+    if (0 != withCursor)
+    {
+        m_stateManager.NotifyCursorClosed(withCursor);
+    }
+    if (0 != deleted)
+    {
+        m_stateManager.NotifyStatementFreed(deleted);
+    }
+}
+
+void Connection::CloseOpenCursors()
+{
+    Support::CriticalSectionLock lock(m_statementsLock);
+    for (Statement* statement : m_statements)
+    {
+        if (statement->HasCursor())
+        {
+            statement->SQLCloseCursor();
+        }
+    }
+}
+
+void Connection::EndStatementTransactions(std::int16_t in_completionType, bool in_closeCursors)
+{
+    Support::CriticalSectionLock lock(m_statementsLock);
+    for (Statement* statement : m_statements)
+    {
+        statement->EndTransaction(in_completionType, in_closeCursors);
+    }
+}
+
+void Connection::SetCursorNameForStatement(const Support::orlek_wstring& in_name, Statement* in_statement)
+{
+    LogEntrance(m_log, CLASS_NAME, "SetCursorNameForStatement");
+    Support::CriticalSectionLock lock(m_statementsLock);
+    for (Statement* statement : m_statements)
+    {
+        if ((statement != in_statement) && (statement->GetCursorName() == in_name))
+        {
+            ORLEK_THROW(Support::ErrorException(Support::DIAG_DUPLICATE_CURSOR_NAME, Support::ODBC_ERROR,
+                                       MSG_KEY("DuplicateCursorName")));
+        }
+    }
+    in_statement->SetCursorName(in_name);
+}
 
 namespace
 {
@@ -315,6 +404,11 @@ void Connection::ApplyDelayedAutocommitSetting()
 void Connection::SetStatementExecutionMode(bool in_isAsync)
 {
     m_statementExecutionMode = in_isAsync;
+    Support::CriticalSectionLock lock(m_statementsLock);
+    for (Statement* statement : m_statements)
+    {
+        statement->SQLSetStmtAttrW(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(in_isAsync ? 1 : 0), 0);
+    }
 }
 
 std::string GetParameterString(const std::vector<Support::Variant>& in_arguments)

@@ -113,6 +113,12 @@ public:
     void AddExplicitAppDescriptor(AppDescriptor* in_descriptor);
     void DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor);
 
+    // Statements: owned by the connection once added.
+    void AddStatement(Statement* in_statement);
+    // HY010 while the statement runs a call or a task: it must outlive them.
+    void DeleteStatement(Statement* in_statement);
+    void SetCursorNameForStatement(const Support::orlek_wstring& in_name, Statement* in_statement);
+
     // Statements and their transactions.
     void DeleteAllStatements();
     void CloseOpenCursors();
@@ -185,6 +191,8 @@ private:
     bool m_isInCancelableFunction;
     Support::EncodingType m_appCharEncoding;
     bool m_delayedAutocommitOff;
+    Support::CriticalSection m_statementsLock;
+    std::vector<Statement*> m_statements;
     Support::CriticalSection m_explicitAppDescriptorsLock;
     std::vector<AppDescriptor*> m_explicitAppDescriptors;
     Support::CriticalSection m_childCountersLock;

@@ -16,6 +16,7 @@
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
+#include "ODBC/Statement/Statement.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
 #include "Support/ComponentId.h"
@@ -77,6 +78,16 @@ void AllocateExplicitDescriptor(Connection& io_connection, SQLHANDLE* out_handle
     *out_handle = handle;
 }
 
+void AllocateStatement(Connection& io_connection, SQLHANDLE* out_handle)
+{
+    Driver* driver = Driver::GetDriver();
+    SQLHANDLE handle = driver->GenerateStatementHandle();
+    Support::AutoPtr<Statement> statement(new Statement(handle, &io_connection));
+    driver->RegisterStatement(handle, statement.Get());
+    io_connection.AddStatement(statement.Detach());
+    *out_handle = handle;
+}
+
 void FreeExplicitDescriptor(Connection& io_connection, SQLHANDLE in_handle)
 {
     AppDescriptor* descriptor = Driver::GetDriver()->GetAppDescriptor(in_handle);
@@ -123,7 +134,6 @@ void ConnectionState::RefuseSetNow()
     ThrowError(Support::DIAG_ATTR_CANNOT_BE_SET_NOW, MSG_KEY("AttrCantBeSetNow"));
 }
 
-// Explicit descriptors are allocated here; statements arrive with the statement handle.
 SQLRETURN ConnectionState::SQLAllocHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE,
                                           SQLHANDLE* out_handle)
 {
@@ -133,13 +143,12 @@ SQLRETURN ConnectionState::SQLAllocHandle(Connection& io_connection, SQLSMALLINT
         AllocateExplicitDescriptor(io_connection, out_handle);
         return SQL_SUCCESS;
     }
-    if (!IsStatementOrDescriptor(in_handleType))
+    if (SQL_HANDLE_STMT == in_handleType)
     {
-        ORLEK_THROW(ODBCInternalException(MSG_KEY("AllocNonStmtDescInConn")));
+        AllocateStatement(io_connection, out_handle);
+        return SQL_SUCCESS;
     }
-    ORLEK_THROW(ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                               MSG_KEY("HandleAllocNotSupported"),
-                               {Support::orlek_wstring(std::to_string(in_handleType))}));
+    ORLEK_THROW(ODBCInternalException(MSG_KEY("AllocNonStmtDescInConn")));
 }
 
 SQLRETURN ConnectionState::SQLCancelHandle(Connection& io_connection)
@@ -522,12 +531,19 @@ SQLRETURN ConnectionStateStatement::SQLDriverConnectW(Connection& io_connection,
 void ConnectionStateStatement::SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType,
                                              SQLHANDLE in_handle)
 {
-    if ((SQL_HANDLE_STMT == in_handleType) &&
-        (nullptr == Driver::GetDriver()->GetStatementHandleMap().MapStatementHandle(in_handle)))
+    if (SQL_HANDLE_STMT != in_handleType)
+    {
+        ConnectionState::SQLFreeHandle(io_connection, in_handleType, in_handle);
+        return;
+    }
+    Enter(io_connection, "ConnectionStateStatement", "SQLFreeHandle");
+    Statement* statement = Driver::GetDriver()->GetStatementHandleMap().MapStatementHandle(in_handle);
+    if (nullptr == statement)
     {
         ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidStmt")));
     }
-    ConnectionState::SQLFreeHandle(io_connection, in_handleType, in_handle);
+    io_connection.DeleteStatement(statement);
+    Driver::GetDriver()->UnregisterStatement(in_handle);
 }
 
 SQLRETURN ConnectionState5::SQLDisconnect(Connection& io_connection)

@@ -1,4 +1,5 @@
-// Application descriptors: records under ODBC's type rules, the header, copying and the data-at-execution search.
+// Application descriptors: records under ODBC's type rules, the header, copying and the data-at-execution
+// search.
 #include "../ConnectionTestSupport.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
@@ -80,8 +81,8 @@ TEST_F(AppDescriptorTest, BindingColumnThreeLeavesGapsThatReadAsTheDefaultRecord
 
 TEST_F(AppDescriptorTest, SetDescRecFollowsTheDatetimeSubcodes)
 {
-    EXPECT_EQ(SQL_SUCCESS, Desc().SQLSetDescRec(1, SQL_DATETIME, SQL_CODE_TIMESTAMP, 16, 0, 0, nullptr, nullptr,
-                                                nullptr));
+    EXPECT_EQ(SQL_SUCCESS,
+              Desc().SQLSetDescRec(1, SQL_DATETIME, SQL_CODE_TIMESTAMP, 16, 0, 0, nullptr, nullptr, nullptr));
     EXPECT_EQ(SQL_C_TYPE_TIMESTAMP, ReadInt16(1, SQL_DESC_CONCISE_TYPE));
     EXPECT_EQ(SQL_DATETIME, ReadInt16(1, SQL_DESC_TYPE));
     EXPECT_EQ(SQL_CODE_TIMESTAMP, ReadInt16(1, SQL_DESC_DATETIME_INTERVAL_CODE));
@@ -94,8 +95,8 @@ TEST_F(AppDescriptorTest, SetDescRecFollowsTheDatetimeSubcodes)
 
 TEST_F(AppDescriptorTest, BindTypeTravelsAsThirtyTwoBitsAndIsKeptWide)
 {
-    ASSERT_EQ(SQL_SUCCESS,
-              Desc().SQLSetDescFieldW(0, SQL_DESC_BIND_TYPE, reinterpret_cast<SQLPOINTER>(24), SQL_IS_UINTEGER));
+    ASSERT_EQ(SQL_SUCCESS, Desc().SQLSetDescFieldW(0, SQL_DESC_BIND_TYPE, reinterpret_cast<SQLPOINTER>(24),
+                                                   SQL_IS_UINTEGER));
     std::uint64_t value = 0xFFFFFFFFFFFFFFFFull;
     SQLINTEGER length = 0;
     EXPECT_EQ(SQL_SUCCESS, Desc().SQLGetDescFieldW(0, SQL_DESC_BIND_TYPE, &value, 8, &length));
@@ -145,7 +146,8 @@ TEST_F(AppDescriptorTest, PrecisionOfANumericRecordSetsItsLengthAndUnbindsIt)
     SQL_NUMERIC_STRUCT value = {};
     Desc().SqlBindCol(1, SQL_C_NUMERIC, sizeof(value), &value, nullptr, nullptr);
     const std::uint64_t countBefore = Desc().GetChangeCount(1);
-    ASSERT_EQ(SQL_SUCCESS, Desc().SQLSetDescFieldW(1, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(12), 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              Desc().SQLSetDescFieldW(1, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(12), 0));
     SQLULEN length = 0;
     EXPECT_EQ(SQL_SUCCESS, Desc().SQLGetDescFieldW(1, SQL_DESC_LENGTH, &length, 0, nullptr));
     EXPECT_EQ(12u, length);
@@ -198,7 +200,8 @@ TEST_F(AppDescriptorTest, CopyTakesTypesPointersAndHeaderOfAnotherApplicationDes
     SQLINTEGER value = 0;
     SQLLEN indicator = 0;
     Desc().SqlBindCol(2, SQL_C_SHORT, 2, &value, nullptr, &indicator);
-    ASSERT_EQ(SQL_SUCCESS, Desc().SQLSetDescFieldW(0, SQL_DESC_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(7), 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              Desc().SQLSetDescFieldW(0, SQL_DESC_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(7), 0));
 
     AppDescriptor& copy = *Orlek::ODBC::Driver::GetDriver()->GetAppDescriptor(target);
     ASSERT_EQ(SQL_SUCCESS, copy.SQLCopyDesc(&Desc()));
@@ -218,7 +221,8 @@ TEST_F(AppDescriptorTest, TheDataAtExecutionSearchSkipsIgnoredRowsAndNulls)
     SQLLEN otherLengths[3] = {-99, -99, -99};
     SQLLEN indicators[3] = {0, 0, SQL_NULL_DATA};
     char buffer[3][4] = {};
-    ASSERT_EQ(SQL_SUCCESS, Desc().SQLSetDescFieldW(0, SQL_DESC_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              Desc().SQLSetDescFieldW(0, SQL_DESC_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
     ASSERT_EQ(SQL_SUCCESS, Desc().SQLSetDescFieldW(0, SQL_DESC_ARRAY_STATUS_PTR, operations, 0));
     Desc().SqlBindCol(1, SQL_C_CHAR, 4, buffer, lengths, nullptr);
     Desc().SqlBindCol(2, SQL_C_CHAR, 4, buffer, otherLengths, indicators);
@@ -268,11 +272,14 @@ TEST_F(AppDescriptorTest, AnImplicitParameterDescriptorHasNoBookmarkRecord)
 TEST(DescriptorHelperTest, DateAndTimeCodesFollowTheOdbcVersion)
 {
     using Orlek::ODBC::DescriptorHelper;
-    EXPECT_EQ(SQL_TIMESTAMP, DescriptorHelper::AdaptConciseTypeWithOdbcVersion(SQL_TYPE_TIMESTAMP, SQL_OV_ODBC2));
-    EXPECT_EQ(SQL_TYPE_TIMESTAMP, DescriptorHelper::AdaptConciseTypeWithOdbcVersion(SQL_TIMESTAMP, SQL_OV_ODBC3_80));
+    EXPECT_EQ(SQL_TIMESTAMP,
+              DescriptorHelper::AdaptConciseTypeWithOdbcVersion(SQL_TYPE_TIMESTAMP, SQL_OV_ODBC2));
+    EXPECT_EQ(SQL_TYPE_TIMESTAMP,
+              DescriptorHelper::AdaptConciseTypeWithOdbcVersion(SQL_TIMESTAMP, SQL_OV_ODBC3_80));
     EXPECT_EQ(SQL_INTEGER, DescriptorHelper::AdaptConciseTypeWithOdbcVersion(SQL_INTEGER, SQL_OV_ODBC2));
     EXPECT_EQ(SQL_INTEGER, DescriptorHelper::AdaptConciseTypeWithOdbcVersion(SQL_INTEGER, SQL_OV_ODBC3));
-    EXPECT_THROW(DescriptorHelper::AdaptConciseTypeWithOdbcVersion(SQL_INTEGER, 4), Orlek::Support::ErrorException);
+    EXPECT_THROW(DescriptorHelper::AdaptConciseTypeWithOdbcVersion(SQL_INTEGER, 4),
+                 Orlek::Support::ErrorException);
     EXPECT_EQ(1, DescriptorHelper::GetIntervalCodeFromConciseType(SQL_DATE));
     EXPECT_EQ(SQL_DATETIME, DescriptorHelper::GetDescTypeFromConciseType(SQL_DATE));
     EXPECT_EQ(SQL_INTERVAL, DescriptorHelper::GetDescTypeFromConciseType(SQL_INTERVAL_DAY_TO_SECOND));
