@@ -14,10 +14,10 @@
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/Driver.h"
-#include "ODBC/Statement/Statement.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "ODBC/Statement/Statement.h"
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
@@ -202,7 +202,8 @@ void Connection::DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor)
     {
         ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidExplAppDesc")));
     }
-    ORLEK_ASSERT(m_explicitAppDescriptors.end() == std::find(found + 1, m_explicitAppDescriptors.end(), in_descriptor));
+    ORLEK_ASSERT(m_explicitAppDescriptors.end() ==
+                 std::find(found + 1, m_explicitAppDescriptors.end(), in_descriptor));
     std::iter_swap(found, m_explicitAppDescriptors.end() - 1);
     m_explicitAppDescriptors.pop_back();
     delete in_descriptor;
@@ -236,7 +237,8 @@ void Connection::DeleteStatement(Statement* in_statement)
 {
     if (in_statement->IsBusy())
     {
-        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr")));
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                            MSG_KEY("FuncSeqErr")));
     }
     const bool hadCursor = in_statement->HasCursor();
     {
@@ -314,7 +316,7 @@ void Connection::SetCursorNameForStatement(const Support::orlek_wstring& in_name
         if ((statement != in_statement) && (statement->GetCursorName() == in_name))
         {
             ORLEK_THROW(Support::ErrorException(Support::DIAG_DUPLICATE_CURSOR_NAME, Support::ODBC_ERROR,
-                                       MSG_KEY("DuplicateCursorName")));
+                                                MSG_KEY("DuplicateCursorName")));
         }
     }
     in_statement->SetCursorName(in_name);
@@ -407,7 +409,8 @@ void Connection::SetStatementExecutionMode(bool in_isAsync)
     Support::CriticalSectionLock lock(m_statementsLock);
     for (Statement* statement : m_statements)
     {
-        statement->SQLSetStmtAttrW(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(in_isAsync ? 1 : 0), 0);
+        statement->SQLSetStmtAttrW(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(in_isAsync ? 1 : 0),
+                                   0);
     }
 }
 
