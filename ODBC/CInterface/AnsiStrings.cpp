@@ -150,6 +150,19 @@ SQLINTEGER NarrowOutput::Narrow(Support::EncodingType in_encoding)
     return narrowLength;
 }
 
+SQLRETURN RefuseBufferLength(DiagManager& io_diagnostics)
+{
+    Support::ErrorException error(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
+                                  MSG_KEY("InvalidStrOrBuffLen"));
+    io_diagnostics.PostError(error);
+    return SQL_ERROR;
+}
+
+SQLSMALLINT ToSmallLength(SQLINTEGER in_length)
+{
+    return static_cast<SQLSMALLINT>(std::min<SQLINTEGER>(in_length, std::numeric_limits<SQLSMALLINT>::max()));
+}
+
 SQLRETURN PostTruncation(SQLRETURN in_result, DiagManager& io_diagnostics)
 {
     io_diagnostics.PostWarning(Support::DIAG_STR_RIGHT_TRUNC_WARNING, Support::ODBC_ERROR,

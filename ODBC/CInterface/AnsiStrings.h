@@ -14,6 +14,9 @@ namespace ODBC
 
 class DiagManager;
 
+// The byte size of one SQLWCHAR code unit of the driver manager's encoding.
+SQLINTEGER WideCodeUnitSize();
+
 // Whether an ODBC length counts bytes (attribute, field and information
 // values) or characters (names and statement texts).
 enum class LengthUnit
@@ -85,11 +88,27 @@ private:
     bool m_isTruncated;
 };
 
+// HY090 "InvalidStrOrBuffLen" for a negative output length, joining the
+// records already on the handle: the wide method is not called.
+SQLRETURN RefuseBufferLength(DiagManager& io_diagnostics);
+
+// A wide method's byte length counts SQLWCHAR bytes; an ANSI caller is told
+// characters, raised later to the narrow byte length.
+template <typename LengthT>
+void BytesToCharacters(LengthT* io_length)
+{
+    if (nullptr != io_length)
+    {
+        *io_length = static_cast<LengthT>(*io_length / WideCodeUnitSize());
+    }
+}
+
+// A 32-bit scratch length handed to a method that counts in 16 bits.
+SQLSMALLINT ToSmallLength(SQLINTEGER in_length);
+
 // Posts 01004 "StrRightTruncWarn" and raises SQL_SUCCESS to SQL_SUCCESS_WITH_INFO.
 SQLRETURN PostTruncation(SQLRETURN in_result, DiagManager& io_diagnostics);
 
-// The byte size of one SQLWCHAR code unit of the driver manager's encoding.
-SQLINTEGER WideCodeUnitSize();
 
 }  // namespace ODBC
 }  // namespace Orlek

@@ -98,6 +98,14 @@ SQLRETURN CallFrame(const char* in_functionName, std::uint16_t in_functionId, SQ
     }
 }
 
+// The frame of the ANSI adapters, whose own scratch buffers may exhaust the heap.
+template <typename HandleT, typename Body>
+SQLRETURN AnsiCallFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle, Body in_body)
+{
+    return CallFrame<HandleT>(in_functionName, in_functionId, in_handle, in_body, Frame::NoOutputs(),
+                              MemoryFailure::AS_MEM_ALLOC_ERROR);
+}
+
 // The dispatched frame: the same lookup and barrier, without events (a task
 // run on the pool reports its own).
 template <typename HandleT, typename Body>

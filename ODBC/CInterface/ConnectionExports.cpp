@@ -16,44 +16,6 @@
 using namespace Orlek;
 using namespace Orlek::ODBC;
 
-namespace
-{
-
-SQLSMALLINT ToSmallLength(SQLINTEGER in_length)
-{
-    return static_cast<SQLSMALLINT>(std::min<SQLINTEGER>(in_length, std::numeric_limits<SQLSMALLINT>::max()));
-}
-
-// HY090 joins the records already on the handle; the method is not called.
-SQLRETURN RefuseBufferLength(DiagManager& io_diagnostics)
-{
-    Support::ErrorException error(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
-                                  MSG_KEY("InvalidStrOrBuffLen"));
-    io_diagnostics.PostError(error);
-    return SQL_ERROR;
-}
-
-// A byte length from a wide method counts SQLWCHAR bytes; the ANSI caller
-// is told characters, raised later to the narrow byte length.
-template <typename LengthT>
-void BytesToCharacters(LengthT* io_length)
-{
-    if (nullptr != io_length)
-    {
-        *io_length = static_cast<LengthT>(*io_length / WideCodeUnitSize());
-    }
-}
-
-template <typename Body>
-SQLRETURN AnsiConnectionFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHDBC in_handle,
-                              Body in_body)
-{
-    return CallFrame<Connection>(in_functionName, in_functionId, in_handle, in_body, Frame::NoOutputs(),
-                                 MemoryFailure::AS_MEM_ALLOC_ERROR);
-}
-
-}  // namespace
-
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName,
                                                SQLSMALLINT NameLength1, SQLCHAR* UserName, SQLSMALLINT NameLength2,
                                                SQLCHAR* Authentication, SQLSMALLINT NameLength3)
@@ -148,7 +110,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, 
                                                       SQLPOINTER ValuePtr, SQLINTEGER BufferLength,
                                                       SQLINTEGER* StringLengthPtr)
 {
-    return AnsiConnectionFrame(
+    return AnsiCallFrame<Connection>(
         "SQLGetConnectAttr", SQL_API_SQLGETCONNECTATTR, ConnectionHandle, [&](Connection& io_connection) {
             if (Support::ATTR_WSTRING != GetConnectionAttributeType(io_connection, Attribute))
             {
@@ -188,7 +150,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMA
                                                SQLPOINTER InfoValuePtr, SQLSMALLINT BufferLength,
                                                SQLSMALLINT* StringLengthPtr)
 {
-    return AnsiConnectionFrame("SQLGetInfo", SQL_API_SQLGETINFO, ConnectionHandle, [&](Connection& io_connection) {
+    return AnsiCallFrame<Connection>("SQLGetInfo", SQL_API_SQLGETINFO, ConnectionHandle, [&](Connection& io_connection) {
         if (Support::ATTR_WSTRING != CInterfaceUtilities::GetInfoSqlType(InfoType))
         {
             return io_connection.SQLGetInfoW(InfoType, InfoValuePtr, BufferLength, StringLengthPtr);
@@ -222,7 +184,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLNativeSql(SQLHDBC ConnectionHandle, SQLCH
                                                  SQLINTEGER TextLength1, SQLCHAR* OutStatementText,
                                                  SQLINTEGER BufferLength, SQLINTEGER* TextLength2Ptr)
 {
-    return AnsiConnectionFrame(
+    return AnsiCallFrame<Connection>(
         "SQLNativeSql", SQL_API_SQLNATIVESQL, ConnectionHandle, [&](Connection& io_connection) {
             if ((0 > BufferLength) && ((nullptr != InStatementText) || (nullptr != OutStatementText)))
             {

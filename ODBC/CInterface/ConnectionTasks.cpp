@@ -21,20 +21,6 @@ namespace ODBC
 namespace
 {
 
-SQLSMALLINT ToSmallLength(SQLINTEGER in_length)
-{
-    return static_cast<SQLSMALLINT>(std::min<SQLINTEGER>(in_length, std::numeric_limits<SQLSMALLINT>::max()));
-}
-
-// A negative output length is refused before any text is converted; the
-// record joins those already on the connection.
-SQLRETURN RefuseNegativeBufferLength(Connection& io_connection)
-{
-    Support::ErrorException error(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
-                                  MSG_KEY("InvalidStrOrBuffLen"));
-    io_connection.GetDiagManager().PostError(error);
-    return SQL_ERROR;
-}
 
 }  // namespace
 
@@ -74,7 +60,7 @@ SQLRETURN SQLDriverConnectTask<false>::DoSynchronously(Connection& io_connection
 {
     if (0 > in_parameters.BufferLength)
     {
-        return RefuseNegativeBufferLength(io_connection);
+        return RefuseBufferLength(io_connection.GetDiagManager());
     }
     const WideInput input(in_parameters.InConnectionString, in_parameters.StringLength1, LengthUnit::CHARACTERS);
     NarrowOutput output(in_parameters.OutConnectionString, in_parameters.BufferLength, LengthUnit::CHARACTERS);
@@ -100,7 +86,7 @@ SQLRETURN SQLBrowseConnectTask<false>::DoSynchronously(Connection& io_connection
 {
     if (0 > in_parameters.BufferLength)
     {
-        return RefuseNegativeBufferLength(io_connection);
+        return RefuseBufferLength(io_connection.GetDiagManager());
     }
     const WideInput input(in_parameters.InConnectionString, in_parameters.StringLength1, LengthUnit::CHARACTERS);
     NarrowOutput output(in_parameters.OutConnectionString, in_parameters.BufferLength, LengthUnit::CHARACTERS);
@@ -124,6 +110,11 @@ Support::AttributeType GetConnectionAttributeType(Connection& in_connection, SQL
     {
         return attributes->GetCustomAttributeType(in_attribute);
     }
+    ThrowUnknownAttribute(in_attribute);
+}
+
+void ThrowUnknownAttribute(SQLINTEGER in_attribute)
+{
     ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_ATTR_OPT_IDENT, Support::ODBC_ERROR,
                                         MSG_KEY("InvalidAttrIdent"),
                                         {Support::orlek_wstring(std::to_string(in_attribute))}));

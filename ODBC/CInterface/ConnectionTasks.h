@@ -194,5 +194,8 @@ public:
 // source's own; any other id throws HY092 "InvalidAttrIdent".
 Support::AttributeType GetConnectionAttributeType(Connection& in_connection, SQLINTEGER in_attribute);
 
+// HY092 "InvalidAttrIdent" naming the attribute.
+[[noreturn]] void ThrowUnknownAttribute(SQLINTEGER in_attribute);
+
 }  // namespace ODBC
 }  // namespace Orlek

@@ -29,11 +29,6 @@ namespace
 
 const SQLSMALLINT SQLSTATE_LENGTH = 5;
 
-SQLSMALLINT ToSmallLength(SQLINTEGER in_length)
-{
-    return static_cast<SQLSMALLINT>(std::min<SQLINTEGER>(in_length, std::numeric_limits<SQLSMALLINT>::max()));
-}
-
 bool IsSuccess(SQLRETURN in_result)
 {
     return (SQL_SUCCESS == in_result) || (SQL_SUCCESS_WITH_INFO == in_result);

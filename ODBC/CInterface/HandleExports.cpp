@@ -189,10 +189,6 @@ SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events
         return SQL_INVALID_HANDLE;
     }
     HandleKind<Connection>::Start(io_events, *connection);
-    if (HasRunningStatementTask(*connection))
-    {
-        return RefuseFreeWhileRunning(SQL_HANDLE_DBC, in_handle, io_logger.GetFunctionName());
-    }
     return connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
 }
 

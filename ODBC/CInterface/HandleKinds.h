@@ -3,8 +3,11 @@
 
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
+#include "ODBC/Statement/Statement.h"
+#include "Support/OrlekAbort.h"
 
 #include <sql.h>
 
@@ -48,6 +51,43 @@ struct HandleKind<Connection>
     static void Start(EventHandlerHelper& io_events, Connection& io_connection)
     {
         io_events.StartConnectionFunction(&io_connection.GetDSIConnection());
+    }
+};
+
+template <>
+struct HandleKind<Statement>
+{
+    static constexpr SQLSMALLINT HANDLE_TYPE = SQL_HANDLE_STMT;
+    static constexpr const char* INVALID_HANDLE_TEXT = "Invalid statement handle.";
+
+    static Statement* FindInFrame(Driver& in_driver, SQLHANDLE in_handle, const char* /* in_functionName */)
+    {
+        return in_driver.GetStatementHandleMap().MapStatementHandle(in_handle);
+    }
+    static Connection* GetConnection(Statement& io_statement) { return io_statement.GetParentConnection(); }
+    static void Start(EventHandlerHelper& io_events, Statement& io_statement)
+    {
+        io_events.StartStatementFunction(&io_statement.GetDSIStatement());
+    }
+};
+
+// A descriptor call is reported as a call of the descriptor's connection.
+template <>
+struct HandleKind<Descriptor>
+{
+    static constexpr SQLSMALLINT HANDLE_TYPE = SQL_HANDLE_DESC;
+    static constexpr const char* INVALID_HANDLE_TEXT = "Invalid descriptor handle.";
+
+    static Descriptor* FindInFrame(Driver& in_driver, SQLHANDLE in_handle, const char* in_functionName);
+    static Connection* GetConnection(Descriptor& io_descriptor) { return io_descriptor.GetParentConnection(); }
+    static void Start(EventHandlerHelper& io_events, Descriptor& io_descriptor)
+    {
+        Connection* connection = io_descriptor.GetParentConnection();
+        if (nullptr == connection)
+        {
+            ::orlek_abort("Start", __FILE__, __LINE__, "Assertion Failed: %s", "conn");
+        }
+        io_events.StartConnectionFunction(&connection->GetDSIConnection());
     }
 };
 

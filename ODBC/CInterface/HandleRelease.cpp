@@ -2,25 +2,116 @@
 #include "ODBC/CInterface/HandleRelease.h"
 
 #include "ODBC/CInterface/CallFrame.h"
+#include "ODBC/CInterface/HandleEncoding.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Driver/Driver.h"
-#include "Support/MessageKey.h"
+#include "ODBC/Statement/Statement.h"
 
 namespace Orlek
 {
 namespace ODBC
 {
 
+namespace
+{
+
+// A task whose run has ended goes with its statement; one that still runs
+// keeps the statement busy, and its connection refuses the release (HY010).
+void DropFinishedTask(Statement& io_statement)
+{
+    Support::CriticalSectionLock lock(io_statement.GetTaskCondition());
+    IODBCTask* task = io_statement.GetTask();
+    if ((nullptr != task) && !io_statement.IsExecutingSynchronously() && task->IsDone())
+    {
+        io_statement.SetTask(nullptr);
+    }
+}
+
+template <typename HandleT>
+HandleT* Find(ProfileLogger& io_logger, SQLHANDLE in_handle)
+{
+    HandleT* object = HandleKind<HandleT>::FindInFrame(io_logger.GetDriver(), in_handle, io_logger.GetFunctionName());
+    if (nullptr == object)
+    {
+        io_logger.LogInvalidHandle(HandleKind<HandleT>::INVALID_HANDLE_TEXT);
+    }
+    return object;
+}
+
+}  // namespace
+
 SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Support::AutoPtr<Driver>& io_driver)
 {
     return io_logger.GetDriver().FreeEnvironment(in_handle, io_driver);
 }
 
-SQLRETURN RefuseFreeWhileRunning(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName)
+SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
+                        bool in_isDrop)
 {
-    LogErrorMessage(in_handleType, in_handle, Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"),
-                    in_functionName);
-    return SQL_ERROR;
+    Statement* statement = Find<Statement>(io_logger, in_handle);
+    if (nullptr == statement)
+    {
+        return SQL_INVALID_HANDLE;
+    }
+    Connection* connection = statement->GetParentConnection();
+    if (in_isDrop)
+    {
+        HandleKind<Connection>::Start(io_events, *connection);
+    }
+    else
+    {
+        HandleKind<Statement>::Start(io_events, *statement);
+    }
+    DropFinishedTask(*statement);
+    return connection->SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
+}
+
+SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle)
+{
+    Descriptor* descriptor = io_logger.GetDriver().GetDescriptor(in_handle);
+    if (nullptr == descriptor)
+    {
+        io_logger.LogInvalidHandle(HandleKind<Descriptor>::INVALID_HANDLE_TEXT);
+        return SQL_INVALID_HANDLE;
+    }
+    HandleKind<Descriptor>::Start(io_events, *descriptor);
+    return descriptor->GetParentConnection()->SQLFreeHandle(SQL_HANDLE_DESC, in_handle);
+}
+
+SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
+                         SQLUSMALLINT in_option)
+{
+    Statement* statement = Find<Statement>(io_logger, in_handle);
+    if (nullptr == statement)
+    {
+        return SQL_INVALID_HANDLE;
+    }
+    HandleKind<Statement>::Start(io_events, *statement);
+    return statement->SQLFreeStmt(in_option);
+}
+
+Connection* FindStatementOrDescriptorConnection(Driver& in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle,
+                                                const char* in_functionName)
+{
+    if (SQL_HANDLE_STMT == in_handleType)
+    {
+        Statement* statement = HandleKind<Statement>::FindInFrame(in_driver, in_handle, in_functionName);
+        if (nullptr == statement)
+        {
+            LogInvalidHandle(in_driver.GetDSILog(), in_functionName, HandleKind<Statement>::INVALID_HANDLE_TEXT);
+        }
+        return (nullptr == statement) ? nullptr : statement->GetParentConnection();
+    }
+    if (SQL_HANDLE_DESC == in_handleType)
+    {
+        Descriptor* descriptor = HandleKind<Descriptor>::FindInFrame(in_driver, in_handle, in_functionName);
+        if (nullptr == descriptor)
+        {
+            LogInvalidHandle(in_driver.GetDSILog(), in_functionName, HandleKind<Descriptor>::INVALID_HANDLE_TEXT);
+        }
+        return (nullptr == descriptor) ? nullptr : descriptor->GetParentConnection();
+    }
+    return nullptr;
 }
 
 }  // namespace ODBC

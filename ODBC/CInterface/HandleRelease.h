@@ -12,7 +12,6 @@ namespace Orlek
 namespace ODBC
 {
 
-class Connection;
 class Driver;
 
 // Each runs inside the caller's frame: it looks the handle up (logging an
@@ -27,13 +26,6 @@ SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events
 // SQLFreeStmt with any option but SQL_DROP.
 SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
                          SQLUSMALLINT in_option);
-
-// A handle whose statement task still runs on a pool worker must not go:
-// the worker would use it. HY010 "FuncSeqErr", posted as the frame does.
-SQLRETURN RefuseFreeWhileRunning(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName);
-
-// Whether a statement of the connection has a task that a worker still runs.
-bool HasRunningStatementTask(Connection& in_connection);
 
 }  // namespace ODBC
 }  // namespace Orlek
