@@ -102,6 +102,11 @@ FakeDriver::FakeDriver()
     }
 }
 
+Support::ThreadEventHandler FakeDriver::GetEventHandler()
+{
+    return FakeDataSourceConfig::Get().m_eventHandler;
+}
+
 IEnvironment* FakeDriver::CreateEnvironment()
 {
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();

@@ -83,6 +83,9 @@ struct FakeDataSourceConfig
     std::function<void()> m_onConnect;
     std::function<void(DSIConnPropertyKey)> m_onGetConnectionProperty;
 
+    // The driver's event callback, which the ODBC layer reads once at start-up.
+    Support::ThreadEventHandler m_eventHandler = nullptr;
+
     // When set, DSIDriverFactory hands out the driver this builds instead of
     // the fake one (a test program's way to start a real data source).
     std::function<IDriver*(std::uint64_t&)> m_driverFactory;
@@ -98,6 +101,7 @@ class FakeDriver : public DSIDriver
 public:
     FakeDriver();
     IEnvironment* CreateEnvironment() override;
+    Support::ThreadEventHandler GetEventHandler() override;
 };
 
 // The environment base with its property defaults; connections are fakes.
