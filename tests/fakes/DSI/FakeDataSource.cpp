@@ -311,6 +311,15 @@ FakeQueryExecutor::FakeQueryExecutor(const Support::orlek_wstring& in_query)
 {
 }
 
+void FakeQueryExecutor::PopulateParameters(IParameterManager* in_manager)
+{
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (config.m_onPopulateParameters)
+    {
+        config.m_onPopulateParameters(*in_manager);
+    }
+}
+
 void FakeQueryExecutor::Execute(Support::IWarningListener*, IParameterSetIter*, IParameterSetIter*,
                                 IParameterSetStatusSet*)
 {

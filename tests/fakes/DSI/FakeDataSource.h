@@ -13,6 +13,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
 #include "DSI/IEnvironment.h"
+#include "DSI/IParameters.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
 #include "Support/AutoValueMap.h"
@@ -82,6 +83,8 @@ struct FakeDataSourceConfig
     // connection property.
     std::function<void()> m_onConnect;
     std::function<void(DSIConnPropertyKey)> m_onGetConnectionProperty;
+    // Run by the query executors' PopulateParameters: the data source describes its parameters.
+    std::function<void(IParameterManager&)> m_onPopulateParameters;
 
     static FakeDataSourceConfig& Get();
     static void Reset();
@@ -280,7 +283,7 @@ public:
 
     void CancelExecute() override { m_isCanceled = true; }
     void ClearCancel() override { m_isCanceled = false; }
-    void PopulateParameters(IParameterManager*) override {}
+    void PopulateParameters(IParameterManager* in_manager) override;
     void PushParamData(std::uint64_t, IParameterSource*) override {}
     void FinalizePushedParamData() override {}
     void Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputIter,
