@@ -105,11 +105,11 @@ StatementAttributes::~StatementAttributes()
 // A statement attribute the application set on the connection, or null.
 const AttributeData* StatementAttributes::GetConnectionValue(SQLINTEGER in_attribute)
 {
-    if (!m_connectionAttributes->IsConnectionAttributeSet(in_attribute))
+    if (StatementAttributesInfo::GetInstance().IsNonDSIAttribute(in_attribute))
     {
-        return nullptr;
+        return m_connectionAttributes->GetODBCAttribute(in_attribute);
     }
-    return m_connectionAttributes->GetAttribute(in_attribute);
+    return m_connectionAttributes->GetStatementAttribute(in_attribute);
 }
 
 void StatementAttributes::SetODBCAttrDefaults()

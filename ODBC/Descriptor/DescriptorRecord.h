@@ -41,6 +41,7 @@ public:
     void CheckConsistency(std::int16_t in_conciseType, Support::TypeMetadata* in_metadata);
 
     std::int16_t GetType() const { return m_type; }
+    DSI::IConnection& GetConnection() const { return m_connection; }
     std::int16_t GetIntervalCode() const { return m_intervalCode; }
     void SetIntervalCode(std::int16_t in_code) { m_intervalCode = in_code; }
 

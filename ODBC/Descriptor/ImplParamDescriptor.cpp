@@ -6,6 +6,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IQueryExecutor.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/DataParamSource.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Descriptor/ImplParamSource.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
@@ -490,6 +491,19 @@ void ImplParamDescriptor::PopulateParameters(DSI::IQueryExecutor* in_executor)
     }
     m_isPopulating = false;
     FinishParameters();
+}
+
+ExecuteParamSource* ImplParamDescriptor::MakeNewExecuteParamSource(std::uint16_t in_recNumber,
+                                                                   bool in_isInput)
+{
+    ORLEK_ASSERT(DynamicHasRecord(in_recNumber));
+    return new ExecuteParamSource(FindRecord(in_recNumber), in_isInput, false);
+}
+
+PushParamSource* ImplParamDescriptor::MakeNewPushParamSource(std::uint16_t in_recNumber)
+{
+    ORLEK_ASSERT(DynamicHasRecord(in_recNumber));
+    return new PushParamSource(FindRecord(in_recNumber));
 }
 
 void ImplParamDescriptor::UpdateParameters(DSI::IQueryExecutor* in_executor)

@@ -19,6 +19,8 @@ class IQueryExecutor;
 namespace ODBC
 {
 
+class ExecuteParamSource;
+class PushParamSource;
 class Statement;
 
 // Record 0 stays empty: there is no bookmark parameter. The data source
@@ -61,6 +63,9 @@ public:
     void DropRecords();
     void CheckSequentialRecords(std::uint16_t in_count);
     void PopulateParameters(DSI::IQueryExecutor* in_executor);
+    // Owned by the caller; the record must exist.
+    ExecuteParamSource* MakeNewExecuteParamSource(std::uint16_t in_recNumber, bool in_isInput);
+    PushParamSource* MakeNewPushParamSource(std::uint16_t in_recNumber);
     void UpdateParameters(DSI::IQueryExecutor* in_executor);
 
     const DescriptorHeader& GetHeader() const { return m_header; }

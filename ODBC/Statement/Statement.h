@@ -106,6 +106,8 @@ public:
     bool IsOriginalImplicitARD(const AppDescriptor* in_descriptor) const;
     bool IsOriginalImplicitAPD(const AppDescriptor* in_descriptor) const;
     static bool IsSpecialAttrToSetOnStmt(SQLINTEGER in_attribute);
+    // The rows of the field-identifier names used in SQLColAttribute's log lines.
+    static std::size_t GetColAttrNameCount();
     bool IsInCancelableFunction() const { return m_isInCancelableFunction; }
     void SetPreparedBySQLPrepare(bool in_isPrepared) { m_isPreparedBySQLPrepare = in_isPrepared; }
     bool GetPreparedBySQLPrepare() const { return m_isPreparedBySQLPrepare; }

@@ -2,12 +2,21 @@
 #include "ODBC/Statement/Statement.h"
 
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/FailurePosting.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "Support/ComponentId.h"
+#include "Support/ErrorException.h"
+#include "Support/ILogger.h"
+#include "Support/OrlekAbort.h"
 #include "Support/Trace.h"
 
+#include <sqlext.h>
+
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace Orlek
@@ -48,7 +57,58 @@ private:
     std::function<void()> m_leave;
 };
 
+// clang-format off
+const std::map<std::int32_t, const char*>& ColAttrStrings()
+{
+    static const std::map<std::int32_t, const char*> s_colAttrStrings = {
+        {SQL_DESC_CONCISE_TYPE, "SQL_DESC_CONCISE_TYPE"}, {SQL_COLUMN_LENGTH, "SQL_COLUMN_LENGTH"},
+        {SQL_COLUMN_PRECISION, "SQL_COLUMN_PRECISION"}, {SQL_COLUMN_SCALE, "SQL_COLUMN_SCALE"},
+        {SQL_DESC_DISPLAY_SIZE, "SQL_DESC_DISPLAY_SIZE"}, {SQL_DESC_UNSIGNED, "SQL_DESC_UNSIGNED"},
+        {SQL_DESC_FIXED_PREC_SCALE, "SQL_DESC_FIXED_PREC_SCALE"}, {SQL_DESC_UPDATABLE, "SQL_DESC_UPDATABLE"},
+        {SQL_DESC_AUTO_UNIQUE_VALUE, "SQL_DESC_AUTO_UNIQUE_VALUE"}, {SQL_DESC_CASE_SENSITIVE, "SQL_DESC_CASE_SENSITIVE"},
+        {SQL_DESC_SEARCHABLE, "SQL_DESC_SEARCHABLE"}, {SQL_DESC_TYPE_NAME, "SQL_DESC_TYPE_NAME"},
+        {SQL_DESC_TABLE_NAME, "SQL_DESC_TABLE_NAME"}, {SQL_DESC_SCHEMA_NAME, "SQL_DESC_SCHEMA_NAME"},
+        {SQL_DESC_CATALOG_NAME, "SQL_DESC_CATALOG_NAME"}, {SQL_DESC_LABEL, "SQL_DESC_LABEL"},
+        {SQL_DESC_ARRAY_SIZE, "SQL_DESC_ARRAY_SIZE"}, {SQL_DESC_ARRAY_STATUS_PTR, "SQL_DESC_ARRAY_STATUS_PTR"},
+        {SQL_DESC_BASE_COLUMN_NAME, "SQL_DESC_BASE_COLUMN_NAME"}, {SQL_DESC_BASE_TABLE_NAME, "SQL_DESC_BASE_TABLE_NAME"},
+        {SQL_DESC_BIND_OFFSET_PTR, "SQL_DESC_BIND_OFFSET_PTR"}, {SQL_DESC_BIND_TYPE, "SQL_DESC_BIND_TYPE"},
+        {SQL_DESC_DATETIME_INTERVAL_PRECISION, "SQL_DESC_DATETIME_INTERVAL_PRECISION"},
+        {SQL_DESC_LITERAL_PREFIX, "SQL_DESC_LITERAL_PREFIX"}, {SQL_DESC_LITERAL_SUFFIX, "SQL_DESC_LITERAL_SUFFIX"},
+        {SQL_DESC_LOCAL_TYPE_NAME, "SQL_DESC_LOCAL_TYPE_NAME"}, {SQL_DESC_NUM_PREC_RADIX, "SQL_DESC_NUM_PREC_RADIX"},
+        {SQL_DESC_PARAMETER_TYPE, "SQL_DESC_PARAMETER_TYPE"}, {SQL_DESC_ROWS_PROCESSED_PTR, "SQL_DESC_ROWS_PROCESSED_PTR"},
+        {SQL_DESC_ROWVER, "SQL_DESC_ROWVER"}, {SQL_DESC_COUNT, "SQL_DESC_COUNT"}, {SQL_DESC_TYPE, "SQL_DESC_TYPE"},
+        {SQL_DESC_LENGTH, "SQL_DESC_LENGTH"}, {SQL_DESC_OCTET_LENGTH_PTR, "SQL_DESC_OCTET_LENGTH_PTR"},
+        {SQL_DESC_PRECISION, "SQL_DESC_PRECISION"}, {SQL_DESC_SCALE, "SQL_DESC_SCALE"},
+        {SQL_DESC_DATETIME_INTERVAL_CODE, "SQL_DESC_DATETIME_INTERVAL_CODE"}, {SQL_DESC_NULLABLE, "SQL_DESC_NULLABLE"},
+        {SQL_DESC_INDICATOR_PTR, "SQL_DESC_INDICATOR_PTR"}, {SQL_DESC_DATA_PTR, "SQL_DESC_DATA_PTR"},
+        {SQL_DESC_NAME, "SQL_DESC_NAME"}, {SQL_DESC_UNNAMED, "SQL_DESC_UNNAMED"},
+        {SQL_DESC_OCTET_LENGTH, "SQL_DESC_OCTET_LENGTH"}, {SQL_DESC_ALLOC_TYPE, "SQL_DESC_ALLOC_TYPE"},
+        {SQL_DESC_DATA_SOURCE_TYPE, "SQL_DESC_DATA_SOURCE_TYPE"},
+    };
+    return s_colAttrStrings;
+}
+// clang-format on
+
+void LogFieldIdentifier(Support::ILogger* in_log, SQLUSMALLINT in_field)
+{
+    const std::map<std::int32_t, const char*>& names = ColAttrStrings();
+    const std::map<std::int32_t, const char*>::const_iterator found =
+        names.find(static_cast<std::int32_t>(in_field));
+    const char* name = (names.end() == found) ? "Unknown FieldIdentifier" : found->second;
+    ORLEK_TRACE(3, "FieldIdentifier: %s (%u)", name, static_cast<unsigned>(in_field));
+    if ((nullptr != in_log) && (Support::LOG_INFO <= in_log->GetLogLevel()))
+    {
+        in_log->LogInfo(ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLColAttributeW", "FieldIdentifier: %s (%u)", name,
+                        static_cast<unsigned>(in_field));
+    }
+}
+
 }  // namespace
+
+std::size_t Statement::GetColAttrNameCount()
+{
+    return ColAttrStrings().size();
+}
 
 SQLRETURN Statement::WarningFlag()
 {
@@ -122,8 +182,20 @@ SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQ
     return RunEntry("SQLBindCol", Section::NON_CANCELABLE, false,
                     [&]()
                     {
-                        m_state->SQLBindCol(in_column, in_cType, in_target, in_bufferLength,
-                                            reinterpret_cast<std::int64_t*>(in_lengthOrIndicator));
+                        try
+                        {
+                            m_state->SQLBindCol(in_column, in_cType, in_target, in_bufferLength,
+                                                reinterpret_cast<std::int64_t*>(in_lengthOrIndicator));
+                        }
+                        catch (const InvalidCTypeException& e)
+                        {
+                            // An illegal C type is the application's buffer type: HY003, not the general
+                            // error.
+                            ORLEK_ASSERT(!e.HasPreformattedMessage());
+                            ORLEK_ASSERT(!e.HasMessageParams());
+                            ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_APP_BUFFER_TYPE,
+                                                                e.GetComponentId(), e.GetMessageKeyOrText()));
+                        }
                         return WarningFlag();
                     });
 }
@@ -156,6 +228,7 @@ SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fi
     return RunEntry("SQLColAttributeW", Section::CANCELABLE, false,
                     [&]()
                     {
+                        LogFieldIdentifier(m_log, in_field);
                         return ApplyResult(m_state->SQLColAttributeW(
                             in_column, in_field, out_text, in_bufferLength, out_length,
                             reinterpret_cast<std::int64_t*>(out_number)));
@@ -245,13 +318,21 @@ SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_buffer
 SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER out_value,
                                 SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator)
 {
-    return RunEntry(
-        "SQLGetData", Section::CANCELABLE, false,
-        [&]()
-        {
-            return ApplyResult(m_state->SQLGetData(in_column, in_cType, out_value, in_bufferLength,
-                                                   reinterpret_cast<std::int64_t*>(out_lengthOrIndicator)));
-        });
+    return RunEntry("SQLGetData", Section::CANCELABLE, false,
+                    [&]()
+                    {
+                        try
+                        {
+                            return ApplyResult(
+                                m_state->SQLGetData(in_column, in_cType, out_value, in_bufferLength,
+                                                    reinterpret_cast<std::int64_t*>(out_lengthOrIndicator)));
+                        }
+                        catch (const NoDataException&)
+                        {
+                            // The column's value was already returned whole: no record, no change of state.
+                            return static_cast<SQLRETURN>(SQL_NO_DATA);
+                        }
+                    });
 }
 
 SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value,

@@ -154,3 +154,42 @@ TEST_F(StatementTest, OnlyThisConnectionsApplicationDescriptorsCanBeInstalled)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(StatementTest, StatementAttributesSetOnTheConnectionReachOldAndNewStatements)
+{
+    ASSERT_EQ(SQL_SUCCESS,
+              Conn().SQLSetConnectAttr(SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(30), 0));
+    EXPECT_EQ(30u, ReadUIntAttr(SQL_ATTR_QUERY_TIMEOUT)) << "an existing statement is told";
+    SQLHANDLE later = AllocStatement();
+    SQLULEN timeout = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt(later).SQLGetStmtAttrW(SQL_ATTR_QUERY_TIMEOUT, &timeout, 0, nullptr));
+    EXPECT_EQ(30u, timeout) << "a new statement starts from it";
+    SQLULEN read = 0;
+    EXPECT_EQ(SQL_SUCCESS, Conn().SQLGetConnectAttr(SQL_ATTR_QUERY_TIMEOUT, &read, 0, nullptr));
+    EXPECT_EQ(30u, read);
+
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLSetConnectAttr(SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(7), 0));
+    EXPECT_EQ(7u, ReadUIntAttr(SQL_ATTR_MAX_ROWS));
+}
+
+TEST_F(StatementTest, AnUnsupportedCursorTypeOnTheConnectionIsKeptNowhere)
+{
+    EXPECT_EQ(
+        SQL_SUCCESS_WITH_INFO,
+        Conn().SQLSetConnectAttr(SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
+    ExpectRecord(1, "01S02", "OptAttrValChangedWarn");
+    EXPECT_EQ(0, Stmt().GetDiagManager().GetRecordCount()) << "statements are not told";
+    SQLHANDLE later = AllocStatement();
+    SQLULEN type = 99;
+    EXPECT_EQ(SQL_SUCCESS, Stmt(later).SQLGetStmtAttrW(SQL_ATTR_CURSOR_TYPE, &type, 0, nullptr));
+    EXPECT_EQ(static_cast<SQLULEN>(SQL_CURSOR_FORWARD_ONLY), type);
+    EXPECT_EQ(SQL_ERROR, Conn().SQLSetConnectAttr(SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(2), 0));
+    ExpectRecord(1, "HY024", "InvalidAttrVal");
+    EXPECT_EQ(SQL_ERROR, Conn().SQLSetConnectAttr(SQL_ATTR_ROW_NUMBER, reinterpret_cast<SQLPOINTER>(2), 0));
+    ExpectRecord(1, "HY092", "CannotSetReadOnlyAttr");
+}
+
+}  // namespace

@@ -84,6 +84,7 @@ std::unique_ptr<Orlek::DSI::DSIResultSetColumns> StatementTest::MakeColumns(
         columnMetadata->m_name = Orlek::Support::orlek_wstring(spec.m_name);
         columnMetadata->m_label = Orlek::Support::orlek_wstring(spec.m_name);
         columnMetadata->m_charOrBinarySize = spec.m_size;
+        columnMetadata->m_unnamed = spec.m_name.empty();
         columns->AddColumn(new Orlek::DSI::DSIColumn(metadata, columnMetadata));
     }
     return columns;

@@ -320,11 +320,51 @@ FakeQueryExecutor::FakeQueryExecutor(const Support::orlek_wstring& in_query)
 {
 }
 
+void FakeQueryExecutor::PopulateParameters(IParameterManager* in_manager)
+{
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (config.m_onPopulateParameters)
+    {
+        config.m_onPopulateParameters(*in_manager);
+    }
+}
+
+void FakeQueryExecutor::CancelExecute()
+{
+    m_isCanceled = true;
+    if (FakeDataSourceConfig::Get().m_failCancelExecute)
+    {
+        throw std::runtime_error("the stop request failed");
+    }
+}
+
 void FakeQueryExecutor::Execute(Support::IWarningListener*, IParameterSetIter*, IParameterSetIter*,
-                                IParameterSetStatusSet*)
+                                IParameterSetStatusSet* io_statusSet)
 {
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
     m_results.Clear();
+    // Like the Divero data source, every set succeeds unless a test scripts otherwise.
+    const std::uint64_t sets = (nullptr == io_statusSet) ? 0 : io_statusSet->GetStatusSetCount();
+    for (std::uint64_t set = 0; set < sets; ++set)
+    {
+        io_statusSet->SetStatus(
+            set + 1, (set < config.m_setStatuses.size()) ? config.m_setStatuses[set] : DSI_PARAM_SET_SUCCESS);
+    }
+    if (!config.m_results.empty())
+    {
+        for (std::int64_t result : config.m_results)
+        {
+            if (result < 0)
+            {
+                m_results.AddResult(new FakeResultSet(config.m_columnCount, config.m_rows));
+            }
+            else
+            {
+                m_results.AddResult(new DSISimpleRowCountResult(static_cast<std::uint64_t>(result)));
+            }
+        }
+        return;
+    }
     if (m_query.IsEqual(Support::orlek_wstring(L"UPDATE"), false))
     {
         m_results.AddResult(new DSISimpleRowCountResult(config.m_rowCount));

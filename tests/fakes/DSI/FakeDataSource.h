@@ -13,6 +13,7 @@
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
 #include "DSI/IEnvironment.h"
+#include "DSI/IParameters.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
 #include "Support/AutoValueMap.h"
@@ -82,6 +83,17 @@ struct FakeDataSourceConfig
     // connection property.
     std::function<void()> m_onConnect;
     std::function<void(DSIConnPropertyKey)> m_onGetConnectionProperty;
+    // Query executors: the pushed-parameter mode and parameter count they
+    // report, the status each parameter set gets, the results of an
+    // execution when given (-1 a result set of m_rows, n >= 0 a row count of
+    // n), and a CancelExecute that throws. Sets without a scripted status succeed.
+    std::int32_t m_pushedParamMode = 0;
+    std::uint16_t m_numParams = 0;
+    std::vector<DSIParamSetStatus> m_setStatuses;
+    std::vector<std::int64_t> m_results;
+    bool m_failCancelExecute = false;
+    // Run by the query executors' PopulateParameters: the data source describes its parameters.
+    std::function<void(IParameterManager&)> m_onPopulateParameters;
 
     // The driver's event callback, which the ODBC layer reads once at start-up.
     Support::ThreadEventHandler m_eventHandler = nullptr;
@@ -286,16 +298,20 @@ class FakeQueryExecutor : public IQueryExecutor
 public:
     explicit FakeQueryExecutor(const Support::orlek_wstring& in_query);
 
-    void CancelExecute() override { m_isCanceled = true; }
+    void CancelExecute() override;
     void ClearCancel() override { m_isCanceled = false; }
-    void PopulateParameters(IParameterManager*) override {}
+    void PopulateParameters(IParameterManager* in_manager) override;
     void PushParamData(std::uint64_t, IParameterSource*) override {}
     void FinalizePushedParamData() override {}
     void Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputIter,
                  IParameterSetIter* in_outputIter, IParameterSetStatusSet* io_statusSet) override;
     IResults* GetResults() override { return &m_results; }
     using IQueryExecutor::GetResults;
-    std::uint16_t GetNumParams() override { return 0; }
+    std::uint16_t GetNumParams() override { return FakeDataSourceConfig::Get().m_numParams; }
+    PushedParamMode GetPushedParamMode() override
+    {
+        return static_cast<PushedParamMode>(FakeDataSourceConfig::Get().m_pushedParamMode);
+    }
     bool IsBulkExecuteSupported(std::uint64_t, std::vector<IBulkParameterProcessor*>&) override
     {
         return false;
