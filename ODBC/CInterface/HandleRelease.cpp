@@ -5,6 +5,8 @@
 #include "ODBC/CInterface/HandleEncoding.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/Environment/Environment.h"
+#include "Support/MessageKey.h"
 #include "ODBC/Statement/Statement.h"
 
 namespace Orlek
@@ -40,8 +42,17 @@ HandleT* Find(ProfileLogger& io_logger, SQLHANDLE in_handle)
 
 }  // namespace
 
+// An environment with connections is not freed: their statements' tasks may
+// still run on the pool, and ODBC frees connections first (HY010).
 SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Support::AutoPtr<Driver>& io_driver)
 {
+    Environment* environment = io_logger.GetDriver().GetEnvironment(in_handle);
+    if ((nullptr != environment) && (0 != environment->NumAssociatedConnections()))
+    {
+        LogErrorMessage(SQL_HANDLE_ENV, in_handle, Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"),
+                        io_logger.GetFunctionName());
+        return SQL_ERROR;
+    }
     return io_logger.GetDriver().FreeEnvironment(in_handle, io_driver);
 }
 

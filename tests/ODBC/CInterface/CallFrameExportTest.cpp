@@ -175,3 +175,11 @@ TEST_F(CallFrameExportTest, DiagnosticFunctionsRefuseWithoutAddingRecords)
     EXPECT_EQ(SQL_ERROR, SQLGetDiagField(SQL_HANDLE_DBC, m_dbc, 1, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
     EXPECT_EQ(0, RecordCount(SQL_HANDLE_DBC, m_dbc));
 }
+
+TEST_F(CallFrameExportTest, AnEnvironmentWithConnectionsIsNotFreed)
+{
+    EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_ENV, m_env));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_ENV, m_env));
+    SQLINTEGER version = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, &version, 0, nullptr));
+}

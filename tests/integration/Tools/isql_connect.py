@@ -1,0 +1,41 @@
+#!/usr/bin/env python3
+"""unixODBC's isql and iusql connect to a DSN on the test library and leave again.
+
+isql_connect.py LIBRARY MESSAGES_FOLDER INSTALLER_LIBRARY
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def write(path, text):
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def main():
+    library, messages, installer = sys.argv[1:4]
+    with tempfile.TemporaryDirectory(prefix="divero-isql-") as folder:
+        write(os.path.join(folder, "odbcinst.ini"), f"[DiveroFake]\nDriver={library}\n")
+        write(os.path.join(folder, "odbc.ini"), "[FakeDSN]\nDriver=DiveroFake\nDescription=Fake\n")
+        write(os.path.join(folder, "orlek.ini"),
+              f"[Driver]\nERRORMESSAGESPATH={messages}\nLogPath={folder}/\nLogLevel=4\n"
+              f"ANSIENCODING=UTF-8\nODBCInstLib={installer}\n")
+        environment = dict(os.environ, ODBCSYSINI=folder, ODBCINI=os.path.join(folder, "odbc.ini"),
+                           ORLEKINI=os.path.join(folder, "orlek.ini"),
+                           ORLEK_DIVERO_ODBC_INI=os.path.join(folder, "orlek.ini"))
+        failures = 0
+        for program in ("isql", "iusql"):
+            run = subprocess.run([program, "-v", "FakeDSN", "user", "secret"], input="quit\n",
+                                 capture_output=True, text=True, env=environment, timeout=60)
+            if run.returncode != 0 or "Connected!" not in run.stdout:
+                print(f"{program} did not connect:\n{run.stdout}\n{run.stderr}")
+                failures += 1
+            else:
+                print(f"{program}: connected and left")
+        return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
