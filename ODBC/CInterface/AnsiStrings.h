@@ -106,6 +106,36 @@ void BytesToCharacters(LengthT* io_length)
 // A 32-bit scratch length handed to a method that counts in 16 bits.
 SQLSMALLINT ToSmallLength(SQLINTEGER in_length);
 
+// The output steps of an ANSI export around its wide method: a scratch
+// buffer for the application's one, the method called with it as
+// in_wideCall(scratch, scratch length), and the text narrowed back. Byte
+// values refuse a negative BufferLength (HY090) and turn the method's byte
+// count into characters first; character texts leave the refusal to the
+// caller, whose condition differs by function.
+template <typename LengthT, typename WideCall>
+SQLRETURN CallWithNarrowBytes(DiagManager& io_diagnostics, Support::EncodingType in_encoding, SQLPOINTER io_value,
+                              SQLINTEGER in_bufferLength, LengthT* io_length, WideCall in_wideCall)
+{
+    if (0 > in_bufferLength)
+    {
+        return RefuseBufferLength(io_diagnostics);
+    }
+    NarrowOutput value(io_value, in_bufferLength, LengthUnit::BYTES);
+    const SQLRETURN result = in_wideCall(value.GetScratch(), value.GetScratchLength());
+    BytesToCharacters(io_length);
+    return value.Finish(result, io_length, &io_diagnostics, in_encoding);
+}
+
+template <typename LengthT, typename WideCall>
+SQLRETURN CallWithNarrowCharacters(DiagManager& io_diagnostics, Support::EncodingType in_encoding,
+                                   SQLCHAR* io_text, SQLINTEGER in_bufferLength, LengthT* io_length,
+                                   WideCall in_wideCall, bool in_isNeedDataNarrowed = false)
+{
+    NarrowOutput text(io_text, in_bufferLength, LengthUnit::CHARACTERS);
+    const SQLRETURN result = in_wideCall(text.GetScratch(), text.GetScratchLength());
+    return text.Finish(result, io_length, &io_diagnostics, in_encoding, in_isNeedDataNarrowed);
+}
+
 // Posts 01004 "StrRightTruncWarn" and raises SQL_SUCCESS to SQL_SUCCESS_WITH_INFO.
 SQLRETURN PostTruncation(SQLRETURN in_result, DiagManager& io_diagnostics);
 

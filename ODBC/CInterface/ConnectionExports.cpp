@@ -116,16 +116,12 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, 
             {
                 return io_connection.SQLGetConnectAttr(Attribute, ValuePtr, BufferLength, StringLengthPtr);
             }
-            if (0 > BufferLength)
-            {
-                return RefuseBufferLength(io_connection.GetDiagManager());
-            }
-            NarrowOutput value(ValuePtr, BufferLength, LengthUnit::BYTES);
-            const SQLRETURN result = io_connection.SQLGetConnectAttr(Attribute, value.GetScratch(),
-                                                                     value.GetScratchLength(), StringLengthPtr);
-            BytesToCharacters(StringLengthPtr);
-            return value.Finish(result, StringLengthPtr, &io_connection.GetDiagManager(),
-                                io_connection.GetAppCharEncoding());
+            return CallWithNarrowBytes(io_connection.GetDiagManager(), io_connection.GetAppCharEncoding(),
+                                       ValuePtr, BufferLength, StringLengthPtr,
+                                       [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+                                           return io_connection.SQLGetConnectAttr(Attribute, io_scratch,
+                                                                                  in_scratchLength, StringLengthPtr);
+                                       });
         });
 }
 
@@ -155,16 +151,13 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMA
         {
             return io_connection.SQLGetInfoW(InfoType, InfoValuePtr, BufferLength, StringLengthPtr);
         }
-        if (0 > BufferLength)
-        {
-            return RefuseBufferLength(io_connection.GetDiagManager());
-        }
-        NarrowOutput value(InfoValuePtr, BufferLength, LengthUnit::BYTES);
-        const SQLRETURN result = io_connection.SQLGetInfoW(InfoType, value.GetScratch(),
-                                                           ToSmallLength(value.GetScratchLength()), StringLengthPtr);
-        BytesToCharacters(StringLengthPtr);
-        return value.Finish(result, StringLengthPtr, &io_connection.GetDiagManager(),
-                            io_connection.GetAppCharEncoding());
+        return CallWithNarrowBytes(io_connection.GetDiagManager(), io_connection.GetAppCharEncoding(), InfoValuePtr,
+                                   BufferLength, StringLengthPtr,
+                                   [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+                                       return io_connection.SQLGetInfoW(InfoType, io_scratch,
+                                                                        ToSmallLength(in_scratchLength),
+                                                                        StringLengthPtr);
+                                   });
     });
 }
 
@@ -191,12 +184,13 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLNativeSql(SQLHDBC ConnectionHandle, SQLCH
                 return RefuseBufferLength(io_connection.GetDiagManager());
             }
             const WideInput input(InStatementText, TextLength1, LengthUnit::CHARACTERS);
-            NarrowOutput output(OutStatementText, BufferLength, LengthUnit::CHARACTERS);
-            const SQLRETURN result =
-                io_connection.SQLNativeSqlW(input.Get(), input.GetLength(), output.GetScratch(),
-                                            output.GetScratchLength(), TextLength2Ptr);
-            return output.Finish(result, TextLength2Ptr, &io_connection.GetDiagManager(),
-                                 io_connection.GetAppCharEncoding());
+            return CallWithNarrowCharacters(io_connection.GetDiagManager(), io_connection.GetAppCharEncoding(),
+                                            OutStatementText, BufferLength, TextLength2Ptr,
+                                            [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+                                                return io_connection.SQLNativeSqlW(input.Get(), input.GetLength(),
+                                                                                   io_scratch, in_scratchLength,
+                                                                                   TextLength2Ptr);
+                                            });
         });
 }
 

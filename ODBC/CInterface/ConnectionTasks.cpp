@@ -63,12 +63,15 @@ SQLRETURN SQLDriverConnectTask<false>::DoSynchronously(Connection& io_connection
         return RefuseBufferLength(io_connection.GetDiagManager());
     }
     const WideInput input(in_parameters.InConnectionString, in_parameters.StringLength1, LengthUnit::CHARACTERS);
-    NarrowOutput output(in_parameters.OutConnectionString, in_parameters.BufferLength, LengthUnit::CHARACTERS);
-    const SQLRETURN result = io_connection.SQLDriverConnectW(
-        in_parameters.WindowHandle, input.Get(), ToSmallLength(input.GetLength()), output.GetScratch(),
-        ToSmallLength(output.GetScratchLength()), in_parameters.StringLength2Ptr, in_parameters.DriverCompletion);
-    return output.Finish(result, in_parameters.StringLength2Ptr, &io_connection.GetDiagManager(),
-                         io_connection.GetAppCharEncoding());
+    return CallWithNarrowCharacters(
+        io_connection.GetDiagManager(), io_connection.GetAppCharEncoding(), in_parameters.OutConnectionString,
+        in_parameters.BufferLength, in_parameters.StringLength2Ptr,
+        [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+            return io_connection.SQLDriverConnectW(in_parameters.WindowHandle, input.Get(),
+                                                   ToSmallLength(input.GetLength()), io_scratch,
+                                                   ToSmallLength(in_scratchLength), in_parameters.StringLength2Ptr,
+                                                   in_parameters.DriverCompletion);
+        });
 }
 
 template <>
@@ -89,13 +92,15 @@ SQLRETURN SQLBrowseConnectTask<false>::DoSynchronously(Connection& io_connection
         return RefuseBufferLength(io_connection.GetDiagManager());
     }
     const WideInput input(in_parameters.InConnectionString, in_parameters.StringLength1, LengthUnit::CHARACTERS);
-    NarrowOutput output(in_parameters.OutConnectionString, in_parameters.BufferLength, LengthUnit::CHARACTERS);
-    const SQLRETURN result =
-        io_connection.SQLBrowseConnectW(input.Get(), ToSmallLength(input.GetLength()), output.GetScratch(),
-                                        ToSmallLength(output.GetScratchLength()), in_parameters.StringLength2Ptr);
     // Browsing asks for more attributes with SQL_NEED_DATA and the text that lists them.
-    return output.Finish(result, in_parameters.StringLength2Ptr, &io_connection.GetDiagManager(),
-                         io_connection.GetAppCharEncoding(), true);
+    return CallWithNarrowCharacters(
+        io_connection.GetDiagManager(), io_connection.GetAppCharEncoding(), in_parameters.OutConnectionString,
+        in_parameters.BufferLength, in_parameters.StringLength2Ptr,
+        [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+            return io_connection.SQLBrowseConnectW(input.Get(), ToSmallLength(input.GetLength()), io_scratch,
+                                                   ToSmallLength(in_scratchLength), in_parameters.StringLength2Ptr);
+        },
+        true);
 }
 
 Support::AttributeType GetConnectionAttributeType(Connection& in_connection, SQLINTEGER in_attribute)

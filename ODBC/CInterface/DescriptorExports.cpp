@@ -133,16 +133,13 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDescField(SQLHDESC DescriptorHandle, S
                 return io_descriptor.SQLGetDescFieldW(RecNumber, FieldIdentifier, ValuePtr, BufferLength,
                                                       StringLengthPtr);
             }
-            if (0 > BufferLength)
-            {
-                return RefuseBufferLength(io_descriptor.GetDiagManager());
-            }
-            NarrowOutput value(ValuePtr, BufferLength, LengthUnit::BYTES);
-            const SQLRETURN result = io_descriptor.SQLGetDescFieldW(RecNumber, FieldIdentifier, value.GetScratch(),
-                                                                    value.GetScratchLength(), StringLengthPtr);
-            BytesToCharacters(StringLengthPtr);
-            return value.Finish(result, StringLengthPtr, &io_descriptor.GetDiagManager(),
-                                ApplicationEncoding(io_descriptor));
+            return CallWithNarrowBytes(io_descriptor.GetDiagManager(), ApplicationEncoding(io_descriptor), ValuePtr,
+                                       BufferLength, StringLengthPtr,
+                                       [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+                                           return io_descriptor.SQLGetDescFieldW(RecNumber, FieldIdentifier,
+                                                                                 io_scratch, in_scratchLength,
+                                                                                 StringLengthPtr);
+                                       });
         });
 }
 
@@ -173,11 +170,12 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDescRec(SQLHDESC DescriptorHandle, SQL
             {
                 return RefuseBufferLength(io_descriptor.GetDiagManager());
             }
-            NarrowOutput name(Name, BufferLength, LengthUnit::CHARACTERS);
-            const SQLRETURN result = io_descriptor.SQLGetDescRecW(
-                RecNumber, name.GetScratch(), ToSmallLength(name.GetScratchLength()), StringLengthPtr, TypePtr,
-                SubTypePtr, LengthPtr, PrecisionPtr, ScalePtr, NullablePtr);
-            return name.Finish(result, StringLengthPtr, &io_descriptor.GetDiagManager(),
-                               ApplicationEncoding(io_descriptor));
+            return CallWithNarrowCharacters(
+                io_descriptor.GetDiagManager(), ApplicationEncoding(io_descriptor), Name, BufferLength,
+                StringLengthPtr, [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+                    return io_descriptor.SQLGetDescRecW(RecNumber, io_scratch, ToSmallLength(in_scratchLength),
+                                                        StringLengthPtr, TypePtr, SubTypePtr, LengthPtr, PrecisionPtr,
+                                                        ScalePtr, NullablePtr);
+                });
         });
 }

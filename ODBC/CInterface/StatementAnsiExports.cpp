@@ -29,16 +29,12 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT StatementHandle, SQL
             {
                 return io_statement.SQLGetStmtAttrW(Attribute, ValuePtr, BufferLength, StringLengthPtr);
             }
-            if (0 > BufferLength)
-            {
-                return RefuseBufferLength(io_statement.GetDiagManager());
-            }
-            NarrowOutput value(ValuePtr, BufferLength, LengthUnit::BYTES);
-            const SQLRETURN result = io_statement.SQLGetStmtAttrW(Attribute, value.GetScratch(),
-                                                                  value.GetScratchLength(), StringLengthPtr);
-            BytesToCharacters(StringLengthPtr);
-            return value.Finish(result, StringLengthPtr, &io_statement.GetDiagManager(),
-                                ApplicationEncoding(io_statement));
+            return CallWithNarrowBytes(io_statement.GetDiagManager(), ApplicationEncoding(io_statement), ValuePtr,
+                                       BufferLength, StringLengthPtr,
+                                       [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+                                           return io_statement.SQLGetStmtAttrW(Attribute, io_scratch, in_scratchLength,
+                                                                               StringLengthPtr);
+                                       });
         });
 }
 
@@ -69,11 +65,12 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetCursorName(SQLHSTMT StatementHandle, S
             {
                 return RefuseBufferLength(io_statement.GetDiagManager());
             }
-            NarrowOutput name(CursorName, BufferLength, LengthUnit::CHARACTERS);
-            const SQLRETURN result =
-                io_statement.SQLGetCursorNameW(name.GetScratch(), ToSmallLength(name.GetScratchLength()), NameLengthPtr);
-            return name.Finish(result, NameLengthPtr, &io_statement.GetDiagManager(),
-                               ApplicationEncoding(io_statement));
+            return CallWithNarrowCharacters(io_statement.GetDiagManager(), ApplicationEncoding(io_statement),
+                                            CursorName, BufferLength, NameLengthPtr,
+                                            [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+                                                return io_statement.SQLGetCursorNameW(
+                                                    io_scratch, ToSmallLength(in_scratchLength), NameLengthPtr);
+                                            });
         },
         [&]() {
             if (nullptr != NameLengthPtr)

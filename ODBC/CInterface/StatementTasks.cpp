@@ -43,13 +43,15 @@ SQLRETURN SQLDescribeColTask<false>::DoSynchronously(Statement& io_statement, co
     {
         return RefuseBufferLength(io_statement.GetDiagManager());
     }
-    NarrowOutput name(in_parameters.ColumnName, in_parameters.BufferLength, LengthUnit::CHARACTERS);
-    const SQLRETURN result = io_statement.SQLDescribeColW(
-        in_parameters.ColumnNumber, name.GetScratch(), ToSmallLength(name.GetScratchLength()),
-        in_parameters.NameLengthPtr, in_parameters.DataTypePtr, in_parameters.ColumnSizePtr,
-        in_parameters.DecimalDigitsPtr, in_parameters.NullablePtr);
-    return name.Finish(result, in_parameters.NameLengthPtr, &io_statement.GetDiagManager(),
-                       ApplicationEncoding(io_statement));
+    return CallWithNarrowCharacters(io_statement.GetDiagManager(), ApplicationEncoding(io_statement),
+                                    in_parameters.ColumnName, in_parameters.BufferLength, in_parameters.NameLengthPtr,
+                                    [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+                                        return io_statement.SQLDescribeColW(
+                                            in_parameters.ColumnNumber, io_scratch, ToSmallLength(in_scratchLength),
+                                            in_parameters.NameLengthPtr, in_parameters.DataTypePtr,
+                                            in_parameters.ColumnSizePtr, in_parameters.DecimalDigitsPtr,
+                                            in_parameters.NullablePtr);
+                                    });
 }
 
 template <>
@@ -70,17 +72,14 @@ SQLRETURN SQLColAttributeTask<false>::DoSynchronously(Statement& io_statement, c
                            in_parameters.CharacterAttributePtr, in_parameters.BufferLength,
                            in_parameters.StringLengthPtr, in_parameters.NumericAttributePtr});
     }
-    if (0 > in_parameters.BufferLength)
-    {
-        return RefuseBufferLength(io_statement.GetDiagManager());
-    }
-    NarrowOutput text(in_parameters.CharacterAttributePtr, in_parameters.BufferLength, LengthUnit::BYTES);
-    const SQLRETURN result = io_statement.SQLColAttributeW(
-        in_parameters.ColumnNumber, in_parameters.FieldIdentifier, text.GetScratch(),
-        ToSmallLength(text.GetScratchLength()), in_parameters.StringLengthPtr, in_parameters.NumericAttributePtr);
-    BytesToCharacters(in_parameters.StringLengthPtr);
-    return text.Finish(result, in_parameters.StringLengthPtr, &io_statement.GetDiagManager(),
-                       ApplicationEncoding(io_statement));
+    return CallWithNarrowBytes(io_statement.GetDiagManager(), ApplicationEncoding(io_statement),
+                               in_parameters.CharacterAttributePtr, in_parameters.BufferLength,
+                               in_parameters.StringLengthPtr, [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+                                   return io_statement.SQLColAttributeW(
+                                       in_parameters.ColumnNumber, in_parameters.FieldIdentifier, io_scratch,
+                                       ToSmallLength(in_scratchLength), in_parameters.StringLengthPtr,
+                                       in_parameters.NumericAttributePtr);
+                               });
 }
 
 void RefuseWhileTaskPending(Statement& io_statement, SQLINTEGER in_attribute)

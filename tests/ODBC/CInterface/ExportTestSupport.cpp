@@ -65,6 +65,7 @@ void EventRecorder::Callback(Orlek::Support::ThreadEventID in_event, void* in_pa
         !state.m_isHoldTaken && (std::this_thread::get_id() != state.m_holder))
     {
         state.m_isHoldTaken = true;
+        state.m_changed.notify_all();
         state.m_changed.wait_for(lock, std::chrono::seconds(10), [&state]() { return !state.m_isHolding; });
     }
     state.m_events.push_back({in_event, in_payload, std::this_thread::get_id()});
@@ -112,6 +113,13 @@ void EventRecorder::Release()
     std::lock_guard<std::mutex> lock(State().m_mutex);
     State().m_isHolding = false;
     State().m_changed.notify_all();
+}
+
+bool EventRecorder::WaitUntilHeld()
+{
+    RecorderState& state = State();
+    std::unique_lock<std::mutex> lock(state.m_mutex);
+    return state.m_changed.wait_for(lock, std::chrono::seconds(10), [&state]() { return state.m_isHoldTaken; });
 }
 
 bool EventRecorder::WaitForCount(std::size_t in_count)

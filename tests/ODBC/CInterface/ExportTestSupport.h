@@ -38,6 +38,8 @@ public:
     // The next statement start on another thread (a pool worker's) waits until Release (bounded).
     static void HoldStatementStarts();
     static void Release();
+    // Waits (bounded) until a start is held.
+    static bool WaitUntilHeld();
     // Waits (bounded) until n events were recorded.
     static bool WaitForCount(std::size_t in_count);
 };

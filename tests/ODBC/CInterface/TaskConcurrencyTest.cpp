@@ -40,6 +40,7 @@ TEST_F(TaskConcurrencyTest, WhileATaskIsPendingOtherFunctionsAreRefused)
 {
     EventRecorder::HoldStatementStarts();
     ASSERT_EQ(SQL_STILL_EXECUTING, StartFetch());
+    ASSERT_TRUE(EventRecorder::WaitUntilHeld());
     EXPECT_EQ(SQL_STILL_EXECUTING, SQLFetch(m_stmt));
 
     SQLSMALLINT columns = 7;
@@ -71,8 +72,8 @@ TEST_F(TaskConcurrencyTest, WhileATaskIsPendingOtherFunctionsAreRefused)
 TEST_F(TaskConcurrencyTest, AFinishedUncollectedTaskIsFreedWithItsStatement)
 {
     ASSERT_EQ(SQL_STILL_EXECUTING, StartFetch());
-    ASSERT_TRUE(EventRecorder::WaitForCount(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The run's end event follows its stored result.
+    ASSERT_TRUE(EventRecorder::WaitForCount(4));
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
     m_stmt = SQL_NULL_HANDLE;
 }
@@ -130,6 +131,7 @@ TEST_F(TaskConcurrencyTest, CancelFromAnotherThreadReturnsAtOnce)
 {
     EventRecorder::HoldStatementStarts();
     ASSERT_EQ(SQL_STILL_EXECUTING, StartFetch());
+    ASSERT_TRUE(EventRecorder::WaitUntilHeld());
     std::future<SQLRETURN> cancel = std::async(std::launch::async, [this]() { return SQLCancel(m_stmt); });
     ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(5)));
     EXPECT_EQ(SQL_SUCCESS, cancel.get());
