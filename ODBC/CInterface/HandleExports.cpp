@@ -179,19 +179,6 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHA
 namespace
 {
 
-SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle)
-{
-    LogInfo(io_logger, "Freeing connection handle.");
-    Connection* connection = HandleKind<Connection>::FindInFrame(io_logger.GetDriver(), in_handle, io_logger.GetFunctionName());
-    if (nullptr == connection)
-    {
-        io_logger.LogInvalidHandle(HandleKind<Connection>::INVALID_HANDLE_TEXT);
-        return SQL_INVALID_HANDLE;
-    }
-    HandleKind<Connection>::Start(io_events, *connection);
-    return connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
-}
-
 SQLRETURN FreeHandle(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLSMALLINT in_handleType,
                      SQLHANDLE in_handle, Support::AutoPtr<Driver>& io_driver)
 {
@@ -201,6 +188,7 @@ SQLRETURN FreeHandle(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQ
             LogInfo(io_logger, "Freeing environment handle.");
             return FreeEnvironment(io_logger, in_handle, io_driver);
         case SQL_HANDLE_DBC:
+            LogInfo(io_logger, "Freeing connection handle.");
             return FreeConnection(io_logger, io_events, in_handle);
         case SQL_HANDLE_STMT:
             LogInfo(io_logger, "Freeing statement handle.");

@@ -56,6 +56,17 @@ SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Support
     return io_logger.GetDriver().FreeEnvironment(in_handle, io_driver);
 }
 
+SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle)
+{
+    Connection* connection = Find<Connection>(io_logger, in_handle);
+    if (nullptr == connection)
+    {
+        return SQL_INVALID_HANDLE;
+    }
+    HandleKind<Connection>::Start(io_events, *connection);
+    return connection->GetParentEnvironment()->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
+}
+
 SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
                         bool in_isDrop)
 {

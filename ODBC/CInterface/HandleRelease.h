@@ -19,6 +19,7 @@ class Driver;
 
 // The last environment hands the driver over to io_driver.
 SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Support::AutoPtr<Driver>& io_driver);
+SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle);
 // in_isDrop: SQLFreeStmt's SQL_DROP, whose start event is the connection's.
 SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
                         bool in_isDrop);
