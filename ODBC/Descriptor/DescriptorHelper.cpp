@@ -141,6 +141,20 @@ bool DescriptorHelper::IsStringField(std::int16_t in_fieldId)
     return (types.end() != found) && (DESC_FIELD_STRING == found->second);
 }
 
+bool DescriptorHelper::IsImplHeaderField(std::int16_t in_fieldId)
+{
+    switch (in_fieldId)
+    {
+        case SQL_DESC_ARRAY_STATUS_PTR:
+        case SQL_DESC_ROWS_PROCESSED_PTR:
+        case SQL_DESC_COUNT:
+        case SQL_DESC_ALLOC_TYPE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 const char* DescriptorHelper::GetFieldName(std::int16_t in_fieldId)
 {
     const std::map<std::int16_t, const char*>& names = FieldNames();

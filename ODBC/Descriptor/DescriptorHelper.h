@@ -47,6 +47,8 @@ public:
     static DescFieldType GetFieldType(std::int16_t in_fieldId, Support::SqlDataTypeUtilities& in_utilities);
     static DescFieldType MapToDescFieldType(Support::AttributeType in_type);
     static bool IsStringField(std::int16_t in_fieldId);
+    // The header fields of the implementation descriptors (IPD and IRD).
+    static bool IsImplHeaderField(std::int16_t in_fieldId);
 
     // The name used in trace and log lines; "Unknown FieldIdentifier" for ids without one.
     static const char* GetFieldName(std::int16_t in_fieldId);
