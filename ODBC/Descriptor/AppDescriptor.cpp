@@ -244,17 +244,7 @@ void AppDescriptor::SetDescField(std::uint16_t in_recNumber, std::int16_t in_fie
 void AppDescriptor::DropRecord(std::uint16_t in_recNumber)
 {
     Support::CriticalSectionLock lock(m_lock);
-    if (!HasRecordSlot(in_recNumber))
-    {
-        return;
-    }
-    m_records[in_recNumber].reset();
-    if (in_recNumber != static_cast<std::uint16_t>(m_header.GetCount()))
-    {
-        return;
-    }
-    m_records.resize(in_recNumber);
-    m_header.SetCount(HighestRecord(m_records));
+    DropRecordSlot(m_records, m_header, in_recNumber);
 }
 
 void AppDescriptor::GetRecord(Support::IWarningListener*, std::uint16_t in_recNumber, SQLWCHAR*, std::int16_t,

@@ -69,6 +69,24 @@ std::int16_t HighestRecord(const std::vector<std::unique_ptr<Record>>& in_record
     return 0;
 }
 
+// Empties a record's slot; dropping the highest record lowers the count to the highest one left.
+template <typename Record, typename Header>
+void DropRecordSlot(std::vector<std::unique_ptr<Record>>& io_records, Header& io_header,
+                    std::uint16_t in_recNumber)
+{
+    if (in_recNumber >= io_records.size())
+    {
+        return;
+    }
+    io_records[in_recNumber].reset();
+    if (in_recNumber != static_cast<std::uint16_t>(io_header.GetCount()))
+    {
+        return;
+    }
+    io_records.resize(in_recNumber);
+    io_header.SetCount(HighestRecord(io_records));
+}
+
 // Records 1 to in_count all exist and the count covers them.
 template <typename Record>
 bool AreRecordsSequential(const std::vector<std::unique_ptr<Record>>& in_records, std::int16_t in_descCount,

@@ -129,17 +129,7 @@ ImplParamDescriptorRecord* ImplParamDescriptor::FindOrCreateRecord(std::uint16_t
 void ImplParamDescriptor::DropRecord(std::uint16_t in_recNumber)
 {
     Support::CriticalSectionLock lock(m_lock);
-    if (!HasRecordSlot(in_recNumber))
-    {
-        return;
-    }
-    m_records[in_recNumber].reset();
-    if (in_recNumber != static_cast<std::uint16_t>(m_header.GetCount()))
-    {
-        return;
-    }
-    m_records.resize(in_recNumber);
-    m_header.SetCount(HighestRecord(m_records));
+    DropRecordSlot(m_records, m_header, in_recNumber);
 }
 
 void ImplParamDescriptor::DropRecords()

@@ -308,24 +308,18 @@ void ImplParamDescriptorRecord::GetField(Support::IWarningListener* in_warnings,
         DescriptorHelper::ExtractStringData(in_warnings, in_text, in_bufferLength, out_value, out_length,
                                             in_isLengthInChars);
     };
+    if (DescriptorHelper::GetSqlTypeMetadataField(in_warnings, metadata, in_fieldId, out_value,
+                                                  in_bufferLength, out_length, in_isLengthInChars))
+    {
+        return;
+    }
     switch (in_fieldId)
     {
         case SQL_DESC_CONCISE_TYPE:
             WriteFieldValue<std::int16_t>(metadata.GetSqlType(), out_value, out_length);
             return;
-        case SQL_DESC_UNSIGNED:
-            WriteFieldValue<std::int16_t>(metadata.IsUnsigned() ? SQL_TRUE : SQL_FALSE, out_value,
-                                          out_length);
-            return;
-        case SQL_DESC_FIXED_PREC_SCALE:
-            WriteFieldValue<std::int16_t>(metadata.IsFixedPrecScale() ? SQL_TRUE : SQL_FALSE, out_value,
-                                          out_length);
-            return;
         case SQL_DESC_CASE_SENSITIVE:
             WriteFieldValue<std::int32_t>(m_caseSensitive, out_value, out_length);
-            return;
-        case SQL_DESC_TYPE_NAME:
-            writeText(metadata.GetTypeName());
             return;
         case SQL_DESC_DATETIME_INTERVAL_PRECISION:
             WriteFieldValue<std::int32_t>(
@@ -333,12 +327,6 @@ void ImplParamDescriptorRecord::GetField(Support::IWarningListener* in_warnings,
                     ? metadata.GetPrecision()
                     : static_cast<std::int32_t>(metadata.GetLengthOrIntervalPrecision()),
                 out_value, out_length);
-            return;
-        case SQL_DESC_LOCAL_TYPE_NAME:
-            writeText(metadata.GetLocalTypeName());
-            return;
-        case SQL_DESC_NUM_PREC_RADIX:
-            WriteFieldValue<std::int32_t>(metadata.GetNumPrecRadix(), out_value, out_length);
             return;
         case SQL_DESC_PARAMETER_TYPE:
             WriteFieldValue<std::int16_t>(m_parameterType, out_value, out_length);
@@ -376,13 +364,6 @@ void ImplParamDescriptorRecord::GetField(Support::IWarningListener* in_warnings,
             return;
         case SQL_DESC_OCTET_LENGTH:
             WriteFieldValue<std::int64_t>(metadata.GetOctetLength(), out_value, out_length);
-            return;
-        case SQL_DESC_ENCODING:
-            WriteFieldValue<std::int32_t>(static_cast<std::int32_t>(metadata.GetEncoding()), out_value,
-                                          out_length);
-            return;
-        case SQL_DESC_DATA_TYPE_VERSION:
-            WriteFieldValue<std::int16_t>(metadata.GetDataTypeVersion(), out_value, out_length);
             return;
         default:
             ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidDescFieldIdent")));

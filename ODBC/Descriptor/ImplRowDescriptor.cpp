@@ -266,6 +266,11 @@ void ImplRowDescriptor::GetRecordField(Support::IWarningListener* in_warnings, D
         DescriptorHelper::ExtractStringData(in_warnings, in_text, in_bufferLength, out_value, out_length,
                                             in_isLengthInChars);
     };
+    if (DescriptorHelper::GetSqlTypeMetadataField(in_warnings, metadata, in_fieldId, out_value,
+                                                  in_bufferLength, out_length, in_isLengthInChars))
+    {
+        return;
+    }
     switch (in_fieldId)
     {
         case SQL_DESC_CONCISE_TYPE:
@@ -295,14 +300,6 @@ void ImplRowDescriptor::GetRecordField(Support::IWarningListener* in_warnings, D
             WriteFieldValue<std::int64_t>(metadata.GetDisplaySize(static_cast<std::uint32_t>(columnSize)),
                                           out_value, out_length);
             return;
-        case SQL_DESC_UNSIGNED:
-            WriteFieldValue<std::int16_t>(metadata.IsUnsigned() ? SQL_TRUE : SQL_FALSE, out_value,
-                                          out_length);
-            return;
-        case SQL_DESC_FIXED_PREC_SCALE:
-            WriteFieldValue<std::int16_t>(metadata.IsFixedPrecScale() ? SQL_TRUE : SQL_FALSE, out_value,
-                                          out_length);
-            return;
         case SQL_DESC_UPDATABLE:
             WriteFieldValue<std::int16_t>(CheckedRange(column.GetUpdatable(), 2, "SQL_DESC_UPDATABLE"),
                                           out_value, out_length);
@@ -318,9 +315,6 @@ void ImplRowDescriptor::GetRecordField(Support::IWarningListener* in_warnings, D
         case SQL_DESC_SEARCHABLE:
             WriteFieldValue<std::int16_t>(CheckedRange(column.GetSearchable(), 3, "SQL_DESC_SEARCHABLE"),
                                           out_value, out_length);
-            return;
-        case SQL_DESC_TYPE_NAME:
-            writeText(metadata.GetTypeName());
             return;
         case SQL_DESC_TABLE_NAME:
         case SQL_DESC_BASE_TABLE_NAME:
@@ -343,12 +337,6 @@ void ImplRowDescriptor::GetRecordField(Support::IWarningListener* in_warnings, D
             return;
         case SQL_DESC_LITERAL_SUFFIX:
             writeText(metadata.GetLiteralSuffix());
-            return;
-        case SQL_DESC_LOCAL_TYPE_NAME:
-            writeText(metadata.GetLocalTypeName());
-            return;
-        case SQL_DESC_NUM_PREC_RADIX:
-            WriteFieldValue<std::int32_t>(metadata.GetNumPrecRadix(), out_value, out_length);
             return;
         case SQL_DESC_TYPE:
             WriteFieldValue<std::int16_t>(DescriptorHelper::GetDescTypeFromConciseType(conciseType),
@@ -387,13 +375,6 @@ void ImplRowDescriptor::GetRecordField(Support::IWarningListener* in_warnings, D
             return;
         case SQL_DESC_DATA_SOURCE_TYPE:
             WriteFieldValue<std::int16_t>(metadata.GetDataSourceType(), out_value, out_length);
-            return;
-        case SQL_DESC_ENCODING:
-            WriteFieldValue<std::int32_t>(static_cast<std::int32_t>(metadata.GetEncoding()), out_value,
-                                          out_length);
-            return;
-        case SQL_DESC_DATA_TYPE_VERSION:
-            WriteFieldValue<std::int16_t>(metadata.GetDataTypeVersion(), out_value, out_length);
             return;
         default:
             ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidDescFieldIdent")));
