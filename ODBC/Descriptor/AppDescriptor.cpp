@@ -4,6 +4,7 @@
 #include "DSI/IConnection.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
+#include "ODBC/Descriptor/DescriptorValues.h"
 #include "ODBC/Descriptor/IDescriptorListener.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/ComponentId.h"
@@ -243,26 +244,7 @@ void AppDescriptor::SetDescField(std::uint16_t in_recNumber, std::int16_t in_fie
 void AppDescriptor::DropRecord(std::uint16_t in_recNumber)
 {
     Support::CriticalSectionLock lock(m_lock);
-    if (!HasRecordSlot(in_recNumber))
-    {
-        return;
-    }
-    m_records[in_recNumber].reset();
-    if (in_recNumber != static_cast<std::uint16_t>(m_header.GetCount()))
-    {
-        return;
-    }
-    m_records.resize(in_recNumber);
-    std::int16_t highest = 0;
-    for (std::size_t recNumber = m_records.size(); recNumber > 1; --recNumber)
-    {
-        if (m_records[recNumber - 1])
-        {
-            highest = static_cast<std::int16_t>(recNumber - 1);
-            break;
-        }
-    }
-    m_header.SetCount(highest);
+    DropRecordSlot(m_records, m_header, in_recNumber);
 }
 
 void AppDescriptor::GetRecord(Support::IWarningListener*, std::uint16_t in_recNumber, SQLWCHAR*, std::int16_t,
@@ -273,23 +255,13 @@ void AppDescriptor::GetRecord(Support::IWarningListener*, std::uint16_t in_recNu
     Support::CriticalSectionLock lock(m_lock);
     RejectBookmark(in_recNumber);
     AppDescriptorRecord* record = GetRecordOrDefault(in_recNumber);
-    struct Output
-    {
-        std::int16_t m_fieldId;
-        void* m_value;
-    };
-    const Output outputs[] = {{SQL_DESC_TYPE, out_type},
-                              {SQL_DESC_DATETIME_INTERVAL_CODE, out_subType},
-                              {SQL_DESC_OCTET_LENGTH, out_length},
-                              {SQL_DESC_PRECISION, out_precision},
-                              {SQL_DESC_SCALE, out_scale}};
-    for (const Output& output : outputs)
-    {
-        if (nullptr != output.m_value)
-        {
-            record->GetField(nullptr, output.m_fieldId, output.m_value, 0, nullptr, false);
-        }
-    }
+    ReadRecordOutputs({{SQL_DESC_TYPE, out_type},
+                       {SQL_DESC_DATETIME_INTERVAL_CODE, out_subType},
+                       {SQL_DESC_OCTET_LENGTH, out_length},
+                       {SQL_DESC_PRECISION, out_precision},
+                       {SQL_DESC_SCALE, out_scale}},
+                      [record](std::int16_t in_fieldId, void* out_value)
+                      { record->GetField(nullptr, in_fieldId, out_value, 0, nullptr, false); });
 }
 
 void AppDescriptor::SetRecord(std::uint16_t in_recNumber, std::int16_t in_type, std::int16_t in_subType,
@@ -399,12 +371,7 @@ void AppDescriptor::SqlBindCol(std::uint16_t in_column, std::int16_t in_cType, s
 
 void AppDescriptor::CheckSequentialRecords(std::uint16_t in_count)
 {
-    bool isSequential = m_header.GetCount() >= static_cast<std::int32_t>(in_count);
-    for (std::uint16_t recNumber = 1; isSequential && (recNumber <= in_count); ++recNumber)
-    {
-        isSequential = DynamicHasRecord(recNumber);
-    }
-    if (!isSequential)
+    if (!AreRecordsSequential(m_records, m_header.GetCount(), in_count))
     {
         ORLEK_THROW(Support::ErrorException(Support::DIAG_COUNT_FIELD_INCORRECT, Support::ODBC_ERROR,
                                             MSG_KEY("DescRecNotSeq")));

@@ -5,6 +5,7 @@
 #include "ODBC/Attributes/Attributes.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
+#include "ODBC/Descriptor/DescriptorValues.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/ComponentId.h"
 #include "Support/MessageKey.h"
@@ -24,27 +25,6 @@ namespace ODBC
 
 namespace
 {
-
-template <typename T>
-T Read(const void* in_value)
-{
-    T value;
-    std::memcpy(&value, in_value, sizeof(T));
-    return value;
-}
-
-template <typename T>
-void Write(const T& in_value, void* out_value, std::int32_t* out_length)
-{
-    if (nullptr != out_value)
-    {
-        std::memcpy(out_value, &in_value, sizeof(T));
-    }
-    if (nullptr != out_length)
-    {
-        *out_length = static_cast<std::int32_t>(sizeof(T));
-    }
-}
 
 bool IsNumericClass(const Support::SqlCTypeMetadata& in_metadata)
 {
@@ -153,7 +133,7 @@ bool AppDescriptorRecord::SetNumericField(std::int16_t in_fieldId, void* in_valu
     {
         case SQL_DESC_DATETIME_INTERVAL_PRECISION:
         {
-            const std::int32_t value = Read<std::int32_t>(in_value);
+            const std::int32_t value = ReadFieldValue<std::int32_t>(in_value);
             bool isChanged = (metadata.GetLengthOrIntervalPrecision() != static_cast<std::uint64_t>(value)) ||
                              metadata.IsLengthOrIntervalPrecisionDefault();
             metadata.SetLengthOrIntervalPrecision(
@@ -168,7 +148,7 @@ bool AppDescriptorRecord::SetNumericField(std::int16_t in_fieldId, void* in_valu
         }
         case SQL_DESC_LENGTH:
         {
-            const std::uint64_t value = Read<std::uint64_t>(in_value);
+            const std::uint64_t value = ReadFieldValue<std::uint64_t>(in_value);
             bool isChanged = metadata.GetLengthOrIntervalPrecision() != value;
             metadata.SetLengthOrIntervalPrecision(value);
             if (!isInterval)
@@ -180,7 +160,7 @@ bool AppDescriptorRecord::SetNumericField(std::int16_t in_fieldId, void* in_valu
         }
         case SQL_DESC_PRECISION:
         {
-            const std::int16_t value = Read<std::int16_t>(in_value);
+            const std::int16_t value = ReadFieldValue<std::int16_t>(in_value);
             bool isChanged = (metadata.GetPrecision() != value) || metadata.IsPrecisionDefault();
             metadata.SetPrecision(value);
             metadata.SetPrecisionOverridden();
@@ -199,7 +179,7 @@ bool AppDescriptorRecord::SetNumericField(std::int16_t in_fieldId, void* in_valu
         }
         case SQL_DESC_SCALE:
         {
-            const std::int16_t value = Read<std::int16_t>(in_value);
+            const std::int16_t value = ReadFieldValue<std::int16_t>(in_value);
             bool isChanged = metadata.GetScale() != value;
             metadata.SetScale(value);
             if (isInterval)
@@ -211,14 +191,14 @@ bool AppDescriptorRecord::SetNumericField(std::int16_t in_fieldId, void* in_valu
         }
         case SQL_DESC_DATETIME_INTERVAL_CODE:
         {
-            const std::int16_t value = Read<std::int16_t>(in_value);
+            const std::int16_t value = ReadFieldValue<std::int16_t>(in_value);
             const bool isChanged = m_intervalCode != value;
             m_intervalCode = value;
             return isChanged;
         }
         case SQL_DESC_OCTET_LENGTH:
         {
-            const std::int64_t value = Read<std::int64_t>(in_value);
+            const std::int64_t value = ReadFieldValue<std::int64_t>(in_value);
             const bool isChanged = metadata.GetOctetLength() != value;
             metadata.SetOctetLength(value);
             return isChanged;
@@ -234,19 +214,19 @@ void AppDescriptorRecord::SetField(Support::IWarningListener*, std::int16_t in_f
     switch (in_fieldId)
     {
         case SQL_DESC_CONCISE_TYPE:
-            CountChange(SetConciseType(Read<std::int16_t>(in_value)));
+            CountChange(SetConciseType(ReadFieldValue<std::int16_t>(in_value)));
             return;
         case SQL_DESC_TYPE:
         {
             const std::int16_t oldConciseType = m_data->GetMetadata()->GetCType();
-            const std::int16_t value = Read<std::int16_t>(in_value);
+            const std::int16_t value = ReadFieldValue<std::int16_t>(in_value);
             SetType(value);
             CountChange(value != oldConciseType);
             return;
         }
         case SQL_DESC_ENCODING:
         {
-            const std::uint32_t value = Read<std::uint32_t>(in_value);
+            const std::uint32_t value = ReadFieldValue<std::uint32_t>(in_value);
             if (value > MAX_DESC_ENCODING)
             {
                 ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_ATTR_VAL, Support::ODBC_ERROR,
@@ -286,54 +266,56 @@ void AppDescriptorRecord::GetField(Support::IWarningListener*, std::int16_t in_f
     switch (in_fieldId)
     {
         case SQL_DESC_CONCISE_TYPE:
-            Write<std::int16_t>(metadata.GetCType(), out_value, out_length);
+            WriteFieldValue<std::int16_t>(metadata.GetCType(), out_value, out_length);
             return;
         case SQL_DESC_DATETIME_INTERVAL_PRECISION:
-            Write<std::int32_t>(isNumeric
-                                    ? metadata.GetPrecision()
-                                    : static_cast<std::int32_t>(metadata.GetLengthOrIntervalPrecision()),
-                                out_value, out_length);
+            WriteFieldValue<std::int32_t>(
+                isNumeric ? metadata.GetPrecision()
+                          : static_cast<std::int32_t>(metadata.GetLengthOrIntervalPrecision()),
+                out_value, out_length);
             return;
         case SQL_DESC_NUM_PREC_RADIX:
-            Write<std::int32_t>(metadata.GetNumPrecRadix(), out_value, out_length);
+            WriteFieldValue<std::int32_t>(metadata.GetNumPrecRadix(), out_value, out_length);
             return;
         case SQL_DESC_TYPE:
-            Write<std::int16_t>(m_type, out_value, out_length);
+            WriteFieldValue<std::int16_t>(m_type, out_value, out_length);
             return;
         case SQL_DESC_LENGTH:
-            Write<std::uint64_t>(
+            WriteFieldValue<std::uint64_t>(
                 isNumeric ? static_cast<std::uint64_t>(static_cast<std::int64_t>(metadata.GetPrecision()))
                           : metadata.GetLengthOrIntervalPrecision(),
                 out_value, out_length);
             return;
         case SQL_DESC_OCTET_LENGTH_PTR:
-            Write<void*>(m_octetLengthPtr, out_value, out_length);
+            WriteFieldValue<void*>(m_octetLengthPtr, out_value, out_length);
             return;
         case SQL_DESC_PRECISION:
-            Write<std::int16_t>(isTyped ? metadata.GetPrecision()
-                                        : static_cast<std::int16_t>(metadata.GetLengthOrIntervalPrecision()),
-                                out_value, out_length);
+            WriteFieldValue<std::int16_t>(
+                isTyped ? metadata.GetPrecision()
+                        : static_cast<std::int16_t>(metadata.GetLengthOrIntervalPrecision()),
+                out_value, out_length);
             return;
         case SQL_DESC_SCALE:
-            Write<std::int16_t>((metadata.IsDatetimeType() || metadata.IsIntervalType())
-                                    ? metadata.GetPrecision()
-                                    : metadata.GetScale(),
-                                out_value, out_length);
+            WriteFieldValue<std::int16_t>((metadata.IsDatetimeType() || metadata.IsIntervalType())
+                                              ? metadata.GetPrecision()
+                                              : metadata.GetScale(),
+                                          out_value, out_length);
             return;
         case SQL_DESC_DATETIME_INTERVAL_CODE:
-            Write<std::int16_t>(m_intervalCode, out_value, out_length);
+            WriteFieldValue<std::int16_t>(m_intervalCode, out_value, out_length);
             return;
         case SQL_DESC_INDICATOR_PTR:
-            Write<void*>(m_indicatorPtr, out_value, out_length);
+            WriteFieldValue<void*>(m_indicatorPtr, out_value, out_length);
             return;
         case SQL_DESC_DATA_PTR:
-            Write<void*>(m_data->GetBuffer(), out_value, out_length);
+            WriteFieldValue<void*>(m_data->GetBuffer(), out_value, out_length);
             return;
         case SQL_DESC_OCTET_LENGTH:
-            Write<std::int64_t>(metadata.GetOctetLength(), out_value, out_length);
+            WriteFieldValue<std::int64_t>(metadata.GetOctetLength(), out_value, out_length);
             return;
         case SQL_DESC_ENCODING:
-            Write<std::int32_t>(static_cast<std::int32_t>(metadata.GetEncoding()), out_value, out_length);
+            WriteFieldValue<std::int32_t>(static_cast<std::int32_t>(metadata.GetEncoding()), out_value,
+                                          out_length);
             return;
         default:
             ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidDescFieldIdent")));

@@ -302,27 +302,24 @@ void Descriptor::CopyCommonRecordFields(Descriptor* in_source, std::uint16_t in_
                                         std::uint16_t in_targetRecord)
 {
     // The concise type goes first: setting it resets the type's defaults, which the later fields overwrite.
-    std::int16_t conciseType = 0;
-    in_source->GetNonStringField(in_sourceRecord, SQL_DESC_CONCISE_TYPE, &conciseType);
-    SetField(in_targetRecord, SQL_DESC_CONCISE_TYPE, &conciseType, 0);
-    std::int16_t code = 0;
-    in_source->GetNonStringField(in_sourceRecord, SQL_DESC_DATETIME_INTERVAL_CODE, &code);
-    SetField(in_targetRecord, SQL_DESC_DATETIME_INTERVAL_CODE, &code, 0);
-    std::int32_t intervalPrecision = 0;
-    in_source->GetNonStringField(in_sourceRecord, SQL_DESC_DATETIME_INTERVAL_PRECISION, &intervalPrecision);
-    SetField(in_targetRecord, SQL_DESC_DATETIME_INTERVAL_PRECISION, &intervalPrecision, 0);
-    std::int16_t precision = 0;
-    in_source->GetNonStringField(in_sourceRecord, SQL_DESC_PRECISION, &precision);
-    SetField(in_targetRecord, SQL_DESC_PRECISION, &precision, 0);
-    std::int16_t scale = 0;
-    in_source->GetNonStringField(in_sourceRecord, SQL_DESC_SCALE, &scale);
-    SetField(in_targetRecord, SQL_DESC_SCALE, &scale, 0);
-    std::uint64_t length = 0;
-    in_source->GetNonStringField(in_sourceRecord, SQL_DESC_LENGTH, &length);
-    SetField(in_targetRecord, SQL_DESC_LENGTH, &length, 0);
-    std::int64_t octetLength = 0;
-    in_source->GetNonStringField(in_sourceRecord, SQL_DESC_OCTET_LENGTH, &octetLength);
-    SetField(in_targetRecord, SQL_DESC_OCTET_LENGTH, &octetLength, 0);
+    CopyRecordField<std::int16_t>(in_source, in_sourceRecord, in_targetRecord, SQL_DESC_CONCISE_TYPE);
+    CopyRecordField<std::int16_t>(in_source, in_sourceRecord, in_targetRecord,
+                                  SQL_DESC_DATETIME_INTERVAL_CODE);
+    CopyRecordField<std::int32_t>(in_source, in_sourceRecord, in_targetRecord,
+                                  SQL_DESC_DATETIME_INTERVAL_PRECISION);
+    CopyRecordField<std::int16_t>(in_source, in_sourceRecord, in_targetRecord, SQL_DESC_PRECISION);
+    CopyRecordField<std::int16_t>(in_source, in_sourceRecord, in_targetRecord, SQL_DESC_SCALE);
+    CopyRecordField<std::uint64_t>(in_source, in_sourceRecord, in_targetRecord, SQL_DESC_LENGTH);
+    CopyRecordField<std::int64_t>(in_source, in_sourceRecord, in_targetRecord, SQL_DESC_OCTET_LENGTH);
+}
+
+template <typename T>
+void Descriptor::CopyRecordField(Descriptor* in_source, std::uint16_t in_sourceRecord,
+                                 std::uint16_t in_targetRecord, std::int16_t in_fieldId)
+{
+    T value = 0;
+    in_source->GetNonStringField(in_sourceRecord, in_fieldId, &value);
+    SetField(in_targetRecord, in_fieldId, &value, 0);
 }
 
 }  // namespace ODBC

@@ -91,6 +91,9 @@ protected:
     SQLRETURN RunFrame(const char* in_functionName, Body in_body);
     void LogField(const char* in_functionName, std::int16_t in_fieldId);
     static std::uint16_t CheckRecordNumber(SQLSMALLINT in_recNumber);
+    template <typename T>
+    void CopyRecordField(Descriptor* in_source, std::uint16_t in_sourceRecord, std::uint16_t in_targetRecord,
+                         std::int16_t in_fieldId);
 
     void* m_handle;
     DescriptorHeader m_header;

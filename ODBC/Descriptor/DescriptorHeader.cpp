@@ -1,6 +1,7 @@
 // The header fields every descriptor holds.
 #include "ODBC/Descriptor/DescriptorHeader.h"
 
+#include "ODBC/Descriptor/DescriptorValues.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/ComponentId.h"
 #include "Support/MessageKey.h"
@@ -14,24 +15,6 @@ namespace Orlek
 {
 namespace ODBC
 {
-
-namespace
-{
-
-template <typename T>
-void Write(const T& in_value, void* out_value, std::int32_t* out_length)
-{
-    if (nullptr != out_value)
-    {
-        std::memcpy(out_value, &in_value, sizeof(T));
-    }
-    if (nullptr != out_length)
-    {
-        *out_length = static_cast<std::int32_t>(sizeof(T));
-    }
-}
-
-}  // namespace
 
 DescriptorHeader::DescriptorHeader()
     : m_allocType(SQL_DESC_ALLOC_AUTO),
@@ -87,25 +70,25 @@ void DescriptorHeader::GetField(std::int16_t in_fieldId, void* out_value, std::i
     switch (in_fieldId)
     {
         case SQL_DESC_COUNT:
-            Write(m_count, out_value, out_length);
+            WriteFieldValue(m_count, out_value, out_length);
             return;
         case SQL_DESC_ALLOC_TYPE:
-            Write(m_allocType, out_value, out_length);
+            WriteFieldValue(m_allocType, out_value, out_length);
             return;
         case SQL_DESC_ARRAY_SIZE:
-            Write(m_arraySize, out_value, out_length);
+            WriteFieldValue(m_arraySize, out_value, out_length);
             return;
         case SQL_DESC_BIND_TYPE:
-            Write(m_bindType, out_value, out_length);
+            WriteFieldValue(m_bindType, out_value, out_length);
             return;
         case SQL_DESC_ARRAY_STATUS_PTR:
-            Write(m_arrayStatusPtr, out_value, out_length);
+            WriteFieldValue(m_arrayStatusPtr, out_value, out_length);
             return;
         case SQL_DESC_BIND_OFFSET_PTR:
-            Write(m_bindOffsetPtr, out_value, out_length);
+            WriteFieldValue(m_bindOffsetPtr, out_value, out_length);
             return;
         case SQL_DESC_ROWS_PROCESSED_PTR:
-            Write(m_rowsProcessedPtr, out_value, out_length);
+            WriteFieldValue(m_rowsProcessedPtr, out_value, out_length);
             return;
         default:
             ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidDescFieldIdent")));

@@ -2,11 +2,13 @@
 #include "ODBC/Descriptor/DescriptorHelper.h"
 
 #include "ODBC/CInterface/OrlekWStringHelper.h"
+#include "ODBC/Descriptor/DescriptorValues.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
 #include "Support/SqlDataTypeUtilities.h"
+#include "Support/SqlTypeMetadata.h"
 #include "Support/Trace.h"
 
 #include <sqlext.h>
@@ -141,6 +143,20 @@ bool DescriptorHelper::IsStringField(std::int16_t in_fieldId)
     return (types.end() != found) && (DESC_FIELD_STRING == found->second);
 }
 
+bool DescriptorHelper::IsImplHeaderField(std::int16_t in_fieldId)
+{
+    switch (in_fieldId)
+    {
+        case SQL_DESC_ARRAY_STATUS_PTR:
+        case SQL_DESC_ROWS_PROCESSED_PTR:
+        case SQL_DESC_COUNT:
+        case SQL_DESC_ALLOC_TYPE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 const char* DescriptorHelper::GetFieldName(std::int16_t in_fieldId)
 {
     const std::map<std::int16_t, const char*>& names = FieldNames();
@@ -225,6 +241,45 @@ std::int16_t DescriptorHelper::AdaptConciseTypeWithOdbcVersion(std::int16_t in_c
     }
     ORLEK_THROW(
         ODBCInternalException(MSG_KEY("GenErr1"), {Support::orlek_wstring("Invalid ODBC version value.")}));
+}
+
+bool DescriptorHelper::GetSqlTypeMetadataField(Support::IWarningListener* in_warnings,
+                                               const Support::SqlTypeMetadata& in_metadata,
+                                               std::int16_t in_fieldId, void* out_value,
+                                               std::int32_t in_bufferLength, std::int32_t* out_length,
+                                               bool in_isLengthInChars)
+{
+    switch (in_fieldId)
+    {
+        case SQL_DESC_UNSIGNED:
+            WriteFieldValue<std::int16_t>(in_metadata.IsUnsigned() ? SQL_TRUE : SQL_FALSE, out_value,
+                                          out_length);
+            return true;
+        case SQL_DESC_FIXED_PREC_SCALE:
+            WriteFieldValue<std::int16_t>(in_metadata.IsFixedPrecScale() ? SQL_TRUE : SQL_FALSE, out_value,
+                                          out_length);
+            return true;
+        case SQL_DESC_TYPE_NAME:
+            ExtractStringData(in_warnings, in_metadata.GetTypeName(), in_bufferLength, out_value, out_length,
+                              in_isLengthInChars);
+            return true;
+        case SQL_DESC_LOCAL_TYPE_NAME:
+            ExtractStringData(in_warnings, in_metadata.GetLocalTypeName(), in_bufferLength, out_value,
+                              out_length, in_isLengthInChars);
+            return true;
+        case SQL_DESC_NUM_PREC_RADIX:
+            WriteFieldValue<std::int32_t>(in_metadata.GetNumPrecRadix(), out_value, out_length);
+            return true;
+        case SQL_DESC_ENCODING:
+            WriteFieldValue<std::int32_t>(static_cast<std::int32_t>(in_metadata.GetEncoding()), out_value,
+                                          out_length);
+            return true;
+        case SQL_DESC_DATA_TYPE_VERSION:
+            WriteFieldValue<std::int16_t>(in_metadata.GetDataTypeVersion(), out_value, out_length);
+            return true;
+        default:
+            return false;
+    }
 }
 
 void DescriptorHelper::ExtractStringData(Support::IWarningListener* in_warnings,

@@ -14,6 +14,7 @@ namespace Support
 {
 class IWarningListener;
 class SqlDataTypeUtilities;
+class SqlTypeMetadata;
 }  // namespace Support
 
 namespace ODBC
@@ -47,6 +48,8 @@ public:
     static DescFieldType GetFieldType(std::int16_t in_fieldId, Support::SqlDataTypeUtilities& in_utilities);
     static DescFieldType MapToDescFieldType(Support::AttributeType in_type);
     static bool IsStringField(std::int16_t in_fieldId);
+    // The header fields of the implementation descriptors (IPD and IRD).
+    static bool IsImplHeaderField(std::int16_t in_fieldId);
 
     // The name used in trace and log lines; "Unknown FieldIdentifier" for ids without one.
     static const char* GetFieldName(std::int16_t in_fieldId);
@@ -60,6 +63,12 @@ public:
     // ODBC 2 names dates, times and timestamps 9, 10 and 11; ODBC 3 names them 91, 92 and 93.
     static std::int16_t AdaptConciseTypeWithOdbcVersion(std::int16_t in_conciseType,
                                                         std::uint32_t in_odbcVersion);
+
+    // The fields every SQL type metadata answers the same way on the IPD and the IRD; false for other fields.
+    static bool GetSqlTypeMetadataField(Support::IWarningListener* in_warnings,
+                                        const Support::SqlTypeMetadata& in_metadata, std::int16_t in_fieldId,
+                                        void* out_value, std::int32_t in_bufferLength,
+                                        std::int32_t* out_length, bool in_isLengthInChars);
 
     // A string field for the application: wide text, lengths in characters or bytes, 01004 on a cut.
     static void ExtractStringData(Support::IWarningListener* in_warnings,

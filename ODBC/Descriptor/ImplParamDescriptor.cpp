@@ -8,6 +8,7 @@
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DataParamSource.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
+#include "ODBC/Descriptor/DescriptorValues.h"
 #include "ODBC/Descriptor/ImplParamSource.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
@@ -37,32 +38,10 @@ namespace
                                         MSG_KEY("InvalidDescFieldIdent")));
 }
 
-bool IsHeaderField(std::int16_t in_fieldId)
-{
-    switch (in_fieldId)
-    {
-        case SQL_DESC_ARRAY_STATUS_PTR:
-        case SQL_DESC_ROWS_PROCESSED_PTR:
-        case SQL_DESC_COUNT:
-        case SQL_DESC_ALLOC_TYPE:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool IsInvalidFieldIdent(const Support::ErrorException& in_exception)
 {
     return !in_exception.HasCustomState() &&
            (Support::DIAG_INVALID_DSCPTR_FIELD_IDENT == in_exception.GetStateKey());
-}
-
-// A record error reaches the data source as a callback error with the same key.
-[[noreturn]] void ThrowAsCallback(const Support::ErrorException& in_exception)
-{
-    ORLEK_ASSERT(!in_exception.HasMessageParams() && !in_exception.HasPreformattedMessage());
-    throw DSI::CallbackException(in_exception.GetComponentId(), in_exception.GetMessageKeyOrText(),
-                                 in_exception.GetRowNumber(), in_exception.GetColumnNumber());
 }
 
 }  // namespace
@@ -80,7 +59,7 @@ ImplParamDescriptor::~ImplParamDescriptor() {}
 
 bool ImplParamDescriptor::IsSupportedHeaderField(std::int16_t in_fieldId)
 {
-    return IsHeaderField(in_fieldId);
+    return DescriptorHelper::IsImplHeaderField(in_fieldId);
 }
 
 void ImplParamDescriptor::RejectReadOnlyField(std::int16_t in_fieldId)
@@ -150,26 +129,7 @@ ImplParamDescriptorRecord* ImplParamDescriptor::FindOrCreateRecord(std::uint16_t
 void ImplParamDescriptor::DropRecord(std::uint16_t in_recNumber)
 {
     Support::CriticalSectionLock lock(m_lock);
-    if (!HasRecordSlot(in_recNumber))
-    {
-        return;
-    }
-    m_records[in_recNumber].reset();
-    if (in_recNumber != static_cast<std::uint16_t>(m_header.GetCount()))
-    {
-        return;
-    }
-    m_records.resize(in_recNumber);
-    std::int16_t highest = 0;
-    for (std::size_t recNumber = m_records.size(); recNumber > 1; --recNumber)
-    {
-        if (m_records[recNumber - 1])
-        {
-            highest = static_cast<std::int16_t>(recNumber - 1);
-            break;
-        }
-    }
-    m_header.SetCount(highest);
+    DropRecordSlot(m_records, m_header, in_recNumber);
 }
 
 void ImplParamDescriptor::DropRecords()
@@ -183,12 +143,7 @@ void ImplParamDescriptor::DropRecords()
 
 void ImplParamDescriptor::CheckSequentialRecords(std::uint16_t in_count)
 {
-    bool isSequential = m_header.GetCount() >= static_cast<std::int32_t>(in_count);
-    for (std::uint16_t recNumber = 1; isSequential && (recNumber <= in_count); ++recNumber)
-    {
-        isSequential = DynamicHasRecord(recNumber);
-    }
-    if (!isSequential)
+    if (!AreRecordsSequential(m_records, m_header.GetCount(), in_count))
     {
         ORLEK_THROW(Support::ErrorException(Support::DIAG_COUNT_FIELD_INCORRECT, Support::ODBC_ERROR,
                                             MSG_KEY("DescRecNotSeq")));
@@ -214,7 +169,7 @@ void ImplParamDescriptor::GetField(Support::IWarningListener* in_warnings, std::
                                    std::int32_t* out_length, bool in_isLengthInChars)
 {
     Support::CriticalSectionLock lock(m_lock);
-    if (IsHeaderField(in_fieldId))
+    if (DescriptorHelper::IsImplHeaderField(in_fieldId))
     {
         m_header.GetField(in_fieldId, out_value, out_length);
         return;
@@ -245,7 +200,7 @@ void ImplParamDescriptor::SetField(std::uint16_t in_recNumber, std::int16_t in_f
                                    std::int32_t in_bufferLength)
 {
     Support::CriticalSectionLock lock(m_lock);
-    if (IsHeaderField(in_fieldId))
+    if (DescriptorHelper::IsImplHeaderField(in_fieldId))
     {
         m_header.SetField(in_fieldId, in_value);
         if (SQL_DESC_COUNT == in_fieldId)
@@ -302,22 +257,14 @@ void ImplParamDescriptor::GetRecord(Support::IWarningListener* in_warnings, std:
             *out_nameLength = static_cast<std::int16_t>(nameLength);
         }
     }
-    struct Output
-    {
-        std::int16_t m_fieldId;
-        void* m_value;
-    };
-    const Output outputs[] = {
-        {SQL_DESC_TYPE, out_type},           {SQL_DESC_DATETIME_INTERVAL_CODE, out_subType},
-        {SQL_DESC_OCTET_LENGTH, out_length}, {SQL_DESC_PRECISION, out_precision},
-        {SQL_DESC_SCALE, out_scale},         {SQL_DESC_NULLABLE, out_nullable}};
-    for (const Output& output : outputs)
-    {
-        if (nullptr != output.m_value)
-        {
-            record->GetField(nullptr, output.m_fieldId, output.m_value, 0, nullptr, false);
-        }
-    }
+    ReadRecordOutputs({{SQL_DESC_TYPE, out_type},
+                       {SQL_DESC_DATETIME_INTERVAL_CODE, out_subType},
+                       {SQL_DESC_OCTET_LENGTH, out_length},
+                       {SQL_DESC_PRECISION, out_precision},
+                       {SQL_DESC_SCALE, out_scale},
+                       {SQL_DESC_NULLABLE, out_nullable}},
+                      [record](std::int16_t in_fieldId, void* out_value)
+                      { record->GetField(nullptr, in_fieldId, out_value, 0, nullptr, false); });
 }
 
 void ImplParamDescriptor::SetRecord(std::uint16_t in_recNumber, std::int16_t in_type, std::int16_t in_subType,
@@ -448,7 +395,7 @@ DSI::IParameterSource* ImplParamDescriptor::RegisterParameter(std::uint16_t in_p
     }
     catch (const Support::ErrorException& e)
     {
-        ThrowAsCallback(e);
+        ThrowAsCallbackException(e);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "DSI/IEnvironment.h"
 #include "ODBC/Attributes/Attributes.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
+#include "ODBC/Descriptor/DescriptorValues.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/ComponentId.h"
 #include "Support/IODBCStringConverter.h"
@@ -28,27 +29,6 @@ namespace ODBC
 
 namespace
 {
-
-template <typename T>
-T Read(const void* in_value)
-{
-    T value;
-    std::memcpy(&value, in_value, sizeof(T));
-    return value;
-}
-
-template <typename T>
-void Write(const T& in_value, void* out_value, std::int32_t* out_length)
-{
-    if (nullptr != out_value)
-    {
-        std::memcpy(out_value, &in_value, sizeof(T));
-    }
-    if (nullptr != out_length)
-    {
-        *out_length = static_cast<std::int32_t>(sizeof(T));
-    }
-}
 
 std::int32_t ReadOdbcVersion(DSI::IConnection& in_connection)
 {
@@ -177,7 +157,7 @@ std::int16_t ImplParamDescriptorRecord::GetParameterType() const
 
 void ImplParamDescriptorRecord::SetLengthField(void* in_value)
 {
-    const std::uint64_t value = Read<std::uint64_t>(in_value);
+    const std::uint64_t value = ReadFieldValue<std::uint64_t>(in_value);
     if (SQL_INTERVAL == m_type)
     {
         m_metadata->SetColumnSize(static_cast<std::uint32_t>(value));
@@ -198,7 +178,7 @@ void ImplParamDescriptorRecord::SetPrecisionField(void* in_value)
     {
         return;
     }
-    const std::int16_t value = Read<std::int16_t>(in_value);
+    const std::int16_t value = ReadFieldValue<std::int16_t>(in_value);
     m_metadata->SetPrecision(value);
     if (IsDatetimeOrInterval(m_type))
     {
@@ -218,12 +198,12 @@ void ImplParamDescriptorRecord::SetField(std::int16_t in_fieldId, void* in_value
     switch (in_fieldId)
     {
         case SQL_DESC_CONCISE_TYPE:
-            SetConciseType(Read<std::int16_t>(in_value));
+            SetConciseType(ReadFieldValue<std::int16_t>(in_value));
             return;
         case SQL_DESC_TYPE:
         {
             // 9, 10 and 11 are also the ODBC 2 date, time and timestamp codes.
-            const std::int16_t value = Read<std::int16_t>(in_value);
+            const std::int16_t value = ReadFieldValue<std::int16_t>(in_value);
             if (IsLegalConciseType(value))
             {
                 SetConciseType(value);
@@ -235,14 +215,14 @@ void ImplParamDescriptorRecord::SetField(std::int16_t in_fieldId, void* in_value
             return;
         }
         case SQL_DESC_UNSIGNED:
-            m_metadata->SetIsUnsigned(SQL_TRUE == Read<std::int16_t>(in_value));
+            m_metadata->SetIsUnsigned(SQL_TRUE == ReadFieldValue<std::int16_t>(in_value));
             return;
         case SQL_DESC_CASE_SENSITIVE:
-            m_caseSensitive = Read<std::int32_t>(in_value);
+            m_caseSensitive = ReadFieldValue<std::int32_t>(in_value);
             return;
         case SQL_DESC_DATETIME_INTERVAL_PRECISION:
         {
-            const std::int32_t value = Read<std::int32_t>(in_value);
+            const std::int32_t value = ReadFieldValue<std::int32_t>(in_value);
             m_metadata->SetLengthOrIntervalPrecision(
                 static_cast<std::uint64_t>(static_cast<std::int64_t>(value)));
             if (!IsDatetimeOrInterval(m_type) && !m_metadata->IsApproximateNumericType())
@@ -253,7 +233,7 @@ void ImplParamDescriptorRecord::SetField(std::int16_t in_fieldId, void* in_value
         }
         case SQL_DESC_PARAMETER_TYPE:
         {
-            const std::int16_t value = Read<std::int16_t>(in_value);
+            const std::int16_t value = ReadFieldValue<std::int16_t>(in_value);
             const bool isStream =
                 (SQL_PARAM_INPUT_OUTPUT_STREAM == value) || (SQL_PARAM_OUTPUT_STREAM == value);
             if (isStream && (m_odbcVersion >= static_cast<std::int32_t>(SQL_OV_ODBC3_80)))
@@ -278,7 +258,7 @@ void ImplParamDescriptorRecord::SetField(std::int16_t in_fieldId, void* in_value
             return;
         case SQL_DESC_SCALE:
         {
-            const std::int16_t value = Read<std::int16_t>(in_value);
+            const std::int16_t value = ReadFieldValue<std::int16_t>(in_value);
             m_metadata->SetScale(value);
             if (IsDatetimeOrInterval(m_type))
             {
@@ -287,10 +267,10 @@ void ImplParamDescriptorRecord::SetField(std::int16_t in_fieldId, void* in_value
             return;
         }
         case SQL_DESC_DATETIME_INTERVAL_CODE:
-            m_intervalCode = Read<std::int16_t>(in_value);
+            m_intervalCode = ReadFieldValue<std::int16_t>(in_value);
             return;
         case SQL_DESC_NULLABLE:
-            m_nullable = Read<std::int16_t>(in_value);
+            m_nullable = ReadFieldValue<std::int16_t>(in_value);
             return;
         case SQL_DESC_DATA_PTR:
             CheckConsistency(m_metadata->GetSqlType(), m_metadata.Get());
@@ -306,10 +286,10 @@ void ImplParamDescriptorRecord::SetField(std::int16_t in_fieldId, void* in_value
             return;
         }
         case SQL_DESC_UNNAMED:
-            m_unnamed = Read<std::int16_t>(in_value);
+            m_unnamed = ReadFieldValue<std::int16_t>(in_value);
             return;
         case SQL_DESC_OCTET_LENGTH:
-            m_metadata->SetOctetLength(Read<std::int64_t>(in_value));
+            m_metadata->SetOctetLength(ReadFieldValue<std::int64_t>(in_value));
             return;
         default:
             ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidDescFieldIdent")));
@@ -328,75 +308,62 @@ void ImplParamDescriptorRecord::GetField(Support::IWarningListener* in_warnings,
         DescriptorHelper::ExtractStringData(in_warnings, in_text, in_bufferLength, out_value, out_length,
                                             in_isLengthInChars);
     };
+    if (DescriptorHelper::GetSqlTypeMetadataField(in_warnings, metadata, in_fieldId, out_value,
+                                                  in_bufferLength, out_length, in_isLengthInChars))
+    {
+        return;
+    }
     switch (in_fieldId)
     {
         case SQL_DESC_CONCISE_TYPE:
-            Write<std::int16_t>(metadata.GetSqlType(), out_value, out_length);
-            return;
-        case SQL_DESC_UNSIGNED:
-            Write<std::int16_t>(metadata.IsUnsigned() ? SQL_TRUE : SQL_FALSE, out_value, out_length);
-            return;
-        case SQL_DESC_FIXED_PREC_SCALE:
-            Write<std::int16_t>(metadata.IsFixedPrecScale() ? SQL_TRUE : SQL_FALSE, out_value, out_length);
+            WriteFieldValue<std::int16_t>(metadata.GetSqlType(), out_value, out_length);
             return;
         case SQL_DESC_CASE_SENSITIVE:
-            Write<std::int32_t>(m_caseSensitive, out_value, out_length);
-            return;
-        case SQL_DESC_TYPE_NAME:
-            writeText(metadata.GetTypeName());
+            WriteFieldValue<std::int32_t>(m_caseSensitive, out_value, out_length);
             return;
         case SQL_DESC_DATETIME_INTERVAL_PRECISION:
-            Write<std::int32_t>(metadata.IsExactNumericType()
-                                    ? metadata.GetPrecision()
-                                    : static_cast<std::int32_t>(metadata.GetLengthOrIntervalPrecision()),
-                                out_value, out_length);
-            return;
-        case SQL_DESC_LOCAL_TYPE_NAME:
-            writeText(metadata.GetLocalTypeName());
-            return;
-        case SQL_DESC_NUM_PREC_RADIX:
-            Write<std::int32_t>(metadata.GetNumPrecRadix(), out_value, out_length);
+            WriteFieldValue<std::int32_t>(
+                metadata.IsExactNumericType()
+                    ? metadata.GetPrecision()
+                    : static_cast<std::int32_t>(metadata.GetLengthOrIntervalPrecision()),
+                out_value, out_length);
             return;
         case SQL_DESC_PARAMETER_TYPE:
-            Write<std::int16_t>(m_parameterType, out_value, out_length);
+            WriteFieldValue<std::int16_t>(m_parameterType, out_value, out_length);
             return;
         case SQL_DESC_TYPE:
-            Write<std::int16_t>(m_type, out_value, out_length);
+            WriteFieldValue<std::int16_t>(m_type, out_value, out_length);
             return;
         case SQL_DESC_LENGTH:
-            Write<std::uint64_t>(
+            WriteFieldValue<std::uint64_t>(
                 metadata.GetColumnSize(static_cast<std::uint32_t>(metadata.GetLengthOrIntervalPrecision())),
                 out_value, out_length);
             return;
         case SQL_DESC_PRECISION:
-            Write<std::int16_t>(isTyped ? metadata.GetPrecision()
-                                        : static_cast<std::int16_t>(metadata.GetLengthOrIntervalPrecision()),
-                                out_value, out_length);
+            WriteFieldValue<std::int16_t>(
+                isTyped ? metadata.GetPrecision()
+                        : static_cast<std::int16_t>(metadata.GetLengthOrIntervalPrecision()),
+                out_value, out_length);
             return;
         case SQL_DESC_SCALE:
-            Write<std::int16_t>(IsDatetimeOrInterval(m_type) ? metadata.GetPrecision() : metadata.GetScale(),
-                                out_value, out_length);
+            WriteFieldValue<std::int16_t>(
+                IsDatetimeOrInterval(m_type) ? metadata.GetPrecision() : metadata.GetScale(), out_value,
+                out_length);
             return;
         case SQL_DESC_DATETIME_INTERVAL_CODE:
-            Write<std::int16_t>(m_intervalCode, out_value, out_length);
+            WriteFieldValue<std::int16_t>(m_intervalCode, out_value, out_length);
             return;
         case SQL_DESC_NULLABLE:
-            Write<std::int16_t>(m_nullable, out_value, out_length);
+            WriteFieldValue<std::int16_t>(m_nullable, out_value, out_length);
             return;
         case SQL_DESC_NAME:
             writeText(m_name);
             return;
         case SQL_DESC_UNNAMED:
-            Write<std::int16_t>(m_unnamed, out_value, out_length);
+            WriteFieldValue<std::int16_t>(m_unnamed, out_value, out_length);
             return;
         case SQL_DESC_OCTET_LENGTH:
-            Write<std::int64_t>(metadata.GetOctetLength(), out_value, out_length);
-            return;
-        case SQL_DESC_ENCODING:
-            Write<std::int32_t>(static_cast<std::int32_t>(metadata.GetEncoding()), out_value, out_length);
-            return;
-        case SQL_DESC_DATA_TYPE_VERSION:
-            Write<std::int16_t>(metadata.GetDataTypeVersion(), out_value, out_length);
+            WriteFieldValue<std::int64_t>(metadata.GetOctetLength(), out_value, out_length);
             return;
         default:
             ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidDescFieldIdent")));

@@ -19,12 +19,6 @@ namespace ODBC
 namespace
 {
 
-[[noreturn]] void ThrowAsCallback(const Support::ErrorException& in_exception)
-{
-    ORLEK_ASSERT(!in_exception.HasMessageParams() && !in_exception.HasPreformattedMessage());
-    throw DSI::CallbackException(in_exception.GetComponentId(), in_exception.GetMessageKeyOrText());
-}
-
 [[noreturn]] void ThrowNotRecognised()
 {
     ORLEK_THROW(DSI::CallbackException(Support::ODBC_ERROR, MSG_KEY("DescFieldNotRecg")));
@@ -36,6 +30,13 @@ namespace
 }
 
 }  // namespace
+
+void ThrowAsCallbackException(const Support::ErrorException& in_exception)
+{
+    ORLEK_ASSERT(!in_exception.HasMessageParams() && !in_exception.HasPreformattedMessage());
+    throw DSI::CallbackException(in_exception.GetComponentId(), in_exception.GetMessageKeyOrText(),
+                                 in_exception.GetRowNumber(), in_exception.GetColumnNumber());
+}
 
 ImplParamSource::ImplParamSource(ImplParamDescriptorRecord* in_record, bool in_isCopy)
     : m_ipdRecord(in_record), m_hasBindingChanged(in_record->HasBindingChanged())
@@ -61,7 +62,7 @@ std::int16_t ImplParamSource::ReadInt16Field(std::int16_t in_fieldId)
     }
     catch (const Support::ErrorException& e)
     {
-        ThrowAsCallback(e);
+        ThrowAsCallbackException(e);
     }
     return value;
 }
@@ -75,7 +76,7 @@ std::int32_t ImplParamSource::ReadInt32Field(std::int16_t in_fieldId)
     }
     catch (const Support::ErrorException& e)
     {
-        ThrowAsCallback(e);
+        ThrowAsCallbackException(e);
     }
     return value;
 }
@@ -88,7 +89,7 @@ void ImplParamSource::WriteField(std::int16_t in_fieldId, void* in_value)
     }
     catch (const Support::ErrorException& e)
     {
-        ThrowAsCallback(e);
+        ThrowAsCallbackException(e);
     }
 }
 

@@ -4,11 +4,15 @@
 #include "DSI/IParameters.h"
 #include "ODBC/Descriptor/ImplParamDescriptorRecord.h"
 #include "Support/AutoPtr.h"
+#include "Support/ErrorException.h"
 
 namespace Orlek
 {
 namespace ODBC
 {
+
+// A record's refusal as the data source must see it: a callback error with the same key.
+[[noreturn]] void ThrowAsCallbackException(const Support::ErrorException& in_exception);
 
 // The metadata reads every kind shares; the record is the IPD's own or a private copy.
 class ImplParamSource : public DSI::IParameterSource

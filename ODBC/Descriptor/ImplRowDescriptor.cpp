@@ -7,6 +7,7 @@
 #include "ODBC/Attributes/StatementAttributes.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
+#include "ODBC/Descriptor/DescriptorValues.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/ComponentId.h"
@@ -30,19 +31,6 @@ namespace ODBC
 namespace
 {
 
-template <typename T>
-void Write(const T& in_value, void* out_value, std::int32_t* out_length)
-{
-    if (nullptr != out_value)
-    {
-        std::memcpy(out_value, &in_value, sizeof(T));
-    }
-    if (nullptr != out_length)
-    {
-        *out_length = static_cast<std::int32_t>(sizeof(T));
-    }
-}
-
 [[noreturn]] void ThrowCannotModify()
 {
     ORLEK_THROW(Support::ErrorException(Support::DIAG_CANT_MODIFY_ROW_DSCPTR, Support::ODBC_ERROR,
@@ -65,20 +53,6 @@ std::int16_t CheckedRange(std::int32_t in_value, std::int32_t in_max, const char
             {Support::orlek_wstring(in_fieldName), Support::orlek_wstring(std::to_string(in_value))}));
     }
     return static_cast<std::int16_t>(in_value);
-}
-
-bool IsHeaderField(std::int16_t in_fieldId)
-{
-    switch (in_fieldId)
-    {
-        case SQL_DESC_ARRAY_STATUS_PTR:
-        case SQL_DESC_ROWS_PROCESSED_PTR:
-        case SQL_DESC_COUNT:
-        case SQL_DESC_ALLOC_TYPE:
-            return true;
-        default:
-            return false;
-    }
 }
 
 bool IsRecordField(std::int16_t in_fieldId)
@@ -147,7 +121,7 @@ ImplRowDescriptor::ImplRowDescriptor(void* in_handle, Support::ILogger* in_log, 
 
 bool ImplRowDescriptor::IsSupportedHeaderField(std::int16_t in_fieldId)
 {
-    return IsHeaderField(in_fieldId);
+    return DescriptorHelper::IsImplHeaderField(in_fieldId);
 }
 
 void ImplRowDescriptor::RejectReadOnlyField(std::int16_t in_fieldId)
@@ -218,7 +192,7 @@ void ImplRowDescriptor::GetField(Support::IWarningListener* in_warnings, std::ui
                                  std::int32_t* out_length, bool in_isLengthInChars)
 {
     Support::CriticalSectionLock lock(m_statement->GetCriticalSection());
-    if (IsHeaderField(in_fieldId))
+    if (DescriptorHelper::IsImplHeaderField(in_fieldId))
     {
         if (SQL_DESC_COUNT != in_fieldId)
         {
@@ -227,7 +201,7 @@ void ImplRowDescriptor::GetField(Support::IWarningListener* in_warnings, std::ui
         }
         CheckPopulated();
         // A populated result without columns answers 0: its count is known and valid.
-        Write<std::int16_t>(m_header.GetCount(), out_value, out_length);
+        WriteFieldValue<std::int16_t>(m_header.GetCount(), out_value, out_length);
         return;
     }
     if (IsRecordField(in_fieldId))
@@ -292,57 +266,55 @@ void ImplRowDescriptor::GetRecordField(Support::IWarningListener* in_warnings, D
         DescriptorHelper::ExtractStringData(in_warnings, in_text, in_bufferLength, out_value, out_length,
                                             in_isLengthInChars);
     };
+    if (DescriptorHelper::GetSqlTypeMetadataField(in_warnings, metadata, in_fieldId, out_value,
+                                                  in_bufferLength, out_length, in_isLengthInChars))
+    {
+        return;
+    }
     switch (in_fieldId)
     {
         case SQL_DESC_CONCISE_TYPE:
-            Write<std::int16_t>(
+            WriteFieldValue<std::int16_t>(
                 DescriptorHelper::AdaptConciseTypeWithOdbcVersion(conciseType, m_statement->GetODBCVersion()),
                 out_value, out_length);
             return;
         case SQL_COLUMN_LENGTH:
         case SQL_DESC_OCTET_LENGTH:
-            Write<std::int64_t>(GetTransferOctetLength(*in_column), out_value, out_length);
+            WriteFieldValue<std::int64_t>(GetTransferOctetLength(*in_column), out_value, out_length);
             return;
         case SQL_COLUMN_PRECISION:
         case SQL_DESC_DATETIME_INTERVAL_PRECISION:
-            Write<std::int32_t>(isExact ? metadata.GetPrecision()
-                                : isInterval
-                                    ? static_cast<std::int32_t>(metadata.GetLengthOrIntervalPrecision())
-                                    : static_cast<std::int32_t>(columnSize),
-                                out_value, out_length);
+            WriteFieldValue<std::int32_t>(
+                isExact      ? metadata.GetPrecision()
+                : isInterval ? static_cast<std::int32_t>(metadata.GetLengthOrIntervalPrecision())
+                             : static_cast<std::int32_t>(columnSize),
+                out_value, out_length);
             return;
         case SQL_COLUMN_SCALE:
         case SQL_DESC_SCALE:
-            Write<std::int16_t>(
+            WriteFieldValue<std::int16_t>(
                 (metadata.IsTimeType() || isInterval) ? metadata.GetPrecision() : metadata.GetScale(),
                 out_value, out_length);
             return;
         case SQL_DESC_DISPLAY_SIZE:
-            Write<std::int64_t>(metadata.GetDisplaySize(static_cast<std::uint32_t>(columnSize)), out_value,
-                                out_length);
-            return;
-        case SQL_DESC_UNSIGNED:
-            Write<std::int16_t>(metadata.IsUnsigned() ? SQL_TRUE : SQL_FALSE, out_value, out_length);
-            return;
-        case SQL_DESC_FIXED_PREC_SCALE:
-            Write<std::int16_t>(metadata.IsFixedPrecScale() ? SQL_TRUE : SQL_FALSE, out_value, out_length);
+            WriteFieldValue<std::int64_t>(metadata.GetDisplaySize(static_cast<std::uint32_t>(columnSize)),
+                                          out_value, out_length);
             return;
         case SQL_DESC_UPDATABLE:
-            Write<std::int16_t>(CheckedRange(column.GetUpdatable(), 2, "SQL_DESC_UPDATABLE"), out_value,
-                                out_length);
+            WriteFieldValue<std::int16_t>(CheckedRange(column.GetUpdatable(), 2, "SQL_DESC_UPDATABLE"),
+                                          out_value, out_length);
             return;
         case SQL_DESC_AUTO_UNIQUE_VALUE:
-            Write<std::int32_t>(column.IsAutoUnique() ? SQL_TRUE : SQL_FALSE, out_value, out_length);
+            WriteFieldValue<std::int32_t>(column.IsAutoUnique() ? SQL_TRUE : SQL_FALSE, out_value,
+                                          out_length);
             return;
         case SQL_DESC_CASE_SENSITIVE:
-            Write<std::int32_t>(column.IsCaseSensitive() ? SQL_TRUE : SQL_FALSE, out_value, out_length);
+            WriteFieldValue<std::int32_t>(column.IsCaseSensitive() ? SQL_TRUE : SQL_FALSE, out_value,
+                                          out_length);
             return;
         case SQL_DESC_SEARCHABLE:
-            Write<std::int16_t>(CheckedRange(column.GetSearchable(), 3, "SQL_DESC_SEARCHABLE"), out_value,
-                                out_length);
-            return;
-        case SQL_DESC_TYPE_NAME:
-            writeText(metadata.GetTypeName());
+            WriteFieldValue<std::int16_t>(CheckedRange(column.GetSearchable(), 3, "SQL_DESC_SEARCHABLE"),
+                                          out_value, out_length);
             return;
         case SQL_DESC_TABLE_NAME:
         case SQL_DESC_BASE_TABLE_NAME:
@@ -366,18 +338,12 @@ void ImplRowDescriptor::GetRecordField(Support::IWarningListener* in_warnings, D
         case SQL_DESC_LITERAL_SUFFIX:
             writeText(metadata.GetLiteralSuffix());
             return;
-        case SQL_DESC_LOCAL_TYPE_NAME:
-            writeText(metadata.GetLocalTypeName());
-            return;
-        case SQL_DESC_NUM_PREC_RADIX:
-            Write<std::int32_t>(metadata.GetNumPrecRadix(), out_value, out_length);
-            return;
         case SQL_DESC_TYPE:
-            Write<std::int16_t>(DescriptorHelper::GetDescTypeFromConciseType(conciseType), out_value,
-                                out_length);
+            WriteFieldValue<std::int16_t>(DescriptorHelper::GetDescTypeFromConciseType(conciseType),
+                                          out_value, out_length);
             return;
         case SQL_DESC_LENGTH:
-            Write<std::uint64_t>(
+            WriteFieldValue<std::uint64_t>(
                 isExact ? static_cast<std::uint64_t>(static_cast<std::int64_t>(metadata.GetPrecision()))
                         : columnSize,
                 out_value, out_length);
@@ -386,33 +352,29 @@ void ImplRowDescriptor::GetRecordField(Support::IWarningListener* in_warnings, D
         {
             const bool isTyped =
                 metadata.IsApproximateNumericType() || isExact || isInterval || metadata.IsDatetimeType();
-            Write<std::int16_t>(isTyped ? metadata.GetPrecision() : static_cast<std::int16_t>(columnSize),
-                                out_value, out_length);
+            WriteFieldValue<std::int16_t>(
+                isTyped ? metadata.GetPrecision() : static_cast<std::int16_t>(columnSize), out_value,
+                out_length);
             return;
         }
         case SQL_DESC_DATETIME_INTERVAL_CODE:
-            Write<std::int16_t>(DescriptorHelper::GetIntervalCodeFromConciseType(conciseType), out_value,
-                                out_length);
+            WriteFieldValue<std::int16_t>(DescriptorHelper::GetIntervalCodeFromConciseType(conciseType),
+                                          out_value, out_length);
             return;
         case SQL_DESC_NULLABLE:
-            Write<std::int16_t>(CheckedRange(column.IsNullable(), 2, "SQL_DESC_NULLABLE"), out_value,
-                                out_length);
+            WriteFieldValue<std::int16_t>(CheckedRange(column.IsNullable(), 2, "SQL_DESC_NULLABLE"),
+                                          out_value, out_length);
             return;
         case SQL_DESC_NAME:
             writeText(column.IsUnnamed() ? Support::orlek_wstring(L"")
                                          : Text(column, &DSI::IColumn::GetName));
             return;
         case SQL_DESC_UNNAMED:
-            Write<std::int16_t>(column.IsUnnamed() ? SQL_UNNAMED : SQL_NAMED, out_value, out_length);
+            WriteFieldValue<std::int16_t>(column.IsUnnamed() ? SQL_UNNAMED : SQL_NAMED, out_value,
+                                          out_length);
             return;
         case SQL_DESC_DATA_SOURCE_TYPE:
-            Write<std::int16_t>(metadata.GetDataSourceType(), out_value, out_length);
-            return;
-        case SQL_DESC_ENCODING:
-            Write<std::int32_t>(static_cast<std::int32_t>(metadata.GetEncoding()), out_value, out_length);
-            return;
-        case SQL_DESC_DATA_TYPE_VERSION:
-            Write<std::int16_t>(metadata.GetDataTypeVersion(), out_value, out_length);
+            WriteFieldValue<std::int16_t>(metadata.GetDataSourceType(), out_value, out_length);
             return;
         default:
             ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidDescFieldIdent")));
@@ -443,28 +405,20 @@ void ImplRowDescriptor::GetRecord(Support::IWarningListener* in_warnings, std::u
             *out_nameLength = static_cast<std::int16_t>(nameLength);
         }
     }
-    struct Output
-    {
-        std::int16_t m_fieldId;
-        void* m_value;
-    };
-    const Output outputs[] = {
-        {SQL_DESC_TYPE, out_type},           {SQL_DESC_DATETIME_INTERVAL_CODE, out_subType},
-        {SQL_DESC_OCTET_LENGTH, out_length}, {SQL_DESC_PRECISION, out_precision},
-        {SQL_DESC_SCALE, out_scale},         {SQL_DESC_NULLABLE, out_nullable}};
-    for (const Output& output : outputs)
-    {
-        if (nullptr != output.m_value)
-        {
-            GetRecordField(nullptr, column, output.m_fieldId, output.m_value, 0, nullptr, false);
-        }
-    }
+    ReadRecordOutputs({{SQL_DESC_TYPE, out_type},
+                       {SQL_DESC_DATETIME_INTERVAL_CODE, out_subType},
+                       {SQL_DESC_OCTET_LENGTH, out_length},
+                       {SQL_DESC_PRECISION, out_precision},
+                       {SQL_DESC_SCALE, out_scale},
+                       {SQL_DESC_NULLABLE, out_nullable}},
+                      [this, column](std::int16_t in_fieldId, void* out_value)
+                      { GetRecordField(nullptr, column, in_fieldId, out_value, 0, nullptr, false); });
 }
 
 void ImplRowDescriptor::SetField(std::uint16_t, std::int16_t in_fieldId, void* in_value, std::int32_t)
 {
     Support::CriticalSectionLock lock(m_statement->GetCriticalSection());
-    if (!IsHeaderField(in_fieldId))
+    if (!DescriptorHelper::IsImplHeaderField(in_fieldId))
     {
         ORLEK_THROW(ODBCInternalException(MSG_KEY("DescFieldNotSupported")));
     }

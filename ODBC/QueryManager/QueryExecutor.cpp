@@ -2,6 +2,7 @@
 #include "ODBC/QueryManager/QueryExecutor.h"
 
 #include "DSI/DSIConnPropertyKey.h"
+#include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSIException.h"
 #include "DSI/IConnection.h"
 #include "DSI/IResult.h"
@@ -107,9 +108,21 @@ QueryExecutor::QueryExecutor(Statement& io_statement, DSI::IQueryExecutor* in_ds
       m_dsiQueryExecutor(in_dsiExecutor),
       m_paramSetFailureBehaviour(
           ReadConnectionProperty(io_statement, DSI::DSI_CONN_PARAM_SET_FAILURE_BEHAVIOUR)),
+      m_hasNeedDataValue(false),
+      m_isNullOrDefaultPushed(false),
+      m_canConcatenate(false),
+      m_needDataParamSet(0),
+      m_needDataNonIgnoredParamSet(0),
+      m_needDataParam(0),
       m_hasDeferredParamsProcessed(false),
       m_resultState(NOT_EXECUTED),
-      m_currentResult(nullptr)
+      m_currentResult(nullptr),
+      m_maxPushChunkSize(DSI::DSIDriverSingleton::m_maxPushParamDataChunkSize),
+      m_needDataBytesLeft(0),
+      m_isPushBufferSent(false),
+      m_needDataTargetCodeUnitSize(1),
+      m_hasPutData(false),
+      m_needDataPtrReturned(false)
 {
 }
 
@@ -367,6 +380,10 @@ ParamSetIter* QueryExecutor::MakeOutputIter(ParameterSetStatusSet& in_statuses, 
 
 void QueryExecutor::Reset()
 {
+    m_hasNeedDataValue = false;
+    m_pushedParamValues.clear();
+    m_wStreamConverter.Attach(nullptr);
+    m_needDataPtrReturned = false;
     m_dsiQueryExecutor->ClearCancel();
     m_currentResult = nullptr;
     m_results.Attach(nullptr);
@@ -379,17 +396,7 @@ void QueryExecutor::Reset()
 
 SQLRETURN ClassicQueryExecutor::Execute()
 {
-    std::uint16_t recNumber = 0;
-    std::uint64_t row = 0;
-    std::uint64_t parameterSet = 0;
-    if ((0 != GetNumParams()) &&
-        m_statement.GetAPD()->FindNextNeedDataAtExecParamValue(true, recNumber, row, parameterSet))
-    {
-        // Values sent at execution time arrive with the need-data states.
-        ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                                            MSG_KEY("ParameterValuesNotSupported")));
-    }
-    return CompleteExecution();
+    return FindNextNeedDataParam() ? static_cast<SQLRETURN>(SQL_NEED_DATA) : CompleteExecution();
 }
 
 SQLRETURN ClassicQueryExecutor::CompleteExecution()

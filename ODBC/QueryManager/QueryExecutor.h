@@ -7,6 +7,7 @@
 #include "ODBC/QueryManager/ParamSetIters.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
 #include "Support/AutoPtr.h"
+#include "Support/IWStreamConverter.h"
 
 #include <sql.h>
 
@@ -44,6 +45,11 @@ public:
     // SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_NO_DATA or SQL_ERROR.
     virtual SQLRETURN CompleteExecution() = 0;
     virtual void CancelExecute(bool in_isCallInProgress) = 0;
+    // The application's data pointer of the current or next value sent at
+    // execution time; null with the flag false when none is left.
+    void* GetNextNeedDataPtr(bool& out_hasValue);
+    // Converts one SQLPutData piece and pushes what fills a chunk.
+    void PutData(void* in_data, std::int64_t in_lengthOrIndicator);
     DSI::IResult* GetCurrentResult();
     bool MoveToNextResult();
     const DSI::ExecutedSQLInfo& GetExecutedSQLInfo() const override { return m_executedSQLInfo; }
@@ -56,6 +62,13 @@ protected:
     void WriteParamsProcessed(std::uint64_t in_count);
     bool CheckExecutionFailed(ParameterSetStatusSet& in_statuses);
     bool IsOdbc2Application();
+    bool FindNextNeedDataParam();
+    virtual bool LocateNextNeedDataParam(std::uint16_t& io_parameter, std::uint64_t& io_row,
+                                         std::uint64_t& io_dsiRow) = 0;
+    const std::set<std::pair<std::uint64_t, std::uint16_t>>& GetPushedParamValues() const
+    {
+        return m_pushedParamValues;
+    }
     // Kept by the executor: the data source may write outputs while results are read.
     ParamSetIter* MakeOutputIter(ParameterSetStatusSet& in_statuses, std::uint16_t in_numParams);
 
@@ -72,7 +85,23 @@ private:
     };
 
     void AdvanceResults();
+    void SetNeedDataValueInfo(std::uint64_t in_row, std::uint64_t in_dsiRow, std::uint16_t in_parameter);
+    void CheckPutDataErrors(void* in_data, std::int64_t in_lengthOrIndicator);
+    void PutText(void* in_data, std::int64_t in_lengthOrIndicator);
+    void PutWholeValue(void* in_data, std::int64_t in_lengthOrIndicator);
+    void AdjustBytesLeft(std::int16_t in_sqlType, std::uint32_t in_length);
+    void SetPushTarget();
+    void PushChunk(std::uint32_t in_length);
+    void FlushWStreamData();
 
+    std::set<std::pair<std::uint64_t, std::uint16_t>> m_pushedParamValues;
+    bool m_hasNeedDataValue;
+    bool m_isNullOrDefaultPushed;
+    bool m_canConcatenate;
+    std::uint64_t m_needDataParamSet;
+    std::uint64_t m_needDataNonIgnoredParamSet;
+    std::uint16_t m_needDataParam;
+    Support::AutoPtr<Support::IWStreamConverter> m_wStreamConverter;
     Support::AutoPtr<DSI::IQueryExecutor::Results> m_results;
     std::unique_ptr<ParamSetIter> m_outputIter;
     std::unique_ptr<ParameterSetStatusSet> m_parameterSetStatuses;
@@ -82,6 +111,13 @@ private:
     DSI::ExecutedSQLInfo m_executedSQLInfo;
     ResultState m_resultState;
     DSI::IResult* m_currentResult;
+    std::int32_t m_maxPushChunkSize;
+    std::vector<std::uint8_t> m_pushBuffer;
+    std::int64_t m_needDataBytesLeft;
+    bool m_isPushBufferSent;
+    std::uint8_t m_needDataTargetCodeUnitSize;
+    bool m_hasPutData;
+    bool m_needDataPtrReturned;
 };
 
 // Every value is in place before the data source executes all parameter sets at once.
@@ -96,6 +132,10 @@ public:
     SQLRETURN Execute() override;
     SQLRETURN CompleteExecution() override;
     void CancelExecute(bool in_isCallInProgress) override;
+
+protected:
+    bool LocateNextNeedDataParam(std::uint16_t& io_parameter, std::uint64_t& io_row,
+                                 std::uint64_t& io_dsiRow) override;
 };
 
 }  // namespace ODBC

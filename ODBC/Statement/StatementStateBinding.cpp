@@ -57,6 +57,16 @@ bool IsFractionalSecondsType(std::int16_t in_sqlType, Support::SqlDataTypeUtilit
            (SQL_INTERVAL_MINUTE_TO_SECOND == in_sqlType);
 }
 
+// A numeric IRD field read at its width and widened by its own signedness.
+template <typename T>
+std::int64_t ReadWidened(ImplRowDescriptor& io_ird, DiagManager* in_warnings, std::uint16_t in_column,
+                         std::int16_t in_fieldId)
+{
+    T value = 0;
+    io_ird.GetField(in_warnings, in_column, in_fieldId, &value, 0, nullptr, false);
+    return static_cast<std::int64_t>(value);
+}
+
 template <typename T>
 void SetRecordField(Descriptor& io_descriptor, std::uint16_t in_record, std::int16_t in_fieldId, T in_value)
 {
@@ -323,36 +333,20 @@ StateResult StatementState::DoColAttributeAllFields(std::uint16_t in_column, std
         switch (kind)
         {
             case DESC_FIELD_INT16:
-            {
-                std::int16_t value = 0;
-                ird.GetField(warnings, in_column, field, &value, 0, nullptr, false);
-                number = value;
+                number = ReadWidened<std::int16_t>(ird, warnings, in_column, field);
                 break;
-            }
             case DESC_FIELD_UINT16:
-            {
-                std::uint16_t value = 0;
-                ird.GetField(warnings, in_column, field, &value, 0, nullptr, false);
-                number = value;
+                number = ReadWidened<std::uint16_t>(ird, warnings, in_column, field);
                 break;
-            }
             case DESC_FIELD_INT32:
-            {
-                std::int32_t value = 0;
-                ird.GetField(warnings, in_column, field, &value, 0, nullptr, false);
-                number = value;
+                number = ReadWidened<std::int32_t>(ird, warnings, in_column, field);
                 break;
-            }
             case DESC_FIELD_UINT32:
-            {
-                std::uint32_t value = 0;
-                ird.GetField(warnings, in_column, field, &value, 0, nullptr, false);
-                number = value;
+                number = ReadWidened<std::uint32_t>(ird, warnings, in_column, field);
                 break;
-            }
             case DESC_FIELD_INT_NATIVE:
             case DESC_FIELD_UINT_NATIVE:
-                ird.GetField(warnings, in_column, field, &number, 0, nullptr, false);
+                number = ReadWidened<std::int64_t>(ird, warnings, in_column, field);
                 break;
             default:
                 Throw(Support::DIAG_INVALID_DSCPTR_FIELD_IDENT, MSG_KEY("InvalidDescFieldIdent"));

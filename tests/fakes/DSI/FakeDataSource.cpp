@@ -329,6 +329,19 @@ void FakeQueryExecutor::PopulateParameters(IParameterManager* in_manager)
     }
 }
 
+void FakeQueryExecutor::PushParamData(std::uint64_t in_parameterSet, IParameterSource* in_source)
+{
+    FakePush push{in_parameterSet, in_source->GetParameterNumber(), std::string(), in_source->IsNull(),
+                  in_source->IsInputDefaultValue()};
+    std::uint32_t length = 0;
+    const void* data = (push.m_isNull || push.m_isDefault) ? nullptr : in_source->GetInputData(length);
+    if (nullptr != data)
+    {
+        push.m_bytes.assign(static_cast<const char*>(data), length);
+    }
+    FakeDataSourceConfig::Get().m_pushes.push_back(push);
+}
+
 void FakeQueryExecutor::CancelExecute()
 {
     m_isCanceled = true;

@@ -43,6 +43,17 @@ struct FakeSetting
     bool m_isProcessed = false;
 };
 
+// One value pushed to a fake query executor: its DSI parameter set, its
+// parameter, its bytes, and whether it was null or the default.
+struct FakePush
+{
+    std::uint64_t m_parameterSet;
+    std::uint16_t m_parameter;
+    std::string m_bytes;
+    bool m_isNull;
+    bool m_isDefault;
+};
+
 // What the next DSIDriverFactory call does; tests set it before a start-up
 // and call Reset afterwards.
 struct FakeDataSourceConfig
@@ -92,6 +103,8 @@ struct FakeDataSourceConfig
     std::vector<DSIParamSetStatus> m_setStatuses;
     std::vector<std::int64_t> m_results;
     bool m_failCancelExecute = false;
+    // What the fake executors were pushed, in order.
+    std::vector<FakePush> m_pushes;
     // Run by the query executors' PopulateParameters: the data source describes its parameters.
     std::function<void(IParameterManager&)> m_onPopulateParameters;
 
@@ -301,7 +314,7 @@ public:
     void CancelExecute() override;
     void ClearCancel() override { m_isCanceled = false; }
     void PopulateParameters(IParameterManager* in_manager) override;
-    void PushParamData(std::uint64_t, IParameterSource*) override {}
+    void PushParamData(std::uint64_t in_parameterSet, IParameterSource* in_source) override;
     void FinalizePushedParamData() override {}
     void Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputIter,
                  IParameterSetIter* in_outputIter, IParameterSetStatusSet* io_statusSet) override;
