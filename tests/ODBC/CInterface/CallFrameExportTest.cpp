@@ -183,3 +183,13 @@ TEST_F(CallFrameExportTest, AnEnvironmentWithConnectionsIsNotFreed)
     SQLINTEGER version = 0;
     EXPECT_EQ(SQL_SUCCESS, SQLGetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, &version, 0, nullptr));
 }
+
+TEST_F(CallFrameExportTest, AnEmptyAnsiBufferGetsNothingButTheLengthAndTheWarning)
+{
+    SQLCHAR value[4] = "xyz";
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SQLGetInfo(m_dbc, SQL_DRIVER_ODBC_VER, value, 0, &length));
+    EXPECT_EQ(std::string("xyz"), reinterpret_cast<char*>(value));
+    EXPECT_EQ(5, length);
+    EXPECT_EQ("01004", StateOf(SQL_HANDLE_DBC, m_dbc, RecordCount(SQL_HANDLE_DBC, m_dbc)));
+}
