@@ -404,16 +404,11 @@ SQLRETURN ClassicQueryExecutor::CompleteExecution()
     WriteParamsProcessed(0);
     const std::uint16_t numParams = GetNumParams();
     CheckForIllegalConversion(numParams);
-    if (0 != numParams)
-    {
-        // Converting the application's values needs the input value conversion of the execution layer.
-        ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                                            MSG_KEY("ParameterValuesNotSupported")));
-    }
+    RefuseOutputParameters(numParams);
     std::unique_ptr<ParameterSetStatusSet> statuses(
         new ParameterSetStatusSet(m_dsiQueryExecutor.Get(), m_statement.GetAPD()->GetHeader().GetArraySize(),
                                   *m_statement.GetIPD(), *m_statement.GetAPD()));
-    ParamSetIter input(*statuses, numParams);
+    InputParamSetIter input(m_statement, numParams, *statuses, GetPushedParamValues());
     ParamSetIter* output = MakeOutputIter(*statuses, numParams);
     m_dsiQueryExecutor->FinalizePushedParamData();
     try
@@ -429,6 +424,19 @@ SQLRETURN ClassicQueryExecutor::CompleteExecution()
         throw;
     }
     return DoCompleteExecution(std::move(statuses));
+}
+
+// Writing output values back needs the output converters of the fetch path.
+void QueryExecutor::RefuseOutputParameters(std::uint16_t in_numParams)
+{
+    for (std::uint16_t parameter = 1; parameter <= in_numParams; ++parameter)
+    {
+        if (SQL_PARAM_INPUT != m_statement.GetIPD()->FindRecord(parameter)->GetParameterType())
+        {
+            ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
+                                                MSG_KEY("ParameterValuesNotSupported")));
+        }
+    }
 }
 
 void ClassicQueryExecutor::CancelExecute(bool in_isCallInProgress)

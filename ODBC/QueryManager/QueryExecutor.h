@@ -62,6 +62,7 @@ protected:
     void WriteParamsProcessed(std::uint64_t in_count);
     bool CheckExecutionFailed(ParameterSetStatusSet& in_statuses);
     bool IsOdbc2Application();
+    void RefuseOutputParameters(std::uint16_t in_numParams);
     bool FindNextNeedDataParam();
     virtual bool LocateNextNeedDataParam(std::uint16_t& io_parameter, std::uint64_t& io_row,
                                          std::uint64_t& io_dsiRow) = 0;

@@ -103,8 +103,10 @@ struct FakeDataSourceConfig
     std::vector<DSIParamSetStatus> m_setStatuses;
     std::vector<std::int64_t> m_results;
     bool m_failCancelExecute = false;
-    // What the fake executors were pushed, in order.
+    // What the fake executors were pushed, in order, and the input values
+    // they read while executing (pushed values are marked with their set only).
     std::vector<FakePush> m_pushes;
+    std::vector<FakePush> m_inputs;
     // Run by the query executors' PopulateParameters: the data source describes its parameters.
     std::function<void(IParameterManager&)> m_onPopulateParameters;
 
