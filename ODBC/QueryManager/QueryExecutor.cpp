@@ -97,6 +97,8 @@ QueryExecutor* QueryExecutor::CreateQueryExecutor(DSI::IQueryExecutor* in_dsiExe
     {
         case DSI::PUSHED_PARAM_MODE_NONE:
             return new ClassicQueryExecutor(io_statement, dsiExecutor.Detach());
+        case DSI::PUSHED_PARAM_MODE_STREAMING:
+            return new StreamingQueryExecutor(io_statement, dsiExecutor.Detach());
         default:
             ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidQueryMgr")));
     }
@@ -384,7 +386,10 @@ void QueryExecutor::Reset()
     m_pushedParamValues.clear();
     m_wStreamConverter.Attach(nullptr);
     m_needDataPtrReturned = false;
-    m_dsiQueryExecutor->ClearCancel();
+    if (UseClearCancel())
+    {
+        m_dsiQueryExecutor->ClearCancel();
+    }
     m_currentResult = nullptr;
     m_results.Attach(nullptr);
     m_outputIter.reset();

@@ -214,3 +214,48 @@ TEST_F(DataAtExecutionTest, PushedValuesAreMarkedNotReadAgain)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(DataAtExecutionTest, AStreamingDataSourceAsksForTheValuesWhileItRuns)
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    config.m_pushedParamMode = 1;
+    config.m_pushRequests = {{1, 1}, {2, 1}};
+    char values[2][4] = {};
+    SQLLEN lengths[2] = {SQL_DATA_AT_EXEC, SQL_DATA_AT_EXEC};
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2), 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 0, 0, values, 4, lengths));
+    std::unique_ptr<QueryExecutor> executor = Start();
+    bool hasValue = false;
+    EXPECT_EQ(static_cast<void*>(values), executor->GetNextNeedDataPtr(hasValue));
+    executor->PutData(const_cast<char*>("a"), 1);
+    executor->GetNextNeedDataPtr(hasValue);
+    EXPECT_TRUE(hasValue);
+    executor->PutData(const_cast<char*>("b"), 1);
+    EXPECT_EQ(nullptr, executor->GetNextNeedDataPtr(hasValue));
+    EXPECT_FALSE(hasValue);
+    EXPECT_EQ(SQL_SUCCESS, executor->CompleteExecution());
+    ASSERT_EQ(2u, Pushes().size());
+    EXPECT_EQ(1u, Pushes()[0].m_parameterSet) << "as the data source asked";
+    EXPECT_EQ("a", Pushes()[0].m_bytes);
+    EXPECT_EQ(2u, Pushes()[1].m_parameterSet);
+    EXPECT_EQ("b", Pushes()[1].m_bytes);
+}
+
+TEST_F(DataAtExecutionTest, AStreamingRequestOutOfOrderStopsTheExecution)
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    config.m_pushedParamMode = 1;
+    config.m_pushRequests = {{3, 1}};  // set 3 does not exist
+    BindText(0);
+    std::unique_ptr<QueryExecutor> executor(QueryExecutor::CreateQueryExecutor(
+        new FakeQueryExecutor(Orlek::Support::orlek_wstring("INSERT ?")), Stmt()));
+    executor->Reset();
+    EXPECT_THROW(executor->Execute(), Orlek::Support::ErrorException);
+}
+
+}  // namespace

@@ -333,6 +333,20 @@ void FakeQueryExecutor::PushParamData(std::uint64_t in_parameterSet, IParameterS
     FakeDataSourceConfig::Get().m_pushes.push_back(push);
 }
 
+void FakeQueryExecutor::GetNextPushedParamRequested(std::uint64_t& out_parameterSet,
+                                                    std::uint16_t& out_parameter)
+{
+    std::vector<std::pair<std::uint64_t, std::uint16_t>>& requests =
+        FakeDataSourceConfig::Get().m_pushRequests;
+    if (requests.empty())
+    {
+        return;
+    }
+    out_parameterSet = requests.front().first;
+    out_parameter = requests.front().second;
+    requests.erase(requests.begin());
+}
+
 void FakeQueryExecutor::CancelExecute()
 {
     m_isCanceled = true;
