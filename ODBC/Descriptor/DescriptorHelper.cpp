@@ -143,6 +143,12 @@ bool DescriptorHelper::IsStringField(std::int16_t in_fieldId)
     return (types.end() != found) && (DESC_FIELD_STRING == found->second);
 }
 
+bool DescriptorHelper::IsInvalidFieldIdent(const Support::ErrorException& in_exception)
+{
+    return !in_exception.HasCustomState() &&
+           (Support::DIAG_INVALID_DSCPTR_FIELD_IDENT == in_exception.GetStateKey());
+}
+
 bool DescriptorHelper::IsImplHeaderField(std::int16_t in_fieldId)
 {
     switch (in_fieldId)

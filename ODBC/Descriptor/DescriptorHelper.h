@@ -12,6 +12,7 @@ namespace Orlek
 {
 namespace Support
 {
+class ErrorException;
 class IWarningListener;
 class SqlDataTypeUtilities;
 class SqlTypeMetadata;
@@ -48,6 +49,8 @@ public:
     static DescFieldType GetFieldType(std::int16_t in_fieldId, Support::SqlDataTypeUtilities& in_utilities);
     static DescFieldType MapToDescFieldType(Support::AttributeType in_type);
     static bool IsStringField(std::int16_t in_fieldId);
+    // The refusal of a field that a descriptor kind does not have (HY091): copies skip such fields.
+    static bool IsInvalidFieldIdent(const Support::ErrorException& in_exception);
     // The header fields of the implementation descriptors (IPD and IRD).
     static bool IsImplHeaderField(std::int16_t in_fieldId);
 
