@@ -50,12 +50,6 @@ bool IsRecordField(std::int16_t in_fieldId)
     return AppDescriptorRecord::IsSupportedField(in_fieldId) || (SQL_DESC_ENCODING == in_fieldId);
 }
 
-bool IsInvalidFieldIdent(const Support::ErrorException& in_exception)
-{
-    return !in_exception.HasCustomState() &&
-           (Support::DIAG_INVALID_DSCPTR_FIELD_IDENT == in_exception.GetStateKey());
-}
-
 }  // namespace
 
 AppDescriptor::AppDescriptor(void* in_handle, Support::ILogger* in_log, bool in_isBookmarkCapable,
@@ -310,7 +304,7 @@ void AppDescriptor::CopyPointerFields(Descriptor* in_source, std::uint16_t in_re
     catch (const Support::ErrorException& e)
     {
         // Implementation descriptors have no buffers to copy.
-        if (!IsInvalidFieldIdent(e))
+        if (!DescriptorHelper::IsInvalidFieldIdent(e))
         {
             throw;
         }
@@ -335,7 +329,7 @@ void AppDescriptor::CopyDesc(Descriptor* in_source)
     }
     catch (const Support::ErrorException& e)
     {
-        if (!IsInvalidFieldIdent(e))
+        if (!DescriptorHelper::IsInvalidFieldIdent(e))
         {
             throw;
         }

@@ -327,7 +327,7 @@ void AppDescriptorRecord::SetCustomField(Support::IWarningListener*, std::int16_
 {
     Support::AutoPtr<Support::AttributeData> value(Attributes::MakeNewAttrData(
         in_value, m_cTypeUtilities->GetCustomMetadataFieldType(in_fieldId), in_bufferLength));
-    const Support::AttributeData* old = m_data->GetMetadata()->GetField(in_fieldId);
+    const Support::AttributeData* old = DescriptorHelper::FindCustomField(*m_data->GetMetadata(), in_fieldId);
     const bool isChanged = (nullptr == old) || !(*old == *value);
     m_data->GetMetadata()->SetField(in_fieldId, value);
     CountChange(isChanged);
@@ -338,7 +338,8 @@ void AppDescriptorRecord::GetCustomField(Support::IWarningListener* in_warnings,
                                          std::int32_t* out_length, bool in_isLengthInChars)
 {
     ORLEK_ASSERT(!in_isLengthInChars);
-    const Support::AttributeData* value = m_data->GetMetadata()->GetField(in_fieldId);
+    const Support::AttributeData* value =
+        DescriptorHelper::FindCustomField(*m_data->GetMetadata(), in_fieldId);
     if (nullptr == value)
     {
         ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_DSCPTR_FIELD_IDENT, Support::ODBC_ERROR,

@@ -236,7 +236,14 @@ SQLRETURN Descriptor::SQLSetDescFieldW(SQLSMALLINT in_recNumber, SQLSMALLINT in_
                     {
                         Support::CriticalSectionLock lock(m_lock);
                         const std::uint16_t recNumber = CheckRecordNumber(in_recNumber);
-                        SetDescField(recNumber, in_fieldId, in_value, in_bufferLength);
+                        // Applications pass the bind type as an SQLINTEGER; the header keeps it 64 bits wide.
+                        SQLPOINTER value = in_value;
+                        if (SQL_DESC_BIND_TYPE == in_fieldId)
+                        {
+                            value = reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(
+                                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(in_value))));
+                        }
+                        SetDescField(recNumber, in_fieldId, value, in_bufferLength);
                     });
 }
 

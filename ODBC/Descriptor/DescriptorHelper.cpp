@@ -143,6 +143,19 @@ bool DescriptorHelper::IsStringField(std::int16_t in_fieldId)
     return (types.end() != found) && (DESC_FIELD_STRING == found->second);
 }
 
+bool DescriptorHelper::IsInvalidFieldIdent(const Support::ErrorException& in_exception)
+{
+    return !in_exception.HasCustomState() &&
+           (Support::DIAG_INVALID_DSCPTR_FIELD_IDENT == in_exception.GetStateKey());
+}
+
+const Support::AttributeData* DescriptorHelper::FindCustomField(const Support::TypeMetadata& in_metadata,
+                                                                std::int16_t in_fieldId)
+{
+    const Support::CustomFieldMap& fields = in_metadata.GetCustomFields();
+    return (fields.end() == fields.find(in_fieldId)) ? nullptr : in_metadata.GetField(in_fieldId);
+}
+
 bool DescriptorHelper::IsImplHeaderField(std::int16_t in_fieldId)
 {
     switch (in_fieldId)

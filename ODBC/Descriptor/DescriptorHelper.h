@@ -12,9 +12,12 @@ namespace Orlek
 {
 namespace Support
 {
+class AttributeData;
+class ErrorException;
 class IWarningListener;
 class SqlDataTypeUtilities;
 class SqlTypeMetadata;
+class TypeMetadata;
 }  // namespace Support
 
 namespace ODBC
@@ -48,6 +51,11 @@ public:
     static DescFieldType GetFieldType(std::int16_t in_fieldId, Support::SqlDataTypeUtilities& in_utilities);
     static DescFieldType MapToDescFieldType(Support::AttributeType in_type);
     static bool IsStringField(std::int16_t in_fieldId);
+    // The refusal of a field that a descriptor kind does not have (HY091): copies skip such fields.
+    static bool IsInvalidFieldIdent(const Support::ErrorException& in_exception);
+    // The type metadata's custom field, or null: metadata without custom fields refuses GetField itself.
+    static const Support::AttributeData* FindCustomField(const Support::TypeMetadata& in_metadata,
+                                                         std::int16_t in_fieldId);
     // The header fields of the implementation descriptors (IPD and IRD).
     static bool IsImplHeaderField(std::int16_t in_fieldId);
 

@@ -38,12 +38,6 @@ namespace
                                         MSG_KEY("InvalidDescFieldIdent")));
 }
 
-bool IsInvalidFieldIdent(const Support::ErrorException& in_exception)
-{
-    return !in_exception.HasCustomState() &&
-           (Support::DIAG_INVALID_DSCPTR_FIELD_IDENT == in_exception.GetStateKey());
-}
-
 }  // namespace
 
 ImplParamDescriptor::ImplParamDescriptor(void* in_handle, Support::ILogger* in_log, Statement* in_statement)
@@ -302,7 +296,7 @@ void ImplParamDescriptor::CopyOptionalField(Descriptor* in_source, std::uint16_t
     }
     catch (const Support::ErrorException& e)
     {
-        if (!IsInvalidFieldIdent(e))
+        if (!DescriptorHelper::IsInvalidFieldIdent(e))
         {
             throw;
         }
@@ -325,7 +319,7 @@ void ImplParamDescriptor::CopyName(Descriptor* in_source, std::uint16_t in_recNu
     }
     catch (const Support::ErrorException& e)
     {
-        if (!IsInvalidFieldIdent(e))
+        if (!DescriptorHelper::IsInvalidFieldIdent(e))
         {
             throw;
         }

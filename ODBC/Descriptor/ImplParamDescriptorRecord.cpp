@@ -372,7 +372,7 @@ void ImplParamDescriptorRecord::GetField(Support::IWarningListener* in_warnings,
 
 const Support::AttributeData* ImplParamDescriptorRecord::GetCustomField(std::int16_t in_fieldId) const
 {
-    return m_metadata->GetField(in_fieldId);
+    return DescriptorHelper::FindCustomField(*m_metadata, in_fieldId);
 }
 
 void ImplParamDescriptorRecord::SetCustomField(std::int16_t in_fieldId,

@@ -218,7 +218,8 @@ void ImplRowDescriptor::GetField(Support::IWarningListener* in_warnings, std::ui
         ThrowInvalidField();
     }
     DSI::IColumn* column = GetColumn(in_recNumber);
-    const Support::AttributeData* custom = column->GetMetadata()->GetField(in_fieldId);
+    const Support::AttributeData* custom =
+        DescriptorHelper::FindCustomField(*column->GetMetadata(), in_fieldId);
     if (nullptr == custom)
     {
         ThrowInvalidField();

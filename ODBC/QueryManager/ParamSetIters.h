@@ -3,9 +3,12 @@
 
 #include "DSI/IParameters.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
+#include "Support/IWStreamConverter.h"
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace Orlek
@@ -15,7 +18,9 @@ namespace ODBC
 
 class AppDescriptor;
 class DataParamSource;
+class ExecuteParamSource;
 class ImplParamDescriptor;
+class Statement;
 
 // The sources of one kind for the current parameter set, and its DSI number.
 class ParameterSet : public DSI::IParameterSet
@@ -38,8 +43,8 @@ private:
     std::uint64_t m_index;
 };
 
-// Walks the rows that are not ignored. Values are converted from the
-// application's buffers only for queries that take parameters.
+// Walks the rows that are not ignored. The output side writes no values:
+// output parameters need the output converters of the fetch path.
 class ParamSetIter : public DSI::IParameterSetIter
 {
 public:
@@ -51,10 +56,33 @@ public:
     std::uint64_t GetParameterSetCount() override { return m_statuses.GetStatusSetCount(); }
     bool IsEmpty() override { return m_parameterSet.IsEmpty(); }
 
-private:
+protected:
     ParameterSetStatusSet& m_statuses;
     ParameterSetStatusSet::ParameterSetIterator m_setIter;
     ParameterSet m_parameterSet;
+};
+
+// Each step converts the row's input values from the application's buffers
+// into the input sources; values pushed at execution time are only marked.
+class InputParamSetIter : public ParamSetIter
+{
+public:
+    InputParamSetIter(Statement& io_statement, std::uint16_t in_numParams, ParameterSetStatusSet& in_statuses,
+                      const std::set<std::pair<std::uint64_t, std::uint16_t>>& in_pushed);
+    ~InputParamSetIter() override;
+
+    bool Next() override;
+
+private:
+    void PullInput(std::uint64_t in_row);
+    void PullText(ExecuteParamSource& io_source, std::unique_ptr<Support::IWStreamConverter>& io_converter,
+                  const std::uint8_t* in_data, const std::int64_t* in_length, std::int16_t in_cType,
+                  std::uint64_t in_row);
+
+    Statement& m_statement;
+    std::vector<ExecuteParamSource*> m_inputs;
+    std::vector<std::unique_ptr<Support::IWStreamConverter>> m_wStreamConverters;
+    const std::set<std::pair<std::uint64_t, std::uint16_t>>& m_pushed;
 };
 
 }  // namespace ODBC

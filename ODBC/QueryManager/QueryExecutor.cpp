@@ -97,6 +97,8 @@ QueryExecutor* QueryExecutor::CreateQueryExecutor(DSI::IQueryExecutor* in_dsiExe
     {
         case DSI::PUSHED_PARAM_MODE_NONE:
             return new ClassicQueryExecutor(io_statement, dsiExecutor.Detach());
+        case DSI::PUSHED_PARAM_MODE_STREAMING:
+            return new StreamingQueryExecutor(io_statement, dsiExecutor.Detach());
         default:
             ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidQueryMgr")));
     }
@@ -384,7 +386,10 @@ void QueryExecutor::Reset()
     m_pushedParamValues.clear();
     m_wStreamConverter.Attach(nullptr);
     m_needDataPtrReturned = false;
-    m_dsiQueryExecutor->ClearCancel();
+    if (UseClearCancel())
+    {
+        m_dsiQueryExecutor->ClearCancel();
+    }
     m_currentResult = nullptr;
     m_results.Attach(nullptr);
     m_outputIter.reset();
@@ -404,16 +409,11 @@ SQLRETURN ClassicQueryExecutor::CompleteExecution()
     WriteParamsProcessed(0);
     const std::uint16_t numParams = GetNumParams();
     CheckForIllegalConversion(numParams);
-    if (0 != numParams)
-    {
-        // Converting the application's values needs the input value conversion of the execution layer.
-        ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                                            MSG_KEY("ParameterValuesNotSupported")));
-    }
+    RefuseOutputParameters(numParams);
     std::unique_ptr<ParameterSetStatusSet> statuses(
         new ParameterSetStatusSet(m_dsiQueryExecutor.Get(), m_statement.GetAPD()->GetHeader().GetArraySize(),
                                   *m_statement.GetIPD(), *m_statement.GetAPD()));
-    ParamSetIter input(*statuses, numParams);
+    InputParamSetIter input(m_statement, numParams, *statuses, GetPushedParamValues());
     ParamSetIter* output = MakeOutputIter(*statuses, numParams);
     m_dsiQueryExecutor->FinalizePushedParamData();
     try
@@ -429,6 +429,19 @@ SQLRETURN ClassicQueryExecutor::CompleteExecution()
         throw;
     }
     return DoCompleteExecution(std::move(statuses));
+}
+
+// Writing output values back needs the output converters of the fetch path.
+void QueryExecutor::RefuseOutputParameters(std::uint16_t in_numParams)
+{
+    for (std::uint16_t parameter = 1; parameter <= in_numParams; ++parameter)
+    {
+        if (SQL_PARAM_INPUT != m_statement.GetIPD()->FindRecord(parameter)->GetParameterType())
+        {
+            ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
+                                                MSG_KEY("ParameterValuesNotSupported")));
+        }
+    }
 }
 
 void ClassicQueryExecutor::CancelExecute(bool in_isCallInProgress)

@@ -12,6 +12,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <utility>
@@ -62,6 +63,14 @@ protected:
     void WriteParamsProcessed(std::uint64_t in_count);
     bool CheckExecutionFailed(ParameterSetStatusSet& in_statuses);
     bool IsOdbc2Application();
+    void RefuseOutputParameters(std::uint16_t in_numParams);
+    // The classic kind withdraws a pending cancel at every reset; the streaming kind does not.
+    virtual bool UseClearCancel() const { return true; }
+    void MarkPushed(std::uint64_t in_dsiRow, std::uint16_t in_parameter)
+    {
+        m_pushedParamValues.insert(std::make_pair(in_dsiRow, in_parameter));
+    }
+    ParameterSetStatusSet* GetStatuses() { return m_parameterSetStatuses.get(); }
     bool FindNextNeedDataParam();
     virtual bool LocateNextNeedDataParam(std::uint16_t& io_parameter, std::uint64_t& io_row,
                                          std::uint64_t& io_dsiRow) = 0;
@@ -136,6 +145,35 @@ public:
 protected:
     bool LocateNextNeedDataParam(std::uint16_t& io_parameter, std::uint64_t& io_row,
                                  std::uint64_t& io_dsiRow) override;
+};
+
+// The data source starts executing first and asks for the values sent at
+// execution time one by one while it runs.
+class StreamingQueryExecutor : public QueryExecutor
+{
+public:
+    StreamingQueryExecutor(Statement& io_statement, DSI::IQueryExecutor* in_dsiExecutor);
+    ~StreamingQueryExecutor() override;
+
+    SQLRETURN Execute() override;
+    SQLRETURN CompleteExecution() override;
+    void CancelExecute(bool in_isCallInProgress) override;
+
+protected:
+    bool LocateNextNeedDataParam(std::uint16_t& io_parameter, std::uint64_t& io_row,
+                                 std::uint64_t& io_dsiRow) override;
+    bool UseClearCancel() const override { return false; }
+
+private:
+    void PlanPushedValues(std::uint16_t in_numParams);
+    void StopExecution();
+    [[noreturn]] void ThrowInvalidRequest(const char* in_trace);
+
+    std::unique_ptr<ParameterSetStatusSet> m_streamStatuses;
+    std::unique_ptr<InputParamSetIter> m_streamInputIter;
+    std::vector<std::uint64_t> m_paramSetMap;
+    std::vector<std::deque<std::uint64_t>> m_pendingPushSets;
+    bool m_isExecuting;
 };
 
 }  // namespace ODBC

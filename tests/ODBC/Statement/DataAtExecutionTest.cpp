@@ -170,3 +170,92 @@ TEST_F(DataAtExecutionTest, ValuesComeInRowOrderSkippingIgnoredRows)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(DataAtExecutionTest, AnArrayOfTextParametersReachesTheDataSourceRowByRow)
+{
+    char values[3][8] = {"one", "", "three"};
+    SQLLEN lengths[3] = {SQL_NTS, SQL_NULL_DATA, 5};
+    SQLUSMALLINT statuses[3] = {};
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAM_STATUS_PTR, statuses, 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 0, 0, values, 8, lengths));
+    std::unique_ptr<QueryExecutor> executor(QueryExecutor::CreateQueryExecutor(
+        new FakeQueryExecutor(Orlek::Support::orlek_wstring("INSERT ?")), Stmt()));
+    executor->Reset();
+    executor->CheckExecuteErrors();
+    EXPECT_EQ(SQL_SUCCESS, executor->Execute());
+    const std::vector<Orlek::DSI::Fake::FakePush>& inputs = FakeDataSourceConfig::Get().m_inputs;
+    ASSERT_EQ(3u, inputs.size());
+    EXPECT_EQ("one", inputs[0].m_bytes);
+    EXPECT_TRUE(inputs[1].m_isNull);
+    EXPECT_EQ("three", inputs[2].m_bytes);
+    EXPECT_EQ(3u, inputs[2].m_parameterSet);
+    EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[2]);
+}
+
+TEST_F(DataAtExecutionTest, PushedValuesAreMarkedNotReadAgain)
+{
+    BindText(0);
+    std::unique_ptr<QueryExecutor> executor = Start();
+    bool hasValue = false;
+    executor->GetNextNeedDataPtr(hasValue);
+    executor->PutData(const_cast<char*>("pushed"), 6);
+    EXPECT_EQ(nullptr, executor->GetNextNeedDataPtr(hasValue));
+    EXPECT_EQ(SQL_SUCCESS, executor->CompleteExecution());
+    const std::vector<Orlek::DSI::Fake::FakePush>& inputs = FakeDataSourceConfig::Get().m_inputs;
+    ASSERT_EQ(1u, inputs.size());
+    EXPECT_TRUE(inputs[0].m_bytes.empty()) << "the value arrived as pushed data";
+    EXPECT_EQ("pushed", Pushes().at(0).m_bytes);
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(DataAtExecutionTest, AStreamingDataSourceAsksForTheValuesWhileItRuns)
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    config.m_pushedParamMode = 1;
+    config.m_pushRequests = {{1, 1}, {2, 1}};
+    char values[2][4] = {};
+    SQLLEN lengths[2] = {SQL_DATA_AT_EXEC, SQL_DATA_AT_EXEC};
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLSetStmtAttrW(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2), 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 0, 0, values, 4, lengths));
+    std::unique_ptr<QueryExecutor> executor = Start();
+    bool hasValue = false;
+    EXPECT_EQ(static_cast<void*>(values), executor->GetNextNeedDataPtr(hasValue));
+    executor->PutData(const_cast<char*>("a"), 1);
+    executor->GetNextNeedDataPtr(hasValue);
+    EXPECT_TRUE(hasValue);
+    executor->PutData(const_cast<char*>("b"), 1);
+    EXPECT_EQ(nullptr, executor->GetNextNeedDataPtr(hasValue));
+    EXPECT_FALSE(hasValue);
+    EXPECT_EQ(SQL_SUCCESS, executor->CompleteExecution());
+    ASSERT_EQ(2u, Pushes().size());
+    EXPECT_EQ(1u, Pushes()[0].m_parameterSet) << "as the data source asked";
+    EXPECT_EQ("a", Pushes()[0].m_bytes);
+    EXPECT_EQ(2u, Pushes()[1].m_parameterSet);
+    EXPECT_EQ("b", Pushes()[1].m_bytes);
+}
+
+TEST_F(DataAtExecutionTest, AStreamingRequestOutOfOrderStopsTheExecution)
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    config.m_pushedParamMode = 1;
+    config.m_pushRequests = {{3, 1}};  // set 3 does not exist
+    BindText(0);
+    std::unique_ptr<QueryExecutor> executor(QueryExecutor::CreateQueryExecutor(
+        new FakeQueryExecutor(Orlek::Support::orlek_wstring("INSERT ?")), Stmt()));
+    executor->Reset();
+    EXPECT_THROW(executor->Execute(), Orlek::Support::ErrorException);
+}
+
+}  // namespace

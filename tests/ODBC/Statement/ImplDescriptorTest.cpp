@@ -138,6 +138,10 @@ TEST_F(ImplDescriptorTest, RowDescriptorFieldsComeFromTheColumns)
     EXPECT_EQ(10, ReadLen(Ird(), 3, SQL_DESC_OCTET_LENGTH));
     EXPECT_EQ(10, ReadLen(Ird(), 3, SQL_DESC_LENGTH));
     ReadInt16(Ird(), 4, SQL_DESC_TYPE, SQL_NO_DATA);
+    ReadInt16(Ird(), 1, 7, SQL_ERROR);
+    ExpectRecordOn(Ird().GetDiagManager(), 1, "HY091", "InvalidDescFieldIdent");
+    ReadInt16(Ird(), 1, SQL_DESC_PARAMETER_TYPE, SQL_ERROR);
+    ExpectRecordOn(Ird().GetDiagManager(), 1, "HY091", "InvalidDescFieldIdent");
 }
 
 TEST_F(ImplDescriptorTest, OnlyTheTwoPointerFieldsOfTheRowDescriptorCanBeSet)
@@ -150,6 +154,39 @@ TEST_F(ImplDescriptorTest, OnlyTheTwoPointerFieldsOfTheRowDescriptorCanBeSet)
     ExpectRecordOn(Ird().GetDiagManager(), 1, "HY016", "CannotModImpRowDesc");
     EXPECT_EQ(SQL_ERROR, Ird().SQLCopyDesc(Stmt().GetARD()));
     ExpectRecordOn(Ird().GetDiagManager(), 1, "HY016", "CannotModImpRowDesc");
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(ImplDescriptorTest, CopyingTheRowDescriptorIntoTheParameterDescriptorTakesTypesAndNames)
+{
+    std::unique_ptr<Orlek::DSI::DSIResultSetColumns> columns =
+        MakeColumns({{"price", SQL_DECIMAL, 12, 3}, {"label", SQL_VARCHAR, 20, 0}});
+    Ird().PopulateRecords(columns.get());
+    ASSERT_EQ(SQL_SUCCESS, Ipd().SQLCopyDesc(&Ird()));
+    EXPECT_EQ(2, Ipd().GetHeader().GetCount());
+    EXPECT_EQ(SQL_DECIMAL, ReadInt16(Ipd(), 1, SQL_DESC_CONCISE_TYPE));
+    EXPECT_EQ(12, ReadInt16(Ipd(), 1, SQL_DESC_PRECISION));
+    EXPECT_EQ(3, ReadInt16(Ipd(), 1, SQL_DESC_SCALE));
+    EXPECT_EQ(SQL_VARCHAR, ReadInt16(Ipd(), 2, SQL_DESC_CONCISE_TYPE));
+    EXPECT_EQ(SQL_NAMED, ReadInt16(Ipd(), 2, SQL_DESC_UNNAMED));
+    OdbcTest::WideBuffer name(16);
+    EXPECT_EQ(SQL_SUCCESS, Ipd().SQLGetDescFieldW(2, SQL_DESC_NAME, name.Data(),
+                                                  static_cast<SQLINTEGER>(name.ByteSize()), nullptr));
+    EXPECT_EQ("label", name.Text());
+    Ird().Reset();
+}
+
+TEST_F(ImplDescriptorTest,
+       CopyingAnApplicationDescriptorIntoTheParameterDescriptorStopsAtTheMissingSignedness)
+{
+    SQLINTEGER value = 0;
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindCol(1, SQL_C_LONG, &value, 4, nullptr));
+    EXPECT_EQ(SQL_ERROR, Ipd().SQLCopyDesc(Stmt().GetARD()));
+    ExpectRecordOn(Ipd().GetDiagManager(), 1, "HY091", "InvalidDescFieldIdent");
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(QueryExecutorTest, AnArrayInWhichEverySetFailedIsAnErrorUnlessTheDataSour
     }
 }
 
-TEST_F(QueryExecutorTest, AnUnknownPushedParameterModeIsRefused)
+TEST_F(QueryExecutorTest, APushedParameterModeOtherThanClassicOrStreamingIsRefused)
 {
     FakeDataSourceConfig::Get().m_pushedParamMode = 2;
     EXPECT_THROW(Make(), Orlek::Support::ErrorException);

@@ -342,6 +342,20 @@ void FakeQueryExecutor::PushParamData(std::uint64_t in_parameterSet, IParameterS
     FakeDataSourceConfig::Get().m_pushes.push_back(push);
 }
 
+void FakeQueryExecutor::GetNextPushedParamRequested(std::uint64_t& out_parameterSet,
+                                                    std::uint16_t& out_parameter)
+{
+    std::vector<std::pair<std::uint64_t, std::uint16_t>>& requests =
+        FakeDataSourceConfig::Get().m_pushRequests;
+    if (requests.empty())
+    {
+        return;
+    }
+    out_parameterSet = requests.front().first;
+    out_parameter = requests.front().second;
+    requests.erase(requests.begin());
+}
+
 void FakeQueryExecutor::CancelExecute()
 {
     m_isCanceled = true;
@@ -351,10 +365,34 @@ void FakeQueryExecutor::CancelExecute()
     }
 }
 
-void FakeQueryExecutor::Execute(Support::IWarningListener*, IParameterSetIter*, IParameterSetIter*,
-                                IParameterSetStatusSet* io_statusSet)
+void FakeQueryExecutor::Execute(Support::IWarningListener*, IParameterSetIter* in_inputIter,
+                                IParameterSetIter*, IParameterSetStatusSet* io_statusSet)
 {
-    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    while ((nullptr != in_inputIter) && in_inputIter->Next())
+    {
+        std::vector<IParameterSource*> sources;
+        in_inputIter->GetParameterSet()->GetParamSources(sources);
+        for (IParameterSource* source : sources)
+        {
+            FakePush input{in_inputIter->GetParameterSetIndex(), source->GetParameterNumber(), std::string(),
+                           false, false};
+            if (source->IsPushedValue())
+            {
+                config.m_inputs.push_back(input);
+                continue;
+            }
+            input.m_isNull = source->IsNull();
+            input.m_isDefault = source->IsInputDefaultValue();
+            std::uint32_t length = 0;
+            const void* data = (input.m_isNull || input.m_isDefault) ? nullptr : source->GetInputData(length);
+            if (nullptr != data)
+            {
+                input.m_bytes.assign(static_cast<const char*>(data), length);
+            }
+            config.m_inputs.push_back(input);
+        }
+    }
     m_results.Clear();
     // Like the Divero data source, every set succeeds unless a test scripts otherwise.
     const std::uint64_t sets = (nullptr == io_statusSet) ? 0 : io_statusSet->GetStatusSetCount();

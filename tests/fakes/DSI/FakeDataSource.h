@@ -103,8 +103,12 @@ struct FakeDataSourceConfig
     std::vector<DSIParamSetStatus> m_setStatuses;
     std::vector<std::int64_t> m_results;
     bool m_failCancelExecute = false;
-    // What the fake executors were pushed, in order.
+    // The values a streaming executor asks for, in order: (DSI set, parameter).
+    std::vector<std::pair<std::uint64_t, std::uint16_t>> m_pushRequests;
+    // What the fake executors were pushed, in order, and the input values
+    // they read while executing (pushed values are marked with their set only).
     std::vector<FakePush> m_pushes;
+    std::vector<FakePush> m_inputs;
     // Run by the query executors' PopulateParameters: the data source describes its parameters.
     std::function<void(IParameterManager&)> m_onPopulateParameters;
 
@@ -321,6 +325,7 @@ public:
     IResults* GetResults() override { return &m_results; }
     using IQueryExecutor::GetResults;
     std::uint16_t GetNumParams() override { return FakeDataSourceConfig::Get().m_numParams; }
+    void GetNextPushedParamRequested(std::uint64_t& out_parameterSet, std::uint16_t& out_parameter) override;
     PushedParamMode GetPushedParamMode() override
     {
         return static_cast<PushedParamMode>(FakeDataSourceConfig::Get().m_pushedParamMode);
