@@ -76,3 +76,44 @@ TEST_F(EventHandlerExportTest, AStartEventThatThrowsFailsTheCallWithoutAnEnd)
     EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
     EXPECT_NE(std::string::npos, MessageOf(SQL_HANDLE_STMT, m_stmt).find("start refused"));
 }
+
+namespace
+{
+
+// The driver log at TRACE: every export writes its entrance and exit lines.
+class FrameLogTest : public ExportTest
+{
+protected:
+    void Configure(Orlek::DSI::Fake::FakeDataSourceConfig& io_config) override
+    {
+        ExportTest::Configure(io_config);
+        UseSettings({{"LogLevel", "TRACE"}});
+    }
+
+    static std::size_t Count(const std::string& in_log, const std::string& in_text)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = in_log.find(in_text); std::string::npos != at; at = in_log.find(in_text, at + 1))
+        {
+            ++count;
+        }
+        return count;
+    }
+};
+
+}  // namespace
+
+TEST_F(FrameLogTest, ACallWritesItsEntranceAndExitAndADescriptorCallTwoEntrances)
+{
+    SQLHANDLE ard = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetStmtAttrW(m_stmt, SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr));
+    SQLSMALLINT count = -1;
+    ASSERT_EQ(SQL_SUCCESS, SQLGetDescField(ard, 0, SQL_DESC_COUNT, &count, 0, nullptr));
+    EXPECT_EQ(SQL_INVALID_HANDLE, SQLFetch(m_dbc));
+    const std::string log = DriverLog();
+    EXPECT_EQ(1u, Count(log, "CInterface::SQLGetStmtAttrW: +++++ enter +++++")) << log;
+    EXPECT_EQ(1u, Count(log, "CInterface::SQLGetStmtAttrW: ----- exit -----"));
+    EXPECT_EQ(2u, Count(log, "CInterface::SQLGetDescField: +++++ enter +++++"));
+    EXPECT_EQ(1u, Count(log, "CInterface::SQLGetDescField: ----- exit -----"));
+    EXPECT_EQ(1u, Count(log, "CInterface::SQLFetch: Invalid statement handle."));
+}
