@@ -37,8 +37,13 @@ Support::EncodingType GetAppCharEncodingFromHandle(SQLSMALLINT in_handleType, SQ
         case SQL_HANDLE_DBC:
             connection = FindOwningConnection<Connection>(driver, in_handle, in_functionName);
             break;
+        case SQL_HANDLE_STMT:
+            connection = FindOwningConnection<Statement>(driver, in_handle, in_functionName);
+            break;
+        case SQL_HANDLE_DESC:
+            connection = FindOwningConnection<Descriptor>(driver, in_handle, in_functionName);
+            break;
         default:
-            connection = FindStatementOrDescriptorConnection(driver, in_handleType, in_handle, in_functionName);
             break;
     }
     return (nullptr == connection) ? Support::orlek_wstring::s_appCharEncoding : connection->GetAppCharEncoding();

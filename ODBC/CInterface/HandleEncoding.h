@@ -17,13 +17,5 @@ namespace ODBC
 Support::EncodingType GetAppCharEncodingFromHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
                                                    const char* in_functionName);
 
-class Connection;
-class Driver;
-
-// The connection of a statement or descriptor handle (logging an unknown
-// one); null for an unknown handle or another handle type.
-Connection* FindStatementOrDescriptorConnection(Driver& in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle,
-                                                const char* in_functionName);
-
 }  // namespace ODBC
 }  // namespace Orlek

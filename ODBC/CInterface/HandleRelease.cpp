@@ -2,7 +2,6 @@
 #include "ODBC/CInterface/HandleRelease.h"
 
 #include "ODBC/CInterface/CallFrame.h"
-#include "ODBC/CInterface/HandleEncoding.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
@@ -110,30 +109,6 @@ SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events
     }
     HandleKind<Statement>::Start(io_events, *statement);
     return statement->SQLFreeStmt(in_option);
-}
-
-Connection* FindStatementOrDescriptorConnection(Driver& in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle,
-                                                const char* in_functionName)
-{
-    if (SQL_HANDLE_STMT == in_handleType)
-    {
-        Statement* statement = HandleKind<Statement>::FindInFrame(in_driver, in_handle, in_functionName);
-        if (nullptr == statement)
-        {
-            LogInvalidHandle(in_driver.GetDSILog(), in_functionName, HandleKind<Statement>::INVALID_HANDLE_TEXT);
-        }
-        return (nullptr == statement) ? nullptr : statement->GetParentConnection();
-    }
-    if (SQL_HANDLE_DESC == in_handleType)
-    {
-        Descriptor* descriptor = HandleKind<Descriptor>::FindInFrame(in_driver, in_handle, in_functionName);
-        if (nullptr == descriptor)
-        {
-            LogInvalidHandle(in_driver.GetDSILog(), in_functionName, HandleKind<Descriptor>::INVALID_HANDLE_TEXT);
-        }
-        return (nullptr == descriptor) ? nullptr : descriptor->GetParentConnection();
-    }
-    return nullptr;
 }
 
 }  // namespace ODBC
