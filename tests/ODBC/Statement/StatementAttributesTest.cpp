@@ -193,3 +193,39 @@ TEST_F(StatementTest, AnUnsupportedCursorTypeOnTheConnectionIsKeptNowhere)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(StatementTest, AsynchronousExecutionNeedsTheConnectionsAsyncMode)
+{
+    SQLUINTEGER asyncMode = 99;
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLGetInfoW(SQL_ASYNC_MODE, &asyncMode, sizeof(asyncMode), nullptr));
+    const SQLRETURN result =
+        Stmt().SQLSetStmtAttrW(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0);
+    if (SQL_AM_NONE == asyncMode)
+    {
+        EXPECT_EQ(SQL_ERROR, result);
+        ExpectStmtRecord(1, "HYC00", "SetAsyncEnabNotSupported");
+        EXPECT_FALSE(Stmt().IsAsyncEnabled());
+        return;
+    }
+    EXPECT_EQ(SQL_SUCCESS, result);
+    EXPECT_TRUE(Stmt().IsAsyncEnabled());
+    EXPECT_EQ(static_cast<SQLULEN>(SQL_ASYNC_ENABLE_ON), ReadUIntAttr(SQL_ATTR_ASYNC_ENABLE));
+}
+
+TEST_F(StatementTest, OnlyTheCursorDefiningAttributesAreSpecial)
+{
+    const SQLINTEGER special[] = {SQL_ATTR_CURSOR_SENSITIVITY, SQL_ATTR_CURSOR_SCROLLABLE,
+                                  SQL_ATTR_CURSOR_TYPE,        SQL_ATTR_CONCURRENCY,
+                                  SQL_ATTR_SIMULATE_CURSOR,    SQL_ATTR_USE_BOOKMARKS};
+    for (SQLINTEGER attribute : special)
+    {
+        EXPECT_TRUE(Orlek::ODBC::Statement::IsSpecialAttrToSetOnStmt(attribute)) << attribute;
+    }
+    EXPECT_FALSE(Orlek::ODBC::Statement::IsSpecialAttrToSetOnStmt(SQL_ATTR_QUERY_TIMEOUT));
+    EXPECT_FALSE(Orlek::ODBC::Statement::IsSpecialAttrToSetOnStmt(SQL_ATTR_ROW_ARRAY_SIZE));
+}
+
+}  // namespace
