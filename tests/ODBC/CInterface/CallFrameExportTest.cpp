@@ -193,3 +193,14 @@ TEST_F(CallFrameExportTest, AnEmptyAnsiBufferGetsNothingButTheLengthAndTheWarnin
     EXPECT_EQ(5, length);
     EXPECT_EQ("01004", StateOf(SQL_HANDLE_DBC, m_dbc, RecordCount(SQL_HANDLE_DBC, m_dbc)));
 }
+
+TEST_F(CallFrameExportTest, ANegativeAnsiInputLengthOtherThanNtsIsRefused)
+{
+    SQLCHAR name[] = "cursor";
+    EXPECT_EQ(SQL_ERROR, SQLSetCursorName(m_stmt, name, -5));
+    EXPECT_EQ("HY090", StateOf(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    SQLCHAR value[] = "catalog";
+    EXPECT_EQ(SQL_ERROR, SQLSetConnectAttr(m_dbc, SQL_ATTR_CURRENT_CATALOG, value, -7));
+    EXPECT_EQ("HY090", StateOf(SQL_HANDLE_DBC, m_dbc));
+}
