@@ -25,15 +25,14 @@ enum DSIStmtPropertyKey : std::int32_t;
 enum DefaultConnStrBehaviour : std::int32_t;
 enum PromptType : std::int32_t;
 enum DSIMetadataTableID : std::int32_t;
-
-// How the execution of one parameter set went.
+// The data source's outcome of one parameter set.
 enum DSIParamSetStatus : std::int32_t
 {
-    DSI_PARAM_SET_STATUS_SUCCESS = 0,
-    DSI_PARAM_SET_STATUS_SUCCESS_WITH_INFO = 1,
-    DSI_PARAM_SET_STATUS_UNUSED = 2,
-    DSI_PARAM_SET_STATUS_DIAG_UNAVAILABLE = 3,
-    DSI_PARAM_SET_STATUS_ERROR = 4
+    DSI_PARAM_SET_SUCCESS = 0,
+    DSI_PARAM_SET_SUCCESS_WITH_INFO = 1,
+    DSI_PARAM_SET_UNUSED = 2,
+    DSI_PARAM_SET_DIAG_UNAVAILABLE = 3,
+    DSI_PARAM_SET_ERROR = 4
 };
 
 enum DSIResultType : std::int32_t

@@ -42,7 +42,7 @@ private:
 class EmptyParamSetStatusSet : public IParameterSetStatusSet
 {
 public:
-    EmptyParamSetStatusSet() : m_status(DSI_PARAM_SET_STATUS_UNUSED) {}
+    EmptyParamSetStatusSet() : m_status(DSI_PARAM_SET_UNUSED) {}
 
     DSIParamSetStatus GetStatus(std::uint64_t in_parameterSet) override
     {

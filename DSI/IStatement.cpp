@@ -146,9 +146,9 @@ Outcome OutcomeOf(IResult& in_result, InterceptingWarningListener& in_listener,
     const DSIParamSetStatus status = in_status.GetStatus(1);
     switch (status)
     {
-        case DSI_PARAM_SET_STATUS_SUCCESS:
-        case DSI_PARAM_SET_STATUS_SUCCESS_WITH_INFO:
-        case DSI_PARAM_SET_STATUS_DIAG_UNAVAILABLE:
+        case DSI_PARAM_SET_SUCCESS:
+        case DSI_PARAM_SET_SUCCESS_WITH_INFO:
+        case DSI_PARAM_SET_DIAG_UNAVAILABLE:
         {
             ORLEK_TRACE(2, "%d", static_cast<int>(status));
             std::uint64_t rowCount = 0;
@@ -158,9 +158,9 @@ Outcome OutcomeOf(IResult& in_result, InterceptingWarningListener& in_listener,
             }
             return Outcome{BatchResult::UNKNOWN_ROWCOUNT, 0};
         }
-        case DSI_PARAM_SET_STATUS_ERROR:
+        case DSI_PARAM_SET_ERROR:
             ORLEK_THROW(DSIException(MSG_KEY("ExecuteBatchUnknownError")));
-        case DSI_PARAM_SET_STATUS_UNUSED:
+        case DSI_PARAM_SET_UNUSED:
             ::orlek_abort(__func__, __FILE__, __LINE__, "%s", "The only parameter set was unused!");
         default:
             ORLEK_ABORT_INVALID_ENUM(status);

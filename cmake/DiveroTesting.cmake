@@ -11,17 +11,22 @@ set(DIVERO_TEST_ENVIRONMENT
   DIVERO_SERVICES_DIR=${DIVERO_SERVICES_DIR})
 
 # divero_add_gtest(<name> SOURCES <file>... [LABEL unit|integration]
-#                  [FIXTURES <fixture>...] [LIBS <lib>...] [LAYERS <layer>...])
+#                  [FIXTURES <fixture>...] [LIBS <lib>...] [LAYERS <layer>...]
+#                  [NO_LAYERS])
+# NO_LAYERS: a program that reaches the driver only through a library it
+# loads at run time links no layer.
 function(divero_add_gtest name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;FIXTURES;LIBS;LAYERS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_LAYERS" "LABEL" "SOURCES;FIXTURES;LIBS;LAYERS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   # A test of one layer links that layer and what it uses, so it builds while
   # the layers above are in progress; without LAYERS, a test links them all.
-  divero_link_layers(${name} ${ARG_LAYERS})
-  divero_link_service_fakes(${name} ${ARG_LAYERS})
+  if(NOT ARG_NO_LAYERS)
+    divero_link_layers(${name} ${ARG_LAYERS})
+    divero_link_service_fakes(${name} ${ARG_LAYERS})
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name}

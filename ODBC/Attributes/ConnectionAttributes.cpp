@@ -9,6 +9,8 @@
 #include "DSI/IEnvironment.h"
 #include "ODBC/Attributes/ConnectionAttributesInfo.h"
 #include "ODBC/Attributes/InfoValue.h"
+#include "ODBC/Attributes/StatementAttributes.h"
+#include "ODBC/Attributes/StatementAttributesInfo.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
@@ -122,7 +124,52 @@ const AttributeData* ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute)
         ThrowInvalidIdent(Support::orlek_wstring("SQL_ATTR_RESET_CONNECTION"));
     }
     Support::CriticalSectionLock lock(m_criticalSection);
+    if (IsStatementAttributeHere(in_attribute))
+    {
+        Support::AutoValueMap<std::int32_t, AttributeData>::iterator found =
+            m_attributeValues.find(in_attribute);
+        if (m_attributeValues.end() != found)
+        {
+            return found->second;
+        }
+    }
     return GetAttributeData(in_attribute);
+}
+
+// Ids 4 and 10014 are both, and count as connection attributes here.
+bool ConnectionAttributes::IsStatementAttributeHere(SQLINTEGER in_attribute) const
+{
+    return StatementAttributesInfo::GetInstance().IsStatementAttribute(in_attribute) &&
+           !ConnectionAttributesInfo::GetInstance().IsConnectionAttribute(in_attribute);
+}
+
+const AttributeData* ConnectionAttributes::GetStatementAttribute(SQLINTEGER in_attribute)
+{
+    Support::CriticalSectionLock lock(m_criticalSection);
+    Support::AutoValueMap<std::int32_t, AttributeData>::iterator found = m_attributeValues.find(in_attribute);
+    return (m_attributeValues.end() == found) ? nullptr : found->second;
+}
+
+const AttributeData* ConnectionAttributes::GetODBCAttribute(SQLINTEGER in_attribute)
+{
+    const ConnectionAttributesInfo& info = ConnectionAttributesInfo::GetInstance();
+    if (StatementAttributesInfo::GetInstance().IsStatementAttribute(in_attribute))
+    {
+        if (!StatementAttributesInfo::GetInstance().IsNonDSIAttribute(in_attribute))
+        {
+            return nullptr;
+        }
+        return GetStatementAttribute(in_attribute);
+    }
+    if (!info.IsConnectionAttribute(in_attribute))
+    {
+        ThrowInvalidIdent(in_attribute);
+    }
+    if (!info.IsNonDSIAttribute(in_attribute))
+    {
+        return nullptr;
+    }
+    return GetStatementAttribute(in_attribute);
 }
 
 const AttributeData* ConnectionAttributes::GetAttributeData(SQLINTEGER in_attribute)
@@ -195,7 +242,14 @@ void ConnectionAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_v
     const Support::AttributeType type = GetSetType(in_attribute);
     AutoPtr<AttributeData> value(MakeNewAttrData(in_value, type, in_stringLength));
     const ConnectionAttributesInfo& info = ConnectionAttributesInfo::GetInstance();
-    if (info.IsNonDSIAttribute(in_attribute))
+    if (IsStatementAttributeHere(in_attribute))
+    {
+        if (!SetStatementAttribute(in_attribute, value))
+        {
+            return;
+        }
+    }
+    else if (info.IsNonDSIAttribute(in_attribute))
     {
         SetNonDSIAttribute(in_attribute, value);
     }
@@ -243,7 +297,9 @@ void ConnectionAttributes::CheckSettable(SQLINTEGER in_attribute, SQLPOINTER in_
             ThrowInvalidValue();
         }
     }
-    if (ConnectionAttributesInfo::GetInstance().IsReadOnlyAttribute(in_attribute))
+    if (ConnectionAttributesInfo::GetInstance().IsReadOnlyAttribute(in_attribute) ||
+        (IsStatementAttributeHere(in_attribute) &&
+         StatementAttributesInfo::GetInstance().IsReadOnlyAttribute(in_attribute)))
     {
         ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_ATTR_OPT_IDENT, Support::ODBC_ERROR,
                                             MSG_KEY("CannotSetReadOnlyAttr")));
@@ -256,6 +312,10 @@ Support::AttributeType ConnectionAttributes::GetSetType(SQLINTEGER in_attribute)
     if (info.IsConnectionAttribute(in_attribute))
     {
         return info.GetAttributeType(in_attribute);
+    }
+    if (StatementAttributesInfo::GetInstance().IsStatementAttribute(in_attribute))
+    {
+        return StatementAttributesInfo::GetInstance().GetAttributeType(in_attribute);
     }
     if (m_connection->GetDSIConnection().IsCustomProperty(in_attribute))
     {
@@ -289,6 +349,22 @@ void ConnectionAttributes::SetNonDSIAttribute(SQLINTEGER in_attribute, AutoPtr<A
         return;
     }
     m_attributeValues.TakeOwnership(in_attribute, in_value);
+}
+
+bool ConnectionAttributes::SetStatementAttribute(SQLINTEGER in_attribute, AutoPtr<AttributeData> in_value)
+{
+    if (!StatementAttributes::IsValueSupported(in_attribute, *in_value))
+    {
+        if (SQL_ATTR_CURSOR_TYPE != in_attribute)
+        {
+            ThrowInvalidValue();
+        }
+        m_connection->GetDiagManager().PostWarning(Support::DIAG_OPT_VAL_CHANGED, Support::ODBC_ERROR,
+                                                   MSG_KEY("OptAttrValChangedWarn"), -1, -1);
+        return false;
+    }
+    m_attributeValues.TakeOwnership(in_attribute, in_value);
+    return true;
 }
 
 void ConnectionAttributes::ResetConnection()

@@ -29,6 +29,10 @@ public:
     void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
 
     bool IsConnectionAttributeSet(SQLINTEGER in_attribute);
+    // The value the layer itself holds for the id, or null; new statements copy it.
+    const Support::AttributeData* GetODBCAttribute(SQLINTEGER in_attribute);
+    // A statement attribute set at connection level, or null.
+    const Support::AttributeData* GetStatementAttribute(SQLINTEGER in_attribute);
     bool IsCustomAttribute(SQLINTEGER in_attribute);
     Support::AttributeType GetCustomAttributeType(SQLINTEGER in_attribute);
 
@@ -39,6 +43,9 @@ private:
     Support::AttributeType GetSetType(SQLINTEGER in_attribute);
     void SetNonDSIAttribute(SQLINTEGER in_attribute, Support::AutoPtr<Support::AttributeData> in_value);
     void SetDSIAttribute(SQLINTEGER in_attribute, Support::AutoPtr<Support::AttributeData> in_value);
+    // False when the value was not taken and statements are not to be told.
+    bool SetStatementAttribute(SQLINTEGER in_attribute, Support::AutoPtr<Support::AttributeData> in_value);
+    bool IsStatementAttributeHere(SQLINTEGER in_attribute) const;
     void ResetConnection();
 
     Connection* m_connection;

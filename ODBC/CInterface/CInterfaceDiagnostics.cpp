@@ -2,9 +2,11 @@
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/Statement/Statement.h"
 #include "Support/Trace.h"
 
 namespace Orlek
@@ -27,18 +29,17 @@ DiagManager* ConnectionDiagnostics(Driver& in_driver, SQLHANDLE in_handle)
     return (nullptr == connection) ? nullptr : &connection->GetDiagManager();
 }
 
-// The driver issues no statement or descriptor handles yet, so none of
-// these kinds can be found. Their lookups belong here once it does: the
-// statement handle map for statements, and the implementation descriptors
-// before the application descriptors for descriptors.
-DiagManager* StatementDiagnostics(Driver& /* in_driver */, SQLHANDLE /* in_handle */)
+DiagManager* StatementDiagnostics(Driver& in_driver, SQLHANDLE in_handle)
 {
-    return nullptr;
+    Statement* statement = in_driver.GetStatementHandleMap().MapStatementHandle(in_handle);
+    return (nullptr == statement) ? nullptr : &statement->GetDiagManager();
 }
 
-DiagManager* DescriptorDiagnostics(Driver& /* in_driver */, SQLHANDLE /* in_handle */)
+// The implementation descriptors before the application descriptors.
+DiagManager* DescriptorDiagnostics(Driver& in_driver, SQLHANDLE in_handle)
 {
-    return nullptr;
+    Descriptor* descriptor = in_driver.GetDescriptor(in_handle);
+    return (nullptr == descriptor) ? nullptr : &descriptor->GetDiagManager();
 }
 
 bool IsStatementOnlyField(SQLSMALLINT in_diagIdentifier)

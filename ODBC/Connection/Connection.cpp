@@ -12,17 +12,23 @@
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/Attributes/InfoValue.h"
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "ODBC/Statement/Statement.h"
+#include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/MessageKey.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/OrlekAbort.h"
 #include "Support/Trace.h"
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -93,6 +99,8 @@ Connection::~Connection()
     // transaction manager: it goes before them.
     m_settings.Attach(nullptr);
     m_attributes.Attach(nullptr);
+    // Their records give their value cells back to the data source's pool.
+    DeleteExplicitAppDescriptors();
     m_dsiConnection.Attach(nullptr);
     for (std::map<SQLUSMALLINT, AttributeData*>::value_type& entry : m_infoValues)
     {
@@ -174,19 +182,145 @@ void Connection::SetSettings(Support::AutoPtr<ConnectionSettings> in_settings)
 
 DiagManager& Connection::GetDiagnosticsFor(Statement* in_statement)
 {
-    // Statements join the connection with the statement handle; until then
-    // every refusal belongs to the connection.
-    ORLEK_ASSERT(nullptr == in_statement);
-    return m_diagMgr;
+    return (nullptr == in_statement) ? m_diagMgr : in_statement->GetDiagManager();
 }
 
-// The statement list arrives with the statement handle: until then a
-// connection never has statements, and these walk nothing.
-void Connection::DeleteAllStatements() {}
+void Connection::AddExplicitAppDescriptor(AppDescriptor* in_descriptor)
+{
+    Support::CriticalSectionLock lock(m_explicitAppDescriptorsLock);
+    ORLEK_ASSERT(m_explicitAppDescriptors.end() ==
+                 std::find(m_explicitAppDescriptors.begin(), m_explicitAppDescriptors.end(), in_descriptor));
+    m_explicitAppDescriptors.push_back(in_descriptor);
+}
 
-void Connection::CloseOpenCursors() {}
+void Connection::DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor)
+{
+    Support::CriticalSectionLock lock(m_explicitAppDescriptorsLock);
+    const std::vector<AppDescriptor*>::iterator found =
+        std::find(m_explicitAppDescriptors.begin(), m_explicitAppDescriptors.end(), in_descriptor);
+    if (m_explicitAppDescriptors.end() == found)
+    {
+        ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidExplAppDesc")));
+    }
+    ORLEK_ASSERT(m_explicitAppDescriptors.end() ==
+                 std::find(found + 1, m_explicitAppDescriptors.end(), in_descriptor));
+    std::iter_swap(found, m_explicitAppDescriptors.end() - 1);
+    m_explicitAppDescriptors.pop_back();
+    delete in_descriptor;
+}
 
-void Connection::EndStatementTransactions(std::int16_t, bool) {}
+void Connection::DeleteExplicitAppDescriptors()
+{
+    for (AppDescriptor* descriptor : m_explicitAppDescriptors)
+    {
+        if (nullptr == descriptor)
+        {
+            ::orlek_abort(__func__, "Connection/Connection", __LINE__, "Assertion Failed: %s", "desc");
+        }
+        Driver::GetDriver()->UnregisterAppDescriptor(descriptor->GetHandle());
+        delete descriptor;
+    }
+    m_explicitAppDescriptors.clear();
+}
+
+void Connection::AddStatement(Statement* in_statement)
+{
+    {
+        Support::CriticalSectionLock lock(m_statementsLock);
+        ORLEK_ASSERT(m_statements.end() == std::find(m_statements.begin(), m_statements.end(), in_statement));
+        m_statements.push_back(in_statement);
+    }
+    m_stateManager.NotifyStatementAllocated();
+}
+
+void Connection::DeleteStatement(Statement* in_statement)
+{
+    if (in_statement->IsBusy())
+    {
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                            MSG_KEY("FuncSeqErr")));
+    }
+    const bool hadCursor = in_statement->HasCursor();
+    {
+        Support::CriticalSectionLock lock(m_statementsLock);
+        const std::vector<Statement*>::iterator found =
+            std::find(m_statements.begin(), m_statements.end(), in_statement);
+        if (m_statements.end() == found)
+        {
+            ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidStmt")));
+        }
+        ORLEK_ASSERT(m_statements.end() == std::find(found + 1, m_statements.end(), in_statement));
+        std::iter_swap(found, m_statements.end() - 1);
+        m_statements.pop_back();
+        delete in_statement;
+    }
+    if (hadCursor)
+    {
+        m_stateManager.NotifyCursorClosed(1);
+    }
+    m_stateManager.NotifyStatementFreed(1);
+}
+
+void Connection::DeleteAllStatements()
+{
+    std::uint64_t withCursor = 0;
+    std::uint64_t deleted = 0;
+    {
+        Support::CriticalSectionLock lock(m_statementsLock);
+        for (Statement* statement : m_statements)
+        {
+            withCursor += statement->HasCursor() ? 1 : 0;
+            Driver::GetDriver()->UnregisterStatement(statement->GetHandle());
+            delete statement;
+            ++deleted;
+        }
+        m_statements.clear();
+    }
+    if (0 != withCursor)
+    {
+        m_stateManager.NotifyCursorClosed(withCursor);
+    }
+    if (0 != deleted)
+    {
+        m_stateManager.NotifyStatementFreed(deleted);
+    }
+}
+
+void Connection::CloseOpenCursors()
+{
+    Support::CriticalSectionLock lock(m_statementsLock);
+    for (Statement* statement : m_statements)
+    {
+        if (statement->HasCursor())
+        {
+            statement->SQLCloseCursor();
+        }
+    }
+}
+
+void Connection::EndStatementTransactions(std::int16_t in_completionType, bool in_closeCursors)
+{
+    Support::CriticalSectionLock lock(m_statementsLock);
+    for (Statement* statement : m_statements)
+    {
+        statement->EndTransaction(in_completionType, in_closeCursors);
+    }
+}
+
+void Connection::SetCursorNameForStatement(const Support::orlek_wstring& in_name, Statement* in_statement)
+{
+    LogEntrance(m_log, CLASS_NAME, "SetCursorNameForStatement");
+    Support::CriticalSectionLock lock(m_statementsLock);
+    for (Statement* statement : m_statements)
+    {
+        if ((statement != in_statement) && (statement->GetCursorName() == in_name))
+        {
+            ORLEK_THROW(Support::ErrorException(Support::DIAG_DUPLICATE_CURSOR_NAME, Support::ODBC_ERROR,
+                                                MSG_KEY("DuplicateCursorName")));
+        }
+    }
+    in_statement->SetCursorName(in_name);
+}
 
 namespace
 {
@@ -272,6 +406,12 @@ void Connection::ApplyDelayedAutocommitSetting()
 void Connection::SetStatementExecutionMode(bool in_isAsync)
 {
     m_statementExecutionMode = in_isAsync;
+    Support::CriticalSectionLock lock(m_statementsLock);
+    for (Statement* statement : m_statements)
+    {
+        statement->SQLSetStmtAttrW(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(in_isAsync ? 1 : 0),
+                                   0);
+    }
 }
 
 std::string GetParameterString(const std::vector<Support::Variant>& in_arguments)

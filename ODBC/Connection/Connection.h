@@ -33,6 +33,7 @@ class ILogger;
 namespace ODBC
 {
 
+class AppDescriptor;
 class ConnectionAttributes;
 class ConnectionSettings;
 class Environment;
@@ -108,6 +109,16 @@ public:
     bool IsTransactionInProgress() { return m_transactionManager.GetTransactionInProgress(); }
     bool IsTransactionsSupported();
 
+    // Explicit application descriptors: owned by the connection once added.
+    void AddExplicitAppDescriptor(AppDescriptor* in_descriptor);
+    void DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor);
+
+    // Statements: owned by the connection once added.
+    void AddStatement(Statement* in_statement);
+    // HY010 while the statement runs a call or a task: it must outlive them.
+    void DeleteStatement(Statement* in_statement);
+    void SetCursorNameForStatement(const Support::orlek_wstring& in_name, Statement* in_statement);
+
     // Statements and their transactions.
     void DeleteAllStatements();
     void CloseOpenCursors();
@@ -160,6 +171,7 @@ private:
     void InsertInfoValues();
     void InsertInfoValue(SQLUSMALLINT in_infoType, Support::AttributeData* in_value);
     void SetResetConnectionProperty(const Support::orlek_wstring& in_connectionString);
+    void DeleteExplicitAppDescriptors();
 
     ConnectionTransactionManager m_transactionManager;
     ConnectionStateManager m_stateManager;
@@ -179,6 +191,10 @@ private:
     bool m_isInCancelableFunction;
     Support::EncodingType m_appCharEncoding;
     bool m_delayedAutocommitOff;
+    Support::CriticalSection m_statementsLock;
+    std::vector<Statement*> m_statements;
+    Support::CriticalSection m_explicitAppDescriptorsLock;
+    std::vector<AppDescriptor*> m_explicitAppDescriptors;
     Support::CriticalSection m_childCountersLock;
     std::uint32_t m_numChildStatementsInAsync;
     std::uint32_t m_numChildStatementsInNeedData;

@@ -13,10 +13,12 @@
 #include "ODBC/CInterface/OrlekWStringHelper.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Connection/ODBCFunctionsHelper.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "ODBC/Statement/Statement.h"
 #include "Support/ComponentId.h"
 #include "Support/DMCharacteristics.h"
 #include "Support/ErrorException.h"
@@ -63,6 +65,44 @@ void Enter(Connection& io_connection, const char* in_className, const char* in_f
     LogEntrance(io_connection.GetLog(), in_className, in_functionName);
 }
 
+void AllocateExplicitDescriptor(Connection& io_connection, SQLHANDLE* out_handle)
+{
+    Driver* driver = Driver::GetDriver();
+    SQLHANDLE handle = driver->GenerateDescriptorHandle();
+    Support::AutoPtr<ExplicitAppDescriptor> descriptor(
+        new ExplicitAppDescriptor(handle, io_connection.GetLog(), &io_connection));
+    descriptor->GetDiagManager().SetLocale(io_connection.GetLocale());
+    descriptor->GetDiagManager().SetODBCVersion(io_connection.GetDiagManager().GetODBCVersion());
+    driver->RegisterAppDescriptor(handle, descriptor.Get());
+    io_connection.AddExplicitAppDescriptor(descriptor.Detach());
+    *out_handle = handle;
+}
+
+void AllocateStatement(Connection& io_connection, SQLHANDLE* out_handle)
+{
+    Driver* driver = Driver::GetDriver();
+    SQLHANDLE handle = driver->GenerateStatementHandle();
+    Support::AutoPtr<Statement> statement(new Statement(handle, &io_connection));
+    driver->RegisterStatement(handle, statement.Get());
+    io_connection.AddStatement(statement.Detach());
+    *out_handle = handle;
+}
+
+void FreeExplicitDescriptor(Connection& io_connection, SQLHANDLE in_handle)
+{
+    AppDescriptor* descriptor = Driver::GetDriver()->GetAppDescriptor(in_handle);
+    if (nullptr == descriptor)
+    {
+        ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidAppDesc")));
+    }
+    if (!descriptor->IsExplicit())
+    {
+        ThrowError(Support::DIAG_INVALID_USE_OF_AUTO_DSCPTR, MSG_KEY("FreeImplicitAppDesc"));
+    }
+    io_connection.DeleteExplicitAppDescriptor(descriptor);
+    Driver::GetDriver()->UnregisterAppDescriptor(in_handle);
+}
+
 }  // namespace
 
 SQLRETURN ConnectionState::RefuseConnected()
@@ -94,19 +134,21 @@ void ConnectionState::RefuseSetNow()
     ThrowError(Support::DIAG_ATTR_CANNOT_BE_SET_NOW, MSG_KEY("AttrCantBeSetNow"));
 }
 
-// Statements and explicit descriptors arrive with their handles; until then
-// a connection refuses them plainly.
 SQLRETURN ConnectionState::SQLAllocHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE,
-                                          SQLHANDLE*)
+                                          SQLHANDLE* out_handle)
 {
     Enter(io_connection, BASE_CLASS, "SQLAllocHandle");
-    if (!IsStatementOrDescriptor(in_handleType))
+    if (SQL_HANDLE_DESC == in_handleType)
     {
-        ORLEK_THROW(ODBCInternalException(MSG_KEY("AllocNonStmtDescInConn")));
+        AllocateExplicitDescriptor(io_connection, out_handle);
+        return SQL_SUCCESS;
     }
-    ORLEK_THROW(ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                               MSG_KEY("HandleAllocNotSupported"),
-                               {Support::orlek_wstring(std::to_string(in_handleType))}));
+    if (SQL_HANDLE_STMT == in_handleType)
+    {
+        AllocateStatement(io_connection, out_handle);
+        return SQL_SUCCESS;
+    }
+    ORLEK_THROW(ODBCInternalException(MSG_KEY("AllocNonStmtDescInConn")));
 }
 
 SQLRETURN ConnectionState::SQLCancelHandle(Connection& io_connection)
@@ -130,12 +172,8 @@ void ConnectionState::SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_ha
     Enter(io_connection, BASE_CLASS, "SQLFreeHandle");
     if (SQL_HANDLE_DESC == in_handleType)
     {
-        if (nullptr == Driver::GetDriver()->GetAppDescriptor(in_handle))
-        {
-            ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidAppDesc")));
-        }
-        // Explicit descriptors join the connection with the descriptor handle.
-        ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidExplAppDesc")));
+        FreeExplicitDescriptor(io_connection, in_handle);
+        return;
     }
     if (SQL_HANDLE_STMT == in_handleType)
     {
@@ -493,12 +531,19 @@ SQLRETURN ConnectionStateStatement::SQLDriverConnectW(Connection& io_connection,
 void ConnectionStateStatement::SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType,
                                              SQLHANDLE in_handle)
 {
-    if ((SQL_HANDLE_STMT == in_handleType) &&
-        (nullptr == Driver::GetDriver()->GetStatementHandleMap().MapStatementHandle(in_handle)))
+    if (SQL_HANDLE_STMT != in_handleType)
+    {
+        ConnectionState::SQLFreeHandle(io_connection, in_handleType, in_handle);
+        return;
+    }
+    Enter(io_connection, "ConnectionStateStatement", "SQLFreeHandle");
+    Statement* statement = Driver::GetDriver()->GetStatementHandleMap().MapStatementHandle(in_handle);
+    if (nullptr == statement)
     {
         ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidStmt")));
     }
-    ConnectionState::SQLFreeHandle(io_connection, in_handleType, in_handle);
+    io_connection.DeleteStatement(statement);
+    Driver::GetDriver()->UnregisterStatement(in_handle);
 }
 
 SQLRETURN ConnectionState5::SQLDisconnect(Connection& io_connection)

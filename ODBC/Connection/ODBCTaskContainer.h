@@ -37,6 +37,23 @@ public:
         return m_isAsyncEnabled;
     }
 
+    // The dispatcher's side; the caller holds the task lock for all of them.
+    Support::ConditionVariable& GetTaskCondition() { return m_taskCondition; }
+    IODBCTask* GetTask() { return m_task.Get(); }
+    bool IsAsyncEnabledLocked() const { return m_isAsyncEnabled; }
+    bool IsExecutingSynchronously() const { return m_operationExecutingSynchronously; }
+    void SetExecutingSynchronously(bool in_isExecuting) { m_operationExecutingSynchronously = in_isExecuting; }
+
+    // Makes in_task (null for none) the pending task and deletes the old one.
+    // The hooks run when a task arrives where none was, or leaves without a
+    // successor; when a hook throws, in_task is deleted and the old task
+    // stays. Never called while a synchronous call runs on the handle.
+    IODBCTask* SetTask(IODBCTask* in_task);
+
+    // Whether a task is pending whose run has not stored its result yet: its
+    // worker may still touch the handle. Takes the task lock.
+    bool HasRunningTask();
+
 protected:
     ~ODBCTaskContainer() {}
 

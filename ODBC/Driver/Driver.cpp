@@ -10,6 +10,7 @@
 #include "DSI/SharedSingletonManager.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Connection/ODBCIniReader.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/DriverLoadState.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
@@ -389,6 +390,17 @@ Environment* Driver::GetEnvironment(SQLHANDLE in_handle)
 AppDescriptor* Driver::GetAppDescriptor(SQLHANDLE in_handle)
 {
     LogEntrance("GetAppDescriptor");
+    return m_appDescriptorHandleMap.MapDescriptorHandle(in_handle);
+}
+
+Descriptor* Driver::GetDescriptor(SQLHANDLE in_handle)
+{
+    LogEntrance("GetDescriptor");
+    Descriptor* descriptor = m_implDescriptorHandleMap.MapDescriptorHandle(in_handle);
+    if (nullptr != descriptor)
+    {
+        return descriptor;
+    }
     return m_appDescriptorHandleMap.MapDescriptorHandle(in_handle);
 }
 

@@ -61,6 +61,8 @@ public:
 
     Environment* GetEnvironment(SQLHANDLE in_handle);
     AppDescriptor* GetAppDescriptor(SQLHANDLE in_handle);
+    // Any descriptor: the implementation descriptors are asked first.
+    Descriptor* GetDescriptor(SQLHANDLE in_handle);
 
     SQLHANDLE GenerateStatementHandle();
     SQLHANDLE GenerateDescriptorHandle();

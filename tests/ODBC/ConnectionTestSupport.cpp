@@ -118,7 +118,14 @@ SQLRETURN ConnectionTest::Connect(const std::string& in_dataSourceName, const ch
 void ConnectionTest::ExpectRecord(SQLSMALLINT in_record, const std::string& in_state,
                                   const std::string& in_key, const std::vector<std::string>& in_params)
 {
-    const DiagRecordRead read = ReadDiagRec(ConnDiag(), in_record);
+    ExpectRecordOn(ConnDiag(), in_record, in_state, in_key, in_params);
+}
+
+void ConnectionTest::ExpectRecordOn(Orlek::ODBC::DiagManager& io_diagnostics, SQLSMALLINT in_record,
+                                    const std::string& in_state, const std::string& in_key,
+                                    const std::vector<std::string>& in_params)
+{
+    const DiagRecordRead read = ReadDiagRec(io_diagnostics, in_record);
     ASSERT_EQ(SQL_SUCCESS, read.m_result) << "record " << in_record;
     EXPECT_EQ(in_state, read.m_state);
     const std::string text = MessageFor(in_key, in_params);

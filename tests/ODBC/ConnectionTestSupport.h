@@ -48,6 +48,9 @@ protected:
     // Record n has this SQLSTATE and the text of this message key.
     void ExpectRecord(SQLSMALLINT in_record, const std::string& in_state, const std::string& in_key,
                       const std::vector<std::string>& in_params = {});
+    // The same on any handle's diagnostics.
+    void ExpectRecordOn(Orlek::ODBC::DiagManager& io_diagnostics, SQLSMALLINT in_record, const std::string& in_state,
+                        const std::string& in_key, const std::vector<std::string>& in_params = {});
     // The connection's state object, C2 to C6.
     int StateNumber();
 

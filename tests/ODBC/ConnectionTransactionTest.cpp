@@ -127,13 +127,16 @@ TEST_F(ConnectionTransactionTest, StatementsAndCursorsMoveBetweenC4C5AndC6)
     ExpectRecord(1, "HY000", "FreeStmtWithoutAllocStmt");
 }
 
-TEST_F(ConnectionTransactionTest, HandlesOnTheConnectionAreRefusedPlainlyForNow)
+TEST_F(ConnectionTransactionTest, OnlyStatementsAndDescriptorsAreAllocatedOnAConnection)
 {
     SQLHANDLE handle = nullptr;
     EXPECT_EQ(SQL_ERROR, Conn().SQLAllocHandle(SQL_HANDLE_DBC, m_dbc, &handle));
     ExpectRecord(1, "HY000", "AllocNonStmtDescInConn");
-    EXPECT_EQ(SQL_ERROR, Conn().SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &handle));
-    ExpectRecord(1, "HYC00", "HandleAllocNotSupported", {"3"});
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &handle));
+    EXPECT_EQ(5, StateNumber());
+    ASSERT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_STMT, handle));
+    EXPECT_EQ(4, StateNumber());
+    handle = nullptr;
     ASSERT_EQ(SQL_SUCCESS, Conn().SQLDisconnect());
     EXPECT_EQ(SQL_ERROR, Conn().SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &handle));
     ExpectRecord(1, "08003", "NoEstConn");

@@ -42,6 +42,7 @@ protected:
     {
         Fake::FakeDataSourceConfig::Reset();
         Fake::FakeDataSourceConfig::Get().m_rowCount = 5;
+        Fake::FakeDataSourceConfig::Get().m_numParamsFromMarkers = true;
         // "BROKEN" posts an error and then fails; "UPDATE" posts a warning when told to.
         Fake::FakeDataSourceConfig::Get().m_onExecute =
             [this](const orlek_wstring& in_query, Support::IWarningListener* in_listener)

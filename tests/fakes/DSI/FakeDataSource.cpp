@@ -103,6 +103,11 @@ FakeDriver::FakeDriver()
     }
 }
 
+Support::ThreadEventHandler FakeDriver::GetEventHandler()
+{
+    return FakeDataSourceConfig::Get().m_eventHandler;
+}
+
 IEnvironment* FakeDriver::CreateEnvironment()
 {
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
@@ -311,18 +316,105 @@ FakeQueryExecutor::FakeQueryExecutor(const Support::orlek_wstring& in_query)
 {
 }
 
-void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, IParameterSetIter*,
-                                IParameterSetIter*, IParameterSetStatusSet* io_statusSet)
+void FakeQueryExecutor::PopulateParameters(IParameterManager* in_manager)
 {
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (config.m_onPopulateParameters)
+    {
+        config.m_onPopulateParameters(*in_manager);
+    }
+}
+
+void FakeQueryExecutor::PushParamData(std::uint64_t in_parameterSet, IParameterSource* in_source)
+{
+    FakePush push{in_parameterSet, in_source->GetParameterNumber(), std::string(), in_source->IsNull(),
+                  in_source->IsInputDefaultValue()};
+    std::uint32_t length = 0;
+    const void* data = (push.m_isNull || push.m_isDefault) ? nullptr : in_source->GetInputData(length);
+    if (nullptr != data)
+    {
+        push.m_bytes.assign(static_cast<const char*>(data), length);
+    }
+    FakeDataSourceConfig::Get().m_pushes.push_back(push);
+}
+
+void FakeQueryExecutor::GetNextPushedParamRequested(std::uint64_t& out_parameterSet,
+                                                    std::uint16_t& out_parameter)
+{
+    std::vector<std::pair<std::uint64_t, std::uint16_t>>& requests =
+        FakeDataSourceConfig::Get().m_pushRequests;
+    if (requests.empty())
+    {
+        return;
+    }
+    out_parameterSet = requests.front().first;
+    out_parameter = requests.front().second;
+    requests.erase(requests.begin());
+}
+
+void FakeQueryExecutor::CancelExecute()
+{
+    m_isCanceled = true;
+    if (FakeDataSourceConfig::Get().m_failCancelExecute)
+    {
+        throw std::runtime_error("the stop request failed");
+    }
+}
+
+void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputIter,
+                                IParameterSetIter*, IParameterSetStatusSet* io_statusSet)
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    while ((nullptr != in_inputIter) && in_inputIter->Next())
+    {
+        std::vector<IParameterSource*> sources;
+        in_inputIter->GetParameterSet()->GetParamSources(sources);
+        for (IParameterSource* source : sources)
+        {
+            FakePush input{in_inputIter->GetParameterSetIndex(), source->GetParameterNumber(), std::string(),
+                           false, false};
+            if (source->IsPushedValue())
+            {
+                config.m_inputs.push_back(input);
+                continue;
+            }
+            input.m_isNull = source->IsNull();
+            input.m_isDefault = source->IsInputDefaultValue();
+            std::uint32_t length = 0;
+            const void* data = (input.m_isNull || input.m_isDefault) ? nullptr : source->GetInputData(length);
+            if (nullptr != data)
+            {
+                input.m_bytes.assign(static_cast<const char*>(data), length);
+            }
+            config.m_inputs.push_back(input);
+        }
+    }
     m_results.Clear();
     if (config.m_onExecute)
     {
         config.m_onExecute(m_query, in_warningListener);
     }
-    if ((nullptr != io_statusSet) && !io_statusSet->IsEmpty())
+    // Like the Divero data source, every set succeeds unless a test scripts otherwise.
+    const std::uint64_t sets = (nullptr == io_statusSet) ? 0 : io_statusSet->GetStatusSetCount();
+    for (std::uint64_t set = 0; set < sets; ++set)
     {
-        io_statusSet->SetStatus(1, DSI_PARAM_SET_STATUS_SUCCESS);
+        io_statusSet->SetStatus(
+            set + 1, (set < config.m_setStatuses.size()) ? config.m_setStatuses[set] : DSI_PARAM_SET_SUCCESS);
+    }
+    if (!config.m_results.empty())
+    {
+        for (std::int64_t result : config.m_results)
+        {
+            if (result < 0)
+            {
+                m_results.AddResult(new FakeResultSet(config.m_columnCount, config.m_rows));
+            }
+            else
+            {
+                m_results.AddResult(new DSISimpleRowCountResult(static_cast<std::uint64_t>(result)));
+            }
+        }
+        return;
     }
     if (m_query.IsEqual(Support::orlek_wstring(L"UPDATE"), false))
     {
@@ -336,6 +428,11 @@ void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, I
 
 std::uint16_t FakeQueryExecutor::GetNumParams()
 {
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (!config.m_numParamsFromMarkers)
+    {
+        return config.m_numParams;
+    }
     const std::string text = m_query.GetAsAnsiString(Support::ENC_UTF8);
     return static_cast<std::uint16_t>(std::count(text.begin(), text.end(), '?'));
 }

@@ -13,8 +13,8 @@
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
 #include "DSI/IEnvironment.h"
-#include "DSI/IQueryExecutor.h"
 #include "DSI/IParameters.h"
+#include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
 #include "Support/AutoValueMap.h"
 
@@ -41,6 +41,17 @@ struct FakeSetting
     bool m_isRequired;
     // Settled by the data source: always answered, with its first value.
     bool m_isProcessed = false;
+};
+
+// One value pushed to a fake query executor: its DSI parameter set, its
+// parameter, its bytes, and whether it was null or the default.
+struct FakePush
+{
+    std::uint64_t m_parameterSet;
+    std::uint16_t m_parameter;
+    std::string m_bytes;
+    bool m_isNull;
+    bool m_isDefault;
 };
 
 // What the next DSIDriverFactory call does; tests set it before a start-up
@@ -86,6 +97,28 @@ struct FakeDataSourceConfig
     // connection property.
     std::function<void()> m_onConnect;
     std::function<void(DSIConnPropertyKey)> m_onGetConnectionProperty;
+    // Query executors: the pushed-parameter mode and parameter count they
+    // report, the status each parameter set gets, the results of an
+    // execution when given (-1 a result set of m_rows, n >= 0 a row count of
+    // n), and a CancelExecute that throws. Sets without a scripted status succeed.
+    std::int32_t m_pushedParamMode = 0;
+    std::uint16_t m_numParams = 0;
+    // Each query declares one parameter per "?" of its text instead.
+    bool m_numParamsFromMarkers = false;
+    std::vector<DSIParamSetStatus> m_setStatuses;
+    std::vector<std::int64_t> m_results;
+    bool m_failCancelExecute = false;
+    // The values a streaming executor asks for, in order: (DSI set, parameter).
+    std::vector<std::pair<std::uint64_t, std::uint16_t>> m_pushRequests;
+    // What the fake executors were pushed, in order, and the input values
+    // they read while executing (pushed values are marked with their set only).
+    std::vector<FakePush> m_pushes;
+    std::vector<FakePush> m_inputs;
+    // Run by the query executors' PopulateParameters: the data source describes its parameters.
+    std::function<void(IParameterManager&)> m_onPopulateParameters;
+
+    // The driver's event callback, which the ODBC layer reads once at start-up.
+    Support::ThreadEventHandler m_eventHandler = nullptr;
 
     // When set, DSIDriverFactory hands out the driver this builds instead of
     // the fake one (a test program's way to start a real data source).
@@ -102,6 +135,7 @@ class FakeDriver : public DSIDriver
 public:
     FakeDriver();
     IEnvironment* CreateEnvironment() override;
+    Support::ThreadEventHandler GetEventHandler() override;
 };
 
 // The environment base with its property defaults; connections are fakes.
@@ -285,17 +319,22 @@ class FakeQueryExecutor : public IQueryExecutor
 public:
     explicit FakeQueryExecutor(const Support::orlek_wstring& in_query);
 
-    void CancelExecute() override { m_isCanceled = true; }
+    void CancelExecute() override;
     void ClearCancel() override { m_isCanceled = false; }
-    void PopulateParameters(IParameterManager*) override {}
-    void PushParamData(std::uint64_t, IParameterSource*) override {}
+    void PopulateParameters(IParameterManager* in_manager) override;
+    void PushParamData(std::uint64_t in_parameterSet, IParameterSource* in_source) override;
     void FinalizePushedParamData() override {}
     void Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputIter,
                  IParameterSetIter* in_outputIter, IParameterSetStatusSet* io_statusSet) override;
     IResults* GetResults() override { return &m_results; }
     using IQueryExecutor::GetResults;
-    // One parameter per "?" of the query text.
+    // m_numParams, or one parameter per "?" of the query text.
     std::uint16_t GetNumParams() override;
+    void GetNextPushedParamRequested(std::uint64_t& out_parameterSet, std::uint16_t& out_parameter) override;
+    PushedParamMode GetPushedParamMode() override
+    {
+        return static_cast<PushedParamMode>(FakeDataSourceConfig::Get().m_pushedParamMode);
+    }
     bool IsBulkExecuteSupported(std::uint64_t, std::vector<IBulkParameterProcessor*>&) override
     {
         return false;

@@ -11,6 +11,7 @@
 #include "Support/IWarningListener.h"
 #include "Support/MessageKey.h"
 #include "fakes/DSI/FakeDataSource.h"
+#include "fakes/DSI/FakeOdbcStatement.h"
 
 namespace Orlek
 {
@@ -53,7 +54,7 @@ FakeOdbcConnection::FakeOdbcConnection(IEnvironment* in_environment)
 
 IStatement* FakeOdbcConnection::CreateStatement()
 {
-    return new FakeStatement(this);
+    return new FakeOdbcStatement(this);
 }
 
 void FakeOdbcConnection::Connect(const ConnectionSettingsRequest& in_request)

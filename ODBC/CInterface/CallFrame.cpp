@@ -1,0 +1,125 @@
+// The failure barrier of the exported functions.
+#include "ODBC/CInterface/CallFrame.h"
+
+#include "ODBC/CInterface/CInterfaceUtilities.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "Support/ComponentId.h"
+#include "Support/ILogger.h"
+#include "Support/MessageKey.h"
+#include "Support/Trace.h"
+
+#include <new>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+namespace
+{
+
+// Inside the handler of an exception that is neither an ErrorException nor
+// an exhausted heap: "GenErr1" with the exception's text, or "GenErr" when
+// even that record cannot be built.
+void PostGeneralError(SQLSMALLINT in_handleType, SQLHANDLE in_handle, ProfileLogger& io_logger)
+{
+    try
+    {
+        Support::ErrorException error(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, MSG_KEY("GenErr1"),
+                                      {Support::ErrorException::GetCurrentExceptionMessage()});
+        LogErrorMessage(in_handleType, in_handle, error, io_logger.GetFunctionName());
+    }
+    catch (...)
+    {
+        LogSwallowedException(io_logger.GetLog(), io_logger.GetFunctionName());
+        LogErrorMessage(in_handleType, in_handle, Support::DIAG_GENERAL_ERROR, MSG_KEY("GenErr"),
+                        io_logger.GetFunctionName());
+    }
+}
+
+}  // namespace
+
+void LogErrorMessage(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Support::ErrorException& in_exception,
+                     const char* in_functionName)
+{
+    try
+    {
+        Driver* driver = Driver::GetDriver();
+        Support::ILogger* log = driver->GetDSILog();
+        if ((nullptr != log) && (Support::LOG_ERROR <= log->GetLogLevel()))
+        {
+            log->LogError(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, in_functionName, in_exception);
+        }
+        DiagManager* diagnostics = CInterfaceUtilities::GetDiagManager(*driver, in_handleType, in_handle);
+        if (nullptr != diagnostics)
+        {
+            diagnostics->Clear();
+            diagnostics->PostError(in_exception);
+        }
+    }
+    catch (...)
+    {
+        // Reporting a failure must not fail the report's caller.
+    }
+}
+
+void LogErrorMessage(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Support::DiagState in_state,
+                     const Support::orlek_wstring& in_messageKey, const char* in_functionName)
+{
+    try
+    {
+        Support::ErrorException error(in_state, Support::ODBC_ERROR, in_messageKey);
+        LogErrorMessage(in_handleType, in_handle, error, in_functionName);
+    }
+    catch (...)
+    {
+        // As above: nothing leaves the reporting of a failure.
+    }
+}
+
+SQLRETURN PostFrameFailure(SQLSMALLINT in_handleType, SQLHANDLE in_handle, ProfileLogger& io_logger,
+                           MemoryFailure in_memoryFailure)
+{
+    try
+    {
+        throw;
+    }
+    catch (Support::ErrorException& e)
+    {
+        LogErrorMessage(in_handleType, in_handle, e, io_logger.GetFunctionName());
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (MemoryFailure::AS_MEM_ALLOC_ERROR == in_memoryFailure)
+        {
+            LogErrorMessage(in_handleType, in_handle, Support::DIAG_MEM_ALLOC_ERROR, MSG_KEY("MemAllocErr"),
+                            io_logger.GetFunctionName());
+        }
+        else
+        {
+            PostGeneralError(in_handleType, in_handle, io_logger);
+        }
+    }
+    catch (...)
+    {
+        PostGeneralError(in_handleType, in_handle, io_logger);
+    }
+    return SQL_ERROR;
+}
+
+SQLRETURN ReportDriverCreationFailure(const char* in_functionName)
+{
+    try
+    {
+        ORLEK_TRACE(1, "%s: the driver could not be created.", in_functionName);
+    }
+    catch (...)
+    {
+        // Tracing is all there is without a driver.
+    }
+    return SQL_ERROR;
+}
+
+}  // namespace ODBC
+}  // namespace Orlek

@@ -1,0 +1,271 @@
+// SQLGetDiagRec and SQLGetDiagField in both forms: reading records without ever adding one.
+#include "ODBC/CInterface/Exports.h"
+
+#include "ODBC/CInterface/AnsiStrings.h"
+#include "ODBC/CInterface/CInterfaceUtilities.h"
+#include "ODBC/CInterface/CallFrame.h"
+#include "ODBC/CInterface/HandleEncoding.h"
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IDriver.h"
+#include "Support/ComponentId.h"
+#include "Support/EncodingInfo.h"
+#include "Support/ILogger.h"
+#include "Support/IMessageSource.h"
+#include "Support/IODBCStringConverter.h"
+#include "Support/MessageKey.h"
+#include "Support/Platform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+
+using namespace Orlek;
+using namespace Orlek::ODBC;
+
+namespace
+{
+
+const SQLSMALLINT SQLSTATE_LENGTH = 5;
+
+bool IsSuccess(SQLRETURN in_result)
+{
+    return (SQL_SUCCESS == in_result) || (SQL_SUCCESS_WITH_INFO == in_result);
+}
+
+// The fields a diagnostic record holds as text; a negative identifier is none.
+bool IsStringField(SQLSMALLINT in_diagIdentifier)
+{
+    switch (static_cast<SQLUSMALLINT>(in_diagIdentifier))
+    {
+        case SQL_DIAG_SQLSTATE:
+        case SQL_DIAG_MESSAGE_TEXT:
+        case SQL_DIAG_DYNAMIC_FUNCTION:
+        case SQL_DIAG_CLASS_ORIGIN:
+        case SQL_DIAG_SUBCLASS_ORIGIN:
+        case SQL_DIAG_CONNECTION_NAME:
+        case SQL_DIAG_SERVER_NAME:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A cut text of a diagnostic function adds no record: the driver log says it.
+void LogTruncation(ProfileLogger& io_logger)
+{
+    Support::ILogger* log = io_logger.GetLog();
+    DSI::IDriver* driver = DSI::DSIDriverSingleton::GetDSIDriver();
+    if ((nullptr == log) || (nullptr == driver) || (Support::LOG_WARNING > log->GetLogLevel()))
+    {
+        return;
+    }
+    Support::orlek_wstring text;
+    driver->GetMessageSource()->LoadMessage(log->GetLocale(), MSG_KEY("StrRightTruncWarn"), Support::ODBC_ERROR,
+                                            text);
+    log->LogWarning(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, io_logger.GetFunctionName(), "%s",
+                    text.GetAsAnsiString(Support::ENC_UTF8).c_str());
+}
+
+// Inside a handler: a diagnostic function posts nothing, it only logs.
+SQLRETURN LogDiagnosticFailure(ProfileLogger& io_logger, bool in_isMemAllocNamed)
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (!in_isMemAllocNamed)
+        {
+            LogSwallowedException(io_logger.GetLog(), io_logger.GetFunctionName());
+            return SQL_ERROR;
+        }
+        Support::ILogger* log = io_logger.GetLog();
+        if ((nullptr != log) && (Support::LOG_ERROR <= log->GetLogLevel()))
+        {
+            log->LogError(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, io_logger.GetFunctionName(),
+                          Support::ErrorException(Support::DIAG_MEM_ALLOC_ERROR, Support::ODBC_ERROR,
+                                                  MSG_KEY("MemAllocErr")));
+        }
+    }
+    catch (...)
+    {
+        LogSwallowedException(io_logger.GetLog(), io_logger.GetFunctionName());
+    }
+    return SQL_ERROR;
+}
+
+template <typename Body>
+SQLRETURN DiagnosticFrame(const char* in_functionName, std::uint16_t in_functionId, bool in_isAnsi, Body in_body)
+{
+    try
+    {
+        ProfileLogger logger(in_functionName);
+        // Created but never started: reading diagnostics reports no events.
+        EventHandlerHelper events(in_functionId);
+        try
+        {
+            return in_body(logger);
+        }
+        catch (...)
+        {
+            try
+            {
+                return LogDiagnosticFailure(logger, in_isAnsi);
+            }
+            catch (...)
+            {
+                return SQL_ERROR;
+            }
+        }
+    }
+    catch (...)
+    {
+        return ReportDriverCreationFailure(in_functionName);
+    }
+}
+
+bool IsKnownHandle(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+{
+    if (nullptr != CInterfaceUtilities::GetDiagManager(io_logger.GetDriver(), in_handleType, in_handle))
+    {
+        return true;
+    }
+    io_logger.LogInvalidHandle("Invalid handle.");
+    return false;
+}
+
+// The SQLSTATE scratch holds exactly five characters, or the call fails.
+bool NarrowSqlState(const Support::AutoArrayPtr<unsigned char>& in_scratch, SQLCHAR* out_sqlState)
+{
+    Support::orlek_wstring state;
+    Support::Platform::s_platform->GetODBCStringConverter()->ConvertSQLWCHARCharsToWString(
+        in_scratch.Get(), SQLSTATE_LENGTH, false, state);
+    if (SQLSTATE_LENGTH != state.GetLength())
+    {
+        return false;
+    }
+    const std::string narrow = state.GetAsAnsiString(Support::orlek_wstring::s_appCharEncoding);
+    if (SQLSTATE_LENGTH > static_cast<SQLSMALLINT>(narrow.size()))
+    {
+        return false;
+    }
+    std::memcpy(out_sqlState, narrow.data(), SQLSTATE_LENGTH);
+    out_sqlState[SQLSTATE_LENGTH] = '\0';
+    return true;
+}
+
+}  // namespace
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT HandleType, SQLHANDLE Handle,
+                                                   SQLSMALLINT RecNumber, SQLWCHAR* SQLState,
+                                                   SQLINTEGER* NativeErrorPtr, SQLWCHAR* MessageText,
+                                                   SQLSMALLINT BufferLength, SQLSMALLINT* TextLengthPtr)
+{
+    return DiagnosticFrame("SQLGetDiagRecW", SQL_API_SQLGETDIAGREC, false, [&](ProfileLogger& io_logger) {
+        if (0 > BufferLength)
+        {
+            return SQLRETURN(SQL_ERROR);
+        }
+        if (!IsKnownHandle(io_logger, HandleType, Handle))
+        {
+            return SQLRETURN(SQL_INVALID_HANDLE);
+        }
+        return CInterfaceUtilities::DoGetDiagRecW(HandleType, Handle, RecNumber, SQLState, NativeErrorPtr,
+                                                  MessageText, BufferLength, TextLengthPtr);
+    });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT HandleType, SQLHANDLE Handle,
+                                                     SQLSMALLINT RecNumber, SQLSMALLINT DiagIdentifier,
+                                                     SQLPOINTER DiagInfoPtr, SQLSMALLINT BufferLength,
+                                                     SQLSMALLINT* StringLengthPtr)
+{
+    return DiagnosticFrame("SQLGetDiagFieldW", SQL_API_SQLGETDIAGFIELD, false, [&](ProfileLogger& io_logger) {
+        if (!IsKnownHandle(io_logger, HandleType, Handle))
+        {
+            return SQLRETURN(SQL_INVALID_HANDLE);
+        }
+        return CInterfaceUtilities::DoGetDiagFieldW(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfoPtr,
+                                                    BufferLength, StringLengthPtr);
+    });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
+                                                  SQLCHAR* SQLState, SQLINTEGER* NativeErrorPtr,
+                                                  SQLCHAR* MessageText, SQLSMALLINT BufferLength,
+                                                  SQLSMALLINT* TextLengthPtr)
+{
+    return DiagnosticFrame("SQLGetDiagRec", SQL_API_SQLGETDIAGREC, true, [&](ProfileLogger& io_logger) {
+        if (0 > BufferLength)
+        {
+            return SQLRETURN(SQL_ERROR);
+        }
+        Support::AutoArrayPtr<unsigned char> stateScratch;
+        if (nullptr != SQLState)
+        {
+            stateScratch = Support::AutoArrayPtr<unsigned char>(4 * (SQLSTATE_LENGTH + 1) * 4);
+            std::memset(stateScratch.Get(), 0, stateScratch.GetLength());
+        }
+        NarrowOutput message(MessageText, BufferLength, LengthUnit::CHARACTERS);
+        const SQLRETURN result = CInterfaceUtilities::DoGetDiagRecW(
+            HandleType, Handle, RecNumber, reinterpret_cast<SQLWCHAR*>(stateScratch.Get()), NativeErrorPtr,
+            message.GetScratch(), ToSmallLength(message.GetScratchLength()), TextLengthPtr);
+        if (!IsSuccess(result))
+        {
+            return result;
+        }
+        if ((nullptr != SQLState) && !NarrowSqlState(stateScratch, SQLState))
+        {
+            return SQLRETURN(SQL_ERROR);
+        }
+        const SQLRETURN narrowed = message.Finish(result, TextLengthPtr, nullptr,
+                                                  GetAppCharEncodingFromHandle(HandleType, Handle, "SQLGetDiagRec"));
+        if (message.IsTruncated())
+        {
+            LogTruncation(io_logger);
+        }
+        return narrowed;
+    });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle,
+                                                    SQLSMALLINT RecNumber, SQLSMALLINT DiagIdentifier,
+                                                    SQLPOINTER DiagInfoPtr, SQLSMALLINT BufferLength,
+                                                    SQLSMALLINT* StringLengthPtr)
+{
+    return DiagnosticFrame("SQLGetDiagField", SQL_API_SQLGETDIAGFIELD, true, [&](ProfileLogger& io_logger) {
+        if (!IsStringField(DiagIdentifier))
+        {
+            return CInterfaceUtilities::DoGetDiagFieldW(HandleType, Handle, RecNumber, DiagIdentifier,
+                                                        DiagInfoPtr, BufferLength, StringLengthPtr);
+        }
+        if (0 > BufferLength)
+        {
+            return SQLRETURN(SQL_ERROR);
+        }
+        NarrowOutput field(DiagInfoPtr, BufferLength, LengthUnit::BYTES);
+        SQLSMALLINT wideLength = -1;
+        const SQLRETURN result =
+            CInterfaceUtilities::DoGetDiagFieldW(HandleType, Handle, RecNumber, DiagIdentifier, field.GetScratch(),
+                                                 ToSmallLength(field.GetScratchLength()), &wideLength);
+        if (!IsSuccess(result) || (-1 == wideLength))
+        {
+            return result;
+        }
+        if (nullptr != StringLengthPtr)
+        {
+            *StringLengthPtr = static_cast<SQLSMALLINT>(wideLength / WideCodeUnitSize());
+        }
+        const SQLRETURN narrowed =
+            field.Finish(result, StringLengthPtr, nullptr,
+                         GetAppCharEncodingFromHandle(HandleType, Handle, "SQLGetDiagField"));
+        if (field.IsTruncated())
+        {
+            LogTruncation(io_logger);
+        }
+        return narrowed;
+    });
+}

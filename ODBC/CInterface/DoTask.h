@@ -1,0 +1,138 @@
+// The task dispatcher: runs a function on the calling thread, or as a task on the pool, and collects it.
+#pragma once
+
+#include "ODBC/CInterface/CallFrame.h"
+#include "ODBC/Connection/ODBCTaskContainer.h"
+#include "ODBC/Task/AsyncConfig.h"
+#include "Support/AutoPtr.h"
+#include "Support/SingletonWrapperT.h"
+#include "Support/ThreadPool.h"
+#include "Support/Trace.h"
+
+#include <sql.h>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+namespace Dispatch
+{
+
+// Marks a dispatched call running on the calling thread, with the task lock
+// released for the call's duration; relocks, clears the mark and wakes the
+// waiters however the call ends.
+class SynchronousRun
+{
+public:
+    explicit SynchronousRun(ODBCTaskContainer& io_container) : m_container(io_container)
+    {
+        m_container.SetExecutingSynchronously(true);
+        m_container.GetTaskCondition().Leave();
+    }
+
+    ~SynchronousRun()
+    {
+        m_container.GetTaskCondition().Enter();
+        m_container.SetExecutingSynchronously(false);
+        m_container.GetTaskCondition().NotifyAll();
+    }
+
+    SynchronousRun(const SynchronousRun&) = delete;
+    SynchronousRun& operator=(const SynchronousRun&) = delete;
+
+private:
+    ODBCTaskContainer& m_container;
+};
+
+// Another thread runs a dispatched call of this handle: wait for its end.
+inline void WaitForSynchronousRun(ODBCTaskContainer& io_container)
+{
+    while (io_container.IsExecutingSynchronously())
+    {
+        ORLEK_TRACE(2, "%s", "Waiting for synchronous operation to finish...");
+        io_container.GetTaskCondition().Wait();
+    }
+}
+
+// The pending task is the caller's function: its result once it is done.
+template <typename TaskT>
+SQLRETURN Collect(ODBCTaskContainer& io_container, IODBCTask& io_pending,
+                  typename TaskT::TaskParameters& io_parameters)
+{
+    if (io_pending.GetODBCFunctionID() != TaskT::FUNCTION_ID)
+    {
+        // Another function's task runs on: no record, nothing cleared.
+        return SQL_ERROR;
+    }
+    if (!io_pending.IsDone())
+    {
+        return SQL_STILL_EXECUTING;
+    }
+    SQLRETURN result = io_pending.GetResult();
+    if constexpr (AsyncConfig::MayRunAsTask(TaskT::ASYNC_INDEX))
+    {
+        // The other form of the same function (ANSI or wide) reports the stored result.
+        if (TaskT* own = dynamic_cast<TaskT*>(&io_pending))
+        {
+            result = own->GetResults(io_parameters);
+        }
+    }
+    io_container.SetTask(nullptr);
+    return result;
+}
+
+template <typename TaskT, typename HandleT>
+SQLRETURN StartTask(HandleT& io_handle, typename TaskT::TaskParameters& io_parameters)
+{
+    ODBCTaskContainer& container = io_handle;
+    io_handle.GetDiagManager().Clear();
+    IODBCTask* task = container.SetTask(new TaskT(&io_handle, io_parameters));
+    try
+    {
+        Support::SingletonWrapperT<Support::ThreadPool>::GetInstance()->PostTask(task);
+    }
+    catch (...)
+    {
+        // A task without a worker would answer SQL_STILL_EXECUTING for ever.
+        container.SetTask(nullptr);
+        throw;
+    }
+    return SQL_STILL_EXECUTING;
+}
+
+template <typename TaskT, typename HandleT>
+SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parameters)
+{
+    ODBCTaskContainer& container = io_handle;
+    Support::CriticalSectionLock lock(container.GetTaskCondition());
+    if (IODBCTask* pending = container.GetTask())
+    {
+        return Collect<TaskT>(container, *pending, io_parameters);
+    }
+    WaitForSynchronousRun(container);
+    if constexpr (AsyncConfig::MayRunAsTask(TaskT::ASYNC_INDEX))
+    {
+        if (container.IsAsyncEnabledLocked())
+        {
+            return StartTask<TaskT>(io_handle, io_parameters);
+        }
+    }
+    SynchronousRun run(container);
+    return TaskT::DoSynchronously(io_handle, io_parameters);
+}
+
+}  // namespace Dispatch
+
+// The dispatched frame of the exports whose function has a task class.
+template <typename TaskT>
+SQLRETURN DoTask(const char* in_functionName, SQLHANDLE in_handle, typename TaskT::TaskParameters& io_parameters)
+{
+    using HandleT = typename TaskT::HandleType;
+    return DispatchFrame<HandleT>(in_functionName, in_handle, [&](HandleT& io_handle) {
+        return Dispatch::Dispatch<TaskT>(io_handle, io_parameters);
+    });
+}
+
+}  // namespace ODBC
+}  // namespace Orlek

@@ -1,0 +1,66 @@
+// The exported environment functions and SQLEndTran.
+#include "ODBC/CInterface/Exports.h"
+
+#include "ODBC/CInterface/CallFrame.h"
+#include "ODBC/CInterface/ConnectionTasks.h"
+#include "ODBC/CInterface/DoTask.h"
+#include "ODBC/Environment/Environment.h"
+
+using namespace Orlek::ODBC;
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute,
+                                                  SQLPOINTER ValuePtr, SQLINTEGER BufferLength,
+                                                  SQLINTEGER* StringLengthPtr)
+{
+    return CallFrame<Environment>("SQLGetEnvAttr", SQL_API_SQLGETENVATTR, EnvironmentHandle,
+                                  [&](Environment& io_environment) {
+                                      return io_environment.SQLGetEnvAttr(Attribute, ValuePtr, BufferLength,
+                                                                          StringLengthPtr);
+                                  });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute,
+                                                  SQLPOINTER ValuePtr, SQLINTEGER StringLength)
+{
+    return CallFrame<Environment>(
+        "SQLSetEnvAttr", SQL_API_SQLSETENVATTR, EnvironmentHandle,
+        [&](Environment& io_environment) { return io_environment.SQLSetEnvAttr(Attribute, ValuePtr, StringLength); });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle,
+                                               SQLSMALLINT CompletionType)
+{
+    switch (HandleType)
+    {
+        case SQL_HANDLE_DBC:
+        {
+            // The dispatcher opens its own frame inside this one.
+            try
+            {
+                ProfileLogger logger("SQLEndTran");
+                SQLEndTranTask::TaskParameters parameters = {CompletionType};
+                return DoTask<SQLEndTranTask>("SQLEndTran", Handle, parameters);
+            }
+            catch (...)
+            {
+                return ReportDriverCreationFailure("SQLEndTran");
+            }
+        }
+        case SQL_HANDLE_ENV:
+            return CallFrame<Environment>(
+                "SQLEndTran", SQL_API_SQLENDTRAN, Handle,
+                [&](Environment& io_environment) { return io_environment.SQLEndTran(CompletionType); },
+                Frame::NoOutputs(), MemoryFailure::AS_MEM_ALLOC_ERROR);
+        default:
+            try
+            {
+                ProfileLogger logger("SQLEndTran");
+                logger.LogInvalidHandle("Invalid handle.");
+                return SQL_INVALID_HANDLE;
+            }
+            catch (...)
+            {
+                return ReportDriverCreationFailure("SQLEndTran");
+            }
+    }
+}

@@ -1,0 +1,428 @@
+// The object behind an ODBC statement handle: construction, descriptors, transitions and cancel.
+#include "ODBC/Statement/Statement.h"
+
+#include "DSI/DSIException.h"
+#include "DSI/IConnection.h"
+#include "DSI/IDataEngine.h"
+#include "DSI/IStatement.h"
+#include "ODBC/Attributes/StatementAttributes.h"
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
+#include "ODBC/Descriptor/ImplRowDescriptor.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "ODBC/Statement/StatementStateAllocated.h"
+#include "Support/ComponentId.h"
+#include "Support/ErrorException.h"
+#include "Support/MessageKey.h"
+#include "Support/NumberConverter.h"
+#include "Support/OrlekAbort.h"
+#include "Support/Trace.h"
+
+#include <sqlext.h>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+namespace
+{
+
+const char* const CLASS_NAME = "Statement";
+
+bool HasReservedPrefix(const Support::orlek_wstring& in_name)
+{
+    return in_name.StartsWith(Support::orlek_wstring("SQL_CUR")) ||
+           in_name.StartsWith(Support::orlek_wstring("SQLCUR"));
+}
+
+}  // namespace
+
+Statement::Statement(void* in_handle, Connection* in_connection)
+    : m_parentConnection(in_connection),
+      m_diagMgr(in_connection->GetDSIConnection().GetMessageSource(), Support::orlek_wstring(L""),
+                Support::orlek_wstring(L"")),
+      m_log(in_connection->GetLog()),
+      m_currentARD(nullptr),
+      m_currentAPD(nullptr),
+      m_isCancelPending(false),
+      m_isInCancelableFunction(false),
+      m_isPreparedBySQLPrepare(false),
+      m_handle(in_handle),
+      m_runningEntries(0)
+{
+    try
+    {
+        DSI::IConnection& dsiConnection = in_connection->GetDSIConnection();
+        m_log = dsiConnection.GetLog();
+        Support::IMessageSource* messages = dsiConnection.GetMessageSource().Get();
+        m_dsiStatement.Attach(dsiConnection.CreateStatement());
+        m_log = m_dsiStatement->GetLog();
+        m_dsiStatement->RegisterWarningListener(&m_diagMgr);
+        m_diagMgr.SetLocale(in_connection->GetDiagManager().GetLocale());
+        m_diagMgr.SetODBCVersion(in_connection->GetDiagManager().GetODBCVersion());
+        InitializeDescriptors(messages);
+        // The attribute store reads the descriptors, so it comes after them.
+        m_attributes.Attach(new StatementAttributes(*this, *in_connection));
+        m_cursorName = Support::orlek_wstring("SQL_CUR") +
+                       Support::NumberConverter::ConvertUIntNativeToWString(
+                           static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(in_handle)));
+        m_dsiStatement->NotifyCursorNameChange(m_cursorName);
+        m_state.reset(new StatementState1(*this));
+        if (in_connection->GetStatementExecutionMode())
+        {
+            m_attributes->SetAttribute(SQL_ATTR_ASYNC_ENABLE,
+                                       reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), SQL_IS_UINTEGER);
+        }
+    }
+    catch (...)
+    {
+        Support::ErrorException::LogCurrentException(m_log, ODBC_LOG_NAMESPACE, CLASS_NAME, "Statement");
+        ReleaseOwned();
+        throw;
+    }
+}
+
+Statement::~Statement()
+{
+    ORLEK_ASSERT(!m_operationExecutingSynchronously);
+    if (!m_task.IsNull())
+    {
+        m_task.Attach(nullptr);
+        OnTaskFinished();
+    }
+    if (m_state && m_state->IsNeedDataState())
+    {
+        m_parentConnection->OnChildStatementExitingNeedData();
+    }
+    ReleaseOwned();
+}
+
+// Everything the constructor makes, in the order the destructor lets it go.
+void Statement::ReleaseOwned()
+{
+    m_dataEngine.Attach(nullptr);
+    m_state.reset();
+    m_attributes.Attach(nullptr);
+    // The DSI statement reports warnings to the diagnostics until it goes.
+    m_dsiStatement.Attach(nullptr);
+    if ((nullptr != m_currentAPD) && m_currentAPD->IsExplicit())
+    {
+        m_currentAPD->UnregisterListener(this);
+    }
+    if ((nullptr != m_currentARD) && m_currentARD->IsExplicit())
+    {
+        m_currentARD->UnregisterListener(this);
+    }
+    m_currentAPD = nullptr;
+    m_currentARD = nullptr;
+    Driver* driver = Driver::GetDriver();
+    if (m_ipd)
+    {
+        driver->UnregisterImplDescriptor(m_ipd->GetHandle());
+    }
+    if (m_ird)
+    {
+        driver->UnregisterImplDescriptor(m_ird->GetHandle());
+    }
+    if (m_implicitAPD)
+    {
+        driver->UnregisterAppDescriptor(m_implicitAPD->GetHandle());
+    }
+    if (m_implicitARD)
+    {
+        driver->UnregisterAppDescriptor(m_implicitARD->GetHandle());
+    }
+    m_ipd.reset();
+    m_ird.reset();
+    m_implicitAPD.reset();
+    m_implicitARD.reset();
+}
+
+void Statement::InitializeDescriptors(Support::IMessageSource*)
+{
+    Driver* driver = Driver::GetDriver();
+    auto adopt = [this](Descriptor& io_descriptor)
+    {
+        io_descriptor.GetDiagManager().SetLocale(m_diagMgr.GetLocale());
+        io_descriptor.GetDiagManager().SetODBCVersion(m_diagMgr.GetODBCVersion());
+    };
+    m_ipd.reset(new ImplParamDescriptor(driver->GenerateDescriptorHandle(), m_log, this));
+    adopt(*m_ipd);
+    driver->RegisterImplDescriptor(m_ipd->GetHandle(), m_ipd.get());
+    m_ird.reset(new ImplRowDescriptor(driver->GenerateDescriptorHandle(), m_log, this));
+    adopt(*m_ird);
+    driver->RegisterImplDescriptor(m_ird->GetHandle(), m_ird.get());
+    m_implicitAPD.reset(
+        new ImplicitAppDescriptor(driver->GenerateDescriptorHandle(), m_log, false, m_parentConnection));
+    adopt(*m_implicitAPD);
+    driver->RegisterAppDescriptor(m_implicitAPD->GetHandle(), m_implicitAPD.get());
+    m_implicitARD.reset(
+        new ImplicitAppDescriptor(driver->GenerateDescriptorHandle(), m_log, true, m_parentConnection));
+    adopt(*m_implicitARD);
+    driver->RegisterAppDescriptor(m_implicitARD->GetHandle(), m_implicitARD.get());
+    m_currentAPD = m_implicitAPD.get();
+    m_currentARD = m_implicitARD.get();
+}
+
+AppDescriptor* Statement::GetImplicitARD()
+{
+    return m_implicitARD.get();
+}
+
+AppDescriptor* Statement::GetImplicitAPD()
+{
+    return m_implicitAPD.get();
+}
+
+bool Statement::IsOriginalImplicitARD(const AppDescriptor* in_descriptor) const
+{
+    return in_descriptor == m_implicitARD.get();
+}
+
+bool Statement::IsOriginalImplicitAPD(const AppDescriptor* in_descriptor) const
+{
+    return in_descriptor == m_implicitAPD.get();
+}
+
+void Statement::SetARDExplicitDescriptor(AppDescriptor* in_descriptor)
+{
+    if (m_currentARD->IsExplicit() && (m_currentAPD != m_currentARD))
+    {
+        m_currentARD->UnregisterListener(this);
+    }
+    if (in_descriptor->IsExplicit())
+    {
+        in_descriptor->RegisterListener(this);
+    }
+    m_currentARD = in_descriptor;
+}
+
+void Statement::SetAPDExplicitDescriptor(AppDescriptor* in_descriptor)
+{
+    if (m_currentAPD->IsExplicit() && (m_currentAPD != m_currentARD))
+    {
+        m_currentAPD->UnregisterListener(this);
+    }
+    if (in_descriptor->IsExplicit())
+    {
+        in_descriptor->RegisterListener(this);
+    }
+    m_currentAPD = in_descriptor;
+}
+
+void Statement::DropDescriptor(Descriptor* in_descriptor)
+{
+    if (!in_descriptor->IsExplicit())
+    {
+        ORLEK_THROW(ODBCInternalException(MSG_KEY("DropImplicitAppDesc")));
+    }
+    const bool wasAPD = in_descriptor == m_currentAPD;
+    const bool wasARD = in_descriptor == m_currentARD;
+    if (!wasAPD && !wasARD)
+    {
+        ORLEK_THROW(ODBCInternalException(MSG_KEY("ExplAppDescNotFound")));
+    }
+    // The statement listens once even when the descriptor serves as both.
+    in_descriptor->UnregisterListener(this);
+    if (wasAPD)
+    {
+        m_currentAPD = m_implicitAPD.get();
+    }
+    if (wasARD)
+    {
+        m_currentARD = m_implicitARD.get();
+    }
+}
+
+void Statement::OnTaskStarted()
+{
+    m_parentConnection->OnChildStatementStartAsync();
+}
+
+void Statement::OnTaskFinished()
+{
+    m_parentConnection->OnChildStatementFinishAsync();
+}
+
+bool Statement::HasCursor()
+{
+    Support::CriticalSectionLock lock(m_cancelLock);
+    return m_state->HasCursor();
+}
+
+bool Statement::IsBusy()
+{
+    if (0 != m_runningEntries.load())
+    {
+        return true;
+    }
+    Support::CriticalSectionLock lock(m_taskCondition);
+    return !m_task.IsNull() || m_operationExecutingSynchronously;
+}
+
+bool Statement::IsSpecialAttrToSetOnStmt(SQLINTEGER in_attribute)
+{
+    switch (in_attribute)
+    {
+        case SQL_ATTR_CURSOR_SENSITIVITY:
+        case SQL_ATTR_CURSOR_SCROLLABLE:
+        case SQL_ATTR_CURSOR_TYPE:
+        case SQL_ATTR_CONCURRENCY:
+        case SQL_ATTR_SIMULATE_CURSOR:
+        case SQL_ATTR_USE_BOOKMARKS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void Statement::TransitionState(NextState in_next)
+{
+    if (!in_next)
+    {
+        return;
+    }
+    bool hadCursor = false;
+    bool wasNeedData = false;
+    bool hasCursor = false;
+    bool isNeedData = false;
+    {
+        Support::CriticalSectionLock lock(m_cancelLock);
+        hadCursor = m_state->HasCursor();
+        wasNeedData = m_state->IsNeedDataState();
+        hasCursor = in_next->HasCursor();
+        isNeedData = in_next->IsNeedDataState();
+        m_state = std::move(in_next);
+    }
+    if (hadCursor && !hasCursor)
+    {
+        m_parentConnection->NotifyCursorClosed();
+    }
+    else if (!hadCursor && hasCursor)
+    {
+        m_parentConnection->NotifyCursorOpened();
+    }
+    if (isNeedData && !wasNeedData)
+    {
+        m_parentConnection->OnChildStatementEnteringNeedData();
+    }
+    else if (wasNeedData && !isNeedData)
+    {
+        m_parentConnection->OnChildStatementExitingNeedData();
+    }
+}
+
+void Statement::CheckAndThrowCanceledOperation()
+{
+    Support::CriticalSectionLock lock(m_cancelLock);
+    if (m_isInCancelableFunction && m_isCancelPending)
+    {
+        ORLEK_THROW(DSI::OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled")));
+    }
+}
+
+void Statement::SetCursorName(const Support::orlek_wstring& in_name)
+{
+    Support::CriticalSectionLock lock(m_statementLock);
+    if (HasReservedPrefix(in_name))
+    {
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_CURSOR_NAME, Support::ODBC_ERROR,
+                                            MSG_KEY("CursorNameBeginWithReservedPrefix")));
+    }
+    m_cursorName = in_name;
+    m_dsiStatement->NotifyCursorNameChange(m_cursorName);
+}
+
+void Statement::ClearPendingCancel()
+{
+    if (m_isCancelPending)
+    {
+        m_dsiStatement->ClearCancel();
+        m_isCancelPending = false;
+    }
+}
+
+void Statement::EnterCancelableSection()
+{
+    Support::CriticalSectionLock lock(m_cancelLock);
+    ClearPendingCancel();
+    m_isInCancelableFunction = true;
+}
+
+void Statement::LeaveCancelableSection()
+{
+    Support::CriticalSectionLock lock(m_cancelLock);
+    m_isInCancelableFunction = false;
+}
+
+SQLRETURN Statement::SQLCancel()
+{
+    Support::CriticalSectionLock lock(m_cancelLock);
+    try
+    {
+        if (!m_isInCancelableFunction && !IsAsyncEnabled())
+        {
+            m_diagMgr.Clear();
+        }
+        m_isCancelPending = true;
+        ORLEK_TRACE(4, "%s", "Entering function");
+        LogEntrance(m_log, CLASS_NAME, "SQLCancel");
+        NextState next = m_state->SQLCancel();
+        if (next && !m_isInCancelableFunction)
+        {
+            TransitionState(std::move(next));
+        }
+        // A next state found while a call runs is dropped here: the running call owns the state.
+        return WarningFlag();
+    }
+    catch (Support::ErrorException& e)
+    {
+        if (!m_isInCancelableFunction)
+        {
+            m_diagMgr.PostError(e);
+        }
+        LogErrorSwallowing(m_log, CLASS_NAME, "SQLCancel", e);
+    }
+    catch (...)
+    {
+        Support::ErrorException::LogCurrentException(m_log, ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLCancel");
+        Support::ErrorException error(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, MSG_KEY("GenErr"));
+        if (!m_isInCancelableFunction)
+        {
+            m_diagMgr.PostError(error);
+        }
+        LogErrorSwallowing(m_log, CLASS_NAME, "SQLCancel", error);
+    }
+    return SQL_ERROR;
+}
+
+NonCancelableStatementSection::NonCancelableStatementSection(Statement& io_statement)
+    : m_statement(io_statement)
+{
+    m_statement.m_cancelLock.Enter();
+    try
+    {
+        m_statement.ClearPendingCancel();
+    }
+    catch (...)
+    {
+        Support::ErrorException::LogCurrentException(m_statement.m_log, ODBC_LOG_NAMESPACE,
+                                                     "NonCancelableStatementSection",
+                                                     "NonCancelableStatementSection");
+        m_statement.m_cancelLock.Leave();
+        throw;
+    }
+    m_statement.m_isInCancelableFunction = false;
+}
+
+NonCancelableStatementSection::~NonCancelableStatementSection()
+{
+    m_statement.m_cancelLock.Leave();
+}
+
+}  // namespace ODBC
+}  // namespace Orlek

@@ -1,0 +1,199 @@
+// The object behind an ODBC statement handle: its descriptors, attributes, state and the method frame.
+#pragma once
+
+#include "ODBC/Connection/ODBCTaskContainer.h"
+#include "ODBC/Descriptor/IDescriptorListener.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "ODBC/Statement/StatementState.h"
+#include "Support/AutoPtr.h"
+#include "Support/CriticalSection.h"
+#include "Support/orlek_wstring.h"
+
+#include <sql.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace Orlek
+{
+namespace DSI
+{
+class IDataEngine;
+class IStatement;
+}  // namespace DSI
+
+namespace Support
+{
+class ILogger;
+class IMessageSource;
+}  // namespace Support
+
+namespace ODBC
+{
+
+class AppDescriptor;
+class Connection;
+class ImplicitAppDescriptor;
+class ImplParamDescriptor;
+class ImplRowDescriptor;
+class StatementAttributes;
+
+// Every statement function runs in one frame: locks, the cancel
+// bookkeeping, trace and log, cleared diagnostics, the current state's
+// operation, the transition it asks for, the SQLRETURN, and exactly one
+// record per failure. SQLCancel reaches a running cancelable call through
+// the cancel lock alone.
+class Statement : public IDescriptorListener, public ODBCTaskContainer
+{
+public:
+    // in_handle was issued by the driver; the connection registers it.
+    Statement(void* in_handle, Connection* in_connection);
+    ~Statement() override;
+
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Entries.
+    SQLRETURN SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_target,
+                         SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator);
+    SQLRETURN SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_inputOutputType,
+                               SQLSMALLINT in_cType, SQLSMALLINT in_sqlType, SQLULEN in_columnSize,
+                               SQLSMALLINT in_decimalDigits, SQLPOINTER in_value, SQLLEN in_bufferLength,
+                               SQLLEN* in_lengthOrIndicator);
+    SQLRETURN SQLCancel();
+    SQLRETURN SQLCloseCursor();
+    SQLRETURN SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_field, SQLPOINTER out_text,
+                               SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length, SQLLEN* out_number);
+    SQLRETURN SQLDescribeColW(SQLUSMALLINT in_column, SQLWCHAR* out_name, SQLSMALLINT in_bufferLength,
+                              SQLSMALLINT* out_nameLength, SQLSMALLINT* out_dataType, SQLULEN* out_columnSize,
+                              SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable);
+    SQLRETURN SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType, SQLULEN* out_size,
+                               SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable);
+    SQLRETURN EndTransaction(SQLSMALLINT in_completionType, bool in_isCursorClosing);
+    SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                               SQLUSMALLINT* out_rowStatus);
+    SQLRETURN SQLFetch();
+    SQLRETURN SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset);
+    SQLRETURN SQLFreeStmt(SQLUSMALLINT in_option);
+    SQLRETURN SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length);
+    SQLRETURN SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER out_value,
+                         SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator);
+    SQLRETURN SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
+                              SQLINTEGER* out_length);
+    SQLRETURN SQLMoreResults();
+    SQLRETURN SQLNumResultCols(SQLSMALLINT* out_count);
+    SQLRETURN SQLParamData(SQLPOINTER* out_value);
+    SQLRETURN SQLPutData(SQLPOINTER in_data, SQLLEN in_lengthOrIndicator);
+    SQLRETURN SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_length);
+    SQLRETURN SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType);
+    SQLRETURN SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length);
+
+    // The listener callback of explicit descriptors being freed.
+    void DropDescriptor(Descriptor* in_descriptor) override;
+    void OnTaskStarted() override;
+    void OnTaskFinished() override;
+
+    bool HasCursor();
+    // Whether a call runs on the statement (this thread or another) or a task is pending:
+    // the statement must not be destroyed then.
+    bool IsBusy();
+    void TransitionState(NextState in_next);
+    // A pending cancel of a running call throws HY008 here.
+    void CheckAndThrowCanceledOperation();
+    void SetARDExplicitDescriptor(AppDescriptor* in_descriptor);
+    void SetAPDExplicitDescriptor(AppDescriptor* in_descriptor);
+    bool IsOriginalImplicitARD(const AppDescriptor* in_descriptor) const;
+    bool IsOriginalImplicitAPD(const AppDescriptor* in_descriptor) const;
+    static bool IsSpecialAttrToSetOnStmt(SQLINTEGER in_attribute);
+    // The rows of the field-identifier names used in SQLColAttribute's log lines.
+    static std::size_t GetColAttrNameCount();
+    bool IsInCancelableFunction() const { return m_isInCancelableFunction; }
+    void SetPreparedBySQLPrepare(bool in_isPrepared) { m_isPreparedBySQLPrepare = in_isPrepared; }
+    bool GetPreparedBySQLPrepare() const { return m_isPreparedBySQLPrepare; }
+
+    // Under the statement lock; a name with a reserved prefix is refused.
+    void SetCursorName(const Support::orlek_wstring& in_name);
+    const Support::orlek_wstring& GetCursorName() const { return m_cursorName; }
+
+    void* GetHandle() const { return m_handle; }
+    DSI::IStatement& GetDSIStatement() { return *m_dsiStatement; }
+    Connection* GetParentConnection() const { return m_parentConnection; }
+    StatementAttributes* GetAttributes() { return m_attributes.Get(); }
+    DiagManager& GetDiagManager() { return m_diagMgr; }
+    Support::ILogger* GetLog() { return m_log; }
+    ImplParamDescriptor* GetIPD() { return m_ipd.get(); }
+    ImplRowDescriptor* GetIRD() { return m_ird.get(); }
+    AppDescriptor* GetARD() { return m_currentARD; }
+    AppDescriptor* GetAPD() { return m_currentAPD; }
+    AppDescriptor* GetImplicitARD();
+    AppDescriptor* GetImplicitAPD();
+    Support::CriticalSection& GetCriticalSection() { return m_statementLock; }
+    std::uint32_t GetODBCVersion() const { return m_diagMgr.GetODBCVersion(); }
+    StatementState& GetState() { return *m_state; }
+
+private:
+    friend class NonCancelableStatementSection;
+
+    enum class Section
+    {
+        CANCELABLE,
+        NON_CANCELABLE
+    };
+
+    template <typename Body>
+    SQLRETURN RunEntry(const char* in_functionName, Section in_section, bool in_takesConnectionLock,
+                       Body in_body);
+    template <typename Body>
+    SQLRETURN RunInSection(const char* in_functionName, Section in_section, bool in_clearsDiagnostics,
+                           Body in_body);
+    SQLRETURN ApplyResult(StateResult in_result);
+    SQLRETURN ApplyNext(NextState in_next);
+    SQLRETURN WarningFlag();
+    void EnterCancelableSection();
+    void LeaveCancelableSection();
+    void ClearPendingCancel();
+    void InitializeDescriptors(Support::IMessageSource* in_messages);
+    void ReleaseOwned();
+
+    std::unique_ptr<StatementState> m_state;
+    Support::AutoPtr<DSI::IStatement> m_dsiStatement;
+    Connection* m_parentConnection;
+    Support::AutoPtr<StatementAttributes> m_attributes;
+    DiagManager m_diagMgr;
+    Support::ILogger* m_log;
+    std::unique_ptr<ImplParamDescriptor> m_ipd;
+    std::unique_ptr<ImplRowDescriptor> m_ird;
+    std::unique_ptr<ImplicitAppDescriptor> m_implicitAPD;
+    std::unique_ptr<ImplicitAppDescriptor> m_implicitARD;
+    AppDescriptor* m_currentARD;
+    AppDescriptor* m_currentAPD;
+    Support::CriticalSection m_statementLock;
+    Support::CriticalSection m_cancelLock;
+    bool m_isCancelPending;
+    bool m_isInCancelableFunction;
+    Support::orlek_wstring m_cursorName;
+    bool m_isPreparedBySQLPrepare;
+    Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
+    void* m_handle;
+    // Entries running on any thread, for IsBusy.
+    std::atomic<int> m_runningEntries;
+};
+
+// Held by a non-cancelable entry for its whole run: the cancel lock, a
+// settled pending cancel and a cleared cancelable mark.
+class NonCancelableStatementSection
+{
+public:
+    explicit NonCancelableStatementSection(Statement& io_statement);
+    ~NonCancelableStatementSection();
+
+    NonCancelableStatementSection(const NonCancelableStatementSection&) = delete;
+    NonCancelableStatementSection& operator=(const NonCancelableStatementSection&) = delete;
+
+private:
+    Statement& m_statement;
+};
+
+}  // namespace ODBC
+}  // namespace Orlek

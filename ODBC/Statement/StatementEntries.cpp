@@ -1,0 +1,404 @@
+// The statement's entries: one method frame around the current state's operation of the same name.
+#include "ODBC/Statement/Statement.h"
+
+#include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/DescriptorHelper.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/ODBCDiagnostics/FailurePosting.h"
+#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "Support/ComponentId.h"
+#include "Support/ErrorException.h"
+#include "Support/ILogger.h"
+#include "Support/OrlekAbort.h"
+#include "Support/Trace.h"
+
+#include <sqlext.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+namespace
+{
+
+const char* const CLASS_NAME = "Statement";
+
+// Counts the entries running on the statement, whatever thread they run on.
+class RunningEntry
+{
+public:
+    explicit RunningEntry(std::atomic<int>& io_count) : m_count(io_count) { ++m_count; }
+    ~RunningEntry() { --m_count; }
+
+    RunningEntry(const RunningEntry&) = delete;
+    RunningEntry& operator=(const RunningEntry&) = delete;
+
+private:
+    std::atomic<int>& m_count;
+};
+
+// Leaves the cancelable section on every path out of the entry.
+class CancelableScope
+{
+public:
+    explicit CancelableScope(std::function<void()> in_leave) : m_leave(std::move(in_leave)) {}
+    ~CancelableScope() { m_leave(); }
+
+    CancelableScope(const CancelableScope&) = delete;
+    CancelableScope& operator=(const CancelableScope&) = delete;
+
+private:
+    std::function<void()> m_leave;
+};
+
+// clang-format off
+const std::map<std::int32_t, const char*>& ColAttrStrings()
+{
+    static const std::map<std::int32_t, const char*> s_colAttrStrings = {
+        {SQL_DESC_CONCISE_TYPE, "SQL_DESC_CONCISE_TYPE"}, {SQL_COLUMN_LENGTH, "SQL_COLUMN_LENGTH"},
+        {SQL_COLUMN_PRECISION, "SQL_COLUMN_PRECISION"}, {SQL_COLUMN_SCALE, "SQL_COLUMN_SCALE"},
+        {SQL_DESC_DISPLAY_SIZE, "SQL_DESC_DISPLAY_SIZE"}, {SQL_DESC_UNSIGNED, "SQL_DESC_UNSIGNED"},
+        {SQL_DESC_FIXED_PREC_SCALE, "SQL_DESC_FIXED_PREC_SCALE"}, {SQL_DESC_UPDATABLE, "SQL_DESC_UPDATABLE"},
+        {SQL_DESC_AUTO_UNIQUE_VALUE, "SQL_DESC_AUTO_UNIQUE_VALUE"}, {SQL_DESC_CASE_SENSITIVE, "SQL_DESC_CASE_SENSITIVE"},
+        {SQL_DESC_SEARCHABLE, "SQL_DESC_SEARCHABLE"}, {SQL_DESC_TYPE_NAME, "SQL_DESC_TYPE_NAME"},
+        {SQL_DESC_TABLE_NAME, "SQL_DESC_TABLE_NAME"}, {SQL_DESC_SCHEMA_NAME, "SQL_DESC_SCHEMA_NAME"},
+        {SQL_DESC_CATALOG_NAME, "SQL_DESC_CATALOG_NAME"}, {SQL_DESC_LABEL, "SQL_DESC_LABEL"},
+        {SQL_DESC_ARRAY_SIZE, "SQL_DESC_ARRAY_SIZE"}, {SQL_DESC_ARRAY_STATUS_PTR, "SQL_DESC_ARRAY_STATUS_PTR"},
+        {SQL_DESC_BASE_COLUMN_NAME, "SQL_DESC_BASE_COLUMN_NAME"}, {SQL_DESC_BASE_TABLE_NAME, "SQL_DESC_BASE_TABLE_NAME"},
+        {SQL_DESC_BIND_OFFSET_PTR, "SQL_DESC_BIND_OFFSET_PTR"}, {SQL_DESC_BIND_TYPE, "SQL_DESC_BIND_TYPE"},
+        {SQL_DESC_DATETIME_INTERVAL_PRECISION, "SQL_DESC_DATETIME_INTERVAL_PRECISION"},
+        {SQL_DESC_LITERAL_PREFIX, "SQL_DESC_LITERAL_PREFIX"}, {SQL_DESC_LITERAL_SUFFIX, "SQL_DESC_LITERAL_SUFFIX"},
+        {SQL_DESC_LOCAL_TYPE_NAME, "SQL_DESC_LOCAL_TYPE_NAME"}, {SQL_DESC_NUM_PREC_RADIX, "SQL_DESC_NUM_PREC_RADIX"},
+        {SQL_DESC_PARAMETER_TYPE, "SQL_DESC_PARAMETER_TYPE"}, {SQL_DESC_ROWS_PROCESSED_PTR, "SQL_DESC_ROWS_PROCESSED_PTR"},
+        {SQL_DESC_ROWVER, "SQL_DESC_ROWVER"}, {SQL_DESC_COUNT, "SQL_DESC_COUNT"}, {SQL_DESC_TYPE, "SQL_DESC_TYPE"},
+        {SQL_DESC_LENGTH, "SQL_DESC_LENGTH"}, {SQL_DESC_OCTET_LENGTH_PTR, "SQL_DESC_OCTET_LENGTH_PTR"},
+        {SQL_DESC_PRECISION, "SQL_DESC_PRECISION"}, {SQL_DESC_SCALE, "SQL_DESC_SCALE"},
+        {SQL_DESC_DATETIME_INTERVAL_CODE, "SQL_DESC_DATETIME_INTERVAL_CODE"}, {SQL_DESC_NULLABLE, "SQL_DESC_NULLABLE"},
+        {SQL_DESC_INDICATOR_PTR, "SQL_DESC_INDICATOR_PTR"}, {SQL_DESC_DATA_PTR, "SQL_DESC_DATA_PTR"},
+        {SQL_DESC_NAME, "SQL_DESC_NAME"}, {SQL_DESC_UNNAMED, "SQL_DESC_UNNAMED"},
+        {SQL_DESC_OCTET_LENGTH, "SQL_DESC_OCTET_LENGTH"}, {SQL_DESC_ALLOC_TYPE, "SQL_DESC_ALLOC_TYPE"},
+        {SQL_DESC_DATA_SOURCE_TYPE, "SQL_DESC_DATA_SOURCE_TYPE"},
+    };
+    return s_colAttrStrings;
+}
+// clang-format on
+
+void LogFieldIdentifier(Support::ILogger* in_log, SQLUSMALLINT in_field)
+{
+    const std::map<std::int32_t, const char*>& names = ColAttrStrings();
+    const std::map<std::int32_t, const char*>::const_iterator found =
+        names.find(static_cast<std::int32_t>(in_field));
+    const char* name = (names.end() == found) ? "Unknown FieldIdentifier" : found->second;
+    ORLEK_TRACE(3, "FieldIdentifier: %s (%u)", name, static_cast<unsigned>(in_field));
+    if ((nullptr != in_log) && (Support::LOG_INFO <= in_log->GetLogLevel()))
+    {
+        in_log->LogInfo(ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLColAttributeW", "FieldIdentifier: %s (%u)", name,
+                        static_cast<unsigned>(in_field));
+    }
+}
+
+}  // namespace
+
+std::size_t Statement::GetColAttrNameCount()
+{
+    return ColAttrStrings().size();
+}
+
+SQLRETURN Statement::WarningFlag()
+{
+    return m_diagMgr.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
+SQLRETURN Statement::ApplyResult(StateResult in_result)
+{
+    TransitionState(std::move(in_result.m_next));
+    if ((SQL_SUCCESS == in_result.m_result) && m_diagMgr.HasWarning())
+    {
+        return SQL_SUCCESS_WITH_INFO;
+    }
+    return in_result.m_result;
+}
+
+SQLRETURN Statement::ApplyNext(NextState in_next)
+{
+    TransitionState(std::move(in_next));
+    return WarningFlag();
+}
+
+template <typename Body>
+SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_section, bool in_clearsDiagnostics,
+                                  Body in_body)
+{
+    std::unique_ptr<NonCancelableStatementSection> nonCancelable;
+    std::unique_ptr<CancelableScope> cancelable;
+    if (Section::CANCELABLE == in_section)
+    {
+        EnterCancelableSection();
+        cancelable.reset(new CancelableScope([this]() { LeaveCancelableSection(); }));
+    }
+    else
+    {
+        nonCancelable.reset(new NonCancelableStatementSection(*this));
+    }
+    try
+    {
+        ORLEK_TRACE(4, "%s: %s", in_functionName, "Entering function");
+        LogEntrance(m_log, CLASS_NAME, in_functionName);
+        if (in_clearsDiagnostics)
+        {
+            m_diagMgr.Clear();
+        }
+        return in_body();
+    }
+    catch (...)
+    {
+        return PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+    }
+}
+
+template <typename Body>
+SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, bool in_takesConnectionLock,
+                              Body in_body)
+{
+    std::unique_ptr<Support::CriticalSectionLock> connectionLock;
+    if (in_takesConnectionLock && !Driver::s_allowIncreasedStmtConc)
+    {
+        connectionLock.reset(new Support::CriticalSectionLock(m_parentConnection->GetCriticalSection()));
+    }
+    Support::CriticalSectionLock statementLock(m_statementLock);
+    RunningEntry running(m_runningEntries);
+    return RunInSection(in_functionName, in_section, true, in_body);
+}
+
+SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_target,
+                                SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    return RunEntry("SQLBindCol", Section::NON_CANCELABLE, false,
+                    [&]()
+                    {
+                        try
+                        {
+                            m_state->SQLBindCol(in_column, in_cType, in_target, in_bufferLength,
+                                                reinterpret_cast<std::int64_t*>(in_lengthOrIndicator));
+                        }
+                        catch (const InvalidCTypeException& e)
+                        {
+                            // An illegal C type is the application's buffer type: HY003, not the general
+                            // error.
+                            ORLEK_ASSERT(!e.HasPreformattedMessage());
+                            ORLEK_ASSERT(!e.HasMessageParams());
+                            ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_APP_BUFFER_TYPE,
+                                                                e.GetComponentId(), e.GetMessageKeyOrText()));
+                        }
+                        return WarningFlag();
+                    });
+}
+
+SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_inputOutputType,
+                                      SQLSMALLINT in_cType, SQLSMALLINT in_sqlType, SQLULEN in_columnSize,
+                                      SQLSMALLINT in_decimalDigits, SQLPOINTER in_value,
+                                      SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
+{
+    return RunEntry("SQLBindParameter", Section::NON_CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLBindParameter(in_parameter, in_inputOutputType, in_cType, in_sqlType,
+                                                  in_columnSize, in_decimalDigits, in_value, in_bufferLength,
+                                                  reinterpret_cast<std::int64_t*>(in_lengthOrIndicator));
+                        return WarningFlag();
+                    });
+}
+
+SQLRETURN Statement::SQLCloseCursor()
+{
+    return RunEntry("SQLCloseCursor", Section::NON_CANCELABLE, true,
+                    [&]() { return ApplyNext(m_state->SQLCloseCursor()); });
+}
+
+SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_field, SQLPOINTER out_text,
+                                      SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length,
+                                      SQLLEN* out_number)
+{
+    return RunEntry("SQLColAttributeW", Section::CANCELABLE, false,
+                    [&]()
+                    {
+                        LogFieldIdentifier(m_log, in_field);
+                        return ApplyResult(m_state->SQLColAttributeW(
+                            in_column, in_field, out_text, in_bufferLength, out_length,
+                            reinterpret_cast<std::int64_t*>(out_number)));
+                    });
+}
+
+SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT in_column, SQLWCHAR* out_name, SQLSMALLINT in_bufferLength,
+                                     SQLSMALLINT* out_nameLength, SQLSMALLINT* out_dataType,
+                                     SQLULEN* out_columnSize, SQLSMALLINT* out_decimalDigits,
+                                     SQLSMALLINT* out_nullable)
+{
+    return RunEntry("SQLDescribeColW", Section::CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLDescribeColW(in_column, out_name, in_bufferLength, out_nameLength,
+                                                 out_dataType,
+                                                 reinterpret_cast<std::uint64_t*>(out_columnSize),
+                                                 out_decimalDigits, out_nullable);
+                        return WarningFlag();
+                    });
+}
+
+SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType, SQLULEN* out_size,
+                                      SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable)
+{
+    return RunEntry("SQLDescribeParam", Section::CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLDescribeParam(in_parameter, out_dataType,
+                                                  reinterpret_cast<std::uint64_t*>(out_size),
+                                                  out_decimalDigits, out_nullable);
+                        return WarningFlag();
+                    });
+}
+
+SQLRETURN Statement::EndTransaction(SQLSMALLINT in_completionType, bool in_isCursorClosing)
+{
+    // A commit or rollback keeps the records the statement already holds.
+    Support::CriticalSectionLock statementLock(m_statementLock);
+    RunningEntry running(m_runningEntries);
+    return RunInSection(
+        "EndTransaction", Section::NON_CANCELABLE, false,
+        [&]() { return ApplyResult(m_state->EndTransaction(in_completionType, in_isCursorClosing)); });
+}
+
+SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
+                                      SQLUSMALLINT* out_rowStatus)
+{
+    return RunEntry(
+        "SQLExtendedFetch", Section::CANCELABLE, false,
+        [&]()
+        {
+            return ApplyResult(m_state->SQLExtendedFetch(
+                in_orientation, in_offset, reinterpret_cast<std::uint64_t*>(out_rowCount), out_rowStatus));
+        });
+}
+
+SQLRETURN Statement::SQLFetch()
+{
+    return RunEntry("SQLFetch", Section::CANCELABLE, false,
+                    [&]() { return ApplyResult(m_state->SQLFetch()); });
+}
+
+SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset)
+{
+    return RunEntry("SQLFetchScroll", Section::CANCELABLE, false,
+                    [&]() { return ApplyResult(m_state->SQLFetchScroll(in_orientation, in_offset)); });
+}
+
+SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT in_option)
+{
+    return RunEntry("SQLFreeStmt", Section::NON_CANCELABLE, true,
+                    [&]() { return ApplyNext(m_state->SQLFreeStmt(in_option)); });
+}
+
+SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_bufferLength,
+                                       SQLSMALLINT* out_length)
+{
+    return RunEntry("SQLGetCursorNameW", Section::NON_CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLGetCursorNameW(out_name, in_bufferLength, out_length);
+                        return WarningFlag();
+                    });
+}
+
+SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER out_value,
+                                SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator)
+{
+    return RunEntry("SQLGetData", Section::CANCELABLE, false,
+                    [&]()
+                    {
+                        try
+                        {
+                            return ApplyResult(
+                                m_state->SQLGetData(in_column, in_cType, out_value, in_bufferLength,
+                                                    reinterpret_cast<std::int64_t*>(out_lengthOrIndicator)));
+                        }
+                        catch (const NoDataException&)
+                        {
+                            // The column's value was already returned whole: no record, no change of state.
+                            return static_cast<SQLRETURN>(SQL_NO_DATA);
+                        }
+                    });
+}
+
+SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value,
+                                     SQLINTEGER in_bufferLength, SQLINTEGER* out_length)
+{
+    return RunEntry("SQLGetStmtAttrW", Section::NON_CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_length);
+                        return WarningFlag();
+                    });
+}
+
+SQLRETURN Statement::SQLMoreResults()
+{
+    return RunEntry("SQLMoreResults", Section::CANCELABLE, true,
+                    [&]() { return ApplyResult(m_state->SQLMoreResults()); });
+}
+
+SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* out_count)
+{
+    return RunEntry("SQLNumResultCols", Section::CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLNumResultCols(out_count);
+                        return WarningFlag();
+                    });
+}
+
+SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
+{
+    return RunEntry("SQLParamData", Section::CANCELABLE, true,
+                    [&]() { return ApplyResult(m_state->SQLParamData(out_value)); });
+}
+
+SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_lengthOrIndicator)
+{
+    return RunEntry("SQLPutData", Section::CANCELABLE, true,
+                    [&]() { return ApplyResult(m_state->SQLPutData(in_data, in_lengthOrIndicator)); });
+}
+
+SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_length)
+{
+    return RunEntry("SQLSetCursorNameW", Section::NON_CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLSetCursorNameW(in_name, in_length);
+                        return WarningFlag();
+                    });
+}
+
+SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType)
+{
+    return RunEntry("SQLSetPos", Section::CANCELABLE, false,
+                    [&]() { return ApplyResult(m_state->SQLSetPos(in_row, in_operation, in_lockType)); });
+}
+
+SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length)
+{
+    return RunEntry("SQLSetStmtAttrW", Section::NON_CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLSetStmtAttrW(in_attribute, in_value, in_length);
+                        return WarningFlag();
+                    });
+}
+
+}  // namespace ODBC
+}  // namespace Orlek

@@ -1,0 +1,95 @@
+// The root of the statement state machine: one operation per statement function and the shared algorithms.
+#pragma once
+
+#include <sql.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+namespace Orlek
+{
+namespace ODBC
+{
+
+class Statement;
+class StatementState;
+
+// None means the statement stays in its state; ownership passes to the caller.
+typedef std::unique_ptr<StatementState> NextState;
+
+struct StateResult
+{
+    NextState m_next;
+    SQLRETURN m_result;
+};
+
+// States refuse by throwing and report warnings on the statement's
+// diagnostics; an operation creates its next state after its own work.
+class StatementState
+{
+public:
+    explicit StatementState(Statement& io_statement) : m_statement(io_statement) {}
+    virtual ~StatementState() {}
+
+    StatementState(const StatementState&) = delete;
+    StatementState& operator=(const StatementState&) = delete;
+
+    virtual bool IsNeedDataState() const { return false; }
+    virtual bool HasCursor() const { return false; }
+
+    virtual void SQLBindCol(std::uint16_t in_column, std::int16_t in_cType, void* in_target,
+                            std::int64_t in_bufferLength, std::int64_t* in_lengthOrIndicator);
+    virtual void SQLBindParameter(std::uint16_t in_parameter, std::int16_t in_inputOutputType,
+                                  std::int16_t in_cType, std::int16_t in_sqlType, std::uint64_t in_columnSize,
+                                  std::int16_t in_decimalDigits, void* in_value, std::int64_t in_bufferLength,
+                                  std::int64_t* in_lengthOrIndicator);
+    virtual NextState SQLCancel();
+    virtual NextState SQLCloseCursor();
+    virtual StateResult SQLColAttributeW(std::uint16_t in_column, std::uint16_t in_field, void* out_text,
+                                         std::int16_t in_bufferLength, std::int16_t* out_length,
+                                         std::int64_t* out_number) = 0;
+    virtual void SQLDescribeColW(std::uint16_t in_column, SQLWCHAR* out_name, std::int16_t in_bufferLength,
+                                 std::int16_t* out_nameLength, std::int16_t* out_dataType,
+                                 std::uint64_t* out_columnSize, std::int16_t* out_decimalDigits,
+                                 std::int16_t* out_nullable);
+    virtual void SQLDescribeParam(std::uint16_t in_parameter, std::int16_t* out_dataType,
+                                  std::uint64_t* out_size, std::int16_t* out_decimalDigits,
+                                  std::int16_t* out_nullable);
+    virtual StateResult EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing) = 0;
+    virtual StateResult SQLExtendedFetch(std::uint16_t in_orientation, std::int64_t in_offset,
+                                         std::uint64_t* out_rowCount, std::uint16_t* out_rowStatus);
+    virtual StateResult SQLFetch() = 0;
+    virtual StateResult SQLFetchScroll(std::int16_t in_orientation, std::int64_t in_offset) = 0;
+    virtual NextState SQLFreeStmt(std::uint16_t in_option);
+    virtual void SQLGetCursorNameW(SQLWCHAR* out_name, std::int16_t in_bufferLength,
+                                   std::int16_t* out_length);
+    virtual StateResult SQLGetData(std::uint16_t in_column, std::int16_t in_cType, void* out_value,
+                                   std::int64_t in_bufferLength, std::int64_t* out_lengthOrIndicator) = 0;
+    virtual void SQLGetStmtAttrW(std::int32_t in_attribute, void* out_value, std::int32_t in_bufferLength,
+                                 std::int32_t* out_length);
+    virtual StateResult SQLMoreResults() = 0;
+    virtual void SQLNumResultCols(std::int16_t* out_count);
+    virtual StateResult SQLParamData(void** out_value);
+    virtual StateResult SQLPutData(void* in_data, std::int64_t in_lengthOrIndicator);
+    virtual void SQLSetCursorNameW(SQLWCHAR* in_name, std::int16_t in_length);
+    virtual StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation,
+                                  std::uint16_t in_lockType) = 0;
+    virtual void SQLSetStmtAttrW(std::int32_t in_attribute, void* in_value, std::int32_t in_length);
+
+protected:
+    StateResult DoColAttributeAllFields(std::uint16_t in_column, std::uint16_t in_field, void* out_text,
+                                        std::int16_t in_bufferLength, std::int16_t* out_length,
+                                        std::int64_t* out_number);
+    StateResult DoColAttributeOnlyCount(std::uint16_t in_field, std::int16_t* out_length,
+                                        std::int64_t* out_number);
+    void Enter(const char* in_className, const char* in_functionName) const;
+
+    [[noreturn]] static void ThrowSequenceError();
+    [[noreturn]] static void ThrowInvalidCursorState();
+
+    Statement& m_statement;
+};
+
+}  // namespace ODBC
+}  // namespace Orlek

@@ -1,0 +1,141 @@
+// Cancel against calls running on another thread: a cancelable call is reached at once, a non-cancelable one
+// is waited for.
+#include "StatementTestSupport.h"
+
+#include "ODBC/Statement/StatementStateAllocated.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace
+{
+
+using OdbcTest::StatementTest;
+using Orlek::ODBC::NextState;
+using Orlek::ODBC::Statement;
+using Orlek::ODBC::StateResult;
+
+const std::chrono::seconds WAIT_LIMIT(10);
+
+// Blocks its SQLFetch until the data source was told to cancel, and its
+// SQLSetStmtAttrW until the test releases it; its SQLCancel offers a next state.
+class BlockingState : public Orlek::ODBC::StatementStateAllocated
+{
+public:
+    BlockingState(Statement& io_statement, Orlek::DSI::Fake::FakeOdbcStatement& io_fake)
+        : StatementStateAllocated(io_statement), m_fake(io_fake)
+    {
+    }
+
+    StateResult SQLFetch() override
+    {
+        m_isRunning = true;
+        const std::chrono::steady_clock::time_point limit = std::chrono::steady_clock::now() + WAIT_LIMIT;
+        while ((0 == m_fake.GetCancelCalls()) && (std::chrono::steady_clock::now() < limit))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        m_statement.CheckAndThrowCanceledOperation();
+        return StateResult{NextState(), SQL_SUCCESS};
+    }
+
+    void SQLSetStmtAttrW(std::int32_t, void*, std::int32_t) override
+    {
+        m_isRunning = true;
+        const std::chrono::steady_clock::time_point limit = std::chrono::steady_clock::now() + WAIT_LIMIT;
+        while (!m_release && (std::chrono::steady_clock::now() < limit))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    NextState SQLCancel() override
+    {
+        StatementStateAllocated::SQLCancel();
+        return NextState(new StatementStateAllocated(m_statement));
+    }
+
+    std::atomic<bool> m_isRunning{false};
+    std::atomic<bool> m_release{false};
+
+private:
+    Orlek::DSI::Fake::FakeOdbcStatement& m_fake;
+};
+
+class StatementConcurrencyTest : public StatementTest
+{
+protected:
+    BlockingState& Install()
+    {
+        BlockingState* state = new BlockingState(Stmt(), FakeStmt());
+        Stmt().TransitionState(NextState(state));
+        return *state;
+    }
+
+    static void WaitUntil(const std::atomic<bool>& in_flag)
+    {
+        const std::chrono::steady_clock::time_point limit = std::chrono::steady_clock::now() + WAIT_LIMIT;
+        while (!in_flag && (std::chrono::steady_clock::now() < limit))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(in_flag.load());
+    }
+};
+
+TEST_F(StatementConcurrencyTest, CancelReachesARunningCallWhichFailsWithHY008)
+{
+    BlockingState& state = Install();
+    std::future<SQLRETURN> fetch = std::async(std::launch::async, [this]() { return Stmt().SQLFetch(); });
+    WaitUntil(state.m_isRunning);
+
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLCancel());
+    ASSERT_EQ(std::future_status::ready, fetch.wait_for(WAIT_LIMIT));
+    EXPECT_EQ(SQL_ERROR, fetch.get());
+    EXPECT_EQ(1, Stmt().GetDiagManager().GetRecordCount()) << "the cancel posted nothing of its own";
+    ExpectStmtRecord(1, "HY008", "OperationCanceled");
+    EXPECT_EQ(&state, &Stmt().GetState()) << "the state offered by the cancel is dropped";
+
+    EXPECT_EQ(SQL_NO_DATA, Stmt().SQLMoreResults());
+    EXPECT_EQ(1, FakeStmt().GetClearCancelCalls());
+    EXPECT_EQ(0, Stmt().GetDiagManager().GetRecordCount());
+}
+
+TEST_F(StatementConcurrencyTest, CancelWaitsForANonCancelableCall)
+{
+    BlockingState& state = Install();
+    std::future<SQLRETURN> setAttr = std::async(
+        std::launch::async, [this]()
+        { return Stmt().SQLSetStmtAttrW(SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(3), 0); });
+    WaitUntil(state.m_isRunning);
+    std::future<SQLRETURN> cancel = std::async(std::launch::async, [this]() { return Stmt().SQLCancel(); });
+    EXPECT_EQ(std::future_status::timeout, cancel.wait_for(std::chrono::milliseconds(100)));
+    state.m_release = true;
+    ASSERT_EQ(std::future_status::ready, setAttr.wait_for(WAIT_LIMIT));
+    EXPECT_EQ(SQL_SUCCESS, setAttr.get());
+    ASSERT_EQ(std::future_status::ready, cancel.wait_for(WAIT_LIMIT));
+    EXPECT_EQ(SQL_SUCCESS, cancel.get());
+    EXPECT_NE(&state, &Stmt().GetState()) << "with no call running, the cancel's next state is taken";
+}
+
+TEST_F(StatementConcurrencyTest, AStatementRunningACallIsNotFreed)
+{
+    BlockingState& state = Install();
+    std::future<SQLRETURN> setAttr = std::async(
+        std::launch::async, [this]()
+        { return Stmt().SQLSetStmtAttrW(SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(3), 0); });
+    WaitUntil(state.m_isRunning);
+    EXPECT_EQ(SQL_ERROR, Conn().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
+    ExpectRecord(1, "HY010", "FuncSeqErr");
+    state.m_release = true;
+    ASSERT_EQ(std::future_status::ready, setAttr.wait_for(WAIT_LIMIT));
+    EXPECT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Connecting, connection attributes, information and browsing through the exported interface.
+#include "integration/Support/OdbcApi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace InterfaceTest;
+
+namespace
+{
+
+SQLCHAR* Narrow(const std::string& in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
+}
+
+class ConnectionInterfaceTest : public ::testing::Test
+{
+protected:
+    Handles m_handles;
+};
+
+}  // namespace
+
+TEST_F(ConnectionInterfaceTest, ConnectsThroughTheDsnAndDisconnects)
+{
+    const std::string text = "DSN=" + DataSourceName() + ";";
+    SQLCHAR out[512] = {0};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLDriverConnect(m_handles.m_dbc, nullptr, Narrow(text), SQL_NTS, out, sizeof(out),
+                                                  &length, SQL_DRIVER_NOPROMPT))
+        << ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc).m_message;
+    const std::string completed = reinterpret_cast<char*>(out);
+    EXPECT_NE(std::string::npos, completed.find("DSN=" + DataSourceName())) << completed;
+    EXPECT_EQ(static_cast<SQLSMALLINT>(completed.size()), length);
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLDisconnect(m_handles.m_dbc));
+}
+
+TEST_F(ConnectionInterfaceTest, AnsiAndWideDriverConnectGiveTheSameNonAsciiText)
+{
+    const std::string text = "DSN=" + DataSourceName() + ";Greeting=Grüße Ωmega";
+    SQLCHAR narrow[512] = {0};
+    SQLSMALLINT narrowLength = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(Api().SQLDriverConnect(m_handles.m_dbc, nullptr, Narrow(text), SQL_NTS, narrow,
+                                                     sizeof(narrow), &narrowLength, SQL_DRIVER_NOPROMPT)));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLDisconnect(m_handles.m_dbc));
+
+    WideText input(text);
+    WideText output(511);
+    SQLSMALLINT wideLength = 0;
+    ASSERT_TRUE(SQL_SUCCEEDED(Api().SQLDriverConnectW(m_handles.m_dbc, nullptr, input.Data(), SQL_NTS,
+                                                      output.Data(), 511, &wideLength, SQL_DRIVER_NOPROMPT)));
+    m_handles.m_isConnected = true;
+    const std::string narrowText = reinterpret_cast<char*>(narrow);
+    EXPECT_NE(std::string::npos, output.Utf8().find("Grüße Ωmega")) << output.Utf8();
+    if (!IsAnsiReachingTheDriver())
+    {
+        // iODBC narrows the driver's wide text itself, one byte per character counted.
+        EXPECT_EQ(0u, output.Utf8().find(narrowText)) << narrowText;
+        return;
+    }
+    EXPECT_EQ(narrowText, output.Utf8());
+    // Bytes on the narrow side, characters on the wide one: ü, ß and Ω take two bytes each.
+    EXPECT_EQ(static_cast<SQLSMALLINT>(narrowText.size()), narrowLength);
+    EXPECT_EQ(narrowLength - 3, wideLength);
+}
+
+TEST_F(ConnectionInterfaceTest, AnsiDriverConnectIntoAShortBufferCutsAndReportsTheFullLength)
+{
+    const std::string text = "DSN=" + DataSourceName() + ";";
+    SQLCHAR out[16];
+    std::fill(out, out + sizeof(out), 'x');
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Api().SQLDriverConnect(m_handles.m_dbc, nullptr, Narrow(text), SQL_NTS, out, 8,
+                                                            &length, SQL_DRIVER_NOPROMPT));
+    m_handles.m_isConnected = true;
+    EXPECT_EQ(std::string("DSN=Fak"), reinterpret_cast<char*>(out));
+    EXPECT_EQ('x', out[8]);
+    if (IsAnsiReachingTheDriver())
+    {
+        EXPECT_LE(static_cast<SQLSMALLINT>(text.size()), length);
+        EXPECT_EQ("01004", ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc).m_state);
+    }
+}
+
+TEST_F(ConnectionInterfaceTest, AnsiDriverODBCVersionIntoThreeBytesIsCutWithItsFullLength)
+{
+    m_handles.Connect();
+    SQLCHAR value[8] = {0};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO,
+              Api().SQLGetInfo(m_handles.m_dbc, SQL_DRIVER_ODBC_VER, value, 3, &length));
+    EXPECT_EQ(std::string("03"), reinterpret_cast<char*>(value));
+    if (!IsAnsiReachingTheDriver())
+    {
+        return;
+    }
+    EXPECT_EQ(5, length);
+    const DiagRecord record = ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc);
+    EXPECT_EQ("01004", record.m_state);
+    EXPECT_NE(std::string::npos, record.m_message.find("String data, right truncated.")) << record.m_message;
+}
+
+TEST_F(ConnectionInterfaceTest, WideAndAnsiInformationAgree)
+{
+    m_handles.Connect();
+    SQLCHAR narrow[64] = {0};
+    SQLSMALLINT narrowLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetInfo(m_handles.m_dbc, SQL_DRIVER_ODBC_VER, narrow, sizeof(narrow),
+                                            &narrowLength));
+    WideText wide(63);
+    SQLSMALLINT wideLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetInfoW(m_handles.m_dbc, SQL_DRIVER_ODBC_VER, wide.Data(),
+                                             static_cast<SQLSMALLINT>(63 * WideWidth()), &wideLength));
+    EXPECT_EQ(std::string("03.80"), reinterpret_cast<char*>(narrow));
+    EXPECT_EQ("03.80", wide.Utf8());
+    EXPECT_EQ(5, narrowLength);
+    EXPECT_EQ(static_cast<SQLSMALLINT>(5 * WideWidth()), wideLength);
+}
+
+TEST_F(ConnectionInterfaceTest, AnUnknownConnectionAttributeIsRefusedWithItsNumber)
+{
+    m_handles.Connect();
+    SQLUINTEGER value = 1;
+    EXPECT_EQ(SQL_ERROR, Api().SQLSetConnectAttr(m_handles.m_dbc, 99999, &value, SQL_IS_UINTEGER));
+    const DiagRecord record = ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc);
+    EXPECT_EQ("HY092", record.m_state);
+    EXPECT_NE(std::string::npos, record.m_message.find("99999")) << record.m_message;
+    EXPECT_EQ(1, DiagRecordCount(SQL_HANDLE_DBC, m_handles.m_dbc));
+}
+
+TEST_F(ConnectionInterfaceTest, StringAttributesReadTheSameInBothForms)
+{
+    m_handles.Connect();
+    const std::string catalog = "Ümlaut";
+    ASSERT_TRUE(SQL_SUCCEEDED(Api().SQLSetConnectAttr(m_handles.m_dbc, SQL_ATTR_CURRENT_CATALOG, Narrow(catalog),
+                                                      SQL_NTS)))
+        << ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc).m_message;
+    SQLCHAR narrow[64] = {0};
+    SQLINTEGER narrowLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetConnectAttr(m_handles.m_dbc, SQL_ATTR_CURRENT_CATALOG, narrow,
+                                                   sizeof(narrow), &narrowLength));
+    WideText wide(63);
+    SQLINTEGER wideLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetConnectAttrW(m_handles.m_dbc, SQL_ATTR_CURRENT_CATALOG, wide.Data(),
+                                                    static_cast<SQLINTEGER>(63 * WideWidth()), &wideLength));
+    EXPECT_EQ(catalog, wide.Utf8());
+    EXPECT_EQ(static_cast<SQLINTEGER>(6 * WideWidth()), wideLength);
+    if (!IsAnsiReachingTheDriver())
+    {
+        EXPECT_EQ(0u, catalog.find(reinterpret_cast<char*>(narrow)));
+        return;
+    }
+    EXPECT_EQ(catalog, reinterpret_cast<char*>(narrow));
+    EXPECT_EQ(static_cast<SQLINTEGER>(catalog.size()), narrowLength);
+}
+
+TEST_F(ConnectionInterfaceTest, BrowseConnectCompletesWithTheDsn)
+{
+    const std::string text = "DSN=" + DataSourceName();
+    SQLCHAR out[512] = {0};
+    SQLSMALLINT length = 0;
+    const SQLRETURN result =
+        Api().SQLBrowseConnect(m_handles.m_dbc, Narrow(text), SQL_NTS, out, sizeof(out), &length);
+    ASSERT_TRUE(SQL_SUCCEEDED(result)) << ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc).m_message;
+    m_handles.m_isConnected = true;
+    EXPECT_EQ(static_cast<SQLSMALLINT>(std::string(reinterpret_cast<char*>(out)).size()), length);
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLDisconnect(m_handles.m_dbc));
+    m_handles.m_isConnected = false;
+}
+
+TEST_F(ConnectionInterfaceTest, FunctionsAreAnsweredOnceConnected)
+{
+    m_handles.Connect();
+    SQLUSMALLINT supported = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetFunctions(m_handles.m_dbc, SQL_API_SQLGETINFO, &supported));
+    EXPECT_EQ(SQL_TRUE, supported);
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLEndTran(SQL_HANDLE_DBC, m_handles.m_dbc, SQL_COMMIT));
+}
