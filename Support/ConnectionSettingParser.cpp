@@ -242,7 +242,8 @@ orlek_wstring ConnectionSettingParser::BuildConnectionString(const ConnSettingRe
 orlek_wstring ConnectionSettingParser::FormatAttrValue(const orlek_wstring& in_value)
 {
     const std::string text = ToUtf8(in_value);
-    bool needsQuoting = false;
+    // The parser skips blanks before a value, so a value that starts with one keeps it only in braces.
+    bool needsQuoting = !text.empty() && IsBlank(text[0]);
     for (char c : text)
     {
         if (IsSpecialCharacter(c))
