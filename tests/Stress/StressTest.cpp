@@ -80,12 +80,13 @@ TEST(Stress, PoolRunsTasksPostedFromManyThreadsWhileItIsWatched)
     pool->Start();
 
     std::atomic<int> ran(0);
-    std::atomic<bool> posting(true);
+    std::atomic<int> looks(0);
     std::vector<CountingTask> tasks(THREADS * TASKS_PER_THREAD, CountingTask(ran));
+    // Watches the pool until it sees it stopped, so that its reads meet Stop's writes.
     std::thread watcher([&] {
-        while (posting)
+        while (!pool->IsStopped())
         {
-            EXPECT_FALSE(pool->IsStopped());
+            ++looks;
         }
     });
     OnThreads([&](int in_thread) {
@@ -94,9 +95,9 @@ TEST(Stress, PoolRunsTasksPostedFromManyThreadsWhileItIsWatched)
             pool->PostTask(&tasks[in_thread * TASKS_PER_THREAD + i]);
         }
     });
-    posting = false;
-    watcher.join();
+    EXPECT_TRUE(WaitFor([&] { return looks.load() > 0; }));
     pool->Stop();
+    watcher.join();
 
     EXPECT_TRUE(pool->IsStopped());
     EXPECT_EQ(THREADS * TASKS_PER_THREAD, ran.load());
@@ -112,14 +113,18 @@ TEST(Stress, LoggerKeepsEveryLineWholeWhileItsLevelChanges)
     {
         Orlek::DSI::DSIFileLogger logger("stress.log");
         std::atomic<bool> logging(true);
+        std::atomic<int> changes(0);
         std::thread levels([&] {
             while (logging)
             {
                 logger.SetLogLevel(LOG_TRACE);
                 logger.SetLogLevel(LOG_INFO);
+                ++changes;
             }
         });
         OnThreads([&](int in_thread) {
+            // Every line is written while the level keeps changing.
+            EXPECT_TRUE(WaitFor([&] { return changes.load() > 0; }));
             for (int i = 0; i < LINES_PER_THREAD; ++i)
             {
                 logger.LogInfo("Stress", "Thread", "Log", "line %d of thread %d", i, in_thread);
