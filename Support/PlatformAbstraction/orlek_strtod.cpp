@@ -7,10 +7,10 @@
 
 namespace
 {
-// Written exponents beyond this count as this: the result has overflowed or
-// underflowed already, whatever the digits.
-const int MAX_EXPONENT = 19999;
-const int MAX_EXPONENT_DIGITS = 8;
+// A written exponent beyond this plus the count of mantissa digits counts as
+// that: the result has overflowed or underflowed already, whatever the digits
+// (a mantissa of n digits holds at most n powers of ten).
+const long long MAX_EXPONENT = 19999;
 
 bool IsBlank(char in_char)
 {
@@ -75,7 +75,7 @@ double orlek_strtod(const char* in_text, char** out_end)
     }
     const char* mantissaEnd = pos;
 
-    long exponent = 0;
+    long long exponent = 0;
     if (('e' == *pos) || ('E' == *pos))
     {
         const char* exponentPos = pos + 1;
@@ -87,23 +87,18 @@ double orlek_strtod(const char* in_text, char** out_end)
         }
         if (IsDigit(*exponentPos))
         {
-            while ('0' == *exponentPos)
-            {
-                ++exponentPos;
-            }
-            int significantDigits = 0;
+            const long long limit = MAX_EXPONENT + static_cast<long long>(mantissaEnd - mantissaStart);
             while (IsDigit(*exponentPos))
             {
-                if (significantDigits < MAX_EXPONENT_DIGITS)
+                if (exponent <= limit)
                 {
                     exponent = exponent * 10 + (*exponentPos - '0');
                 }
-                ++significantDigits;
                 ++exponentPos;
             }
-            if ((MAX_EXPONENT_DIGITS < significantDigits) || (MAX_EXPONENT < exponent))
+            if (limit < exponent)
             {
-                exponent = MAX_EXPONENT;
+                exponent = limit;
             }
             if (isNegativeExponent)
             {
