@@ -22,14 +22,41 @@ namespace
 // Case-insensitive, comments (blanks in the pattern are ignored) and multi-line.
 const uint32_t ESCAPER_REGEX_FLAGS = UREGEX_CASE_INSENSITIVE | UREGEX_COMMENTS | UREGEX_MULTILINE;
 
+// Every alternative below consumes a given text in one way only: loops are
+// possessive and their bodies disjoint, so a text that does not match fails
+// without backtracking. The plain runs (other characters first, words after
+// E-strings) only shorten the iteration count; the last alternative is the
+// one-character rule they stand for. An unclosed bracket or comment runs to
+// the end of the text, as a lexer reads it, instead of being searched for
+// again from every later opener.
 const char* const SCAN_PATTERN =
-    R"RE((?:           " [^"]* " |              ` [^`]*   ` |      \b E   ' (?: \\.  |  [^'] )* ' | (?<! \b E ) ' [^']*   ' |  \[ [^\]]* \] | -- [^\n]*   $| /[*]  (?: [^/] | (?<= [^*]) / )*  \*/| (?! \b ( CONVERT \( | LIKE \b) \s*  ) [^$,{?}()] )*)RE";
+    R"RE((?: [^$,{?}()"`'\[\-/\w]++
+           | " [^"]*+ "
+           | ` [^`]*+ `
+           | ' (?<! \b E ' ) [^']*+ '
+           | \[ [^\]]*+ (?: \] | \z )
+           | -- [^\n]*+ $
+           | / [*] [^*]*+ (?: [*]++ [^/*] [^*]*+ )*+ (?: [*]++ / | [*]*+ \z )
+           | \b E ' [^'\\]*+ (?: \\ [\s\S] [^'\\]*+ )*+ '
+           | (?! \b (?: CONVERT \( | LIKE \b ) ) [\w&&[^\p{M}]] \w*+
+           | (?! \b (?: CONVERT \( | LIKE \b ) ) [^$,{?}()] )*+)RE";
 
+// Tried only where a clause starts (LookingAt), never searched for.
 const char* const TYPE_PATTERN =
-    R"RE( \s* (  (?:    (?: d | escape | guid | interval | ts | t ) \s*     ( (?: - \s* )?      ' [^']* '      [-().,:/\s\w]*    )  ) \s* [}]| oj | (?: call | fn | [?] \s* = \s* call ) \s*   ( [\w.]+   | " [^"]* "    |  ` [^`]*   `    | \[ [^\]]* \]  (?:  \s* [.] \s* \[ [^\]]* \]  )*  ) \s*   ( [(] |[}] )) \s* )RE";
+    R"RE( \s*+ (  (?:    (?: d | escape | guid | interval | ts | t ) \s*+     ( (?: - \s*+ )?      ' [^']*+ '      [-().,:/\s\w]*+    )  ) \s* [}]| oj | (?: call | fn | [?] \s*+ = \s*+ call ) \s*+   ( [\w.]++   | " [^"]*+ "    |  ` [^`]*+   `    | \[ [^\]]*+ \]  (?:  \s*+ [.] \s*+ \[ [^\]]*+ \]  )*+  ) \s*+   ( [(] |[}] )) \s*+ )RE";
 
 const char* const LIKE_ESCAPE_PATTERN =
-    R"RE((LIKE \s* ( (?: ' [^']* ' )+ | \? | (?: " [^"]* " )+ ) \s* (?: ESCAPE \b \s* ( (?: ' [^']* ' )+ | \? | (?: " [^"]* " )+ )| \{ \s* ESCAPE \b \s* ( (?: ' [^']* ' )+ | \? | (?: " [^"]* " )+ ) \s* \} )))RE";
+    R"RE((LIKE \s*+ ( (?: ' [^']*+ ' )++ | \? | (?: " [^"]*+ " )++ ) \s*+ (?: ESCAPE \b \s*+ ( (?: ' [^']*+ ' )++ | \? | (?: " [^"]*+ " )++ )| \{ \s*+ ESCAPE \b \s*+ ( (?: ' [^']*+ ' )++ | \? | (?: " [^"]*+ " )++ ) \s*+ \} )))RE";
+
+// Backstop for a pattern that would still backtrack badly: a match may take
+// a fixed allowance plus a share proportional to the text (units of about a
+// tenth of a millisecond), ten times what a linear scan of the text needs.
+const std::int32_t TIME_LIMIT_BASE = 1000;
+const std::int32_t TIME_LIMIT_UNITS_PER_STEP = 64;
+
+// The matcher keeps a few words per loop iteration; texts dense in tokens
+// need more than ICU's default of 8 MB before they fail with a stack error.
+const std::int32_t STACK_LIMIT_BYTES = 64 * 1024 * 1024;
 
 enum WalkState
 {
@@ -54,6 +81,10 @@ void CheckICUStatus(const char* in_function, UErrorCode in_status)
     {
         throw std::bad_alloc();
     }
+    if (U_REGEX_TIME_OUT == in_status)
+    {
+        ORLEK_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, MSG_KEY("EscapeScanTimeLimit")));
+    }
     if (U_FAILURE(in_status))
     {
         std::vector<orlek_wstring> params;
@@ -62,6 +93,12 @@ void CheckICUStatus(const char* in_function, UErrorCode in_status)
         ORLEK_THROW(SupportException(SupportError(SI_ERR_ICU), params));
     }
     ORLEK_TRACE(3, "%s() => %s", in_function, u_errorName(in_status));
+}
+
+// The budget of one match on a text of in_length units.
+std::int32_t TimeLimitFor(std::int32_t in_length)
+{
+    return TIME_LIMIT_BASE + in_length / TIME_LIMIT_UNITS_PER_STEP;
 }
 
 // The three expressions are compiled once per process; escapers clone them.
@@ -172,6 +209,10 @@ void ODBCEscaper::RAIIRegularExpression::SetText(const orlek_wstring& in_text)
     const UChar* units = reinterpret_cast<const UChar*>(in_text.GetConstBuffer());
     uregex_setText(m_regex, (nullptr == units) ? EMPTY : units, in_text.GetLength(), &status);
     CheckICUStatus("uregex_setText", status);
+    uregex_setTimeLimit(m_regex, TimeLimitFor(in_text.GetLength()), &status);
+    CheckICUStatus("uregex_setTimeLimit", status);
+    uregex_setStackLimit(m_regex, STACK_LIMIT_BYTES, &status);
+    CheckICUStatus("uregex_setStackLimit", status);
 }
 
 bool ODBCEscaper::RAIIRegularExpression::Find(std::int32_t in_start)
@@ -179,6 +220,14 @@ bool ODBCEscaper::RAIIRegularExpression::Find(std::int32_t in_start)
     UErrorCode status = U_ZERO_ERROR;
     const UBool found = uregex_find(m_regex, in_start, &status);
     CheckICUStatus("uregex_find", status);
+    return found;
+}
+
+bool ODBCEscaper::RAIIRegularExpression::LookingAt(std::int32_t in_start)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UBool found = uregex_lookingAt(m_regex, in_start, &status);
+    CheckICUStatus("uregex_lookingAt", status);
     return found;
 }
 
@@ -346,8 +395,7 @@ std::int32_t ODBCEscaper::Apply(IReplacer& in_replacer, std::int32_t in_start, s
             escapeStart = stop;
             if (('L' == unit) || ('l' == unit))
             {
-                const bool found = m_reLikeEscape.Find(stop);
-                if (!found || (m_reLikeEscape.GetGroupStart(0) != stop))
+                if (!m_reLikeEscape.LookingAt(stop))
                 {
                     io_result += orlek_wstring("LIKE");
                     position = stop + 4;
@@ -426,7 +474,7 @@ std::int32_t ODBCEscaper::Apply(IReplacer& in_replacer, std::int32_t in_start, s
                     break;
                 }
                 escapeStart = stop;
-                if (!m_reType.Find(position) || (m_reType.GetGroupStart(0) != position))
+                if (!m_reType.LookingAt(position))
                 {
                     // An unknown clause: the rest goes out as written.
                     io_result += m_text->Substr(stop);

@@ -64,12 +64,18 @@ public:
 
         ~RAIIRegularExpression();
 
-        // The string's buffer must outlive the use of the expression.
+        // The string's buffer must outlive the use of the expression. Each
+        // match on it gets a time budget that grows with the text's length;
+        // a match that exceeds it fails with "EscapeScanTimeLimit".
         void SetText(const orlek_wstring& in_text);
 
         // Searches the whole input from in_start on (look-behind sees text
         // before in_start).
         bool Find(std::int32_t in_start);
+
+        // Matches only a match that starts at in_start (look-behind sees text
+        // before it).
+        bool LookingAt(std::int32_t in_start);
 
         // Bounds of a group of the last match; -1 when it did not take part.
         std::int32_t GetGroupStart(std::int32_t in_group);

@@ -39,6 +39,13 @@ bool IsNegativeValue(T in_value)
 }
 const int32_t MAX_FRACTION_DIGITS = 32767;
 
+// Whether the value's exponent has a scale (its negation) that GetScale()
+// returns as it is; the range is kept symmetric.
+bool IsScaleExponent(int32_t in_exponent)
+{
+    return (in_exponent >= -32767) && (in_exponent <= 32767);
+}
+
 void TraceCaught(const ErrorException& in_exception)
 {
     if (0 != orlek_trace_mode)
@@ -310,18 +317,20 @@ void TDWExactNumericType::FromString(const char* in_text, size_t in_length)
 
     if (digits.empty())
     {
+        int32_t zeroExponent = 0;
         if (seenPoint && !hasExponentPart)
         {
-            m_exponent = -static_cast<int32_t>(fractionDigits);
+            zeroExponent = -static_cast<int32_t>(fractionDigits);
         }
         else if (hasExponentPart && !seenPoint)
         {
-            m_exponent = exponentPart;
+            zeroExponent = exponentPart;
         }
-        else
+        if (!IsScaleExponent(zeroExponent))
         {
-            m_exponent = 0;
+            fail();
         }
+        m_exponent = zeroExponent;
         return;
     }
 
@@ -339,15 +348,10 @@ void TDWExactNumericType::FromString(const char* in_text, size_t in_length)
         m_isInvalid = true;
         TDWErrors::ThrowSupport(SI_ERR_TDW_NUMERIC_RANGE, {text, "ToString"});
     }
-    if (hasExponentPart && 0 != exponentPart)
+    exponent += exponentPart;
+    if (!IsScaleExponent(exponent))
     {
-        const bool fits =
-            (exponentPart < 0) ? (exponent <= exponentPart + 32767) : (exponent >= exponentPart - 32767);
-        if (!fits)
-        {
-            fail();
-        }
-        exponent += exponentPart;
+        fail();
     }
     m_magnitude.FromString(digits.data(), static_cast<int32_t>(digits.size()));
     m_exponent = exponent;

@@ -1,7 +1,8 @@
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 
+#include "AwsCore/Utils/Json/JsonDocumentReader.h"
+
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -171,13 +172,9 @@ JsonValue::JsonValue(const std::string& in_text) : m_impl(new Impl)
         return;
     }
     rapidjson::Document parsed;
-    parsed.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(in_text.data(),
-                                                                                      in_text.size());
-    if (parsed.HasParseError())
+    m_errorMessage = ReadDocument(in_text, parsed);
+    if (!m_errorMessage.empty())
     {
-        m_errorMessage = std::string("JSON parse error at offset ") +
-                         std::to_string(parsed.GetErrorOffset()) + ": " +
-                         rapidjson::GetParseError_En(parsed.GetParseError());
         return;
     }
     m_impl->document.Swap(parsed);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -117,4 +119,87 @@ TEST(Json, BuildsNestedDocuments)
     EXPECT_EQ("db", moved.View().GetObject("Context").GetString("Database"));
     EXPECT_EQ("{}", outer.View().WriteCompact());  // NOLINT: a moved-from value is an empty object
     EXPECT_EQ("db", view.GetObject("Context").Materialize().View().GetString("Database"));
+}
+
+namespace
+{
+uint64_t Bits(double in_value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &in_value, sizeof bits);
+    return bits;
+}
+
+// The C library's correctly rounded reading, in the "C" locale the tests run in.
+double ReferenceDouble(const std::string& in_text)
+{
+    return std::strtod(in_text.c_str(), nullptr);
+}
+}  // namespace
+
+TEST(Json, EveryNumberReadsAsTheCorrectlyRoundedDoubleOfItsText)
+{
+    const std::string zeros23 = "0." + std::string(23, '0');
+    const std::string longOne = "0." + std::string(400, '0') + "1e401";
+    const std::string longTiny = "0." + std::string(330, '0') + "24703282292062328";
+    for (const std::string& text : {std::string("0E-24"),
+                                    std::string("0.0e60"),
+                                    zeros23,
+                                    "-" + zeros23,
+                                    std::string("0e-32768"),
+                                    std::string("-0"),
+                                    std::string("-0.0"),
+                                    std::string("-0e-400"),
+                                    std::string("0.1"),
+                                    std::string("1e23"),
+                                    std::string("8.5e-5"),
+                                    std::string("9007199254740993.0"),
+                                    std::string("2.2250738585072011e-308"),
+                                    std::string("2.2250738585072012e-308"),
+                                    std::string("4.9406564584124654e-324"),
+                                    std::string("2.4703282292062327e-324"),
+                                    std::string("2.4703282292062328e-324"),
+                                    std::string("-1e-400"),
+                                    std::string("1.7976931348623157e308"),
+                                    std::string("1.7976931348623158e308"),
+                                    std::string("0.001e311"),
+                                    std::string("18446744073709551616"),
+                                    std::string("7.2057594037927933e16"),
+                                    std::string("1.00000000000000011102230246251565404236316680908203125"),
+                                    std::string("1.00000000000000011102230246251565404236316680908203124"),
+                                    longOne,
+                                    longTiny})
+    {
+        SCOPED_TRACE(text);
+        JsonValue value("{\"n\":" + text + ",\"a\":[" + text + "]}");
+        ASSERT_TRUE(value.WasParseSuccessful()) << value.GetErrorMessage();
+        EXPECT_EQ(Bits(ReferenceDouble(text)), Bits(value.View().GetDouble("n")));
+        EXPECT_EQ(Bits(ReferenceDouble(text)), Bits(value.View().GetArray("a")[0].AsDouble()));
+        EXPECT_TRUE(value.View().GetObject("n").IsFloatingPointType());
+    }
+}
+
+TEST(Json, IntegersStayExactAndNumbersBeyondADoubleAreErrors)
+{
+    JsonValue value(
+        "{\"max\":9223372036854775807,\"min\":-9223372036854775808,"
+        "\"u\":18446744073709551615,\"odd\":9007199254740993,\"zero\":0}");
+    ASSERT_TRUE(value.WasParseSuccessful());
+    EXPECT_EQ(std::numeric_limits<int64_t>::max(), value.View().GetInt64("max"));
+    EXPECT_EQ(std::numeric_limits<int64_t>::min(), value.View().GetInt64("min"));
+    EXPECT_EQ(9007199254740993LL, value.View().GetInt64("odd"));
+    EXPECT_TRUE(value.View().GetObject("u").IsIntegerType());
+    EXPECT_TRUE(value.View().GetObject("zero").IsIntegerType());
+    EXPECT_EQ(
+        "{\"max\":9223372036854775807,\"min\":-9223372036854775808,"
+        "\"u\":18446744073709551615,\"odd\":9007199254740993,\"zero\":0}",
+        value.View().WriteCompact());
+
+    for (const char* text : {"[1e309]", "[-1.8e308]", "[1e99999999999999999999]", "[0.001e312]"})
+    {
+        JsonValue tooBig(text);
+        EXPECT_FALSE(tooBig.WasParseSuccessful()) << text;
+        EXPECT_NE(std::string::npos, tooBig.GetErrorMessage().find("Number too big")) << text;
+    }
+    EXPECT_TRUE(JsonValue("[1e-99999999999999999999]").WasParseSuccessful());
 }

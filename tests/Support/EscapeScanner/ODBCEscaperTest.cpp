@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <string>
 #include <vector>
 
@@ -118,6 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"{oj a JOIN b ON CONVERT(a.k, SQL_CHAR) = b.k}",
                     "<OUTERJOIN:a JOIN b ON <FUNC:CONVERT|a.k|SQL_CHAR> = b.k>"},
         RewriteCase{"SELECT {fn f(a, b", "SELECT {fn f(a, b"},
+        RewriteCase{"E'a\\\\' ? 'b'", "E'a\\\\' @1 'b'"}, RewriteCase{"E'a\\' ? 'b'", "E'a\\' ? 'b'"},
+        RewriteCase{"E'a\\' ?", "E'a\\' @1"}, RewriteCase{"x [a] ? [b ? {fn f()}", "x [a] @1 [b ? {fn f()}"},
+        RewriteCase{"/**/ ? /*/ ? */ ? /* ? {fn f()}", "/**/ @1 /*/ ? */ @2 /* ? {fn f()}"},
+        RewriteCase{"/* a **/ ? /* b *", "/* a **/ @1 /* b *"},
         RewriteCase{"SELECT CONVERT(a, {fn g(b", "SELECT CONVERT(a, {fn g(b"}));
 
 TEST(ODBCEscaperTest, NestedFunctionsAreReplacedInnermostFirst)
@@ -228,14 +234,22 @@ TEST(ODBCEscaperTest, NestingBeyondTheLimitIsADiagnostic)
 TEST(ODBCEscaperTest, LongTextsAreRewrittenOrRejectedWithIcuError)
 {
     RecordingReplacer replacer;
-    const std::string moderate = "SELECT ? /*" + std::string(50000, 'x') + "* ?";
-    EXPECT_EQ(moderate.size() + 2, Rewrite(moderate, replacer).size());
+    const std::string closed = "SELECT ? /*" + std::string(4 * 1024 * 1024, 'x') + "*/ ?";
+    EXPECT_EQ(closed.size() + 2, Rewrite(closed, replacer).size());
 
-    // Beyond the backtracking limit of ICU's matcher the scan fails cleanly.
-    const std::string huge = "SELECT ? /*" + std::string(4 * 1024 * 1024, 'x') + "* ?";
+    // An unclosed comment holds the rest of the text, markers included.
+    const std::string unclosed = "SELECT ? /*" + std::string(4 * 1024 * 1024, 'x') + "* ?";
+    EXPECT_EQ(unclosed.size() + 1, Rewrite(unclosed, replacer).size());
+
+    // Tokens too dense for the matcher's backtracking stack fail cleanly.
+    std::string dense;
+    for (int i = 0; i < 4 * 1024 * 1024; ++i)
+    {
+        dense += "''";
+    }
     try
     {
-        Rewrite(huge, replacer);
+        Rewrite(dense, replacer);
         FAIL() << "no exception";
     }
     catch (const ErrorException& e)
@@ -244,5 +258,99 @@ TEST(ODBCEscaperTest, LongTextsAreRewrittenOrRejectedWithIcuError)
         ASSERT_EQ(2u, e.GetMessageParams().size());
         EXPECT_EQ("uregex_find", ToUtf8(e.GetMessageParams()[0]));
         EXPECT_EQ("U_REGEX_STACK_OVERFLOW", ToUtf8(e.GetMessageParams()[1]));
+    }
+}
+
+namespace
+{
+std::string Repeat(const std::string& in_unit, std::size_t in_count)
+{
+    std::string text;
+    text.reserve(in_unit.size() * in_count);
+    for (std::size_t i = 0; i < in_count; ++i)
+    {
+        text += in_unit;
+    }
+    return text;
+}
+
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Rewrites the text and returns the processor time that took in seconds:
+// the thread's own time, which other work on the machine does not inflate.
+double TimedRewrite(const std::string& in_text, std::string& out_result)
+{
+    RecordingReplacer replacer;
+    const double start = ThreadSeconds();
+    out_result = Rewrite(in_text, replacer);
+    return ThreadSeconds() - start;
+}
+
+const std::size_t MEGABYTE = 1024 * 1024;
+}  // namespace
+
+TEST(ODBCEscaperTest, UnclosedEStringOfBackslashPairsIsScannedWithoutBacktracking)
+{
+    const std::string text = "SELECT E'" + Repeat("\\a", 28);
+    std::string result;
+    EXPECT_GT(0.1, TimedRewrite(text, result));
+    EXPECT_EQ(text, result);
+}
+
+// Each text is a megabyte of one shape that once made a matcher backtrack or
+// search the rest of the text again from every repetition.
+TEST(ODBCEscaperTest, AMegabyteOfHostileTextIsRewrittenInUnderASecond)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::string eString = "SELECT E'" + Repeat("\\a", MEGABYTE / 2);
+    const std::string brackets = Repeat("[?", MEGABYTE / 2);
+    const std::string comments = Repeat("/*?", MEGABYTE / 3);
+    const std::string likes = Repeat("a LIKE b ", MEGABYTE / 9);
+    const std::string literal = "{d 'x'" + std::string(MEGABYTE, ' ');
+    const std::string quotes = Repeat("'' ", MEGABYTE / 3);
+    const std::string markers = Repeat("'?'", MEGABYTE / 6) + Repeat("?,", 4);
+    const Case cases[] = {
+        {"unclosed E-string of backslash pairs", eString, eString},
+        {"unclosed brackets", brackets, brackets},
+        {"unclosed comments", comments, comments},
+        {"LIKE without ESCAPE", likes, likes},
+        {"date literal left open by blanks", literal, literal},
+        {"dense empty strings", quotes, quotes},
+        {"markers after dense strings", markers, Repeat("'?'", MEGABYTE / 6) + "@1,@2,@3,@4,"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string result;
+        EXPECT_GT(1.0, TimedRewrite(c.text, result));
+        EXPECT_EQ(c.expected, result);
+    }
+}
+
+TEST(ODBCEscaperTest, AMatchBeyondItsTimeBudgetIsADiagnostic)
+{
+    // Exponential on purpose: the scanner's own expressions are not.
+    ODBCEscaper::RAIIRegularExpression expression("(?: a | a )* b");
+    const orlek_wstring text = Utf8(std::string(64, 'a'));
+    expression.SetText(text);
+    try
+    {
+        expression.Find(0);
+        FAIL() << "no exception";
+    }
+    catch (const ErrorException& e)
+    {
+        EXPECT_EQ("EscapeScanTimeLimit", ToUtf8(e.GetMessageKeyOrText()));
+        EXPECT_EQ(DIAG_GENERAL_ERROR, e.GetStateKey());
     }
 }

@@ -195,6 +195,35 @@ TEST(TDWExactNumericTypeTest, TextForms)
     EXPECT_EQ("1200", Text(Exact("1200")));
 }
 
+TEST(TDWExactNumericTypeTest, TheCombinedExponentMustGiveAnInt16Scale)
+{
+    struct Case
+    {
+        const char* text;
+        const char* magnitude;
+        int32_t exponent;
+    };
+    for (const Case& c :
+         {Case{"1.5e32767", "15", 32766}, Case{"15e32767", "15", 32767}, Case{"150e32766", "15", 32767},
+          Case{"1e-32767", "1", -32767}, Case{"10e-32768", "1", -32767}, Case{"0.5e-32766", "5", -32767},
+          Case{"0e-32767", "0", -32767}, Case{"0e32767", "0", 32767}, Case{"-0e-32767", "0", -32767}})
+    {
+        SCOPED_TRACE(c.text);
+        const TDWExactNumericType value = Exact(c.text);
+        EXPECT_EQ(c.magnitude, Digits(value.GetMagnitude()));
+        EXPECT_EQ(c.exponent, value.GetExponent());
+        EXPECT_EQ(-c.exponent, value.GetScale());
+    }
+    for (const char* text : {"123.45e-32767", "0.1e-32767", "150e32767", "1.5e-32767", "0e-32768",
+                             "-0e-32768", "10000000000e32760"})
+    {
+        SCOPED_TRACE(text);
+        const SupportException e = Catch<SupportException>([text]() { Exact(text); });
+        EXPECT_EQ("TDWNumericStringError", Narrow(e.GetMessageKeyOrText()));
+        EXPECT_FALSE(TDWExactNumericType(text, std::strlen(text), false).IsValid());
+    }
+}
+
 TEST(TDWExactNumericTypeTest, CharKeyIsCanonical)
 {
     EXPECT_EQ("1.5", Key(Exact("1.5")));
