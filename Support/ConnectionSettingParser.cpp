@@ -89,6 +89,11 @@ bool ConnectionSettingParser::ParseConnectionString(const orlek_wstring& in_conn
         }
         orlek_wstring key = FromUtf8(text.data() + pos, separator - pos);
         key.Trim();
+        if (key.IsEmpty())
+        {
+            // Only characters that trimming removes, such as U+001C.
+            ThrowInvalidConnectionString();
+        }
         key.ToUpper();
 
         pos = separator + 1;

@@ -98,7 +98,7 @@ TEST(ConnectionString, KeepsWhatTheMapsHeldBefore)
 
 TEST(ConnectionString, RejectsMalformedText)
 {
-    for (const char* text : {"A", "=1", "A={x", "A=1;B", "A=1;=2"})
+    for (const char* text : {"A", "=1", "A={x", "A=1;B", "A=1;=2", "\x1C=1", "A=1;\x1C\x1F =2"})
     {
         SCOPED_TRACE(text);
         ConnSettingMap values;

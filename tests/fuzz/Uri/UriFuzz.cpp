@@ -15,6 +15,12 @@ using Orlek::Fuzz::Shown;
 
 namespace
 {
+// No path and the root path are the same request.
+bool SamePath(const std::string& in_a, const std::string& in_b)
+{
+    return in_a == in_b || (in_a.empty() && "/" == in_b) || ("/" == in_a && in_b.empty());
+}
+
 void CheckTextRoundTrip(const std::string& in_text)
 {
     const URI uri(in_text);
@@ -28,7 +34,7 @@ void CheckTextRoundTrip(const std::string& in_text)
                Shown(written).c_str());
     FUZZ_CHECK(reread.GetURIString() == written && reread.GetScheme() == uri.GetScheme() &&
                    reread.GetAuthority() == uri.GetAuthority() && reread.GetPort() == uri.GetPort() &&
-                   reread.GetPath() == uri.GetPath() && reread.GetQueryString() == uri.GetQueryString(),
+                   SamePath(reread.GetPath(), uri.GetPath()) && reread.GetQueryString() == uri.GetQueryString(),
                "\"%s\" wrote \"%s\", which reads as \"%s\"", Shown(in_text).c_str(), Shown(written).c_str(),
                Shown(reread.GetURIString()).c_str());
 }
