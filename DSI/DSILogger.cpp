@@ -58,16 +58,30 @@ void DSILogger::SetLogLevel(LogLevel in_level)
 
 bool DSILogger::IsLogged(LogLevel in_level, const char* in_namespace) const
 {
-    if (m_logLevel < in_level)
-    {
-        return false;
-    }
+    return (in_level <= m_logLevel) && IsInLoggedNamespace(in_namespace);
+}
+
+bool DSILogger::IsInLoggedNamespace(const char* in_namespace) const
+{
     if (m_logNamespace.empty())
     {
         return true;
     }
     const char* callerNamespace = (nullptr == in_namespace) ? "" : in_namespace;
     return 0 == std::strncmp(callerNamespace, m_logNamespace.c_str(), m_logNamespace.size());
+}
+
+void DSILogger::LogInfoUnlessOff(const char* in_namespace, const char* in_className,
+                                 const char* in_functionName, const char* in_format, ...)
+{
+    if ((Support::LOG_OFF == m_logLevel) || !IsInLoggedNamespace(in_namespace))
+    {
+        return;
+    }
+    va_list args;
+    va_start(args, in_format);
+    LogLine(Support::LOG_INFO, in_namespace, in_className, in_functionName, in_format, args);
+    va_end(args);
 }
 
 void DSILogger::LogFiltered(LogLevel in_level, const char* in_namespace, const char* in_className,

@@ -3,6 +3,7 @@
 
 #include "Support/ILogger.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <string>
 
@@ -39,7 +40,14 @@ public:
     void LogWarning(const char* in_namespace, const char* in_className, const char* in_functionName,
                     const char* in_format, ...) override __attribute__((format(printf, 5, 6)));
     void SetLocale(const std::string& in_locale) override;
+    // Safe while other threads log: the level is read once per line.
     void SetLogLevel(Support::LogLevel in_level) override;
+
+    // Writes an INFO line whatever the level, unless logging is off; the
+    // namespace filter still applies. For lines every log must carry, such
+    // as the versions at start-up, without touching the level others read.
+    void LogInfoUnlessOff(const char* in_namespace, const char* in_className, const char* in_functionName,
+                          const char* in_format, ...) __attribute__((format(printf, 5, 6)));
 
     // Writes one line that has passed the filters.
     virtual void LogLine(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
@@ -55,6 +63,8 @@ protected:
     bool IsLogged(Support::LogLevel in_level, const char* in_namespace) const;
 
 private:
+    bool IsInLoggedNamespace(const char* in_namespace) const;
+
     void LogFiltered(Support::LogLevel in_level, const char* in_namespace, const char* in_className,
                      const char* in_functionName, const char* in_format, va_list in_args)
         __attribute__((format(printf, 6, 0)));
@@ -62,7 +72,7 @@ private:
                       const char* in_functionName, const char* in_format, ...)
         __attribute__((format(printf, 6, 7)));
 
-    Support::LogLevel m_logLevel;
+    std::atomic<Support::LogLevel> m_logLevel;
     std::string m_logNamespace;
     std::string m_locale;
 };

@@ -3,6 +3,7 @@
 #include "DSI/DSIDriverFactory.h"
 #include "DSI/DSIDriverPropertyKey.h"
 #include "DSI/DSIDriverSingleton.h"
+#include "DSI/DSILogger.h"
 #include "DSI/IDriver.h"
 #include "Support/DMCharacteristics.h"
 #include "Support/ErrorException.h"
@@ -23,6 +24,7 @@
 #include "Support/UtilityFactory.h"
 
 #include <dlfcn.h>
+#include <cstdio>
 
 namespace Orlek
 {
@@ -61,6 +63,19 @@ void Install(Support::AutoPtr<T> in_instance)
         ::orlek_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "!in_instance.IsNull()");
     }
     SingletonWrapperT<T>::SetInstance(in_instance.Detach());
+}
+
+// Version lines go in at INFO whatever the level, unless logging is off. The
+// level is shared with every thread that logs, so it is never changed for them.
+void LogVersionLine(Support::ILogger* in_log, const std::string& in_line)
+{
+    DSILogger* dsiLog = dynamic_cast<DSILogger*>(in_log);
+    if (nullptr != dsiLog)
+    {
+        dsiLog->LogInfoUnlessOff(LOG_NAMESPACE, CLASS_NAME, "LogVersions", "%s", in_line.c_str());
+        return;
+    }
+    in_log->LogInfo(LOG_NAMESPACE, CLASS_NAME, "LogVersions", "%s", in_line.c_str());
 }
 
 }  // namespace
@@ -179,20 +194,19 @@ void SharedSingletonManager::LogVersions()
         return;
     }
     Support::ILogger* log = driver->GetDriverLog();
-    if ((nullptr == log) || (Support::LOG_OFF == log->GetLogLevel()))
+    if (nullptr == log)
     {
         return;
     }
-    const Support::LogLevel level = log->GetLogLevel();
-    log->SetLogLevel(Support::LOG_INFO);
     try
     {
-        log->LogInfo(LOG_NAMESPACE, CLASS_NAME, "LogVersions", "SDK Version: %02d.%02d.%02d.%02d", 10, 1, 17,
-                     1129);
-        ORLEK_TRACE(3, "SDK Version: %02d.%02d.%02d.%02d", 10, 1, 17, 1129);
+        char sdkVersion[64];
+        std::snprintf(sdkVersion, sizeof(sdkVersion), "SDK Version: %02d.%02d.%02d.%02d", 10, 1, 17, 1129);
+        LogVersionLine(log, sdkVersion);
+        ORLEK_TRACE(3, "%s", sdkVersion);
         const std::string version =
             driver->GetProperty(DSI_DRIVER_DRIVER_VER)->GetWStringValue()->GetAsAnsiString(Support::ENC_UTF8);
-        log->LogInfo(LOG_NAMESPACE, CLASS_NAME, "LogVersions", "DSII Version: %s", version.c_str());
+        LogVersionLine(log, "DSII Version: " + version);
         ORLEK_TRACE(3, "DSII Version: %s", version.c_str());
     }
     catch (...)
@@ -207,7 +221,6 @@ void SharedSingletonManager::LogVersions()
             ORLEK_TRACE(1, "%s", "Exception thrown during EXCEPTION_LOG_SWALLOW_EXCEPTIONS.");
         }
     }
-    log->SetLogLevel(level);
 }
 
 void SharedSingletonManager::Uninitialize()

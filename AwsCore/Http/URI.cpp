@@ -81,7 +81,7 @@ void URI::Parse(const std::string& in_text)
     if (pathStart != std::string::npos)
     {
         authority = rest.substr(0, pathStart);
-        m_path = StringUtils::URLDecode(rest.substr(pathStart).c_str());
+        m_path = StringUtils::URLDecode(rest.substr(pathStart));
     }
     const std::size_t userInfo = authority.rfind('@');
     if (userInfo != std::string::npos)
@@ -156,19 +156,19 @@ void URI::SetQueryString(const std::string& in_query)
     for (const std::string& pair : StringUtils::Split(query, '&'))
     {
         const std::size_t equals = pair.find('=');
-        const std::string key = StringUtils::URLDecode(pair.substr(0, equals).c_str());
+        const std::string key = StringUtils::URLDecode(pair.substr(0, equals));
         if (equals == std::string::npos)
         {
             m_queryString += (m_queryString.empty() ? "?" : "&") + StringUtils::URLEncode(key);
         }
         else
         {
-            AddQueryStringParameter(key.c_str(), StringUtils::URLDecode(pair.substr(equals + 1).c_str()));
+            AddQueryStringParameter(key, StringUtils::URLDecode(pair.substr(equals + 1)));
         }
     }
 }
 
-void URI::AddQueryStringParameter(const char* in_key, const std::string& in_value)
+void URI::AddQueryStringParameter(const std::string& in_key, const std::string& in_value)
 {
     m_queryString += m_queryString.empty() ? "?" : "&";
     m_queryString += StringUtils::URLEncode(in_key) + "=" + StringUtils::URLEncode(in_value);
@@ -181,10 +181,9 @@ std::multimap<std::string, std::string> URI::GetQueryStringParameters() const
     for (const std::string& pair : StringUtils::Split(query, '&'))
     {
         const std::size_t equals = pair.find('=');
-        const std::string key = StringUtils::URLDecode(pair.substr(0, equals).c_str());
-        const std::string value = equals == std::string::npos
-                                      ? std::string()
-                                      : StringUtils::URLDecode(pair.substr(equals + 1).c_str());
+        const std::string key = StringUtils::URLDecode(pair.substr(0, equals));
+        const std::string value =
+            equals == std::string::npos ? std::string() : StringUtils::URLDecode(pair.substr(equals + 1));
         parameters.emplace(key, value);
     }
     return parameters;

@@ -42,7 +42,7 @@ public:
     const std::string& GetQueryString() const { return m_queryString; }
     // Takes "a=b&c" with or without the leading "?"; each part is decoded and encoded again canonically.
     void SetQueryString(const std::string& in_query);
-    void AddQueryStringParameter(const char* in_key, const std::string& in_value);
+    void AddQueryStringParameter(const std::string& in_key, const std::string& in_value);
     std::multimap<std::string, std::string> GetQueryStringParameters() const;
 
     std::string GetURIString(bool in_includeQueryString = true) const;

@@ -53,17 +53,13 @@ char AsciiUpper(char in_char)
 }
 }  // namespace
 
-std::string StringUtils::URLEncode(const char* in_text)
+std::string StringUtils::URLEncode(const std::string& in_text)
 {
     static const char* const s_hex = "0123456789ABCDEF";
     std::string out;
-    if (!in_text)
+    for (const char byte : in_text)
     {
-        return out;
-    }
-    for (const char* p = in_text; *p; ++p)
-    {
-        const unsigned char c = static_cast<unsigned char>(*p);
+        const unsigned char c = static_cast<unsigned char>(byte);
         if (IsUnreserved(c))
         {
             out.push_back(static_cast<char>(c));
@@ -78,14 +74,15 @@ std::string StringUtils::URLEncode(const char* in_text)
     return out;
 }
 
-std::string StringUtils::URLDecode(const char* in_text)
+std::string StringUtils::URLEncode(const char* in_text)
+{
+    return in_text ? URLEncode(std::string(in_text)) : std::string();
+}
+
+std::string StringUtils::URLDecode(const std::string& in_text)
 {
     std::string out;
-    if (!in_text)
-    {
-        return out;
-    }
-    const std::size_t length = std::strlen(in_text);
+    const std::size_t length = in_text.size();
     for (std::size_t i = 0; i < length; ++i)
     {
         if (in_text[i] == '%' && i + 2 < length)
@@ -102,6 +99,11 @@ std::string StringUtils::URLDecode(const char* in_text)
         out.push_back(in_text[i]);
     }
     return out;
+}
+
+std::string StringUtils::URLDecode(const char* in_text)
+{
+    return in_text ? URLDecode(std::string(in_text)) : std::string();
 }
 
 std::vector<std::string> StringUtils::Split(const std::string& in_text, char in_separator)

@@ -13,9 +13,11 @@ class StringUtils
 {
 public:
     // Percent-encodes every byte except letters, digits and "-_.~", with upper-case hex digits.
+    // The string forms read the whole string, NUL bytes included.
+    static std::string URLEncode(const std::string& in_text);
     static std::string URLEncode(const char* in_text);
-    static std::string URLEncode(const std::string& in_text) { return URLEncode(in_text.c_str()); }
     // Decodes "%XX" sequences; a malformed sequence is kept as it stands.
+    static std::string URLDecode(const std::string& in_text);
     static std::string URLDecode(const char* in_text);
 
     // The pieces between the separators; empty pieces are dropped.

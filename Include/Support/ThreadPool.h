@@ -3,6 +3,7 @@
 
 #include "Support/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 
@@ -52,8 +53,10 @@ public:
 
     void Start();
 
+    // The last Stop waits until the workers have ended.
     void Stop();
 
+    // True once the last Stop has finished; safe from any thread.
     bool IsStopped() const;
 
     void SetThreadEventHandler(ThreadEventHandler in_handler) { m_eventHandler = in_handler; }
@@ -73,7 +76,8 @@ private:
     std::uint32_t m_idleCount;
     ConditionVariable* m_condition;
     CriticalSection m_poolLock;
-    std::uint32_t m_startCount;
+    // Changed under m_poolLock; read by IsStopped without it.
+    std::atomic<std::uint32_t> m_startCount;
     bool m_isStopping;
     ThreadEventHandler m_eventHandler;
 };

@@ -60,16 +60,23 @@ void ThreadPool::Stop()
 {
     CriticalSectionLock lock(m_poolLock);
     ORLEK_ASSERT(m_startCount);
-    --m_startCount;
-    if (0 == m_startCount)
+    // The count reaches zero only once the workers are gone, so that no
+    // reader of IsStopped sees a pool stopped while it is still stopping.
+    if (1 == m_startCount)
     {
         StopThreads();
     }
+    --m_startCount;
 }
 
 bool ThreadPool::IsStopped() const
 {
-    return (0 == m_startCount) && !m_isStopping;
+    if (0 != m_startCount)
+    {
+        return false;
+    }
+    CriticalSectionLock lock(*m_condition);
+    return !m_isStopping;
 }
 
 ITask* ThreadPool::GetNextTask()

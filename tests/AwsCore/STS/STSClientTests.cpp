@@ -236,6 +236,16 @@ TEST_F(STSTest, DurationIsSentOnlyWhenSet)
         request.SerializePayload());
 }
 
+TEST(STSRequestTest, ANulByteInAFormValueIsEncodedNotCut)
+{
+    AssumeRoleWithSAMLRequest request;
+    request.WithRoleArn("r")
+        .WithPrincipalArn(std::string("p\0q", 3))
+        .WithSAMLAssertion(std::string("a\0b", 3));
+    EXPECT_EQ("Action=AssumeRoleWithSAML&RoleArn=r&PrincipalArn=p%00q&SAMLAssertion=a%00b&Version=2011-06-15",
+              request.SerializePayload());
+}
+
 TEST_F(STSTest, EndpointComesFromOverrideThenEnvironmentThenRegion)
 {
     struct Case

@@ -23,6 +23,13 @@ TEST(StringUtils, UrlEncodingKeepsUnreservedCharactersOnly)
     EXPECT_EQ("", StringUtils::URLEncode(static_cast<const char*>(nullptr)));
 }
 
+TEST(StringUtils, UrlEncodingReadsTheWholeStringNulBytesIncluded)
+{
+    EXPECT_EQ("a%00b%00", StringUtils::URLEncode(std::string("a\0b\0", 4)));
+    EXPECT_EQ(std::string("a\0b", 3), StringUtils::URLDecode(std::string("a%00b")));
+    EXPECT_EQ(std::string("%\0", 2), StringUtils::URLDecode(std::string("%\0", 2)));
+}
+
 TEST(StringUtils, SplitTrimCaseAndNumbers)
 {
     EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), StringUtils::Split(",a,,b,c,", ','));

@@ -46,6 +46,19 @@ TEST(URI, PathAppendAndDefaults)
     EXPECT_EQ("[::1]", URI("http://[::1]:8080/").GetAuthority());
 }
 
+TEST(URI, ANulByteInThePathOrTheQueryIsEncodedNotCut)
+{
+    URI uri("http://h/a%00b/c?k%00=v%00w");
+    EXPECT_EQ(std::string("/a\0b/c", 6), uri.GetPath());
+    EXPECT_EQ("http://h/a%00b/c?k%00=v%00w", uri.GetURIString());
+    EXPECT_EQ(std::string("v\0w", 3), uri.GetQueryStringParameters().find(std::string("k\0", 2))->second);
+
+    URI built("http://h");
+    built.SetPath(std::string("/x\0y", 4));
+    built.AddQueryStringParameter("NextToken", std::string("t\0u", 3));
+    EXPECT_EQ("http://h/x%00y?NextToken=t%00u", built.GetURIString());
+}
+
 TEST(URI, MalformedTextIsMarkedInvalid)
 {
     for (const char* text :

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace Orlek::DSI;
 using Orlek::DSI::Fake::ScopedDriverSettings;
@@ -143,4 +146,66 @@ TEST(DSIFileLoggerTest, UnwritableFileFallsBackToStandardError)
     logger.LogError("Orlek::DSI", "Cls", "Fn", "to stderr %d", 7);
     const std::string captured = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, captured.find("to stderr 7\n")) << captured;
+}
+
+TEST(DSIFileLoggerTest, InfoUnlessOffIgnoresTheLevelButNotOffOrTheNamespace)
+{
+    Orlek::DSI::Fake::TemporaryFolder logs;
+    ScopedDriverSettings settings(
+        {{"LogLevel", "ERROR"}, {"LogPath", logs.GetPath()}, {"LogNamespace", "Orlek"}});
+    {
+        DSIFileLogger logger("test.log");
+        logger.LogInfo("Orlek::DSI", "Cls", "Fn", "%s", "dropped by level");
+        logger.LogInfoUnlessOff("Orlek::DSI", "Cls", "Fn", "kept %d", 1);
+        logger.LogInfoUnlessOff("Divero", "Cls", "Fn", "%s", "dropped by namespace");
+        EXPECT_EQ(Orlek::Support::LOG_ERROR, logger.GetLogLevel());
+        logger.SetLogLevel(Orlek::Support::LOG_OFF);
+        logger.LogInfoUnlessOff("Orlek::DSI", "Cls", "Fn", "%s", "dropped while off");
+    }
+    const std::vector<std::string> lines = Lines(logs.ReadFile("test.log"));
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find(" INFO  ")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[0].find("Cls::Fn: kept 1")) << lines[0];
+}
+
+// Under ThreadSanitizer this also shows that changing the level races with no
+// reader of it.
+TEST(DSIFileLoggerTest, TheLevelMayChangeWhileOtherThreadsLog)
+{
+    Orlek::DSI::Fake::TemporaryFolder logs;
+    ScopedDriverSettings settings({{"LogLevel", "ERROR"}, {"LogPath", logs.GetPath()}});
+    const int LINES_PER_THREAD = 200;
+    {
+        DSIFileLogger logger("test.log");
+        std::atomic<bool> done(false);
+        std::thread changer(
+            [&]()
+            {
+                for (int i = 0; !done; ++i)
+                {
+                    logger.SetLogLevel((0 == i % 2) ? Orlek::Support::LOG_INFO : Orlek::Support::LOG_ERROR);
+                }
+            });
+        std::vector<std::thread> writers;
+        for (int t = 0; t < 3; ++t)
+        {
+            writers.emplace_back(
+                [&logger, t]()
+                {
+                    for (int i = 0; i < LINES_PER_THREAD; ++i)
+                    {
+                        logger.LogError("Orlek::DSI", "Cls", "Fn", "writer %d line %d", t, i);
+                        logger.LogDebug("Orlek::DSI", "Cls", "Fn", "%s", "never at INFO or ERROR");
+                    }
+                });
+        }
+        for (std::thread& writer : writers)
+        {
+            writer.join();
+        }
+        done = true;
+        changer.join();
+    }
+    const std::vector<std::string> lines = Lines(logs.ReadFile("test.log"));
+    EXPECT_EQ(static_cast<std::size_t>(3 * LINES_PER_THREAD), lines.size());
 }

@@ -42,6 +42,13 @@ std::string Utf8(const orlek_wstring& in_text)
     return in_text.GetAsAnsiString(Orlek::Support::ENC_UTF8);
 }
 
+// The driver's log file: a prefix, once a test has built one, stays for the
+// process, so tests name the file through it and do not depend on their order.
+std::string DriverLogName()
+{
+    return Utf8(DSIDriver::GetDriverLogPrefix()) + "driver.log";
+}
+
 // Start-ups end before the settings they read are emptied.
 class StartupTest : public ::testing::Test
 {
@@ -101,12 +108,12 @@ TEST_F(StartupTest, CountedStartAndStop)
     EXPECT_EQ(callsBefore + 2, FakeDataSourceConfig::FactoryCalls());
 }
 
-TEST_F(StartupTest, VersionLinesAtInfoWithTheLevelRestored)
+TEST_F(StartupTest, VersionLinesAtInfoWhateverTheLevelWhichStaysAsSet)
 {
     UseSettings({{"LogLevel", "ERROR"}, {"LogPath", m_files.GetPath()}});
     SharedSingletonManager::Initialize(false);
     EXPECT_EQ(Orlek::Support::LOG_ERROR, DSIDriverSingleton::GetDSIDriver()->GetDriverLog()->GetLogLevel());
-    const std::string log = m_files.ReadFile("driver.log");
+    const std::string log = m_files.ReadFile(DriverLogName());
     EXPECT_NE(std::string::npos, log.find(" INFO  ")) << log;
     EXPECT_NE(std::string::npos,
               log.find("SharedSingletonManager::LogVersions: SDK Version: 10.01.17.1129\n"))
@@ -120,7 +127,7 @@ TEST_F(StartupTest, NoVersionLinesWhenLoggingIsOff)
     UseSettings({{"LogPath", m_files.GetPath()}});
     SharedSingletonManager::Initialize(false);
     EXPECT_EQ(Orlek::Support::LOG_OFF, DSIDriverSingleton::GetDSIDriver()->GetDriverLog()->GetLogLevel());
-    EXPECT_FALSE(m_files.Exists("driver.log"));
+    EXPECT_FALSE(m_files.Exists(DriverLogName()));
 }
 
 TEST_F(StartupTest, FailedFirstStartupCanBeRetried)
@@ -184,7 +191,7 @@ TEST_F(StartupTest, DriverMessagesComeFromItsRegisteredFiles)
     source->LoadMessage("en-US", orlek_wstring(L"K"), 101, {orlek_wstring(L"p"), orlek_wstring(L"q")}, text);
     EXPECT_EQ("[Zazire][Divero] (7) a p b", Utf8(text));
     source = Orlek::Support::SharedPtr<Orlek::Support::IMessageSource>();
-    const std::string log = m_files.ReadFile("driver.log");
+    const std::string log = m_files.ReadFile(DriverLogName());
     EXPECT_NE(
         std::string::npos,
         log.find("The parameter with index = 1 has not been used in error message [Zazire][Divero] (7)\n."))
@@ -306,19 +313,31 @@ TEST(DSIDriverPropertiesTest, InfoTypesOfTheDriver)
     }
 }
 
-// Last in the program: the prefix, once built, stays for the process.
-TEST(DSIDriverTest, ZZLogPrefixIsBuiltOnce)
+namespace
+{
+
+// The prefix a log gets in this process: "<user>_<process id>_".
+bool IsThisProcessPrefix(const std::string& in_prefix)
+{
+    return (std::string::npos != in_prefix.find("_" + std::to_string(getpid()) + "_")) &&
+           ('_' == in_prefix.back());
+}
+
+}  // namespace
+
+// Once built the prefix stays for the process; until then there is none.
+TEST(DSIDriverTest, LogPrefixOnceBuiltStaysForTheProcess)
 {
     Orlek::DSI::Fake::TemporaryFolder logs;
     {
         ScopedDriverSettings settings({{"LogPath", logs.GetPath()}});
-        EXPECT_EQ("", Utf8(DSIDriver::GetDriverLogPrefix()));
+        const std::string before = Utf8(DSIDriver::GetDriverLogPrefix());
+        EXPECT_TRUE(before.empty() || IsThisProcessPrefix(before)) << before;
     }
     ScopedDriverSettings settings(
         {{"LogPath", logs.GetPath()}, {"UseLogPrefix", "true"}, {"LogLevel", "INFO"}});
     const std::string prefix = Utf8(DSIDriver::GetDriverLogPrefix());
-    EXPECT_NE(std::string::npos, prefix.find("_" + std::to_string(getpid()) + "_")) << prefix;
-    EXPECT_EQ('_', prefix.back());
+    EXPECT_TRUE(IsThisProcessPrefix(prefix)) << prefix;
     std::unique_ptr<Orlek::DSI::Fake::FakeDriver> driver(MakeDriver());
     driver->GetDriverLog()->LogInfo("Orlek::DSI", "C", "F", "%s", "hello");
     EXPECT_TRUE(logs.Exists(prefix + "driver.log"));

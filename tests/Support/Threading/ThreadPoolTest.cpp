@@ -187,6 +187,40 @@ TEST_F(ThreadPoolTest, StartAndStopAreCounted)
     EXPECT_TRUE(m_pool->IsStopped());
 }
 
+// Under ThreadSanitizer this also shows that asking races with no start or stop.
+TEST_F(ThreadPoolTest, IsStoppedMayBeAskedWhileOtherThreadsStartAndStop)
+{
+    std::atomic<bool> stoppedSeen(false);
+    std::thread starter(
+        [this]()
+        {
+            for (int i = 0; i < 2000; ++i)
+            {
+                m_pool->Start();
+                m_pool->Stop();
+            }
+        });
+    for (int i = 0; i < 2000; ++i)
+    {
+        stoppedSeen = stoppedSeen || m_pool->IsStopped();
+    }
+    starter.join();
+    EXPECT_FALSE(stoppedSeen.load()) << "the fixture's start holds the pool open";
+
+    // While the last stop waits for a worker, the pool is not stopped yet.
+    std::atomic<bool> release(false);
+    RecordingTask blocking;
+    blocking.m_rendezvous = [&release] { WaitFor([&release] { return release.load(); }); };
+    m_pool->PostTask(&blocking);
+    std::thread stopper([this]() { m_pool->Stop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(m_pool->IsStopped());
+    release = true;
+    stopper.join();
+    EXPECT_TRUE(m_pool->IsStopped());
+    EXPECT_TRUE(blocking.m_ran.load());
+}
+
 TEST_F(ThreadPoolTest, TaskIsWithdrawnWhenNoWorkerCanStart)
 {
     // New threads ask for a stack larger than the address space, so no thread
