@@ -13,11 +13,22 @@ const std::string& EnumParseOverflowContainer::RetrieveOverflow(int in_hashCode)
     return found == m_overflowMap.end() ? s_empty : found->second;
 }
 
-void EnumParseOverflowContainer::StoreOverflow(int in_hashCode, const std::string& in_value)
+bool EnumParseOverflowContainer::StoreOverflow(int in_hashCode, const std::string& in_value)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    // A stored name is never rewritten: readers on other threads may hold a reference to it.
+    auto found = m_overflowMap.find(in_hashCode);
+    if (found != m_overflowMap.end())
+    {
+        // A stored name is never rewritten: readers on other threads may hold a reference to it.
+        return found->second == in_value;
+    }
+    if (m_overflowMap.size() >= MAX_NAMES || in_value.size() > MAX_NAME_BYTES - m_nameBytes)
+    {
+        return false;
+    }
     m_overflowMap.emplace(in_hashCode, in_value);
+    m_nameBytes += in_value.size();
+    return true;
 }
 }  // namespace Utils
 }  // namespace Aws

@@ -7,10 +7,11 @@
 
 namespace
 {
-// A written exponent beyond this plus the count of mantissa digits counts as
-// that: the result has overflowed or underflowed already, whatever the digits
-// (a mantissa of n digits holds at most n powers of ten).
-const long long MAX_EXPONENT = 19999;
+// Written exponents beyond this plus the length of the mantissa count as
+// that: the result has overflowed or underflowed already, whatever the
+// digits. The mantissa's length matters: a thousand zeros and "e-1000" is 1.
+const int MAX_EXPONENT = 19999;
+const int MAX_EXPONENT_DIGITS = 18;
 
 bool IsBlank(char in_char)
 {
@@ -75,7 +76,7 @@ double orlek_strtod(const char* in_text, char** out_end)
     }
     const char* mantissaEnd = pos;
 
-    long long exponent = 0;
+    long exponent = 0;
     if (('e' == *pos) || ('E' == *pos))
     {
         const char* exponentPos = pos + 1;
@@ -87,16 +88,22 @@ double orlek_strtod(const char* in_text, char** out_end)
         }
         if (IsDigit(*exponentPos))
         {
-            const long long limit = MAX_EXPONENT + static_cast<long long>(mantissaEnd - mantissaStart);
+            while ('0' == *exponentPos)
+            {
+                ++exponentPos;
+            }
+            int significantDigits = 0;
             while (IsDigit(*exponentPos))
             {
-                if (exponent <= limit)
+                if (significantDigits < MAX_EXPONENT_DIGITS)
                 {
                     exponent = exponent * 10 + (*exponentPos - '0');
                 }
+                ++significantDigits;
                 ++exponentPos;
             }
-            if (limit < exponent)
+            const long limit = MAX_EXPONENT + static_cast<long>(mantissaEnd - mantissaStart);
+            if ((MAX_EXPONENT_DIGITS < significantDigits) || (limit < exponent))
             {
                 exponent = limit;
             }

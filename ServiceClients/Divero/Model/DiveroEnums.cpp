@@ -25,22 +25,28 @@ public:
         }
     }
 
+    // A known name gives its value; an unknown one its hash, kept with the name so that it can be
+    // written back. An unknown name that cannot be told apart that way (its hash is a known value or
+    // another kept name's, or no more names are kept) reads as NOT_SET.
     int ValueForName(const std::string& in_name) const
     {
-        int hash = Aws::Utils::HashingUtils::HashString(in_name.c_str());
+        const int hash = Aws::Utils::HashingUtils::HashString(in_name.c_str());
         for (size_t i = 0; i < m_hashes.size(); ++i)
         {
-            if (m_hashes[i] == hash)
+            if (m_hashes[i] == hash && in_name == m_names[i])
             {
                 return static_cast<int>(i) + 1;
             }
         }
-        Aws::Utils::EnumParseOverflowContainer* overflow = Aws::GetEnumOverflowContainer();
-        if (overflow == nullptr)
+        if (hash >= 0 && static_cast<size_t>(hash) <= m_names.size())
         {
             return 0;
         }
-        overflow->StoreOverflow(hash, in_name);
+        Aws::Utils::EnumParseOverflowContainer* overflow = Aws::GetEnumOverflowContainer();
+        if (overflow == nullptr || !overflow->StoreOverflow(hash, in_name))
+        {
+            return 0;
+        }
         return hash;
     }
 

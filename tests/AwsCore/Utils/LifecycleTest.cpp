@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "AwsCore/Aws.h"
@@ -92,6 +93,28 @@ TEST(EnumParseOverflowContainer, AHandedOutNameNeverChanges)
     container.StoreOverflow(7, "SECOND");  // another name with the same hash
     EXPECT_EQ("FIRST", held);
     EXPECT_EQ(&held, &container.RetrieveOverflow(7));
+}
+
+TEST(EnumParseOverflowContainer, KeepsABoundedNumberAndSizeOfNames)
+{
+    using Container = Utils::EnumParseOverflowContainer;
+    Container container;
+    for (int i = 0; i < static_cast<int>(Container::MAX_NAMES); ++i)
+    {
+        ASSERT_TRUE(container.StoreOverflow(i, "NAME_" + std::to_string(i))) << i;
+    }
+    EXPECT_FALSE(container.StoreOverflow(-1, "ONE_TOO_MANY"));
+    EXPECT_EQ("", container.RetrieveOverflow(-1));
+    EXPECT_EQ("NAME_7", container.RetrieveOverflow(7));
+    EXPECT_TRUE(container.StoreOverflow(7, "NAME_7")) << "a kept name is still known";
+    EXPECT_FALSE(container.StoreOverflow(7, "OTHER")) << "another name with the same hash";
+
+    Container bytes;
+    const std::string half(Container::MAX_NAME_BYTES / 2, 'x');
+    EXPECT_TRUE(bytes.StoreOverflow(1, half));
+    EXPECT_TRUE(bytes.StoreOverflow(2, half));
+    EXPECT_FALSE(bytes.StoreOverflow(3, "x"));
+    EXPECT_FALSE(Container().StoreOverflow(4, std::string(Container::MAX_NAME_BYTES + 1, 'y')));
 }
 
 TEST(Lifecycle, OffInstallsNoLogger)

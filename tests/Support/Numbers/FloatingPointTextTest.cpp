@@ -224,13 +224,13 @@ std::vector<StrtodCase> StrtodCases()
     cases.push_back({above, Bits(9007199254740994.0), above.size()});
     const std::string below = "9007199254740992." + std::string(784, '9');
     cases.push_back({below, Bits(9007199254740992.0), below.size()});
-    // Exponents beyond the limit of the written exponent, made good by as many mantissa digits.
-    const std::string longInteger = "1" + std::string(25000, '0') + "e-25000";
-    cases.push_back({longInteger, Bits(1.0), longInteger.size()});
-    const std::string longFraction = "0." + std::string(25000, '0') + "15e25001";
-    cases.push_back({longFraction, Bits(1.5), longFraction.size()});
-    const std::string tooLong = "1" + std::string(25000, '0') + "e99999999999999999999";
-    cases.push_back({tooLong, POSITIVE_INFINITY, tooLong.size()});
+    // A long mantissa brings an exponent far outside the range back into it.
+    const std::string longOne = "1" + std::string(30000, '0') + "e-30000";
+    cases.push_back({longOne, Bits(1.0), longOne.size()});
+    const std::string longFraction = "0." + std::string(30000, '0') + "25e30001";
+    cases.push_back({longFraction, Bits(2.5), longFraction.size()});
+    const std::string stillTooSmall = "1" + std::string(30000, '0') + "e-99999999999999999999";
+    cases.push_back({stillTooSmall, Bits(0.0), stillTooSmall.size()});
     return cases;
 }
 }  // namespace

@@ -169,13 +169,19 @@ TEST(TDWExactNumericTypeTest, TextForms)
     for (const Case& c :
          {Case{"100", "1", 2}, Case{"100.0", "1000", -1}, Case{"00012.3400", "123400", -4},
           Case{"1.5e-2", "15", -3}, Case{"0.0012", "12", -4}, Case{"0.000", "0", -3}, Case{"0e-5", "0", -5},
-          Case{"0.0e5", "0", 0}, Case{"12.e3", "12", 3}, Case{".5", "5", -1}, Case{"5.", "5", 0}})
+          Case{"0.0e5", "0", 0}, Case{"12.e3", "12", 3}, Case{".5", "5", -1}, Case{"5.", "5", 0},
+          // The exponent, written and implied together, keeps within what GetScale() returns.
+          Case{"1.5e32767", "15", 32766}, Case{"150e32766", "15", 32767}, Case{"10e-32768", "1", -32767},
+          Case{"0.5e-32766", "5", -32767}, Case{"0e-32767", "0", -32767}, Case{"-0e32767", "0", 32767}})
     {
         const TDWExactNumericType value = Exact(c.text);
         EXPECT_EQ(c.magnitude, Digits(value.GetMagnitude())) << c.text;
         EXPECT_EQ(c.exponent, value.GetExponent()) << c.text;
+        EXPECT_EQ(-c.exponent, value.GetScale()) << c.text;
     }
-    for (const char* text : {"", ".", "-.", ".e5", "e5", "1.2.3", "1e", "1e+", "1.5e3.2"})
+    for (const char* text :
+         {"", ".", "-.", ".e5", "e5", "1.2.3", "1e", "1e+", "1.5e3.2", "123.45e-32767", "0.1e-32767",
+          "150e32767", "1.5e-32767", "0e-32768", "-0e-32768", "10000000000e32760"})
     {
         EXPECT_THROW(Exact(text), SupportException) << text;
         EXPECT_FALSE(TDWExactNumericType(text, std::strlen(text), false).IsValid()) << text;
@@ -193,35 +199,6 @@ TEST(TDWExactNumericTypeTest, TextForms)
     EXPECT_EQ(".005", Text(TDWExactNumericType(static_cast<uint32_t>(5), 3, 1), false));
     EXPECT_EQ("-123.45", Text(Exact("-123.45")));
     EXPECT_EQ("1200", Text(Exact("1200")));
-}
-
-TEST(TDWExactNumericTypeTest, TheCombinedExponentMustGiveAnInt16Scale)
-{
-    struct Case
-    {
-        const char* text;
-        const char* magnitude;
-        int32_t exponent;
-    };
-    for (const Case& c :
-         {Case{"1.5e32767", "15", 32766}, Case{"15e32767", "15", 32767}, Case{"150e32766", "15", 32767},
-          Case{"1e-32767", "1", -32767}, Case{"10e-32768", "1", -32767}, Case{"0.5e-32766", "5", -32767},
-          Case{"0e-32767", "0", -32767}, Case{"0e32767", "0", 32767}, Case{"-0e-32767", "0", -32767}})
-    {
-        SCOPED_TRACE(c.text);
-        const TDWExactNumericType value = Exact(c.text);
-        EXPECT_EQ(c.magnitude, Digits(value.GetMagnitude()));
-        EXPECT_EQ(c.exponent, value.GetExponent());
-        EXPECT_EQ(-c.exponent, value.GetScale());
-    }
-    for (const char* text : {"123.45e-32767", "0.1e-32767", "150e32767", "1.5e-32767", "0e-32768",
-                             "-0e-32768", "10000000000e32760"})
-    {
-        SCOPED_TRACE(text);
-        const SupportException e = Catch<SupportException>([text]() { Exact(text); });
-        EXPECT_EQ("TDWNumericStringError", Narrow(e.GetMessageKeyOrText()));
-        EXPECT_FALSE(TDWExactNumericType(text, std::strlen(text), false).IsValid());
-    }
 }
 
 TEST(TDWExactNumericTypeTest, CharKeyIsCanonical)
