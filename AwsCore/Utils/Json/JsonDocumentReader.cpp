@@ -24,7 +24,8 @@ namespace
 // reads as written, correctly rounded and whatever the process locale.
 
 // The power of ten of the first significant digit of a number that has one,
-// saturated far beyond the range of a double.
+// saturated far beyond the range of a double; the lowest power for a zero,
+// whatever its exponent.
 long long PowerOfFirstDigit(const char* in_begin, const char* in_end)
 {
     const char* mantissaEnd = in_begin;
@@ -57,6 +58,10 @@ long long PowerOfFirstDigit(const char* in_begin, const char* in_end)
     while (first != mantissaEnd && (*first == '0' || *first == '.'))
     {
         ++first;
+    }
+    if (first == mantissaEnd)
+    {
+        return std::numeric_limits<long long>::min();
     }
     const long long power = (first < point) ? (point - first - 1) : -(first - point);
     return exponent + power;
@@ -142,9 +147,65 @@ private:
     rapidjson::Document& m_document;
     bool m_tooBig = false;
 };
-}  // namespace
 
-std::string ReadDocument(const std::string& in_text, rapidjson::Document& io_document)
+// RapidJSON refuses a positive exponent beyond 308 before the handler sees the
+// number, also after a mantissa of zeros ("0e400", which is zero). The text with
+// the exponents of such zeros written as "e0"; strings are copied as they are.
+std::string WithZeroExponentsOfZeros(const std::string& in_text)
+{
+    std::string out;
+    out.reserve(in_text.size());
+    bool inString = false;
+    for (std::size_t i = 0; i < in_text.size();)
+    {
+        const char c = in_text[i];
+        if (inString || c == '"')
+        {
+            const bool escaped = inString && c == '\\' && i + 1 < in_text.size();
+            out.append(in_text, i, escaped ? 2 : 1);
+            inString = escaped || !inString || c != '"';
+            i += escaped ? 2 : 1;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9'))
+        {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        std::size_t end = (c == '-') ? i + 1 : i;
+        bool isZero = true;
+        while (end < in_text.size() && ((in_text[end] >= '0' && in_text[end] <= '9') || in_text[end] == '.'))
+        {
+            isZero = isZero && (in_text[end] == '0' || in_text[end] == '.');
+            ++end;
+        }
+        out.append(in_text, i, end - i);
+        i = end;
+        if (isZero && i < in_text.size() && (in_text[i] == 'e' || in_text[i] == 'E'))
+        {
+            std::size_t digits = i + 1;
+            if (digits < in_text.size() && (in_text[digits] == '+' || in_text[digits] == '-'))
+            {
+                ++digits;
+            }
+            std::size_t digitsEnd = digits;
+            while (digitsEnd < in_text.size() && in_text[digitsEnd] >= '0' && in_text[digitsEnd] <= '9')
+            {
+                ++digitsEnd;
+            }
+            if (digitsEnd > digits)
+            {
+                out += "e0";
+                i = digitsEnd;
+            }
+        }
+    }
+    return out;
+}
+
+// One parse; the error text, or "" when the document was read.
+std::string Parse(const std::string& in_text, rapidjson::Document& io_document, bool& out_refusedByReader)
 {
     rapidjson::ParseResult result;
     bool tooBig = false;
@@ -160,6 +221,7 @@ std::string ReadDocument(const std::string& in_text, rapidjson::Document& io_doc
         return !result.IsError();
     };
     io_document.Populate(generate);
+    out_refusedByReader = result.Code() == rapidjson::kParseErrorNumberTooBig && !tooBig;
     if (!result.IsError())
     {
         return "";
@@ -167,6 +229,20 @@ std::string ReadDocument(const std::string& in_text, rapidjson::Document& io_doc
     const rapidjson::ParseErrorCode code = tooBig ? rapidjson::kParseErrorNumberTooBig : result.Code();
     return std::string("JSON parse error at offset ") + std::to_string(result.Offset()) + ": " +
            rapidjson::GetParseError_En(code);
+}
+}  // namespace
+
+std::string ReadDocument(const std::string& in_text, rapidjson::Document& io_document)
+{
+    bool refusedByReader = false;
+    const std::string error = Parse(in_text, io_document, refusedByReader);
+    if (!refusedByReader)
+    {
+        return error;
+    }
+    // Only the slow path pays for the copy.
+    const std::string cleared = WithZeroExponentsOfZeros(in_text);
+    return (cleared == in_text) ? error : Parse(cleared, io_document, refusedByReader);
 }
 }  // namespace Json
 }  // namespace Utils
