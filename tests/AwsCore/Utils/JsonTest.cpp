@@ -181,6 +181,25 @@ TEST(Json, EveryNumberReadsAsTheCorrectlyRoundedDoubleOfItsText)
     }
 }
 
+TEST(Json, NumbersTheReaderCallsTooBigAreReadWhenADoubleHoldsThem)
+{
+    const std::string longInteger = "1" + std::string(400, '0') + "e-500";
+    JsonValue value("[" + longInteger + ",-" + longInteger + ",\"" + longInteger + "\",7,0.5]");
+    ASSERT_TRUE(value.WasParseSuccessful()) << value.GetErrorMessage();
+    const auto items = value.View().AsArray();
+    EXPECT_EQ(Bits(1e-100), Bits(items[0].AsDouble()));
+    EXPECT_EQ(Bits(-1e-100), Bits(items[1].AsDouble()));
+    EXPECT_EQ(longInteger, items[2].AsString());
+    EXPECT_TRUE(items[3].IsIntegerType());
+    EXPECT_EQ(0.5, items[4].AsDouble());
+
+    // Numbers that are not JSON stay errors.
+    for (const char* text : {"[0e999,.5]", "[0e999,01]", "[0e999,1.]", "[0e999,+1]", "[-0e999,1e999]"})
+    {
+        EXPECT_FALSE(JsonValue(text).WasParseSuccessful()) << text;
+    }
+}
+
 TEST(Json, ZerosWithExponentsBeyondADoubleAreZerosAndStringsStayAsSent)
 {
     JsonValue value(R"J({"s":"0e999 \" 0e999","n":0e999,"m":-0.00E+400,"a":[1e2,0e+9999],"k":"\\"})J");
