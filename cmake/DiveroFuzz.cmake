@@ -40,6 +40,7 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_Support_Values\\.SharedObjects\\.CountingIsSafeAcrossThreads$"
   "^test_AwsCore_Utils\\.DefaultExecutor\\."
   "^test_DSI_Startup\\.StartupTest\\."
+  "^test_DSI_Logging\\.DSIFileLoggerTest\\.TheLevelMayChangeWhileOtherThreadsLog$"
   "^test_ServiceClients_Model\\.DiveroQueuedCalls\\."
   "^test_ServiceClients_Service\\..*(Callable|Async|Queued)"
   CACHE INTERNAL "")
