@@ -1,6 +1,12 @@
 # Quick start: `make test` installs what is missing, builds and runs every test.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
+FUZZ_BUILD_DIR ?= build-fuzz
+TSAN_BUILD_DIR ?= build-tsan
+# Seconds per fuzz target, and the targets (all when empty).
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+CLANG_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -11,7 +17,7 @@ ifneq ($(PYENV_SHIMS),)
 export PATH := $(PYENV_SHIMS):$(PATH)
 endif
 
-.PHONY: test test-asan build configure deps clean
+.PHONY: test test-asan test-tsan fuzz build configure deps clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,5 +39,18 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The tests labelled tsan (work on several threads) under ThreadSanitizer, built with clang.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIVERO_TSAN=ON $(CLANG_FLAGS) $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
+	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		ctest -L tsan --output-on-failure -j $(JOBS) --timeout 600
+
+# Every parser's libFuzzer target for FUZZ_SECONDS each, under ASan and UBSan.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIVERO_FUZZ=ON $(CLANG_FLAGS) $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz-targets
+	bash scripts/run-fuzz.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(TSAN_BUILD_DIR)

@@ -89,6 +89,11 @@ bool ConnectionSettingParser::ParseConnectionString(const orlek_wstring& in_conn
         }
         orlek_wstring key = FromUtf8(text.data() + pos, separator - pos);
         key.Trim();
+        if (key.IsEmpty())
+        {
+            // Only characters that trimming removes, such as U+001C.
+            ThrowInvalidConnectionString();
+        }
         key.ToUpper();
 
         pos = separator + 1;
@@ -242,7 +247,8 @@ orlek_wstring ConnectionSettingParser::BuildConnectionString(const ConnSettingRe
 orlek_wstring ConnectionSettingParser::FormatAttrValue(const orlek_wstring& in_value)
 {
     const std::string text = ToUtf8(in_value);
-    bool needsQuoting = false;
+    // The parser skips blanks before a value, so a value that starts with one keeps it only in braces.
+    bool needsQuoting = !text.empty() && IsBlank(text[0]);
     for (char c : text)
     {
         if (IsSpecialCharacter(c))

@@ -47,6 +47,7 @@ function(divero_add_gtest name)
       "  set_tests_properties(\"\${t}\" PROPERTIES FIXTURES_REQUIRED \"${ARG_FIXTURES}\")\n")
   endif()
   file(APPEND ${extra} "endforeach()\n")
+  divero_label_tsan_tests(${name} ${ARG_LABEL} ${extra})
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${extra})
 endfunction()
 

@@ -7,6 +7,9 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config python3 binutils
   libicu-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libexpat1-dev rapidjson-dev libkrb5-dev
   libgtest-dev libgmock-dev
+  # make fuzz and make test-tsan: clang and its sanitizer and libFuzzer runtimes,
+  # which are only a Recommends of clang.
+  clang libclang-rt-14-dev
   unixodbc unixodbc-dev odbcinst libiodbc2
   krb5-kdc krb5-admin-server krb5-user
 )

@@ -155,6 +155,10 @@ bool IniFileConfigurationReader::LoadConfiguration(ConfigurationMap& io_map,
             orlek_wstring value(line.substr(equals + 1));
             key.Trim();
             value.Trim();
+            if (key.IsEmpty())
+            {
+                throw MalformedLine();
+            }
             const std::int32_t length = value.GetLength();
             if (length >= 2)
             {

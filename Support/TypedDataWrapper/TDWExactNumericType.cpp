@@ -349,7 +349,10 @@ void TDWExactNumericType::FromString(const char* in_text, size_t in_length)
         TDWErrors::ThrowSupport(SI_ERR_TDW_NUMERIC_RANGE, {text, "ToString"});
     }
     exponent += exponentPart;
-    if (!IsScaleExponent(exponent))
+    // Trailing zeros after a point count too: the value's own text, written without
+    // a point, moves them into the exponent when it is read back.
+    const size_t trailingZeros = seenPoint ? digits.size() - 1 - digits.find_last_not_of('0') : 0;
+    if (!IsScaleExponent(exponent) || !IsScaleExponent(exponent + static_cast<int32_t>(trailingZeros)))
     {
         fail();
     }

@@ -28,8 +28,8 @@ protected:
     virtual bool SubmitToThread(std::function<void()>&& in_task) = 0;
 };
 
-// One new thread per task. The destructor waits until every task it started has finished (except the task
-// that destroys it, when that happens on one of its own threads).
+// One new thread per task. The destructor waits until every thread it started has ended, its last steps
+// included (except the thread that destroys it, when that happens on one of its own threads).
 class DefaultExecutor : public Executor
 {
 public:
@@ -43,7 +43,7 @@ protected:
 
 private:
     struct State;
-    // Shared with the running tasks, which may outlive the executor by the last steps of their thread.
+    // Shared with the running tasks: a task that destroys its executor outlives it.
     std::shared_ptr<State> m_state;
 };
 }  // namespace Threading

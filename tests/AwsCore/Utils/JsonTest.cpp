@@ -147,6 +147,8 @@ TEST(Json, EveryNumberReadsAsTheCorrectlyRoundedDoubleOfItsText)
                                     zeros23,
                                     "-" + zeros23,
                                     std::string("0e-32768"),
+                                    std::string("0E+55555"),
+                                    std::string("-0.000e99999999999999999999"),
                                     std::string("-0"),
                                     std::string("-0.0"),
                                     std::string("-0e-400"),
@@ -177,6 +179,41 @@ TEST(Json, EveryNumberReadsAsTheCorrectlyRoundedDoubleOfItsText)
         EXPECT_EQ(Bits(ReferenceDouble(text)), Bits(value.View().GetArray("a")[0].AsDouble()));
         EXPECT_TRUE(value.View().GetObject("n").IsFloatingPointType());
     }
+}
+
+TEST(Json, NumbersTheReaderCallsTooBigAreReadWhenADoubleHoldsThem)
+{
+    const std::string longInteger = "1" + std::string(400, '0') + "e-500";
+    JsonValue value("[" + longInteger + ",-" + longInteger + ",\"" + longInteger + "\",7,0.5]");
+    ASSERT_TRUE(value.WasParseSuccessful()) << value.GetErrorMessage();
+    const auto items = value.View().AsArray();
+    EXPECT_EQ(Bits(1e-100), Bits(items[0].AsDouble()));
+    EXPECT_EQ(Bits(-1e-100), Bits(items[1].AsDouble()));
+    EXPECT_EQ(longInteger, items[2].AsString());
+    EXPECT_TRUE(items[3].IsIntegerType());
+    EXPECT_EQ(0.5, items[4].AsDouble());
+
+    // Numbers that are not JSON stay errors.
+    for (const char* text : {"[0e999,.5]", "[0e999,01]", "[0e999,1.]", "[0e999,+1]", "[-0e999,1e999]"})
+    {
+        EXPECT_FALSE(JsonValue(text).WasParseSuccessful()) << text;
+    }
+}
+
+TEST(Json, ZerosWithExponentsBeyondADoubleAreZerosAndStringsStayAsSent)
+{
+    JsonValue value(R"J({"s":"0e999 \" 0e999","n":0e999,"m":-0.00E+400,"a":[1e2,0e+9999],"k":"\\"})J");
+    ASSERT_TRUE(value.WasParseSuccessful()) << value.GetErrorMessage();
+    EXPECT_EQ("0e999 \" 0e999", value.View().GetString("s"));
+    EXPECT_EQ(Bits(0.0), Bits(value.View().GetDouble("n")));
+    EXPECT_EQ(Bits(-0.0), Bits(value.View().GetDouble("m")));
+    EXPECT_EQ(100.0, value.View().GetArray("a")[0].AsDouble());
+    EXPECT_EQ(Bits(0.0), Bits(value.View().GetArray("a")[1].AsDouble()));
+    EXPECT_EQ("\\", value.View().GetString("k"));
+
+    JsonValue stillTooBig(R"J({"z":0e999,"b":1e999})J");
+    EXPECT_FALSE(stillTooBig.WasParseSuccessful());
+    EXPECT_NE(std::string::npos, stillTooBig.GetErrorMessage().find("Number too big"));
 }
 
 TEST(Json, IntegersStayExactAndNumbersBeyondADoubleAreErrors)

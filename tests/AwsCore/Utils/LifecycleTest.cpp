@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AwsCore/Aws.h"
@@ -150,6 +152,39 @@ TEST(DefaultExecutor, RunsEveryTaskAndWaitsForThemWhenDestroyed)
     std::future<int> result = task->get_future();
     executor.Submit([task] { (*task)(); });
     EXPECT_EQ(7, result.get());
+}
+
+namespace
+{
+// Marks the end of its thread, late: after the task, among the thread's last steps.
+struct ThreadEndMark
+{
+    std::atomic<int>* m_ended = nullptr;
+    ~ThreadEndMark()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++*m_ended;
+    }
+};
+}  // namespace
+
+TEST(DefaultExecutor, IsGoneOnlyWhenItsThreadsHaveEnded)
+{
+    // A thread still ending after its executor is gone may meet the process's exit
+    // (the TLS library frees its locks then); the executor waits for the threads themselves.
+    std::atomic<int> ended{0};
+    const int TASKS = 8;
+    {
+        Utils::Threading::DefaultExecutor executor;
+        for (int i = 0; i < TASKS; ++i)
+        {
+            EXPECT_TRUE(executor.Submit([&ended] {
+                thread_local ThreadEndMark mark;
+                mark.m_ended = &ended;
+            }));
+        }
+    }
+    EXPECT_EQ(TASKS, ended.load());
 }
 
 TEST(AsyncCallerContext, CarriesItsIdentifier)

@@ -160,6 +160,7 @@ TEST_F(IniTest, MalformedLinesNameTheirLine)
     EXPECT_EQ(2, FailingLine("[Driver]\nPWD=\"a;b\"\n"));
     EXPECT_EQ(2, FailingLine("[Driver]\nPWD='a#b'\n"));
     EXPECT_EQ(3, FailingLine("[Driver]\n\n=x\n"));
+    EXPECT_EQ(2, FailingLine("[Driver]\n\x1C\x1C=x\n"));
     EXPECT_EQ(1, FailingLine("novalue\n"));
     EXPECT_EQ(2, FailingLine("[Driver]\nk='a'b'\n"));
     EXPECT_EQ(-1, FailingLine("[Driver]\nk=a'b'\n"));

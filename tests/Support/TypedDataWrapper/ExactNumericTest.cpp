@@ -172,7 +172,8 @@ TEST(TDWExactNumericTypeTest, TextForms)
           Case{"0.0e5", "0", 0}, Case{"12.e3", "12", 3}, Case{".5", "5", -1}, Case{"5.", "5", 0},
           // The exponent, written and implied together, keeps within what GetScale() returns.
           Case{"1.5e32767", "15", 32766}, Case{"150e32766", "15", 32767}, Case{"10e-32768", "1", -32767},
-          Case{"0.5e-32766", "5", -32767}, Case{"0e-32767", "0", -32767}, Case{"-0e32767", "0", 32767}})
+          Case{"0.5e-32766", "5", -32767}, Case{"0e-32767", "0", -32767}, Case{"-0e32767", "0", 32767},
+          Case{"150.e32766", "150", 32766}})
     {
         const TDWExactNumericType value = Exact(c.text);
         EXPECT_EQ(c.magnitude, Digits(value.GetMagnitude())) << c.text;
@@ -181,7 +182,8 @@ TEST(TDWExactNumericTypeTest, TextForms)
     }
     for (const char* text :
          {"", ".", "-.", ".e5", "e5", "1.2.3", "1e", "1e+", "1.5e3.2", "123.45e-32767", "0.1e-32767",
-          "150e32767", "1.5e-32767", "0e-32768", "-0e-32768", "10000000000e32760"})
+          "150e32767", "1.5e-32767", "0e-32768", "-0e-32768", "10000000000e32760", "1000.e32767",
+          "150.e32767", "0.10e-32766"})
     {
         EXPECT_THROW(Exact(text), SupportException) << text;
         EXPECT_FALSE(TDWExactNumericType(text, std::strlen(text), false).IsValid()) << text;

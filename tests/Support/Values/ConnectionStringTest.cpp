@@ -98,7 +98,7 @@ TEST(ConnectionString, KeepsWhatTheMapsHeldBefore)
 
 TEST(ConnectionString, RejectsMalformedText)
 {
-    for (const char* text : {"A", "=1", "A={x", "A=1;B", "A=1;=2"})
+    for (const char* text : {"A", "=1", "A={x", "A=1;B", "A=1;=2", "\x1C=1", "A=1;\x1C\x1F =2"})
     {
         SCOPED_TRACE(text);
         ConnSettingMap values;
@@ -197,10 +197,23 @@ TEST(ConnectionString, FormatsValues)
 {
     const std::pair<std::string, std::string> cases[] = {
         {"abc", "abc"},     {"a;b", "{a;b}"}, {"x}y", "{x}}y}"}, {"", ""}, {"caf\xC3\xA9", "caf\xC3\xA9"},
-        {"p@ss", "{p@ss}"}, {"[x]", "{[x]}"},
+        {"p@ss", "{p@ss}"}, {"[x]", "{[x]}"},  {" x", "{ x}"},  {"\fx", "{\fx}"},      {"x ", "x "},
     };
     for (const auto& c : cases)
     {
         EXPECT_EQ(c.second, Utf8(ConnectionSettingParser::FormatAttrValue(Wide(c.first)))) << c.first;
+    }
+}
+
+TEST(ConnectionString, FormattedValuesReadBackUnchanged)
+{
+    for (const std::string value : {" lead", "\t\x0C\x0Cx", "trail ", " ", "a;b}c", "{x}", ""})
+    {
+        ConnSettingMap values;
+        ConnSettingMap written;
+        ConnectionSettingParser::ParseConnectionString(
+            Wide("K=") + ConnectionSettingParser::FormatAttrValue(Wide(value)) + Wide(";"), values, written);
+        ASSERT_EQ(1u, values.size()) << value;
+        EXPECT_EQ(value, Utf8(values.begin()->second.GetWStringValue())) << value;
     }
 }
