@@ -1,6 +1,7 @@
 // Parity of every registered bulk cell with the single-value converter of its pair: one sample row each, the
 // same bytes, length and post, with a buffer and as a length query.
 #include "BulkTestSupport.h"
+#include "NumberBulkSamples.h"
 
 #include "Bulk/SqlToCBulkBuilders.h"
 #include "Support/TypeConversionInfo.h"
@@ -35,6 +36,26 @@ const Sample* FindSample(int in_sqlType)
 {
     static const std::vector<Sample> s_samples = {
         {TDW_SQL_GUID, SQL_GUID, GuidValue()},
+        {TDW_SQL_BIT, SQL_BIT, std::string(1, '\x02')},
+        {TDW_SQL_STINYINT, SQL_TINYINT, RecordBytes(std::int8_t(-100))},
+        {TDW_SQL_UTINYINT, SQL_TINYINT, RecordBytes(std::uint8_t(200))},
+        {TDW_SQL_SSMALLINT, SQL_SMALLINT, RecordBytes(std::int16_t(-1200))},
+        {TDW_SQL_USMALLINT, SQL_SMALLINT, RecordBytes(std::uint16_t(65535))},
+        {TDW_SQL_SINTEGER, SQL_INTEGER, RecordBytes(std::int32_t(-2147483647 - 1))},
+        {TDW_SQL_UINTEGER, SQL_INTEGER, RecordBytes(std::uint32_t(4000000000u))},
+        {TDW_SQL_SBIGINT, SQL_BIGINT, RecordBytes(std::int64_t(-1234567890123))},
+        {TDW_SQL_UBIGINT, SQL_BIGINT, RecordBytes(std::uint64_t(18446744073709551615u))},
+        {TDW_SQL_REAL, SQL_REAL, RecordBytes(-2.75f)},
+        {TDW_SQL_FLOAT, SQL_FLOAT, RecordBytes(99.5)},
+        {TDW_SQL_DOUBLE, SQL_DOUBLE, RecordBytes(-123.456)},
+        {TDW_SQL_NUMERIC, SQL_NUMERIC, ExactBytes("-123.45")},
+        {TDW_SQL_DECIMAL, SQL_DECIMAL, ExactBytes("12.3456")},
+        {TDW_SQL_BINARY, SQL_BINARY, std::string("\x01\xab")},
+        {TDW_SQL_VARBINARY, SQL_VARBINARY, std::string("\x00\xff\x10", 3)},
+        {TDW_SQL_LONGVARBINARY, SQL_LONGVARBINARY, std::string("\xfe")},
+        {TDW_SQL_TYPE_DATE, SQL_TYPE_DATE, RecordBytes(TDWDate(2024, 2, 29))},
+        {TDW_SQL_TYPE_TIME, SQL_TYPE_TIME, RecordBytes(MakeTime(10, 20, 30, 123456789))},
+        {TDW_SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, RecordBytes(MakeTimestamp(2024, 2, 29, MakeTime(13, 14, 15, 5000)))},
     };
     for (const Sample& sample : s_samples)
     {
@@ -110,7 +131,15 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
             {
                 SCOPED_TRACE("room " + std::to_string(room));
                 Binding binding(sample->odbcSqlType, odbcCType, room);
-                ASSERT_EQ(cType, binding.Target().GetTDWType()) << "the C type has no binding of its own";
+                // An ODBC code names the signed type; the unsigned rows are its unsigned twins.
+                binding.Source().SetIsUnsigned(sqlType != binding.Source().GetTDWType());
+                ASSERT_EQ(sqlType, binding.Source().GetTDWType());
+                if (cType != binding.Target().GetTDWType())
+                {
+                    // TDW_C_TINYINT, TDW_C_SHORT and TDW_C_LONG: no binding reaches them; their
+                    // cells are compared through the two tables (NumberBulkParityTest).
+                    continue;
+                }
                 AutoPtr<ISqlToCBulkConverter> bulk = binding.CreateBulk(Factory());
                 ASSERT_FALSE(bulk.IsNull());
                 for (bool hasBuffer : {true, false})
