@@ -1,7 +1,7 @@
 // Parity of every registered bulk cell with the single-value converter of its pair: one sample row each, the
 // same bytes, length and post, with a buffer and as a length query.
 #include "BulkTestSupport.h"
-#include "NumberBulkSamples.h"
+#include "NumberBulkTestSupport.h"
 
 #include "Bulk/SqlToCBulkBuilders.h"
 #include "Support/TypeConversionInfo.h"

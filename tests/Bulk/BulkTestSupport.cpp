@@ -54,6 +54,12 @@ AutoPtr<ISqlToCConverter> Binding::CreateSingle()
 SingleOutcome Binding::ConvertSingle(const std::string& in_value, bool in_hasBuffer)
 {
     AutoPtr<ISqlToCConverter> converter = CreateSingle();
+    return ConvertSingleWith(*converter, in_value, in_hasBuffer);
+}
+
+SingleOutcome Binding::ConvertSingleWith(ISqlToCConverter& io_converter, const std::string& in_value,
+                                         bool in_hasBuffer)
+{
     SqlDataFactory dataFactory;
     std::unique_ptr<SqlData> source(dataFactory.CreateNewSqlData(m_source.get()));
     source->SetLength(static_cast<std::uint32_t>(in_value.size()));
@@ -61,7 +67,7 @@ SingleOutcome Binding::ConvertSingle(const std::string& in_value, bool in_hasBuf
     std::string element(static_cast<std::size_t>(ElementSize()), static_cast<char>(TargetArray::FILL));
     m_target->SetBuffer(reinterpret_cast<std::uint8_t*>(&element[0]));
     m_target->SetHasBuffer(in_hasBuffer);
-    AutoPtr<ConversionResult> result = converter->Convert(*source, *m_target);
+    AutoPtr<ConversionResult> result = io_converter.Convert(*source, *m_target);
     m_target->SetHasBuffer(true);
     m_target->SetBuffer(nullptr);
     return SingleOutcome{Orlek::Support::Fake::StateOf(result.Get()), m_target->GetConvertedLength(),
