@@ -2,6 +2,8 @@
 #include "NumberBulkTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 
 namespace BulkTest
 {
@@ -28,14 +30,28 @@ std::string DescribePost(const Orlek::Support::Fake::PostedResult& in_post)
     return text;
 }
 
-NumberBulkTest::NumberBulkTest() : m_table(), m_saved(Read())
+NumberBulkTest::NumberBulkTest()
+    : m_table(), m_saved(Read()), m_hadZone(nullptr != std::getenv("TZ")),
+      m_savedZone(m_hadZone ? std::getenv("TZ") : "")
 {
     Orlek::DSI::InitializeSqlToCBulkBuilderTable(m_table);
+    // Far from UTC, so that a date taken in the wrong zone shows for most of the day.
+    setenv("TZ", "Pacific/Kiritimati", 1);
+    tzset();
 }
 
 NumberBulkTest::~NumberBulkTest()
 {
     Apply(m_saved);
+    if (m_hadZone)
+    {
+        setenv("TZ", m_savedZone.c_str(), 1);
+    }
+    else
+    {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 NumberBulkTest::Switches NumberBulkTest::Read()

@@ -66,7 +66,7 @@ struct RowOutcome
 std::string DescribePost(const Orlek::Support::Fake::PostedResult& in_post);
 
 // A connection's bulk table, with the process switches the text rules read
-// restored after each test.
+// restored after each test, and the local time zone fixed during it.
 class NumberBulkTest : public ConnectionFixture
 {
 protected:
@@ -102,6 +102,8 @@ private:
     static void Apply(const Switches& in_switches);
 
     Switches m_saved;
+    bool m_hadZone;
+    std::string m_savedZone;
 };
 
 // The binding of an unsigned integer column.
