@@ -16,11 +16,6 @@ class ApproxBulkConverterTest : public NumberBulkTest
 {
 };
 
-std::string Fill(std::size_t in_count)
-{
-    return std::string(in_count, static_cast<char>(TargetArray::FILL));
-}
-
 }  // namespace
 
 // The text cells take each call's target length as their room: whole digits
@@ -53,9 +48,7 @@ TEST_F(ApproxBulkConverterTest, TextFitsThePresetRoom)
             const RowOutcome row = RunOne(*converter, RecordBytes(c.value), c.preset, c.preset);
             EXPECT_EQ(c.posts, row.posts);
             EXPECT_EQ(c.slot, row.slot);
-            const std::string text(c.text);
-            EXPECT_EQ(text.empty() ? Fill(static_cast<std::size_t>(c.preset)) : text + '\0',
-                      row.bytes.substr(0, text.empty() ? row.bytes.size() : text.size() + 1));
+            ExpectTextOrUntouched(row, c.text);
         }
     }
 }
@@ -101,7 +94,7 @@ TEST_F(ApproxBulkConverterTest, IntegersTestTheValueBeforeCuttingIt)
         const RowOutcome row = RunOne(*converter, c.value, size, size);
         EXPECT_EQ(c.posts, row.posts);
         EXPECT_EQ(size, row.slot);
-        EXPECT_EQ(c.stored.empty() ? Fill(static_cast<std::size_t>(size)) : c.stored, row.bytes);
+        EXPECT_EQ(c.stored.empty() ? Untouched(static_cast<std::size_t>(size)) : c.stored, row.bytes);
     }
 }
 

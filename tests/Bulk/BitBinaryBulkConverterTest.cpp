@@ -16,11 +16,6 @@ class BitBinaryBulkConverterTest : public NumberBulkTest
 {
 };
 
-std::string Bytes(std::initializer_list<unsigned char> in_bytes)
-{
-    return std::string(in_bytes.begin(), in_bytes.end());
-}
-
 const std::string BIT_TWO(1, '\x02');
 const std::string TWO_BYTES = Bytes({0x01, 0xAB});
 const char FILL = static_cast<char>(TargetArray::FILL);
@@ -59,7 +54,7 @@ TEST_F(BitBinaryBulkConverterTest, BitTextTakesTheCapturedRoom)
     {
         EXPECT_EQ("22003", row.posts);
         EXPECT_EQ(1, row.slot);
-        EXPECT_EQ(std::string(8, FILL), row.bytes);
+        EXPECT_EQ(Untouched(8), row.bytes);
     }
 }
 

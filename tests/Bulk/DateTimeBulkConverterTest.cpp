@@ -17,8 +17,6 @@ class DateTimeBulkConverterTest : public NumberBulkTest
 {
 };
 
-const char FILL = static_cast<char>(TargetArray::FILL);
-
 const TDWTime SAMPLE_TIME = MakeTime(10, 20, 30, 123456789);
 
 TDWTimestamp TimestampOf(const std::string& in_bytes)
@@ -93,7 +91,7 @@ TEST_F(DateTimeBulkConverterTest, StructuresDropWhatTheyCannotHold)
     times.Add(MakeTime(25, 0, 0, 0)).Add(MakeTime(23, 59, 59, 0));
     const std::vector<RowOutcome> rows = Run(*Converter(toTime), times, 6, 6);
     EXPECT_EQ("22008", rows[0].posts);
-    EXPECT_EQ(std::string(6, FILL), rows[0].bytes);
+    EXPECT_EQ(Untouched(6), rows[0].bytes);
     EXPECT_EQ("", rows[1].posts);
     EXPECT_EQ(6, rows[1].slot);
 }
@@ -124,9 +122,7 @@ TEST_F(DateTimeBulkConverterTest, TimeTextFitsThePresetRoom)
         const RowOutcome row = RunOne(*converter, RecordBytes(SAMPLE_TIME), c.preset, c.preset);
         EXPECT_EQ(c.posts, row.posts);
         EXPECT_EQ(c.slot, row.slot);
-        const std::string text(c.text);
-        EXPECT_EQ(text.empty() ? std::string(static_cast<std::size_t>(c.preset), FILL) : text + '\0',
-                  row.bytes.substr(0, text.empty() ? row.bytes.size() : text.size() + 1));
+        ExpectTextOrUntouched(row, c.text);
     }
 }
 
@@ -179,11 +175,9 @@ TEST_F(DateTimeBulkConverterTest, DateTextIsValidatedFirst)
         const RowOutcome row = RunOne(*converter, RecordBytes(c.date), c.preset, c.preset, c.hasBuffer);
         EXPECT_EQ(c.posts, row.posts);
         EXPECT_EQ(c.slot, row.slot);
-        const std::string text(c.text);
         if (c.hasBuffer)
         {
-            EXPECT_EQ(text.empty() ? std::string(static_cast<std::size_t>(c.preset), FILL) : text + '\0',
-                      row.bytes.substr(0, text.empty() ? row.bytes.size() : text.size() + 1));
+            ExpectTextOrUntouched(row, c.text);
         }
     }
 }
@@ -238,8 +232,8 @@ TEST_F(DateTimeBulkConverterTest, FieldsBeyondTheirRangeFailTheirRowOnly)
         const std::vector<RowOutcome> rows = Run(*Converter(binding), column, 64, 64);
         EXPECT_EQ("22008", rows[0].posts);
         EXPECT_EQ(64, rows[0].slot);
-        EXPECT_EQ(std::string(64, FILL), rows[0].bytes);
+        EXPECT_EQ(Untouched(64), rows[0].bytes);
         EXPECT_EQ("", rows[1].posts);
-        EXPECT_NE(std::string(64, FILL), rows[1].bytes);
+        EXPECT_NE(Untouched(64), rows[1].bytes);
     }
 }

@@ -44,16 +44,7 @@ TEST_F(ExactBulkConverterTest, TextFitsThePresetRoom)
             const RowOutcome row = RunOne(*converter, ExactBytes(c.value), c.preset, c.preset);
             EXPECT_EQ(c.posts, row.posts);
             EXPECT_EQ(c.slot, row.slot);
-            const std::string text(c.text);
-            if (text.empty())
-            {
-                EXPECT_EQ(std::string(static_cast<std::size_t>(c.preset), static_cast<char>(TargetArray::FILL)),
-                          row.bytes);
-            }
-            else
-            {
-                EXPECT_EQ(text + '\0', row.bytes.substr(0, text.size() + 1));
-            }
+            ExpectTextOrUntouched(row, c.text);
         }
     }
 }
@@ -146,7 +137,6 @@ TEST_F(ExactBulkConverterTest, BinaryTakesTheWholeImageOrNothing)
         const RowOutcome row = RunOne(*converter, ExactBytes("-123.45"), room, room);
         EXPECT_EQ(room, row.slot);
         EXPECT_EQ(68 == room ? "" : "22003", row.posts);
-        EXPECT_EQ(68 == room, row.bytes != std::string(static_cast<std::size_t>(room),
-                                                       static_cast<char>(TargetArray::FILL)));
+        EXPECT_EQ(68 == room, row.bytes != Untouched(static_cast<std::size_t>(room)));
     }
 }

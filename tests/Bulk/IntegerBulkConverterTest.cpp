@@ -24,11 +24,6 @@ protected:
     }
 };
 
-std::string Bytes(std::initializer_list<unsigned char> in_bytes)
-{
-    return std::string(in_bytes.begin(), in_bytes.end());
-}
-
 const std::string USHORT_MAX = RecordBytes(std::uint16_t(65535));
 
 }  // namespace
@@ -91,7 +86,7 @@ TEST_F(IntegerBulkConverterTest, TooLargeForTheTargetLeavesItUnchanged)
     const RowOutcome row = RunOne(*converter, USHORT_MAX, 2, 2);
     EXPECT_EQ("22003 large", row.posts);
     EXPECT_EQ(2, row.slot);
-    EXPECT_EQ(std::string(2, static_cast<char>(TargetArray::FILL)), row.bytes);
+    EXPECT_EQ(Untouched(2), row.bytes);
 }
 
 // The text room is the octet length the converter was built with, whatever
@@ -121,13 +116,9 @@ TEST_F(IntegerBulkConverterTest, TextTakesTheCapturedRoomAndCutsNoDigit)
         const RowOutcome row = RunOne(*converter, USHORT_MAX, 8, 8, c.hasBuffer);
         EXPECT_EQ(c.posts, row.posts);
         EXPECT_EQ(c.slot, row.slot);
-        if ('\0' != c.text[0])
+        if (c.hasBuffer)
         {
-            EXPECT_EQ(std::string(c.text, 6), row.bytes.substr(0, 6));
-        }
-        else if (c.hasBuffer)
-        {
-            EXPECT_EQ(std::string(8, static_cast<char>(TargetArray::FILL)), row.bytes);
+            ExpectTextOrUntouched(row, c.text);
         }
     }
 }
@@ -153,7 +144,7 @@ TEST_F(IntegerBulkConverterTest, CTinyintIsSigned)
     column.Add(std::uint8_t(200)).Add(std::uint8_t(127));
     const std::vector<RowOutcome> rows = Run(*converter, column, 1, 1);
     EXPECT_EQ("22003 large", rows[0].posts);
-    EXPECT_EQ(std::string(1, static_cast<char>(TargetArray::FILL)), rows[0].bytes);
+    EXPECT_EQ(Untouched(1), rows[0].bytes);
     EXPECT_EQ("", rows[1].posts);
     EXPECT_EQ(std::string(1, '\x7f'), rows[1].bytes);
 }
@@ -202,7 +193,7 @@ TEST_F(IntegerBulkConverterTest, NoIntegerBecomesAMultiFieldInterval)
         const RowOutcome row = RunOne(*converter, c.value, 28, 28);
         EXPECT_EQ("22015", row.posts);
         EXPECT_EQ(28, row.slot);
-        EXPECT_EQ(std::string(28, static_cast<char>(TargetArray::FILL)), row.bytes);
+        EXPECT_EQ(Untouched(28), row.bytes);
     }
 }
 

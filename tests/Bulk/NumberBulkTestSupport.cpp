@@ -30,6 +30,21 @@ std::string DescribePost(const Orlek::Support::Fake::PostedResult& in_post)
     return text;
 }
 
+std::string Untouched(std::size_t in_count)
+{
+    return std::string(in_count, static_cast<char>(TargetArray::FILL));
+}
+
+void ExpectTextOrUntouched(const RowOutcome& in_row, const std::string& in_text)
+{
+    if (in_text.empty())
+    {
+        EXPECT_EQ(Untouched(in_row.bytes.size()), in_row.bytes);
+        return;
+    }
+    EXPECT_EQ(in_text + '\0', in_row.bytes.substr(0, in_text.size() + 1));
+}
+
 NumberBulkTest::NumberBulkTest()
     : m_table(), m_saved(Read()), m_hadZone(nullptr != std::getenv("TZ")),
       m_savedZone(m_hadZone ? std::getenv("TZ") : "")

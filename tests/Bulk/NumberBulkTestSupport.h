@@ -4,6 +4,8 @@
 
 #include "BulkTestSupport.h"
 
+#include "fakes/Conversion/DateTimeValues.h"
+
 #include "Bulk/SqlToCBulkBuilders.h"
 #include "Support/ConversionUtilities.h"
 #include "Support/TDWDateTime.h"
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace BulkTest
@@ -28,30 +31,14 @@ inline std::string ExactBytes(const char* in_decimalText)
     return RecordBytes(Orlek::Support::TDWExactNumericType(in_decimalText, std::strlen(in_decimalText), true));
 }
 
-inline Orlek::Support::TDWTime MakeTime(std::uint16_t in_hour, std::uint16_t in_minute, std::uint16_t in_second,
-                                        std::uint32_t in_fraction)
+// Bytes given one by one.
+inline std::string Bytes(std::initializer_list<unsigned char> in_bytes)
 {
-    Orlek::Support::TDWTime time;
-    time.Hour = in_hour;
-    time.Minute = in_minute;
-    time.Second = in_second;
-    time.Fraction = in_fraction;
-    return time;
+    return std::string(in_bytes.begin(), in_bytes.end());
 }
 
-inline Orlek::Support::TDWTimestamp MakeTimestamp(std::int16_t in_year, std::uint16_t in_month,
-                                                  std::uint16_t in_day, const Orlek::Support::TDWTime& in_time)
-{
-    Orlek::Support::TDWTimestamp value;
-    value.Year = in_year;
-    value.Month = in_month;
-    value.Day = in_day;
-    value.Hour = in_time.Hour;
-    value.Minute = in_time.Minute;
-    value.Second = in_time.Second;
-    value.Fraction = in_time.Fraction;
-    return value;
-}
+using Orlek::Support::Fake::MakeTime;
+using Orlek::Support::Fake::MakeTimestamp;
 
 // What one row of a segment gave: its posts ("22003 large", "01S07 down"…,
 // joined by commas), their states alone, its slot and its element's bytes.
@@ -64,6 +51,13 @@ struct RowOutcome
 };
 
 std::string DescribePost(const Orlek::Support::Fake::PostedResult& in_post);
+
+// in_count bytes no rule wrote.
+std::string Untouched(std::size_t in_count);
+
+// The element of a text row starts with the text and its NUL, or, for an
+// empty text, was not written at all.
+void ExpectTextOrUntouched(const RowOutcome& in_row, const std::string& in_text);
 
 // A connection's bulk table, with the process switches the text rules read
 // restored after each test, and the local time zone fixed during it.
