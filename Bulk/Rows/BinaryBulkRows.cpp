@@ -1,4 +1,5 @@
-// The bulk cells from BINARY, VARBINARY and LONGVARBINARY sources: the single-value binary rule over column segments.
+// The bulk cells from BINARY, VARBINARY and LONGVARBINARY sources: the single-value binary rule over column
+// segments.
 #include "Bulk/Rows/NumberBulkBuilder.h"
 #include "Conversion/SqlToC/SqlToCBitBinaryRules.h"
 
@@ -17,7 +18,8 @@ namespace DSI
 
 void FillBinaryBulkRows(SqlToCBulkBuilderTable& io_table)
 {
-#define SQLTOC_BULK_CELL(row, capture, nullTarget, sqlType, cType) SQLTOC_BULK_FILL_##row(capture, sqlType, cType)
+#define SQLTOC_BULK_CELL(row, capture, nullTarget, sqlType, cType) \
+    SQLTOC_BULK_FILL_##row(capture, sqlType, cType)
 #define SQLTOC_BULK_FILL_Binary(capture, sqlType, cType) SQLTOC_BULK_FILL_NUMBER_CELL(capture, sqlType, cType)
 #include "Bulk/Rows/BulkRowSkips.h"
 

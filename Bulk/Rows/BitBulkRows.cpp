@@ -17,7 +17,8 @@ namespace DSI
 
 void FillBitBulkRows(SqlToCBulkBuilderTable& io_table)
 {
-#define SQLTOC_BULK_CELL(row, capture, nullTarget, sqlType, cType) SQLTOC_BULK_FILL_##row(capture, sqlType, cType)
+#define SQLTOC_BULK_CELL(row, capture, nullTarget, sqlType, cType) \
+    SQLTOC_BULK_FILL_##row(capture, sqlType, cType)
 #define SQLTOC_BULK_FILL_Bit(capture, sqlType, cType) SQLTOC_BULK_FILL_NUMBER_CELL(capture, sqlType, cType)
 #include "Bulk/Rows/BulkRowSkips.h"
 

@@ -17,7 +17,8 @@ namespace DSI
 
 void FillExactBulkRows(SqlToCBulkBuilderTable& io_table)
 {
-#define SQLTOC_BULK_CELL(row, capture, nullTarget, sqlType, cType) SQLTOC_BULK_FILL_##row(capture, sqlType, cType)
+#define SQLTOC_BULK_CELL(row, capture, nullTarget, sqlType, cType) \
+    SQLTOC_BULK_FILL_##row(capture, sqlType, cType)
 #define SQLTOC_BULK_FILL_Exact(capture, sqlType, cType) SQLTOC_BULK_FILL_NUMBER_CELL(capture, sqlType, cType)
 #include "Bulk/Rows/BulkRowSkips.h"
 

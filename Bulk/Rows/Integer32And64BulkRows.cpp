@@ -17,8 +17,10 @@ namespace DSI
 
 void FillInteger32And64BulkRows(SqlToCBulkBuilderTable& io_table)
 {
-#define SQLTOC_BULK_CELL(row, capture, nullTarget, sqlType, cType) SQLTOC_BULK_FILL_##row(capture, sqlType, cType)
-#define SQLTOC_BULK_FILL_Integer32And64(capture, sqlType, cType) SQLTOC_BULK_FILL_NUMBER_CELL(capture, sqlType, cType)
+#define SQLTOC_BULK_CELL(row, capture, nullTarget, sqlType, cType) \
+    SQLTOC_BULK_FILL_##row(capture, sqlType, cType)
+#define SQLTOC_BULK_FILL_Integer32And64(capture, sqlType, cType) \
+    SQLTOC_BULK_FILL_NUMBER_CELL(capture, sqlType, cType)
 #include "Bulk/Rows/BulkRowSkips.h"
 
 #include "Bulk/SqlToCBulkCells.def"

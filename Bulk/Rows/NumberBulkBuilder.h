@@ -1,4 +1,5 @@
-// For the number, BIT, binary and date-time row units: their cells' builders, with the text cells that take the caller's room.
+// For the number, BIT, binary and date-time row units: their cells' builders, with the text cells that take
+// the caller's room.
 #pragma once
 
 #include "Bulk/SqlToCBulkBuilder.h"
@@ -64,7 +65,8 @@ struct SqlToCBulkNumberBuilder<S, C, true>
     {
         const Support::AutoPtr<Support::ISqlToCBulkConverter> captured =
             SqlToCBulkDefaultBuilder<S, C>::Builder(in_connection, in_source, in_target);
-        const Rule& rule = static_cast<const Support::SqlToCBulkConverter<Rule>&>(*captured.Get()).GetFunctor();
+        const Rule& rule =
+            static_cast<const Support::SqlToCBulkConverter<Rule>&>(*captured.Get()).GetFunctor();
         return Support::AutoPtr<Support::ISqlToCBulkConverter>(new SqlToCBulkPresetRoomConverter<Rule>(rule));
     }
 
@@ -80,5 +82,6 @@ struct SqlToCBulkNumberBuilder<S, C, true>
     ::Orlek::DSI::SqlToCBulkNumberBuilder<::Orlek::Support::sqlType, ::Orlek::Support::cType>::Get()
 
 // The cell list's line for a unit of these rows: its own row's cells registered.
-#define SQLTOC_BULK_FILL_NUMBER_CELL(capture, sqlType, cType) \
-    io_table[::Orlek::Support::sqlType][::Orlek::Support::cType] = SQLTOC_BULK_NUMBER_BUILDER_##capture(sqlType, cType);
+#define SQLTOC_BULK_FILL_NUMBER_CELL(capture, sqlType, cType)      \
+    io_table[::Orlek::Support::sqlType][::Orlek::Support::cType] = \
+        SQLTOC_BULK_NUMBER_BUILDER_##capture(sqlType, cType);

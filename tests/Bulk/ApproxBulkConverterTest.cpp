@@ -1,4 +1,5 @@
-// Bulk conversion from REAL, FLOAT and DOUBLE sources: text in the caller's room, integers, seconds and length queries.
+// Bulk conversion from REAL, FLOAT and DOUBLE sources: text in the caller's room, integers, seconds and
+// length queries.
 #include "NumberBulkTestSupport.h"
 
 #include <sql.h>
@@ -140,8 +141,8 @@ TEST_F(ApproxBulkConverterTest, LengthQueriesSetEverySlot)
         std::int64_t slot;
     };
     const Case cases[] = {
-        {SQL_C_SLONG, 5.5, 4, "01S07 down", 4},  {SQL_C_UTINYINT, 300.0, 1, "22003 large", 1},
-        {SQL_C_INTERVAL_DAY, 5.0, 28, "", 28},   {SQL_C_CHAR, -123.456, 4, "", 8},
+        {SQL_C_SLONG, 5.5, 4, "01S07 down", 4}, {SQL_C_UTINYINT, 300.0, 1, "22003 large", 1},
+        {SQL_C_INTERVAL_DAY, 5.0, 28, "", 28},  {SQL_C_CHAR, -123.456, 4, "", 8},
         {SQL_C_WCHAR, -123.456, 4, "", 16},
     };
     for (const Case& c : cases)

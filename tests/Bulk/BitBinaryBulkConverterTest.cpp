@@ -124,7 +124,8 @@ TEST_F(BitBinaryBulkConverterTest, BytesAsTextAreCutToWholeBytes)
         {SQL_C_CHAR, 4, "01004", 4, std::string("01\0", 3) + FILL},
         {SQL_C_CHAR, 0, "01004", 4, ""},
         {SQL_C_WCHAR, 10, "", 8, Encode("01AB", ENC_UTF16_LE) + std::string(2, '\0')},
-        {SQL_C_WCHAR, 9, "01004", 8, Encode("01", ENC_UTF16_LE) + std::string(2, '\0') + std::string(3, FILL)},
+        {SQL_C_WCHAR, 9, "01004", 8,
+         Encode("01", ENC_UTF16_LE) + std::string(2, '\0') + std::string(3, FILL)},
         {SQL_C_WCHAR, 0, "01004", 8, ""},
         {SQL_C_BINARY, 1, "01004", 2, Bytes({0x01})},
     };

@@ -55,7 +55,8 @@ const Sample* FindSample(int in_sqlType)
         {TDW_SQL_LONGVARBINARY, SQL_LONGVARBINARY, std::string("\xfe")},
         {TDW_SQL_TYPE_DATE, SQL_TYPE_DATE, RecordBytes(TDWDate(2024, 2, 29))},
         {TDW_SQL_TYPE_TIME, SQL_TYPE_TIME, RecordBytes(MakeTime(10, 20, 30, 123456789))},
-        {TDW_SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, RecordBytes(MakeTimestamp(2024, 2, 29, MakeTime(13, 14, 15, 5000)))},
+        {TDW_SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+         RecordBytes(MakeTimestamp(2024, 2, 29, MakeTime(13, 14, 15, 5000)))},
     };
     for (const Sample& sample : s_samples)
     {

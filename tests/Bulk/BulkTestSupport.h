@@ -84,7 +84,8 @@ public:
     // asks for its length only.
     SingleOutcome ConvertSingle(const std::string& in_value, bool in_hasBuffer);
     // The same with a given converter of this binding's metadata.
-    SingleOutcome ConvertSingleWith(ISqlToCConverter& io_converter, const std::string& in_value, bool in_hasBuffer);
+    SingleOutcome ConvertSingleWith(ISqlToCConverter& io_converter, const std::string& in_value,
+                                    bool in_hasBuffer);
 
 private:
     ProcessEncodings m_encodings;

@@ -1,5 +1,5 @@
-// Bulk conversion from DATE, TIME and TIMESTAMP sources: structures, text in the caller's room, bytes, fields too
-// wide for their text.
+// Bulk conversion from DATE, TIME and TIMESTAMP sources: structures, text in the caller's room, bytes, fields
+// too wide for their text.
 #include "NumberBulkTestSupport.h"
 
 #include <sql.h>

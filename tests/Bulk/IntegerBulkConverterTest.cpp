@@ -1,4 +1,5 @@
-// Bulk conversion from the eight integer sources, and which cells the number, BIT, binary and date-time rows hold.
+// Bulk conversion from the eight integer sources, and which cells the number, BIT, binary and date-time rows
+// hold.
 #include "NumberBulkTestSupport.h"
 
 #include <sql.h>
@@ -36,11 +37,13 @@ TEST_F(IntegerBulkConverterTest, RowsHoldTheCellsOfTheirSingleValueRows)
         int cells;
     };
     const Case cases[] = {
-        {TDW_SQL_BIT, 31},       {TDW_SQL_STINYINT, 31},      {TDW_SQL_UTINYINT, 31},    {TDW_SQL_SSMALLINT, 31},
-        {TDW_SQL_USMALLINT, 31}, {TDW_SQL_UINTEGER, 31},      {TDW_SQL_SBIGINT, 31},     {TDW_SQL_UBIGINT, 31},
-        {TDW_SQL_REAL, 31},      {TDW_SQL_FLOAT, 31},         {TDW_SQL_DOUBLE, 31},      {TDW_SQL_NUMERIC, 30},
-        {TDW_SQL_DECIMAL, 30},   {TDW_SQL_SINTEGER, 30},      {TDW_SQL_BINARY, 3},       {TDW_SQL_VARBINARY, 3},
-        {TDW_SQL_LONGVARBINARY, 3}, {TDW_SQL_TYPE_DATE, 5}, {TDW_SQL_TYPE_TIME, 5},    {TDW_SQL_TYPE_TIMESTAMP, 6},
+        {TDW_SQL_BIT, 31},       {TDW_SQL_STINYINT, 31},      {TDW_SQL_UTINYINT, 31},
+        {TDW_SQL_SSMALLINT, 31}, {TDW_SQL_USMALLINT, 31},     {TDW_SQL_UINTEGER, 31},
+        {TDW_SQL_SBIGINT, 31},   {TDW_SQL_UBIGINT, 31},       {TDW_SQL_REAL, 31},
+        {TDW_SQL_FLOAT, 31},     {TDW_SQL_DOUBLE, 31},        {TDW_SQL_NUMERIC, 30},
+        {TDW_SQL_DECIMAL, 30},   {TDW_SQL_SINTEGER, 30},      {TDW_SQL_BINARY, 3},
+        {TDW_SQL_VARBINARY, 3},  {TDW_SQL_LONGVARBINARY, 3},  {TDW_SQL_TYPE_DATE, 5},
+        {TDW_SQL_TYPE_TIME, 5},  {TDW_SQL_TYPE_TIMESTAMP, 6},
     };
     int total = 0;
     for (const Case& c : cases)
@@ -189,7 +192,8 @@ TEST_F(IntegerBulkConverterTest, NoIntegerBecomesAMultiFieldInterval)
         SCOPED_TRACE(c.sqlType);
         Binding binding(c.odbcType, SQL_C_INTERVAL_HOUR_TO_SECOND, 0);
         binding.Source().SetIsUnsigned(c.sqlType != binding.Source().GetTDWType());
-        AutoPtr<ISqlToCBulkConverter> converter = CellConverter(c.sqlType, TDW_C_INTERVAL_HOUR_TO_SECOND, binding);
+        AutoPtr<ISqlToCBulkConverter> converter =
+            CellConverter(c.sqlType, TDW_C_INTERVAL_HOUR_TO_SECOND, binding);
         const RowOutcome row = RunOne(*converter, c.value, 28, 28);
         EXPECT_EQ("22015", row.posts);
         EXPECT_EQ(28, row.slot);
@@ -203,7 +207,11 @@ TEST_F(IntegerBulkConverterTest, EachRowPostsItsOwnResult)
     Binding binding(SQL_INTEGER, SQL_C_STINYINT, 0);
     AutoPtr<ISqlToCBulkConverter> converter = Converter(binding);
     FakeBulkColumn column;
-    column.Add(std::int32_t(-129)).AddNull().Add(std::int32_t(-128)).Add(std::int32_t(1000)).AddRetrievalError();
+    column.Add(std::int32_t(-129))
+        .AddNull()
+        .Add(std::int32_t(-128))
+        .Add(std::int32_t(1000))
+        .AddRetrievalError();
     const std::vector<RowOutcome> rows = Run(*converter, column, 1, 1);
     EXPECT_EQ("22003 small", rows[0].posts);
     EXPECT_EQ(BULK_LENGTH_NULL, rows[1].slot);

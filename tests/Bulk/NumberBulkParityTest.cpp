@@ -1,6 +1,6 @@
-// Parity of the 456 bulk cells from number, BIT, binary and date-time sources with the single-value cells of their
-// pairs: edge values of each source as one segment, every room, with a buffer and as a length query, in three wide
-// encodings.
+// Parity of the 456 bulk cells from number, BIT, binary and date-time sources with the single-value cells of
+// their pairs: edge values of each source as one segment, every room, with a buffer and as a length query, in
+// three wide encodings.
 #include "NumberBulkTestSupport.h"
 
 #include "Support/ConverterTables.h"
@@ -40,8 +40,9 @@ std::vector<std::string> Records(std::initializer_list<T> in_values)
 std::vector<std::string> ExactRecords()
 {
     std::vector<std::string> records;
-    for (const char* text : {"0", "-123.45", "123.45", "0.05", "-0.5", "127.9", "300", "65535.5",
-                             "99999999999999999999999999999999999999", "-0.00000000000000000000000000000000000001"})
+    for (const char* text :
+         {"0", "-123.45", "123.45", "0.05", "-0.5", "127.9", "300", "65535.5",
+          "99999999999999999999999999999999999999", "-0.00000000000000000000000000000000000001"})
     {
         records.push_back(ExactBytes(text));
     }
@@ -53,8 +54,8 @@ std::vector<std::string> ApproxRecords()
 {
     typedef std::numeric_limits<T> Limits;
     return Records<T>({T(0), T(-123.456), T(123.456), T(1.25), T(-0.5), T(127.5), T(2147483648.0), T(1e20),
-                       Limits::max(), Limits::lowest(), Limits::min(), Limits::quiet_NaN(), Limits::infinity(),
-                       -Limits::infinity()});
+                       Limits::max(), Limits::lowest(), Limits::min(), Limits::quiet_NaN(),
+                       Limits::infinity(), -Limits::infinity()});
 }
 
 const std::vector<EdgeSamples>& Samples()
@@ -68,7 +69,7 @@ const std::vector<EdgeSamples>& Samples()
         {TDW_SQL_SINTEGER, SQL_INTEGER, Records<std::int32_t>({-2147483647 - 1, -70000, 0, 100, 2147483647})},
         {TDW_SQL_UINTEGER, SQL_INTEGER, Records<std::uint32_t>({0, 59, 70000, 2147483648u, 4294967295u})},
         {TDW_SQL_SBIGINT, SQL_BIGINT,
-         Records<std::int64_t>({std::numeric_limits<std::int64_t>::min(), -1, 0, 1000000000000, 
+         Records<std::int64_t>({std::numeric_limits<std::int64_t>::min(), -1, 0, 1000000000000,
                                 std::numeric_limits<std::int64_t>::max()})},
         {TDW_SQL_UBIGINT, SQL_BIGINT,
          Records<std::uint64_t>({0, 1, 4294967296u, std::numeric_limits<std::uint64_t>::max()})},
@@ -84,8 +85,8 @@ const std::vector<EdgeSamples>& Samples()
          Records<TDWDate>({TDWDate(2024, 2, 29), TDWDate(2023, 2, 29), TDWDate(-44, 3, 15), TDWDate(0, 1, 1),
                            TDWDate(9999, 12, 31)})},
         {TDW_SQL_TYPE_TIME, SQL_TYPE_TIME,
-         Records<TDWTime>({MakeTime(10, 20, 30, 123456789), MakeTime(0, 0, 0, 0), MakeTime(23, 59, 59, 500000000),
-                           MakeTime(24, 0, 0, 0), MakeTime(12, 61, 0, 0)})},
+         Records<TDWTime>({MakeTime(10, 20, 30, 123456789), MakeTime(0, 0, 0, 0),
+                           MakeTime(23, 59, 59, 500000000), MakeTime(24, 0, 0, 0), MakeTime(12, 61, 0, 0)})},
         {TDW_SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
          Records<TDWTimestamp>({MakeTimestamp(2024, 2, 29, MakeTime(13, 14, 15, 5000)),
                                 MakeTimestamp(1999, 12, 31, MakeTime(23, 59, 59, 999999999)),
@@ -151,7 +152,8 @@ protected:
         {
             column.AddBytes(value.data(), value.size(), static_cast<std::int64_t>(value.size()));
         }
-        const std::int16_t odbcCType = TypeConversionInfo::GetSqlTypeForTDWType(static_cast<TDWType>(in_cType));
+        const std::int16_t odbcCType =
+            TypeConversionInfo::GetSqlTypeForTDWType(static_cast<TDWType>(in_cType));
         Binding probe(samples->odbcSqlType, odbcCType, 0, in_encodings);
         int compared = 0;
         for (std::int64_t room : RoomsFor(probe))
@@ -183,7 +185,8 @@ protected:
                 for (std::size_t row = 0; row < rows.size(); ++row)
                 {
                     SCOPED_TRACE("sample " + std::to_string(row));
-                    const SingleOutcome alone = binding.ConvertSingleWith(*single, samples->values[row], hasBuffer);
+                    const SingleOutcome alone =
+                        binding.ConvertSingleWith(*single, samples->values[row], hasBuffer);
                     EXPECT_EQ(alone.state, rows[row].states);
                     EXPECT_EQ(alone.length, rows[row].slot);
                     EXPECT_EQ(alone.bytes, rows[row].bytes);

@@ -46,7 +46,9 @@ void ExpectTextOrUntouched(const RowOutcome& in_row, const std::string& in_text)
 }
 
 NumberBulkTest::NumberBulkTest()
-    : m_table(), m_saved(Read()), m_hadZone(nullptr != std::getenv("TZ")),
+    : m_table(),
+      m_saved(Read()),
+      m_hadZone(nullptr != std::getenv("TZ")),
       m_savedZone(m_hadZone ? std::getenv("TZ") : "")
 {
     Orlek::DSI::InitializeSqlToCBulkBuilderTable(m_table);
@@ -71,9 +73,10 @@ NumberBulkTest::~NumberBulkTest()
 
 NumberBulkTest::Switches NumberBulkTest::Read()
 {
-    return Switches{ConversionUtilities::s_keepNumstringLeadingZero, ConversionUtilities::s_numstringTruncateZero,
-                    ConversionUtilities::s_padIntervalLeadingField,
-                    ConversionUtilities::s_keepZeroTimestampFraction, ConversionUtilities::s_keepZeroTimeFraction};
+    return Switches{
+        ConversionUtilities::s_keepNumstringLeadingZero, ConversionUtilities::s_numstringTruncateZero,
+        ConversionUtilities::s_padIntervalLeadingField, ConversionUtilities::s_keepZeroTimestampFraction,
+        ConversionUtilities::s_keepZeroTimeFraction};
 }
 
 void NumberBulkTest::Apply(const Switches& in_switches)
@@ -100,9 +103,9 @@ AutoPtr<ISqlToCBulkConverter> NumberBulkTest::Converter(Binding& io_binding)
     return converter;
 }
 
-std::vector<RowOutcome> NumberBulkTest::Run(ISqlToCBulkConverter& io_converter, const FakeBulkColumn& in_column,
-                                            std::int64_t in_targetLength, std::int64_t in_stride,
-                                            bool in_hasBuffer)
+std::vector<RowOutcome> NumberBulkTest::Run(ISqlToCBulkConverter& io_converter,
+                                            const FakeBulkColumn& in_column, std::int64_t in_targetLength,
+                                            std::int64_t in_stride, bool in_hasBuffer)
 {
     const std::size_t rows = static_cast<std::size_t>(in_column.GetRowCount());
     // A buffer of no room is still a buffer: the array keeps a byte for it.
@@ -115,7 +118,8 @@ std::vector<RowOutcome> NumberBulkTest::Run(ISqlToCBulkConverter& io_converter, 
     std::vector<RowOutcome> outcomes;
     for (std::size_t row = 0; row < rows; ++row)
     {
-        outcomes.push_back(RowOutcome{"", "", array.Slot(row), array.Element(row, static_cast<std::size_t>(in_stride))});
+        outcomes.push_back(
+            RowOutcome{"", "", array.Slot(row), array.Element(row, static_cast<std::size_t>(in_stride))});
     }
     for (const auto& posted : listener.m_posted)
     {

@@ -28,7 +28,8 @@ std::string RecordBytes(const T& in_value)
 
 inline std::string ExactBytes(const char* in_decimalText)
 {
-    return RecordBytes(Orlek::Support::TDWExactNumericType(in_decimalText, std::strlen(in_decimalText), true));
+    return RecordBytes(
+        Orlek::Support::TDWExactNumericType(in_decimalText, std::strlen(in_decimalText), true));
 }
 
 // Bytes given one by one.
@@ -76,7 +77,8 @@ protected:
     // Converts the column into an array of in_stride-byte elements (no array
     // when in_hasBuffer is false), the call's target length in_targetLength.
     std::vector<RowOutcome> Run(ISqlToCBulkConverter& io_converter, const FakeBulkColumn& in_column,
-                                std::int64_t in_targetLength, std::int64_t in_stride, bool in_hasBuffer = true);
+                                std::int64_t in_targetLength, std::int64_t in_stride,
+                                bool in_hasBuffer = true);
     // One value as a one-row column.
     RowOutcome RunOne(ISqlToCBulkConverter& io_converter, const std::string& in_value,
                       std::int64_t in_targetLength, std::int64_t in_stride, bool in_hasBuffer = true);
