@@ -50,6 +50,23 @@ TEST_F(ExactBulkConverterTest, TextFitsThePresetRoom)
     }
 }
 
+// The zeros a negative scale stands for are integer digits: 1200 held as 12
+// at scale -2 needs five bytes, and four refuse it rather than cut it to "12".
+TEST_F(ExactBulkConverterTest, NegativeScaleDigitsAreNeverCut)
+{
+    const std::string value = RecordBytes(TDWExactNumericType(std::uint64_t(12), -2, 1));
+    Binding binding(SQL_NUMERIC, SQL_C_CHAR, 64);
+    AutoPtr<ISqlToCBulkConverter> converter = Converter(binding);
+    const RowOutcome fits = RunOne(*converter, value, 5, 5);
+    EXPECT_EQ("", fits.posts);
+    EXPECT_EQ(4, fits.slot);
+    ExpectTextOrUntouched(fits, "1200");
+    const RowOutcome refused = RunOne(*converter, value, 4, 4);
+    EXPECT_EQ("22003", refused.posts);
+    EXPECT_EQ(4, refused.slot);
+    ExpectTextOrUntouched(refused, "");
+}
+
 // Wide text is never cut: a preset too small for it is zeroed whole.
 TEST_F(ExactBulkConverterTest, WideTextIsWholeOrNothingInThePresetRoom)
 {

@@ -46,6 +46,8 @@ std::vector<std::string> ExactRecords()
     {
         records.push_back(ExactBytes(text));
     }
+    records.push_back(RecordBytes(TDWExactNumericType(std::uint64_t(12), -2, 1)));
+    records.push_back(RecordBytes(TDWExactNumericType(std::uint64_t(98765), -30, -1)));
     return records;
 }
 
