@@ -47,13 +47,17 @@ void BinaryTypesConversion::ConvertToChar(const void* in_source, std::int64_t in
                                           IConversionListener& io_listener)
 {
     const std::int64_t room = PrimitiveTypesConversion::GetBufferRoom(io_length);
-    const std::int64_t digits = 2 * in_sourceLength;
+    const std::int64_t digits = 2 * PrimitiveTypesConversion::GetBufferRoom(in_sourceLength);
     io_length = digits;
-    if (digits + 1 > room)
+    if (nullptr == io_target)
+    {
+        return;
+    }
+    if (digits + 1 > room || in_sourceLength < 0)
     {
         io_listener.Post(MAKE_STRING_TRUNCATION());
     }
-    if (nullptr == io_target || 0 == room)
+    if (0 == room)
     {
         return;
     }
@@ -68,13 +72,17 @@ void BinaryTypesConversion::ConvertToWChar(const void* in_source, std::int64_t i
 {
     const std::int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(in_encoding);
     const std::int64_t room = PrimitiveTypesConversion::GetBufferRoom(io_length);
-    const std::int64_t digits = 2 * in_sourceLength;
+    const std::int64_t digits = 2 * PrimitiveTypesConversion::GetBufferRoom(in_sourceLength);
     io_length = digits * unit;
-    if (unit * (digits + 1) > room)
+    if (nullptr == io_target)
+    {
+        return;
+    }
+    if (unit * (digits + 1) > room || in_sourceLength < 0)
     {
         io_listener.Post(MAKE_STRING_TRUNCATION());
     }
-    if (nullptr == io_target || room < unit)
+    if (room < unit)
     {
         return;
     }

@@ -15,7 +15,9 @@ class IConversionListener;
 // Two upper-case hexadecimal digits a byte. io_length is the buffer length
 // in bytes on entry and the whole text's length (terminator not counted) on
 // return. A text that does not fit with its terminator is cut to whole bytes
-// and 01004 is posted, also for a length query, which writes nothing.
+// and 01004 is posted; a length query writes and posts nothing. A negative
+// source length that is no sentinel gives the bytes present, its magnitude,
+// with 01004: the value goes on beyond them.
 class BinaryTypesConversion
 {
 public:

@@ -81,16 +81,18 @@ void BitToCRule::ConvertToText(std::uint8_t in_bit, void* io_target, std::int64_
     {
         const std::int64_t room = io_targetLength;
         io_targetLength = 1;
+        // A length query only asks for the length.
+        if (nullptr == io_target)
+        {
+            return;
+        }
         if (room < 2)
         {
             io_listener.Post(MAKE_NUMERIC_OUT_OF_RANGE(TCO_INVALID));
             return;
         }
-        if (nullptr != io_target)
-        {
-            static_cast<char*>(io_target)[0] = digit;
-            static_cast<char*>(io_target)[1] = '\0';
-        }
+        static_cast<char*>(io_target)[0] = digit;
+        static_cast<char*>(io_target)[1] = '\0';
         return;
     }
     const std::int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(m_encoding);

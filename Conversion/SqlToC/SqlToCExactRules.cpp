@@ -27,24 +27,6 @@ TypeConversionOverflowSpecifier OverflowOf(const TDWExactNumericType& in_value)
     return OverflowBySign(!in_value.IsPositive());
 }
 
-// A length query reports what a cut would be, without the cut's warning.
-class LengthQueryListener : public IConversionListener
-{
-public:
-    explicit LengthQueryListener(IConversionListener& io_listener) : m_listener(io_listener) {}
-
-    void Post(const ConversionResult& in_result) override
-    {
-        if (CONV_STRING_TRUNCATION != in_result.GetConversionState())
-        {
-            m_listener.Post(in_result);
-        }
-    }
-
-private:
-    IConversionListener& m_listener;
-};
-
 void ConvertToChar(const TDWExactNumericType& in_value, char* io_target, std::int64_t& io_targetLength,
                    IConversionListener& io_listener)
 {
@@ -54,11 +36,12 @@ void ConvertToChar(const TDWExactNumericType& in_value, char* io_target, std::in
                                                           io_listener, true);
         return;
     }
-    // Holds the whole text and its NUL, so the room checks alone decide.
+    // A length query gets the whole text's length whatever the room: the
+    // scratch holds the text and its NUL, so nothing is cut or refused.
     std::vector<char> scratch(
         static_cast<std::size_t>(in_value.GetPrecision() + std::abs(in_value.GetScale()) + 4));
-    LengthQueryListener listener(io_listener);
-    NumericTypesConversion::FormatExactNumeric(in_value, scratch.data(), io_targetLength, listener, true);
+    io_targetLength = static_cast<std::int64_t>(scratch.size());
+    NumericTypesConversion::FormatExactNumeric(in_value, scratch.data(), io_targetLength, io_listener, true);
 }
 
 // The integer part, stored even when it overflows: 0, or the low-order bits of

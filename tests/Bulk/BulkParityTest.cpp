@@ -1,6 +1,7 @@
 // Parity of every registered bulk cell with the single-value converter of its pair: one sample row each, the
 // same bytes, length and post, with a buffer and as a length query.
 #include "BulkTestSupport.h"
+#include "NumberBulkTestSupport.h"
 
 #include "Bulk/SqlToCBulkBuilders.h"
 #include "Support/ConverterTables.h"
@@ -54,6 +55,27 @@ std::vector<Sample> MakeSamples()
 {
     std::vector<Sample> samples = {
         {TDW_SQL_GUID, SQL_GUID, GuidValue()},
+        {TDW_SQL_BIT, SQL_BIT, std::string(1, '\x02')},
+        {TDW_SQL_STINYINT, SQL_TINYINT, RecordBytes(std::int8_t(-100))},
+        {TDW_SQL_UTINYINT, SQL_TINYINT, RecordBytes(std::uint8_t(200))},
+        {TDW_SQL_SSMALLINT, SQL_SMALLINT, RecordBytes(std::int16_t(-1200))},
+        {TDW_SQL_USMALLINT, SQL_SMALLINT, RecordBytes(std::uint16_t(65535))},
+        {TDW_SQL_SINTEGER, SQL_INTEGER, RecordBytes(std::int32_t(-2147483647 - 1))},
+        {TDW_SQL_UINTEGER, SQL_INTEGER, RecordBytes(std::uint32_t(4000000000u))},
+        {TDW_SQL_SBIGINT, SQL_BIGINT, RecordBytes(std::int64_t(-1234567890123))},
+        {TDW_SQL_UBIGINT, SQL_BIGINT, RecordBytes(std::uint64_t(18446744073709551615u))},
+        {TDW_SQL_REAL, SQL_REAL, RecordBytes(-2.75f)},
+        {TDW_SQL_FLOAT, SQL_FLOAT, RecordBytes(99.5)},
+        {TDW_SQL_DOUBLE, SQL_DOUBLE, RecordBytes(-123.456)},
+        {TDW_SQL_NUMERIC, SQL_NUMERIC, ExactBytes("-123.45")},
+        {TDW_SQL_DECIMAL, SQL_DECIMAL, ExactBytes("12.3456")},
+        {TDW_SQL_BINARY, SQL_BINARY, std::string("\x01\xab")},
+        {TDW_SQL_VARBINARY, SQL_VARBINARY, std::string("\x00\xff\x10", 3)},
+        {TDW_SQL_LONGVARBINARY, SQL_LONGVARBINARY, std::string("\xfe")},
+        {TDW_SQL_TYPE_DATE, SQL_TYPE_DATE, RecordBytes(TDWDate(2024, 2, 29))},
+        {TDW_SQL_TYPE_TIME, SQL_TYPE_TIME, RecordBytes(MakeTime(10, 20, 30, 123456789))},
+        {TDW_SQL_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP,
+         RecordBytes(MakeTimestamp(2024, 2, 29, MakeTime(13, 14, 15, 5000)))},
         // Text in the database encodings of a default binding (UTF-8 and
         // UTF-16LE): to C CHAR and C WCHAR one row copies and the other
         // transcodes; the non-ASCII values go through a stream converter.
@@ -172,6 +194,9 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
                 {
                     SCOPED_TRACE("room " + std::to_string(room));
                     Binding binding(sample->odbcSqlType, odbcCType, room);
+                    // An ODBC code names the signed type; the unsigned rows are its unsigned twins.
+                    binding.Source().SetIsUnsigned(sqlType != binding.Source().GetTDWType());
+                    ASSERT_EQ(sqlType, binding.Source().GetTDWType());
                     // C LONG, SHORT and TINYINT have no binding of their own: an
                     // application's code makes their signed twins. Their cells are
                     // reached through the two tables, with the twin's metadata.
@@ -203,8 +228,9 @@ TEST_F(BulkParityTest, EveryRegisteredCellConvertsAsItsSingleValuePair)
     }
     // The GUID row: C CHAR, WCHAR and BINARY at two rooms, C GUID at its own; each twice. The interval
     // rows: 219 cells, 39 of them C CHAR, WCHAR or BINARY at two rooms; three samples each, each twice.
-    // The six character rows: 205 cells, one sample each, each twice at least.
-    EXPECT_GE(compared, 14 + (219 + 39) * 3 * 2 + 205 * 2);
+    // The six character rows: 205 cells, and the twenty number, bit, binary, date and time rows: 456
+    // cells; one sample each, each twice at least.
+    EXPECT_GE(compared, 14 + (219 + 39) * 3 * 2 + (205 + 456) * 2);
 }
 
 // Wide text in both code-unit sizes, at rooms that hold the text, cut it and

@@ -225,8 +225,9 @@ TEST(BitBinaryGuidSourcesTest, GuidGoesWholeOrNotAtAll)
     EXPECT_EQ("00000000-0000-0000-0000-000000000000", zero.CText());
 }
 
-// A length query checks and posts as a conversion would, and writes nothing.
-TEST(BitBinaryGuidSourcesTest, LengthQueriesPostAsConversionsDo)
+// A length query writes nothing; a GUID checks and posts as a conversion
+// would, while the text of a BIT or of bytes only gives its whole length.
+TEST(BitBinaryGuidSourcesTest, LengthQueriesWriteNothing)
 {
     const TDWGuid guid = SampleGuid();
     Column shortGuid(SQL_GUID, SQL_C_CHAR, 36);
@@ -238,11 +239,15 @@ TEST(BitBinaryGuidSourcesTest, LengthQueriesPostAsConversionsDo)
     EXPECT_TRUE(guidText.IsUntouchedFrom(0));
 
     Column hex(SQL_VARBINARY, SQL_C_CHAR, 4);
-    EXPECT_EQ("01004", Outcome(hex.QueryLength(BYTES.data(), BYTES.size()).Get()));
+    EXPECT_EQ("", Outcome(hex.QueryLength(BYTES.data(), BYTES.size()).Get()));
     EXPECT_EQ(6, hex.Length());
     EXPECT_TRUE(hex.IsUntouchedFrom(0));
     Column copy(SQL_VARBINARY, SQL_C_BINARY, 2);
     EXPECT_EQ("", Outcome(copy.QueryLength(BYTES.data(), BYTES.size()).Get()));
     EXPECT_EQ(3, copy.Length());
     EXPECT_TRUE(copy.IsUntouchedFrom(0));
+    const std::uint8_t two = 2;
+    Column bitText(SQL_BIT, SQL_C_CHAR, 1);
+    EXPECT_EQ("", Outcome(bitText.QueryLength(&two, 1).Get()));
+    EXPECT_EQ(1, bitText.Length());
 }

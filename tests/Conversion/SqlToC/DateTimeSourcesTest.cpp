@@ -1,6 +1,8 @@
 // DATE, TIME and TIMESTAMP values into text, structures and bytes.
 #include "SqlToCTestSupport.h"
 
+#include "fakes/Conversion/DateTimeValues.h"
+
 #include "Support/TDWDateTime.h"
 
 #include <gtest/gtest.h>
@@ -12,34 +14,11 @@
 #include <ctime>
 
 using namespace SqlToCTest;
+using Orlek::Support::Fake::MakeTime;
+using Orlek::Support::Fake::MakeTimestamp;
 
 namespace
 {
-
-TDWTime MakeTime(std::uint16_t in_hour, std::uint16_t in_minute, std::uint16_t in_second,
-                 std::uint32_t in_fraction)
-{
-    TDWTime time;
-    time.Hour = in_hour;
-    time.Minute = in_minute;
-    time.Second = in_second;
-    time.Fraction = in_fraction;
-    return time;
-}
-
-TDWTimestamp MakeTimestamp(std::int16_t in_year, std::uint16_t in_month, std::uint16_t in_day,
-                           const TDWTime& in_time)
-{
-    TDWTimestamp value;
-    value.Year = in_year;
-    value.Month = in_month;
-    value.Day = in_day;
-    value.Hour = in_time.Hour;
-    value.Minute = in_time.Minute;
-    value.Second = in_time.Second;
-    value.Fraction = in_time.Fraction;
-    return value;
-}
 
 struct TextCase
 {

@@ -63,7 +63,8 @@ TEST(ExactSourcesTest, TextWithoutRoomForTheWholeDigitsIsOutOfRange)
     }
 }
 
-TEST(ExactSourcesTest, LengthQueryChecksRoomButPostsNoCut)
+// A length query gets the whole text's length and nothing posted, whatever the room.
+TEST(ExactSourcesTest, LengthQueryGivesTheWholeTextAndPostsNothing)
 {
     const TDWExactNumericType value("-123.45", 7, true);
     Column roomy(SQL_DECIMAL, SQL_C_CHAR, 20);
@@ -75,8 +76,8 @@ TEST(ExactSourcesTest, LengthQueryChecksRoomButPostsNoCut)
     EXPECT_EQ(7, cut.Length());
 
     Column tight(SQL_DECIMAL, SQL_C_CHAR, 3);
-    EXPECT_EQ("22003 invalid", Outcome(tight.QueryLength(&value, sizeof(value)).Get()));
-    EXPECT_EQ(3, tight.Length());
+    EXPECT_EQ("", Outcome(tight.QueryLength(&value, sizeof(value)).Get()));
+    EXPECT_EQ(7, tight.Length());
     EXPECT_TRUE(tight.IsUntouchedFrom(0));
 }
 
