@@ -92,12 +92,9 @@ DSIConnection::DSIConnection(IEnvironment* in_environment, bool in_setDefaultPro
     : m_environment(in_environment),
       m_transactionStateListener(nullptr),
       m_locale(Support::OrlekSettingReader::GetDriverLocale()),
-      m_isLocaleLookedUp(false),
       m_isDialogAllowed(false),
       m_warningListener(nullptr),
       m_parentWindow(nullptr),
-      m_dataSourceName(""),
-      m_isDataSourceNameLookedUp(false),
       m_isBeingReset(false),
       m_metadataFilterFactory(nullptr)
 {
@@ -251,24 +248,19 @@ Support::AttributeType DSIConnection::GetCustomPropertyType(std::int32_t in_key)
     return GetCustomProperty(in_key)->GetType();
 }
 
+// Read at every call: the settings are replaced at every connect, and a
+// reconnect to another data source must name the one connected now.
 Support::orlek_wstring DSIConnection::GetDataSourceName()
 {
-    if (!m_isDataSourceNameLookedUp)
-    {
-        DSIConnSettingRequestMap::const_iterator found =
-            m_connectionSettings.find(Support::orlek_wstring("DSN"));
-        if (m_connectionSettings.end() != found)
-        {
-            m_dataSourceName = found->second.GetWStringValue();
-        }
-        m_isDataSourceNameLookedUp = true;
-    }
-    return m_dataSourceName;
+    DSIConnSettingRequestMap::const_iterator found = m_connectionSettings.find(Support::orlek_wstring("DSN"));
+    return (m_connectionSettings.end() == found) ? Support::orlek_wstring("") : found->second.GetWStringValue();
 }
 
 std::string DSIConnection::GetLocale()
 {
     SetLocaleIfNeeded(m_connectionSettings);
+    // Another statement of this connection may be setting it at the same time.
+    Support::CriticalSectionLock lock(m_lock);
     return m_locale;
 }
 
@@ -551,10 +543,7 @@ void DSIConnection::VerifyOptionalSetting(const Support::orlek_wstring& in_setti
 void DSIConnection::SetLocaleIfNeeded(const DSIConnSettingRequestMap& in_connectionSettings)
 {
     Support::CriticalSectionLock lock(m_lock);
-    if (m_isLocaleLookedUp)
-    {
-        return;
-    }
+    std::string locale = Support::OrlekSettingReader::GetDriverLocale();
     const std::map<DefaultConnStrBehaviour, Support::orlek_wstring>& behaviours =
         GetDefaultConnStrBehaviour();
     std::map<DefaultConnStrBehaviour, Support::orlek_wstring>::const_iterator name =
@@ -564,10 +553,10 @@ void DSIConnection::SetLocaleIfNeeded(const DSIConnSettingRequestMap& in_connect
         DSIConnSettingRequestMap::const_iterator found = in_connectionSettings.find(name->second);
         if (in_connectionSettings.end() != found)
         {
-            m_locale = found->second.GetStringValue();
+            locale = found->second.GetStringValue();
         }
     }
-    m_isLocaleLookedUp = true;
+    m_locale = locale;
 }
 
 void DSIConnection::ClearPropertyValues()

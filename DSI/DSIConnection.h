@@ -152,7 +152,8 @@ public:
                                       const DSIConnSettingRequestMap& in_connectionSettings,
                                       DSIConnSettingResponseMap& io_responseMap, bool in_allowEmpty = false);
 
-    // Settles the locale from the locale setting, once.
+    // The locale of the given settings' locale setting, else the driver locale;
+    // looked up at every call, so a reconnect with other settings is seen.
     void SetLocaleIfNeeded(const DSIConnSettingRequestMap& in_connectionSettings);
 
     void ClearPropertyValues();
@@ -173,13 +174,10 @@ private:
     IEnvironment* m_environment;
     ITransactionStateListener* m_transactionStateListener;
     std::string m_locale;
-    bool m_isLocaleLookedUp;
     DSIConnSettingInfoMap m_connectionSettingInfo;
     bool m_isDialogAllowed;
     Support::IWarningListener* m_warningListener;
     void* m_parentWindow;
-    Support::orlek_wstring m_dataSourceName;
-    bool m_isDataSourceNameLookedUp;
     bool m_isBeingReset;
     Support::CriticalSection m_lock;
 

@@ -92,11 +92,25 @@ TEST_F(BasesFixture, LocaleSettingBecomesTheLocale)
     settings[Support::orlek_wstring("locale")] = Support::Variant(Support::orlek_wstring("de-DE"));
     m_connection.StoreSettings(settings);
     EXPECT_EQ("de-DE", m_connection.GetLocale());
-
-    // Settled once: later settings do not change it.
-    settings[Support::orlek_wstring("LOCALE")] = Support::Variant(Support::orlek_wstring("fr-FR"));
-    m_connection.StoreSettings(settings);
     EXPECT_EQ("de-DE", m_connection.GetLocale());
+}
+
+// A disconnect and a connect with other settings: the locale is that of the
+// connect now, back to the driver locale when it names none.
+TEST_F(BasesFixture, LocaleFollowsTheSettingsOfTheLastConnect)
+{
+    DSIConnSettingRequestMap first;
+    first[Support::orlek_wstring("LOCALE")] = Support::Variant(Support::orlek_wstring("de-DE"));
+    m_connection.StoreSettings(first);
+    EXPECT_EQ("de-DE", m_connection.GetLocale());
+
+    DSIConnSettingRequestMap second;
+    second[Support::orlek_wstring("Locale")] = Support::Variant(Support::orlek_wstring("fr-FR"));
+    m_connection.StoreSettings(second);
+    EXPECT_EQ("fr-FR", m_connection.GetLocale());
+
+    m_connection.StoreSettings(DSIConnSettingRequestMap());
+    EXPECT_EQ(Support::OrlekSettingReader::GetDriverLocale(), m_connection.GetLocale());
 }
 
 TEST_F(BasesFixture, WithoutLocaleSettingTheDriverLocaleHolds)
@@ -108,7 +122,7 @@ TEST_F(BasesFixture, WithoutLocaleSettingTheDriverLocaleHolds)
     EXPECT_EQ(Support::orlek_wstring("LOCALE"), behaviours.at(CONN_STR_BEHAVIOUR_LOCALE));
 }
 
-TEST_F(BasesFixture, DataSourceNameIsReadOnce)
+TEST_F(BasesFixture, DataSourceNameIsTheDsnSetting)
 {
     DSIConnSettingRequestMap settings;
     settings[Support::orlek_wstring("dsn")] = Support::Variant(Support::orlek_wstring("Sales"));
@@ -116,12 +130,22 @@ TEST_F(BasesFixture, DataSourceNameIsReadOnce)
     EXPECT_EQ(Support::orlek_wstring("Sales"), m_connection.GetDataSourceName());
 }
 
-TEST_F(BasesFixture, DataSourceNameAskedTooEarlyStaysEmpty)
+// Asked before the first connect, after it, and after a reconnect to another
+// data source (or to none): the name is always that of the connect now.
+TEST_F(BasesFixture, DataSourceNameFollowsTheSettingsOfTheLastConnect)
 {
     EXPECT_TRUE(m_connection.GetDataSourceName().IsEmpty());
-    DSIConnSettingRequestMap settings;
-    settings[Support::orlek_wstring("DSN")] = Support::Variant(Support::orlek_wstring("Sales"));
-    m_connection.StoreSettings(settings);
+    DSIConnSettingRequestMap first;
+    first[Support::orlek_wstring("DSN")] = Support::Variant(Support::orlek_wstring("Sales"));
+    m_connection.StoreSettings(first);
+    EXPECT_EQ(Support::orlek_wstring("Sales"), m_connection.GetDataSourceName());
+
+    DSIConnSettingRequestMap second;
+    second[Support::orlek_wstring("Dsn")] = Support::Variant(Support::orlek_wstring("Stock"));
+    m_connection.StoreSettings(second);
+    EXPECT_EQ(Support::orlek_wstring("Stock"), m_connection.GetDataSourceName());
+
+    m_connection.StoreSettings(DSIConnSettingRequestMap());
     EXPECT_TRUE(m_connection.GetDataSourceName().IsEmpty());
 }
 

@@ -82,6 +82,24 @@ TEST_F(AODataSource, AnswersTheFixedInformationQuestions)
               DiveroTest::Utf8Of(*m_driver->GetProperty(DSI::DSI_DRIVER_DRIVER_VER)->GetWStringValue()));
 }
 
+// The same connection disconnected and connected again with other settings names the data source
+// and the locale of the connect now.
+TEST_F(AODataSource, AReconnectReportsTheNewDataSourceAndLocale)
+{
+    Set("DSN", "Sales");
+    Set("LOCALE", "de-DE");
+    m_connection->Connect(m_request);
+    EXPECT_EQ("Sales", DiveroTest::Utf8Of(m_connection->GetDataSourceName()));
+    EXPECT_EQ("de-DE", m_connection->GetLocale());
+
+    m_connection->Disconnect();
+    Set("DSN", "Stock");
+    m_request.m_settings.erase(Support::orlek_wstring("LOCALE"));
+    m_connection->Connect(m_request);
+    EXPECT_EQ("Stock", DiveroTest::Utf8Of(m_connection->GetDataSourceName()));
+    EXPECT_EQ("en-US", m_connection->GetLocale());
+}
+
 TEST_F(AODataSource, AnUnknownCatalogFailsTheConnect)
 {
     Set("Catalog", "NoSuch");

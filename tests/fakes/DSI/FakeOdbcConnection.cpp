@@ -34,7 +34,6 @@ bool HasValue(const DSIConnSettingRequestMap& in_settings, const std::string& in
 FakeOdbcConnection::FakeOdbcConnection(IEnvironment* in_environment)
     : DSIConnection(in_environment),
       m_listener(nullptr),
-      m_dataSourceName(""),
       m_isConnected(false),
       m_cancelCalls(0),
       m_clearCancelCalls(0),
@@ -77,8 +76,6 @@ void FakeOdbcConnection::Connect(const ConnectionSettingsRequest& in_request)
     }
     m_connectionSettings = settings;
     m_odbcSection = in_request.GetOdbcSectionSettings();
-    DSIConnSettingRequestMap::const_iterator dsn = settings.find(Support::orlek_wstring("DSN"));
-    m_dataSourceName = (settings.end() == dsn) ? Support::orlek_wstring("") : dsn->second.GetWStringValue();
     if (config.m_hasTransactionsOnceConnected)
     {
         DSIPropertyUtilities::SetTransactionSupport(this, DSI_TC_ALL);

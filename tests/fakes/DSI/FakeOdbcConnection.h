@@ -30,7 +30,6 @@ public:
     void UpdateConnectionSettings(const ConnectionSettingsRequest& in_request,
                                   DSIConnSettingResponseMap& out_responseMap) override;
     using DSIConnection::UpdateConnectionSettings;
-    Support::orlek_wstring GetDataSourceName() override { return m_dataSourceName; }
     std::string GetLocale() override;
     const Support::AttributeData* GetProperty(DSIConnPropertyKey in_key) override;
 
@@ -68,7 +67,6 @@ private:
     bool HasTransactions();
 
     ITransactionStateListener* m_listener;
-    Support::orlek_wstring m_dataSourceName;
     DSIConnSettingRequestMap m_odbcSection;
     bool m_isConnected;
     std::atomic<int> m_cancelCalls;
