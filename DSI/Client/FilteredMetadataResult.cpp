@@ -28,8 +28,8 @@ namespace
 FilteredMetadataResult::FilteredMetadataResult(DSIMetadataSource* in_source,
                                                std::vector<DSIOutputMetadataColumn*>& io_columns,
                                                std::vector<DSIMetadataFilter*>& io_filters,
-                                               Support::ILogger* in_log, bool in_filterRows)
-    : m_log(in_log), m_columns(nullptr), m_filterRows(in_filterRows)
+                                               Support::ILogger* /*in_log*/, bool in_filterRows)
+    : m_columns(nullptr), m_filterRows(in_filterRows)
 {
     if (nullptr == in_source)
     {

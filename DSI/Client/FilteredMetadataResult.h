@@ -31,9 +31,10 @@ class FilteredMetadataResult : public IResult
 public:
     // Takes the source, every column and the filters that the source leaves
     // (the caller's lists are emptied). A null source throws
-    // "MetadataSourceNotFound" and takes nothing.
+    // "MetadataSourceNotFound" and takes nothing. The statement's logger is
+    // taken for the signature's sake; nothing here logs.
     FilteredMetadataResult(DSIMetadataSource* in_source, std::vector<DSIOutputMetadataColumn*>& io_columns,
-                           std::vector<DSIMetadataFilter*>& io_filters, Support::ILogger* in_log,
+                           std::vector<DSIMetadataFilter*>& io_filters, Support::ILogger* /*in_log*/,
                            bool in_filterRows);
     ~FilteredMetadataResult() override;
 
@@ -71,7 +72,6 @@ private:
     std::vector<DSIOutputMetadataColumn*> m_outputColumns;
     std::vector<DSIMetadataFilter*> m_filters;
     std::vector<DSICustomMetadataColumn*> m_customColumns;
-    Support::ILogger* m_log;
     std::vector<std::uint8_t> m_dataNeeded;
     DSIMetadataColumns* m_columns;
     bool m_filterRows;

@@ -67,7 +67,9 @@ TEST(SharedObjects, HoldersRetainAndRelease)
             SharedPtr<Shared> second = first;
             SharedPtr<Shared> third;
             third = second;
-            third = third;
+            // Self-assignment on purpose: it must keep the object retained.
+            // "*&" is how clang is told that it is meant.
+            third = *&third;
             EXPECT_EQ(first.Get(), third.Get());
         }
         EXPECT_EQ(0, deleted.load());

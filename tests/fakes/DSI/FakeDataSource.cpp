@@ -254,7 +254,7 @@ void FakeStatement::ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties)
 
 IDataEngine* FakeStatement::CreateDataEngine()
 {
-    return new FakeDataEngine(this);
+    return new FakeDataEngine();
 }
 
 Support::AttributeType FakeStatement::GetCustomPropertyType(std::int32_t)

@@ -351,7 +351,7 @@ private:
 class FakeDataEngine : public IDataEngine
 {
 public:
-    explicit FakeDataEngine(IStatement* in_statement) : m_statement(in_statement), m_isDirectExecute(false) {}
+    FakeDataEngine() : m_isDirectExecute(false) {}
 
     IResult* MakeNewMetadataResult(DSIMetadataTableID in_tableId,
                                    const std::vector<Support::Variant>& in_restrictions,
@@ -362,7 +362,6 @@ public:
     void SetDirectExecute() override { m_isDirectExecute = true; }
 
 private:
-    IStatement* m_statement;
     bool m_isDirectExecute;
 };
 
