@@ -14,6 +14,7 @@
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
+#include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"
 #include "Support/SupportError.h"
 #include "Support/SupportExceptions.h"
@@ -348,7 +349,9 @@ void ConnectionSettings::MergeResponseEntry(const orlek_wstring& in_key, const C
     {
         LogError("MergeMapContents", "Processed setting \"%s\" has %u values, expected 1.", key.c_str(),
                  static_cast<unsigned>(values.size()));
-        ORLEK_THROW(Support::InvalidArgumentException(Support::SupportError(Support::SI_ERR_INVALID_ARG)));
+        ORLEK_THROW(Support::InvalidArgumentException(
+            Support::SupportError(Support::SI_ERR_INVALID_ARG),
+            {orlek_wstring(__FILE__), Support::NumberConverter::ConvertInt32ToWString(__LINE__)}));
     }
     // A secret the data source settled is still a secret in the log.
     LogSetting("MergeMapContents", "Processed setting: \"%s\" = \"%s\"", key.c_str(),

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <sqlext.h>
 
 using Orlek::DSI::Fake::FakeDataSourceConfig;
@@ -62,6 +64,16 @@ protected:
         DriverConnectTest::Configure(io_config);
         io_config.m_settings = {FakeSetting{"UID", "UID", {"?"}, true},
                                 FakeSetting{"PWD", "PWD", {"?"}, true}};
+    }
+};
+
+// The data source settles a setting but gives it no value (a processed setting holds one at most).
+class ValuelessProcessedSettingTest : public OdbcTest::ConnectionTest
+{
+protected:
+    void Configure(FakeDataSourceConfig& io_config) override
+    {
+        io_config.m_settings = {FakeSetting{"Region", "", {}, false, true}};
     }
 };
 
@@ -227,4 +239,15 @@ TEST_F(LateTransactionsTest, AutocommitOffAskedBeforeTheConnectIsAppliedAtEachCo
         EXPECT_FALSE(Conn().GetTransactionManager().GetAutoCommitEnabled());
         ASSERT_EQ(SQL_SUCCESS, Conn().SQLDisconnect());
     }
+}
+
+TEST_F(ValuelessProcessedSettingTest, IsAnInvalidArgumentNamingWhereItWasRefused)
+{
+    EXPECT_EQ(SQL_ERROR, DriverConnect("DSN=Sales").m_result);
+    const OdbcTest::DiagRecordRead read = OdbcTest::ReadDiagRec(ConnDiag(), 1);
+    ASSERT_EQ(SQL_SUCCESS, read.m_result);
+    EXPECT_EQ("HY000", read.m_state);
+    EXPECT_EQ(3032, read.m_native);
+    EXPECT_TRUE(std::regex_search(read.m_text, std::regex("Invalid argument in \\S*ConnectionSettings\\.cpp at line [0-9]+\\.")))
+        << read.m_text;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -345,4 +346,20 @@ TEST(DSIMessageManagerTest, QuotesInCandidatePathsAreDoubled)
             "AOMessages_en-US.xml\" exists and are accessible.",
         Utf8(text));
     EXPECT_EQ(-1, code);
+}
+
+// The shipped file: "InvalidArgument" of the support package carries the source file and line that
+// every thrower of SI_ERR_INVALID_ARG passes.
+TEST(ShippedMessages, InvalidArgumentOfTheSupportPackageNamesTheFileAndLine)
+{
+    const char* messages = std::getenv("DIVERO_MESSAGES_DIR");
+    ASSERT_NE(nullptr, messages);
+    ScopedDriverSettings settings({{"ERRORMESSAGESPATH", std::string(messages)}});
+    Orlek::Support::SharedPtr<DSIMessageSource> source(new DSIMessageSource(true));
+    orlek_wstring text;
+    std::int32_t code = 0;
+    source->LoadMessage("en-US", W("InvalidArgument"), Orlek::Support::SUPPORT_ERROR,
+                        {W("FileHandler.cpp"), W("90")}, text, code);
+    EXPECT_EQ("[Orlek][Support] (3032) Invalid argument in FileHandler.cpp at line 90.", Utf8(text));
+    EXPECT_EQ(3032, code);
 }
