@@ -2,7 +2,6 @@
 #include "Conversion/Common/CharToIntervalTypesConversion.h"
 
 #include "Conversion/Common/IntervalFields.h"
-#include "Conversion/Common/ResultDirections.h"
 #include "Support/AutoPtr.h"
 #include "Support/ConversionResult.h"
 #include "Support/ConversionUtilities.h"
@@ -419,24 +418,6 @@ ConversionStatus ParseSeconds(TDWType in_sqlType, const char* in_text, std::size
     return status;
 }
 
-void PostStatus(ConversionStatus in_status, IConversionListener& io_listener)
-{
-    switch (in_status)
-    {
-        case CVS_SUCCESS:
-            return;
-        case CVS_INVALID_VALUE:
-            return io_listener.Post(MAKE_INVALID_CHAR_VAL_FOR_CAST());
-        case CVS_FRACTION_OVERFLOW:
-            return io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_INVALID));
-        case CVS_NEGATIVE_OVERFLOW:
-        case CVS_NEGATIVE_TRUNCATION:
-            return io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_TOO_SMALL));
-        default:
-            return io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_TOO_LARGE));
-    }
-}
-
 // The value of a target without seconds, with its status.
 ConversionStatus ParseWithoutSeconds(IntervalType in_kind, const char* in_text, std::size_t in_length,
                                      IntervalFields& out_fields, bool& out_hasLiteralLeading,
@@ -469,6 +450,24 @@ ConversionStatus ParseWithoutSeconds(IntervalType in_kind, const char* in_text, 
 }
 
 }  // namespace
+
+void CharToIntervalTypesConversion::PostStatus(ConversionStatus in_status, IConversionListener& io_listener)
+{
+    switch (in_status)
+    {
+        case CVS_SUCCESS:
+            return;
+        case CVS_INVALID_VALUE:
+            return io_listener.Post(MAKE_INVALID_CHAR_VAL_FOR_CAST());
+        case CVS_FRACTION_OVERFLOW:
+            return io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_INVALID));
+        case CVS_NEGATIVE_OVERFLOW:
+        case CVS_NEGATIVE_TRUNCATION:
+            return io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_TOO_SMALL));
+        default:
+            return io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(TCO_TOO_LARGE));
+    }
+}
 
 ConversionStatus CharToIntervalTypesConversion::ParseIntervalField(const char*& io_cursor, const char* in_end,
                                                                    bool in_isLeading, bool in_isNegative,
@@ -649,6 +648,46 @@ ConversionStatus CharToIntervalTypesConversion::CharIntervalLiteralToDaySecondIn
     return status;
 }
 
+ConversionStatus CharToIntervalTypesConversion::ReadIntervalFields(TDWType in_sqlType, const char* in_text,
+                                                                   std::size_t in_length,
+                                                                   std::int16_t in_fractionPrecision,
+                                                                   std::uint64_t in_leadingPrecision,
+                                                                   IntervalFields& out_fields,
+                                                                   IntervalParserFacade& io_facade)
+{
+    const IntervalShape shape = GetIntervalShape(in_sqlType);
+    ConversionStatus status = CVS_SUCCESS;
+    if (shape.HasSeconds())
+    {
+        status = ParseSeconds(in_sqlType, in_text, in_length, in_fractionPrecision, out_fields, io_facade);
+    }
+    else
+    {
+        bool hasLiteralLeading = false;
+        std::uint32_t literalLeading = 0;
+        status = ParseWithoutSeconds(KindOf(in_sqlType), in_text, in_length, out_fields, hasLiteralLeading,
+                                     literalLeading, io_facade);
+        if (CVS_SUCCESS == status && hasLiteralLeading &&
+            GetFieldDigits(out_fields.m_field[shape.m_first]) > literalLeading)
+        {
+            status = OverflowStatus(out_fields.m_isNegative);
+        }
+    }
+    if (CVS_SUCCESS != status && !IsTruncation(status))
+    {
+        return status;
+    }
+    if (GetFieldDigits(out_fields.m_field[shape.m_first]) > in_leadingPrecision)
+    {
+        return OverflowStatus(out_fields.m_isNegative);
+    }
+    if (!AreIntervalFieldsValid(shape, out_fields))
+    {
+        return CVS_INVALID_VALUE;
+    }
+    return status;
+}
+
 void CharToIntervalTypesConversion::ConvertToSqlInterval(
     TDWType in_sqlType, const char* in_text, std::size_t in_length, void* io_target,
     std::int64_t& io_targetLength, std::int16_t in_fractionPrecision, std::uint64_t in_leadingPrecision,
@@ -660,41 +699,13 @@ void CharToIntervalTypesConversion::ConvertToSqlInterval(
     {
         in_facade = ownFacade.Get();
     }
-    const IntervalType kind = KindOf(in_sqlType);
-    const IntervalShape shape = GetIntervalShape(in_sqlType);
     IntervalFields fields;
-    ConversionStatus status = CVS_SUCCESS;
-    if (shape.HasSeconds())
+    const ConversionStatus status = ReadIntervalFields(in_sqlType, in_text, in_length, in_fractionPrecision,
+                                                       in_leadingPrecision, fields, *in_facade);
+    if (CVS_SUCCESS == status || IsTruncation(status))
     {
-        status = ParseSeconds(in_sqlType, in_text, in_length, in_fractionPrecision, fields, *in_facade);
+        WriteSqlInterval(in_sqlType, fields, io_target);
     }
-    else
-    {
-        bool hasLiteralLeading = false;
-        std::uint32_t literalLeading = 0;
-        status = ParseWithoutSeconds(kind, in_text, in_length, fields, hasLiteralLeading, literalLeading,
-                                     *in_facade);
-        if (CVS_SUCCESS == status && hasLiteralLeading &&
-            GetFieldDigits(fields.m_field[shape.m_first]) > literalLeading)
-        {
-            status = OverflowStatus(fields.m_isNegative);
-        }
-    }
-    if (CVS_SUCCESS != status && !IsTruncation(status))
-    {
-        return PostStatus(status, io_listener);
-    }
-    if (GetFieldDigits(fields.m_field[shape.m_first]) > in_leadingPrecision)
-    {
-        io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(OverflowBySign(fields.m_isNegative)));
-        return;
-    }
-    if (!AreIntervalFieldsValid(shape, fields))
-    {
-        io_listener.Post(MAKE_INVALID_CHAR_VAL_FOR_CAST());
-        return;
-    }
-    WriteSqlInterval(in_sqlType, fields, io_target);
     PostStatus(status, io_listener);
 }
 

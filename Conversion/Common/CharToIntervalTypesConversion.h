@@ -15,6 +15,7 @@ namespace Support
 
 class IConversionListener;
 class IntervalParserFacade;
+struct IntervalFields;
 struct TDWDaySecondInterval;
 struct TDWHourSecondInterval;
 struct TDWMinuteSecondInterval;
@@ -87,7 +88,21 @@ public:
                                           std::uint64_t in_leadingPrecision, IConversionListener& io_listener,
                                           IntervalParserFacade* in_facade);
 
+    // Posts what a status means for sent data: every problem is an error,
+    // a dropped part an interval field overflow by sign.
+    static void PostStatus(ConversionStatus in_status, IConversionListener& io_listener);
+
     // --- The literal step and the parsers, shared with fetching ---
+
+    // Text read and folded into the fields of the SQL interval type
+    // in_sqlType: a leading field wider than a literal's precision or than
+    // in_leadingPrecision overflows by sign, fields the type cannot hold are
+    // CVS_INVALID_VALUE. The fields are the value when the status is
+    // CVS_SUCCESS or a truncation (a part of the value dropped).
+    static ConversionStatus ReadIntervalFields(TDWType in_sqlType, const char* in_text, std::size_t in_length,
+                                               std::int16_t in_fractionPrecision,
+                                               std::uint64_t in_leadingPrecision, IntervalFields& out_fields,
+                                               IntervalParserFacade& io_facade);
 
     static ConversionStatus CharIntervalLiteralToYearMonthInterval(const char* in_text, std::size_t in_length,
                                                                    YearMonthValueStruct& out_value,
