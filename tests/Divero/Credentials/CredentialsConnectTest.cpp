@@ -1,15 +1,7 @@
 // Divero connections on credentials from an identity provider or a role-chaining profile, through the local STS.
 #include "Divero/AOErrorMatchers.h"
-#include "Divero/Core/AODriver.h"
-#include "Divero/Service/AOCellText.h"
-#include "Divero/Service/AOServiceHarness.h"
-#include "DSI/DSIDriverFactory.h"
-#include "DSI/DSIEnvPropertyKey.h"
-#include "DSI/IDataEngine.h"
+#include "Divero/Service/AODataSourceHarness.h"
 #include "DriverIamSupport/IamTestSupport.h"
-#include "Support/AttributeData.h"
-#include "fakes/DSI/FakeConnectionSettingsRequest.h"
-#include "fakes/DSI/FakeDataSource.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +17,7 @@ using IamTest::ScopedIdpUser;
 namespace
 {
 
-class CredentialsConnection : public IamTest::StsFrontTest<DiveroTest::AOServiceHarness>
+class CredentialsConnection : public IamTest::StsFrontTest<DiveroTest::AODataSourceHarness>
 {
 protected:
     void SetUp() override
@@ -38,12 +30,11 @@ protected:
         const LocalDivero::Service& service = LocalDivero::Get();
         AwsTest::WriteFile(m_dir + "/trusted.pem",
                            AwsTest::ReadFile(service.caFile) + AwsTest::ReadFile(IdpService::CaFile()));
-        DSI::Fake::FakeDataSourceConfig::Get().m_driverFactory = Divero::CreateDiveroDriver;
-        std::uint64_t instanceId = 0;
-        m_driver.reset(DSI::DSIDriverFactory(instanceId));
-        m_env.reset(m_driver->CreateEnvironment());
-        m_env->SetProperty(DSI::DSI_ENV_API, Support::AttributeData::MakeNewInt32AttributeData(0));
-        m_connection.reset(m_env->CreateConnection());
+        // The harness built its driver before the credential sources were isolated, and its
+        // request signs with the service's own keys: neither is what these tests connect with.
+        DropDriver();
+        BuildDriver();
+        m_request.m_settings.clear();
         Set("AwsRegion", service.region);
         Set("EndpointOverride", service.endpoint + m_basePath);
         Set("StreamingEndpointOverride", service.streamEndpoint + m_basePath);
@@ -52,19 +43,8 @@ protected:
 
     void TearDown() override
     {
-        m_executor.reset();
-        m_engine.reset();
-        m_statement.reset();
-        m_connection.reset();
-        m_env.reset();
-        m_driver.reset();
-        DSI::Fake::FakeDataSourceConfig::Reset();
+        DropDriver();
         AwsTest::RemoveScratchDirectory(m_dir);
-    }
-
-    void Set(const std::string& in_key, const std::string& in_value)
-    {
-        m_request.m_settings[Support::orlek_wstring(in_key)] = Support::Variant(Support::orlek_wstring(in_value));
     }
 
     void Okta(const ScopedIdpUser& in_user)
@@ -83,24 +63,6 @@ protected:
         Set("PWD", in_user.Password());
         Set("idp_host", "127.0.0.1");
         Set("idp_port", std::to_string(IdpService::Port()));
-    }
-
-    // Connects on first use, then runs the text; its rows.
-    std::vector<std::vector<std::string>> Query(const std::string& in_sql)
-    {
-        if (!m_statement)
-        {
-            m_connection->Connect(m_request);
-            m_statement.reset(m_connection->CreateStatement());
-            m_engine.reset(m_statement->CreateDataEngine());
-            m_engine->SetDirectExecute();
-        }
-        m_executor.reset();
-        m_executor.reset(m_engine->Prepare(
-            Support::orlek_wstring(in_sql.data(), static_cast<std::int32_t>(in_sql.size()), Support::ENC_UTF8)));
-        m_executor->Execute(nullptr, nullptr, nullptr, nullptr);
-        m_executor->GetResults()->Reset();
-        return DiveroTest::ReadRows(*m_executor->GetResults()->GetCurrentResult());
     }
 
     // The access key that signed each of this test's Divero requests.
@@ -133,13 +95,6 @@ protected:
     }
 
     std::string m_dir;
-    std::unique_ptr<DSI::IDriver> m_driver;
-    std::unique_ptr<DSI::IEnvironment> m_env;
-    std::unique_ptr<DSI::IConnection> m_connection;
-    DSI::Fake::FakeConnectionSettingsRequest m_request;
-    std::unique_ptr<DSI::IStatement> m_statement;
-    std::unique_ptr<DSI::IDataEngine> m_engine;
-    std::unique_ptr<DSI::IQueryExecutor> m_executor;
 };
 
 }  // namespace

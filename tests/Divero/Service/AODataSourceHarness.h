@@ -2,6 +2,7 @@
 // statement and engine over the local Divero service, with this test's requests on a path of its own.
 #pragma once
 
+#include "AOCellText.h"
 #include "AOServiceHarness.h"
 #include "DSI/DSIDriverFactory.h"
 #include "DSI/DSIEnvPropertyKey.h"
@@ -88,6 +89,13 @@ protected:
         m_executor.reset();
         m_executor.reset(m_engine->Prepare(Orlek::Support::orlek_wstring(
             in_sql.data(), static_cast<std::int32_t>(in_sql.size()), Orlek::Support::ENC_UTF8)));
+    }
+
+    // Runs the text (connecting on first use); its rows.
+    std::vector<std::vector<std::string>> Query(const std::string& in_sql)
+    {
+        Prepare(in_sql);
+        return DiveroTest::ReadRows(Execute());
     }
 
     // A fresh connection with the settings as they now stand.
