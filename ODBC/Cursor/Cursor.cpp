@@ -619,8 +619,11 @@ void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_
     cell->GetMetadata()->SetOctetLength(in_bufferLength);
     RunGetDataPreHook(in_column, cell);
 
+    // Only a target whose size the buffer length gives can be asked for its
+    // length alone; a fixed-width target ignores the buffer length, and its
+    // value must still end in SQL_NO_DATA at the next call.
     bool probe = false;
-    if ((0 == in_bufferLength) && cache.m_multipartConverter.IsNull())
+    if ((0 == in_bufferLength) && cache.m_multipartConverter.IsNull() && !cell->GetMetadata()->IsFixedLength())
     {
         CheckForIllegalConversion(m_columnTypeInfos[in_column - 1].m_sqlType, cell->GetMetadata()->GetCType(),
                                   in_column);

@@ -4,6 +4,7 @@
 #include "ODBC/DataProcessing/FixedWidthCellConverter.h"
 #include "ODBC/DataProcessing/OutputDataMultipartConverter.h"
 #include "Support/AutoPtr.h"
+#include "Support/SqlCData.h"
 
 #include <cstdint>
 #include <vector>
