@@ -3,6 +3,7 @@
 
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/IConnection.h"
+#include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/CatalogFunctions/CatalogFunctionUtilities.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
@@ -182,6 +183,51 @@ TEST_F(CatalogFunctionUtilitiesTest, ANullCatalogIsTheCurrentCatalogEscapedForPa
         EXPECT_EQ(orlek_wstring(c.expected),
                   CatalogFunctionUtilities::GetFilterForNullCatalog(Orlek::DSI::DSI_TABLES_METADATA, Stmt(),
                                                                     c.isPattern));
+    }
+}
+
+TEST_F(CatalogFunctionUtilitiesTest, ANullCatalogArgumentBecomesTheFilterOnlyWhereCatalogsAreNames)
+{
+    SetText(Orlek::DSI::DSI_CONN_SEARCH_PATTERN_ESCAPE, "!");
+    SetText(Orlek::DSI::DSI_CONN_CURRENT_CATALOG, "my_db%");
+    struct Case
+    {
+        const char* name;
+        const char* catalogName;
+        SQLULEN metadataId;
+        const char* catalog;  // null: a null argument
+        bool isPattern;
+        const char* expected;  // null: a null argument
+    };
+    const Case cases[] = {
+        {"catalogs, names, pattern", "Y", SQL_FALSE, nullptr, true, "my!_db!%"},
+        {"catalogs, names, plain", "Y", SQL_FALSE, nullptr, false, "my_db%"},
+        {"catalogs, identifiers", "Y", SQL_TRUE, nullptr, true, nullptr},
+        {"no catalogs", "N", SQL_FALSE, nullptr, false, nullptr},
+        {"empty stays empty", "Y", SQL_FALSE, "", true, ""},
+        {"empty without catalogs", "N", SQL_TRUE, "", false, ""},
+        {"a name as it is", "Y", SQL_FALSE, "x_y", true, "x_y"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetText(Orlek::DSI::DSI_CONN_CATALOG_NAME, c.catalogName);
+        ASSERT_EQ(SQL_SUCCESS,
+                  Stmt().SQLSetStmtAttrW(SQL_ATTR_METADATA_ID, reinterpret_cast<SQLPOINTER>(c.metadataId), 0));
+        std::vector<Variant> args;
+        CInterfaceUtilities::AddCatalogParameter(Orlek::DSI::DSI_TABLES_METADATA, Stmt(),
+                                                 c.catalog ? orlek_wstring(c.catalog) : orlek_wstring(), c.isPattern,
+                                                 args);
+        ASSERT_EQ(1u, args.size());
+        if (nullptr == c.expected)
+        {
+            EXPECT_TRUE(args[0].GetWStringValue().IsNull());
+        }
+        else
+        {
+            EXPECT_FALSE(args[0].GetWStringValue().IsNull());
+            EXPECT_EQ(orlek_wstring(c.expected), args[0].GetWStringValue());
+        }
     }
 }
 
