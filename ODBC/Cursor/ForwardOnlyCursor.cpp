@@ -496,16 +496,15 @@ bool ForwardOnlyCursor::FetchBulk(AppDescriptor& in_ard, std::int64_t, std::uint
         }
     }
 
-    std::vector<DSI::IBulkProcessor*> processors;
-    processors.reserve(m_bulkProcessors.size());
+    m_processorList.clear();
     for (const std::unique_ptr<SqlToCBulkConverterWrapper>& wrapper : m_bulkProcessors)
     {
-        processors.push_back(wrapper.get());
+        m_processorList.push_back(wrapper.get());
     }
     std::uint64_t fetched = 0;
     for (;;)
     {
-        const std::uint64_t got = m_result->BulkFetch(in_rowsetSize - fetched, processors);
+        const std::uint64_t got = m_result->BulkFetch(in_rowsetSize - fetched, m_processorList);
         fetched += got;
         if ((0 == got) || (fetched >= in_rowsetSize))
         {

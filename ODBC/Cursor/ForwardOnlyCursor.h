@@ -74,6 +74,8 @@ private:
     // Bindings changed while a rowset went column by column: the row-by-row
     // converters still have to be built before the next row-by-row rowset.
     bool m_convertersPending;
+    // The wrappers as the result takes them; kept so a rowset allocates nothing once warm.
+    std::vector<DSI::IBulkProcessor*> m_processorList;
     std::vector<std::uint16_t> m_bulkStatuses;
     std::vector<DiagManager::CellCoordinate> m_bulkTruncations;
 };
