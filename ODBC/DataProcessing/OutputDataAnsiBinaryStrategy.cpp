@@ -29,14 +29,6 @@ namespace ODBC
 namespace
 {
 
-void StoreIfGiven(std::int64_t* io_slot, std::int64_t in_value)
-{
-    if (nullptr != io_slot)
-    {
-        *io_slot = in_value;
-    }
-}
-
 bool IsStringTruncation(const Support::ConversionResult& in_result)
 {
     return (Support::CONV_STRING_TRUNCATION == in_result.GetConversionState()) ||
@@ -80,25 +72,12 @@ void OutputDataAnsiBinaryStrategy::RequestSize(std::int64_t in_room, std::int64_
     }
 }
 
-bool OutputDataAnsiBinaryStrategy::SetNullTarget(std::int64_t* io_indicatorPtr)
-{
-    if (0 != m_sourceOffset)
-    {
-        ORLEK_TRACE(1, "DSII returned NULL data _after_ initial retrieval.");
-        ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidSrcData")));
-    }
-    m_target->SetNull(true);
-    m_hasMore = false;
-    m_converter->SetTargetNull(io_indicatorPtr);
-    return false;
-}
-
 bool OutputDataAnsiBinaryStrategy::ConvertWithoutTarget(std::int64_t* io_lengthPtr, std::int64_t* io_indicatorPtr)
 {
     Support::SqlData* chunk = m_source->GetData(m_sourceOffset, 0);
     if (chunk->IsNull())
     {
-        return SetNullTarget(io_indicatorPtr);
+        return TakeNullChunk(io_indicatorPtr);
     }
     m_hasMore = (chunk->GetLength() > 0) || m_source->HasMoreData();
     StoreIfGiven(io_indicatorPtr, 0);
@@ -158,7 +137,7 @@ bool OutputDataAnsiBinaryStrategy::Convert(std::int64_t* io_lengthPtr, std::int6
         Support::SqlData* chunk = m_source->GetData(m_sourceOffset, request);
         if (chunk->IsNull())
         {
-            return SetNullTarget(io_indicatorPtr);
+            return TakeNullChunk(io_indicatorPtr);
         }
         const std::int64_t room = capacity - written;
         const std::int64_t converted = ConvertChunk(*chunk, written, room);

@@ -33,7 +33,6 @@ private:
     bool ConvertWithoutTarget(std::int64_t* io_lengthPtr, std::int64_t* io_indicatorPtr);
     // Converts one chunk into the room left at in_written; returns the target bytes written.
     std::int64_t ConvertChunk(Support::SqlData& in_chunk, std::int64_t in_written, std::int64_t in_room);
-    bool SetNullTarget(std::int64_t* io_indicatorPtr);
 
     Support::AutoPtr<Support::ISqlToCConverter> m_sqlToCConverter;
     DiagManager* m_diagMgr;

@@ -28,14 +28,6 @@ namespace
 // Copy requests are never smaller, so tiny buffers do not ask the source byte by byte.
 constexpr std::int64_t MIN_REQUEST_SIZE = 16;
 
-void StoreIfGiven(std::int64_t* io_slot, std::int64_t in_value)
-{
-    if (nullptr != io_slot)
-    {
-        *io_slot = in_value;
-    }
-}
-
 }  // namespace
 
 template <int N>
@@ -46,16 +38,6 @@ OutputDataCopyStrategy<N>::OutputDataCopyStrategy(OutputDataMultipartConverter* 
       m_leftoverBytes(0),
       m_sourceHasMore(true)
 {
-}
-
-template <int N>
-bool OutputDataCopyStrategy<N>::TakeNullChunk(std::int64_t* io_indicatorPtr)
-{
-    m_target->SetNull(true);
-    m_sourceHasMore = false;
-    m_hasMore = false;
-    m_converter->SetTargetNull(io_indicatorPtr);
-    return false;
 }
 
 template <int N>
@@ -82,6 +64,7 @@ bool OutputDataCopyStrategy<N>::ConvertWithoutRoom(std::uint8_t* io_buffer, std:
         m_sourceHasMore = m_source->HasMoreData();
         if (chunk->IsNull())
         {
+            m_sourceHasMore = false;
             return TakeNullChunk(io_indicatorPtr);
         }
         if (chunk->GetLength() > 0)
@@ -142,11 +125,7 @@ bool OutputDataCopyStrategy<N>::Convert(std::int64_t* io_lengthPtr, std::int64_t
         Support::SqlData* chunk = m_source->GetData(m_sourceOffset, request);
         if (chunk->IsNull())
         {
-            if (0 != m_sourceOffset)
-            {
-                ORLEK_TRACE(1, "DSII returned NULL data _after_ initial retrieval.");
-                ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidSrcData")));
-            }
+            m_sourceHasMore = false;
             return TakeNullChunk(io_indicatorPtr);
         }
         const std::int64_t length = chunk->GetLength();

@@ -38,8 +38,6 @@ private:
     // Delivered bytes plus what the source still holds; the unread end of the
     // current cell is read again from the source at the next part.
     std::int64_t TotalLength(std::int64_t in_delivered);
-    // False when the first chunk was NULL (the target is then set null).
-    bool TakeNullChunk(std::int64_t* io_indicatorPtr);
 
     std::uint32_t m_leftoverBytes;
     bool m_sourceHasMore;

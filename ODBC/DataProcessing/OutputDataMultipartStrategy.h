@@ -59,6 +59,19 @@ public:
     void SetCalculateTotalLength(bool in_calculate) { m_calculateTotalLength = in_calculate; }
 
 protected:
+    static void StoreIfGiven(std::int64_t* io_slot, std::int64_t in_value)
+    {
+        if (nullptr != io_slot)
+        {
+            *io_slot = in_value;
+        }
+    }
+
+    // A NULL chunk: at the value's start the target is set null (SQL_NULL_DATA,
+    // or 22002 without an indicator) and false returned; after data was read
+    // the source broke its word, "InvalidSrcData".
+    bool TakeNullChunk(std::int64_t* io_indicatorPtr);
+
     OutputDataMultipartConverter* m_converter;
     OutputDataSourceAdaptor* m_source;
     Support::SqlCData* m_target;

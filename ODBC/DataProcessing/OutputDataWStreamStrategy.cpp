@@ -26,20 +26,6 @@ namespace
 
 constexpr std::int64_t SCRATCH_SIZE = 1024;
 
-void StoreIfGiven(std::int64_t* io_slot, std::int64_t in_value)
-{
-    if (nullptr != io_slot)
-    {
-        *io_slot = in_value;
-    }
-}
-
-[[noreturn]] void ThrowNullAfterData()
-{
-    ORLEK_TRACE(1, "DSII returned NULL data _after_ initial retrieval.");
-    ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidSrcData")));
-}
-
 }  // namespace
 
 OutputDataWStreamStrategy::OutputDataWStreamStrategy(OutputDataMultipartConverter* in_converter,
@@ -67,14 +53,7 @@ bool OutputDataWStreamStrategy::FeedNextChunk(std::int64_t* io_indicatorPtr)
     Support::SqlData* chunk = m_source->GetData(m_sourceOffset, m_chunkSize);
     if (chunk->IsNull())
     {
-        if (0 != m_sourceOffset)
-        {
-            ThrowNullAfterData();
-        }
-        m_target->SetNull(true);
-        m_hasMore = false;
-        m_converter->SetTargetNull(io_indicatorPtr);
-        return false;
+        return TakeNullChunk(io_indicatorPtr);
     }
     m_sourceOffset += chunk->GetLength();
     m_streamConverter->SetSource(chunk->GetBuffer(), chunk->GetLength());
@@ -88,10 +67,7 @@ bool OutputDataWStreamStrategy::ConvertWithoutTarget(std::int64_t* io_lengthPtr,
         Support::SqlData* chunk = m_source->GetData(0, m_chunkSize);
         if (chunk->IsNull())
         {
-            m_target->SetNull(true);
-            m_hasMore = false;
-            m_converter->SetTargetNull(io_indicatorPtr);
-            return false;
+            return TakeNullChunk(io_indicatorPtr);
         }
         m_hasMore = (chunk->GetLength() > 0) || m_source->HasMoreData();
     }
@@ -168,7 +144,8 @@ std::int64_t OutputDataWStreamStrategy::CalculateLengthToEnd(std::int32_t in_wri
         Support::SqlData* chunk = m_source->GetData(m_sourceOffset + extra, m_chunkSize);
         if (chunk->IsNull())
         {
-            ThrowNullAfterData();
+            ORLEK_TRACE(1, "DSII returned NULL data _after_ initial retrieval.");
+            ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidSrcData")));
         }
         extra += chunk->GetLength();
         m_streamConverter->SetSource(chunk->GetBuffer(), chunk->GetLength());
