@@ -74,15 +74,7 @@ void OutputDataAnsiBinaryStrategy::RequestSize(std::int64_t in_room, std::int64_
 
 bool OutputDataAnsiBinaryStrategy::ConvertWithoutTarget(std::int64_t* io_lengthPtr, std::int64_t* io_indicatorPtr)
 {
-    Support::SqlData* chunk = m_source->GetData(m_sourceOffset, 0);
-    if (chunk->IsNull())
-    {
-        return TakeNullChunk(io_indicatorPtr);
-    }
-    m_hasMore = (chunk->GetLength() > 0) || m_source->HasMoreData();
-    StoreIfGiven(io_indicatorPtr, 0);
-    StoreIfGiven(io_lengthPtr, m_hasMore ? SQL_NO_TOTAL : 0);
-    return m_hasMore;
+    return AnswerWithoutTarget(m_source->GetData(m_sourceOffset, 0), io_lengthPtr, io_indicatorPtr);
 }
 
 std::int64_t OutputDataAnsiBinaryStrategy::ConvertChunk(Support::SqlData& in_chunk, std::int64_t in_written,

@@ -5,7 +5,10 @@
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/MessageKey.h"
 #include "Support/SqlCData.h"
+#include "Support/SqlData.h"
 #include "Support/Trace.h"
+
+#include <sqlext.h>
 
 namespace Orlek
 {
@@ -23,6 +26,22 @@ bool OutputDataMultipartStrategy::TakeNullChunk(std::int64_t* io_indicatorPtr)
     m_hasMore = false;
     m_converter->SetTargetNull(io_indicatorPtr);
     return false;
+}
+
+bool OutputDataMultipartStrategy::AnswerWithoutTarget(Support::SqlData* in_chunk, std::int64_t* io_lengthPtr,
+                                                      std::int64_t* io_indicatorPtr)
+{
+    if (nullptr != in_chunk)
+    {
+        if (in_chunk->IsNull())
+        {
+            return TakeNullChunk(io_indicatorPtr);
+        }
+        m_hasMore = (in_chunk->GetLength() > 0) || m_source->HasMoreData();
+    }
+    StoreIfGiven(io_indicatorPtr, 0);
+    StoreIfGiven(io_lengthPtr, m_hasMore ? SQL_NO_TOTAL : 0);
+    return m_hasMore;
 }
 
 }  // namespace ODBC

@@ -8,6 +8,7 @@ namespace Orlek
 namespace Support
 {
 class SqlCData;
+class SqlData;
 }  // namespace Support
 
 namespace ODBC
@@ -71,6 +72,10 @@ protected:
     // or 22002 without an indicator) and false returned; after data was read
     // the source broke its word, "InvalidSrcData".
     bool TakeNullChunk(std::int64_t* io_indicatorPtr);
+    // No room for any code unit (a length-only SQLGetData): nothing is
+    // written; the answer says whether the value is NULL, empty or longer.
+    // A null chunk keeps what the last look at the source said.
+    bool AnswerWithoutTarget(Support::SqlData* in_chunk, std::int64_t* io_lengthPtr, std::int64_t* io_indicatorPtr);
 
     OutputDataMultipartConverter* m_converter;
     OutputDataSourceAdaptor* m_source;

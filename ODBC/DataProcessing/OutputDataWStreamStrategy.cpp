@@ -62,18 +62,9 @@ bool OutputDataWStreamStrategy::FeedNextChunk(std::int64_t* io_indicatorPtr)
 
 bool OutputDataWStreamStrategy::ConvertWithoutTarget(std::int64_t* io_lengthPtr, std::int64_t* io_indicatorPtr)
 {
-    if (!m_streamConverter->HasTargetDataLeft() && (0 == m_sourceOffset))
-    {
-        Support::SqlData* chunk = m_source->GetData(0, m_chunkSize);
-        if (chunk->IsNull())
-        {
-            return TakeNullChunk(io_indicatorPtr);
-        }
-        m_hasMore = (chunk->GetLength() > 0) || m_source->HasMoreData();
-    }
-    StoreIfGiven(io_indicatorPtr, 0);
-    StoreIfGiven(io_lengthPtr, m_hasMore ? SQL_NO_TOTAL : 0);
-    return m_hasMore;
+    const bool isFirstLook = !m_streamConverter->HasTargetDataLeft() && (0 == m_sourceOffset);
+    return AnswerWithoutTarget(isFirstLook ? m_source->GetData(0, m_chunkSize) : nullptr, io_lengthPtr,
+                               io_indicatorPtr);
 }
 
 bool OutputDataWStreamStrategy::Convert(std::int64_t* io_lengthPtr, std::int64_t* io_indicatorPtr)
