@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -172,6 +173,32 @@ TEST_F(GetDataTest, ChunkedTextKeepsTheUnreadEndForTheNextPart)
         all += buffer;
     }
     EXPECT_EQ("abcdefghijklmnopqrstuvwxyz0123456789", all);
+}
+
+TEST_F(GetDataTest, TextIntoWideCharactersIsTranscodedInParts)
+{
+    OpenRow({{"v", SQL_VARCHAR, 100, 0}}, {Cell("abcdefgh")});
+    const std::int64_t unit =
+        Orlek::Support::EncodingInfo::GetNumBytesInCodeUnit(Orlek::Support::orlek_wstring::s_driverManagerEncoding);
+    std::vector<unsigned char> buffer(4 * unit);
+    std::int64_t length = 0;
+    std::string all;
+    SQLRETURN rc;
+    int parts = 0;
+    while (SQL_NO_DATA != (rc = GetData(1, SQL_C_WCHAR, buffer.data(), 4 * unit, &length)))
+    {
+        ASSERT_NE(SQL_ERROR, rc);
+        ++parts;
+        const std::int64_t units = (SQL_NO_TOTAL == length) ? 3 : length / unit;
+        for (std::int64_t i = 0; i < units; ++i)
+        {
+            all += static_cast<char>(buffer[i * unit]);
+        }
+        EXPECT_EQ(0, buffer[units * unit]) << "each part ends with a terminator";
+        EXPECT_EQ((SQL_SUCCESS_WITH_INFO == rc), (SQL_NO_TOTAL == length));
+    }
+    EXPECT_EQ("abcdefgh", all);
+    EXPECT_EQ(3, parts);
 }
 
 }  // namespace
