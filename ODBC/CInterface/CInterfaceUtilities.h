@@ -2,12 +2,17 @@
 // diagnostics, information-type kinds.
 #pragma once
 
+#include "DSI/Client/DSIMetadataTableID.h"
 #include "Support/AttributeType.h"
 #include "Support/AutoArrayPtr.h"
 #include "Support/EncodingType.h"
+#include "Support/Variant.h"
+#include "Support/orlek_wstring.h"
 
 #include <sql.h>
 #include <sqlucode.h>
+
+#include <vector>
 
 namespace Orlek
 {
@@ -21,6 +26,7 @@ namespace ODBC
 
 class Connection;
 class DiagManager;
+class Statement;
 class Driver;
 
 // Static members only: no state and no lock of their own. SQLWCHAR text is
@@ -98,6 +104,13 @@ public:
     // connection supports catalogs (SQL_CATALOG_NAME "Y") and the statement's
     // SQL_ATTR_METADATA_ID is not SQL_TRUE. Otherwise the argument stays null.
     static bool IsNullCatalogFiltered(Connection& in_connection, const Support::AttributeData* in_metadataId);
+
+    // Appends a catalog function's catalog argument: a name as it is, a null
+    // name as the data source's filter for it when IsNullCatalogFiltered says
+    // so (escaped as a search pattern when in_isPatternValue), else null.
+    static void AddCatalogParameter(DSI::DSIMetadataTableID in_tableId, Statement& in_statement,
+                                    const Support::orlek_wstring& in_catalog, bool in_isPatternValue,
+                                    std::vector<Support::Variant>& io_parameters);
 };
 
 }  // namespace ODBC

@@ -50,6 +50,7 @@ public:
     std::int64_t* GetIndicatorPtr() const { return m_indicatorPtr; }
     std::int64_t* GetOctetLengthPtr() const { return m_octetLengthPtr; }
     std::int64_t GetRowOffset() const { return m_rowOffset; }
+    void SetRowOffset(std::int64_t in_rowOffset) { m_rowOffset = in_rowOffset; }
     // This row's length or indicator value; null when the pointer is not set.
     std::int64_t* GetRowIndicator() const;
     std::int64_t* GetRowOctetLength() const;

@@ -4,9 +4,11 @@
 #include "fakes/DSI/FakeBulkColumn.h"
 #include "fakes/DSI/FakeDataSource.h"
 
+#include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSISimpleResultSet.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -36,7 +38,15 @@ public:
     bool HasRowCount() override { return true; }
     std::uint64_t GetRowCount() override { return m_rowCount; }
     using DSISimpleResultSet::GetRowCount;
-    IColumns* GetSelectColumns() override { return &m_selectColumns; }
+    IColumns* GetSelectColumns() override
+    {
+        return (nullptr != m_describedColumns) ? static_cast<IColumns*>(m_describedColumns.get()) : &m_selectColumns;
+    }
+    // Columns with metadata, for a cursor that describes its result.
+    void SetDescribedColumns(std::unique_ptr<DSIResultSetColumns> in_columns)
+    {
+        m_describedColumns = std::move(in_columns);
+    }
 
     // What the cursor asked: the column sets, one per question.
     const std::vector<std::set<std::uint32_t>>& GetBulkQuestions() const { return m_questions; }
@@ -54,6 +64,7 @@ protected:
 private:
     std::vector<FakeBulkColumn> m_columns;
     FakeColumns m_selectColumns;
+    std::unique_ptr<DSIResultSetColumns> m_describedColumns;
     std::uint64_t m_rowCount;
     bool m_acceptsBulkFetch;
     bool m_isDataLength;

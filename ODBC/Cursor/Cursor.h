@@ -1,0 +1,154 @@
+// The cursor over one result: per-column caches, bound-column conversion and SQLGetData.
+#pragma once
+
+#include "ODBC/DataProcessing/FixedWidthCellConverter.h"
+#include "ODBC/DataProcessing/OutputDataMultipartConverter.h"
+#include "Support/AutoPtr.h"
+#include "Support/SqlCData.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Orlek
+{
+namespace Support
+{
+class SqlCData;
+class SqlCDataPool;
+class SqlTypeMetadata;
+class TypeConversionInfo;
+}  // namespace Support
+namespace DSI
+{
+class IConnection;
+class IResult;
+}  // namespace DSI
+
+namespace ODBC
+{
+
+class AppDescriptor;
+class AppDescriptorRecord;
+class DiagManager;
+class Statement;
+
+enum CursorLocation : std::int32_t
+{
+    BEFORE_RESULT_SET = 0,
+    IN_RESULT_SET = 1,
+    AFTER_RESULT_SET = 2
+};
+
+class Cursor
+{
+public:
+    Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in_diagMgr, bool in_useBookmarks,
+           bool in_restrictGetDataOrder);
+    virtual ~Cursor();
+
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    virtual std::uint64_t GetCurrentRow() = 0;
+
+    // Moves one rowset forward into the bound columns; SQLGetData then starts
+    // afresh, and after a rowset of more than one row refuses every column.
+    std::int16_t FetchRowset(std::int16_t in_orientation, std::int64_t in_offset, std::uint64_t in_rowsetSize,
+                             AppDescriptor& in_ard, std::uint16_t* out_rowStatusArray, std::uint64_t* out_rowsFetched);
+    // SQLGetData on the current row; SQL_NO_DATA comes as NoDataException.
+    void GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_t in_targetType, void* out_targetValue,
+                 std::int64_t in_bufferLength, std::int64_t* out_strLenOrInd);
+
+    CursorLocation GetLocation() const { return m_location; }
+
+protected:
+    struct ColumnTypeInfo
+    {
+        Support::SqlTypeMetadata* m_metadata;
+        std::int16_t m_sqlType;
+        bool m_isCharOrBinary;
+    };
+
+    struct RecordCache
+    {
+        RecordCache() : m_record(nullptr), m_cData(nullptr), m_changeCount(0), m_isChanged(false) {}
+        void Empty();
+
+        AppDescriptorRecord* m_record;
+        Support::SqlCData* m_cData;
+        std::uint64_t m_changeCount;
+        bool m_isChanged;
+        Support::AutoPtr<OutputDataMultipartConverter> m_multipartConverter;
+        Support::AutoPtr<FixedWidthCellConverter> m_fixedWidthConverter;
+    };
+
+    struct GetDataCache
+    {
+        GetDataCache() : m_cType(0), m_record(nullptr), m_changeCount(0) {}
+
+        std::int16_t m_cType;
+        Support::AutoPtr<Support::SqlCData> m_cData;
+        AppDescriptorRecord* m_record;
+        Support::AutoPtr<OutputDataMultipartConverter> m_multipartConverter;
+        Support::AutoPtr<FixedWidthCellConverter> m_fixedWidthConverter;
+        std::uint64_t m_changeCount;
+    };
+
+    virtual std::int16_t DoFetchRowset(std::int16_t in_orientation, std::int64_t in_offset,
+                                       std::uint64_t in_rowsetSize, AppDescriptor& in_ard,
+                                       std::uint16_t* out_rowStatusArray, std::uint64_t* out_rowsFetched) = 0;
+    virtual void CheckForGetDataErrors(std::uint16_t in_column);
+    virtual void OnTruncation(std::uint64_t in_rowInRowset, std::uint16_t in_column) = 0;
+    virtual void FlushTruncationWarnings() = 0;
+
+    // Follows the ARD into the record caches; true when any binding changed.
+    bool CheckBoundColumns(AppDescriptor& in_ard);
+    void CreateConverters();
+    // Converts the current row's bound cells; returns the row's status.
+    std::uint16_t FetchRow(std::uint64_t in_rowInRowset);
+    void CheckForIllegalConversion(std::int16_t in_sqlType, std::int16_t in_cType, std::uint16_t in_column);
+    // The C type a multipart value is delivered as: SQL_C_DEFAULT resolved.
+    std::int16_t ResolveMultipartType(std::uint16_t in_column, std::int16_t in_cType) const;
+    bool NeedsMultipart(std::uint16_t in_column, std::int16_t in_cType) const;
+
+    Statement& m_statement;
+    std::vector<ColumnTypeInfo> m_columnTypeInfos;
+    DSI::IResult* m_result;
+    DiagManager* m_diagMgr;
+    std::uint16_t m_columnCount;
+    std::uint16_t m_highestBoundRecord;
+    std::vector<RecordCache> m_recordCaches;
+    std::vector<GetDataCache> m_getDataCaches;
+    CursorLocation m_location;
+    bool m_useBookmarks;
+    bool m_restrictGetDataOrder;
+    Support::TypeConversionInfo* m_typeConversionInfo;
+    DSI::IConnection* m_connection;
+    Support::SqlCDataPool* m_cDataPool;
+    double m_ardId[2];
+    bool m_hasArdId;
+    std::uint16_t m_lastGetDataColumn;
+    bool m_noDataOnRepeat;
+    bool m_getDataStarted;
+    std::vector<std::uint8_t> m_getDataAllowed;
+
+private:
+    // Converts one bound cell of the current row; true when it was cut.
+    bool ConvertBoundCell(RecordCache& io_entry, std::uint16_t in_column, std::uint64_t in_rowInRowset);
+    // The cache's cell typed for this call; true when its converter must be rebuilt.
+    bool PrepareGetDataTarget(AppDescriptor& in_ard, GetDataCache& io_cache, std::uint16_t in_column,
+                              std::int16_t in_targetType, std::int64_t in_bufferLength);
+    void ContinueMultipart(GetDataCache& io_cache, std::uint16_t in_column, std::int16_t in_targetType,
+                           bool in_changed, std::int64_t* out_strLenOrInd);
+    void StartMultipart(GetDataCache& io_cache, std::uint16_t in_column, bool in_changed,
+                        std::int64_t* out_strLenOrInd);
+    void ConvertOneStep(GetDataCache& io_cache, std::uint16_t in_column, bool in_changed,
+                        std::int64_t* out_strLenOrInd);
+    // One part of a multipart value; the 01004 of a cut part is posted here.
+    void ConvertPart(OutputDataMultipartConverter& io_converter, std::int64_t* out_strLenOrInd);
+    void RunGetDataPreHook(std::uint16_t in_column, Support::SqlCData* in_cell);
+    void CloseResultCursor();
+};
+
+}  // namespace ODBC
+}  // namespace Orlek

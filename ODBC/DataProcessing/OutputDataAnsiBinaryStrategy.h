@@ -1,0 +1,44 @@
+// Delivers binary sources, and any source into a binary target, chunk by chunk through an SQL-to-C converter.
+#pragma once
+
+#include "ODBC/DataProcessing/OutputDataMultipartStrategy.h"
+#include "Support/AutoPtr.h"
+
+namespace Orlek
+{
+namespace Support
+{
+class ISqlToCConverter;
+class SqlData;
+class SqlCData;
+}  // namespace Support
+
+namespace ODBC
+{
+
+class DiagManager;
+
+class OutputDataAnsiBinaryStrategy : public OutputDataMultipartStrategy
+{
+public:
+    OutputDataAnsiBinaryStrategy(OutputDataMultipartConverter* in_converter, OutputDataSourceAdaptor* in_source,
+                                 std::int16_t in_cType, bool in_calculateTotalLength);
+    ~OutputDataAnsiBinaryStrategy() override;
+
+    bool Convert(std::int64_t* io_lengthPtr, std::int64_t* io_indicatorPtr) override;
+
+private:
+    // Source bytes that fit in in_room target bytes, and the target bytes one source byte takes.
+    void RequestSize(std::int64_t in_room, std::int64_t& out_request, std::int64_t& out_divisor) const;
+    bool ConvertWithoutTarget(std::int64_t* io_lengthPtr, std::int64_t* io_indicatorPtr);
+    // Converts one chunk into the room left at in_written; returns the target bytes written.
+    std::int64_t ConvertChunk(Support::SqlData& in_chunk, std::int64_t in_written, std::int64_t in_room);
+
+    Support::AutoPtr<Support::ISqlToCConverter> m_sqlToCConverter;
+    DiagManager* m_diagMgr;
+    std::int64_t m_converterTargetLength;
+    Support::AutoPtr<Support::SqlCData> m_chunkCData;
+};
+
+}  // namespace ODBC
+}  // namespace Orlek

@@ -1,0 +1,204 @@
+// SQLGetData on the current row: values in parts, NULLs, one-step values and the refusals.
+#include "CursorTestSupport.h"
+
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
+#include "Support/EncodingInfo.h"
+#include "Support/orlek_wstring.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlext.h>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+using OdbcTest::CursorTest;
+
+class GetDataTest : public CursorTest
+{
+protected:
+    void OpenRow(const std::vector<OdbcTest::ColumnSpec>& in_columns, const std::vector<Cell>& in_row)
+    {
+        Open(in_columns, {in_row});
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    }
+};
+
+TEST_F(GetDataTest, ALongTextComesInTerminatedPartsThenNoData)
+{
+    OpenRow({{"v", SQL_VARCHAR, 100, 0}}, {Cell("0123456789")});
+    char buffer[4];
+    std::int64_t length = 0;
+    const char* parts[] = {"012", "345", "678"};
+    for (const char* part : parts)
+    {
+        ASSERT_EQ(SQL_SUCCESS_WITH_INFO, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &length));
+        EXPECT_STREQ(part, buffer);
+        EXPECT_EQ(SQL_NO_TOTAL, length);
+        ExpectStmtRecord(1, "01004", "StrRightTruncWarn");
+    }
+    ASSERT_EQ(SQL_SUCCESS, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &length));
+    EXPECT_STREQ("9", buffer);
+    EXPECT_EQ(1, length);
+    EXPECT_EQ(SQL_NO_DATA, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &length));
+    EXPECT_EQ(0, RecordCount());
+}
+
+TEST_F(GetDataTest, ALengthOnlyCallLeavesTheValueToStartAgain)
+{
+    OpenRow({{"v", SQL_VARCHAR, 100, 0}, {"e", SQL_VARCHAR, 100, 0}}, {Cell("abcdef"), Cell("")});
+    std::int64_t length = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, GetData(1, SQL_C_CHAR, nullptr, 0, &length));
+    EXPECT_EQ(SQL_NO_TOTAL, length);
+    char buffer[16];
+    ASSERT_EQ(SQL_SUCCESS, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &length));
+    EXPECT_STREQ("abcdef", buffer);
+    EXPECT_EQ(SQL_SUCCESS, GetData(2, SQL_C_CHAR, nullptr, 0, &length));
+    EXPECT_EQ(0, length);
+}
+
+TEST_F(GetDataTest, NullIsNullDataThenNoDataAndNeedsAnIndicator)
+{
+    OpenRow({{"v", SQL_VARCHAR, 100, 0}, {"w", SQL_VARCHAR, 100, 0}}, {Cell(), Cell()});
+    char buffer[8];
+    std::int64_t indicator = 0;
+    ASSERT_EQ(SQL_SUCCESS, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &indicator));
+    EXPECT_EQ(SQL_NULL_DATA, indicator);
+    EXPECT_EQ(SQL_NO_DATA, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &indicator));
+    EXPECT_EQ(SQL_ERROR, GetData(2, SQL_C_CHAR, buffer, sizeof(buffer), nullptr));
+    ExpectStmtRecord(1, "22002", "NullIndPtrNotSupplied");
+}
+
+TEST_F(GetDataTest, AnIntegerReadTwiceIsNoDataTheSecondTime)
+{
+    OpenRow({{"n", SQL_INTEGER, 10, 0}}, {Cell::Of(std::int32_t(42))});
+    SQLINTEGER value = 0;
+    std::int64_t length = 0;
+    // A fixed-width target ignores the buffer length: 0 is no length-only call.
+    ASSERT_EQ(SQL_SUCCESS, GetData(1, SQL_C_SLONG, &value, 0, &length));
+    EXPECT_EQ(42, value);
+    EXPECT_EQ(4, length);
+    EXPECT_EQ(SQL_NO_DATA, GetData(1, SQL_C_SLONG, &value, 0, &length));
+}
+
+TEST_F(GetDataTest, TheTypeCannotChangeBetweenPartsButCanOnAnotherColumn)
+{
+    OpenRow({{"v", SQL_VARCHAR, 100, 0}, {"w", SQL_VARCHAR, 100, 0}}, {Cell("0123456789"), Cell("xyz")});
+    char buffer[4];
+    std::int64_t length = 0;
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &length));
+    SQLWCHAR wide[8];
+    EXPECT_EQ(SQL_ERROR, GetData(1, SQL_C_WCHAR, wide, sizeof(wide), &length));
+    ExpectStmtRecord(1, "HY000", "ChangeTypesInMultipartSQLGetDataNotSupported");
+    EXPECT_EQ(SQL_SUCCESS, GetData(2, SQL_C_WCHAR, wide, sizeof(wide), &length));
+    EXPECT_EQ(3 * Orlek::Support::EncodingInfo::GetNumBytesInCodeUnit(Orlek::Support::orlek_wstring::s_driverManagerEncoding),
+              length);
+}
+
+TEST_F(GetDataTest, AnotherColumnAndBackStartsTheValueAgain)
+{
+    OpenRow({{"v", SQL_VARCHAR, 100, 0}, {"w", SQL_VARCHAR, 100, 0}}, {Cell("0123456789"), Cell("xyz")});
+    char buffer[4];
+    std::int64_t length = 0;
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &length));
+    ASSERT_EQ(SQL_SUCCESS, GetData(2, SQL_C_CHAR, buffer, sizeof(buffer), &length));
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &length));
+    EXPECT_STREQ("012", buffer);
+}
+
+TEST_F(GetDataTest, TheRefusals)
+{
+    Open({{"n", SQL_INTEGER, 10, 0}, {"m", SQL_INTEGER, 10, 0}},
+         {{Cell::Of(std::int32_t(1)), Cell::Of(std::int32_t(2))}, {Cell::Of(std::int32_t(3)), Cell::Of(std::int32_t(4))},
+          {Cell::Of(std::int32_t(5)), Cell::Of(std::int32_t(6))}});
+    SQLINTEGER value = 0;
+    std::int64_t length = 0;
+    EXPECT_EQ(SQL_ERROR, GetData(1, SQL_C_SLONG, &value, 0, &length));
+    ExpectStmtRecord(1, "07009", "InvalidColNumInResultSet") ;
+    ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+    EXPECT_EQ(SQL_ERROR, GetData(1, SQL_C_SLONG, &value, 0, &length));
+    ExpectStmtRecord(1, "HY109", "InvalidCursorPos");
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(SQL_SUCCESS, GetData(1, SQL_C_SLONG, &value, 0, &length));
+    EXPECT_EQ(5, value);
+    EXPECT_EQ(SQL_ERROR, GetData(3, SQL_C_SLONG, &value, 0, &length));
+    ExpectStmtRecord(1, "07009", "InvalidColNumInResultSet");
+    EXPECT_EQ(SQL_ERROR, GetData(2, SQL_ARD_TYPE, &value, 0, &length));
+    ExpectStmtRecord(1, "07009", "InvalidDescIndex");
+    EXPECT_EQ(SQL_ERROR, GetData(0, SQL_C_SLONG, &value, 0, &length));
+    ExpectStmtRecord(1, "07009", "BookmarkColumnNotSupported");
+}
+
+TEST_F(GetDataTest, BinaryIntoTextComesAsHexDigitsInParts)
+{
+    OpenRow({{"b", SQL_VARBINARY, 100, 0}}, {Cell(std::string("\x01\x23\x45\x67\x89", 5))});
+    char buffer[8];
+    std::int64_t length = 0;
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &length));
+    EXPECT_STREQ("012345", buffer);
+    EXPECT_EQ(SQL_NO_TOTAL, length);
+    ASSERT_EQ(SQL_SUCCESS, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &length));
+    EXPECT_STREQ("6789", buffer);
+    EXPECT_EQ(4, length);
+    EXPECT_EQ(SQL_NO_DATA, GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &length));
+}
+
+TEST_F(GetDataTest, BinaryIntoBinaryComesInBufferSizedParts)
+{
+    OpenRow({{"b", SQL_VARBINARY, 100, 0}}, {Cell(std::string("abcdefg"))});
+    char buffer[4];
+    std::int64_t length = 0;
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, GetData(1, SQL_C_BINARY, buffer, sizeof(buffer), &length));
+    EXPECT_EQ(0, std::memcmp("abcd", buffer, 4));
+    ASSERT_EQ(SQL_SUCCESS, GetData(1, SQL_C_BINARY, buffer, sizeof(buffer), &length));
+    EXPECT_EQ(3, length);
+    EXPECT_EQ(0, std::memcmp("efg", buffer, 3));
+}
+
+TEST_F(GetDataTest, ChunkedTextKeepsTheUnreadEndForTheNextPart)
+{
+    Orlek::DSI::Fake::FakeTypedResultSet& result = Open({{"v", SQL_VARCHAR, 100, 0}}, {{Cell("abcdefghijklmnopqrstuvwxyz0123456789")}});
+    result.SetChunked(0);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    char buffer[11];
+    std::int64_t length = 0;
+    std::string all;
+    SQLRETURN rc;
+    while (SQL_NO_DATA != (rc = GetData(1, SQL_C_CHAR, buffer, sizeof(buffer), &length)))
+    {
+        ASSERT_NE(SQL_ERROR, rc);
+        all += buffer;
+    }
+    EXPECT_EQ("abcdefghijklmnopqrstuvwxyz0123456789", all);
+}
+
+TEST_F(GetDataTest, TextIntoWideCharactersIsTranscodedInParts)
+{
+    OpenRow({{"v", SQL_VARCHAR, 100, 0}}, {Cell("abcdefgh")});
+    const std::int64_t unit =
+        Orlek::Support::EncodingInfo::GetNumBytesInCodeUnit(Orlek::Support::orlek_wstring::s_driverManagerEncoding);
+    std::vector<unsigned char> buffer(4 * unit);
+    std::int64_t length = 0;
+    std::string all;
+    SQLRETURN rc;
+    int parts = 0;
+    while (SQL_NO_DATA != (rc = GetData(1, SQL_C_WCHAR, buffer.data(), 4 * unit, &length)))
+    {
+        ASSERT_NE(SQL_ERROR, rc);
+        ++parts;
+        const std::int64_t units = (SQL_NO_TOTAL == length) ? 3 : length / unit;
+        for (std::int64_t i = 0; i < units; ++i)
+        {
+            all += static_cast<char>(buffer[i * unit]);
+        }
+        EXPECT_EQ(0, buffer[units * unit]) << "each part ends with a terminator";
+        EXPECT_EQ((SQL_SUCCESS_WITH_INFO == rc), (SQL_NO_TOTAL == length));
+    }
+    EXPECT_EQ("abcdefgh", all);
+    EXPECT_EQ(3, parts);
+}
+
+}  // namespace
