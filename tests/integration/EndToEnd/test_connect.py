@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""Real ODBC clients connect to the local Divero service through the registered driver.
+
+Run with Debian's interpreter (it sees python3-pyodbc); needs the "divero" fixture.
+test_connect.py [IODBC_CLIENT]
+"""
+import os
+import socket
+import subprocess
+import sys
+import time
+import unittest
+
+import pyodbc
+
+import endtoend
+
+IODBC_CLIENT = None
+
+
+def closed_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+# unixODBC keeps the first ini folder it read for the life of the process: one registration for all.
+REGISTRATION = None
+
+
+def setUpModule():
+    global REGISTRATION
+    REGISTRATION = endtoend.Registration()
+    REGISTRATION.apply("unixODBC")
+
+
+def tearDownModule():
+    REGISTRATION.close()
+
+
+class ConnectTest(unittest.TestCase):
+    def setUp(self):
+        self.registration = REGISTRATION
+
+    def run_client(self, arguments, manager="unixODBC", stdin=""):
+        return subprocess.run(arguments, input=stdin, capture_output=True, text=True, timeout=120,
+                              env=self.registration.environment(manager))
+
+    def test_isql_and_iusql_connect_by_dsn(self):
+        for program in ("isql", "iusql"):
+            with self.subTest(program=program):
+                run = self.run_client([program, "-v", endtoend.DSN], stdin="quit\n")
+                self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+                self.assertIn("Connected!", run.stdout)
+
+    def test_isql_connects_by_connection_string(self):
+        # iusql takes only a DSN: it puts "DSN=" before whatever it is given.
+        run = self.run_client(["isql", "-v", "-k", endtoend.connection_string()], stdin="quit\n")
+        self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+        self.assertIn("Connected!", run.stdout)
+
+    def test_pyodbc_connects_by_dsn_and_by_connection_string(self):
+        for text in (f"DSN={endtoend.DSN}", endtoend.connection_string()):
+            with self.subTest(connection=text.split(";")[0]):
+                connection = pyodbc.connect(text, autocommit=True)
+                try:
+                    self.assertIn("Divero", connection.getinfo(pyodbc.SQL_DRIVER_NAME))
+                finally:
+                    connection.close()
+
+    def test_wrong_secret_key_is_an_authentication_error_and_stays_out_of_the_log(self):
+        secret = "WrongSecretKeyThatMustNotBeLogged000000001"
+        with self.assertRaises(pyodbc.Error) as caught:
+            pyodbc.connect(endtoend.connection_string(PWD=secret), autocommit=True)
+        self.assertEqual("28000", caught.exception.args[0], caught.exception)
+        self.assertIn("signature we calculated does not match", str(caught.exception))
+        log = self.registration.driver_log()
+        self.assertIn("PWD", log)
+        self.assertNotIn(secret, log)
+
+    def test_unreachable_endpoint_fails_without_hanging(self):
+        # Each refused attempt fails at once; the client's retries with back-off take about 50 s in all.
+        port = closed_port()
+        start = time.monotonic()
+        with self.assertRaises(pyodbc.Error) as caught:
+            pyodbc.connect(endtoend.connection_string(EndpointOverride=f"127.0.0.1:{port}", ConnectTimeout="3",
+                                                      RequestTimeout="3"), autocommit=True, timeout=3)
+        self.assertLess(time.monotonic() - start, 120)
+        self.assertIn(f"Unable to connect to endpoint 127.0.0.1:{port}", str(caught.exception))
+
+    def test_perl_dbd_odbc_connects_by_dsn_and_by_connection_string(self):
+        script = ("use strict; use DBI; for my $c (@ARGV) { my $h = DBI->connect(\"dbi:ODBC:$c\", undef, undef, "
+                  "{RaiseError => 1, PrintError => 0}); print \"connected\\n\"; $h->disconnect; }")
+        run = self.run_client(["perl", "-e", script, f"DSN={endtoend.DSN}", endtoend.connection_string()])
+        self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+        self.assertEqual(["connected", "connected"], run.stdout.split())
+
+    @unittest.skipUnless(IODBC_CLIENT or len(sys.argv) > 1, "no iODBC client given")
+    def test_iodbc_connects_by_dsn_and_by_connection_string(self):
+        for text in (f"DSN={endtoend.DSN}", endtoend.connection_string()):
+            with self.subTest(connection=text.split(";")[0]):
+                run = self.run_client([IODBC_CLIENT, endtoend.IODBC, text], manager="iODBC")
+                self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+                self.assertIn("connected", run.stdout)
+
+
+class LibraryTest(unittest.TestCase):
+    def test_no_unresolved_symbols(self):
+        run = subprocess.run(["ldd", "-r", endtoend.LIBRARY], capture_output=True, text=True, timeout=60)
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertNotIn("undefined symbol", run.stdout + run.stderr)
+
+    def test_odbcinst_lists_the_registered_driver(self):
+        run = subprocess.run(["odbcinst", "-q", "-d"], capture_output=True, text=True, timeout=60,
+                             env=REGISTRATION.environment("unixODBC"))
+        self.assertIn("[Divero]", run.stdout.split())
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        IODBC_CLIENT = sys.argv.pop(1)
+    unittest.main(verbosity=2)
