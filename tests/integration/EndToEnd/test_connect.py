@@ -104,6 +104,21 @@ class ConnectTest(unittest.TestCase):
                 self.assertIn("connected", run.stdout)
 
 
+class DemoTest(unittest.TestCase):
+    def test_demo_connects_and_can_run_again(self):
+        demo = os.path.join(endtoend.BINARY, "demo")
+        for attempt in (1, 2):
+            with self.subTest(attempt=attempt):
+                run = subprocess.run(["bash", os.path.join(endtoend.SOURCE, "scripts", "demo.sh"), endtoend.BINARY],
+                                     capture_output=True, text=True, timeout=300)
+                self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+                self.assertIn('isql -v "Divero Demo"', run.stdout)
+                self.assertNotIn("Could not SQLConnect", run.stdout + run.stderr)
+                self.assertIn('[Divero Demo]', open(os.path.join(demo, "odbc.ini"), encoding="utf-8").read())
+                # The service it started is stopped again.
+                self.assertFalse(os.path.exists(os.path.join(demo, "services", "divero", "pid")))
+
+
 class LibraryTest(unittest.TestCase):
     def test_no_unresolved_symbols(self):
         run = subprocess.run(["ldd", "-r", endtoend.LIBRARY], capture_output=True, text=True, timeout=60)
