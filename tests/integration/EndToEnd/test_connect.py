@@ -8,6 +8,7 @@ import os
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -129,6 +130,20 @@ class LibraryTest(unittest.TestCase):
         run = subprocess.run(["odbcinst", "-q", "-d"], capture_output=True, text=True, timeout=60,
                              env=REGISTRATION.environment("unixODBC"))
         self.assertIn("[Divero]", run.stdout.split())
+
+    def test_system_registration_goes_through_odbcinst(self):
+        # ODBCSYSINI stands for the system folder, so that the test touches no system file.
+        with tempfile.TemporaryDirectory(prefix="divero-system-") as folder:
+            env = dict(os.environ, ODBCSYSINI=folder)
+            env.pop("ODBCINSTINI", None)
+            register = subprocess.run(["bash", os.path.join(endtoend.SOURCE, "scripts", "register-driver.sh"),
+                                       "--system", "--driver", endtoend.LIBRARY],
+                                      capture_output=True, text=True, timeout=60, env=env)
+            self.assertEqual(0, register.returncode, register.stderr)
+            self.assertIn("AwsRegion=", register.stdout)
+            listed = subprocess.run(["odbcinst", "-q", "-d", "-n", "Divero"], capture_output=True, text=True,
+                                    timeout=60, env=env)
+            self.assertIn(f"Driver={endtoend.LIBRARY}", listed.stdout)
 
 
 if __name__ == "__main__":
