@@ -6,7 +6,9 @@ fresh folder per test program; `environment(manager)` names them for unixODBC or
 import json
 import os
 import subprocess
+import sys
 import tempfile
+import unittest
 
 SOURCE = os.environ.get("DIVERO_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..")))
 BINARY = os.environ.get("DIVERO_BINARY_DIR", os.path.join(SOURCE, "build"))
@@ -90,3 +92,45 @@ class Registration:
 
     def close(self):
         self._folder.cleanup()
+
+
+# One registration per test program: unixODBC keeps the first ini folder it read for the life of
+# the process. The test programs take setUpModule and tearDownModule from here.
+REGISTRATION = None
+# The iODBC client program, the first argument of a test program.
+IODBC_CLIENT = None
+
+
+def setUpModule():
+    global REGISTRATION
+    REGISTRATION = Registration()
+    REGISTRATION.apply("unixODBC")
+
+
+def tearDownModule():
+    REGISTRATION.close()
+
+
+def run_client(arguments, manager="unixODBC", stdin=""):
+    """A client program on the registration's files, for unixODBC or iODBC."""
+    return subprocess.run(arguments, input=stdin, capture_output=True, text=True, timeout=300,
+                          env=REGISTRATION.environment(manager))
+
+
+def run_demo():
+    """scripts/demo.sh on this build, as make demo runs it (its own service, files in build/demo)."""
+    return subprocess.run(["bash", os.path.join(SOURCE, "scripts", "demo.sh"), BINARY],
+                          capture_output=True, text=True, timeout=300)
+
+
+def require_iodbc_client(test):
+    if not IODBC_CLIENT:
+        test.skipTest("no iODBC client given")
+
+
+def main():
+    """Runs the calling test program: PROGRAM [IODBC_CLIENT] [unittest arguments]."""
+    global IODBC_CLIENT
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        IODBC_CLIENT = sys.argv.pop(1)
+    unittest.main(module="__main__", verbosity=2)

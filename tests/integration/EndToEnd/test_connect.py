@@ -7,7 +7,6 @@ test_connect.py [IODBC_CLIENT]
 import os
 import socket
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
@@ -15,8 +14,7 @@ import unittest
 import pyodbc
 
 import endtoend
-
-IODBC_CLIENT = None
+from endtoend import setUpModule, tearDownModule  # noqa: F401 (unittest calls them)
 
 
 def closed_port():
@@ -25,38 +23,20 @@ def closed_port():
         return s.getsockname()[1]
 
 
-# unixODBC keeps the first ini folder it read for the life of the process: one registration for all.
-REGISTRATION = None
-
-
-def setUpModule():
-    global REGISTRATION
-    REGISTRATION = endtoend.Registration()
-    REGISTRATION.apply("unixODBC")
-
-
-def tearDownModule():
-    REGISTRATION.close()
-
-
 class ConnectTest(unittest.TestCase):
     def setUp(self):
-        self.registration = REGISTRATION
-
-    def run_client(self, arguments, manager="unixODBC", stdin=""):
-        return subprocess.run(arguments, input=stdin, capture_output=True, text=True, timeout=120,
-                              env=self.registration.environment(manager))
+        self.registration = endtoend.REGISTRATION
 
     def test_isql_and_iusql_connect_by_dsn(self):
         for program in ("isql", "iusql"):
             with self.subTest(program=program):
-                run = self.run_client([program, "-v", endtoend.DSN], stdin="quit\n")
+                run = endtoend.run_client([program, "-v", endtoend.DSN], stdin="quit\n")
                 self.assertEqual(0, run.returncode, run.stdout + run.stderr)
                 self.assertIn("Connected!", run.stdout)
 
     def test_isql_connects_by_connection_string(self):
         # iusql takes only a DSN: it puts "DSN=" before whatever it is given.
-        run = self.run_client(["isql", "-v", "-k", endtoend.connection_string()], stdin="quit\n")
+        run = endtoend.run_client(["isql", "-v", "-k", endtoend.connection_string()], stdin="quit\n")
         self.assertEqual(0, run.returncode, run.stdout + run.stderr)
         self.assertIn("Connected!", run.stdout)
 
@@ -92,15 +72,15 @@ class ConnectTest(unittest.TestCase):
     def test_perl_dbd_odbc_connects_by_dsn_and_by_connection_string(self):
         script = ("use strict; use DBI; for my $c (@ARGV) { my $h = DBI->connect(\"dbi:ODBC:$c\", undef, undef, "
                   "{RaiseError => 1, PrintError => 0}); print \"connected\\n\"; $h->disconnect; }")
-        run = self.run_client(["perl", "-e", script, f"DSN={endtoend.DSN}", endtoend.connection_string()])
+        run = endtoend.run_client(["perl", "-e", script, f"DSN={endtoend.DSN}", endtoend.connection_string()])
         self.assertEqual(0, run.returncode, run.stdout + run.stderr)
         self.assertEqual(["connected", "connected"], run.stdout.split())
 
-    @unittest.skipUnless(IODBC_CLIENT or len(sys.argv) > 1, "no iODBC client given")
     def test_iodbc_connects_by_dsn_and_by_connection_string(self):
+        endtoend.require_iodbc_client(self)
         for text in (f"DSN={endtoend.DSN}", endtoend.connection_string()):
             with self.subTest(connection=text.split(";")[0]):
-                run = self.run_client([IODBC_CLIENT, endtoend.IODBC, text], manager="iODBC")
+                run = endtoend.run_client([endtoend.IODBC_CLIENT, endtoend.IODBC, text], manager="iODBC")
                 self.assertEqual(0, run.returncode, run.stdout + run.stderr)
                 self.assertIn("connected", run.stdout)
 
@@ -110,12 +90,12 @@ class DemoTest(unittest.TestCase):
         demo = os.path.join(endtoend.BINARY, "demo")
         for attempt in (1, 2):
             with self.subTest(attempt=attempt):
-                run = subprocess.run(["bash", os.path.join(endtoend.SOURCE, "scripts", "demo.sh"), endtoend.BINARY],
-                                     capture_output=True, text=True, timeout=300)
+                run = endtoend.run_demo()
                 self.assertEqual(0, run.returncode, run.stdout + run.stderr)
                 self.assertIn('isql -v "Divero Demo"', run.stdout)
                 self.assertNotIn("Could not SQLConnect", run.stdout + run.stderr)
-                self.assertIn('[Divero Demo]', open(os.path.join(demo, "odbc.ini"), encoding="utf-8").read())
+                with open(os.path.join(demo, "odbc.ini"), encoding="utf-8") as f:
+                    self.assertIn("[Divero Demo]", f.read())
                 # The service it started is stopped again.
                 self.assertFalse(os.path.exists(os.path.join(demo, "services", "divero", "pid")))
 
@@ -128,7 +108,7 @@ class LibraryTest(unittest.TestCase):
 
     def test_odbcinst_lists_the_registered_driver(self):
         run = subprocess.run(["odbcinst", "-q", "-d"], capture_output=True, text=True, timeout=60,
-                             env=REGISTRATION.environment("unixODBC"))
+                             env=endtoend.REGISTRATION.environment("unixODBC"))
         self.assertIn("[Divero]", run.stdout.split())
 
     def test_system_registration_goes_through_odbcinst(self):
@@ -147,6 +127,4 @@ class LibraryTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        IODBC_CLIENT = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    endtoend.main()

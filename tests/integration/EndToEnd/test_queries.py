@@ -8,8 +8,6 @@ import datetime
 import decimal
 import hashlib
 import os
-import subprocess
-import sys
 import threading
 import time
 import unittest
@@ -17,9 +15,8 @@ import unittest
 import pyodbc
 
 import endtoend
+from endtoend import setUpModule, tearDownModule  # noqa: F401 (unittest calls them)
 
-IODBC_CLIENT = None
-REGISTRATION = None
 SAMPLE = "SELECT id, name, big, small, tiny, ratio, weight, flag, day, ts, price, bin, code, note FROM sample ORDER BY id"
 # The seeded rows of "sample" as Python values (the fixture's varbinary "hello" is its UTF-8 bytes).
 SAMPLE_ROWS = [
@@ -41,16 +38,6 @@ def numbers_digest(rows):
 
 
 NUMBERS_DIGEST = numbers_digest((n, f"row {n}") for n in range(1, 3001))
-
-
-def setUpModule():
-    global REGISTRATION
-    REGISTRATION = endtoend.Registration()
-    REGISTRATION.apply("unixODBC")
-
-
-def tearDownModule():
-    REGISTRATION.close()
 
 
 def connect(**overrides):
@@ -117,12 +104,9 @@ class PyodbcTest(unittest.TestCase):
 
 
 class ClientsTest(unittest.TestCase):
-    def run_client(self, arguments, manager="unixODBC", stdin=""):
-        return subprocess.run(arguments, input=stdin, capture_output=True, text=True, timeout=300,
-                              env=REGISTRATION.environment(manager))
 
     def test_isql_rows_catalog_and_diagnostic(self):
-        run = self.run_client(["isql", "-v", "-b", "-d|", endtoend.DSN],
+        run = endtoend.run_client(["isql", "-v", "-b", "-d|", endtoend.DSN],
                               stdin=f"{SAMPLE}\nhelp\nSELECT * FROM no_such_table\n{NUMBERS}\n")
         self.assertIn("1|alpha|9007199254740993", run.stdout)
         self.assertIn("sample", run.stdout)
@@ -130,19 +114,19 @@ class ClientsTest(unittest.TestCase):
         self.assertIn("3000|row 3000", run.stdout)
 
     def test_iusql_wide_text_round_trips(self):
-        run = self.run_client(["iusql", "-v", "-b", endtoend.DSN], stdin=f"SELECT '{WIDE}' AS w\n")
+        run = endtoend.run_client(["iusql", "-v", "-b", endtoend.DSN], stdin=f"SELECT '{WIDE}' AS w\n")
         self.assertIn(WIDE, run.stdout)
 
     def test_perl_selectall_arrayref(self):
         script = ("use strict; use DBI; my $h = DBI->connect(\"dbi:ODBC:$ARGV[0]\", undef, undef, {RaiseError => 1});"
                   "for my $r (@{$h->selectall_arrayref($ARGV[1])}) { print join('|', map { defined $_ ? $_ : 'NULL' } @$r), \"\\n\" }")
-        run = self.run_client(["perl", "-e", script, f"DSN={endtoend.DSN}", "SELECT id, name, price FROM sample ORDER BY id"])
+        run = endtoend.run_client(["perl", "-e", script, f"DSN={endtoend.DSN}", "SELECT id, name, price FROM sample ORDER BY id"])
         self.assertEqual(0, run.returncode, run.stderr)
         self.assertEqual(["1|alpha|12.50", "2|beta|0.05", "3|NULL|NULL"], run.stdout.split("\n")[:3])
 
-    @unittest.skipUnless(IODBC_CLIENT or len(sys.argv) > 1, "no iODBC client given")
     def test_iodbc_rows_and_wide_text(self):
-        run = self.run_client([IODBC_CLIENT, endtoend.IODBC, f"DSN={endtoend.DSN}",
+        endtoend.require_iodbc_client(self)
+        run = endtoend.run_client([endtoend.IODBC_CLIENT, endtoend.IODBC, f"DSN={endtoend.DSN}",
                                f"SELECT id, name, '{WIDE}' FROM sample ORDER BY id"], manager="iODBC")
         self.assertEqual(0, run.returncode, run.stdout)
         self.assertIn(f"1|alpha|{WIDE}", run.stdout)
@@ -150,14 +134,11 @@ class ClientsTest(unittest.TestCase):
     def test_demo_shows_rows_and_the_diagnostic_twice(self):
         for attempt in (1, 2):
             with self.subTest(attempt=attempt):
-                run = subprocess.run(["bash", os.path.join(endtoend.SOURCE, "scripts", "demo.sh"), endtoend.BINARY],
-                                     capture_output=True, text=True, timeout=300)
+                run = endtoend.run_demo()
                 self.assertEqual(0, run.returncode, run.stdout + run.stderr)
                 self.assertIn("alpha", run.stdout)
                 self.assertIn("no_such_table", run.stdout + run.stderr)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        IODBC_CLIENT = sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    endtoend.main()
