@@ -59,7 +59,7 @@ echo "demo: isql -v \"$dsn\""
 echo
 # A SELECT over the seeded types, the table list through the catalog functions (help),
 # and a query on a table that does not exist, whose diagnostic isql prints.
-if isql -v -b "$dsn" <<'SQL'
+if isql -v -b -3 "$dsn" <<'SQL'
 SELECT * FROM sample
 help
 SELECT * FROM no_such_table
