@@ -1,4 +1,5 @@
-# Quick start: `make test` installs what is missing, builds and runs every test.
+# Quick start: `make demo` installs what is missing, builds the driver and queries the local
+# Divero service with isql; `make test` builds and runs every test.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 FUZZ_BUILD_DIR ?= build-fuzz
@@ -17,7 +18,12 @@ ifneq ($(PYENV_SHIMS),)
 export PATH := $(PYENV_SHIMS):$(PATH)
 endif
 
-.PHONY: test test-asan test-tsan fuzz build configure deps clean
+# The driver alone, registered in ini files under build/demo, queried by isql.
+demo: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target diveroodbc
+	bash scripts/demo.sh $(BUILD_DIR)
+
+.PHONY: demo test test-asan test-tsan fuzz build configure deps clean
 
 deps:
 	@bash scripts/install-deps.sh

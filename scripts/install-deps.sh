@@ -11,6 +11,8 @@ packages=(
   # which are only a Recommends of clang.
   clang libclang-rt-14-dev
   unixodbc unixodbc-dev odbcinst libiodbc2
+  # The end-to-end tests' ODBC clients: pyodbc for Debian's /usr/bin/python3, and Perl's DBD::ODBC.
+  python3-pyodbc libdbd-odbc-perl
   krb5-kdc krb5-admin-server krb5-user
 )
 

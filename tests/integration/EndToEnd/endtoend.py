@@ -1,0 +1,136 @@
+"""What every end-to-end test shares: the local Divero service's DSN keys and the ini files.
+
+The files are written by scripts/register-driver.sh, the same script the demo uses, into a
+fresh folder per test program; `environment(manager)` names them for unixODBC or iODBC.
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = os.environ.get("DIVERO_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..")))
+BINARY = os.environ.get("DIVERO_BINARY_DIR", os.path.join(SOURCE, "build"))
+LIBRARY = os.path.join(BINARY, "libdiveroodbc.so")
+DSN = "Divero Test"
+IODBC = "/usr/lib/x86_64-linux-gnu/libiodbc.so.2"
+
+
+def service():
+    """The fixture's ports file: endpoints, CA, region and keys."""
+    with open(os.path.join(os.environ["DIVERO_SERVICES_DIR"], "divero", "ports.json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def dsn_keys(**overrides):
+    """The DSN keys that reach the local service, in order; an override of None drops a key."""
+    s = service()
+    keys = {
+        "AwsRegion": s["region"],
+        "EndpointOverride": s["endpoint"],
+        "StreamingEndpointOverride": s["stream_endpoint"],
+        "TrustedCerts": s["ca_file"],
+        "AuthenticationType": "IAM Credentials",
+        "UID": s["access_key_id"],
+        "PWD": s["secret_access_key"],
+        "S3OutputLocation": "s3://e2e-bucket/results/",
+        "Schema": "default",
+    }
+    for key, value in overrides.items():
+        if value is None:
+            keys.pop(key, None)
+        else:
+            keys[key] = value
+    return keys
+
+
+def connection_string(**overrides):
+    """A DSN-less connection string on the registered driver "Divero"."""
+    parts = ["DRIVER={Divero}"] + [f"{k}={{{v}}}" if ";" in v else f"{k}={v}" for k, v in dsn_keys(**overrides).items()]
+    return ";".join(parts)
+
+
+class Registration:
+    """The driver and a DSN registered in ini files of a temporary folder."""
+
+    def __init__(self, **overrides):
+        self._folder = tempfile.TemporaryDirectory(prefix="divero-e2e-")
+        self.folder = self._folder.name
+        pairs = [f"{k}={v}" for k, v in dsn_keys(**overrides).items()]
+        subprocess.run(["bash", os.path.join(SOURCE, "scripts", "register-driver.sh"), "--dir", self.folder,
+                        "--driver", LIBRARY, "--messages", os.path.join(SOURCE, "messages"),
+                        "--log-level", "DEBUG", "--dsn", DSN] + pairs,
+                       check=True, capture_output=True, text=True)
+
+    def environment(self, manager="unixODBC"):
+        env = dict(os.environ, ODBCINI=os.path.join(self.folder, "odbc.ini"),
+                   ORLEKINI=os.path.join(self.folder, "orlek.ini"),
+                   ORLEK_DIVERO_ODBC_INI=os.path.join(self.folder, "orlek.ini"))
+        env.pop("ODBCINSTINI", None)
+        env.pop("ODBCSYSINI", None)
+        if manager == "iODBC":
+            env["ODBCINSTINI"] = os.path.join(self.folder, "odbcinst.ini")
+        else:
+            env["ODBCSYSINI"] = self.folder
+        return env
+
+    def apply(self, manager="unixODBC"):
+        """Points this process's driver manager at the files (before it first loads them)."""
+        wanted = self.environment(manager)
+        os.environ.clear()
+        os.environ.update(wanted)
+
+    def driver_log(self):
+        """Every log line the driver wrote for this registration."""
+        text = ""
+        logs = os.path.join(self.folder, "logs")
+        for name in sorted(os.listdir(logs)) if os.path.isdir(logs) else []:
+            with open(os.path.join(logs, name), encoding="utf-8", errors="replace") as f:
+                text += f.read()
+        return text
+
+    def close(self):
+        self._folder.cleanup()
+
+
+# One registration per test program: unixODBC keeps the first ini folder it read for the life of
+# the process. The test programs take setUpModule and tearDownModule from here.
+REGISTRATION = None
+# The iODBC client program, the first argument of a test program.
+IODBC_CLIENT = None
+
+
+def setUpModule():
+    global REGISTRATION
+    REGISTRATION = Registration()
+    REGISTRATION.apply("unixODBC")
+
+
+def tearDownModule():
+    REGISTRATION.close()
+
+
+def run_client(arguments, manager="unixODBC", stdin=""):
+    """A client program on the registration's files, for unixODBC or iODBC."""
+    return subprocess.run(arguments, input=stdin, capture_output=True, text=True, timeout=300,
+                          env=REGISTRATION.environment(manager))
+
+
+def run_demo():
+    """scripts/demo.sh on this build, as make demo runs it (its own service, files in build/demo)."""
+    return subprocess.run(["bash", os.path.join(SOURCE, "scripts", "demo.sh"), BINARY],
+                          capture_output=True, text=True, timeout=300)
+
+
+def require_iodbc_client(test):
+    if not IODBC_CLIENT:
+        test.skipTest("no iODBC client given")
+
+
+def main():
+    """Runs the calling test program: PROGRAM [IODBC_CLIENT] [unittest arguments]."""
+    global IODBC_CLIENT
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        IODBC_CLIENT = sys.argv.pop(1)
+    unittest.main(module="__main__", verbosity=2)

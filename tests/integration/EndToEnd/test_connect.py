@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""Real ODBC clients connect to the local Divero service through the registered driver.
+
+Run with Debian's interpreter (it sees python3-pyodbc); needs the "divero" fixture.
+test_connect.py [IODBC_CLIENT]
+"""
+import os
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+
+import pyodbc
+
+import endtoend
+from endtoend import setUpModule, tearDownModule  # noqa: F401 (unittest calls them)
+
+
+def closed_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class ConnectTest(unittest.TestCase):
+    def setUp(self):
+        self.registration = endtoend.REGISTRATION
+
+    def test_isql_and_iusql_connect_by_dsn(self):
+        for program in ("isql", "iusql"):
+            with self.subTest(program=program):
+                run = endtoend.run_client([program, "-v", endtoend.DSN], stdin="quit\n")
+                self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+                self.assertIn("Connected!", run.stdout)
+
+    def test_isql_connects_by_connection_string(self):
+        # iusql takes only a DSN: it puts "DSN=" before whatever it is given.
+        run = endtoend.run_client(["isql", "-v", "-k", endtoend.connection_string()], stdin="quit\n")
+        self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+        self.assertIn("Connected!", run.stdout)
+
+    def test_pyodbc_connects_by_dsn_and_by_connection_string(self):
+        for text in (f"DSN={endtoend.DSN}", endtoend.connection_string()):
+            with self.subTest(connection=text.split(";")[0]):
+                connection = pyodbc.connect(text, autocommit=True)
+                try:
+                    self.assertIn("Divero", connection.getinfo(pyodbc.SQL_DRIVER_NAME))
+                finally:
+                    connection.close()
+
+    def test_wrong_secret_key_is_an_authentication_error_and_stays_out_of_the_log(self):
+        secret = "WrongSecretKeyThatMustNotBeLogged000000001"
+        with self.assertRaises(pyodbc.Error) as caught:
+            pyodbc.connect(endtoend.connection_string(PWD=secret), autocommit=True)
+        self.assertEqual("28000", caught.exception.args[0], caught.exception)
+        self.assertIn("signature we calculated does not match", str(caught.exception))
+        log = self.registration.driver_log()
+        self.assertIn("PWD", log)
+        self.assertNotIn(secret, log)
+
+    def test_unreachable_endpoint_fails_without_hanging(self):
+        # Each refused attempt fails at once; the client's retries with back-off take about 50 s in all.
+        port = closed_port()
+        start = time.monotonic()
+        with self.assertRaises(pyodbc.Error) as caught:
+            pyodbc.connect(endtoend.connection_string(EndpointOverride=f"127.0.0.1:{port}", ConnectTimeout="3",
+                                                      RequestTimeout="3"), autocommit=True, timeout=3)
+        self.assertLess(time.monotonic() - start, 120)
+        self.assertIn(f"Unable to connect to endpoint 127.0.0.1:{port}", str(caught.exception))
+
+    def test_perl_dbd_odbc_connects_by_dsn_and_by_connection_string(self):
+        script = ("use strict; use DBI; for my $c (@ARGV) { my $h = DBI->connect(\"dbi:ODBC:$c\", undef, undef, "
+                  "{RaiseError => 1, PrintError => 0}); print \"connected\\n\"; $h->disconnect; }")
+        run = endtoend.run_client(["perl", "-e", script, f"DSN={endtoend.DSN}", endtoend.connection_string()])
+        self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+        self.assertEqual(["connected", "connected"], run.stdout.split())
+
+    def test_iodbc_connects_by_dsn_and_by_connection_string(self):
+        endtoend.require_iodbc_client(self)
+        for text in (f"DSN={endtoend.DSN}", endtoend.connection_string()):
+            with self.subTest(connection=text.split(";")[0]):
+                run = endtoend.run_client([endtoend.IODBC_CLIENT, endtoend.IODBC, text], manager="iODBC")
+                self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+                self.assertIn("connected", run.stdout)
+
+
+class DemoTest(unittest.TestCase):
+    def test_demo_connects_and_can_run_again(self):
+        demo = os.path.join(endtoend.BINARY, "demo")
+        for attempt in (1, 2):
+            with self.subTest(attempt=attempt):
+                run = endtoend.run_demo()
+                self.assertEqual(0, run.returncode, run.stdout + run.stderr)
+                self.assertIn('isql -v "Divero Demo"', run.stdout)
+                self.assertNotIn("Could not SQLConnect", run.stdout + run.stderr)
+                with open(os.path.join(demo, "odbc.ini"), encoding="utf-8") as f:
+                    self.assertIn("[Divero Demo]", f.read())
+                # The service it started is stopped again.
+                self.assertFalse(os.path.exists(os.path.join(demo, "services", "divero", "pid")))
+
+
+class LibraryTest(unittest.TestCase):
+    def test_no_unresolved_symbols(self):
+        run = subprocess.run(["ldd", "-r", endtoend.LIBRARY], capture_output=True, text=True, timeout=60)
+        self.assertEqual(0, run.returncode, run.stderr)
+        self.assertNotIn("undefined symbol", run.stdout + run.stderr)
+
+    def test_odbcinst_lists_the_registered_driver(self):
+        run = subprocess.run(["odbcinst", "-q", "-d"], capture_output=True, text=True, timeout=60,
+                             env=endtoend.REGISTRATION.environment("unixODBC"))
+        self.assertIn("[Divero]", run.stdout.split())
+
+    def test_system_registration_goes_through_odbcinst(self):
+        # ODBCSYSINI stands for the system folder, so that the test touches no system file.
+        with tempfile.TemporaryDirectory(prefix="divero-system-") as folder:
+            env = dict(os.environ, ODBCSYSINI=folder)
+            env.pop("ODBCINSTINI", None)
+            register = subprocess.run(["bash", os.path.join(endtoend.SOURCE, "scripts", "register-driver.sh"),
+                                       "--system", "--driver", endtoend.LIBRARY],
+                                      capture_output=True, text=True, timeout=60, env=env)
+            self.assertEqual(0, register.returncode, register.stderr)
+            self.assertIn("AwsRegion=", register.stdout)
+            listed = subprocess.run(["odbcinst", "-q", "-d", "-n", "Divero"], capture_output=True, text=True,
+                                    timeout=60, env=env)
+            self.assertIn(f"Driver={endtoend.LIBRARY}", listed.stdout)
+
+
+if __name__ == "__main__":
+    endtoend.main()
