@@ -108,6 +108,8 @@ public:
     static bool IsSpecialAttrToSetOnStmt(SQLINTEGER in_attribute);
     // The rows of the field-identifier names used in SQLColAttribute's log lines.
     static std::size_t GetColAttrNameCount();
+    // The rows of the attribute names used in the attribute entries' log lines.
+    static std::size_t GetStmtAttrNameCount();
     bool IsInCancelableFunction() const { return m_isInCancelableFunction; }
     void SetPreparedBySQLPrepare(bool in_isPrepared) { m_isPreparedBySQLPrepare = in_isPrepared; }
     bool GetPreparedBySQLPrepare() const { return m_isPreparedBySQLPrepare; }
