@@ -37,6 +37,7 @@ class Connection;
 class ImplicitAppDescriptor;
 class ImplParamDescriptor;
 class ImplRowDescriptor;
+class QueryManager;
 class StatementAttributes;
 
 // Every statement function runs in one frame: locks, the cancel
@@ -133,6 +134,12 @@ public:
     Support::CriticalSection& GetCriticalSection() { return m_statementLock; }
     std::uint32_t GetODBCVersion() const { return m_diagMgr.GetODBCVersion(); }
     StatementState& GetState() { return *m_state; }
+    QueryManager* GetQueryManager() { return m_queryManager.get(); }
+    // Under the cancel lock. Dropping the manager drops the data engine too,
+    // so the next prepare, direct execution or catalog function starts afresh.
+    void ReplaceQueryManager(std::unique_ptr<QueryManager> in_queryManager);
+    // Made by the data source's statement on first use and kept.
+    DSI::IDataEngine& GetDataEngine();
 
 private:
     friend class NonCancelableStatementSection;
@@ -176,6 +183,7 @@ private:
     bool m_isInCancelableFunction;
     Support::orlek_wstring m_cursorName;
     bool m_isPreparedBySQLPrepare;
+    std::unique_ptr<QueryManager> m_queryManager;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
     void* m_handle;
     // Entries running on any thread, for IsBusy.

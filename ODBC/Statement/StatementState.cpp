@@ -9,6 +9,7 @@
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/ComponentId.h"
 #include "Support/IODBCStringConverter.h"
@@ -53,6 +54,10 @@ NextState StatementState::SQLCancel()
     if (m_statement.IsInCancelableFunction())
     {
         m_statement.GetDSIStatement().OnCancel();
+        if (QueryManager* queryManager = m_statement.GetQueryManager())
+        {
+            queryManager->CancelOperation(true);
+        }
     }
     return NextState();
 }

@@ -12,6 +12,7 @@ namespace Orlek
 namespace ODBC
 {
 
+class QueryManager;
 class Statement;
 class StatementState;
 
@@ -69,15 +70,26 @@ public:
     virtual void SQLGetStmtAttrW(std::int32_t in_attribute, void* out_value, std::int32_t in_bufferLength,
                                  std::int32_t* out_length);
     virtual StateResult SQLMoreResults() = 0;
+    virtual void SQLNumParams(std::int16_t* out_count);
     virtual void SQLNumResultCols(std::int16_t* out_count);
     virtual StateResult SQLParamData(void** out_value);
+    virtual StateResult SQLPrepareW(SQLWCHAR* in_text, std::int32_t in_length);
     virtual StateResult SQLPutData(void* in_data, std::int64_t in_lengthOrIndicator);
+    virtual void SQLRowCount(std::int64_t* out_rowCount);
     virtual void SQLSetCursorNameW(SQLWCHAR* in_name, std::int16_t in_length);
     virtual StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation,
                                   std::uint16_t in_lockType) = 0;
     virtual void SQLSetStmtAttrW(std::int32_t in_attribute, void* in_value, std::int32_t in_length);
 
 protected:
+    // A new SQL query manager over the data engine's executor, the IPD and
+    // (for SQLPrepare) the IRD described; std::bad_alloc becomes HY000.
+    std::unique_ptr<QueryManager> InternalPrepare(SQLWCHAR* in_text, std::int32_t in_length,
+                                                  bool in_isDirectExecution);
+    // Installs its query manager; it is dropped again when the execution fails.
+    SQLRETURN DoExecDirect(SQLWCHAR* in_text, std::int32_t in_length);
+    SQLRETURN InternalExecute(QueryManager* in_queryMgr);
+    SQLRETURN DoExecute();
     StateResult DoColAttributeAllFields(std::uint16_t in_column, std::uint16_t in_field, void* out_text,
                                         std::int16_t in_bufferLength, std::int16_t* out_length,
                                         std::int64_t* out_number);
@@ -86,6 +98,12 @@ protected:
     void Enter(const char* in_className, const char* in_functionName) const;
 
     [[noreturn]] static void ThrowSequenceError();
+
+private:
+    void DescribePreparedStatement(QueryManager& io_queryManager, bool in_isDirectExecution);
+    void PopulateResultColumns(QueryManager& io_queryManager, SQLRETURN in_result);
+
+protected:
     [[noreturn]] static void ThrowInvalidCursorState();
 
     Statement& m_statement;

@@ -1,6 +1,7 @@
 // State S1: an allocated statement with nothing prepared or executed.
 #include "ODBC/Statement/StatementStateAllocated.h"
 
+#include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
 
 #include <sqlext.h>
@@ -20,6 +21,19 @@ const char* const CLASS_NAME = "StatementStateAllocated";
 StatementStateAllocated::StatementStateAllocated(Statement& io_statement) : StatementState(io_statement)
 {
     m_statement.SetPreparedBySQLPrepare(false);
+    m_statement.ReplaceQueryManager(nullptr);
+}
+
+void StatementStateAllocated::SQLNumParams(std::int16_t*)
+{
+    Enter(CLASS_NAME, "SQLNumParams");
+    ThrowSequenceError();
+}
+
+void StatementStateAllocated::SQLRowCount(std::int64_t*)
+{
+    Enter(CLASS_NAME, "SQLRowCount");
+    ThrowSequenceError();
 }
 
 StateResult StatementStateAllocated::SQLColAttributeW(std::uint16_t, std::uint16_t, void*, std::int16_t,

@@ -29,7 +29,9 @@ public:
     void SQLGetStmtAttrW(std::int32_t in_attribute, void* out_value, std::int32_t in_bufferLength,
                          std::int32_t* out_length) override;
     StateResult SQLMoreResults() override;
+    void SQLNumParams(std::int16_t* out_count) override;
     void SQLNumResultCols(std::int16_t* out_count) override;
+    void SQLRowCount(std::int64_t* out_rowCount) override;
     StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation,
                           std::uint16_t in_lockType) override;
 };
