@@ -72,6 +72,8 @@ public:
     SQLRETURN SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType, SQLULEN* out_size,
                                SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable);
     SQLRETURN EndTransaction(SQLSMALLINT in_completionType, bool in_isCursorClosing);
+    SQLRETURN SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length);
+    SQLRETURN SQLExecute();
     SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
                                SQLUSMALLINT* out_rowStatus);
     SQLRETURN SQLFetch();
@@ -83,9 +85,12 @@ public:
     SQLRETURN SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                               SQLINTEGER* out_length);
     SQLRETURN SQLMoreResults();
+    SQLRETURN SQLNumParams(SQLSMALLINT* out_count);
     SQLRETURN SQLNumResultCols(SQLSMALLINT* out_count);
     SQLRETURN SQLParamData(SQLPOINTER* out_value);
+    SQLRETURN SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_length);
     SQLRETURN SQLPutData(SQLPOINTER in_data, SQLLEN in_lengthOrIndicator);
+    SQLRETURN SQLRowCount(SQLLEN* out_rowCount);
     SQLRETURN SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_length);
     SQLRETURN SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType);
     SQLRETURN SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length);

@@ -10,6 +10,7 @@
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/MessageKey.h"
 #include "Support/OrlekAbort.h"
 #include "Support/Trace.h"
 
@@ -388,10 +389,39 @@ SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_val
                     });
 }
 
+SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length)
+{
+    return RunEntry("SQLExecDirectW", Section::CANCELABLE, false,
+                    [&]()
+                    {
+                        if ((in_length <= 0) && (SQL_NTS != in_length))
+                        {
+                            ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH,
+                                                                Support::ODBC_ERROR, MSG_KEY("InvalidStrOrBuffLen")));
+                        }
+                        return ApplyResult(m_state->SQLExecDirectW(in_text, in_length));
+                    });
+}
+
+SQLRETURN Statement::SQLExecute()
+{
+    return RunEntry("SQLExecute", Section::CANCELABLE, false, [&]() { return ApplyResult(m_state->SQLExecute()); });
+}
+
 SQLRETURN Statement::SQLMoreResults()
 {
     return RunEntry("SQLMoreResults", Section::CANCELABLE, true,
                     [&]() { return ApplyResult(m_state->SQLMoreResults()); });
+}
+
+SQLRETURN Statement::SQLNumParams(SQLSMALLINT* out_count)
+{
+    return RunEntry("SQLNumParams", Section::CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLNumParams(out_count);
+                        return WarningFlag();
+                    });
 }
 
 SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* out_count)
@@ -408,6 +438,22 @@ SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
 {
     return RunEntry("SQLParamData", Section::CANCELABLE, true,
                     [&]() { return ApplyResult(m_state->SQLParamData(out_value)); });
+}
+
+SQLRETURN Statement::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_length)
+{
+    return RunEntry("SQLPrepareW", Section::CANCELABLE, true,
+                    [&]() { return ApplyResult(m_state->SQLPrepareW(in_text, in_length)); });
+}
+
+SQLRETURN Statement::SQLRowCount(SQLLEN* out_rowCount)
+{
+    return RunEntry("SQLRowCount", Section::NON_CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLRowCount(reinterpret_cast<std::int64_t*>(out_rowCount));
+                        return WarningFlag();
+                    });
 }
 
 SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_lengthOrIndicator)

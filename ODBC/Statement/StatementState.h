@@ -1,6 +1,8 @@
 // The root of the statement state machine: one operation per statement function and the shared algorithms.
 #pragma once
 
+#include "DSI/DSIDriverPropertyKey.h"
+
 #include <sql.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@ namespace Orlek
 namespace ODBC
 {
 
+class QueryExecutor;
 class QueryManager;
 class Statement;
 class StatementState;
@@ -58,6 +61,8 @@ public:
                                   std::uint64_t* out_size, std::int16_t* out_decimalDigits,
                                   std::int16_t* out_nullable);
     virtual StateResult EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing) = 0;
+    virtual StateResult SQLExecDirectW(SQLWCHAR* in_text, std::int32_t in_length) = 0;
+    virtual StateResult SQLExecute() = 0;
     virtual StateResult SQLExtendedFetch(std::uint16_t in_orientation, std::int64_t in_offset,
                                          std::uint64_t* out_rowCount, std::uint16_t* out_rowStatus);
     virtual StateResult SQLFetch() = 0;
@@ -90,6 +95,23 @@ protected:
     SQLRETURN DoExecDirect(SQLWCHAR* in_text, std::int32_t in_length);
     SQLRETURN InternalExecute(QueryManager* in_queryMgr);
     SQLRETURN DoExecute();
+    // S3 when the prepared statement has result columns, else S2.
+    NextState MakePreparedState();
+    // S8 for SQL_NEED_DATA, the cursor for a result set, else S4.
+    NextState MakeExecutionOutcomeState(SQLRETURN in_result, std::int32_t in_needDataSource);
+    NextState MakeCursorState(std::int32_t in_position);
+    // Bit 0 of the driver property: the next state follows the result, not the prepare-time shape.
+    bool IsExecuteStateByResultType();
+    // The shared prepare step, then S2 or S3; a transaction that failed to begin stays.
+    StateResult PrepareAndChooseState(SQLWCHAR* in_text, std::int32_t in_length);
+    // As PrepareAndChooseState, but a failure is posted and falls back to S1.
+    StateResult PrepareOrFallBack(const char* in_className, SQLWCHAR* in_text, std::int32_t in_length);
+    // A direct execution from S2 to S4: every failure is posted and ends in S1.
+    StateResult ExecDirectReplacingManager(const char* in_className, SQLWCHAR* in_text, std::int32_t in_length);
+    // SQLMoreResults of S4 and the cursor states.
+    StateResult MoveToNextResult(bool in_isFromCursor);
+    std::uint64_t GetDriverProperty(DSI::DSIDriverPropertyKey in_key);
+    void PopulateResultColumns(QueryManager& io_queryManager, SQLRETURN in_result);
     StateResult DoColAttributeAllFields(std::uint16_t in_column, std::uint16_t in_field, void* out_text,
                                         std::int16_t in_bufferLength, std::int16_t* out_length,
                                         std::int64_t* out_number);
@@ -101,7 +123,6 @@ protected:
 
 private:
     void DescribePreparedStatement(QueryManager& io_queryManager, bool in_isDirectExecution);
-    void PopulateResultColumns(QueryManager& io_queryManager, SQLRETURN in_result);
 
 protected:
     [[noreturn]] static void ThrowInvalidCursorState();

@@ -22,6 +22,9 @@ public:
                          std::uint64_t* out_columnSize, std::int16_t* out_decimalDigits,
                          std::int16_t* out_nullable) override;
     StateResult EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing) override;
+    StateResult SQLExecDirectW(SQLWCHAR* in_text, std::int32_t in_length) override;
+    StateResult SQLExecute() override;
+    StateResult SQLPrepareW(SQLWCHAR* in_text, std::int32_t in_length) override;
     StateResult SQLFetch() override;
     StateResult SQLFetchScroll(std::int16_t in_orientation, std::int64_t in_offset) override;
     StateResult SQLGetData(std::uint16_t in_column, std::int16_t in_cType, void* out_value,

@@ -47,7 +47,7 @@ namespace
 const char* const CLASS_NAME = "StatementState";
 const std::uint64_t DSI_QUERY_LOGGING_ON = 4;
 
-std::uint64_t GetDriverProperty(Statement& in_statement, DSI::DSIDriverPropertyKey in_key)
+std::uint64_t ReadDriverProperty(Statement& in_statement, DSI::DSIDriverPropertyKey in_key)
 {
     DSI::IDriver* driver =
         in_statement.GetParentConnection()->GetDSIConnection().GetParentEnvironment()->GetParentDriver();
@@ -56,7 +56,7 @@ std::uint64_t GetDriverProperty(Statement& in_statement, DSI::DSIDriverPropertyK
 
 void LogQuery(Statement& in_statement, const Support::orlek_wstring& in_query)
 {
-    if (DSI_QUERY_LOGGING_ON != GetDriverProperty(in_statement, DSI::DSI_DRIVER_QUERY_LOGGING))
+    if (DSI_QUERY_LOGGING_ON != ReadDriverProperty(in_statement, DSI::DSI_DRIVER_QUERY_LOGGING))
     {
         return;
     }
@@ -86,6 +86,11 @@ private:
 
 }  // namespace
 
+std::uint64_t StatementState::GetDriverProperty(DSI::DSIDriverPropertyKey in_key)
+{
+    return ReadDriverProperty(m_statement, in_key);
+}
+
 std::unique_ptr<QueryManager> StatementState::InternalPrepare(SQLWCHAR* in_text, std::int32_t in_length,
                                                               bool in_isDirectExecution)
 {
@@ -93,7 +98,7 @@ std::unique_ptr<QueryManager> StatementState::InternalPrepare(SQLWCHAR* in_text,
     Support::Platform::s_platform->GetODBCStringConverter()->ConvertSQLWCHARCharsToWString(in_text, in_length,
                                                                                            false, query);
     LogQuery(m_statement, query);
-    if (1 == GetDriverProperty(m_statement, DSI::DSI_DRIVER_CONVERT_TO_NATIVE_SQL))
+    if (1 == GetDriverProperty(DSI::DSI_DRIVER_CONVERT_TO_NATIVE_SQL))
     {
         Support::orlek_wstring native;
         m_statement.GetDSIStatement().GetParentConnection()->ToNativeSQL(query, native);
