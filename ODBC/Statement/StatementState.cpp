@@ -42,6 +42,11 @@ void StatementState::ThrowSequenceError()
         Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr")));
 }
 
+void StatementState::ThrowAttrCantBeSetNow()
+{
+    ORLEK_THROW(Support::ErrorException(Support::DiagState(71), Support::ODBC_ERROR, MSG_KEY("AttrCantBeSetNow")));
+}
+
 void StatementState::ThrowInvalidCursorState()
 {
     ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_CURSOR_STATE, Support::ODBC_ERROR,

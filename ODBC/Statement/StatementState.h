@@ -120,6 +120,7 @@ protected:
     void Enter(const char* in_className, const char* in_functionName) const;
 
     [[noreturn]] static void ThrowSequenceError();
+    [[noreturn]] static void ThrowAttrCantBeSetNow();
 
 private:
     void DescribePreparedStatement(QueryManager& io_queryManager, bool in_isDirectExecution);

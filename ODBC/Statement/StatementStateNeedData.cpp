@@ -17,6 +17,8 @@
 
 #include <sqlext.h>
 
+#include <utility>
+
 namespace Orlek
 {
 namespace ODBC
@@ -85,8 +87,7 @@ void StatementStateNeedData::SQLSetStmtAttrW(std::int32_t in_attribute, void*, s
     Enter(CLASS_NAME, "SQLSetStmtAttrW");
     if (Statement::IsSpecialAttrToSetOnStmt(in_attribute) && m_statement.GetPreparedBySQLPrepare())
     {
-        ORLEK_THROW(Support::ErrorException(Support::DiagState(71), Support::ODBC_ERROR,
-                                            MSG_KEY("AttrCantBeSetNow")));
+        ThrowAttrCantBeSetNow();
     }
     ThrowSequenceError();
 }
@@ -215,32 +216,30 @@ StateResult StatementState8::SQLParamData(void** out_value)
     }
 }
 
-StateResult StatementState9::SQLPutData(void* in_data, std::int64_t in_lengthOrIndicator)
+StateResult StatementStateNeedData::PutPiece(const char* in_className, void* in_data,
+                                             std::int64_t in_lengthOrIndicator, NextState in_next)
 {
-    Enter("StatementState9", "SQLPutData");
+    Enter(in_className, "SQLPutData");
     try
     {
         Executor().PutData(in_data, in_lengthOrIndicator);
-        return StateResult{NextState(new StatementState10(m_statement, m_source)), SQL_SUCCESS};
+        return StateResult{std::move(in_next), SQL_SUCCESS};
     }
     catch (...)
     {
-        return LeaveOnFailure("StatementState9", "SQLPutData");
+        return LeaveOnFailure(in_className, "SQLPutData");
     }
+}
+
+StateResult StatementState9::SQLPutData(void* in_data, std::int64_t in_lengthOrIndicator)
+{
+    return PutPiece("StatementState9", in_data, in_lengthOrIndicator,
+                    NextState(new StatementState10(m_statement, m_source)));
 }
 
 StateResult StatementState10::SQLPutData(void* in_data, std::int64_t in_lengthOrIndicator)
 {
-    Enter("StatementState10", "SQLPutData");
-    try
-    {
-        Executor().PutData(in_data, in_lengthOrIndicator);
-        return StateResult{NextState(), SQL_SUCCESS};
-    }
-    catch (...)
-    {
-        return LeaveOnFailure("StatementState10", "SQLPutData");
-    }
+    return PutPiece("StatementState10", in_data, in_lengthOrIndicator, NextState());
 }
 
 StateResult StatementState10::SQLParamData(void** out_value)

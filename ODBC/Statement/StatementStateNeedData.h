@@ -63,6 +63,9 @@ protected:
     // The posting frame, the execution cancelled, and the way back.
     StateResult LeaveOnFailure(const char* in_className, const char* in_functionName);
     QueryExecutor& Executor();
+    // One SQLPutData piece; the next state is the caller's.
+    StateResult PutPiece(const char* in_className, void* in_data, std::int64_t in_lengthOrIndicator,
+                         NextState in_next);
 
     NeedDataSource m_source;
 };

@@ -171,8 +171,7 @@ void StatementStatePrepared::SQLSetStmtAttrW(std::int32_t in_attribute, void* in
     Enter(PREPARED, "SQLSetStmtAttrW");
     if (Statement::IsSpecialAttrToSetOnStmt(in_attribute))
     {
-        ORLEK_THROW(Support::ErrorException(Support::DiagState(71), Support::ODBC_ERROR,
-                                            MSG_KEY("AttrCantBeSetNow")));
+        ThrowAttrCantBeSetNow();
     }
     StatementState::SQLSetStmtAttrW(in_attribute, in_value, in_length);
 }

@@ -51,7 +51,7 @@ NextState StatementState::MakeCursorState(std::int32_t)
 {
     m_statement.ReplaceQueryManager(nullptr);
     ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                                        MSG_KEY("FunctionNotAvailable")));
+                                        MSG_KEY("ResultSetsNotAvailable")));
 }
 
 NextState StatementState::MakeExecutionOutcomeState(SQLRETURN in_result, std::int32_t in_needDataSource)
