@@ -5,6 +5,7 @@
 #include "ODBC/Attributes/InfoValue.h"
 #include "ODBC/Attributes/StatementAttributes.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/ODBCDiagnostics/FailurePosting.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
@@ -16,6 +17,7 @@
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
 #include "Support/OrlekAbort.h"
+#include "Support/SqlTypeMetadata.h"
 #include "Support/Trace.h"
 
 #include <sqlext.h>
@@ -49,6 +51,13 @@ std::uint64_t GetCursorBehaviour(Statement& in_statement, std::int16_t in_comple
         (SQL_COMMIT == in_completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR));
 }
 
+// The intervals that end in seconds, whose precision is their fraction's.
+bool HasSecondsField(SQLSMALLINT in_conciseType)
+{
+    return (SQL_INTERVAL_SECOND == in_conciseType) || (SQL_INTERVAL_DAY_TO_SECOND == in_conciseType) ||
+           (SQL_INTERVAL_HOUR_TO_SECOND == in_conciseType) || (SQL_INTERVAL_MINUTE_TO_SECOND == in_conciseType);
+}
+
 }  // namespace
 
 StatementStatePrepared::StatementStatePrepared(Statement& io_statement) : StatementState(io_statement)
@@ -77,6 +86,49 @@ void StatementState2::SQLDescribeColW(std::uint16_t, SQLWCHAR*, std::int16_t, st
 {
     Enter("StatementState2", "SQLDescribeColW");
     ThrowNotCursorSpecification();
+}
+
+void StatementStatePrepared::SQLDescribeParam(std::uint16_t in_parameter, std::int16_t* out_dataType,
+                                              std::uint64_t* out_size, std::int16_t* out_decimalDigits,
+                                              std::int16_t* out_nullable)
+{
+    Enter(PREPARED, "SQLDescribeParam");
+    ImplParamDescriptor& ipd = *m_statement.GetIPD();
+    SQLSMALLINT conciseType = 0;
+    ipd.GetField(nullptr, in_parameter, SQL_DESC_CONCISE_TYPE, &conciseType, 0, nullptr, false);
+    if (nullptr != out_dataType)
+    {
+        *out_dataType = conciseType;
+    }
+    if (nullptr != out_nullable)
+    {
+        SQLSMALLINT nullable = 0;
+        ipd.GetField(nullptr, in_parameter, SQL_DESC_NULLABLE, &nullable, 0, nullptr, false);
+        *out_nullable = nullable;
+    }
+    const Support::SqlTypeMetadata& metadata = *ipd.FindRecord(in_parameter)->GetMetadata();
+    SQLSMALLINT precision = 0;
+    ipd.GetField(nullptr, in_parameter, SQL_DESC_PRECISION, &precision, 0, nullptr, false);
+    if (nullptr != out_size)
+    {
+        SQLULEN length = 0;
+        ipd.GetField(nullptr, in_parameter, SQL_DESC_LENGTH, &length, 0, nullptr, false);
+        const bool isSizeFromPrecision = metadata.IsApproximateNumericType() &&
+                                         (1 == GetDriverProperty(DSI::DSI_DRIVER_DESCRIBE_SIZE_FROM_PRECISION));
+        *out_size = isSizeFromPrecision ? static_cast<std::uint64_t>(precision) : length;
+    }
+    if (nullptr != out_decimalDigits)
+    {
+        *out_decimalDigits = 0;
+        if (metadata.IsTimeType() || HasSecondsField(conciseType))
+        {
+            *out_decimalDigits = precision;
+        }
+        else if (metadata.IsExactNumericType())
+        {
+            ipd.GetField(nullptr, in_parameter, SQL_DESC_SCALE, out_decimalDigits, 0, nullptr, false);
+        }
+    }
 }
 
 StateResult StatementStatePrepared::EndTransaction(std::int16_t in_completionType, bool)

@@ -17,6 +17,8 @@ public:
     StateResult SQLColAttributeW(std::uint16_t in_column, std::uint16_t in_field, void* out_text,
                                  std::int16_t in_bufferLength, std::int16_t* out_length,
                                  std::int64_t* out_number) override;
+    void SQLDescribeParam(std::uint16_t in_parameter, std::int16_t* out_dataType, std::uint64_t* out_size,
+                          std::int16_t* out_decimalDigits, std::int16_t* out_nullable) override;
     StateResult EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing) override;
     StateResult SQLExecDirectW(SQLWCHAR* in_text, std::int32_t in_length) override;
     StateResult SQLExecute() override;

@@ -244,3 +244,32 @@ TEST_F(StatementExecutionTest, AFailingDirectExecutionAfterAPrepareEndsInS1)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(StatementExecutionTest, APreparedParameterIsDescribedFromTheIpd)
+{
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = -1;
+    SQLSMALLINT nullable = -1;
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLDescribeParam(1, &type, &size, &digits, &nullable));
+    ExpectStmtRecord(1, "HY010", "FuncSeqErr");
+    ASSERT_EQ(SQL_SUCCESS, Prepare("UPDATE t"));
+    char value[16] = "12.50";
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DECIMAL, 10, 2, value,
+                                                   sizeof(value), nullptr));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(1, &type, &size, &digits, &nullable));
+    EXPECT_EQ(SQL_DECIMAL, type);
+    EXPECT_EQ(10u, size);
+    EXPECT_EQ(2, digits);
+    SQL_TIMESTAMP_STRUCT stamp = {};
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(2, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23,
+                                                   3, &stamp, 0, nullptr));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(2, &type, nullptr, &digits, nullptr));
+    EXPECT_EQ(SQL_TYPE_TIMESTAMP, type);
+    EXPECT_EQ(3, digits) << "a time type answers its fraction precision";
+}
+
+}  // namespace
