@@ -1,4 +1,5 @@
-// Input parameter value conversion: NULL and default values, source and target lengths, the C-to-SQL converter.
+// Input parameter value conversion: NULL and default values, source and target lengths, the C-to-SQL
+// converter.
 #include "ODBC/QueryManager/ParamValueConverter.h"
 
 #include "ODBC/Descriptor/DataParamSource.h"
@@ -65,7 +66,8 @@ bool IsNullValue(const std::int64_t* in_indicatorPtr, const Support::SqlCData* i
 // encoding that type's data arrives in; the metadata keeps SQL_C_DEFAULT.
 std::int16_t ResolveDefaultCType(Support::SqlCTypeMetadata& io_cMetadata,
                                  const Support::SqlTypeMetadata& in_sqlMetadata,
-                                 Support::TypeConversionInfo& in_typeInfo, Support::EncodingType in_charEncoding)
+                                 Support::TypeConversionInfo& in_typeInfo,
+                                 Support::EncodingType in_charEncoding)
 {
     const std::int16_t cType = Support::TypeConversionInfo::GetSqlTypeForTDWType(
         in_typeInfo.GetCDefaultType(in_sqlMetadata.GetTDWType()));
@@ -81,7 +83,8 @@ std::int16_t ResolveDefaultCType(Support::SqlCTypeMetadata& io_cMetadata,
 }
 
 // An interval target lends its precisions to a C value bound without them.
-void TakeIntervalPrecision(Support::SqlCTypeMetadata& io_cMetadata, const Support::SqlTypeMetadata& in_sqlMetadata)
+void TakeIntervalPrecision(Support::SqlCTypeMetadata& io_cMetadata,
+                           const Support::SqlTypeMetadata& in_sqlMetadata)
 {
     if (io_cMetadata.IsLengthOrIntervalPrecisionDefault())
     {
@@ -103,8 +106,8 @@ std::int64_t MeasureNulTerminated(const Support::SqlCData& in_srcData, std::int1
     }
     if (SQL_C_WCHAR == in_cType)
     {
-        return Support::EncodingInfo::GetNullTerminatedStringLength(data,
-                                                                    Support::orlek_wstring::s_driverManagerEncoding);
+        return Support::EncodingInfo::GetNullTerminatedStringLength(
+            data, Support::orlek_wstring::s_driverManagerEncoding);
     }
     ORLEK_THROW(ODBCInternalException(MSG_KEY("DataConvError")));
 }
@@ -132,10 +135,9 @@ std::int64_t GetSourceLength(const std::int64_t* in_octetLengthPtr, Support::Sql
     out_cType = ResolveDefaultCType(cMetadata, sqlMetadata, in_typeInfo, in_charEncoding);
     const bool isMeasured =
         IsLengthMeasuredType(sqlMetadata) || (SQL_C_CHAR == out_cType) || (SQL_C_WCHAR == out_cType);
-    const std::int64_t length =
-        isMeasured ? ParamValueConverter::GetLengthOfSourceData(io_srcData.GetBuffer(), in_octetLengthPtr, in_row,
-                                                                column)
-                   : static_cast<std::int64_t>(in_target.GetLength());
+    const std::int64_t length = isMeasured ? ParamValueConverter::GetLengthOfSourceData(
+                                                 io_srcData.GetBuffer(), in_octetLengthPtr, in_row, column)
+                                           : static_cast<std::int64_t>(in_target.GetLength());
     if (sqlMetadata.IsIntervalType())
     {
         TakeIntervalPrecision(cMetadata, sqlMetadata);
@@ -154,8 +156,8 @@ void RunConverter(Support::SqlCData& io_srcData, Support::SqlData& io_target, st
     Support::AutoPtr<Support::ConversionResult> result = io_converter->Convert(io_srcData, io_target);
     if (!result.IsNull())
     {
-        Support::ConversionUtilities::CheckConversionResultUnsafe(in_listener, result.Get(),
-                                                                  static_cast<std::int16_t>(in_column), in_row);
+        Support::ConversionUtilities::CheckConversionResultUnsafe(
+            in_listener, result.Get(), static_cast<std::int16_t>(in_column), in_row);
     }
 }
 
@@ -187,8 +189,8 @@ std::int64_t ParamValueConverter::GetLengthOfSourceData(const void* in_data, con
 // A text or binary value never needs more than four bytes of target per
 // source byte; a length beyond the cell's 32 bits is held at the largest one
 // rather than wrapped into a short cell.
-std::uint32_t ParamValueConverter::GetTargetLength(const Support::SqlData& in_target, std::int64_t in_sourceLength,
-                                                   std::int16_t in_cType)
+std::uint32_t ParamValueConverter::GetTargetLength(const Support::SqlData& in_target,
+                                                   std::int64_t in_sourceLength, std::int16_t in_cType)
 {
     const Support::SqlTypeMetadata& sqlMetadata = *in_target.GetMetadata();
     std::uint64_t length = sqlMetadata.GetLengthOrIntervalPrecision();
@@ -212,14 +214,11 @@ std::uint32_t ParamValueConverter::GetTargetLength(const Support::SqlData& in_ta
     return static_cast<std::uint32_t>((length < largest) ? length : largest);
 }
 
-void ParamValueConverter::ConvertInputParamValue(const std::int64_t* in_octetLengthPtr,
-                                                 const std::int64_t* in_indicatorPtr, Support::SqlCData* in_srcData,
-                                                 std::int64_t in_row, std::int32_t in_column,
-                                                 DataParamSource* io_source, DiagManager* in_listener,
-                                                 Support::SqlConverterFactory& in_factory,
-                                                 Support::AutoPtr<Support::ICToSqlConverter>& io_converter,
-                                                 Support::TypeConversionInfo& in_typeInfo,
-                                                 Support::EncodingType in_charEncoding)
+void ParamValueConverter::ConvertInputParamValue(
+    const std::int64_t* in_octetLengthPtr, const std::int64_t* in_indicatorPtr, Support::SqlCData* in_srcData,
+    std::int64_t in_row, std::int32_t in_column, DataParamSource* io_source, DiagManager* in_listener,
+    Support::SqlConverterFactory& in_factory, Support::AutoPtr<Support::ICToSqlConverter>& io_converter,
+    Support::TypeConversionInfo& in_typeInfo, Support::EncodingType in_charEncoding)
 {
     const bool isNull = IsNullValue(in_indicatorPtr, in_srcData);
     if (!isNull && (nullptr != in_octetLengthPtr) && (SQL_DEFAULT_PARAM == *in_octetLengthPtr))

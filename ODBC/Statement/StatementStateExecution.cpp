@@ -225,7 +225,8 @@ void StatementState::PopulateResultColumns(QueryManager& io_queryManager, SQLRET
         case SQL_ERROR:
             return;
         default:
-            ::orlek_abort(__func__, __FILE__, __LINE__, "Unexpected return value %d", static_cast<int>(in_result));
+            ::orlek_abort(__func__, __FILE__, __LINE__, "Unexpected return value %d",
+                          static_cast<int>(in_result));
     }
 }
 
@@ -276,7 +277,8 @@ void StatementState::SQLRowCount(std::int64_t* out_rowCount)
                 static_cast<unsigned long long>(count));
     m_statement.GetDiagManager().PostWarning(
         Support::DiagState(0), Support::ODBC_ERROR, MSG_KEY("SQLRowcountTruncation"),
-        {Support::NumberConverter::ConvertUIntNativeToWString(static_cast<unsigned long long>(count))}, -1, -1);
+        {Support::NumberConverter::ConvertUIntNativeToWString(static_cast<unsigned long long>(count))}, -1,
+        -1);
     *out_rowCount = -1;
 }
 

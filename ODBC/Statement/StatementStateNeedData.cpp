@@ -151,7 +151,8 @@ NextState StatementStateNeedData::SQLFreeStmt(std::uint16_t)
     ThrowSequenceError();
 }
 
-StateResult StatementStateNeedData::SQLGetData(std::uint16_t, std::int16_t, void*, std::int64_t, std::int64_t*)
+StateResult StatementStateNeedData::SQLGetData(std::uint16_t, std::int16_t, void*, std::int64_t,
+                                               std::int64_t*)
 {
     ThrowSequenceError();
 }
@@ -285,7 +286,8 @@ StateResult StatementState10::CompleteExecution()
         case NEED_DATA_FROM_FETCH_CURSOR:
             return StateResult{MakeCursorState(m_source), SQL_SUCCESS};
         default:
-            ::orlek_abort(__func__, __FILE__, __LINE__, "Invalid need data source %d", static_cast<int>(m_source));
+            ::orlek_abort(__func__, __FILE__, __LINE__, "Invalid need data source %d",
+                          static_cast<int>(m_source));
     }
 }
 

@@ -32,8 +32,8 @@ public:
     NeedDataSource GetSource() const { return m_source; }
 
     void SQLBindCol(std::uint16_t, std::int16_t, void*, std::int64_t, std::int64_t*) override;
-    void SQLBindParameter(std::uint16_t, std::int16_t, std::int16_t, std::int16_t, std::uint64_t, std::int16_t,
-                          void*, std::int64_t, std::int64_t*) override;
+    void SQLBindParameter(std::uint16_t, std::int16_t, std::int16_t, std::int16_t, std::uint64_t,
+                          std::int16_t, void*, std::int64_t, std::int64_t*) override;
     NextState SQLCancel() override;
     NextState SQLCloseCursor() override;
     StateResult SQLColAttributeW(std::uint16_t, std::uint16_t, void*, std::int16_t, std::int16_t*,

@@ -55,7 +55,8 @@ std::uint64_t GetCursorBehaviour(Statement& in_statement, std::int16_t in_comple
 bool HasSecondsField(SQLSMALLINT in_conciseType)
 {
     return (SQL_INTERVAL_SECOND == in_conciseType) || (SQL_INTERVAL_DAY_TO_SECOND == in_conciseType) ||
-           (SQL_INTERVAL_HOUR_TO_SECOND == in_conciseType) || (SQL_INTERVAL_MINUTE_TO_SECOND == in_conciseType);
+           (SQL_INTERVAL_HOUR_TO_SECOND == in_conciseType) ||
+           (SQL_INTERVAL_MINUTE_TO_SECOND == in_conciseType);
 }
 
 }  // namespace
@@ -72,7 +73,8 @@ StateResult StatementStatePrepared::SQLColAttributeW(std::uint16_t in_column, st
     Enter(PREPARED, "SQLColAttributeW");
     if (HasResultColumns())
     {
-        return DoColAttributeAllFields(in_column, in_field, out_text, in_bufferLength, out_length, out_number);
+        return DoColAttributeAllFields(in_column, in_field, out_text, in_bufferLength, out_length,
+                                       out_number);
     }
     if (SQL_DESC_COUNT != in_field)
     {
@@ -113,8 +115,9 @@ void StatementStatePrepared::SQLDescribeParam(std::uint16_t in_parameter, std::i
     {
         SQLULEN length = 0;
         ipd.GetField(nullptr, in_parameter, SQL_DESC_LENGTH, &length, 0, nullptr, false);
-        const bool isSizeFromPrecision = metadata.IsApproximateNumericType() &&
-                                         (1 == GetDriverProperty(DSI::DSI_DRIVER_DESCRIBE_SIZE_FROM_PRECISION));
+        const bool isSizeFromPrecision =
+            metadata.IsApproximateNumericType() &&
+            (1 == GetDriverProperty(DSI::DSI_DRIVER_DESCRIBE_SIZE_FROM_PRECISION));
         *out_size = isSizeFromPrecision ? static_cast<std::uint64_t>(precision) : length;
     }
     if (nullptr != out_decimalDigits)
@@ -185,7 +188,8 @@ StateResult StatementStatePrepared::SQLFetchScroll(std::int16_t, std::int64_t)
     ThrowSequenceError();
 }
 
-StateResult StatementStatePrepared::SQLGetData(std::uint16_t, std::int16_t, void*, std::int64_t, std::int64_t*)
+StateResult StatementStatePrepared::SQLGetData(std::uint16_t, std::int16_t, void*, std::int64_t,
+                                               std::int64_t*)
 {
     Enter(PREPARED, "SQLGetData");
     ThrowSequenceError();
@@ -218,7 +222,8 @@ StateResult StatementStatePrepared::SQLSetPos(std::uint64_t, std::uint16_t, std:
     ThrowSequenceError();
 }
 
-void StatementStatePrepared::SQLSetStmtAttrW(std::int32_t in_attribute, void* in_value, std::int32_t in_length)
+void StatementStatePrepared::SQLSetStmtAttrW(std::int32_t in_attribute, void* in_value,
+                                             std::int32_t in_length)
 {
     Enter(PREPARED, "SQLSetStmtAttrW");
     if (Statement::IsSpecialAttrToSetOnStmt(in_attribute))
@@ -228,8 +233,9 @@ void StatementStatePrepared::SQLSetStmtAttrW(std::int32_t in_attribute, void* in
     StatementState::SQLSetStmtAttrW(in_attribute, in_value, in_length);
 }
 
-StateResult StatementStateExecuted::SQLColAttributeW(std::uint16_t, std::uint16_t in_field, void*, std::int16_t,
-                                                     std::int16_t* out_length, std::int64_t* out_number)
+StateResult StatementStateExecuted::SQLColAttributeW(std::uint16_t, std::uint16_t in_field, void*,
+                                                     std::int16_t, std::int16_t* out_length,
+                                                     std::int64_t* out_number)
 {
     Enter(EXECUTED, "SQLColAttributeW");
     if (SQL_DESC_COUNT != in_field)
@@ -256,8 +262,9 @@ StateResult StatementStateExecuted::EndTransaction(std::int16_t in_completionTyp
     }
     if ((SQL_CB_CLOSE == behaviour) && !in_isCursorClosing)
     {
-        return StateResult{m_statement.GetPreparedBySQLPrepare() ? NextState(new StatementState2(m_statement))
-                                                                   : NextState(new StatementState1(m_statement)),
+        return StateResult{m_statement.GetPreparedBySQLPrepare()
+                               ? NextState(new StatementState2(m_statement))
+                               : NextState(new StatementState1(m_statement)),
                            SQL_SUCCESS};
     }
     return StateResult{NextState(), SQL_SUCCESS};
@@ -285,7 +292,8 @@ StateResult StatementStateExecuted::SQLExecute()
     return StateResult{NextState(), rc};
 }
 
-StateResult StatementStateExecuted::SQLExtendedFetch(std::uint16_t, std::int64_t, std::uint64_t*, std::uint16_t*)
+StateResult StatementStateExecuted::SQLExtendedFetch(std::uint16_t, std::int64_t, std::uint64_t*,
+                                                     std::uint16_t*)
 {
     Enter(EXECUTED, "SQLExtendedFetch");
     ThrowInvalidCursorState();
@@ -318,7 +326,8 @@ NextState StatementStateExecuted::SQLFreeStmt(std::uint16_t in_option)
     return NextState(new StatementState1(m_statement));
 }
 
-StateResult StatementStateExecuted::SQLGetData(std::uint16_t, std::int16_t, void*, std::int64_t, std::int64_t*)
+StateResult StatementStateExecuted::SQLGetData(std::uint16_t, std::int16_t, void*, std::int64_t,
+                                               std::int64_t*)
 {
     Enter(EXECUTED, "SQLGetData");
     ThrowInvalidCursorState();
@@ -348,7 +357,8 @@ StateResult StatementStateExecuted::SQLSetPos(std::uint64_t, std::uint16_t, std:
     ThrowInvalidCursorState();
 }
 
-void StatementStateExecuted::SQLSetStmtAttrW(std::int32_t in_attribute, void* in_value, std::int32_t in_length)
+void StatementStateExecuted::SQLSetStmtAttrW(std::int32_t in_attribute, void* in_value,
+                                             std::int32_t in_length)
 {
     Enter(EXECUTED, "SQLSetStmtAttrW");
     if (Statement::IsSpecialAttrToSetOnStmt(in_attribute))

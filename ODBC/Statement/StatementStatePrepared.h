@@ -29,7 +29,8 @@ public:
     StateResult SQLMoreResults() override;
     StateResult SQLPrepareW(SQLWCHAR* in_text, std::int32_t in_length) override;
     void SQLRowCount(std::int64_t* out_rowCount) override;
-    StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation, std::uint16_t in_lockType) override;
+    StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation,
+                          std::uint16_t in_lockType) override;
     void SQLSetStmtAttrW(std::int32_t in_attribute, void* in_value, std::int32_t in_length) override;
 
 protected:
@@ -42,8 +43,9 @@ public:
     using StatementStatePrepared::StatementStatePrepared;
 
     void SQLDescribeColW(std::uint16_t in_column, SQLWCHAR* out_name, std::int16_t in_bufferLength,
-                         std::int16_t* out_nameLength, std::int16_t* out_dataType, std::uint64_t* out_columnSize,
-                         std::int16_t* out_decimalDigits, std::int16_t* out_nullable) override;
+                         std::int16_t* out_nameLength, std::int16_t* out_dataType,
+                         std::uint64_t* out_columnSize, std::int16_t* out_decimalDigits,
+                         std::int16_t* out_nullable) override;
 
 protected:
     bool HasResultColumns() const override { return false; }
@@ -67,8 +69,9 @@ public:
                                  std::int16_t in_bufferLength, std::int16_t* out_length,
                                  std::int64_t* out_number) override;
     void SQLDescribeColW(std::uint16_t in_column, SQLWCHAR* out_name, std::int16_t in_bufferLength,
-                         std::int16_t* out_nameLength, std::int16_t* out_dataType, std::uint64_t* out_columnSize,
-                         std::int16_t* out_decimalDigits, std::int16_t* out_nullable) override;
+                         std::int16_t* out_nameLength, std::int16_t* out_dataType,
+                         std::uint64_t* out_columnSize, std::int16_t* out_decimalDigits,
+                         std::int16_t* out_nullable) override;
     StateResult EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing) override;
     StateResult SQLExecDirectW(SQLWCHAR* in_text, std::int32_t in_length) override;
     StateResult SQLExecute() override;
@@ -82,7 +85,8 @@ public:
     StateResult SQLMoreResults() override;
     StateResult SQLPrepareW(SQLWCHAR* in_text, std::int32_t in_length) override;
     void SQLSetCursorNameW(SQLWCHAR* in_name, std::int16_t in_length) override;
-    StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation, std::uint16_t in_lockType) override;
+    StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation,
+                          std::uint16_t in_lockType) override;
     void SQLSetStmtAttrW(std::int32_t in_attribute, void* in_value, std::int32_t in_length) override;
 };
 

@@ -1,4 +1,5 @@
-// The root state's choices of a next state: after a prepare, an execution, a direct execution and more results.
+// The root state's choices of a next state: after a prepare, an execution, a direct execution and more
+// results.
 #include "ODBC/Statement/StatementState.h"
 
 #include "DSI/DSIDriverPropertyKey.h"
@@ -83,7 +84,8 @@ StateResult StatementState::PrepareAndChooseState(SQLWCHAR* in_text, std::int32_
     return StateResult{MakePreparedState(), SQL_SUCCESS};
 }
 
-StateResult StatementState::PrepareOrFallBack(const char* in_className, SQLWCHAR* in_text, std::int32_t in_length)
+StateResult StatementState::PrepareOrFallBack(const char* in_className, SQLWCHAR* in_text,
+                                              std::int32_t in_length)
 {
     try
     {
@@ -110,7 +112,8 @@ StateResult StatementState::ExecDirectReplacingManager(const char* in_className,
     catch (...)
     {
         m_statement.ReplaceQueryManager(nullptr);
-        PostCurrentFailure(m_statement.GetDiagManager(), m_statement.GetLog(), in_className, "SQLExecDirectW");
+        PostCurrentFailure(m_statement.GetDiagManager(), m_statement.GetLog(), in_className,
+                           "SQLExecDirectW");
         return StateResult{NextState(new StatementState1(m_statement)), SQL_ERROR};
     }
     if (SQL_ERROR == rc)
@@ -124,7 +127,8 @@ StateResult StatementState::ExecDirectReplacingManager(const char* in_className,
     catch (...)
     {
         m_statement.ReplaceQueryManager(nullptr);
-        PostCurrentFailure(m_statement.GetDiagManager(), m_statement.GetLog(), in_className, "SQLExecDirectW");
+        PostCurrentFailure(m_statement.GetDiagManager(), m_statement.GetLog(), in_className,
+                           "SQLExecDirectW");
         return StateResult{NextState(new StatementState1(m_statement)), SQL_ERROR};
     }
 }

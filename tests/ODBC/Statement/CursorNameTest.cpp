@@ -25,7 +25,10 @@ protected:
                                         static_cast<SQLSMALLINT>(in_name.size()));
     }
 
-    std::string NameSeen() { return FakeStmt().GetCursorNameSeen().GetAsAnsiString(Orlek::Support::ENC_UTF8); }
+    std::string NameSeen()
+    {
+        return FakeStmt().GetCursorNameSeen().GetAsAnsiString(Orlek::Support::ENC_UTF8);
+    }
 };
 
 TEST_F(CursorNameTest, TheReservedPrefixesAreRefusedOnlyAtTheStartAndInUpperCase)
@@ -35,8 +38,8 @@ TEST_F(CursorNameTest, TheReservedPrefixesAreRefusedOnlyAtTheStartAndInUpperCase
         const char* m_name;
         bool m_isAccepted;
     };
-    for (const Case& c : {Case{"SQL_CURx", false}, Case{"SQLCURx", false}, Case{"sql_curx", true},
-                          Case{"xSQL_CUR", true}})
+    for (const Case& c :
+         {Case{"SQL_CURx", false}, Case{"SQLCURx", false}, Case{"sql_curx", true}, Case{"xSQL_CUR", true}})
     {
         const std::string before = NameSeen();
         EXPECT_EQ(c.m_isAccepted ? SQL_SUCCESS : SQL_ERROR, SetName(c.m_name)) << c.m_name;

@@ -32,7 +32,8 @@ public:
     SQLRETURN ExecDirect(const std::string& in_text)
     {
         std::vector<unsigned char> text = OdbcTest::ToSqlWChar(in_text);
-        return DoExecDirect(reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<std::int32_t>(in_text.size()));
+        return DoExecDirect(reinterpret_cast<SQLWCHAR*>(text.data()),
+                            static_cast<std::int32_t>(in_text.size()));
     }
 
     Orlek::ODBC::StateResult Prepare(const std::string& in_text)
@@ -67,7 +68,8 @@ protected:
         }
         catch (Orlek::Support::ErrorException& e)
         {
-            return std::to_string(e.GetStateKey()) + " " + e.GetMessageKeyOrText().GetAsAnsiString(Orlek::Support::ENC_UTF8);
+            return std::to_string(e.GetStateKey()) + " " +
+                   e.GetMessageKeyOrText().GetAsAnsiString(Orlek::Support::ENC_UTF8);
         }
         return "none";
     }
@@ -90,8 +92,8 @@ TEST_F(ExecutionAlgorithmsTest, ADirectExecutionKeepsItsManagerAndCountsItsRows)
 
 TEST_F(ExecutionAlgorithmsTest, AFailingDirectExecutionDropsItsManager)
 {
-    FakeDataSourceConfig::Get().m_onExecute = [](const Orlek::Support::orlek_wstring&,
-                                                 Orlek::Support::IWarningListener*)
+    FakeDataSourceConfig::Get().m_onExecute =
+        [](const Orlek::Support::orlek_wstring&, Orlek::Support::IWarningListener*)
     { throw std::runtime_error("boom"); };
     EXPECT_THROW(m_state->ExecDirect("UPDATE t"), std::runtime_error);
     EXPECT_EQ(nullptr, Stmt().GetQueryManager());
@@ -120,7 +122,8 @@ TEST_F(ExecutionAlgorithmsTest, OutOfMemoryInPrepareIsAGeneralErrorAndLeavesNoMa
 {
     FakeDataSourceConfig::Get().m_results = {1};
     ASSERT_EQ(SQL_SUCCESS, m_state->ExecDirect("UPDATE t"));
-    FakeDataSourceConfig::Get().m_onPrepare = [](const Orlek::Support::orlek_wstring&) { throw std::bad_alloc(); };
+    FakeDataSourceConfig::Get().m_onPrepare = [](const Orlek::Support::orlek_wstring&)
+    { throw std::bad_alloc(); };
     EXPECT_EQ(std::to_string(Orlek::Support::DIAG_GENERAL_ERROR) + " MemAllocErr",
               KeyOf([this]() { m_state->Prepare("SELECT 1"); }));
     EXPECT_EQ(nullptr, Stmt().GetQueryManager()) << "the old manager went before the prepare";
@@ -159,8 +162,8 @@ TEST_F(ExecutionAlgorithmsTest, TheParameterCountIsTheQuerysOwn)
     SQLINTEGER values[3] = {};
     for (SQLUSMALLINT parameter = 1; parameter <= 3; ++parameter)
     {
-        ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(parameter, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
-                                                       &values[parameter - 1], 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(parameter, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER,
+                                                       0, 0, &values[parameter - 1], 0, nullptr));
     }
     ASSERT_EQ(SQL_SUCCESS, m_state->Prepare("UPDATE t SET a = ? WHERE b = ?").m_result);
     std::int16_t count = 0;

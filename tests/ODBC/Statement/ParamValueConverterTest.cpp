@@ -85,8 +85,8 @@ protected:
     void Bind(SQLSMALLINT in_cType, SQLSMALLINT in_sqlType, SQLULEN in_columnSize, void* in_value,
               SQLLEN* in_indicator)
     {
-        ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, in_cType, in_sqlType, in_columnSize, 0,
-                                                       in_value, 0, in_indicator));
+        ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, in_cType, in_sqlType,
+                                                       in_columnSize, 0, in_value, 0, in_indicator));
         m_source.reset(Stmt().GetIPD()->MakeNewExecuteParamSource(1, true));
     }
 
@@ -95,10 +95,9 @@ protected:
     void Convert(const std::int64_t* in_octetLength, const std::int64_t* in_indicator)
     {
         Orlek::DSI::IConnection& connection = Stmt().GetParentConnection()->GetDSIConnection();
-        ParamValueConverter::ConvertInputParamValue(in_octetLength, in_indicator, Cell(), 3, 1, m_source.get(),
-                                                    &Stmt().GetDiagManager(), m_factory, m_slot,
-                                                    *connection.GetTypeConversionInfo(),
-                                                    Orlek::Support::ENC_UTF8);
+        ParamValueConverter::ConvertInputParamValue(
+            in_octetLength, in_indicator, Cell(), 3, 1, m_source.get(), &Stmt().GetDiagManager(), m_factory,
+            m_slot, *connection.GetTypeConversionInfo(), Orlek::Support::ENC_UTF8);
     }
 
     // The SQLSTATE key, row and column of a refused conversion, or "accepted".
@@ -237,9 +236,12 @@ TEST_F(ParamValueConverterTest, SourceLengthsOfTheApplicationBuffer)
     EXPECT_EQ(SQL_NTS, ParamValueConverter::GetLengthOfSourceData(data, &nts, 1, 1));
     EXPECT_EQ(0, ParamValueConverter::GetLengthOfSourceData(nullptr, &zero, 1, 1));
     EXPECT_EQ(5, ParamValueConverter::GetLengthOfSourceData(data, &five, 1, 1));
-    EXPECT_THROW(ParamValueConverter::GetLengthOfSourceData(nullptr, &five, 1, 1), Orlek::Support::ErrorException);
-    EXPECT_THROW(ParamValueConverter::GetLengthOfSourceData(nullptr, &nts, 1, 1), Orlek::Support::ErrorException);
-    EXPECT_THROW(ParamValueConverter::GetLengthOfSourceData(data, &nullData, 1, 1), Orlek::Support::ErrorException);
+    EXPECT_THROW(ParamValueConverter::GetLengthOfSourceData(nullptr, &five, 1, 1),
+                 Orlek::Support::ErrorException);
+    EXPECT_THROW(ParamValueConverter::GetLengthOfSourceData(nullptr, &nts, 1, 1),
+                 Orlek::Support::ErrorException);
+    EXPECT_THROW(ParamValueConverter::GetLengthOfSourceData(data, &nullData, 1, 1),
+                 Orlek::Support::ErrorException);
 }
 
 TEST_F(ParamValueConverterTest, ATargetLengthBeyondThirtyTwoBitsIsHeldAtTheLargestOne)
@@ -248,7 +250,8 @@ TEST_F(ParamValueConverterTest, ATargetLengthBeyondThirtyTwoBitsIsHeldAtTheLarge
     Bind(SQL_C_SLONG, SQL_VARCHAR, 0, text, nullptr);
     Stmt().GetIPD()->FindRecord(1)->GetMetadata()->SetLengthOrIntervalPrecision(5000000000ULL);
     EXPECT_EQ(4294967295u, ParamValueConverter::GetTargetLength(*m_source->GetSqlData(), 4, SQL_C_SLONG));
-    EXPECT_EQ(4294967295u, ParamValueConverter::GetTargetLength(*m_source->GetSqlData(), 2000000000, SQL_C_CHAR))
+    EXPECT_EQ(4294967295u,
+              ParamValueConverter::GetTargetLength(*m_source->GetSqlData(), 2000000000, SQL_C_CHAR))
         << "not wrapped into a short cell";
     EXPECT_EQ(12u, ParamValueConverter::GetTargetLength(*m_source->GetSqlData(), 3, SQL_C_CHAR));
 }
@@ -277,8 +280,8 @@ TEST_F(InputParameterExecutionTest, AnIntegerAndANullReachTheDataSource)
 {
     SQLINTEGER value = 42;
     SQLLEN indicator = 0;
-    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, 0,
-                                                   &indicator));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value,
+                                                   0, &indicator));
     EXPECT_EQ(SQL_SUCCESS, Execute());
     ASSERT_EQ(1u, FakeDataSourceConfig::Get().m_inputs.size());
     const std::string& bytes = FakeDataSourceConfig::Get().m_inputs[0].m_bytes;
@@ -297,8 +300,8 @@ TEST_F(InputParameterExecutionTest, AnIntegerSentAtExecutionIsConvertedWhole)
 {
     SQLINTEGER token = 0;
     SQLLEN atExecution = SQL_DATA_AT_EXEC;
-    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &token, 0,
-                                                   &atExecution));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &token,
+                                                   0, &atExecution));
     std::unique_ptr<Orlek::ODBC::QueryExecutor> executor(Orlek::ODBC::QueryExecutor::CreateQueryExecutor(
         new FakeQueryExecutor(Orlek::Support::orlek_wstring("INSERT ?")), Stmt()));
     executor->Reset();

@@ -1,9 +1,12 @@
 // Statement execution entries through S1 to S4 and the need-data states S8 to S10.
 #include "StatementTestSupport.h"
 
+#include "DSI/DSIConnPropertyKey.h"
+#include "DSI/IConnection.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
 #include "ODBC/Statement/StatementStateNeedData.h"
 #include "ODBC/Statement/StatementStatePrepared.h"
+#include "Support/AttributeData.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +39,15 @@ protected:
     SQLRETURN Prepare(const std::string& in_text)
     {
         m_text = OdbcTest::ToSqlWChar(in_text);
-        return Stmt().SQLPrepareW(reinterpret_cast<SQLWCHAR*>(m_text.data()), static_cast<SQLINTEGER>(in_text.size()));
+        return Stmt().SQLPrepareW(reinterpret_cast<SQLWCHAR*>(m_text.data()),
+                                  static_cast<SQLINTEGER>(in_text.size()));
     }
 
-    void BindAtExecution(SQLUSMALLINT in_parameter, SQLSMALLINT in_cType, SQLSMALLINT in_sqlType, void* in_token)
+    void BindAtExecution(SQLUSMALLINT in_parameter, SQLSMALLINT in_cType, SQLSMALLINT in_sqlType,
+                         void* in_token)
     {
-        ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(in_parameter, SQL_PARAM_INPUT, in_cType, in_sqlType, 0, 0,
-                                                       in_token, 0, &m_atExecution));
+        ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(in_parameter, SQL_PARAM_INPUT, in_cType, in_sqlType, 0,
+                                                       0, in_token, 0, &m_atExecution));
     }
 
     template <typename State>
@@ -210,8 +215,8 @@ TEST_F(StatementExecutionTest, APreparedStatementExecutesClosesAndExecutesAgain)
         EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFreeStmt(SQL_CLOSE));
         EXPECT_TRUE(IsIn<Orlek::ODBC::StatementState2>());
     }
-    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &number, 0,
-                                                   nullptr));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                                   &number, 0, nullptr));
 }
 
 TEST_F(StatementExecutionTest, MoreResultsWalksRowCountsToTheEnd)
@@ -232,8 +237,8 @@ TEST_F(StatementExecutionTest, MoreResultsWalksRowCountsToTheEnd)
 TEST_F(StatementExecutionTest, AFailingDirectExecutionAfterAPrepareEndsInS1)
 {
     ASSERT_EQ(SQL_SUCCESS, Prepare("UPDATE t"));
-    FakeDataSourceConfig::Get().m_onExecute = [](const Orlek::Support::orlek_wstring&,
-                                                 Orlek::Support::IWarningListener*)
+    FakeDataSourceConfig::Get().m_onExecute =
+        [](const Orlek::Support::orlek_wstring&, Orlek::Support::IWarningListener*)
     { throw std::runtime_error("boom"); };
     EXPECT_EQ(SQL_ERROR, ExecDirect("UPDATE t"));
     EXPECT_EQ(1, Stmt().GetDiagManager().GetRecordCount());
@@ -265,11 +270,43 @@ TEST_F(StatementExecutionTest, APreparedParameterIsDescribedFromTheIpd)
     EXPECT_EQ(10u, size);
     EXPECT_EQ(2, digits);
     SQL_TIMESTAMP_STRUCT stamp = {};
-    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(2, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23,
-                                                   3, &stamp, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(2, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                                                   SQL_TYPE_TIMESTAMP, 23, 3, &stamp, 0, nullptr));
     EXPECT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(2, &type, nullptr, &digits, nullptr));
     EXPECT_EQ(SQL_TYPE_TIMESTAMP, type);
     EXPECT_EQ(3, digits) << "a time type answers its fraction precision";
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(StatementExecutionTest, TheEndOfATransactionMovesPreparedAndExecutedStatementsByTheCursorBehaviour)
+{
+    struct Case
+    {
+        SQLUSMALLINT m_behaviour;
+        bool m_isCursorClosing;
+        bool m_expectS1;
+        bool m_expectS2;
+    };
+    for (const Case& c : {Case{SQL_CB_DELETE, false, true, false}, Case{SQL_CB_CLOSE, false, false, true},
+                          Case{SQL_CB_CLOSE, true, false, false}, Case{SQL_CB_PRESERVE, false, false, false}})
+    {
+        Conn().GetDSIConnection().SetProperty(
+            Orlek::DSI::DSI_CONN_CURSOR_ROLLBACK_BEHAVIOR,
+            Orlek::Support::AttributeData::MakeNewUInt16AttributeData(c.m_behaviour));
+        ASSERT_EQ(SQL_SUCCESS, Prepare("UPDATE t"));
+        ASSERT_EQ(SQL_SUCCESS, Stmt().SQLExecute());
+        ASSERT_TRUE(IsIn<Orlek::ODBC::StatementState4>());
+        EXPECT_EQ(SQL_SUCCESS, Stmt().EndTransaction(SQL_ROLLBACK, c.m_isCursorClosing));
+        EXPECT_EQ(c.m_expectS1, IsIn<Orlek::ODBC::StatementState1>()) << c.m_behaviour;
+        EXPECT_EQ(c.m_expectS2, IsIn<Orlek::ODBC::StatementState2>()) << c.m_behaviour;
+        EXPECT_EQ(!c.m_expectS1 && !c.m_expectS2, IsIn<Orlek::ODBC::StatementState4>()) << c.m_behaviour;
+    }
+    EXPECT_EQ(SQL_ERROR, Stmt().EndTransaction(7, false));
+    ExpectStmtRecord(1, "HY000", "InvalidTransType");
 }
 
 }  // namespace
