@@ -1,17 +1,12 @@
 // Parameter bindings for the C-to-SQL tests, and the process services they need.
 #include "CToSqlTestSupport.h"
 
-#include "fakes/Support/TypeServicesEnvironment.h"
-
 #include "Support/EncodingInfo.h"
-#include "Support/IWStringConverter.h"
-#include "Support/Platform.h"
 #include "Support/SqlDataFactory.h"
 #include "Support/TDWDateTime.h"
 #include "Support/TDWExactNumericType.h"
 #include "Support/TDWGuid.h"
 #include "Support/TDWIntervals.h"
-#include "Support/orlek_wstring.h"
 
 #include <gtest/gtest.h>
 
@@ -29,52 +24,23 @@ namespace CToSqlTest
 namespace
 {
 
-// The type services and the platform's text converters.
-class ConversionEnvironment : public Fake::TypeServicesEnvironment
+// The shared conversion environment, with dates taken from the clock read in
+// one zone wherever the tests run.
+class ConversionEnvironment : public Fake::ConversionEnvironment
 {
 public:
     void SetUp() override
     {
-        // Dates taken from the clock read in one zone wherever the tests run.
         setenv("TZ", "UTC", 1);
         tzset();
-        Platform::InitializePlatform(false);
-        Fake::TypeServicesEnvironment::SetUp();
-    }
-
-    void TearDown() override
-    {
-        Fake::TypeServicesEnvironment::TearDown();
-        Platform::UninitializePlatform();
+        Fake::ConversionEnvironment::SetUp();
     }
 };
 
 ::testing::Environment* const s_environment =
     ::testing::AddGlobalTestEnvironment(new ConversionEnvironment());
 
-// Sets the process-wide encodings while the metadata factories read them.
-class ScopedEncodings
-{
-public:
-    explicit ScopedEncodings(const Encodings& in_encodings)
-        : m_saved{orlek_wstring::s_appCharEncoding, orlek_wstring::s_driverManagerEncoding,
-                  orlek_wstring::s_databaseCharEncoding, orlek_wstring::s_databaseWCharEncoding}
-    {
-        Apply(in_encodings);
-    }
-    ~ScopedEncodings() { Apply(m_saved); }
-
-private:
-    static void Apply(const Encodings& in_encodings)
-    {
-        orlek_wstring::s_appCharEncoding = in_encodings.application;
-        orlek_wstring::s_driverManagerEncoding = in_encodings.driverManager;
-        orlek_wstring::s_databaseCharEncoding = in_encodings.databaseChar;
-        orlek_wstring::s_databaseWCharEncoding = in_encodings.databaseWChar;
-    }
-
-    Encodings m_saved;
-};
+using Fake::ScopedEncodings;
 
 }  // namespace
 
@@ -148,19 +114,6 @@ AutoPtr<ConversionResult> Binding::ConvertNull()
 std::string Binding::Bytes() const
 {
     return std::string(static_cast<const char*>(m_target->GetBuffer()), m_target->GetLength());
-}
-
-std::string Encode(const std::string& in_utf8, EncodingType in_encoding)
-{
-    const orlek_wstring text(in_utf8.c_str(), static_cast<std::int32_t>(in_utf8.size()), ENC_UTF8);
-    IWStringConverter* converter = Platform::s_platform->GetWStringConverter();
-    std::string bytes(static_cast<std::size_t>(converter->GetUpperBoundLengthAsEncoding(text, in_encoding)),
-                      '\0');
-    bool truncated = false;
-    const std::int64_t length = converter->ConvertFromWString(
-        text, &bytes[0], static_cast<std::int64_t>(bytes.size()), in_encoding, truncated);
-    bytes.resize(static_cast<std::size_t>(length));
-    return bytes;
 }
 
 std::string Hex(const std::string& in_bytes)

@@ -1,6 +1,7 @@
 // Parameter bindings for the C-to-SQL tests: an application cell, a SQL cell and their converter.
 #pragma once
 
+#include "fakes/Conversion/ConversionTestEnvironment.h"
 #include "fakes/Conversion/RecordingConversionListener.h"
 #include "fakes/DSI/FakeWarningListener.h"
 
@@ -30,13 +31,8 @@ using namespace Orlek::Support;
 using Orlek::Support::Fake::StateOf;
 
 // The encodings on both sides of a parameter.
-struct Encodings
-{
-    EncodingType application = ENC_UTF8;        // SQL_C_CHAR text
-    EncodingType driverManager = ENC_UTF16_LE;  // SQL_C_WCHAR text
-    EncodingType databaseChar = ENC_UTF8;       // CHAR, VARCHAR, LONGVARCHAR
-    EncodingType databaseWChar = ENC_UTF16_LE;  // WCHAR, WVARCHAR, WLONGVARCHAR
-};
+using Encodings = Fake::ProcessEncodings;
+using Fake::Encode;
 
 // The SQL type of a parameter marker.
 struct SqlShape
@@ -178,9 +174,6 @@ std::string Raw(const T& in_value)
 {
     return std::string(reinterpret_cast<const char*>(&in_value), sizeof(T));
 }
-
-// Text in an encoding, from UTF-8.
-std::string Encode(const std::string& in_utf8, EncodingType in_encoding);
 
 // Bytes as upper-case hexadecimal pairs separated by blanks.
 std::string Hex(const std::string& in_bytes);
