@@ -1,6 +1,8 @@
 // SQL dates, times, timestamps, binaries and GUIDs into their own types, text and binary images.
 #include "SqlToSqlTestSupport.h"
 
+#include "fakes/Conversion/DateTimeValues.h"
+
 #include "Support/ConversionUtilities.h"
 
 #include <gtest/gtest.h>
@@ -8,33 +10,11 @@
 #include <ctime>
 
 using namespace SqlToSqlTest;
+using Orlek::Support::Fake::MakeTime;
+using Orlek::Support::Fake::MakeTimestamp;
 
 namespace
 {
-
-TDWTime Time(std::uint16_t in_hour, std::uint16_t in_minute, std::uint16_t in_second,
-             std::uint32_t in_fraction)
-{
-    TDWTime time;
-    time.Hour = in_hour;
-    time.Minute = in_minute;
-    time.Second = in_second;
-    time.Fraction = in_fraction;
-    return time;
-}
-
-TDWTimestamp Stamp(std::int16_t in_year, std::uint16_t in_month, std::uint16_t in_day, const TDWTime& in_time)
-{
-    TDWTimestamp stamp;
-    stamp.Year = in_year;
-    stamp.Month = in_month;
-    stamp.Day = in_day;
-    stamp.Hour = in_time.Hour;
-    stamp.Minute = in_time.Minute;
-    stamp.Second = in_time.Second;
-    stamp.Fraction = in_time.Fraction;
-    return stamp;
-}
 
 struct DateCase
 {
@@ -92,7 +72,7 @@ TEST(DateTimeBinaryGuidTest, TimesShowTheSourcePrecision)
         ConversionUtilities::s_keepZeroTimeFraction = c.keepZero;
         Cell from(SQL_TYPE_TIME, Precision(c.precision));
         Cell to(SQL_VARCHAR);
-        from.Set(Time(7, 8, 9, c.fraction));
+        from.Set(MakeTime(7, 8, 9, c.fraction));
         EXPECT_EQ(c.outcome, Outcome(Convert(from, to)));
         ConversionUtilities::s_keepZeroTimeFraction = saved;
         EXPECT_EQ(c.text, to.Bytes());
@@ -104,13 +84,13 @@ TEST(DateTimeBinaryGuidTest, TimestampFractionCutByTheSourcePrecisionIsFractiona
 {
     Cell nine(SQL_TYPE_TIMESTAMP, Precision(9));
     Cell wide(SQL_WVARCHAR);
-    nine.Set(Stamp(2001, 2, 3, Time(4, 5, 6, 7)));
+    nine.Set(MakeTimestamp(2001, 2, 3, MakeTime(4, 5, 6, 7)));
     EXPECT_EQ("", Outcome(Convert(nine, wide)));
     EXPECT_EQ("2001-02-03 04:05:06.000000007", wide.Text());
     EXPECT_EQ(58, wide.ConvertedLength());
 
     Cell six(SQL_TYPE_TIMESTAMP, Precision(6));
-    six.Set(Stamp(2001, 2, 3, Time(4, 5, 6, 7)));
+    six.Set(MakeTimestamp(2001, 2, 3, MakeTime(4, 5, 6, 7)));
     EXPECT_EQ("01S07 invalid", Outcome(Convert(six, wide)));
     EXPECT_EQ("2001-02-03 04:05:06.000000", wide.Text());
 }
@@ -119,7 +99,7 @@ TEST(DateTimeBinaryGuidTest, TimestampFractionCutByTheSourcePrecisionIsFractiona
 TEST(DateTimeBinaryGuidTest, ShortTextTargetLowersThePrecision)
 {
     Cell from(SQL_TYPE_TIME, Precision(3));
-    from.Set(Time(7, 8, 9, 120000000));
+    from.Set(MakeTime(7, 8, 9, 120000000));
     Cell fewer(SQL_VARCHAR, Shape(), 11);
     EXPECT_EQ("01004", Outcome(Convert(from, fewer)));
     EXPECT_EQ("07:08:09.1", fewer.Bytes());
@@ -131,7 +111,7 @@ TEST(DateTimeBinaryGuidTest, ShortTextTargetLowersThePrecision)
 TEST(DateTimeBinaryGuidTest, ValuesMoveBetweenDatesTimesAndTimestamps)
 {
     Cell stamp(SQL_TYPE_TIMESTAMP, Precision(9));
-    stamp.Set(Stamp(2001, 2, 3, Time(4, 5, 6, 123456789)));
+    stamp.Set(MakeTimestamp(2001, 2, 3, MakeTime(4, 5, 6, 123456789)));
     Cell time(SQL_TYPE_TIME, Precision(3));
     EXPECT_EQ("01S07 rounded down", Outcome(Convert(stamp, time)));
     EXPECT_EQ(123000000u, time.Get<TDWTime>().Fraction);
@@ -145,7 +125,7 @@ TEST(DateTimeBinaryGuidTest, ValuesMoveBetweenDatesTimesAndTimestamps)
     EXPECT_EQ(0, back.Get<TDWTimestamp>().Hour);
 
     Cell clock(SQL_TYPE_TIME);
-    clock.Set(Time(1, 2, 3, 0));
+    clock.Set(MakeTime(1, 2, 3, 0));
     Cell today(SQL_TYPE_TIMESTAMP);
     const std::time_t now = std::time(nullptr);
     std::tm local;
@@ -158,7 +138,7 @@ TEST(DateTimeBinaryGuidTest, ValuesMoveBetweenDatesTimesAndTimestamps)
 TEST(DateTimeBinaryGuidTest, FixedValuesBecomeTheirByteImages)
 {
     Cell time(SQL_TYPE_TIME);
-    time.Set(Time(1, 2, 3, 0x04050607));
+    time.Set(MakeTime(1, 2, 3, 0x04050607));
     Cell bytes(SQL_VARBINARY);
     EXPECT_EQ("", Outcome(Convert(time, bytes)));
     EXPECT_EQ(std::string("\x01\x00\x02\x00\x03\x00\x07\x06\x05\x04", 10), bytes.Bytes());
