@@ -431,29 +431,30 @@ void ConnectionState2::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
     ConnectionState::SQLSetConnectAttr(io_connection, in_attribute, in_value, in_length);
 }
 
+// What C3 to C6 share.
+
+SQLRETURN ConnectionStateOpen::SQLBrowseConnectW(Connection& io_connection, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*,
+                                                 SQLSMALLINT, SQLSMALLINT*)
+{
+    Enter(io_connection, "ConnectionStateOpen", "SQLBrowseConnectW");
+    return RefuseConnected();
+}
+
+SQLRETURN ConnectionStateOpen::SQLConnectW(Connection& io_connection, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*,
+                                           SQLSMALLINT, SQLWCHAR*, SQLSMALLINT)
+{
+    Enter(io_connection, "ConnectionStateOpen", "SQLConnectW");
+    return RefuseConnected();
+}
+
+SQLRETURN ConnectionStateOpen::SQLDriverConnectW(Connection& io_connection, void*, SQLWCHAR*, SQLSMALLINT,
+                                                 SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLUSMALLINT)
+{
+    Enter(io_connection, "ConnectionStateOpen", "SQLDriverConnectW");
+    return RefuseConnected();
+}
+
 // What C3 and C4 share.
-
-SQLRETURN ConnectionStateConnected::SQLBrowseConnectW(Connection& io_connection, SQLWCHAR*, SQLSMALLINT,
-                                                      SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*)
-{
-    Enter(io_connection, "ConnectionStateConnected", "SQLBrowseConnectW");
-    return RefuseConnected();
-}
-
-SQLRETURN ConnectionStateConnected::SQLConnectW(Connection& io_connection, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*,
-                                                SQLSMALLINT, SQLWCHAR*, SQLSMALLINT)
-{
-    Enter(io_connection, "ConnectionStateConnected", "SQLConnectW");
-    return RefuseConnected();
-}
-
-SQLRETURN ConnectionStateConnected::SQLDriverConnectW(Connection& io_connection, void*, SQLWCHAR*,
-                                                      SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                                                      SQLUSMALLINT)
-{
-    Enter(io_connection, "ConnectionStateConnected", "SQLDriverConnectW");
-    return RefuseConnected();
-}
 
 SQLRETURN ConnectionStateConnected::SQLDisconnect(Connection& io_connection)
 {
@@ -505,28 +506,6 @@ void ConnectionState4::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
 }
 
 // What C5 and C6 share.
-
-SQLRETURN ConnectionStateStatement::SQLBrowseConnectW(Connection& io_connection, SQLWCHAR*, SQLSMALLINT,
-                                                      SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*)
-{
-    Enter(io_connection, "ConnectionStateStatement", "SQLBrowseConnectW");
-    return RefuseConnected();
-}
-
-SQLRETURN ConnectionStateStatement::SQLConnectW(Connection& io_connection, SQLWCHAR*, SQLSMALLINT, SQLWCHAR*,
-                                                SQLSMALLINT, SQLWCHAR*, SQLSMALLINT)
-{
-    Enter(io_connection, "ConnectionStateStatement", "SQLConnectW");
-    return RefuseConnected();
-}
-
-SQLRETURN ConnectionStateStatement::SQLDriverConnectW(Connection& io_connection, void*, SQLWCHAR*,
-                                                      SQLSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*,
-                                                      SQLUSMALLINT)
-{
-    Enter(io_connection, "ConnectionStateStatement", "SQLDriverConnectW");
-    return RefuseConnected();
-}
 
 void ConnectionStateStatement::SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType,
                                              SQLHANDLE in_handle)

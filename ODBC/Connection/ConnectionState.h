@@ -98,8 +98,8 @@ public:
                            SQLINTEGER in_length) override;
 };
 
-// What C3 and C4 share: a second connect is refused.
-class ConnectionStateConnected : public ConnectionState
+// What C3 to C6 share: the connection is open, so a second connect is refused.
+class ConnectionStateOpen : public ConnectionState
 {
 public:
     SQLRETURN SQLBrowseConnectW(Connection& io_connection, SQLWCHAR* in_connectionString,
@@ -112,6 +112,12 @@ public:
                                 SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
                                 SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
                                 SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion) override;
+};
+
+// What C3 and C4 share: connected without statements.
+class ConnectionStateConnected : public ConnectionStateOpen
+{
+public:
     SQLRETURN SQLDisconnect(Connection& io_connection) override;
 };
 
@@ -143,19 +149,9 @@ public:
 };
 
 // What C5 and C6 share: statements exist.
-class ConnectionStateStatement : public ConnectionState
+class ConnectionStateStatement : public ConnectionStateOpen
 {
 public:
-    SQLRETURN SQLBrowseConnectW(Connection& io_connection, SQLWCHAR* in_connectionString,
-                                SQLSMALLINT in_length, SQLWCHAR* out_connectionString,
-                                SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length) override;
-    SQLRETURN SQLConnectW(Connection& io_connection, SQLWCHAR* in_serverName, SQLSMALLINT in_serverNameLength,
-                          SQLWCHAR* in_userName, SQLSMALLINT in_userNameLength, SQLWCHAR* in_authentication,
-                          SQLSMALLINT in_authenticationLength) override;
-    SQLRETURN SQLDriverConnectW(Connection& io_connection, void* in_windowHandle,
-                                SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
-                                SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
-                                SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion) override;
     void SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
 };
 
