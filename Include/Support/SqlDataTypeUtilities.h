@@ -44,8 +44,10 @@ public:
 
     // The OLE DB type code; in_isSigned is true for a signed type.
     uint16_t GetDBTYPEForSQLType(int16_t in_sqlType, bool in_isSigned);
-    int16_t GetVerboseTypeFromConciseType(int16_t in_sqlType);
-    int16_t GetIntervalCodeFromConciseType(int16_t in_sqlType);
+    // SQL_DESC_TYPE and SQL_DESC_DATETIME_INTERVAL_CODE of a concise type; fixed by ODBC, so
+    // callers without an instance (descriptors) ask the class.
+    static int16_t GetVerboseTypeFromConciseType(int16_t in_sqlType);
+    static int16_t GetIntervalCodeFromConciseType(int16_t in_sqlType);
 
 private:
     void InitializeSqlTypeMap();

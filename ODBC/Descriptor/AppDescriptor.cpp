@@ -292,48 +292,36 @@ void AppDescriptor::CopyPointerFields(Descriptor* in_source, std::uint16_t in_re
 {
     const std::int16_t pointerFields[] = {SQL_DESC_INDICATOR_PTR, SQL_DESC_OCTET_LENGTH_PTR,
                                           SQL_DESC_DATA_PTR};
-    try
-    {
-        for (std::int16_t fieldId : pointerFields)
+    // Implementation descriptors have no buffers to copy.
+    DescriptorHelper::SkipAbsentField(
+        [&]()
         {
-            void* pointer = nullptr;
-            in_source->GetNonStringField(in_recNumber, fieldId, &pointer);
-            SetField(in_recNumber, fieldId, pointer, 0);
-        }
-    }
-    catch (const Support::ErrorException& e)
-    {
-        // Implementation descriptors have no buffers to copy.
-        if (!DescriptorHelper::IsInvalidFieldIdent(e))
-        {
-            throw;
-        }
-    }
+            for (std::int16_t fieldId : pointerFields)
+            {
+                void* pointer = nullptr;
+                in_source->GetNonStringField(in_recNumber, fieldId, &pointer);
+                SetField(in_recNumber, fieldId, pointer, 0);
+            }
+        });
 }
 
 void AppDescriptor::CopyDesc(Descriptor* in_source)
 {
     Support::CriticalSectionLock lock(m_lock);
     CopyCommonHeaderFields(in_source);
-    try
-    {
-        std::uint64_t arraySize = 0;
-        in_source->GetNonStringField(0, SQL_DESC_ARRAY_SIZE, &arraySize);
-        m_header.SetArraySize(arraySize);
-        void* bindOffsetPtr = nullptr;
-        in_source->GetNonStringField(0, SQL_DESC_BIND_OFFSET_PTR, &bindOffsetPtr);
-        m_header.SetField(SQL_DESC_BIND_OFFSET_PTR, bindOffsetPtr);
-        std::uint64_t bindType = 0;
-        in_source->GetNonStringField(0, SQL_DESC_BIND_TYPE, &bindType);
-        m_header.SetField(SQL_DESC_BIND_TYPE, &bindType);
-    }
-    catch (const Support::ErrorException& e)
-    {
-        if (!DescriptorHelper::IsInvalidFieldIdent(e))
+    DescriptorHelper::SkipAbsentField(
+        [&]()
         {
-            throw;
-        }
-    }
+            std::uint64_t arraySize = 0;
+            in_source->GetNonStringField(0, SQL_DESC_ARRAY_SIZE, &arraySize);
+            m_header.SetArraySize(arraySize);
+            void* bindOffsetPtr = nullptr;
+            in_source->GetNonStringField(0, SQL_DESC_BIND_OFFSET_PTR, &bindOffsetPtr);
+            m_header.SetField(SQL_DESC_BIND_OFFSET_PTR, bindOffsetPtr);
+            std::uint64_t bindType = 0;
+            in_source->GetNonStringField(0, SQL_DESC_BIND_TYPE, &bindType);
+            m_header.SetField(SQL_DESC_BIND_TYPE, &bindType);
+        });
     const std::int16_t copiedCount = m_header.GetCount();
     std::int16_t zero = 0;
     SetField(0, SQL_DESC_COUNT, &zero, 0);

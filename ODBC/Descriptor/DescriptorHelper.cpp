@@ -143,10 +143,19 @@ bool DescriptorHelper::IsStringField(std::int16_t in_fieldId)
     return (types.end() != found) && (DESC_FIELD_STRING == found->second);
 }
 
-bool DescriptorHelper::IsInvalidFieldIdent(const Support::ErrorException& in_exception)
+void DescriptorHelper::SkipAbsentField(const std::function<void()>& in_copy)
 {
-    return !in_exception.HasCustomState() &&
-           (Support::DIAG_INVALID_DSCPTR_FIELD_IDENT == in_exception.GetStateKey());
+    try
+    {
+        in_copy();
+    }
+    catch (const Support::ErrorException& e)
+    {
+        if (e.HasCustomState() || (Support::DIAG_INVALID_DSCPTR_FIELD_IDENT != e.GetStateKey()))
+        {
+            throw;
+        }
+    }
 }
 
 const Support::AttributeData* DescriptorHelper::FindCustomField(const Support::TypeMetadata& in_metadata,
@@ -197,44 +206,12 @@ std::int16_t DescriptorHelper::GetConciseTypeForIntervalSubcode(std::int16_t in_
 
 std::int16_t DescriptorHelper::GetDescTypeFromConciseType(std::int16_t in_conciseType)
 {
-    switch (in_conciseType)
-    {
-        case SQL_DATE:
-        case SQL_TIME:
-        case SQL_TIMESTAMP:
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIME:
-        case SQL_TYPE_TIMESTAMP:
-            return SQL_DATETIME;
-        default:
-            break;
-    }
-    return ((101 <= in_conciseType) && (in_conciseType <= 113)) ? static_cast<std::int16_t>(SQL_INTERVAL)
-                                                                : in_conciseType;
+    return Support::SqlDataTypeUtilities::GetVerboseTypeFromConciseType(in_conciseType);
 }
 
 std::int16_t DescriptorHelper::GetIntervalCodeFromConciseType(std::int16_t in_conciseType)
 {
-    switch (in_conciseType)
-    {
-        case SQL_DATE:
-        case SQL_TYPE_DATE:
-        case 101:
-            return 1;
-        case SQL_TIME:
-        case SQL_TYPE_TIME:
-        case 102:
-            return 2;
-        case SQL_TIMESTAMP:
-        case SQL_TYPE_TIMESTAMP:
-        case 103:
-            return 3;
-        default:
-            break;
-    }
-    return ((104 <= in_conciseType) && (in_conciseType <= 113))
-               ? static_cast<std::int16_t>(in_conciseType - 100)
-               : 0;
+    return Support::SqlDataTypeUtilities::GetIntervalCodeFromConciseType(in_conciseType);
 }
 
 std::int16_t DescriptorHelper::AdaptConciseTypeWithOdbcVersion(std::int16_t in_conciseType,

@@ -7,6 +7,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace Orlek
 {
@@ -51,8 +52,9 @@ public:
     static DescFieldType GetFieldType(std::int16_t in_fieldId, Support::SqlDataTypeUtilities& in_utilities);
     static DescFieldType MapToDescFieldType(Support::AttributeType in_type);
     static bool IsStringField(std::int16_t in_fieldId);
-    // The refusal of a field that a descriptor kind does not have (HY091): copies skip such fields.
-    static bool IsInvalidFieldIdent(const Support::ErrorException& in_exception);
+    // Runs one step of a copy between descriptors; a field the source's kind does not
+    // have (HY091) is skipped, every other error stands.
+    static void SkipAbsentField(const std::function<void()>& in_copy);
     // The type metadata's custom field, or null: metadata without custom fields refuses GetField itself.
     static const Support::AttributeData* FindCustomField(const Support::TypeMetadata& in_metadata,
                                                          std::int16_t in_fieldId);

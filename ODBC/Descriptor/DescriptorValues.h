@@ -42,6 +42,23 @@ struct RecordOutput
     void* m_value;
 };
 
+// Reads a record's name through in_read (buffer, length) when the name or its
+// length was asked for; SQLGetDescRec reports the length as a short.
+template <typename Reader>
+void ReadRecordName(void* out_name, std::int16_t* out_nameLength, Reader in_read)
+{
+    if ((nullptr == out_name) && (nullptr == out_nameLength))
+    {
+        return;
+    }
+    std::int32_t nameLength = 0;
+    in_read(out_name, &nameLength);
+    if (nullptr != out_nameLength)
+    {
+        *out_nameLength = static_cast<std::int16_t>(nameLength);
+    }
+}
+
 // Reads every output that was asked for through in_read (field id, value pointer).
 template <typename Reader>
 void ReadRecordOutputs(std::initializer_list<RecordOutput> in_outputs, Reader in_read)

@@ -242,15 +242,11 @@ void ImplParamDescriptor::GetRecord(Support::IWarningListener* in_warnings, std:
     Support::CriticalSectionLock lock(m_lock);
     RejectBookmark(in_recNumber);
     ImplParamDescriptorRecord* record = GetRecordOrDefault(in_recNumber);
-    if ((nullptr != out_name) || (nullptr != out_nameLength))
-    {
-        std::int32_t nameLength = 0;
-        GetField(in_warnings, in_recNumber, SQL_DESC_NAME, out_name, in_bufferLength, &nameLength, true);
-        if (nullptr != out_nameLength)
-        {
-            *out_nameLength = static_cast<std::int16_t>(nameLength);
-        }
-    }
+    ReadRecordName(out_name, out_nameLength,
+                   [&](void* out_value, std::int32_t* out_length) {
+                       GetField(in_warnings, in_recNumber, SQL_DESC_NAME, out_value, in_bufferLength,
+                                out_length, true);
+                   });
     ReadRecordOutputs({{SQL_DESC_TYPE, out_type},
                        {SQL_DESC_DATETIME_INTERVAL_CODE, out_subType},
                        {SQL_DESC_OCTET_LENGTH, out_length},
@@ -288,42 +284,30 @@ void ImplParamDescriptor::SetRecord(std::uint16_t in_recNumber, std::int16_t in_
 void ImplParamDescriptor::CopyOptionalField(Descriptor* in_source, std::uint16_t in_recNumber,
                                             std::int16_t in_fieldId)
 {
-    try
-    {
-        std::int32_t value = 0;
-        in_source->GetNonStringField(in_recNumber, in_fieldId, &value);
-        SetField(in_recNumber, in_fieldId, &value, 0);
-    }
-    catch (const Support::ErrorException& e)
-    {
-        if (!DescriptorHelper::IsInvalidFieldIdent(e))
+    DescriptorHelper::SkipAbsentField(
+        [&]()
         {
-            throw;
-        }
-    }
+            std::int32_t value = 0;
+            in_source->GetNonStringField(in_recNumber, in_fieldId, &value);
+            SetField(in_recNumber, in_fieldId, &value, 0);
+        });
 }
 
 void ImplParamDescriptor::CopyName(Descriptor* in_source, std::uint16_t in_recNumber)
 {
-    try
-    {
-        std::int32_t length = 0;
-        in_source->GetField(&m_diagMgr, in_recNumber, SQL_DESC_NAME, nullptr, 0, &length, false);
-        const std::size_t unitSize =
-            Support::EncodingInfo::GetNumBytesInCodeUnit(Support::orlek_wstring::s_driverManagerEncoding);
-        std::vector<unsigned char> buffer(static_cast<std::size_t>(length) + unitSize, 0);
-        in_source->GetField(&m_diagMgr, in_recNumber, SQL_DESC_NAME, buffer.data(),
-                            static_cast<std::int32_t>(buffer.size()), &length, false);
-        ORLEK_ASSERT(!m_diagMgr.HasWarning());
-        SetField(in_recNumber, SQL_DESC_NAME, buffer.data(), length);
-    }
-    catch (const Support::ErrorException& e)
-    {
-        if (!DescriptorHelper::IsInvalidFieldIdent(e))
+    DescriptorHelper::SkipAbsentField(
+        [&]()
         {
-            throw;
-        }
-    }
+            std::int32_t length = 0;
+            in_source->GetField(&m_diagMgr, in_recNumber, SQL_DESC_NAME, nullptr, 0, &length, false);
+            const std::size_t unitSize =
+                Support::EncodingInfo::GetNumBytesInCodeUnit(Support::orlek_wstring::s_driverManagerEncoding);
+            std::vector<unsigned char> buffer(static_cast<std::size_t>(length) + unitSize, 0);
+            in_source->GetField(&m_diagMgr, in_recNumber, SQL_DESC_NAME, buffer.data(),
+                                static_cast<std::int32_t>(buffer.size()), &length, false);
+            ORLEK_ASSERT(!m_diagMgr.HasWarning());
+            SetField(in_recNumber, SQL_DESC_NAME, buffer.data(), length);
+        });
 }
 
 void ImplParamDescriptor::CopyDesc(Descriptor* in_source)

@@ -397,15 +397,11 @@ void ImplRowDescriptor::GetRecord(Support::IWarningListener* in_warnings, std::u
     }
     CheckPopulated();
     DSI::IColumn* column = GetColumn(in_recNumber);
-    if ((nullptr != out_name) || (nullptr != out_nameLength))
-    {
-        std::int32_t nameLength = 0;
-        GetRecordField(in_warnings, column, SQL_DESC_NAME, out_name, in_bufferLength, &nameLength, true);
-        if (nullptr != out_nameLength)
-        {
-            *out_nameLength = static_cast<std::int16_t>(nameLength);
-        }
-    }
+    ReadRecordName(out_name, out_nameLength,
+                   [&](void* out_value, std::int32_t* out_length) {
+                       GetRecordField(in_warnings, column, SQL_DESC_NAME, out_value, in_bufferLength,
+                                      out_length, true);
+                   });
     ReadRecordOutputs({{SQL_DESC_TYPE, out_type},
                        {SQL_DESC_DATETIME_INTERVAL_CODE, out_subType},
                        {SQL_DESC_OCTET_LENGTH, out_length},
