@@ -129,14 +129,21 @@ inline std::vector<std::vector<std::string>> ReadRows(Orlek::DSI::IResult& in_re
     }
     return rows;
 }
+// Appends the first column of every remaining row; what was read before a
+// fetch throws stays in io_values.
+inline void ReadFirstColumn(Orlek::DSI::IResult& io_result, std::vector<std::string>& io_values)
+{
+    while (io_result.Move(Orlek::DSI::DSI_DIR_NEXT, 0))
+    {
+        io_values.push_back(CellText(io_result, 0));
+    }
+}
+
 // The first column of every remaining row.
 inline std::vector<std::string> FirstColumn(Orlek::DSI::IResult& io_result)
 {
     std::vector<std::string> values;
-    while (io_result.Move(Orlek::DSI::DSI_DIR_NEXT, 0))
-    {
-        values.push_back(CellText(io_result, 0));
-    }
+    ReadFirstColumn(io_result, values);
     return values;
 }
 

@@ -116,10 +116,7 @@ protected:
                                    R"({"match": ")" + in_sql + R"(", )" + in_members + "}");
         Prepare(in_sql);
         Orlek::DSI::IResult& result = Execute();
-        while (result.Move(Orlek::DSI::DSI_DIR_NEXT, 0))
-        {
-            out_values.push_back(DiveroTest::CellText(result, 0));
-        }
+        DiveroTest::ReadFirstColumn(result, out_values);
     }
 
     // Result requests of this test logged after the first in_skipped entries of the log that

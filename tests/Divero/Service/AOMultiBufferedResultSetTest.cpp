@@ -71,15 +71,8 @@ TEST_F(AOMultiBufferedService, ACutThirdPageFailsOnlyWhenItIsReached)
                                R"({"match": ")" + sql + R"(", "page_size": 4, "malformed_pages": [3]})");
     std::unique_ptr<AOMultiBufferedResultSet> result = Open(sql);
     std::vector<std::string> seen;
-    DiveroTest::ExpectError(
-        [&]
-        {
-            while (result->Move(Orlek::DSI::DSI_DIR_NEXT, 0))
-            {
-                seen.push_back(CellText(*result, 0));
-            }
-        },
-        "HY000", "AODiveroClientError");
+    DiveroTest::ExpectError([&] { DiveroTest::ReadFirstColumn(*result, seen); }, "HY000",
+                            "AODiveroClientError");
     EXPECT_EQ(Numbers(7), seen);
 }
 

@@ -218,15 +218,8 @@ TEST_F(AOResultSetService, ACutThirdPageFailsOnlyWhenItIsReached)
                                ScriptFor(sql, R"("page_size": 4, "malformed_pages": [3])"));
     std::unique_ptr<AOResultSet> result = Open(sql);
     std::vector<std::string> seen;
-    DiveroTest::ExpectError(
-        [&]
-        {
-            while (result->Move(Orlek::DSI::DSI_DIR_NEXT, 0))
-            {
-                seen.push_back(CellText(*result, 0));
-            }
-        },
-        "HY000", "AODiveroClientError");
+    DiveroTest::ExpectError([&] { DiveroTest::ReadFirstColumn(*result, seen); }, "HY000",
+                            "AODiveroClientError");
     // Page 1 holds the header and three rows, page 2 four rows.
     const std::vector<std::string> expected = {"1", "2", "3", "4", "5", "6", "7"};
     EXPECT_EQ(expected, seen);
