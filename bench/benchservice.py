@@ -9,7 +9,7 @@ import time
 
 import benchtables
 
-START_LIMIT_SECONDS = 600   # building ten million rows in SQLite takes a while
+START_LIMIT_SECONDS = 900   # building and selecting ten million rows in SQLite takes a while
 STREAM_PAGE_ROWS = 10000    # what the driver asks for by default
 
 
@@ -110,10 +110,16 @@ class BenchService:
             self._stream(sql, out.write)
         return path, self._stream(sql, lambda _: None)
 
-    def _stream(self, sql, write):
-        query_id, status = self.client.run(sql)
+    def run_query(self, sql):
+        """Runs a query to its end; in benchmark mode this computes its result once for the driver."""
+        query_id = self.client.start(sql)
+        status = self.client.wait(query_id, limit=START_LIMIT_SECONDS)
         if status["State"] != "SUCCEEDED":
             raise RuntimeError(f"{sql}: {status}")
+        return query_id
+
+    def _stream(self, sql, write):
+        query_id = self.run_query(sql)
         token, first, seconds = None, True, 0.0
         while True:
             began = time.perf_counter()

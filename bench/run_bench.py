@@ -97,6 +97,7 @@ def measure_connect(run, service):
 def measure_memory(run, service):
     """Peak RSS above the idle connection, streamed narrow rows, at two sizes."""
     figures = {}
+    service.run_query("SELECT * FROM bench_memory")
     for table, count in (("narrow", run.args.rows), ("memory", run.args.memory_rows)):
         answer = run_json([run.args.client, "fetch", service.connection_string(RESULT_CASES[0][1]),
                            f"SELECT * FROM bench_{table}", "bound", "1000"], env=service.environment())
