@@ -81,25 +81,6 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT StatementHandle, SQLWCH
     return AnswerNotAvailable("SQLColumnsW", 40, StatementHandle);
 }
 
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength)
-{
-    (void)StatementText;
-    (void)TextLength;
-    return AnswerNotAvailable("SQLExecDirect", 11, StatementHandle);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT StatementHandle, SQLWCHAR* StatementText, SQLINTEGER TextLength)
-{
-    (void)StatementText;
-    (void)TextLength;
-    return AnswerNotAvailable("SQLExecDirectW", 11, StatementHandle);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle)
-{
-    return AnswerNotAvailable("SQLExecute", 12, StatementHandle);
-}
-
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT StatementHandle, SQLCHAR* PKCatalogName, SQLSMALLINT NameLength1, SQLCHAR* PKSchemaName, SQLSMALLINT NameLength2, SQLCHAR* PKTableName, SQLSMALLINT NameLength3, SQLCHAR* FKCatalogName, SQLSMALLINT NameLength4, SQLCHAR* FKSchemaName, SQLSMALLINT NameLength5, SQLCHAR* FKTableName, SQLSMALLINT NameLength6)
 {
     (void)PKCatalogName;
@@ -144,26 +125,6 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetTypeInfoW(SQLHSTMT StatementHandle, SQ
 {
     (void)DataType;
     return AnswerNotAvailable("SQLGetTypeInfoW", 47, StatementHandle);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCountPtr)
-{
-    (void)ParameterCountPtr;
-    return AnswerNotAvailable("SQLNumParams", 63, StatementHandle);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength)
-{
-    (void)StatementText;
-    (void)TextLength;
-    return AnswerNotAvailable("SQLPrepare", 19, StatementHandle);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrepareW(SQLHSTMT StatementHandle, SQLWCHAR* StatementText, SQLINTEGER TextLength)
-{
-    (void)StatementText;
-    (void)TextLength;
-    return AnswerNotAvailable("SQLPrepareW", 19, StatementHandle);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrimaryKeys(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1, SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName, SQLSMALLINT NameLength3)
@@ -234,11 +195,6 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProceduresW(SQLHSTMT StatementHandle, SQL
     (void)ProcName;
     (void)NameLength3;
     return AnswerNotAvailable("SQLProceduresW", 67, StatementHandle);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCountPtr)
-{
-    return AnswerNotAvailable("SQLRowCount", 20, StatementHandle, [&]() { if (nullptr != RowCountPtr) { *RowCountPtr = -1; } });
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierType, SQLCHAR* CatalogName, SQLSMALLINT NameLength1, SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName, SQLSMALLINT NameLength3, SQLUSMALLINT Scope, SQLUSMALLINT Nullable)

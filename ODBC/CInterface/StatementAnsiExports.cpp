@@ -90,3 +90,24 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSetCursorName(SQLHSTMT StatementHandle, S
             return io_statement.SQLSetCursorNameW(name.Get(), ToSmallLength(name.GetLength()));
         });
 }
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText,
+                                                  SQLINTEGER TextLength)
+{
+    return AnsiCallFrame<Statement>("SQLExecDirect", SQL_API_SQLEXECDIRECT, StatementHandle,
+                                    [&](Statement& io_statement)
+                                    {
+                                        const WideInput text(StatementText, TextLength, LengthUnit::CHARACTERS);
+                                        return io_statement.SQLExecDirectW(text.Get(), text.GetLength());
+                                    });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength)
+{
+    return AnsiCallFrame<Statement>("SQLPrepare", SQL_API_SQLPREPARE, StatementHandle,
+                                    [&](Statement& io_statement)
+                                    {
+                                        const WideInput text(StatementText, TextLength, LengthUnit::CHARACTERS);
+                                        return io_statement.SQLPrepareW(text.Get(), text.GetLength());
+                                    });
+}

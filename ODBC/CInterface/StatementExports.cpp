@@ -219,3 +219,46 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSetPos(SQLHSTMT StatementHandle, SQLSETPO
     SQLSetPosTask::TaskParameters parameters = {RowNumber, Operation, LockType};
     return DoTask<SQLSetPosTask>("SQLSetPos", StatementHandle, parameters);
 }
+
+// Execution runs on the caller's thread: the text and buffers stay the application's for the whole call.
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT StatementHandle, SQLWCHAR* StatementText,
+                                                   SQLINTEGER TextLength)
+{
+    return CallFrame<Statement>("SQLExecDirectW", SQL_API_SQLEXECDIRECT, StatementHandle,
+                                [&](Statement& io_statement)
+                                { return io_statement.SQLExecDirectW(StatementText, TextLength); });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle)
+{
+    return CallFrame<Statement>("SQLExecute", SQL_API_SQLEXECUTE, StatementHandle,
+                                [&](Statement& io_statement) { return io_statement.SQLExecute(); });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCountPtr)
+{
+    return CallFrame<Statement>("SQLNumParams", SQL_API_SQLNUMPARAMS, StatementHandle,
+                                [&](Statement& io_statement) { return io_statement.SQLNumParams(ParameterCountPtr); });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrepareW(SQLHSTMT StatementHandle, SQLWCHAR* StatementText,
+                                                SQLINTEGER TextLength)
+{
+    return CallFrame<Statement>("SQLPrepareW", SQL_API_SQLPREPARE, StatementHandle,
+                                [&](Statement& io_statement)
+                                { return io_statement.SQLPrepareW(StatementText, TextLength); });
+}
+
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCountPtr)
+{
+    return CallFrame<Statement>(
+        "SQLRowCount", SQL_API_SQLROWCOUNT, StatementHandle,
+        [&](Statement& io_statement) { return io_statement.SQLRowCount(RowCountPtr); },
+        [&]()
+        {
+            if (nullptr != RowCountPtr)
+            {
+                *RowCountPtr = -1;
+            }
+        });
+}

@@ -310,6 +310,12 @@ void Connection::EndStatementTransactions(std::int16_t in_completionType, bool i
 void Connection::SetCursorNameForStatement(const Support::orlek_wstring& in_name, Statement* in_statement)
 {
     LogEntrance(m_log, CLASS_NAME, "SetCursorNameForStatement");
+    const std::uint64_t maxLength = InfoValue::AsUInt64(GetInfo(SQL_MAX_CURSOR_NAME_LEN));
+    if ((0 != maxLength) && (static_cast<std::uint64_t>(in_name.GetLength()) > maxLength))
+    {
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_CURSOR_NAME, Support::ODBC_ERROR,
+                                            MSG_KEY("CursorNameTooLong")));
+    }
     Support::CriticalSectionLock lock(m_statementsLock);
     for (Statement* statement : m_statements)
     {

@@ -7,10 +7,12 @@
 #include "ODBC/Descriptor/DataParamSource.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/QueryManager/ParamValueConverter.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/ComponentId.h"
 #include "Support/EncodingInfo.h"
 #include "Support/ErrorException.h"
+#include "Support/ISqlConverter.h"
 #include "Support/IWStreamConverterFactory.h"
 #include "Support/MessageKey.h"
 #include "Support/Platform.h"
@@ -85,6 +87,7 @@ InputParamSetIter::InputParamSetIter(Statement& io_statement, std::uint16_t in_n
         }
     }
     m_wStreamConverters.resize(m_inputs.size());
+    m_converters.resize(m_inputs.size());
 }
 
 InputParamSetIter::~InputParamSetIter() {}
@@ -139,19 +142,20 @@ void InputParamSetIter::PullInput(std::uint64_t in_row)
         }
         std::int16_t cType = cell.GetMetadata()->GetCType();
         const Support::SqlTypeMetadata& sqlMetadata = *source.GetMetadata();
+        DSI::IConnection& connection = m_statement.GetParentConnection()->GetDSIConnection();
         if (SQL_C_DEFAULT == cType)
         {
-            const Support::TypeConversionInfo& conversions =
-                *m_statement.GetParentConnection()->GetDSIConnection().GetTypeConversionInfo();
             cType = Support::TypeConversionInfo::GetSqlTypeForTDWType(
-                conversions.GetCDefaultType(sqlMetadata.GetTDWType()));
+                connection.GetTypeConversionInfo()->GetCDefaultType(sqlMetadata.GetTDWType()));
         }
         const bool isTextC = (SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType);
         if (!isTextC || !sqlMetadata.IsAnyCharacterType())
         {
-            // Other types need the input value conversion of the execution layer.
-            ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                                                MSG_KEY("ParameterValuesNotSupported")));
+            ParamValueConverter::ConvertInputParamValue(
+                length, indicator, &cell, static_cast<std::int64_t>(in_row), parameter, &source,
+                &m_statement.GetDiagManager(), *connection.GetSqlConverterFactory(), m_converters[index],
+                *connection.GetTypeConversionInfo(), m_statement.GetParentConnection()->GetAppCharEncoding());
+            continue;
         }
         PullText(source, m_wStreamConverters[index], data, length, cType, in_row);
     }
@@ -167,13 +171,8 @@ void InputParamSetIter::PullText(ExecuteParamSource& io_source,
                                              ? m_statement.GetParentConnection()->GetAppCharEncoding()
                                              : Support::orlek_wstring::s_driverManagerEncoding;
     const Support::EncodingType target = io_source.GetEncoding();
-    std::int64_t bytes = (nullptr == in_length) ? SQL_NTS : *in_length;
-    if ((bytes < 0) && (SQL_NTS != bytes))
-    {
-        ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
-                                            MSG_KEY("InvalidStrOrBuffLen"), static_cast<std::int64_t>(in_row),
-                                            parameter));
-    }
+    std::int64_t bytes =
+        ParamValueConverter::GetLengthOfSourceData(in_data, in_length, static_cast<std::int64_t>(in_row), parameter);
     if (SQL_NTS == bytes)
     {
         bytes = Support::EncodingInfo::GetNullTerminatedStringLength(in_data, source);

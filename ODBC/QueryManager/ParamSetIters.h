@@ -3,6 +3,8 @@
 
 #include "DSI/IParameters.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
+#include "Support/AutoPtr.h"
+#include "Support/ISqlConverter.h"
 #include "Support/IWStreamConverter.h"
 
 #include <cstdint>
@@ -82,6 +84,8 @@ private:
     Statement& m_statement;
     std::vector<ExecuteParamSource*> m_inputs;
     std::vector<std::unique_ptr<Support::IWStreamConverter>> m_wStreamConverters;
+    // Built on a parameter's first row and kept for the rest of the execution.
+    std::vector<Support::AutoPtr<Support::ICToSqlConverter>> m_converters;
     const std::set<std::pair<std::uint64_t, std::uint16_t>>& m_pushed;
 };
 

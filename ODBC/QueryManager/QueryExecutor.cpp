@@ -439,7 +439,7 @@ void QueryExecutor::RefuseOutputParameters(std::uint16_t in_numParams)
         if (SQL_PARAM_INPUT != m_statement.GetIPD()->FindRecord(parameter)->GetParameterType())
         {
             ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                                                MSG_KEY("ParameterValuesNotSupported")));
+                                                MSG_KEY("OutputParamsNotSupported")));
         }
     }
 }

@@ -23,6 +23,7 @@ namespace Orlek
 namespace ODBC
 {
 
+class PushParamSource;
 class Statement;
 
 // Checks the parameter descriptors, builds the status set, runs the data
@@ -98,6 +99,7 @@ private:
     void CheckPutDataErrors(void* in_data, std::int64_t in_lengthOrIndicator);
     void PutText(void* in_data, std::int64_t in_lengthOrIndicator);
     void PutWholeValue(void* in_data, std::int64_t in_lengthOrIndicator);
+    void ConvertPushedValue(void* in_data, std::int64_t in_lengthOrIndicator, PushParamSource& io_source);
     void AdjustBytesLeft(std::int16_t in_sqlType, std::uint32_t in_length);
     void SetPushTarget();
     void PushChunk(std::uint32_t in_length);

@@ -8,14 +8,17 @@
 #include "ODBC/Descriptor/DataParamSource.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/QueryManager/ParamValueConverter.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/ComponentId.h"
 #include "Support/EncodingInfo.h"
 #include "Support/ErrorException.h"
+#include "Support/ISqlConverter.h"
 #include "Support/IWStreamConverterFactory.h"
 #include "Support/MessageKey.h"
 #include "Support/OrlekAbort.h"
 #include "Support/Platform.h"
+#include "Support/SqlCData.h"
 #include "Support/SqlCTypeMetadata.h"
 #include "Support/SqlDataTypeUtilities.h"
 #include "Support/SqlTypeMetadata.h"
@@ -41,6 +44,27 @@ bool IsNullOrDefault(void* in_data, std::int64_t in_lengthOrIndicator)
     return (SQL_NULL_DATA == in_lengthOrIndicator) || (SQL_DEFAULT_PARAM == in_lengthOrIndicator) ||
            (nullptr == in_data);
 }
+
+// A C value cell of the process-wide pool over the application's piece, given back without the buffer.
+class PooledCData
+{
+public:
+    explicit PooledCData(std::int16_t in_cType) : m_cell(Support::SqlCDataPool::s_poolInstance->Get(in_cType)) {}
+    ~PooledCData()
+    {
+        m_cell->DetachBuffer();
+        Support::SqlCDataPool::s_poolInstance->Release(m_cell);
+    }
+
+    PooledCData(const PooledCData&) = delete;
+    PooledCData& operator=(const PooledCData&) = delete;
+
+    Support::SqlCData* Get() const { return m_cell.Get(); }
+    Support::SqlCData* operator->() const { return m_cell.Get(); }
+
+private:
+    Support::AutoPtr<Support::SqlCData> m_cell;
+};
 
 }  // namespace
 
@@ -279,20 +303,56 @@ void QueryExecutor::PutText(void* in_data, std::int64_t in_lengthOrIndicator)
     }
 }
 
-// Null and default pieces need no conversion; other values need the input value conversion.
+// Null and default pieces need no conversion; any other piece is one whole
+// value converted from the parameter's C type.
 void QueryExecutor::PutWholeValue(void* in_data, std::int64_t in_lengthOrIndicator)
 {
-    if (!IsNullOrDefault(in_data, in_lengthOrIndicator))
-    {
-        ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                                            MSG_KEY("ParameterValuesNotSupported")));
-    }
     std::unique_ptr<PushParamSource> source(m_statement.GetIPD()->MakeNewPushParamSource(m_needDataParam));
-    const bool isDefault = (SQL_DEFAULT_PARAM == in_lengthOrIndicator);
-    source->SetInputDefaultValue(isDefault);
-    source->GetSqlData()->SetNull(!isDefault);
+    const bool isNullOrDefault = IsNullOrDefault(in_data, in_lengthOrIndicator);
+    if (isNullOrDefault)
+    {
+        const bool isDefault = (SQL_DEFAULT_PARAM == in_lengthOrIndicator);
+        source->SetInputDefaultValue(isDefault);
+        source->GetSqlData()->SetNull(!isDefault);
+    }
+    else
+    {
+        ConvertPushedValue(in_data, in_lengthOrIndicator, *source);
+    }
     m_dsiQueryExecutor->PushParamData(m_needDataNonIgnoredParamSet, source.get());
-    m_isNullOrDefaultPushed = true;
+    m_isNullOrDefaultPushed = isNullOrDefault;
+}
+
+void QueryExecutor::ConvertPushedValue(void* in_data, std::int64_t in_lengthOrIndicator,
+                                       PushParamSource& io_source)
+{
+    const Support::SqlCTypeMetadata& bound =
+        *m_statement.GetAPD()->FindRecord(m_needDataParam)->GetData()->GetMetadata();
+    PooledCData cell(bound.GetCType());
+    Support::SqlCTypeMetadata& metadata = *cell->GetMetadata();
+    metadata.SetOctetLength(bound.GetOctetLength());
+    metadata.SetLengthOrIntervalPrecision(bound.GetLengthOrIntervalPrecision());
+    metadata.SetPrecision(bound.GetPrecision());
+    metadata.SetScale(bound.GetScale());
+    metadata.SetEncoding(bound.GetEncoding());
+    if (!bound.IsLengthOrIntervalPrecisionDefault())
+    {
+        metadata.SetLengthOrIntervalPrecisionOverridden();
+    }
+    if (!bound.IsPrecisionDefault())
+    {
+        metadata.SetPrecisionOverridden();
+    }
+    cell->SetBuffer(static_cast<std::uint8_t*>(in_data));
+    cell->SetOffset(0);
+    // The call's StrLen_or_Ind serves as both the octet length and the indicator.
+    const std::int64_t lengthOrIndicator = in_lengthOrIndicator;
+    Support::AutoPtr<Support::ICToSqlConverter> converter;
+    DSI::IConnection& connection = m_statement.GetParentConnection()->GetDSIConnection();
+    ParamValueConverter::ConvertInputParamValue(
+        &lengthOrIndicator, &lengthOrIndicator, cell.Get(), static_cast<std::int64_t>(m_needDataParamSet),
+        m_needDataParam, &io_source, &m_statement.GetDiagManager(), *connection.GetSqlConverterFactory(),
+        converter, *connection.GetTypeConversionInfo(), m_statement.GetParentConnection()->GetAppCharEncoding());
 }
 
 void QueryExecutor::PutData(void* in_data, std::int64_t in_lengthOrIndicator)

@@ -13,6 +13,7 @@
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
@@ -104,6 +105,7 @@ Statement::~Statement()
 // Everything the constructor makes, in the order the destructor lets it go.
 void Statement::ReleaseOwned()
 {
+    m_queryManager.reset();
     m_dataEngine.Attach(nullptr);
     m_state.reset();
     m_attributes.Attach(nullptr);
@@ -323,6 +325,28 @@ void Statement::CheckAndThrowCanceledOperation()
     {
         ORLEK_THROW(DSI::OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled")));
     }
+}
+
+void Statement::ReplaceQueryManager(std::unique_ptr<QueryManager> in_queryManager)
+{
+    Support::CriticalSectionLock lock(m_cancelLock);
+    if (in_queryManager.get() != m_queryManager.get())
+    {
+        m_queryManager = std::move(in_queryManager);
+    }
+    if (!m_queryManager)
+    {
+        m_dataEngine.Attach(nullptr);
+    }
+}
+
+DSI::IDataEngine& Statement::GetDataEngine()
+{
+    if (m_dataEngine.IsNull())
+    {
+        m_dataEngine.Attach(m_dsiStatement->CreateDataEngine());
+    }
+    return *m_dataEngine;
 }
 
 void Statement::SetCursorName(const Support::orlek_wstring& in_name)

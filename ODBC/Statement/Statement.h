@@ -37,6 +37,7 @@ class Connection;
 class ImplicitAppDescriptor;
 class ImplParamDescriptor;
 class ImplRowDescriptor;
+class QueryManager;
 class StatementAttributes;
 
 // Every statement function runs in one frame: locks, the cancel
@@ -71,6 +72,8 @@ public:
     SQLRETURN SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType, SQLULEN* out_size,
                                SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable);
     SQLRETURN EndTransaction(SQLSMALLINT in_completionType, bool in_isCursorClosing);
+    SQLRETURN SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length);
+    SQLRETURN SQLExecute();
     SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
                                SQLUSMALLINT* out_rowStatus);
     SQLRETURN SQLFetch();
@@ -82,9 +85,12 @@ public:
     SQLRETURN SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                               SQLINTEGER* out_length);
     SQLRETURN SQLMoreResults();
+    SQLRETURN SQLNumParams(SQLSMALLINT* out_count);
     SQLRETURN SQLNumResultCols(SQLSMALLINT* out_count);
     SQLRETURN SQLParamData(SQLPOINTER* out_value);
+    SQLRETURN SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_length);
     SQLRETURN SQLPutData(SQLPOINTER in_data, SQLLEN in_lengthOrIndicator);
+    SQLRETURN SQLRowCount(SQLLEN* out_rowCount);
     SQLRETURN SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_length);
     SQLRETURN SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType);
     SQLRETURN SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length);
@@ -108,6 +114,8 @@ public:
     static bool IsSpecialAttrToSetOnStmt(SQLINTEGER in_attribute);
     // The rows of the field-identifier names used in SQLColAttribute's log lines.
     static std::size_t GetColAttrNameCount();
+    // The rows of the attribute names used in the attribute entries' log lines.
+    static std::size_t GetStmtAttrNameCount();
     bool IsInCancelableFunction() const { return m_isInCancelableFunction; }
     void SetPreparedBySQLPrepare(bool in_isPrepared) { m_isPreparedBySQLPrepare = in_isPrepared; }
     bool GetPreparedBySQLPrepare() const { return m_isPreparedBySQLPrepare; }
@@ -131,6 +139,12 @@ public:
     Support::CriticalSection& GetCriticalSection() { return m_statementLock; }
     std::uint32_t GetODBCVersion() const { return m_diagMgr.GetODBCVersion(); }
     StatementState& GetState() { return *m_state; }
+    QueryManager* GetQueryManager() { return m_queryManager.get(); }
+    // Under the cancel lock. Dropping the manager drops the data engine too,
+    // so the next prepare, direct execution or catalog function starts afresh.
+    void ReplaceQueryManager(std::unique_ptr<QueryManager> in_queryManager);
+    // Made by the data source's statement on first use and kept.
+    DSI::IDataEngine& GetDataEngine();
 
 private:
     friend class NonCancelableStatementSection;
@@ -174,6 +188,7 @@ private:
     bool m_isInCancelableFunction;
     Support::orlek_wstring m_cursorName;
     bool m_isPreparedBySQLPrepare;
+    std::unique_ptr<QueryManager> m_queryManager;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
     void* m_handle;
     // Entries running on any thread, for IsBusy.

@@ -10,6 +10,7 @@
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
+#include "Support/MessageKey.h"
 #include "Support/OrlekAbort.h"
 #include "Support/Trace.h"
 
@@ -103,7 +104,48 @@ void LogFieldIdentifier(Support::ILogger* in_log, SQLUSMALLINT in_field)
     }
 }
 
+// clang-format off
+const std::map<std::int32_t, const char*>& StmtAttrStrings()
+{
+    static const std::map<std::int32_t, const char*> s_stmtAttrStrings = {
+        {-2, "SQL_ATTR_CURSOR_SENSITIVITY"}, {-1, "SQL_ATTR_CURSOR_SCROLLABLE"},
+        {0, "SQL_ATTR_QUERY_TIMEOUT"}, {1, "SQL_ATTR_MAX_ROWS"}, {2, "SQL_ATTR_NOSCAN"},
+        {3, "SQL_ATTR_MAX_LENGTH"}, {4, "SQL_ATTR_ASYNC_ENABLE"}, {5, "SQL_ATTR_ROW_BIND_TYPE"},
+        {6, "SQL_ATTR_CURSOR_TYPE"}, {7, "SQL_ATTR_CONCURRENCY"}, {9, "SQL_ROWSET_SIZE"},
+        {11, "SQL_ATTR_RETRIEVE_DATA"}, {12, "SQL_ATTR_USE_BOOKMARKS"}, {14, "SQL_ATTR_ROW_NUMBER"},
+        {15, "SQL_ATTR_ENABLE_AUTO_IPD"}, {17, "SQL_ATTR_PARAM_BIND_OFFSET_PTR"},
+        {18, "SQL_ATTR_PARAM_BIND_TYPE"}, {19, "SQL_ATTR_PARAM_OPERATION_PTR"},
+        {20, "SQL_ATTR_PARAM_STATUS_PTR"}, {21, "SQL_ATTR_PARAMS_PROCESSED_PTR"},
+        {22, "SQL_ATTR_PARAMSET_SIZE"}, {23, "SQL_ATTR_ROW_BIND_OFFSET_PTR"},
+        {24, "SQL_ATTR_ROW_OPERATION_PTR"}, {25, "SQL_ATTR_ROW_STATUS_PTR"},
+        {26, "SQL_ATTR_ROWS_FETCHED_PTR"}, {27, "SQL_ATTR_ROW_ARRAY_SIZE"},
+        {10010, "SQL_ATTR_APP_ROW_DESC"}, {10011, "SQL_ATTR_APP_PARAM_DESC"},
+        {10012, "SQL_ATTR_IMP_ROW_DESC"}, {10013, "SQL_ATTR_IMP_PARAM_DESC"},
+        {10014, "SQL_ATTR_METADATA_ID"},
+    };
+    return s_stmtAttrStrings;
+}
+// clang-format on
+
+void LogAttribute(Support::ILogger* in_log, const char* in_functionName, SQLINTEGER in_attribute)
+{
+    const std::map<std::int32_t, const char*>& names = StmtAttrStrings();
+    const std::map<std::int32_t, const char*>::const_iterator found = names.find(in_attribute);
+    const char* name = (names.end() == found) ? "Unknown Attribute" : found->second;
+    ORLEK_TRACE(3, "Attribute: %s (%d)", name, static_cast<int>(in_attribute));
+    if ((nullptr != in_log) && (Support::LOG_INFO <= in_log->GetLogLevel()))
+    {
+        in_log->LogInfo(ODBC_LOG_NAMESPACE, CLASS_NAME, in_functionName, "Attribute: %s (%d)", name,
+                        static_cast<int>(in_attribute));
+    }
+}
+
 }  // namespace
+
+std::size_t Statement::GetStmtAttrNameCount()
+{
+    return StmtAttrStrings().size();
+}
 
 std::size_t Statement::GetColAttrNameCount()
 {
@@ -341,15 +383,45 @@ SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_val
     return RunEntry("SQLGetStmtAttrW", Section::NON_CANCELABLE, false,
                     [&]()
                     {
+                        LogAttribute(m_log, "SQLGetStmtAttrW", in_attribute);
                         m_state->SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_length);
                         return WarningFlag();
                     });
+}
+
+SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length)
+{
+    return RunEntry("SQLExecDirectW", Section::CANCELABLE, false,
+                    [&]()
+                    {
+                        if ((in_length <= 0) && (SQL_NTS != in_length))
+                        {
+                            ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH,
+                                                                Support::ODBC_ERROR, MSG_KEY("InvalidStrOrBuffLen")));
+                        }
+                        return ApplyResult(m_state->SQLExecDirectW(in_text, in_length));
+                    });
+}
+
+SQLRETURN Statement::SQLExecute()
+{
+    return RunEntry("SQLExecute", Section::CANCELABLE, false, [&]() { return ApplyResult(m_state->SQLExecute()); });
 }
 
 SQLRETURN Statement::SQLMoreResults()
 {
     return RunEntry("SQLMoreResults", Section::CANCELABLE, true,
                     [&]() { return ApplyResult(m_state->SQLMoreResults()); });
+}
+
+SQLRETURN Statement::SQLNumParams(SQLSMALLINT* out_count)
+{
+    return RunEntry("SQLNumParams", Section::CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLNumParams(out_count);
+                        return WarningFlag();
+                    });
 }
 
 SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* out_count)
@@ -366,6 +438,22 @@ SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
 {
     return RunEntry("SQLParamData", Section::CANCELABLE, true,
                     [&]() { return ApplyResult(m_state->SQLParamData(out_value)); });
+}
+
+SQLRETURN Statement::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_length)
+{
+    return RunEntry("SQLPrepareW", Section::CANCELABLE, true,
+                    [&]() { return ApplyResult(m_state->SQLPrepareW(in_text, in_length)); });
+}
+
+SQLRETURN Statement::SQLRowCount(SQLLEN* out_rowCount)
+{
+    return RunEntry("SQLRowCount", Section::NON_CANCELABLE, false,
+                    [&]()
+                    {
+                        m_state->SQLRowCount(reinterpret_cast<std::int64_t*>(out_rowCount));
+                        return WarningFlag();
+                    });
 }
 
 SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_lengthOrIndicator)
@@ -395,6 +483,7 @@ SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_valu
     return RunEntry("SQLSetStmtAttrW", Section::NON_CANCELABLE, false,
                     [&]()
                     {
+                        LogAttribute(m_log, "SQLSetStmtAttrW", in_attribute);
                         m_state->SQLSetStmtAttrW(in_attribute, in_value, in_length);
                         return WarningFlag();
                     });

@@ -9,6 +9,7 @@
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/ComponentId.h"
 #include "Support/IODBCStringConverter.h"
@@ -41,6 +42,11 @@ void StatementState::ThrowSequenceError()
         Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr")));
 }
 
+void StatementState::ThrowAttrCantBeSetNow()
+{
+    ORLEK_THROW(Support::ErrorException(Support::DiagState(71), Support::ODBC_ERROR, MSG_KEY("AttrCantBeSetNow")));
+}
+
 void StatementState::ThrowInvalidCursorState()
 {
     ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_CURSOR_STATE, Support::ODBC_ERROR,
@@ -53,6 +59,10 @@ NextState StatementState::SQLCancel()
     if (m_statement.IsInCancelableFunction())
     {
         m_statement.GetDSIStatement().OnCancel();
+        if (QueryManager* queryManager = m_statement.GetQueryManager())
+        {
+            queryManager->CancelOperation(true);
+        }
     }
     return NextState();
 }

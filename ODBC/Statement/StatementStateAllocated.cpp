@@ -1,7 +1,11 @@
 // State S1: an allocated statement with nothing prepared or executed.
 #include "ODBC/Statement/StatementStateAllocated.h"
 
+#include "ODBC/QueryManager/QueryManager.h"
+#include "ODBC/ODBCDiagnostics/ODBCLogging.h"
 #include "ODBC/Statement/Statement.h"
+#include "ODBC/Statement/StatementStateNeedData.h"
+#include "Support/ErrorException.h"
 
 #include <sqlext.h>
 
@@ -20,6 +24,19 @@ const char* const CLASS_NAME = "StatementStateAllocated";
 StatementStateAllocated::StatementStateAllocated(Statement& io_statement) : StatementState(io_statement)
 {
     m_statement.SetPreparedBySQLPrepare(false);
+    m_statement.ReplaceQueryManager(nullptr);
+}
+
+void StatementStateAllocated::SQLNumParams(std::int16_t*)
+{
+    Enter(CLASS_NAME, "SQLNumParams");
+    ThrowSequenceError();
+}
+
+void StatementStateAllocated::SQLRowCount(std::int64_t*)
+{
+    Enter(CLASS_NAME, "SQLRowCount");
+    ThrowSequenceError();
 }
 
 StateResult StatementStateAllocated::SQLColAttributeW(std::uint16_t, std::uint16_t, void*, std::int16_t,
@@ -40,6 +57,40 @@ StateResult StatementStateAllocated::EndTransaction(std::int16_t, bool)
 {
     Enter(CLASS_NAME, "EndTransaction");
     return StateResult{NextState(), SQL_SUCCESS};
+}
+
+// A failed direct execution leaves S1 as it was.
+StateResult StatementStateAllocated::SQLExecDirectW(SQLWCHAR* in_text, std::int32_t in_length)
+{
+    Enter(CLASS_NAME, "SQLExecDirectW");
+    try
+    {
+        const SQLRETURN rc = DoExecDirect(in_text, in_length);
+        if (SQL_ERROR == rc)
+        {
+            return StateResult{NextState(), rc};
+        }
+        return StateResult{MakeExecutionOutcomeState(rc, NEED_DATA_FROM_EXEC_DIRECT), rc};
+    }
+    catch (...)
+    {
+        Support::ErrorException::LogCurrentException(m_statement.GetLog(), ODBC_LOG_NAMESPACE, CLASS_NAME,
+                                                     "SQLExecDirectW");
+        m_statement.ReplaceQueryManager(nullptr);
+        throw;
+    }
+}
+
+StateResult StatementStateAllocated::SQLExecute()
+{
+    Enter(CLASS_NAME, "SQLExecute");
+    ThrowSequenceError();
+}
+
+StateResult StatementStateAllocated::SQLPrepareW(SQLWCHAR* in_text, std::int32_t in_length)
+{
+    Enter(CLASS_NAME, "SQLPrepareW");
+    return PrepareAndChooseState(in_text, in_length);
 }
 
 StateResult StatementStateAllocated::SQLFetch()

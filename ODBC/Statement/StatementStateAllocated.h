@@ -22,6 +22,9 @@ public:
                          std::uint64_t* out_columnSize, std::int16_t* out_decimalDigits,
                          std::int16_t* out_nullable) override;
     StateResult EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing) override;
+    StateResult SQLExecDirectW(SQLWCHAR* in_text, std::int32_t in_length) override;
+    StateResult SQLExecute() override;
+    StateResult SQLPrepareW(SQLWCHAR* in_text, std::int32_t in_length) override;
     StateResult SQLFetch() override;
     StateResult SQLFetchScroll(std::int16_t in_orientation, std::int64_t in_offset) override;
     StateResult SQLGetData(std::uint16_t in_column, std::int16_t in_cType, void* out_value,
@@ -29,7 +32,9 @@ public:
     void SQLGetStmtAttrW(std::int32_t in_attribute, void* out_value, std::int32_t in_bufferLength,
                          std::int32_t* out_length) override;
     StateResult SQLMoreResults() override;
+    void SQLNumParams(std::int16_t* out_count) override;
     void SQLNumResultCols(std::int16_t* out_count) override;
+    void SQLRowCount(std::int64_t* out_rowCount) override;
     StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation,
                           std::uint16_t in_lockType) override;
 };

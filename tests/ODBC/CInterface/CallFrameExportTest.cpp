@@ -114,10 +114,10 @@ TEST_F(CallFrameExportTest, CancelHandleAndEndTranByHandleType)
 
 TEST_F(CallFrameExportTest, AFunctionStillToComeAnswersWithAClearRecord)
 {
-    EXPECT_EQ(SQL_ERROR, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS));
+    EXPECT_EQ(SQL_ERROR, SQLGetTypeInfo(m_stmt, SQL_ALL_TYPES));
     EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ("HYC00", StateOf(SQL_HANDLE_STMT, m_stmt));
-    EXPECT_NE(std::string::npos, MessageOf(SQL_HANDLE_STMT, m_stmt).find("SQLExecDirect is not available"))
+    EXPECT_NE(std::string::npos, MessageOf(SQL_HANDLE_STMT, m_stmt).find("SQLGetTypeInfo is not available"))
         << MessageOf(SQL_HANDLE_STMT, m_stmt);
 }
 

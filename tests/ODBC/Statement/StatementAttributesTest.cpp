@@ -229,3 +229,35 @@ TEST_F(StatementTest, OnlyTheCursorDefiningAttributesAreSpecial)
 }
 
 }  // namespace
+
+namespace
+{
+
+class StatementAttributeLogTest : public OdbcTest::StatementTest
+{
+protected:
+    void Configure(Orlek::DSI::Fake::FakeDataSourceConfig&) override { UseSettings({{"LogLevel", "INFO"}}); }
+
+    std::string Log()
+    {
+        FreeAllEnvs();
+        return m_files.ReadFile("driver.log");
+    }
+};
+
+TEST_F(StatementAttributeLogTest, AttributesAreNamedInTheLogAndUnknownOnesAreTheStoresRefusal)
+{
+    EXPECT_EQ(SQL_ERROR, Stmt().SQLSetStmtAttrW(8, nullptr, 0));
+    ExpectStmtRecord(1, "HY092", "InvalidAttrIdent", {"8"});
+    SQLULEN value = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetStmtAttrW(SQL_ROWSET_SIZE, &value, 0, nullptr));
+    EXPECT_EQ(31u, Orlek::ODBC::Statement::GetStmtAttrNameCount());
+    const std::string log = Log();
+    for (const char* line : {"Statement::SQLSetStmtAttrW: Attribute: Unknown Attribute (8)",
+                             "Statement::SQLGetStmtAttrW: Attribute: SQL_ROWSET_SIZE (9)"})
+    {
+        EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+    }
+}
+
+}  // namespace

@@ -452,6 +452,10 @@ IResult* FakeDataEngine::MakeNewMetadataResult(DSIMetadataTableID, const std::ve
 
 IQueryExecutor* FakeDataEngine::Prepare(const Support::orlek_wstring& in_sqlQuery)
 {
+    if (FakeDataSourceConfig::Get().m_onPrepare)
+    {
+        FakeDataSourceConfig::Get().m_onPrepare(in_sqlQuery);
+    }
     return new FakeQueryExecutor(in_sqlQuery);
 }
 

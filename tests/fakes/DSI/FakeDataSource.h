@@ -114,6 +114,8 @@ struct FakeDataSourceConfig
     // they read while executing (pushed values are marked with their set only).
     std::vector<FakePush> m_pushes;
     std::vector<FakePush> m_inputs;
+    // Run first by every Prepare of the fake data engine, so that a test can make it fail.
+    std::function<void(const Support::orlek_wstring&)> m_onPrepare;
     // Run by the query executors' PopulateParameters: the data source describes its parameters.
     std::function<void(IParameterManager&)> m_onPopulateParameters;
 

@@ -1,0 +1,78 @@
+// Preparing, executing and counting rows, and cursor names, through the exported interface.
+#include "integration/Support/OdbcApi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace InterfaceTest;
+
+namespace
+{
+
+// A statement on a connected connection of the test data source, whose
+// query "UPDATE" answers a row count of 0.
+class ExecutionInterfaceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_handles.Connect();
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
+    }
+
+    void TearDown() override { Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
+
+    SQLCHAR* Text(const char* in_text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text)); }
+
+    // iODBC keeps a statement whose execution answered SQL_NO_DATA from SQLRowCount itself.
+    void ExpectZeroRows()
+    {
+        if ("iODBC" == ManagerName())
+        {
+            return;
+        }
+        SQLLEN count = 99;
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLRowCount(m_stmt, &count));
+        EXPECT_EQ(0, count);
+    }
+
+    Handles m_handles;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+};
+
+TEST_F(ExecutionInterfaceTest, ADirectExecutionCountsItsRows)
+{
+    EXPECT_EQ(SQL_NO_DATA, Api().SQLExecDirect(m_stmt, Text("UPDATE"), SQL_NTS)) << "no row changed";
+    ExpectZeroRows();
+}
+
+TEST_F(ExecutionInterfaceTest, APreparedStatementExecutesTwiceWithoutANewPrepare)
+{
+    EXPECT_EQ(SQL_ERROR, Api().SQLExecute(m_stmt));
+    const std::string state = ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
+    EXPECT_TRUE(("HY010" == state) || ("S1010" == state)) << state << ": iODBC answers in the ODBC 2 form";
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(m_stmt, Text("UPDATE"), SQL_NTS));
+    SQLSMALLINT parameters = -1;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLNumParams(m_stmt, &parameters));
+    EXPECT_EQ(0, parameters);
+    for (int run = 0; run < 2; ++run)
+    {
+        EXPECT_EQ(SQL_NO_DATA, Api().SQLExecute(m_stmt));
+        ExpectZeroRows();
+    }
+}
+
+TEST_F(ExecutionInterfaceTest, AFourCharacterBufferGetsACutCursorNameAndItsFullLength)
+{
+    WideText name("Cursor123");
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetCursorNameW(m_stmt, name.Data(), SQL_NTS));
+    WideText read(4);
+    SQLSMALLINT length = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Api().SQLGetCursorNameW(m_stmt, read.Data(), 4, &length));
+    EXPECT_EQ("01004", ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state);
+    EXPECT_EQ("Cur", read.Utf8());
+    EXPECT_EQ(9, length);
+}
+
+}  // namespace
