@@ -173,6 +173,17 @@ def write_chart(csv_path, png_path):
     return "ok" if done.returncode == 0 else (done.stderr.strip().splitlines() or ["failed"])[-1]
 
 
+def guarded(run, what, measure, *arguments):
+    """Runs one part of the benchmark; a failure of the service or a program is recorded as a row
+    and the other parts still run."""
+    try:
+        measure(*arguments)
+    except Exception as error:  # recorded in the table and, in a smoke run, fails it
+        run.add(case=what, table="-", mode="-", rows=0, wall_s=0.0, cpu_s=0.0, checksum="",
+                status=f"failed: {error!r}"[:300])
+        run.check(False, f"{what}: {error!r}")
+
+
 def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
@@ -210,12 +221,12 @@ def main():
                     checksum="", status="ok")
         floors = {table: measure_floor(run, table, streams[table]) for table in streams}
         if "connect" in args.cases:
-            measure_connect(run, service)
+            guarded(run, "connect", measure_connect, run, service)
         if "divero" in args.cases:
             for table in ("narrow", "wide"):
-                measure_driver(run, service, table, floors[table])
+                guarded(run, f"driver {table}", measure_driver, run, service, table, floors[table])
         if "memory" in args.cases:
-            measure_memory(run, service)
+            guarded(run, "memory", measure_memory, run, service)
     if "peer" in args.cases:
         peer_rate = benchpeer.measure(run, streams, os.path.join(args.out, "pg"))
     if not args.smoke:
