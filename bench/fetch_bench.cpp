@@ -5,8 +5,8 @@
 //
 // Prints one JSON object: the figures and, for a fetch, the row count and value checksum.
 #include "BenchColumns.h"
+#include "BenchTiming.h"
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,12 +23,6 @@ namespace
 
     double Seconds(Clock::time_point in_from) { return std::chrono::duration<double>(Clock::now() - in_from).count(); }
 
-    double CpuSeconds()
-    {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
 
     // Kibibytes of a /proc/self/status line such as "VmHWM:".
     long StatusKiB(const char* in_key)
@@ -220,7 +214,7 @@ namespace
         Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.m_dbc, &stmt), "SQLAllocHandle(STMT)", SQL_HANDLE_DBC,
               connection.m_dbc);
         long idleHwm = StatusKiB("VmHWM:");
-        double cpuStart = CpuSeconds();
+        double cpuStart = Bench::CpuSeconds();
         Clock::time_point start = Clock::now();
         Check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_query.c_str())), SQL_NTS),
               "SQLExecDirect", SQL_HANDLE_STMT, stmt);
@@ -229,7 +223,7 @@ namespace
         std::uint64_t rows = ("getdata" == in_mode) ? FetchGetData(stmt, columns, checksum)
                                                     : FetchBound(stmt, columns, in_rowset, checksum);
         double wall = Seconds(start);
-        double cpu = CpuSeconds() - cpuStart;
+        double cpu = Bench::CpuSeconds() - cpuStart;
         long endHwm = StatusKiB("VmHWM:");
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         std::printf("{\"rows\": %llu, \"checksum\": \"%llu\", \"wall_s\": %.6f, \"cpu_s\": %.6f, "

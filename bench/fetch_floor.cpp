@@ -6,9 +6,9 @@
 // RapidJSON's DOM and converts each cell into column-wise C buffers like bound columns, a rowset
 // at a time. Prints rows, the value checksum, wall and CPU seconds as one JSON object.
 #include "BenchColumns.h"
+#include "BenchTiming.h"
 
 #include <rapidjson/document.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <charconv>
@@ -23,13 +23,6 @@
 
 namespace
 {
-    double CpuSeconds()
-    {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-
     template <typename T>
     T ParseInteger(const char* in_text, std::size_t in_length)
     {
@@ -144,7 +137,7 @@ int main(int argc, char** argv)
         return 66;
     }
 
-    double cpuStart = CpuSeconds();
+    double cpuStart = Bench::CpuSeconds();
     auto start = std::chrono::steady_clock::now();
     std::size_t lineStart = 0;
     auto nextLine = [&](std::string_view& out_line) {
@@ -199,6 +192,6 @@ int main(int argc, char** argv)
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("{\"rows\": %llu, \"checksum\": \"%llu\", \"wall_s\": %.6f, \"cpu_s\": %.6f, \"bytes\": %zu}\n",
                 static_cast<unsigned long long>(rows), static_cast<unsigned long long>(checksum), wall,
-                CpuSeconds() - cpuStart, bytes.size());
+                Bench::CpuSeconds() - cpuStart, bytes.size());
     return 0;
 }
