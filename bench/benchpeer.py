@@ -83,7 +83,7 @@ def measure(run, streams, folder):
         run.add(case="psqlODBC", table="-", mode="-", rows=0, wall_s=0.0, cpu_s=0.0, checksum="",
                 status="not installed (scripts/install-deps.sh --bench)")
         return None
-    odbc = os.path.join(folder, "..", "pgodbc")
+    odbc = os.path.join(os.path.dirname(folder), "pgodbc")
     os.makedirs(odbc, exist_ok=True)
     with open(os.path.join(odbc, "odbcinst.ini"), "w", encoding="utf-8") as f:
         f.write(f"[PostgreSQLBench]\nDriver={PSQLODBC}\n")

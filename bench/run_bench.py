@@ -49,6 +49,13 @@ class Run:
         return holds
 
 
+def status_of(answer):
+    """"ok", or the failing call and its SQLSTATE."""
+    if "error" not in answer:
+        return "ok"
+    return f"{answer['error']} {answer.get('sqlstate', '')}".strip()
+
+
 def measure_floor(run, table, stream_file):
     floor = run_json([run.args.floor, stream_file, "1000"])
     expected_rows, expected_sum = benchtables.stream_checksum(stream_file) if run.args.smoke else (None, None)
@@ -69,9 +76,7 @@ def measure_driver(run, service, table, floor_row):
         for mode in modes:
             answer = run_json([run.args.client, "fetch", service.connection_string(settings),
                                f"SELECT * FROM bench_{table}", mode, "1000"], env=service.environment())
-            status = answer.get("error", "ok")
-            if "sqlstate" in answer:
-                status = f"{answer['error']} {answer['sqlstate']}"
+            status = status_of(answer)
             row = run.add(case=case, table=table, mode=mode, rows=answer.get("rows", 0),
                           wall_s=answer.get("wall_s", 0.0), cpu_s=answer.get("cpu_s", 0.0),
                           checksum=answer.get("checksum", ""), status=status,
@@ -101,7 +106,7 @@ def measure_memory(run, service):
     for table, count in (("narrow", run.args.rows), ("memory", run.args.memory_rows)):
         answer = run_json([run.args.client, "fetch", service.connection_string(RESULT_CASES[0][1]),
                            f"SELECT * FROM bench_{table}", "bound", "1000"], env=service.environment())
-        status = answer.get("error", "ok")
+        status = status_of(answer)
         growth_mib = (answer.get("end_hwm_kib", 0) - answer.get("idle_hwm_kib", 0)) / 1024.0
         run.add(case="memory", table=f"narrow {count}", mode="bound", rows=answer.get("rows", 0),
                 wall_s=answer.get("wall_s", 0.0), cpu_s=answer.get("cpu_s", 0.0), checksum=answer.get("checksum", ""),
