@@ -18,7 +18,7 @@ def main():
     figure, axes = plt.subplots(figsize=(max(6, 0.9 * len(rows)), 5))
     axes.bar(range(len(rows)), values, color="#4472c4")
     axes.set_xticks(range(len(rows)))
-    axes.set_xticklabels(labels, fontsize=7)
+    axes.set_xticklabels(labels, fontsize=7, rotation=30, ha="right")
     axes.set_ylabel("million rows/s (wall)")
     axes.set_title("Fetch throughput per case")
     figure.tight_layout()
