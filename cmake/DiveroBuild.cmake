@@ -141,7 +141,10 @@ function(divero_add_shared_library name)
   add_library(${name} SHARED ${stub})
   set(exports ${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.map)
   target_link_options(${name} PRIVATE
-    -Wl,--version-script=${exports} -Wl,-Bsymbolic -Wl,-z,nodelete)
+    -Wl,--version-script=${exports} -Wl,-Bsymbolic -Wl,-z,nodelete
+    # An internal symbol left undefined fails the link here, not the driver
+    # manager's load of the library on a user's machine.
+    -Wl,-z,defs)
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${exports})
   # The layers' objects themselves, so every layer is in whole and none twice.
   get_property(layers GLOBAL PROPERTY DIVERO_LAYERS)

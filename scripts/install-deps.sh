@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing the driver need.
-# Checks first: when everything is present it does nothing.
+# Checks first: when everything is present it does nothing. --bench adds what make bench needs.
 set -euo pipefail
 
 packages=(
@@ -15,6 +15,10 @@ packages=(
   python3-pyodbc libdbd-odbc-perl
   krb5-kdc krb5-admin-server krb5-user
 )
+# make bench only: the PostgreSQL peer, its ODBC driver, and the chart's plotting library.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(postgresql odbc-postgresql python3-matplotlib)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -78,10 +78,13 @@ ORLEK_SQL_VALUE_KIND(TDWGuid, SVK_GUID)
 #undef ORLEK_SQL_VALUE_KIND
 
 // The one member every converter class declares; its thin body in the
-// family's unit passes the template arguments on as run-time values.
+// family's unit passes the template arguments on as run-time values. "used"
+// makes the family's unit emit the body wherever it instantiates the class: an
+// optimised build otherwise inlines it there and emits no copy for the vtables
+// that other units build.
 #define ORLEK_SQLTOSQL_CONVERT(unit)         \
     static const SqlToSqlUnit s_unit = unit; \
-    AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) override
+    __attribute__((used)) AutoPtr<ConversionResult> Convert(SqlData& in_source, SqlData& io_target) override
 
 // The thin body of a converter template, defined in one line: its template
 // arguments go on to the family's rule as run-time values.

@@ -23,6 +23,7 @@ divero_add_python_test(divero_service_glue_forwarding
 divero_add_python_test(divero_service_sts_keys
   SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_sts_keys.py FIXTURES divero moto)
 divero_add_python_test(divero_service_lifecycle SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_lifecycle.py)
+divero_add_python_test(divero_service_bench_mode SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_bench_mode.py)
 
 # A throwaway Kerberos realm with a client and "divero/localhost" (see kdc/kdc.py).
 divero_add_service_fixture(kdc COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/kdc/kdc.py --dir {dir})

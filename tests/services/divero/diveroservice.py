@@ -15,7 +15,7 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from localdivero import catalog, httpd, queries, requestlog, scripts, service, sigv4  # noqa: E402
+from localdivero import benchbodies, catalog, httpd, queries, requestlog, scripts, service, sigv4  # noqa: E402
 
 TEST_ACCESS_KEY_ID = "AKIDLOCALDIVERO00001"
 TEST_SECRET_ACCESS_KEY = "localDiveroSecretKey0000000000000000000001"
@@ -73,6 +73,9 @@ def main():
                         help="refuse requests signed for another region (default: any)")
     parser.add_argument("--queued-seconds", type=float, default=0.0)
     parser.add_argument("--running-seconds", type=float, default=0.0)
+    parser.add_argument("--bench", action="store_true",
+                        help="benchmark mode: results computed once per SELECT text, bodies served "
+                             "from files rendered once")
     args = parser.parse_args()
 
     directory = os.path.abspath(args.dir)
@@ -86,8 +89,9 @@ def main():
     ca_file, cert_file, key_file = make_certificates(directory)
     catalogs = catalog.Catalogs(os.path.join(directory, "data"), fixture)
     script_store = scripts.ScriptStore(os.path.join(directory, "scripts"))
+    bench = benchbodies.BenchBodies(os.path.join(directory, "bench-bodies")) if args.bench else None
     query_store = queries.QueryStore(catalogs, script_store, fixture,
-                                     args.queued_seconds, args.running_seconds)
+                                     args.queued_seconds, args.running_seconds, bench)
     log_file = os.path.join(directory, "requests.jsonl")
     services_dir = os.environ.get("DIVERO_SERVICES_DIR") or os.path.dirname(directory)
     moto_ports_file = os.path.join(services_dir, "moto", "ports.json")

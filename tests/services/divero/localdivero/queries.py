@@ -98,7 +98,7 @@ class Query:
                     if catalog is None:
                         raise statements.QueryFailed(
                             f"CATALOG_NOT_FOUND: Catalog '{self.catalog_name}' does not exist")
-                    result = statements.run(self.sql, self.store.catalogs, catalog, self.database)
+                    result = self._run_select(catalog)
                 if "update_count" in self.plan:
                     result.update_count = int(self.plan["update_count"])
                 self._finish("SUCCEEDED", result=result)
@@ -106,6 +106,17 @@ class Query:
                 self._finish("FAILED", str(failure))
         except Exception as error:  # the thread must end with a state, whatever went wrong
             self._finish("FAILED", f"GENERIC_INTERNAL_ERROR: {error}")
+
+    def _run_select(self, catalog):
+        def compute():
+            return statements.run(self.sql, self.store.catalogs, catalog, self.database)
+        if self.store.bench is None or not _is_select(self.sql):
+            return compute()
+        return self.store.bench.result((self.sql, self.catalog_name, self.database), compute)
+
+    def bench_bodies(self):
+        """The benchmark mode's body files, for a query that no script shapes."""
+        return None if self.plan else self.store.bench
 
     # ---- answers -------------------------------------------------------------------------
     def describe(self):
@@ -223,14 +234,24 @@ def results_page(query, max_results, next_token):
     metadata_key = "columnInfo" if spelling == "lower" else "ColumnInfo"
     empty = query.is_empty_page(page) and offset < len(rows)
     chosen = [] if empty else rows[offset:offset + size]
-    body = {"UpdateCount": result.update_count,
-            "ResultSet": {"Rows": [_row(r, spelling) for r in chosen],
-                          "ResultSetMetadata": {metadata_key: _column_infos(result, spelling)}}}
+
+    def render():
+        return compact({"UpdateCount": result.update_count,
+                        "ResultSet": {"Rows": [_row(r, spelling) for r in chosen],
+                                      "ResultSetMetadata": {metadata_key: _column_infos(result, spelling)}}})
+    token = None
     if empty:
-        body["NextToken"] = _token(query, "page", offset, page + 1)
+        token = _token(query, "page", offset, page + 1)
     elif offset + size < len(rows):
-        body["NextToken"] = _token(query, "page", offset + size, page + 1)
-    text = compact(body)
+        token = _token(query, "page", offset + size, page + 1)
+    bench = query.bench_bodies()
+    if bench is not None:
+        # The token differs for every query, so it is spliced in as the body's last member.
+        text = bench.body((id(result), "page", offset, size), render)
+        return text if token is None else text[:-1] + (',"NextToken":' + json.dumps(token) + "}").encode("utf-8")
+    text = render()
+    if token is not None:
+        text = text[:-1] + ',"NextToken":' + json.dumps(token) + "}"
     if page in query.plan.get("malformed_pages", []):
         return text[:len(text) // 2]
     return text
@@ -255,23 +276,36 @@ def stream_body(query, max_results, next_token):
         lines.append(compact(_row([name for name, _, _ in result.columns], spelling)))
     empty = query.is_empty_page(page) and offset < len(result.rows)
     chunk = [] if empty else result.rows[offset:offset + size]
-    lines += [compact(_row(r, spelling)) for r in chunk]
+    token = None
     if empty:
-        lines.append(_token(query, "stream", offset, page + 1))
+        token = _token(query, "stream", offset, page + 1)
     elif offset + size < len(result.rows):
-        lines.append(_token(query, "stream", offset + size, page + 1))
-    elif not result.header_row and not chunk:
-        # Ends the stream with a row line that holds no values, so nothing is taken for a token.
-        lines.append(compact(_row([], spelling)))
-    body = "\n".join(lines)
-    if not query.plan.get("stream_no_final_newline"):
-        body += "\n"
+        token = _token(query, "stream", offset + size, page + 1)
+
+    def render():
+        rendered = lines + [compact(_row(r, spelling)) for r in chunk]
+        if token is None and not result.header_row and not chunk:
+            # Ends the stream with a row line that holds no values, so nothing is taken for a token.
+            rendered.append(compact(_row([], spelling)))
+        return "".join(line + "\n" for line in rendered)
+    final_newline = not query.plan.get("stream_no_final_newline")
+    bench = query.bench_bodies()
+    if bench is not None:
+        body = bench.body((id(result), "stream", page == 1, offset, size), render)
+        if token is not None:
+            body += token.encode("ascii") + b"\n"
+        return body, result.update_count, page
+    body = render() + ("" if token is None else token + "\n")
+    if not final_newline:
+        body = body[:-1]
     return body, result.update_count, page
 
 
 class QueryStore:
-    def __init__(self, catalogs, scripts, fixture, queued_seconds=0.0, running_seconds=0.0):
+    def __init__(self, catalogs, scripts, fixture, queued_seconds=0.0, running_seconds=0.0, bench=None):
+        """bench: a BenchBodies (benchmark mode) or None."""
         self.catalogs = catalogs
+        self.bench = bench
         self.scripts = scripts
         self._lock = threading.Lock()
         self._queries = {}
@@ -355,3 +389,7 @@ class QueryStore:
             queries = list(self._queries.values())
         for query in queries:
             query.shut_down()
+
+
+def _is_select(sql):
+    return sql.lstrip().lower().startswith(("select", "with"))

@@ -1,0 +1,21 @@
+"""Running the benchmark's programs and reading their one-line JSON answers."""
+import json
+import subprocess
+
+
+def run_json(command, env=None, timeout=3600):
+    """Runs a benchmark program; its last output line is one JSON object."""
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout)
+    lines = [line for line in done.stdout.splitlines() if line.startswith("{")]
+    if not lines:
+        return {"error": (done.stderr or done.stdout).strip()[-400:] or f"exit {done.returncode}"}
+    answer = json.loads(lines[-1])
+    if done.returncode != 0 and "error" not in answer:
+        answer["error"] = f"exit {done.returncode}"
+    if "error" in answer and done.stderr:
+        answer["detail"] = done.stderr.strip()[-400:]
+    return answer
+
+
+def rate(rows, seconds):
+    return rows / seconds if seconds > 0 else 0.0
