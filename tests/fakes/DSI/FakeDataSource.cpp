@@ -443,11 +443,21 @@ void FakeQueryExecutor::ExecuteBulk(Support::IWarningListener&, std::vector<IBul
     ThrowNotSupported();
 }
 
-IResult* FakeDataEngine::MakeNewMetadataResult(DSIMetadataTableID, const std::vector<Support::Variant>&,
-                                               const Support::orlek_wstring&, const Support::orlek_wstring&,
-                                               bool)
+IResult* FakeDataEngine::MakeNewMetadataResult(DSIMetadataTableID in_tableId,
+                                               const std::vector<Support::Variant>& in_restrictions,
+                                               const Support::orlek_wstring& in_escapeChar,
+                                               const Support::orlek_wstring& in_identifierQuoteChar,
+                                               bool in_filterAsIdentifier)
 {
-    ThrowNotSupported();
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    FakeCatalogCall call{in_tableId, {}, {}, in_escapeChar, in_identifierQuoteChar, in_filterAsIdentifier};
+    for (const Support::Variant& argument : in_restrictions)
+    {
+        call.m_arguments.push_back(argument.GetWStringValue());
+        call.m_valueTypes.push_back(static_cast<std::int32_t>(argument.GetValueType()));
+    }
+    config.m_catalogCalls.push_back(call);
+    return new FakeResultSet(config.m_columnCount, config.m_rows);
 }
 
 IQueryExecutor* FakeDataEngine::Prepare(const Support::orlek_wstring& in_sqlQuery)

@@ -56,6 +56,19 @@ struct FakePush
 
 // What the next DSIDriverFactory call does; tests set it before a start-up
 // and call Reset afterwards.
+// One catalog function the fake data engine was asked for: its table, its
+// arguments (null texts stay null) with their value types, and the search
+// settings it was given.
+struct FakeCatalogCall
+{
+    DSIMetadataTableID m_tableId;
+    std::vector<Support::orlek_wstring> m_arguments;
+    std::vector<std::int32_t> m_valueTypes;
+    Support::orlek_wstring m_escape;
+    Support::orlek_wstring m_identifierQuote;
+    bool m_isMetadataId;
+};
+
 struct FakeDataSourceConfig
 {
     bool m_failFactory = false;
@@ -118,6 +131,9 @@ struct FakeDataSourceConfig
     std::function<void(const Support::orlek_wstring&)> m_onPrepare;
     // Run by the query executors' PopulateParameters: the data source describes its parameters.
     std::function<void(IParameterManager&)> m_onPopulateParameters;
+    // What catalog functions asked the fake data engine for, in order; each
+    // is answered with a result set of m_rows.
+    std::vector<FakeCatalogCall> m_catalogCalls;
 
     // The driver's event callback, which the ODBC layer reads once at start-up.
     Support::ThreadEventHandler m_eventHandler = nullptr;
