@@ -118,6 +118,9 @@ NextState StatementStateCursor::CloseCursorState()
     queryManager.NotifyDoneWithResults();
     if (m_statement.GetPreparedBySQLPrepare())
     {
+        // S3 describes the prepared statement: without this its columns would
+        // read as "statement not prepared" until the next execution.
+        m_statement.GetIRD()->PopulateRecords(queryManager.GetPrepareMetadata());
         m_statement.GetAttributes()->RevertToSavedSettings();
         return NextState(new StatementState3(m_statement));
     }

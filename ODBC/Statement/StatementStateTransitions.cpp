@@ -139,6 +139,8 @@ StateResult StatementState::MoveToNextResult(bool in_isFromCursor)
         m_statement.GetDiagManager().OnNoResult();
         if (m_statement.GetPreparedBySQLPrepare())
         {
+            // Back in S2 or S3, the IRD describes the prepared statement again.
+            m_statement.GetIRD()->PopulateRecords(queryManager->GetPrepareMetadata());
             return StateResult{in_isFromCursor ? NextState(new StatementState3(m_statement))
                                                : NextState(new StatementState2(m_statement)),
                                SQL_NO_DATA};
