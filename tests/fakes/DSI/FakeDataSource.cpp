@@ -407,7 +407,7 @@ void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, I
         {
             if (result < 0)
             {
-                m_results.AddResult(new FakeResultSet(config.m_columnCount, config.m_rows));
+                m_results.AddResult(MakeResultSet());
             }
             else
             {
@@ -422,8 +422,32 @@ void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, I
     }
     else
     {
-        m_results.AddResult(new FakeResultSet(config.m_columnCount, config.m_rows));
+        m_results.AddResult(MakeResultSet());
     }
+}
+
+IResult* FakeQueryExecutor::MakeResultSet()
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (config.m_makeTypedColumns)
+    {
+        return new FakeTypedResultSet(config.m_makeTypedColumns(), config.m_typedRows);
+    }
+    return new FakeResultSet(config.m_columnCount, config.m_rows);
+}
+
+IColumns* FakeQueryExecutor::GetPrepareMetadata()
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (!config.m_makeTypedColumns)
+    {
+        return nullptr;
+    }
+    if (!m_prepareColumns)
+    {
+        m_prepareColumns = config.m_makeTypedColumns();
+    }
+    return m_prepareColumns.get();
 }
 
 std::uint16_t FakeQueryExecutor::GetNumParams()

@@ -6,6 +6,7 @@
 
 #include "DSI/Client/DSIResults.h"
 #include "DSI/Client/DSISimpleResultSet.h"
+#include "fakes/DSI/FakeTypedResultSet.h"
 #include "DSI/DSIDriver.h"
 #include "DSI/DSIDriverPropertyKey.h"
 #include "DSI/DSIEnvironment.h"
@@ -20,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,6 +122,11 @@ struct FakeDataSourceConfig
     bool m_numParamsFromMarkers = false;
     std::vector<DSIParamSetStatus> m_setStatuses;
     std::vector<std::int64_t> m_results;
+    // When set, every result set of the fake query executors has these
+    // described columns and m_typedRows, and a prepared query reports the
+    // columns at prepare time.
+    std::function<std::unique_ptr<DSIResultSetColumns>()> m_makeTypedColumns;
+    std::vector<std::vector<FakeCell>> m_typedRows;
     bool m_failCancelExecute = false;
     // The values a streaming executor asks for, in order: (DSI set, parameter).
     std::vector<std::pair<std::uint64_t, std::uint16_t>> m_pushRequests;
@@ -346,6 +353,7 @@ public:
                  IParameterSetIter* in_outputIter, IParameterSetStatusSet* io_statusSet) override;
     IResults* GetResults() override { return &m_results; }
     using IQueryExecutor::GetResults;
+    IColumns* GetPrepareMetadata() override;
     // m_numParams, or one parameter per "?" of the query text.
     std::uint16_t GetNumParams() override;
     void GetNextPushedParamRequested(std::uint64_t& out_parameterSet, std::uint16_t& out_parameter) override;
@@ -361,9 +369,12 @@ public:
                      IParameterSetStatusSet&) override;
 
 private:
+    IResult* MakeResultSet();
+
     Support::orlek_wstring m_query;
     DSIResults m_results;
     bool m_isCanceled;
+    std::unique_ptr<DSIResultSetColumns> m_prepareColumns;
 };
 
 class FakeDataEngine : public IDataEngine
