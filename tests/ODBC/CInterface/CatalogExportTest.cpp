@@ -76,15 +76,23 @@ protected:
         EXPECT_EQ(in_arguments, arguments);
     }
 
-    // A catalog result set opens a cursor; while this build has none the
-    // statement refuses it with its own record, after the data engine made it.
+    // Every catalog result: one text column and two rows.
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+        config.m_makeTypedColumns = [this]() { return MakeColumns({{"TABLE_NAME", SQL_VARCHAR, 128, 0}}); };
+        config.m_typedRows = {{Orlek::DSI::Fake::FakeCell("alpha")}, {Orlek::DSI::Fake::FakeCell("beta")}};
+    }
+
+    // The catalog result opened a cursor; it is closed for the next call.
     void ExpectAnswered(SQLRETURN in_result)
     {
-        if (SQL_SUCCESS != in_result)
-        {
-            EXPECT_EQ(SQL_ERROR, in_result);
-            EXPECT_EQ("HYC00", StateOf(SQL_HANDLE_STMT, m_stmt));
-        }
+        EXPECT_EQ(SQL_SUCCESS, in_result);
+        SQLSMALLINT columns = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLNumResultCols(m_stmt, &columns));
+        EXPECT_EQ(1, columns);
+        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
     }
 
     SQLRETURN Tables(const char* in_catalog, const char* in_schema, const char* in_table,
@@ -124,7 +132,6 @@ TEST_F(CatalogExportTest, SQLTablesListFormsHoldOnlyForExactArgumentsWithoutMeta
         ASSERT_EQ(1u, Calls().size());
         EXPECT_EQ(c.tableId, Calls()[0].m_tableId);
         EXPECT_EQ(SQL_TRUE == c.metadataId, Calls()[0].m_isMetadataId);
-        EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
     }
 }
 
@@ -147,10 +154,26 @@ TEST_F(CatalogExportTest, ANullCatalogBecomesTheCurrentCatalogEscapedOnlyForSQLT
 TEST_F(CatalogExportTest, UnderODBC2ANullSQLTablesCatalogIsTheCurrentCatalogAsItIs)
 {
     // An application asks for ODBC 2 behaviour before it connects; the attribute store is set directly here.
-    Env(m_env).GetAttributes()->SetAttribute(SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
+    Env(m_env).GetAttributes()->SetAttribute(SQL_ATTR_ODBC_VERSION,
+                                             reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
     UseCatalogs("my_db%");
     ExpectAnswered(Tables(nullptr, "s", "t", nullptr));
     ExpectOneCall(Orlek::DSI::DSI_TABLES_METADATA, {"my_db%", "s", "t", "<null>"});
+}
+
+TEST_F(CatalogExportTest, TheCatalogRowsAreFetchedAndMoreResultsHasNone)
+{
+    ASSERT_EQ(SQL_SUCCESS, Tables("%", "", "", nullptr));
+    SQLCHAR name[16] = {};
+    SQLLEN length = 0;
+    ASSERT_EQ(SQL_SUCCESS, SQLBindCol(m_stmt, 1, SQL_C_CHAR, name, sizeof(name), &length));
+    std::vector<std::string> names;
+    while (SQL_SUCCESS == SQLFetch(m_stmt))
+    {
+        names.push_back(std::string(reinterpret_cast<char*>(name), length));
+    }
+    EXPECT_EQ((std::vector<std::string>{"alpha", "beta"}), names);
+    EXPECT_EQ(SQL_NO_DATA, SQLMoreResults(m_stmt));
 }
 
 TEST_F(CatalogExportTest, NumbersReachTheDataEngineAsTextInTheirPlaces)

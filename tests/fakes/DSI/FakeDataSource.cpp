@@ -481,7 +481,7 @@ IResult* FakeDataEngine::MakeNewMetadataResult(DSIMetadataTableID in_tableId,
         call.m_valueTypes.push_back(static_cast<std::int32_t>(argument.GetValueType()));
     }
     config.m_catalogCalls.push_back(call);
-    return new FakeResultSet(config.m_columnCount, config.m_rows);
+    return FakeQueryExecutor::MakeResultSet();
 }
 
 IQueryExecutor* FakeDataEngine::Prepare(const Support::orlek_wstring& in_sqlQuery)

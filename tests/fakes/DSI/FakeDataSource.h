@@ -6,7 +6,6 @@
 
 #include "DSI/Client/DSIResults.h"
 #include "DSI/Client/DSISimpleResultSet.h"
-#include "fakes/DSI/FakeTypedResultSet.h"
 #include "DSI/DSIDriver.h"
 #include "DSI/DSIDriverPropertyKey.h"
 #include "DSI/DSIEnvironment.h"
@@ -18,6 +17,7 @@
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
 #include "Support/AutoValueMap.h"
+#include "fakes/DSI/FakeTypedResultSet.h"
 
 #include <cstdint>
 #include <functional>
@@ -139,7 +139,7 @@ struct FakeDataSourceConfig
     // Run by the query executors' PopulateParameters: the data source describes its parameters.
     std::function<void(IParameterManager&)> m_onPopulateParameters;
     // What catalog functions asked the fake data engine for, in order; each
-    // is answered with a result set of m_rows.
+    // is answered with the query executors' result set.
     std::vector<FakeCatalogCall> m_catalogCalls;
 
     // The driver's event callback, which the ODBC layer reads once at start-up.
@@ -368,9 +368,10 @@ public:
     void ExecuteBulk(Support::IWarningListener&, std::vector<IBulkParameterProcessor*>&, IParameterSetIter&,
                      IParameterSetStatusSet&) override;
 
-private:
-    IResult* MakeResultSet();
+    // The configured result set; the fake data engine answers catalog functions with it too.
+    static IResult* MakeResultSet();
 
+private:
     Support::orlek_wstring m_query;
     DSIResults m_results;
     bool m_isCanceled;
