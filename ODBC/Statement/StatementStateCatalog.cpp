@@ -12,6 +12,7 @@
 #include "ODBC/QueryManager/CatalogQueryManager.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
+#include "ODBC/Statement/StatementStateCursor.h"
 #include "ODBC/Statement/StatementStateNeedData.h"
 #include "ODBC/Statement/StatementStatePrepared.h"
 #include "Support/AttributeData.h"
@@ -160,6 +161,27 @@ StateResult StatementStateExecuted::ExecuteCatalogFunction(CatalogFunctionId in_
 {
     Enter("StatementStateExecuted", "ExecuteCatalogFunction");
     return CatalogFunctionReplacingManager("StatementStateExecuted", in_id, in_arguments);
+}
+
+// Only a data source that runs statements while a cursor is open takes a
+// catalog function here; any failure drops the old cursor with the manager.
+StateResult StatementStateCursor::ExecuteCatalogFunction(CatalogFunctionId in_id,
+                                                         const std::vector<Support::Variant>& in_arguments)
+{
+    Enter("StatementStateCursor", "ExecuteCatalogFunction");
+    if (!IsExecuteInCursorStateAllowed())
+    {
+        ThrowInvalidCursorState();
+    }
+    try
+    {
+        DoExecuteCatalogFunction(in_id, in_arguments);
+        return StateResult{MakeCursorState(NEED_DATA_FROM_OPEN_CURSOR), SQL_SUCCESS};
+    }
+    catch (...)
+    {
+        return FallBackToAllocated("ExecuteCatalogFunction");
+    }
 }
 
 }  // namespace ODBC

@@ -23,6 +23,8 @@ public:
     StateResult EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing) override;
     StateResult SQLExecDirectW(SQLWCHAR* in_text, std::int32_t in_length) override;
     StateResult SQLExecute() override;
+    StateResult ExecuteCatalogFunction(CatalogFunctionId in_id,
+                                       const std::vector<Support::Variant>& in_arguments) override;
     StateResult SQLExtendedFetch(std::uint16_t in_orientation, std::int64_t in_offset,
                                  std::uint64_t* out_rowCount, std::uint16_t* out_rowStatus) override;
     StateResult SQLFetch() override;

@@ -176,6 +176,21 @@ TEST_F(CatalogExportTest, TheCatalogRowsAreFetchedAndMoreResultsHasNone)
     EXPECT_EQ(SQL_NO_DATA, SQLMoreResults(m_stmt));
 }
 
+TEST_F(CatalogExportTest, WithACursorOpenACatalogFunctionNeedsTheDataSourcesConsent)
+{
+    ASSERT_EQ(SQL_SUCCESS, Tables("%", "", "", nullptr));
+    EXPECT_EQ(SQL_ERROR, Tables("%", "", "", nullptr));
+    EXPECT_EQ("24000", StateOf(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(1u, Calls().size());
+
+    Conn().GetDSIConnection().SetProperty(Orlek::DSI::DSI_CONN_ALLOW_EXECUTE_IN_CURSOR_STATE,
+                                          AttributeData::MakeNewUInt32AttributeData(1));
+    EXPECT_EQ(SQL_SUCCESS, Tables("", "%", "", nullptr));
+    ASSERT_EQ(2u, Calls().size());
+    EXPECT_EQ(Orlek::DSI::DSI_SCHEMAONLY_METADATA, Calls()[1].m_tableId);
+    EXPECT_EQ(SQL_SUCCESS, SQLFetch(m_stmt)) << "the new result's cursor is open";
+}
+
 TEST_F(CatalogExportTest, NumbersReachTheDataEngineAsTextInTheirPlaces)
 {
     ExpectAnswered(SQLGetTypeInfo(m_stmt, SQL_ALL_TYPES));
