@@ -291,4 +291,23 @@ TEST_F(CatalogExportTest, AnAsynchronousCallRunsWithTheNamesOfItsFirstCall)
     ExpectOneCall(Orlek::DSI::DSI_COLUMNS_METADATA, {"", "<null>", "first", "<null>"});
 }
 
+// The connection's log at level INFO.
+class CatalogLogTest : public CatalogExportTest
+{
+protected:
+    void Configure(FakeDataSourceConfig& io_config) override
+    {
+        ExportTest::Configure(io_config);
+        UseSettings({{"LogLevel", "INFO"}});
+    }
+};
+
+TEST_F(CatalogLogTest, TheArgumentLineShowsNullEmptyAndEmbeddedNulApart)
+{
+    const char table[] = {'a', '\0', 'b'};
+    EXPECT_EQ(SQL_SUCCESS, SQLColumns(m_stmt, Ansi("c"), SQL_NTS, Ansi(""), 0, Ansi(table), 3, nullptr, 0));
+    const std::string log = DriverLog();
+    EXPECT_NE(std::string::npos, log.find("SQLColumns(\"c\", \"\", \"a\\0b\", NULL)")) << log;
+}
+
 }  // namespace
