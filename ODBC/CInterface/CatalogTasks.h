@@ -106,6 +106,14 @@ struct CatalogNames3
 };
 
 template <bool W>
+std::array<std::pair<const CatalogChar<W>*, SQLSMALLINT>, 3> NamesOf(const CatalogNames3<W>& in_p)
+{
+    return {{{in_p.CatalogName, in_p.NameLength1},
+             {in_p.SchemaName, in_p.NameLength2},
+             {in_p.TableName, in_p.NameLength3}}};
+}
+
+template <bool W>
 struct CatalogNames4
 {
     CatalogChar<W>* CatalogName;
@@ -117,6 +125,15 @@ struct CatalogNames4
     CatalogChar<W>* ColumnName;
     SQLSMALLINT NameLength4;
 };
+
+template <bool W>
+std::array<std::pair<const CatalogChar<W>*, SQLSMALLINT>, 4> NamesOf(const CatalogNames4<W>& in_p)
+{
+    return {{{in_p.CatalogName, in_p.NameLength1},
+             {in_p.SchemaName, in_p.NameLength2},
+             {in_p.TableName, in_p.NameLength3},
+             {in_p.ColumnName, in_p.NameLength4}}};
+}
 
 // A catalog function whose arguments are only names, the catalog first and
 // resolved through AddCatalogParameter.
@@ -139,6 +156,11 @@ public:
             arguments.emplace_back(in_cached[i]);
         }
         return CatalogTaskSteps::Execute(io_statement, TaskT::CATALOG_ID, arguments);
+    }
+
+    static std::array<typename Base::NamePair, N> Names(const Parameters& in_parameters)
+    {
+        return NamesOf(in_parameters);
     }
 
     static bool IsCatalogPattern(Statement&, const Support::orlek_wstring&) { return false; }
@@ -192,12 +214,6 @@ class SQLTablePrivilegesTask : public NamesCatalogTask<SQLTablePrivilegesTask<W>
 {
     ORLEK_CATALOG_TASK_HEAD(SQLTablePrivilegesTask, CatalogNames3<W>, 3, SQL_API_SQLTABLEPRIVILEGES,
                             ASYNC_IDX_TABLE_PRIVILEGES, CATALOG_FN_TABLE_PRIVILEGES)
-    static std::array<typename Base::NamePair, 3> Names(const CatalogNames3<W>& in_p)
-    {
-        return {{{in_p.CatalogName, in_p.NameLength1},
-                 {in_p.SchemaName, in_p.NameLength2},
-                 {in_p.TableName, in_p.NameLength3}}};
-    }
 };
 
 template <bool W>
@@ -205,12 +221,6 @@ class SQLPrimaryKeysTask : public NamesCatalogTask<SQLPrimaryKeysTask<W>, Catalo
 {
     ORLEK_CATALOG_TASK_HEAD(SQLPrimaryKeysTask, CatalogNames3<W>, 3, SQL_API_SQLPRIMARYKEYS,
                             ASYNC_IDX_PRIMARY_KEYS, CATALOG_FN_PRIMARY_KEYS)
-    static std::array<typename Base::NamePair, 3> Names(const CatalogNames3<W>& in_p)
-    {
-        return {{{in_p.CatalogName, in_p.NameLength1},
-                 {in_p.SchemaName, in_p.NameLength2},
-                 {in_p.TableName, in_p.NameLength3}}};
-    }
 };
 
 template <bool W>
@@ -218,12 +228,6 @@ class SQLProceduresTask : public NamesCatalogTask<SQLProceduresTask<W>, CatalogN
 {
     ORLEK_CATALOG_TASK_HEAD(SQLProceduresTask, CatalogNames3<W>, 3, SQL_API_SQLPROCEDURES,
                             ASYNC_IDX_PROCEDURES, CATALOG_FN_PROCEDURES)
-    static std::array<typename Base::NamePair, 3> Names(const CatalogNames3<W>& in_p)
-    {
-        return {{{in_p.CatalogName, in_p.NameLength1},
-                 {in_p.SchemaName, in_p.NameLength2},
-                 {in_p.TableName, in_p.NameLength3}}};
-    }
 };
 
 template <bool W>
@@ -231,13 +235,6 @@ class SQLColumnsTask : public NamesCatalogTask<SQLColumnsTask<W>, CatalogNames4<
 {
     ORLEK_CATALOG_TASK_HEAD(SQLColumnsTask, CatalogNames4<W>, 4, SQL_API_SQLCOLUMNS, ASYNC_IDX_COLUMNS,
                             CATALOG_FN_COLUMNS)
-    static std::array<typename Base::NamePair, 4> Names(const CatalogNames4<W>& in_p)
-    {
-        return {{{in_p.CatalogName, in_p.NameLength1},
-                 {in_p.SchemaName, in_p.NameLength2},
-                 {in_p.TableName, in_p.NameLength3},
-                 {in_p.ColumnName, in_p.NameLength4}}};
-    }
 };
 
 template <bool W>
@@ -245,13 +242,6 @@ class SQLColumnPrivilegesTask : public NamesCatalogTask<SQLColumnPrivilegesTask<
 {
     ORLEK_CATALOG_TASK_HEAD(SQLColumnPrivilegesTask, CatalogNames4<W>, 4, SQL_API_SQLCOLUMNPRIVILEGES,
                             ASYNC_IDX_COLUMN_PRIVILEGES, CATALOG_FN_COLUMN_PRIVILEGES)
-    static std::array<typename Base::NamePair, 4> Names(const CatalogNames4<W>& in_p)
-    {
-        return {{{in_p.CatalogName, in_p.NameLength1},
-                 {in_p.SchemaName, in_p.NameLength2},
-                 {in_p.TableName, in_p.NameLength3},
-                 {in_p.ColumnName, in_p.NameLength4}}};
-    }
 };
 
 template <bool W>
@@ -259,13 +249,6 @@ class SQLProcedureColumnsTask : public NamesCatalogTask<SQLProcedureColumnsTask<
 {
     ORLEK_CATALOG_TASK_HEAD(SQLProcedureColumnsTask, CatalogNames4<W>, 4, SQL_API_SQLPROCEDURECOLUMNS,
                             ASYNC_IDX_PROCEDURE_COLUMNS, CATALOG_FN_PROCEDURE_COLUMNS)
-    static std::array<typename Base::NamePair, 4> Names(const CatalogNames4<W>& in_p)
-    {
-        return {{{in_p.CatalogName, in_p.NameLength1},
-                 {in_p.SchemaName, in_p.NameLength2},
-                 {in_p.TableName, in_p.NameLength3},
-                 {in_p.ColumnName, in_p.NameLength4}}};
-    }
 };
 
 #undef ORLEK_CATALOG_TASK_HEAD

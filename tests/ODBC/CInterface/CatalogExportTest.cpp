@@ -30,6 +30,17 @@ std::string Text(const orlek_wstring& in_text)
     return in_text.IsNull() ? std::string("<null>") : in_text.GetAsAnsiString(Orlek::Support::ENC_UTF8);
 }
 
+// Wide text as the driver manager hands it over (two- or four-byte code units).
+std::string DriverManagerText(const std::string& in_utf8)
+{
+    return orlek_wstring(in_utf8).GetAsEncodedBytes(orlek_wstring::s_driverManagerEncoding);
+}
+
+SQLWCHAR* Wide(std::string& io_bytes)
+{
+    return reinterpret_cast<SQLWCHAR*>(&io_bytes[0]);
+}
+
 SQLCHAR* Ansi(const char* in_text)
 {
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
@@ -212,8 +223,8 @@ TEST_F(CatalogExportTest, NumbersReachTheDataEngineAsTextInTheirPlaces)
 TEST_F(CatalogExportTest, ForeignKeyCatalogsStayNullWhateverTheCurrentCatalog)
 {
     UseCatalogs("my_db");
-    SQLWCHAR primaryKeyTable[] = {'p', 'k', 0};
-    ExpectAnswered(SQLForeignKeysW(m_stmt, nullptr, 0, nullptr, 0, primaryKeyTable, SQL_NTS, nullptr, 0,
+    std::string primaryKeyTable = DriverManagerText("pk");
+    ExpectAnswered(SQLForeignKeysW(m_stmt, nullptr, 0, nullptr, 0, Wide(primaryKeyTable), 2, nullptr, 0,
                                    nullptr, 0, nullptr, 0));
     ExpectOneCall(Orlek::DSI::DSI_FOREIGN_KEYS_METADATA,
                   {"<null>", "<null>", "pk", "<null>", "<null>", "<null>"});
@@ -235,8 +246,8 @@ TEST_F(CatalogExportTest, NamesKeepTheirLengthsAndEmbeddedNuls)
     EXPECT_EQ(orlek_wstring(std::string(ansi, sizeof(ansi))), table);
 
     FakeDataSourceConfig::Get().m_catalogCalls.clear();
-    SQLWCHAR wide[] = {'a', 'b', 0, 'c', 'd'};
-    ExpectAnswered(SQLColumnsW(m_stmt, nullptr, 0, nullptr, 0, wide, 5, nullptr, 0));
+    std::string wide = DriverManagerText(std::string(ansi, sizeof(ansi)));
+    ExpectAnswered(SQLColumnsW(m_stmt, nullptr, 0, nullptr, 0, Wide(wide), 5, nullptr, 0));
     ExpectOneCall(Orlek::DSI::DSI_COLUMNS_METADATA, {"", "<null>", "ab", "<null>"});
 
     FakeDataSourceConfig::Get().m_catalogCalls.clear();
@@ -289,6 +300,25 @@ TEST_F(CatalogExportTest, AnAsynchronousCallRunsWithTheNamesOfItsFirstCall)
     ExpectAnswered(
         Poll([&]() { return SQLColumns(m_stmt, nullptr, 0, nullptr, 0, Ansi(table), SQL_NTS, nullptr, 0); }));
     ExpectOneCall(Orlek::DSI::DSI_COLUMNS_METADATA, {"", "<null>", "first", "<null>"});
+}
+
+// The connection's log at level INFO.
+class CatalogLogTest : public CatalogExportTest
+{
+protected:
+    void Configure(FakeDataSourceConfig& io_config) override
+    {
+        ExportTest::Configure(io_config);
+        UseSettings({{"LogLevel", "INFO"}});
+    }
+};
+
+TEST_F(CatalogLogTest, TheArgumentLineShowsNullEmptyAndEmbeddedNulApart)
+{
+    const char table[] = {'a', '\0', 'b'};
+    EXPECT_EQ(SQL_SUCCESS, SQLColumns(m_stmt, Ansi("c"), SQL_NTS, Ansi(""), 0, Ansi(table), 3, nullptr, 0));
+    const std::string log = DriverLog();
+    EXPECT_NE(std::string::npos, log.find("SQLColumns(\"c\", \"\", \"a\\0b\", NULL)")) << log;
 }
 
 }  // namespace
