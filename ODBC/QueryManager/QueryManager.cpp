@@ -1,4 +1,5 @@
-// The query manager base: the cursor over the current result, the rowset size told to the data source, cancellation.
+// The query manager base: the cursor over the current result, the rowset size told to the data source,
+// cancellation.
 #include "ODBC/QueryManager/QueryManager.h"
 
 #include "DSI/DSIDriverPropertyKey.h"

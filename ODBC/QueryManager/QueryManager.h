@@ -51,8 +51,8 @@ public:
     void InitializeCursor();
     std::uint64_t GetCursorRow();
     // SQL_NO_DATA comes as NoDataException.
-    void GetData(std::uint16_t in_column, std::int16_t in_cType, void* out_value, std::int64_t in_bufferLength,
-                 std::int64_t* out_lengthOrIndicator);
+    void GetData(std::uint16_t in_column, std::int16_t in_cType, void* out_value,
+                 std::int64_t in_bufferLength, std::int64_t* out_lengthOrIndicator);
     bool IsCursorOnValidRow() const;
     // The rowset size last given to the data source's statement.
     std::uint64_t GetRowsetSize() const { return m_rowsetSize; }

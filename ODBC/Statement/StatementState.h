@@ -111,6 +111,8 @@ protected:
     // S8 for SQL_NEED_DATA, the cursor for a result set, else S4.
     NextState MakeExecutionOutcomeState(SQLRETURN in_result, std::int32_t in_needDataSource);
     NextState MakeCursorState(std::int32_t in_position);
+    // The data source's cursor behaviour for a commit or rollback; HY000 for any other completion type.
+    std::uint64_t GetCursorBehaviour(std::int16_t in_completionType);
     // Bit 0 of the driver property: the next state follows the result, not the prepare-time shape.
     bool IsExecuteStateByResultType();
     // The shared prepare step, then S2 or S3; a transaction that failed to begin stays.

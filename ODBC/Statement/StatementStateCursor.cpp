@@ -97,8 +97,8 @@ NextState StatementState::MakeCursorState(std::int32_t in_position)
 
 bool StatementStateCursor::IsExecuteInCursorStateAllowed()
 {
-    const Support::AttributeData* value =
-        m_statement.GetParentConnection()->GetDSIConnection().GetProperty(DSI::DSI_CONN_ALLOW_EXECUTE_IN_CURSOR_STATE);
+    const Support::AttributeData* value = m_statement.GetParentConnection()->GetDSIConnection().GetProperty(
+        DSI::DSI_CONN_ALLOW_EXECUTE_IN_CURSOR_STATE);
     return (nullptr != value) && (1 == InfoValue::AsUInt64(value));
 }
 
@@ -152,9 +152,9 @@ NextState StatementStateCursor::SQLCloseCursor()
     return CloseCursorState();
 }
 
-StateResult StatementStateCursor::SQLColAttributeW(std::uint16_t in_column, std::uint16_t in_field, void* out_text,
-                                                   std::int16_t in_bufferLength, std::int16_t* out_length,
-                                                   std::int64_t* out_number)
+StateResult StatementStateCursor::SQLColAttributeW(std::uint16_t in_column, std::uint16_t in_field,
+                                                   void* out_text, std::int16_t in_bufferLength,
+                                                   std::int16_t* out_length, std::int64_t* out_number)
 {
     Enter(CLASS_NAME, "SQLColAttributeW");
     return DoColAttributeAllFields(in_column, in_field, out_text, in_bufferLength, out_length, out_number);
@@ -163,13 +163,7 @@ StateResult StatementStateCursor::SQLColAttributeW(std::uint16_t in_column, std:
 StateResult StatementStateCursor::EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing)
 {
     Enter(CLASS_NAME, "EndTransaction");
-    if ((SQL_COMMIT != in_completionType) && (SQL_ROLLBACK != in_completionType))
-    {
-        ORLEK_THROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
-                                            MSG_KEY("InvalidTransType")));
-    }
-    const std::uint64_t behaviour = InfoValue::AsUInt64(m_statement.GetParentConnection()->GetInfo(
-        (SQL_COMMIT == in_completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR));
+    const std::uint64_t behaviour = GetCursorBehaviour(in_completionType);
     if ((SQL_CB_DELETE != behaviour) && (SQL_CB_CLOSE != behaviour))
     {
         return StateResult{NextState(), SQL_SUCCESS};
@@ -270,8 +264,8 @@ SQLRETURN StatementStateCursor::DoExtendedFetch(std::uint16_t in_orientation, st
     AppDescriptor& ard = *m_statement.GetARD();
     Support::CriticalSectionLock lock(ard.GetCriticalSection());
     std::uint64_t rowsFetched = 0;
-    const SQLRETURN rc = queryManager.FetchRowset(static_cast<std::int16_t>(in_orientation), in_offset, rowsetSize,
-                                                  out_rowStatus, &rowsFetched);
+    const SQLRETURN rc = queryManager.FetchRowset(static_cast<std::int16_t>(in_orientation), in_offset,
+                                                  rowsetSize, out_rowStatus, &rowsFetched);
     if (nullptr != out_rowCount)
     {
         *out_rowCount = rowsFetched;
@@ -315,20 +309,21 @@ NextState StatementStateCursor::SQLFreeStmt(std::uint16_t in_option)
 StateResult StatementStateCursor::ReadData(std::uint16_t in_column, std::int16_t in_cType, void* out_value,
                                            std::int64_t in_bufferLength, std::int64_t* out_lengthOrIndicator)
 {
-    RequireQueryManager(m_statement).GetData(in_column, in_cType, out_value, in_bufferLength,
-                                             out_lengthOrIndicator);
+    RequireQueryManager(m_statement)
+        .GetData(in_column, in_cType, out_value, in_bufferLength, out_lengthOrIndicator);
     return StateResult{NextState(), SQL_SUCCESS};
 }
 
 StateResult StatementStateCursor::SQLGetData(std::uint16_t in_column, std::int16_t in_cType, void* out_value,
-                                             std::int64_t in_bufferLength, std::int64_t* out_lengthOrIndicator)
+                                             std::int64_t in_bufferLength,
+                                             std::int64_t* out_lengthOrIndicator)
 {
     Enter(CLASS_NAME, "SQLGetData");
     return ReadData(in_column, in_cType, out_value, in_bufferLength, out_lengthOrIndicator);
 }
 
-void StatementStateCursor::SQLGetStmtAttrW(std::int32_t in_attribute, void* out_value, std::int32_t in_bufferLength,
-                                           std::int32_t* out_length)
+void StatementStateCursor::SQLGetStmtAttrW(std::int32_t in_attribute, void* out_value,
+                                           std::int32_t in_bufferLength, std::int32_t* out_length)
 {
     Enter(CLASS_NAME, "SQLGetStmtAttrW");
     if (SQL_ATTR_ROW_NUMBER != in_attribute)
@@ -336,8 +331,8 @@ void StatementStateCursor::SQLGetStmtAttrW(std::int32_t in_attribute, void* out_
         StatementState::SQLGetStmtAttrW(in_attribute, out_value, in_bufferLength, out_length);
         return;
     }
-    Support::AutoPtr<Support::AttributeData> row(
-        Support::AttributeData::MakeNewUIntNativeAttributeData(QueryManagerOrThrow(m_statement).GetCursorRow()));
+    Support::AutoPtr<Support::AttributeData> row(Support::AttributeData::MakeNewUIntNativeAttributeData(
+        QueryManagerOrThrow(m_statement).GetCursorRow()));
     Attributes::ExtractAttrData(&m_statement.GetDiagManager(), *row, in_bufferLength, out_value, out_length);
 }
 
@@ -379,8 +374,9 @@ StateResult StatementStateCursor::SQLSetPos(std::uint64_t, std::uint16_t, std::u
         ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidCursorType")));
     }
     const bool isOnRow = RequireQueryManager(m_statement).IsCursorOnValidRow();
-    ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_CURSOR_POS, Support::ODBC_ERROR,
-                                        isOnRow ? MSG_KEY("InvalidForwardSetPosOper") : MSG_KEY("InvalidCursorPos")));
+    ORLEK_THROW(
+        Support::ErrorException(Support::DIAG_INVALID_CURSOR_POS, Support::ODBC_ERROR,
+                                isOnRow ? MSG_KEY("InvalidForwardSetPosOper") : MSG_KEY("InvalidCursorPos")));
 }
 
 void StatementStateCursor::SQLSetStmtAttrW(std::int32_t in_attribute, void* in_value, std::int32_t in_length)
@@ -399,8 +395,8 @@ StateResult StatementState5::SQLGetData(std::uint16_t, std::int16_t, void*, std:
     ThrowInvalidCursorState();
 }
 
-void StatementState5::SQLGetStmtAttrW(std::int32_t in_attribute, void* out_value, std::int32_t in_bufferLength,
-                                      std::int32_t* out_length)
+void StatementState5::SQLGetStmtAttrW(std::int32_t in_attribute, void* out_value,
+                                      std::int32_t in_bufferLength, std::int32_t* out_length)
 {
     Enter("StatementState5", "SQLGetStmtAttrW");
     if (SQL_ATTR_ROW_NUMBER == in_attribute)

@@ -1,4 +1,5 @@
-// States S5 (cursor opened), S6 (positioned by SQLFetch or SQLFetchScroll) and S7 (positioned by SQLExtendedFetch).
+// States S5 (cursor opened), S6 (positioned by SQLFetch or SQLFetchScroll) and S7 (positioned by
+// SQLExtendedFetch).
 #pragma once
 
 #include "ODBC/Statement/StatementState.h"
@@ -37,7 +38,8 @@ public:
     StateResult SQLMoreResults() override;
     StateResult SQLPrepareW(SQLWCHAR* in_text, std::int32_t in_length) override;
     void SQLSetCursorNameW(SQLWCHAR* in_name, std::int16_t in_length) override;
-    StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation, std::uint16_t in_lockType) override;
+    StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation,
+                          std::uint16_t in_lockType) override;
     void SQLSetStmtAttrW(std::int32_t in_attribute, void* in_value, std::int32_t in_length) override;
 
 protected:
@@ -48,8 +50,8 @@ protected:
     // SQLFetch and SQLFetchScroll: the rowset the ARD and IRD describe.
     SQLRETURN DoFetchScroll(std::int16_t in_orientation, std::int64_t in_offset);
     // SQLExtendedFetch: the rowset size of SQL_ROWSET_SIZE and the application's own arrays.
-    SQLRETURN DoExtendedFetch(std::uint16_t in_orientation, std::int64_t in_offset, std::uint64_t* out_rowCount,
-                              std::uint16_t* out_rowStatus);
+    SQLRETURN DoExtendedFetch(std::uint16_t in_orientation, std::int64_t in_offset,
+                              std::uint64_t* out_rowCount, std::uint16_t* out_rowStatus);
     StateResult ReadData(std::uint16_t in_column, std::int16_t in_cType, void* out_value,
                          std::int64_t in_bufferLength, std::int64_t* out_lengthOrIndicator);
 
@@ -74,7 +76,8 @@ public:
                            std::int64_t in_bufferLength, std::int64_t* out_lengthOrIndicator) override;
     void SQLGetStmtAttrW(std::int32_t in_attribute, void* out_value, std::int32_t in_bufferLength,
                          std::int32_t* out_length) override;
-    StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation, std::uint16_t in_lockType) override;
+    StateResult SQLSetPos(std::uint64_t in_row, std::uint16_t in_operation,
+                          std::uint16_t in_lockType) override;
 };
 
 class StatementState6 : public StatementStateCursor

@@ -41,30 +41,10 @@ protected:
                               {FakeCell::Of(std::int32_t(8)), FakeCell()}};
     }
 
-    SQLRETURN ExecDirect(const std::string& in_text)
-    {
-        m_text = OdbcTest::ToSqlWChar(in_text);
-        m_text.resize(m_text.size() + 8, 0);
-        return Stmt().SQLExecDirectW(reinterpret_cast<SQLWCHAR*>(m_text.data()), SQL_NTS);
-    }
-
-    SQLRETURN Prepare(const std::string& in_text)
-    {
-        m_text = OdbcTest::ToSqlWChar(in_text);
-        return Stmt().SQLPrepareW(reinterpret_cast<SQLWCHAR*>(m_text.data()),
-                                  static_cast<SQLINTEGER>(in_text.size()));
-    }
-
     void AllowExecuteInCursorState()
     {
         Conn().GetDSIConnection().SetProperty(Orlek::DSI::DSI_CONN_ALLOW_EXECUTE_IN_CURSOR_STATE,
                                               Orlek::Support::AttributeData::MakeNewUInt32AttributeData(1));
-    }
-
-    template <typename State>
-    bool IsIn()
-    {
-        return nullptr != dynamic_cast<State*>(&Stmt().GetState());
     }
 
     // Binds both columns, fetches one row and answers its id.
@@ -75,8 +55,6 @@ protected:
         EXPECT_EQ(in_expected, Stmt().SQLFetch());
         return id;
     }
-
-    std::vector<unsigned char> m_text;
 };
 
 TEST_F(CursorStatesTest, ADirectSelectOpensACursorFetchesRowsAndClosesToS1)
@@ -248,10 +226,9 @@ TEST_F(CursorStatesTest, PrepareAndExecuteWithACursorOpenNeedTheDataSourcesPermi
     EXPECT_TRUE(IsIn<StatementState5>());
     EXPECT_EQ(7, FetchId());
 
-    FakeDataSourceConfig::Get().m_onExecute = [](const Orlek::Support::orlek_wstring&,
-                                                 Orlek::Support::IWarningListener*) {
-        throw std::runtime_error("the engine failed");
-    };
+    FakeDataSourceConfig::Get().m_onExecute =
+        [](const Orlek::Support::orlek_wstring&, Orlek::Support::IWarningListener*)
+    { throw std::runtime_error("the engine failed"); };
     EXPECT_EQ(SQL_ERROR, ExecDirect("SELECT id FROM t"));
     EXPECT_TRUE(IsIn<StatementState1>()) << "the old result is gone";
     EXPECT_EQ(1, Stmt().GetDiagManager().GetRecordCount());
