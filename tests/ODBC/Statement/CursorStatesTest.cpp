@@ -2,7 +2,10 @@
 #include "StatementTestSupport.h"
 
 #include "DSI/DSIConnPropertyKey.h"
+#include "DSI/DSIStmtPropertyKey.h"
 #include "DSI/IConnection.h"
+#include "DSI/IStatement.h"
+#include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
 #include "ODBC/Statement/StatementStateCursor.h"
 #include "ODBC/Statement/StatementStatePrepared.h"
@@ -130,6 +133,28 @@ TEST_F(CursorStatesTest, APreparedSelectClosesToS3AndRunsAgainWithTheSameRows)
     EXPECT_EQ(SQL_ERROR, Stmt().SQLSetStmtAttrW(SQL_ATTR_CURSOR_TYPE, nullptr, 0));
     ExpectStmtRecord(1, "24000", "InvalidCursorState");
     EXPECT_TRUE(IsIn<StatementState5>());
+}
+
+TEST_F(CursorStatesTest, TheDataSourceHearsOfANewRowsetSizeOnlyWhenItChanges)
+{
+    FakeDataSourceConfig::Get().m_typedRows.resize(5, FakeDataSourceConfig::Get().m_typedRows[0]);
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT id, name FROM t"));
+    SQLINTEGER ids[3] = {};
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindCol(1, SQL_C_SLONG, ids, 0, nullptr));
+    const auto rowsetSize = [this]()
+    { return Stmt().GetDSIStatement().GetProperty(Orlek::DSI::DSI_STMT_ROWSET_SIZE)->GetUIntNativeValue(); };
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(1u, rowsetSize());
+    ASSERT_EQ(SQL_SUCCESS,
+              Stmt().SQLSetStmtAttrW(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(3), 0));
+    SQLULEN fetched = 0;
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(3u, rowsetSize());
+    EXPECT_EQ(3u, fetched);
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLFetch());
+    EXPECT_EQ(1u, fetched) << "the fifth row is the last";
+    EXPECT_EQ(3u, Stmt().GetQueryManager()->GetRowsetSize());
 }
 
 TEST_F(CursorStatesTest, EmptyResultAndRefusedOrientationKeepTheRulesOfTheTable)
