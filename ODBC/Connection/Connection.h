@@ -1,6 +1,7 @@
 // The object behind an ODBC connection handle.
 #pragma once
 
+#include "ODBC/CatalogFunctions/CatalogFunctionId.h"
 #include "ODBC/Connection/ConnectionStateManager.h"
 #include "ODBC/Connection/ConnectionTransactionManager.h"
 #include "ODBC/Connection/ODBCTaskContainer.h"
@@ -64,6 +65,10 @@ public:
                                 SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
                                 SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion);
     SQLRETURN SQLEndTran(SQLSMALLINT in_handleType, SQLSMALLINT in_completionType);
+    // Holds the connection lock for the whole catalog function; the
+    // statement posts its own failures, this frame those of the connection.
+    SQLRETURN ExecuteCatalogFunction(Statement* in_statement, CatalogFunctionId in_id,
+                                     const std::vector<Support::Variant>& in_arguments);
     SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
     SQLRETURN SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                                 SQLINTEGER* out_length);
@@ -166,6 +171,7 @@ private:
     SQLRETURN WarningFlag();
     void LogAttributeArgument(const char* in_functionName, SQLINTEGER in_attribute);
     void LogInfoTypeArgument(SQLUSMALLINT in_infoType);
+    void LogCatalogArguments(CatalogFunctionId in_id, const std::vector<Support::Variant>& in_arguments);
     void AfterConnect(SQLRETURN in_result, bool in_isBrowse);
     void ReadAutocommitAttribute();
     void InsertInfoValues();

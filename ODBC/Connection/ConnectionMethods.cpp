@@ -5,6 +5,7 @@
 #include "DSI/DSIConnectionSettings.h"
 #include "DSI/IConnection.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
+#include "ODBC/CatalogFunctions/CatalogFunctionInfo.h"
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Connection/ODBCFunctionsHelper.h"
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
@@ -173,6 +174,24 @@ void Connection::LogAttributeArgument(const char* in_functionName, SQLINTEGER in
     }
 }
 
+// The argument text is built only when someone reads it.
+void Connection::LogCatalogArguments(CatalogFunctionId in_id, const std::vector<Support::Variant>& in_arguments)
+{
+    const bool isLogged = (nullptr != m_log) && (Support::LOG_INFO <= m_log->GetLogLevel());
+    if ((0 == orlek_trace_mode) && !isLogged)
+    {
+        return;
+    }
+    const char* name = CatalogFunctionInfo::GetInstance().GetString(in_id);
+    const std::string arguments = GetParameterString(in_arguments);
+    ORLEK_TRACE(3, "%s(%s)", name, arguments.c_str());
+    if (isLogged)
+    {
+        m_log->LogInfo(ODBC_LOG_NAMESPACE, CLASS_NAME, "ExecuteCatalogFunction", "%s(%s)", name,
+                       arguments.c_str());
+    }
+}
+
 void Connection::LogInfoTypeArgument(SQLUSMALLINT in_infoType)
 {
     const char* name = ODBCFunctionsHelper::GetInfoTypeName(in_infoType);
@@ -317,6 +336,18 @@ SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_handleType, SQLSMALLINT in_compl
                              }
                              m_transactionManager.OnSQLEndTranSuccess();
                              return WithWarnings(result);
+                         });
+}
+
+SQLRETURN Connection::ExecuteCatalogFunction(Statement* in_statement, CatalogFunctionId in_id,
+                                             const std::vector<Support::Variant>& in_arguments)
+{
+    return RunCancelable("ExecuteCatalogFunction", true,
+                         [&]()
+                         {
+                             LogCatalogArguments(in_id, in_arguments);
+                             return WithWarnings(m_stateManager.GetCurrentState()->ExecuteCatalogFunction(
+                                 *this, *in_statement, in_id, in_arguments));
                          });
 }
 

@@ -167,6 +167,12 @@ SQLRETURN ConnectionState::SQLEndTran(Connection& io_connection, SQLSMALLINT, SQ
     return SQL_SUCCESS;
 }
 
+SQLRETURN ConnectionState::ExecuteCatalogFunction(Connection&, Statement&, CatalogFunctionId,
+                                                  const std::vector<Support::Variant>&)
+{
+    ThrowError(Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"));
+}
+
 void ConnectionState::SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
     Enter(io_connection, BASE_CLASS, "SQLFreeHandle");
@@ -506,6 +512,18 @@ void ConnectionState4::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
 }
 
 // What C5 and C6 share.
+
+// A refused transaction was posted on the statement.
+SQLRETURN ConnectionStateStatement::ExecuteCatalogFunction(Connection& io_connection, Statement& io_statement,
+                                                           CatalogFunctionId in_id,
+                                                           const std::vector<Support::Variant>& in_arguments)
+{
+    if (!io_connection.BeginTransaction(&io_statement))
+    {
+        return SQL_ERROR;
+    }
+    return io_statement.ExecuteCatalogFunction(in_id, in_arguments);
+}
 
 void ConnectionStateStatement::SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType,
                                              SQLHANDLE in_handle)

@@ -1,8 +1,13 @@
 // The ODBC connection states C2 to C6 and the bases they share.
 #pragma once
 
+#include "ODBC/CatalogFunctions/CatalogFunctionId.h"
+#include "Support/Variant.h"
+
 #include <sql.h>
 #include <sqlext.h>
+
+#include <vector>
 
 namespace Orlek
 {
@@ -10,6 +15,7 @@ namespace ODBC
 {
 
 class Connection;
+class Statement;
 
 // A state holds no data: it answers each connection function for the
 // connection it is handed, refusing what ODBC forbids in the state. One
@@ -41,6 +47,10 @@ public:
     virtual SQLRETURN SQLEndTran(Connection& io_connection, SQLSMALLINT in_handleType,
                                  SQLSMALLINT in_completionType);
     virtual void SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+    // Without statements there is none to run it: HY010.
+    virtual SQLRETURN ExecuteCatalogFunction(Connection& io_connection, Statement& io_statement,
+                                             CatalogFunctionId in_id,
+                                             const std::vector<Support::Variant>& in_arguments);
     virtual SQLRETURN SQLGetFunctions(Connection& io_connection, SQLUSMALLINT in_functionId,
                                       SQLUSMALLINT* out_supported);
     void SQLGetInfoW(Connection& io_connection, SQLUSMALLINT in_infoType, SQLPOINTER out_value,
@@ -153,6 +163,8 @@ class ConnectionStateStatement : public ConnectionStateOpen
 {
 public:
     void SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
+    SQLRETURN ExecuteCatalogFunction(Connection& io_connection, Statement& io_statement, CatalogFunctionId in_id,
+                                     const std::vector<Support::Variant>& in_arguments) override;
 };
 
 // C5: connected with statements, no transaction.

@@ -1,6 +1,8 @@
 // What a statement holds once it has something to execute or fetch: the source of its current result.
 #pragma once
 
+#include "Support/AutoPtr.h"
+
 #include <cstdint>
 
 namespace Orlek
@@ -14,6 +16,7 @@ class IResult;
 namespace ODBC
 {
 
+class Cursor;
 class QueryExecutor;
 class Statement;
 
@@ -38,8 +41,19 @@ public:
     virtual DSI::IColumns* GetPrepareMetadata() = 0;
 
     void CancelOperation(bool in_isCallInProgress);
-    // The IRD shows no columns until the statement populates it again.
+    // The IRD shows no columns until the statement populates it again; the
+    // next fetch opens a new cursor over the then current result.
     void CloseCursor();
+
+    // Opens the cursor on the first fetch; the data source hears of a new rowset size once.
+    std::int16_t FetchRowset(std::int16_t in_orientation, std::int64_t in_offset, std::uint64_t in_rowsetSize,
+                             std::uint16_t* out_rowStatusArray, std::uint64_t* out_rowsFetched);
+    void InitializeCursor();
+    std::uint64_t GetCursorRow();
+    // SQL_NO_DATA comes as NoDataException.
+    void GetData(std::uint16_t in_column, std::int16_t in_cType, void* out_value,
+                 std::int64_t in_bufferLength, std::int64_t* out_lengthOrIndicator);
+    bool IsCursorOnValidRow() const;
     // The rowset size last given to the data source's statement.
     std::uint64_t GetRowsetSize() const { return m_rowsetSize; }
 
@@ -48,6 +62,11 @@ protected:
 
     Statement& m_statement;
     std::uint64_t m_rowsetSize;
+
+private:
+    void TellRowsetSize(std::uint64_t in_rowsetSize);
+
+    Support::AutoPtr<Cursor> m_cursor;
 };
 
 }  // namespace ODBC

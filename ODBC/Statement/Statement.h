@@ -74,6 +74,8 @@ public:
     SQLRETURN EndTransaction(SQLSMALLINT in_completionType, bool in_isCursorClosing);
     SQLRETURN SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length);
     SQLRETURN SQLExecute();
+    // Reached through the connection, whose frame holds its lock.
+    SQLRETURN ExecuteCatalogFunction(CatalogFunctionId in_id, const std::vector<Support::Variant>& in_arguments);
     SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
                                SQLUSMALLINT* out_rowStatus);
     SQLRETURN SQLFetch();

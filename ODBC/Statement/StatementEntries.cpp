@@ -408,6 +408,13 @@ SQLRETURN Statement::SQLExecute()
     return RunEntry("SQLExecute", Section::CANCELABLE, false, [&]() { return ApplyResult(m_state->SQLExecute()); });
 }
 
+SQLRETURN Statement::ExecuteCatalogFunction(CatalogFunctionId in_id,
+                                            const std::vector<Support::Variant>& in_arguments)
+{
+    return RunEntry("ExecuteCatalogFunction", Section::CANCELABLE, false,
+                    [&]() { return ApplyResult(m_state->ExecuteCatalogFunction(in_id, in_arguments)); });
+}
+
 SQLRETURN Statement::SQLMoreResults()
 {
     return RunEntry("SQLMoreResults", Section::CANCELABLE, true,

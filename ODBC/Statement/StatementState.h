@@ -2,12 +2,15 @@
 #pragma once
 
 #include "DSI/DSIDriverPropertyKey.h"
+#include "ODBC/CatalogFunctions/CatalogFunctionId.h"
+#include "Support/Variant.h"
 
 #include <sql.h>
 
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace Orlek
 {
@@ -63,6 +66,9 @@ public:
     virtual StateResult EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing) = 0;
     virtual StateResult SQLExecDirectW(SQLWCHAR* in_text, std::int32_t in_length) = 0;
     virtual StateResult SQLExecute() = 0;
+    // The root refuses with HY010: the states that may run one say how.
+    virtual StateResult ExecuteCatalogFunction(CatalogFunctionId in_id,
+                                               const std::vector<Support::Variant>& in_arguments);
     virtual StateResult SQLExtendedFetch(std::uint16_t in_orientation, std::int64_t in_offset,
                                          std::uint64_t* out_rowCount, std::uint16_t* out_rowStatus);
     virtual StateResult SQLFetch() = 0;
@@ -95,11 +101,18 @@ protected:
     SQLRETURN DoExecDirect(SQLWCHAR* in_text, std::int32_t in_length);
     SQLRETURN InternalExecute(QueryManager* in_queryMgr);
     SQLRETURN DoExecute();
+    // Checks the arguments, then installs a catalog query manager over the data engine's result.
+    void DoExecuteCatalogFunction(CatalogFunctionId in_id, const std::vector<Support::Variant>& in_arguments);
+    // A catalog function from S2 to S4: every failure is posted and ends in S1.
+    StateResult CatalogFunctionReplacingManager(const char* in_className, CatalogFunctionId in_id,
+                                                const std::vector<Support::Variant>& in_arguments);
     // S3 when the prepared statement has result columns, else S2.
     NextState MakePreparedState();
     // S8 for SQL_NEED_DATA, the cursor for a result set, else S4.
     NextState MakeExecutionOutcomeState(SQLRETURN in_result, std::int32_t in_needDataSource);
     NextState MakeCursorState(std::int32_t in_position);
+    // The data source's cursor behaviour for a commit or rollback; HY000 for any other completion type.
+    std::uint64_t GetCursorBehaviour(std::int16_t in_completionType);
     // Bit 0 of the driver property: the next state follows the result, not the prepare-time shape.
     bool IsExecuteStateByResultType();
     // The shared prepare step, then S2 or S3; a transaction that failed to begin stays.

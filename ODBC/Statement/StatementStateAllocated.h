@@ -24,6 +24,8 @@ public:
     StateResult EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing) override;
     StateResult SQLExecDirectW(SQLWCHAR* in_text, std::int32_t in_length) override;
     StateResult SQLExecute() override;
+    StateResult ExecuteCatalogFunction(CatalogFunctionId in_id,
+                                       const std::vector<Support::Variant>& in_arguments) override;
     StateResult SQLPrepareW(SQLWCHAR* in_text, std::int32_t in_length) override;
     StateResult SQLFetch() override;
     StateResult SQLFetchScroll(std::int16_t in_orientation, std::int64_t in_offset) override;

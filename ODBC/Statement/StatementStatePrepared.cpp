@@ -39,18 +39,6 @@ const char* const EXECUTED = "StatementStateExecuted";
                                         MSG_KEY("PreparedStmtNotCursorSpec")));
 }
 
-// The cursor behaviour of the data source for this completion type.
-std::uint64_t GetCursorBehaviour(Statement& in_statement, std::int16_t in_completionType)
-{
-    if ((SQL_COMMIT != in_completionType) && (SQL_ROLLBACK != in_completionType))
-    {
-        ORLEK_THROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
-                                            MSG_KEY("InvalidTransType")));
-    }
-    return InfoValue::AsUInt64(in_statement.GetParentConnection()->GetInfo(
-        (SQL_COMMIT == in_completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR));
-}
-
 // The intervals that end in seconds, whose precision is their fraction's.
 bool HasSecondsField(SQLSMALLINT in_conciseType)
 {
@@ -60,6 +48,17 @@ bool HasSecondsField(SQLSMALLINT in_conciseType)
 }
 
 }  // namespace
+
+std::uint64_t StatementState::GetCursorBehaviour(std::int16_t in_completionType)
+{
+    if ((SQL_COMMIT != in_completionType) && (SQL_ROLLBACK != in_completionType))
+    {
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
+                                            MSG_KEY("InvalidTransType")));
+    }
+    return InfoValue::AsUInt64(m_statement.GetParentConnection()->GetInfo(
+        (SQL_COMMIT == in_completionType) ? SQL_CURSOR_COMMIT_BEHAVIOR : SQL_CURSOR_ROLLBACK_BEHAVIOR));
+}
 
 StatementStatePrepared::StatementStatePrepared(Statement& io_statement) : StatementState(io_statement)
 {
@@ -137,7 +136,7 @@ void StatementStatePrepared::SQLDescribeParam(std::uint16_t in_parameter, std::i
 StateResult StatementStatePrepared::EndTransaction(std::int16_t in_completionType, bool)
 {
     Enter(PREPARED, "EndTransaction");
-    if (SQL_CB_DELETE == GetCursorBehaviour(m_statement, in_completionType))
+    if (SQL_CB_DELETE == GetCursorBehaviour(in_completionType))
     {
         return StateResult{NextState(new StatementState1(m_statement)), SQL_SUCCESS};
     }
@@ -255,7 +254,7 @@ void StatementStateExecuted::SQLDescribeColW(std::uint16_t, SQLWCHAR*, std::int1
 StateResult StatementStateExecuted::EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing)
 {
     Enter(EXECUTED, "EndTransaction");
-    const std::uint64_t behaviour = GetCursorBehaviour(m_statement, in_completionType);
+    const std::uint64_t behaviour = GetCursorBehaviour(in_completionType);
     if (SQL_CB_DELETE == behaviour)
     {
         return StateResult{NextState(new StatementState1(m_statement)), SQL_SUCCESS};

@@ -22,6 +22,8 @@ public:
     StateResult EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing) override;
     StateResult SQLExecDirectW(SQLWCHAR* in_text, std::int32_t in_length) override;
     StateResult SQLExecute() override;
+    StateResult ExecuteCatalogFunction(CatalogFunctionId in_id,
+                                       const std::vector<Support::Variant>& in_arguments) override;
     StateResult SQLFetch() override;
     StateResult SQLFetchScroll(std::int16_t in_orientation, std::int64_t in_offset) override;
     StateResult SQLGetData(std::uint16_t in_column, std::int16_t in_cType, void* out_value,
@@ -75,6 +77,8 @@ public:
     StateResult EndTransaction(std::int16_t in_completionType, bool in_isCursorClosing) override;
     StateResult SQLExecDirectW(SQLWCHAR* in_text, std::int32_t in_length) override;
     StateResult SQLExecute() override;
+    StateResult ExecuteCatalogFunction(CatalogFunctionId in_id,
+                                       const std::vector<Support::Variant>& in_arguments) override;
     StateResult SQLExtendedFetch(std::uint16_t in_orientation, std::int64_t in_offset,
                                  std::uint64_t* out_rowCount, std::uint16_t* out_rowStatus) override;
     StateResult SQLFetch() override;

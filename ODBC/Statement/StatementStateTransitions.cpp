@@ -45,16 +45,6 @@ NextState StatementState::MakePreparedState()
     return NextState(new StatementState2(m_statement));
 }
 
-// The cursor states come with the forward-only cursor; until then a result
-// set is refused as a feature this build lacks, and the statement's manager
-// goes with it.
-NextState StatementState::MakeCursorState(std::int32_t)
-{
-    m_statement.ReplaceQueryManager(nullptr);
-    ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                                        MSG_KEY("ResultSetsNotAvailable")));
-}
-
 NextState StatementState::MakeExecutionOutcomeState(SQLRETURN in_result, std::int32_t in_needDataSource)
 {
     if (SQL_NEED_DATA == in_result)
@@ -149,6 +139,8 @@ StateResult StatementState::MoveToNextResult(bool in_isFromCursor)
         m_statement.GetDiagManager().OnNoResult();
         if (m_statement.GetPreparedBySQLPrepare())
         {
+            // Back in S2 or S3, the IRD describes the prepared statement again.
+            m_statement.GetIRD()->PopulateRecords(queryManager->GetPrepareMetadata());
             return StateResult{in_isFromCursor ? NextState(new StatementState3(m_statement))
                                                : NextState(new StatementState2(m_statement)),
                                SQL_NO_DATA};

@@ -112,15 +112,6 @@ TEST_F(CallFrameExportTest, CancelHandleAndEndTranByHandleType)
     EXPECT_EQ(SQL_SUCCESS, SQLEndTran(SQL_HANDLE_ENV, m_env, SQL_ROLLBACK));
 }
 
-TEST_F(CallFrameExportTest, AFunctionStillToComeAnswersWithAClearRecord)
-{
-    EXPECT_EQ(SQL_ERROR, SQLGetTypeInfo(m_stmt, SQL_ALL_TYPES));
-    EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
-    EXPECT_EQ("HYC00", StateOf(SQL_HANDLE_STMT, m_stmt));
-    EXPECT_NE(std::string::npos, MessageOf(SQL_HANDLE_STMT, m_stmt).find("SQLGetTypeInfo is not available"))
-        << MessageOf(SQL_HANDLE_STMT, m_stmt);
-}
-
 TEST_F(CallFrameExportTest, AnsiLengthChecksAddTheirRecordToThoseThere)
 {
     SQLHANDLE ird = SQL_NULL_HANDLE;

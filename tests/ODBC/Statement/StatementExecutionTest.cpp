@@ -29,31 +29,11 @@ protected:
         FakeDataSourceConfig::Get().m_results = {1};
     }
 
-    SQLRETURN ExecDirect(const std::string& in_text, SQLINTEGER in_length = SQL_NTS)
-    {
-        m_text = OdbcTest::ToSqlWChar(in_text);
-        m_text.resize(m_text.size() + 8, 0);
-        return Stmt().SQLExecDirectW(reinterpret_cast<SQLWCHAR*>(m_text.data()), in_length);
-    }
-
-    SQLRETURN Prepare(const std::string& in_text)
-    {
-        m_text = OdbcTest::ToSqlWChar(in_text);
-        return Stmt().SQLPrepareW(reinterpret_cast<SQLWCHAR*>(m_text.data()),
-                                  static_cast<SQLINTEGER>(in_text.size()));
-    }
-
     void BindAtExecution(SQLUSMALLINT in_parameter, SQLSMALLINT in_cType, SQLSMALLINT in_sqlType,
                          void* in_token)
     {
         ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(in_parameter, SQL_PARAM_INPUT, in_cType, in_sqlType, 0,
                                                        0, in_token, 0, &m_atExecution));
-    }
-
-    template <typename State>
-    bool IsIn()
-    {
-        return nullptr != dynamic_cast<State*>(&Stmt().GetState());
     }
 
     std::string Pushed()
@@ -66,7 +46,6 @@ protected:
         return bytes;
     }
 
-    std::vector<unsigned char> m_text;
     SQLLEN m_atExecution = SQL_LEN_DATA_AT_EXEC(0);
 };
 

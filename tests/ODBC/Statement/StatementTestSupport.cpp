@@ -67,6 +67,20 @@ SQLULEN StatementTest::ReadUIntAttr(SQLINTEGER in_attribute, SQLRETURN in_expect
     return value;
 }
 
+SQLRETURN StatementTest::ExecDirect(const std::string& in_text, SQLINTEGER in_length)
+{
+    m_text = ToSqlWChar(in_text);
+    m_text.resize(m_text.size() + 8, 0);
+    return Stmt().SQLExecDirectW(reinterpret_cast<SQLWCHAR*>(m_text.data()), in_length);
+}
+
+SQLRETURN StatementTest::Prepare(const std::string& in_text)
+{
+    m_text = ToSqlWChar(in_text);
+    return Stmt().SQLPrepareW(reinterpret_cast<SQLWCHAR*>(m_text.data()),
+                              static_cast<SQLINTEGER>(in_text.size()));
+}
+
 std::unique_ptr<Orlek::DSI::DSIResultSetColumns> StatementTest::MakeColumns(
     const std::vector<ColumnSpec>& in_columns)
 {

@@ -41,10 +41,20 @@ protected:
     void ExpectStmtRecord(SQLSMALLINT in_record, const std::string& in_state, const std::string& in_key,
                           const std::vector<std::string>& in_params = {});
     SQLULEN ReadUIntAttr(SQLINTEGER in_attribute, SQLRETURN in_expected = SQL_SUCCESS);
+    // The text goes wide and stays alive in m_text for the statement.
+    SQLRETURN ExecDirect(const std::string& in_text, SQLINTEGER in_length = SQL_NTS);
+    SQLRETURN Prepare(const std::string& in_text);
+
+    template <typename State>
+    bool IsIn()
+    {
+        return nullptr != dynamic_cast<State*>(&Stmt().GetState());
+    }
     // Columns made with the connection's type services, owned by the caller.
     std::unique_ptr<Orlek::DSI::DSIResultSetColumns> MakeColumns(const std::vector<ColumnSpec>& in_columns);
 
     SQLHANDLE m_stmt = nullptr;
+    std::vector<unsigned char> m_text;
 };
 
 }  // namespace OdbcTest

@@ -407,7 +407,7 @@ void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, I
         {
             if (result < 0)
             {
-                m_results.AddResult(new FakeResultSet(config.m_columnCount, config.m_rows));
+                m_results.AddResult(MakeResultSet());
             }
             else
             {
@@ -422,8 +422,32 @@ void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, I
     }
     else
     {
-        m_results.AddResult(new FakeResultSet(config.m_columnCount, config.m_rows));
+        m_results.AddResult(MakeResultSet());
     }
+}
+
+IResult* FakeQueryExecutor::MakeResultSet()
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (config.m_makeTypedColumns)
+    {
+        return new FakeTypedResultSet(config.m_makeTypedColumns(), config.m_typedRows);
+    }
+    return new FakeResultSet(config.m_columnCount, config.m_rows);
+}
+
+IColumns* FakeQueryExecutor::GetPrepareMetadata()
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (!config.m_makeTypedColumns)
+    {
+        return nullptr;
+    }
+    if (!m_prepareColumns)
+    {
+        m_prepareColumns = config.m_makeTypedColumns();
+    }
+    return m_prepareColumns.get();
 }
 
 std::uint16_t FakeQueryExecutor::GetNumParams()
@@ -443,11 +467,21 @@ void FakeQueryExecutor::ExecuteBulk(Support::IWarningListener&, std::vector<IBul
     ThrowNotSupported();
 }
 
-IResult* FakeDataEngine::MakeNewMetadataResult(DSIMetadataTableID, const std::vector<Support::Variant>&,
-                                               const Support::orlek_wstring&, const Support::orlek_wstring&,
-                                               bool)
+IResult* FakeDataEngine::MakeNewMetadataResult(DSIMetadataTableID in_tableId,
+                                               const std::vector<Support::Variant>& in_restrictions,
+                                               const Support::orlek_wstring& in_escapeChar,
+                                               const Support::orlek_wstring& in_identifierQuoteChar,
+                                               bool in_filterAsIdentifier)
 {
-    ThrowNotSupported();
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    FakeCatalogCall call{in_tableId, {}, {}, in_escapeChar, in_identifierQuoteChar, in_filterAsIdentifier};
+    for (const Support::Variant& argument : in_restrictions)
+    {
+        call.m_arguments.push_back(argument.GetWStringValue());
+        call.m_valueTypes.push_back(static_cast<std::int32_t>(argument.GetValueType()));
+    }
+    config.m_catalogCalls.push_back(call);
+    return FakeQueryExecutor::MakeResultSet();
 }
 
 IQueryExecutor* FakeDataEngine::Prepare(const Support::orlek_wstring& in_sqlQuery)

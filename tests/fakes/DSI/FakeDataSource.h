@@ -17,9 +17,11 @@
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
 #include "Support/AutoValueMap.h"
+#include "fakes/DSI/FakeTypedResultSet.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +58,19 @@ struct FakePush
 
 // What the next DSIDriverFactory call does; tests set it before a start-up
 // and call Reset afterwards.
+// One catalog function the fake data engine was asked for: its table, its
+// arguments (null texts stay null) with their value types, and the search
+// settings it was given.
+struct FakeCatalogCall
+{
+    DSIMetadataTableID m_tableId;
+    std::vector<Support::orlek_wstring> m_arguments;
+    std::vector<std::int32_t> m_valueTypes;
+    Support::orlek_wstring m_escape;
+    Support::orlek_wstring m_identifierQuote;
+    bool m_isMetadataId;
+};
+
 struct FakeDataSourceConfig
 {
     bool m_failFactory = false;
@@ -107,6 +122,11 @@ struct FakeDataSourceConfig
     bool m_numParamsFromMarkers = false;
     std::vector<DSIParamSetStatus> m_setStatuses;
     std::vector<std::int64_t> m_results;
+    // When set, every result set of the fake query executors has these
+    // described columns and m_typedRows, and a prepared query reports the
+    // columns at prepare time.
+    std::function<std::unique_ptr<DSIResultSetColumns>()> m_makeTypedColumns;
+    std::vector<std::vector<FakeCell>> m_typedRows;
     bool m_failCancelExecute = false;
     // The values a streaming executor asks for, in order: (DSI set, parameter).
     std::vector<std::pair<std::uint64_t, std::uint16_t>> m_pushRequests;
@@ -118,6 +138,9 @@ struct FakeDataSourceConfig
     std::function<void(const Support::orlek_wstring&)> m_onPrepare;
     // Run by the query executors' PopulateParameters: the data source describes its parameters.
     std::function<void(IParameterManager&)> m_onPopulateParameters;
+    // What catalog functions asked the fake data engine for, in order; each
+    // is answered with the query executors' result set.
+    std::vector<FakeCatalogCall> m_catalogCalls;
 
     // The driver's event callback, which the ODBC layer reads once at start-up.
     Support::ThreadEventHandler m_eventHandler = nullptr;
@@ -330,6 +353,7 @@ public:
                  IParameterSetIter* in_outputIter, IParameterSetStatusSet* io_statusSet) override;
     IResults* GetResults() override { return &m_results; }
     using IQueryExecutor::GetResults;
+    IColumns* GetPrepareMetadata() override;
     // m_numParams, or one parameter per "?" of the query text.
     std::uint16_t GetNumParams() override;
     void GetNextPushedParamRequested(std::uint64_t& out_parameterSet, std::uint16_t& out_parameter) override;
@@ -344,10 +368,14 @@ public:
     void ExecuteBulk(Support::IWarningListener&, std::vector<IBulkParameterProcessor*>&, IParameterSetIter&,
                      IParameterSetStatusSet&) override;
 
+    // The configured result set; the fake data engine answers catalog functions with it too.
+    static IResult* MakeResultSet();
+
 private:
     Support::orlek_wstring m_query;
     DSIResults m_results;
     bool m_isCanceled;
+    std::unique_ptr<DSIResultSetColumns> m_prepareColumns;
 };
 
 class FakeDataEngine : public IDataEngine

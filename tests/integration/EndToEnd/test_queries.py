@@ -122,7 +122,8 @@ class ClientsTest(unittest.TestCase):
                   "for my $r (@{$h->selectall_arrayref($ARGV[1])}) { print join('|', map { defined $_ ? $_ : 'NULL' } @$r), \"\\n\" }")
         run = endtoend.run_client(["perl", "-e", script, f"DSN={endtoend.DSN}", "SELECT id, name, price FROM sample ORDER BY id"])
         self.assertEqual(0, run.returncode, run.stderr)
-        self.assertEqual(["1|alpha|12.50", "2|beta|0.05", "3|NULL|NULL"], run.stdout.split("\n")[:3])
+        # Like every exact number below 1 in text, 0.05 comes without its leading zero.
+        self.assertEqual(["1|alpha|12.50", "2|beta|.05", "3|NULL|NULL"], run.stdout.split("\n")[:3])
 
     def test_iodbc_rows_and_wide_text(self):
         endtoend.require_iodbc_client(self)

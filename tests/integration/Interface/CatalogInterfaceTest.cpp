@@ -1,0 +1,56 @@
+// Catalog functions through the exported interface: the argument checks answer before the data source is
+// asked.
+#include "integration/Support/OdbcApi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace InterfaceTest;
+
+namespace
+{
+
+class CatalogInterfaceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_handles.Connect();
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
+    }
+
+    void TearDown() override { Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
+
+    SQLCHAR* Text(const char* in_text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text)); }
+
+    // iODBC answers in the ODBC 2 form.
+    void ExpectState(const std::string& in_state)
+    {
+        const std::string state = ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
+        EXPECT_TRUE((in_state == state) || (("S1" + in_state.substr(2)) == state)) << state;
+    }
+
+    Handles m_handles;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+};
+
+TEST_F(CatalogInterfaceTest, NullNamesAreRefusedWhereTheFunctionNeedsThem)
+{
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_METADATA_ID,
+                                                reinterpret_cast<SQLPOINTER>(SQL_TRUE), SQL_IS_UINTEGER));
+    EXPECT_EQ(SQL_ERROR, Api().SQLColumns(m_stmt, Text("c"), SQL_NTS, Text("s"), SQL_NTS, nullptr, 0,
+                                          Text("x"), SQL_NTS));
+    ExpectState("HY009");
+    EXPECT_EQ(SQL_ERROR, Api().SQLForeignKeys(m_stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+                                              0, nullptr, 0));
+    ExpectState("HY009");
+}
+
+TEST_F(CatalogInterfaceTest, ANegativeAnsiNameLengthIsRefused)
+{
+    EXPECT_EQ(SQL_ERROR, Api().SQLColumns(m_stmt, nullptr, 0, nullptr, 0, Text("t"), -5, nullptr, 0));
+    ExpectState("HY090");
+}
+
+}  // namespace
