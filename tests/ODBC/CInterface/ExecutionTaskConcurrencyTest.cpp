@@ -191,3 +191,26 @@ TEST_F(ExecutionTaskConcurrencyTest, ARunWhoseStartEventThrowsIsLoggedUnderItsTa
     }
     EXPECT_EQ(1u, lines) << log;
 }
+
+TEST_F(ExecutionTaskConcurrencyTest, AWideTextThatCannotBeCopiedIsRefusedBeforeAnyRun)
+{
+    EnableAsync();
+    std::vector<unsigned char> text = ToSqlWChar(m_query);
+    struct Case
+    {
+        SQLWCHAR* m_text;
+        SQLINTEGER m_length;
+        const char* m_state;
+    };
+    const Case cases[] = {{reinterpret_cast<SQLWCHAR*>(text.data()), -5, "HY090"}, {nullptr, SQL_NTS, "HY009"}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SQL_ERROR, SQLExecDirectW(m_stmt, c.m_text, c.m_length)) << c.m_length;
+        EXPECT_EQ(c.m_state, StateOf(SQL_HANDLE_STMT, m_stmt));
+        EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    }
+    // Nothing was left pending.
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+}
