@@ -182,14 +182,7 @@ TEST_F(ExecutionTaskConcurrencyTest, ARunWhoseStartEventThrowsIsLoggedUnderItsTa
     EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
     EXPECT_NE(std::string::npos, MessageOf(SQL_HANDLE_STMT, m_stmt).find("start refused"));
     EXPECT_EQ(before, EventRecorder::Events().size());
-    const std::string log = DriverLog();
-    std::size_t lines = 0;
-    for (std::size_t at = log.find("SQLExecDirectTask::Run:"); std::string::npos != at;
-         at = log.find("SQLExecDirectTask::Run:", at + 1))
-    {
-        ++lines;
-    }
-    EXPECT_EQ(1u, lines) << log;
+    EXPECT_EQ(1u, CountInDriverLog("SQLExecDirectTask::Run:"));
 }
 
 TEST_F(ExecutionTaskConcurrencyTest, AWideTextThatCannotBeCopiedIsRefusedBeforeAnyRun)

@@ -48,22 +48,6 @@ protected:
                                                      reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
     }
 
-    // Calls in_call until it stops answering SQL_STILL_EXECUTING (bounded).
-    template <typename Call>
-    SQLRETURN Poll(Call in_call)
-    {
-        SQLRETURN result = SQL_STILL_EXECUTING;
-        for (int i = 0; (i < 5000) && (SQL_STILL_EXECUTING == result); ++i)
-        {
-            result = in_call();
-            if (SQL_STILL_EXECUTING == result)
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return result;
-    }
-
     Handles m_handles;
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
     std::string m_latch;

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 using namespace InterfaceTest;
 using Orlek::DSI::Fake::FakeExecutionLatch;
@@ -93,13 +91,7 @@ TEST_F(ExecutionInterfaceTest, AnAsynchronousExecutionAnswersStillExecutingUntil
     ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(latch));
     EXPECT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(m_stmt, text, SQL_NTS));
     FakeExecutionLatch::Open(latch);
-    SQLRETURN result = SQL_STILL_EXECUTING;
-    for (int i = 0; (i < 5000) && (SQL_STILL_EXECUTING == result); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        result = Api().SQLExecDirect(m_stmt, text, SQL_NTS);
-    }
-    EXPECT_EQ(SQL_NO_DATA, result);
+    EXPECT_EQ(SQL_NO_DATA, Poll([&]() { return Api().SQLExecDirect(m_stmt, text, SQL_NTS); }));
     FakeExecutionLatch::Close(latch);
 }
 
