@@ -43,6 +43,7 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_DSI_Logging\\.DSIFileLoggerTest\\.TheLevelMayChangeWhileOtherThreadsLog$"
   "^test_ServiceClients_Model\\.DiveroQueuedCalls\\."
   "^test_ServiceClients_Service\\..*(Callable|Async|Queued)"
+  "^test_integration_Interface_direct\\.DirectLoadConcurrencyTest\\."
   CACHE INTERNAL "")
 
 # divero_label_tsan_tests(<program> <label> <properties-file>): appends to the

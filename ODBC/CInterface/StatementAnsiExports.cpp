@@ -3,6 +3,7 @@
 
 #include "ODBC/CInterface/AnsiStrings.h"
 #include "ODBC/CInterface/CallFrame.h"
+#include "ODBC/CInterface/DoTask.h"
 #include "ODBC/CInterface/StatementTasks.h"
 #include "ODBC/Statement/Statement.h"
 
@@ -94,20 +95,12 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSetCursorName(SQLHSTMT StatementHandle, S
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText,
                                                   SQLINTEGER TextLength)
 {
-    return AnsiCallFrame<Statement>("SQLExecDirect", SQL_API_SQLEXECDIRECT, StatementHandle,
-                                    [&](Statement& io_statement)
-                                    {
-                                        const WideInput text(StatementText, TextLength, LengthUnit::CHARACTERS);
-                                        return io_statement.SQLExecDirectW(text.Get(), text.GetLength());
-                                    });
+    SQLExecDirectTask<false>::TaskParameters parameters = {StatementText, TextLength};
+    return DoTask<SQLExecDirectTask<false>>("SQLExecDirect", StatementHandle, parameters);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength)
 {
-    return AnsiCallFrame<Statement>("SQLPrepare", SQL_API_SQLPREPARE, StatementHandle,
-                                    [&](Statement& io_statement)
-                                    {
-                                        const WideInput text(StatementText, TextLength, LengthUnit::CHARACTERS);
-                                        return io_statement.SQLPrepareW(text.Get(), text.GetLength());
-                                    });
+    SQLPrepareTask<false>::TaskParameters parameters = {StatementText, TextLength};
+    return DoTask<SQLPrepareTask<false>>("SQLPrepare", StatementHandle, parameters);
 }

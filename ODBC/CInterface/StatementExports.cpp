@@ -220,33 +220,30 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSetPos(SQLHSTMT StatementHandle, SQLSETPO
     return DoTask<SQLSetPosTask>("SQLSetPos", StatementHandle, parameters);
 }
 
-// Execution runs on the caller's thread: the text and buffers stay the application's for the whole call.
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT StatementHandle, SQLWCHAR* StatementText,
                                                    SQLINTEGER TextLength)
 {
-    return CallFrame<Statement>("SQLExecDirectW", SQL_API_SQLEXECDIRECT, StatementHandle,
-                                [&](Statement& io_statement)
-                                { return io_statement.SQLExecDirectW(StatementText, TextLength); });
+    SQLExecDirectTask<true>::TaskParameters parameters = {StatementText, TextLength};
+    return DoTask<SQLExecDirectTask<true>>("SQLExecDirectW", StatementHandle, parameters);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle)
 {
-    return CallFrame<Statement>("SQLExecute", SQL_API_SQLEXECUTE, StatementHandle,
-                                [&](Statement& io_statement) { return io_statement.SQLExecute(); });
+    SQLExecuteTask::TaskParameters parameters;
+    return DoTask<SQLExecuteTask>("SQLExecute", StatementHandle, parameters);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCountPtr)
 {
-    return CallFrame<Statement>("SQLNumParams", SQL_API_SQLNUMPARAMS, StatementHandle,
-                                [&](Statement& io_statement) { return io_statement.SQLNumParams(ParameterCountPtr); });
+    SQLNumParamsTask::TaskParameters parameters = {ParameterCountPtr};
+    return DoTask<SQLNumParamsTask>("SQLNumParams", StatementHandle, parameters);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrepareW(SQLHSTMT StatementHandle, SQLWCHAR* StatementText,
                                                 SQLINTEGER TextLength)
 {
-    return CallFrame<Statement>("SQLPrepareW", SQL_API_SQLPREPARE, StatementHandle,
-                                [&](Statement& io_statement)
-                                { return io_statement.SQLPrepareW(StatementText, TextLength); });
+    SQLPrepareTask<true>::TaskParameters parameters = {StatementText, TextLength};
+    return DoTask<SQLPrepareTask<true>>("SQLPrepareW", StatementHandle, parameters);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCountPtr)

@@ -1,10 +1,13 @@
 // The task classes of the statement functions that go through the dispatcher.
 #pragma once
 
+#include "ODBC/CInterface/AnsiStrings.h"
+#include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/CInterface/ConnectionTasks.h"
 #include "ODBC/Statement/Statement.h"
 #include "ODBC/Task/AsyncConfig.h"
 #include "ODBC/Task/ODBCTask.h"
+#include "Support/AutoArrayPtr.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -211,6 +214,125 @@ public:
     static SQLRETURN DoSynchronously(Statement& io_statement, const TaskParameters& in_parameters)
     {
         return io_statement.SQLSetPos(in_parameters.RowNumber, in_parameters.Operation, in_parameters.LockType);
+    }
+};
+
+class SQLExecuteTask : public StatementTask<SQLExecuteTask, NoParameters>
+{
+public:
+    using StatementTask::StatementTask;
+    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLEXECUTE;
+    static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_EXECUTE;
+    static constexpr const char* TASK_NAME = "SQLExecuteTask";
+
+    static SQLRETURN DoSynchronously(Statement& io_statement, const TaskParameters&)
+    {
+        return io_statement.SQLExecute();
+    }
+};
+
+struct SQLNumParamsParameters
+{
+    SQLSMALLINT* ParameterCountPtr;
+};
+
+class SQLNumParamsTask : public StatementTask<SQLNumParamsTask, SQLNumParamsParameters>
+{
+public:
+    using StatementTask::StatementTask;
+    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLNUMPARAMS;
+    static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_NUM_PARAMS;
+    static constexpr const char* TASK_NAME = "SQLNumParamsTask";
+
+    static SQLRETURN DoSynchronously(Statement& io_statement, const TaskParameters& in_parameters)
+    {
+        return io_statement.SQLNumParams(in_parameters.ParameterCountPtr);
+    }
+};
+
+template <bool W>
+struct StatementTextParameters
+{
+    TaskText<W> StatementText;
+    SQLINTEGER TextLength;
+};
+
+// A statement function whose only argument is its SQL text. A wide task
+// keeps its own copy of the text, so the application may reuse its buffer as
+// soon as the first call answered SQL_STILL_EXECUTING; an ANSI task reads the
+// application's text when it runs, widened then.
+template <typename TaskT, bool W>
+class StatementTextTask : public StatementTask<TaskT, StatementTextParameters<W>>
+{
+public:
+    using TaskParameters = StatementTextParameters<W>;
+
+    StatementTextTask(Statement* in_statement, const TaskParameters& in_parameters)
+        : StatementTask<TaskT, TaskParameters>(in_statement, in_parameters)
+    {
+        if constexpr (W)
+        {
+            // A negative length other than SQL_NTS throws HY090 here, before the task is posted.
+            this->m_parameters.TextLength = CInterfaceUtilities::CopySQLWCHARBufferFromDriverManager(
+                in_parameters.StatementText, in_parameters.TextLength, m_text);
+            this->m_parameters.StatementText = reinterpret_cast<SQLWCHAR*>(m_text.Get());
+        }
+    }
+
+protected:
+    // The text as the statement's wide methods take it.
+    template <typename Call>
+    static SQLRETURN WithWideText(const TaskParameters& in_parameters, Call in_call)
+    {
+        if constexpr (W)
+        {
+            return in_call(in_parameters.StatementText, in_parameters.TextLength);
+        }
+        else
+        {
+            const WideInput text(in_parameters.StatementText, in_parameters.TextLength, LengthUnit::CHARACTERS);
+            return in_call(text.Get(), text.GetLength());
+        }
+    }
+
+private:
+    Support::AutoArrayPtr<unsigned char> m_text;
+};
+
+template <bool W>
+class SQLExecDirectTask : public StatementTextTask<SQLExecDirectTask<W>, W>
+{
+public:
+    using StatementTextTask<SQLExecDirectTask<W>, W>::StatementTextTask;
+    using TaskParameters = StatementTextParameters<W>;
+    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLEXECDIRECT;
+    static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_EXEC_DIRECT;
+    static constexpr const char* TASK_NAME = "SQLExecDirectTask";
+
+    static SQLRETURN DoSynchronously(Statement& io_statement, const TaskParameters& in_parameters)
+    {
+        return SQLExecDirectTask::WithWideText(in_parameters, [&](SQLWCHAR* in_text, SQLINTEGER in_length) {
+            return io_statement.SQLExecDirectW(in_text, in_length);
+        });
+    }
+};
+
+// Never run on the pool: preparing only parses the text.
+template <bool W>
+class SQLPrepareTask : public StatementTextTask<SQLPrepareTask<W>, W>
+{
+public:
+    using StatementTextTask<SQLPrepareTask<W>, W>::StatementTextTask;
+    using TaskParameters = StatementTextParameters<W>;
+    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLPREPARE;
+    static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_PREPARE;
+    static constexpr const char* TASK_NAME = "SQLPrepareTask";
+
+    static SQLRETURN DoSynchronously(Statement& io_statement, const TaskParameters& in_parameters)
+    {
+        return SQLPrepareTask::WithWideText(in_parameters, [&](SQLWCHAR* in_text, SQLINTEGER in_length) {
+            return io_statement.SQLPrepareW(in_text, in_length);
+        });
     }
 };
 

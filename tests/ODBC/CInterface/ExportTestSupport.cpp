@@ -187,4 +187,15 @@ std::string ExportTest::DriverLog()
     return m_files.ReadFile("driver.log");
 }
 
+std::size_t ExportTest::CountInDriverLog(const std::string& in_text)
+{
+    const std::string log = DriverLog();
+    std::size_t count = 0;
+    for (std::size_t at = log.find(in_text); std::string::npos != at; at = log.find(in_text, at + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace OdbcTest

@@ -60,6 +60,8 @@ protected:
     SQLRETURN Poll(Call in_call);
     void EnableAsync();
     std::string DriverLog();
+    // How many times in_text stands in the driver log (which closes it).
+    std::size_t CountInDriverLog(const std::string& in_text);
 };
 
 template <typename Call>

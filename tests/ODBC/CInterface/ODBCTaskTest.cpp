@@ -140,6 +140,16 @@ TEST_F(ODBCTaskTest, BothFormsOfAFunctionShareItsId)
     EXPECT_EQ(13, SQLFetchTask::FUNCTION_ID);
     EXPECT_EQ(1021, SQLFetchScrollTask::FUNCTION_ID);
     EXPECT_EQ(1005, SQLEndTranTask::FUNCTION_ID);
+    EXPECT_EQ(11, SQLExecDirectTask<true>::FUNCTION_ID);
+    EXPECT_EQ(11, SQLExecDirectTask<false>::FUNCTION_ID);
+    EXPECT_EQ(12, SQLExecuteTask::FUNCTION_ID);
+    EXPECT_EQ(19, SQLPrepareTask<true>::FUNCTION_ID);
+    EXPECT_EQ(SQLPrepareTask<true>::FUNCTION_ID, SQLPrepareTask<false>::FUNCTION_ID);
+    EXPECT_EQ(SQLExecDirectTask<true>::ASYNC_INDEX, SQLExecDirectTask<false>::ASYNC_INDEX);
+    EXPECT_TRUE(AsyncConfig::MayRunAsTask(SQLExecDirectTask<false>::ASYNC_INDEX));
+    EXPECT_TRUE(AsyncConfig::MayRunAsTask(SQLExecuteTask::ASYNC_INDEX));
+    EXPECT_FALSE(AsyncConfig::MayRunAsTask(SQLPrepareTask<true>::ASYNC_INDEX));
+    EXPECT_FALSE(AsyncConfig::MayRunAsTask(SQLNumParamsTask::ASYNC_INDEX));
     EXPECT_TRUE(AsyncConfig::MayRunAsTask(SQLFetchTask::ASYNC_INDEX));
     EXPECT_FALSE(AsyncConfig::MayRunAsTask(SQLGetDataTask::ASYNC_INDEX));
     EXPECT_FALSE(AsyncConfig::MayRunAsTask(SQLSetConnectAttrTask<true>::ASYNC_INDEX));

@@ -117,14 +117,7 @@ TEST_F(TaskConcurrencyTest, ARunWhoseStartEventThrowsLeavesThatErrorAlone)
     EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
     EXPECT_NE(std::string::npos, MessageOf(SQL_HANDLE_STMT, m_stmt).find("start refused"));
     EXPECT_EQ(before, EventRecorder::Events().size());
-    const std::string log = DriverLog();
-    std::size_t lines = 0;
-    for (std::size_t at = log.find("SQLFetchTask::Run:"); std::string::npos != at;
-         at = log.find("SQLFetchTask::Run:", at + 1))
-    {
-        ++lines;
-    }
-    EXPECT_EQ(1u, lines) << log;
+    EXPECT_EQ(1u, CountInDriverLog("SQLFetchTask::Run:"));
 }
 
 TEST_F(TaskConcurrencyTest, CancelFromAnotherThreadReturnsAtOnce)

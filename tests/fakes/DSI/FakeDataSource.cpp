@@ -5,7 +5,9 @@
 #include "DSI/DSIException.h"
 #include "DSI/DSIMessageSource.h"
 #include "DSI/DSITypeUtilities.h"
+#include "Support/ComponentId.h"
 #include "Support/MessageKey.h"
+#include "fakes/DSI/FakeExecutionLatch.h"
 #include "fakes/DSI/FakeOdbcConnection.h"
 
 #include <algorithm>
@@ -361,6 +363,25 @@ void FakeQueryExecutor::CancelExecute()
     }
 }
 
+void FakeQueryExecutor::WaitOnLatch()
+{
+    const std::string path = FakeExecutionLatch::PathOf(m_query.GetAsAnsiString(Support::ENC_UTF8));
+    if (path.empty())
+    {
+        return;
+    }
+    switch (FakeExecutionLatch::Wait(path, m_isCanceled))
+    {
+        case FakeExecutionLatch::Outcome::OPENED:
+            return;
+        case FakeExecutionLatch::Outcome::CANCELED:
+            throw OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled"));
+        case FakeExecutionLatch::Outcome::TIMED_OUT:
+            break;
+    }
+    throw std::runtime_error("the execution's latch was never opened");
+}
+
 void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputIter,
                                 IParameterSetIter*, IParameterSetStatusSet* io_statusSet)
 {
@@ -394,6 +415,7 @@ void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, I
     {
         config.m_onExecute(m_query, in_warningListener);
     }
+    WaitOnLatch();
     // Like the Divero data source, every set succeeds unless a test scripts otherwise.
     const std::uint64_t sets = (nullptr == io_statusSet) ? 0 : io_statusSet->GetStatusSetCount();
     for (std::uint64_t set = 0; set < sets; ++set)
@@ -416,7 +438,8 @@ void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, I
         }
         return;
     }
-    if (m_query.IsEqual(Support::orlek_wstring(L"UPDATE"), false))
+    if (m_query.IsEqual(Support::orlek_wstring(L"UPDATE"), false) ||
+        !FakeExecutionLatch::PathOf(m_query.GetAsAnsiString(Support::ENC_UTF8)).empty())
     {
         m_results.AddResult(new DSISimpleRowCountResult(config.m_rowCount));
     }

@@ -19,6 +19,7 @@
 #include "Support/AutoValueMap.h"
 #include "fakes/DSI/FakeTypedResultSet.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -116,6 +117,7 @@ struct FakeDataSourceConfig
     // report, the status each parameter set gets, the results of an
     // execution when given (-1 a result set of m_rows, n >= 0 a row count of
     // n), and a CancelExecute that throws. Sets without a scripted status succeed.
+    // A query text "LATCH <path>" waits on a latch first (FakeExecutionLatch.h).
     std::int32_t m_pushedParamMode = 0;
     std::uint16_t m_numParams = 0;
     // Each query declares one parameter per "?" of its text instead.
@@ -372,9 +374,13 @@ public:
     static IResult* MakeResultSet();
 
 private:
+    // A query naming a latch waits on it; a cancel ends the wait with HY008.
+    void WaitOnLatch();
+
     Support::orlek_wstring m_query;
     DSIResults m_results;
-    bool m_isCanceled;
+    // Raised by a cancel from another thread while Execute waits.
+    std::atomic<bool> m_isCanceled;
     std::unique_ptr<DSIResultSetColumns> m_prepareColumns;
 };
 

@@ -1,4 +1,5 @@
 // Preparing, executing and counting rows, and cursor names, through the exported interface.
+#include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Support/OdbcApi.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <string>
 
 using namespace InterfaceTest;
+using Orlek::DSI::Fake::FakeExecutionLatch;
 
 namespace
 {
@@ -73,6 +75,24 @@ TEST_F(ExecutionInterfaceTest, AFourCharacterBufferGetsACutCursorNameAndItsFullL
     EXPECT_EQ("01004", ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state);
     EXPECT_EQ("Cur", read.Utf8());
     EXPECT_EQ(9, length);
+}
+
+TEST_F(ExecutionInterfaceTest, AnAsynchronousExecutionAnswersStillExecutingUntilItsRunEnds)
+{
+    const std::string latch = FilesFolder() + "interface.latch";
+    FakeExecutionLatch::Close(latch);
+    const std::string query = FakeExecutionLatch::QueryFor(latch);
+    SQLCHAR* text = Text(query.c_str());
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttrW(m_stmt, SQL_ATTR_ASYNC_ENABLE,
+                                                 reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+    // Preparing never runs on the pool.
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLPrepare(m_stmt, text, SQL_NTS));
+    ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(m_stmt, text, SQL_NTS));
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(latch));
+    EXPECT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(m_stmt, text, SQL_NTS));
+    FakeExecutionLatch::Open(latch);
+    EXPECT_EQ(SQL_NO_DATA, Poll([&]() { return Api().SQLExecDirect(m_stmt, text, SQL_NTS); }));
+    FakeExecutionLatch::Close(latch);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace InterfaceTest
@@ -63,6 +65,22 @@ struct DiagRecord
 DiagRecord ReadDiagRec(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_record = 1,
                        SQLSMALLINT in_bufferLength = 1024);
 SQLINTEGER DiagRecordCount(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+
+// Calls in_call until it stops answering SQL_STILL_EXECUTING (bounded).
+template <typename Call>
+SQLRETURN Poll(Call in_call)
+{
+    SQLRETURN result = SQL_STILL_EXECUTING;
+    for (int i = 0; (i < 5000) && (SQL_STILL_EXECUTING == result); ++i)
+    {
+        result = in_call();
+        if (SQL_STILL_EXECUTING == result)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return result;
+}
 
 // An ODBC 3.80 environment and a connection, freed at the end.
 class Handles

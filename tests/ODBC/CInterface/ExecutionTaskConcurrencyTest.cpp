@@ -1,0 +1,209 @@
+// Execution on the pool: a direct execution held on the fake's latch, its refusals meanwhile, cancels, events and log.
+#include "ExportTestSupport.h"
+#include "fakes/DSI/FakeExecutionLatch.h"
+
+#include <future>
+#include <mutex>
+#include <thread>
+
+using namespace OdbcTest;
+using Orlek::DSI::Fake::FakeDataSourceConfig;
+using Orlek::DSI::Fake::FakeExecutionLatch;
+
+namespace
+{
+
+class ExecutionTaskConcurrencyTest : public ExportTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        m_latch = m_files.GetPath() + "latch";
+        m_query = FakeExecutionLatch::QueryFor(m_latch);
+        FakeDataSourceConfig::Get().m_rowCount = 3;
+    }
+
+    void TearDown() override
+    {
+        // A run still held ends before its statement goes.
+        FakeExecutionLatch::Open(m_latch);
+        ExportTest::TearDown();
+    }
+
+    SQLCHAR* Query() { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(m_query.c_str())); }
+    SQLRETURN ExecDirect() { return SQLExecDirect(m_stmt, Query(), SQL_NTS); }
+
+    SQLLEN RowCount()
+    {
+        SQLLEN rows = -7;
+        EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_stmt, &rows));
+        return rows;
+    }
+
+    std::string m_latch;
+    std::string m_query;
+};
+
+}  // namespace
+
+TEST_F(ExecutionTaskConcurrencyTest, ADirectExecutionAnswersStillExecutingUntilItsLatchOpens)
+{
+    EnableAsync();
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+
+    // Another function while the run goes on: an error without a record.
+    EXPECT_EQ(SQL_ERROR, SQLFetch(m_stmt));
+    EXPECT_EQ(0, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(SQL_ERROR, SQLSetStmtAttrW(m_stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(SQL_ERROR,
+              SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
+
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(3, RowCount());
+    EXPECT_EQ(SQL_SUCCESS,
+              SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0));
+
+    // Collected: the next call is a new execution.
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
+    m_stmt = SQL_NULL_HANDLE;
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, AWideDirectExecutionRunsItsOwnCopyOfTheText)
+{
+    std::mutex mutex;
+    std::string executed;
+    FakeDataSourceConfig::Get().m_onExecute = [&](const Orlek::Support::orlek_wstring& in_query,
+                                                  Orlek::Support::IWarningListener*) {
+        std::lock_guard<std::mutex> lock(mutex);
+        executed = in_query.GetAsAnsiString(Orlek::Support::ENC_UTF8);
+    };
+    EnableAsync();
+    EventRecorder::HoldStatementStarts();
+    std::vector<unsigned char> text = ToSqlWChar(m_query);
+    SQLWCHAR* wide = reinterpret_cast<SQLWCHAR*>(text.data());
+    const SQLINTEGER length = static_cast<SQLINTEGER>(m_query.size());
+    ASSERT_EQ(SQL_STILL_EXECUTING, SQLExecDirectW(m_stmt, wide, length));
+    ASSERT_TRUE(EventRecorder::WaitUntilHeld());
+    // The application reuses its buffer before the run reads any text.
+    std::fill(text.begin(), text.end(), static_cast<unsigned char>(0));
+    EventRecorder::Release();
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_SUCCESS, Poll([&]() { return SQLExecDirectW(m_stmt, wide, length); }));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(m_query, executed);
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, APreparedExecutionRunsOnThePoolButThePrepareDoesNot)
+{
+    EnableAsync();
+    ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_stmt, Query(), SQL_NTS));
+    ASSERT_EQ(SQL_STILL_EXECUTING, SQLExecute(m_stmt));
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    // Attributes fixed by the preparation cannot change while it executes.
+    EXPECT_EQ(SQL_ERROR,
+              SQLSetStmtAttrW(m_stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
+    EXPECT_EQ("HY011", StateOf(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(SQL_ERROR, SQLPrepare(m_stmt, Query(), SQL_NTS));
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return SQLExecute(m_stmt); }));
+    EXPECT_EQ(3, RowCount());
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, ACancelFromAnotherThreadEndsTheRunWithOperationCanceled)
+{
+    EnableAsync();
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    std::future<SQLRETURN> cancel = std::async(std::launch::async, [this]() { return SQLCancel(m_stmt); });
+    ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(5)));
+    EXPECT_EQ(SQL_SUCCESS, cancel.get());
+    EXPECT_EQ(SQL_ERROR, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    ExpectStmtRecord(1, "HY008", "OperationCanceled");
+
+    // The statement executes again.
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(3, RowCount());
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, ACancelFromAnotherThreadEndsASynchronousRun)
+{
+    std::future<SQLRETURN> run = std::async(std::launch::async, [this]() { return ExecDirect(); });
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
+    ASSERT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(5)));
+    EXPECT_EQ(SQL_ERROR, run.get());
+    ExpectStmtRecord(1, "HY008", "OperationCanceled");
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, AnAsynchronousDirectExecutionReportsItsEventsOnTheWorker)
+{
+    FakeExecutionLatch::Open(m_latch);
+    const std::size_t before = EventRecorder::Events().size();
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect());
+    // On the calling thread the dispatched call reports nothing.
+    EXPECT_EQ(before, EventRecorder::Events().size());
+
+    EnableAsync();
+    const std::size_t start = EventRecorder::Events().size();
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    ASSERT_TRUE(EventRecorder::WaitForCount(start + 2));
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    const std::vector<RecordedEvent> events = EventRecorder::Events();
+    ASSERT_EQ(start + 2, events.size());
+    EXPECT_EQ(Orlek::Support::THREAD_EVENT_STMT_FUNCTION_START, events[start].m_event);
+    EXPECT_EQ(&Stmt().GetDSIStatement(), events[start].m_payload);
+    EXPECT_EQ(Orlek::Support::THREAD_EVENT_FUNCTION_END, events[start + 1].m_event);
+    EXPECT_EQ(reinterpret_cast<void*>(SQL_API_SQLEXECDIRECT), events[start + 1].m_payload);
+    EXPECT_NE(std::this_thread::get_id(), events[start].m_thread);
+    EXPECT_EQ(events[start].m_thread, events[start + 1].m_thread);
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, ARunWhoseStartEventThrowsIsLoggedUnderItsTask)
+{
+    EnableAsync();
+    const std::size_t before = EventRecorder::Events().size();
+    EventRecorder::ThrowOnStart(true);
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    EXPECT_EQ(SQL_ERROR, Poll([this]() { return ExecDirect(); }));
+    EventRecorder::ThrowOnStart(false);
+    EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_NE(std::string::npos, MessageOf(SQL_HANDLE_STMT, m_stmt).find("start refused"));
+    EXPECT_EQ(before, EventRecorder::Events().size());
+    EXPECT_EQ(1u, CountInDriverLog("SQLExecDirectTask::Run:"));
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, AWideTextThatCannotBeCopiedIsRefusedBeforeAnyRun)
+{
+    EnableAsync();
+    std::vector<unsigned char> text = ToSqlWChar(m_query);
+    struct Case
+    {
+        SQLWCHAR* m_text;
+        SQLINTEGER m_length;
+        const char* m_state;
+    };
+    const Case cases[] = {{reinterpret_cast<SQLWCHAR*>(text.data()), -5, "HY090"}, {nullptr, SQL_NTS, "HY009"}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SQL_ERROR, SQLExecDirectW(m_stmt, c.m_text, c.m_length)) << c.m_length;
+        EXPECT_EQ(c.m_state, StateOf(SQL_HANDLE_STMT, m_stmt));
+        EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    }
+    // Nothing was left pending.
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+}
