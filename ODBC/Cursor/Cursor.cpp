@@ -105,7 +105,14 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
     m_recordCaches.resize(m_columnCount + 1u);
     for (std::uint16_t i = 0; i < m_columnCount; ++i)
     {
-        Support::SqlTypeMetadata* metadata = columns->GetColumn(i)->GetMetadata();
+        // A data source that describes fewer columns than it counts fails the
+        // statement, not the application's process.
+        DSI::IColumn* column = columns->GetColumn(i);
+        Support::SqlTypeMetadata* metadata = (nullptr == column) ? nullptr : column->GetMetadata();
+        if (nullptr == metadata)
+        {
+            ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidSrcData")));
+        }
         ColumnTypeInfo& info = m_columnTypeInfos[i];
         info.m_metadata = metadata;
         info.m_sqlType = metadata->GetSqlType();

@@ -297,3 +297,13 @@ TEST_F(CursorStatesTest, TheEndOfATransactionClosesTheCursorByTheCursorBehaviour
 }
 
 }  // namespace
+
+TEST_F(CursorStatesTest, AResultThatCountsColumnsItDoesNotDescribeFailsTheStatementOnly)
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    config.m_makeTypedColumns = nullptr;
+    config.m_columnCount = 2;
+    config.m_rows = {{Orlek::Support::orlek_wstring(L"1"), Orlek::Support::orlek_wstring(L"one")}};
+    EXPECT_EQ(SQL_ERROR, ExecDirect("SELECT id, name FROM t"));
+    ExpectStmtRecord(1, "HY000", "InvalidSrcData");
+}
