@@ -141,10 +141,13 @@ function(divero_add_shared_library name)
   add_library(${name} SHARED ${stub})
   set(exports ${PROJECT_SOURCE_DIR}/ODBC/CInterface/exports.map)
   target_link_options(${name} PRIVATE
-    -Wl,--version-script=${exports} -Wl,-Bsymbolic -Wl,-z,nodelete
-    # An internal symbol left undefined fails the link here, not the driver
-    # manager's load of the library on a user's machine.
-    -Wl,-z,defs)
+    -Wl,--version-script=${exports} -Wl,-Bsymbolic -Wl,-z,nodelete)
+  # An internal symbol left undefined fails the link here, not the driver
+  # manager's load of the library on a user's machine. Sanitizer builds leave
+  # their runtime to the executable that loads the library, so they cannot.
+  if(NOT DIVERO_SANITIZE AND NOT DIVERO_TSAN AND NOT DIVERO_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,-z,defs)
+  endif()
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${exports})
   # The layers' objects themselves, so every layer is in whole and none twice.
   get_property(layers GLOBAL PROPERTY DIVERO_LAYERS)
