@@ -45,6 +45,15 @@ protected:
 
 }  // namespace
 
+// clang's sanitizer runtimes link their own allocator statically, so a
+// replacement would be defined twice there; those builds skip the test.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define DIVERO_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+#ifndef DIVERO_SANITIZER_ALLOCATOR
 // Replaces the library's: the same allocator, with a failure on demand.
 void* operator new(std::size_t in_size, const std::nothrow_t&) noexcept
 {
@@ -61,6 +70,7 @@ void* operator new(std::size_t in_size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
+#endif
 
 TEST_F(CharacterIntervalBulkConverterTest, RowsOfDaysWithLeadingPrecisionTwo)
 {
@@ -152,6 +162,9 @@ TEST_F(CharacterIntervalBulkConverterTest, TwoConvertersOfOneCellHaveSeparatePar
 
 TEST_F(CharacterIntervalBulkConverterTest, ParserThatCannotStartFailsTheBuild)
 {
+#ifdef DIVERO_SANITIZER_ALLOCATOR
+    GTEST_SKIP() << "the sanitizer's allocator cannot be replaced";
+#endif
     Binding binding(SQL_WCHAR, SQL_C_INTERVAL_YEAR_TO_MONTH, 0);
     s_failNextNothrowNew = true;
     try
