@@ -189,6 +189,22 @@ def guarded(run, what, measure, *arguments):
         run.check(False, f"{what}: {error!r}")
 
 
+RUN_OUTPUTS = ("divero", "odbc", "pg", "pgodbc", "fixture.json", "service.log", "stream-narrow.ndjson",
+               "stream-wide.ndjson", "results.csv", "results.png")
+
+
+def clear_previous_run(out):
+    """Removes what an earlier run left, and only that: the output folder may also be the build
+    tree's own folder for bench/, whose programs and test files must stay."""
+    os.makedirs(out, exist_ok=True)
+    for name in RUN_OUTPUTS:
+        path = os.path.join(out, name)
+        if os.path.isdir(path):
+            shutil.rmtree(path, ignore_errors=True)
+        elif os.path.exists(path):
+            os.remove(path)
+
+
 def parse_arguments():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
@@ -210,8 +226,7 @@ def parse_arguments():
 
 def main():
     args = parse_arguments()
-    shutil.rmtree(args.out, ignore_errors=True)
-    os.makedirs(args.out)
+    clear_previous_run(args.out)
     run = Run(args)
     tables = {"narrow": args.rows, "wide": args.rows}
     if "memory" in args.cases:
