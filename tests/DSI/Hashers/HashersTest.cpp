@@ -202,7 +202,7 @@ TEST_F(HashersTest, GuidsHashWithoutTheirValidityFlag)
 
 TEST(HasherDeathTest, ATrimmingHasherWithoutEncodingEndsTheProcess)
 {
-    EXPECT_DEATH(DSIBinaryHasherWithRightTrimmer(Support::ENC_INVALID), "in_encoding != ENC_INVALID");
+    EXPECT_DEATH(DSIBinaryHasherWithRightTrimmer{Support::ENC_INVALID}, "in_encoding != ENC_INVALID");
 }
 
 }  // namespace
