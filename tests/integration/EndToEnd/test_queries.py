@@ -113,6 +113,11 @@ class ClientsTest(unittest.TestCase):
         self.assertIn("no_such_table", run.stdout + run.stderr)
         self.assertIn("3000|row 3000", run.stdout)
 
+    def test_isql_help_lists_the_columns_of_a_table(self):
+        run = endtoend.run_client(["isql", "-v", "-b", "-d|", endtoend.DSN], stdin="help sample\n")
+        columns = [line for line in run.stdout.splitlines() if "|sample|" in line]
+        self.assertEqual(17, len(columns), run.stdout)
+
     def test_iusql_wide_text_round_trips(self):
         run = endtoend.run_client(["iusql", "-v", "-b", endtoend.DSN], stdin=f"SELECT '{WIDE}' AS w\n")
         self.assertIn(WIDE, run.stdout)
