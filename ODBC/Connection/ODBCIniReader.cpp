@@ -70,7 +70,9 @@ void FindFunction(InstallerState& io_state)
     }
     for (const std::string& library : Support::OrlekSettingReader::GetODBCInstLibs())
     {
-        io_state.m_handle = dlopen(library.c_str(), RTLD_LAZY);
+        // Closed at the driver's end but kept mapped: an installer caches what it
+        // read in its own globals, and an unmapped cache would read as a leak.
+        io_state.m_handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_NODELETE);
         if (nullptr != io_state.m_handle)
         {
             break;
