@@ -115,26 +115,26 @@ void AOTypeInfoMetadataSource::InitializeData()
     {
         requested = Support::NumberConverter::ConvertWStringToInt32(found->second, true);
     }
-    for (const TypeRow& spec : TYPE_ROWS)
+    for (const TypeRow& type : TYPE_ROWS)
     {
-        if ((SQL_ALL_TYPES != requested) && (requested != spec.m_dataType))
+        if ((SQL_ALL_TYPES != requested) && (requested != type.m_dataType))
         {
             continue;
         }
         _SQLTypeInfo row;
-        row.m_typeName = Support::orlek_wstring(spec.m_name);
-        row.m_dataType = spec.m_dataType;
-        row.m_columnSize = (STRING_LENGTH == spec.m_columnSize)    ? m_settings->m_stringColumnLength
-                           : (COMPLEX_LENGTH == spec.m_columnSize) ? m_settings->m_complexTypeColumnLength
-                                                                   : spec.m_columnSize;
-        row.m_literalPrefix = TextOrNull(spec.m_literalPrefix);
-        row.m_literalSuffix = TextOrNull(spec.m_literalSuffix);
-        row.m_createParams = TextOrNull(spec.m_createParams);
-        row.m_caseSensitive = spec.m_caseSensitive;
-        row.m_searchable = spec.m_searchable;
-        row.m_minimumScale = spec.m_minimumScale;
-        row.m_maximumScale = spec.m_maximumScale;
-        row.m_userDataType = spec.m_userDataType;
+        row.m_typeName = Support::orlek_wstring(type.m_name);
+        row.m_dataType = type.m_dataType;
+        row.m_columnSize = (STRING_LENGTH == type.m_columnSize)    ? m_settings->m_stringColumnLength
+                           : (COMPLEX_LENGTH == type.m_columnSize) ? m_settings->m_complexTypeColumnLength
+                                                                   : type.m_columnSize;
+        row.m_literalPrefix = TextOrNull(type.m_literalPrefix);
+        row.m_literalSuffix = TextOrNull(type.m_literalSuffix);
+        row.m_createParams = TextOrNull(type.m_createParams);
+        row.m_caseSensitive = type.m_caseSensitive;
+        row.m_searchable = type.m_searchable;
+        row.m_minimumScale = type.m_minimumScale;
+        row.m_maximumScale = type.m_maximumScale;
+        row.m_userDataType = type.m_userDataType;
         m_rows.push_back(row);
     }
 }

@@ -28,12 +28,12 @@ protected:
         CursorTest::TearDown();
     }
 
-    FakeBulkResultSet& OpenBulk(const std::vector<OdbcTest::ColumnSpec>& in_specs,
+    FakeBulkResultSet& OpenBulk(const std::vector<OdbcTest::ColumnShape>& in_shapes,
                                 const std::vector<FakeBulkColumn>& in_columns)
     {
         m_cursor.reset();
         m_bulk.reset(new FakeBulkResultSet(in_columns, true));
-        m_bulk->SetDescribedColumns(MakeColumns(in_specs));
+        m_bulk->SetDescribedColumns(MakeColumns(in_shapes));
         m_cursor.reset(new Orlek::ODBC::ForwardOnlyCursor(Stmt(), m_bulk.get(), &Diag(), false, false));
         return *m_bulk;
     }

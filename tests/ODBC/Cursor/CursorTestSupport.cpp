@@ -18,7 +18,7 @@ void CursorTest::TearDown()
     StatementTest::TearDown();
 }
 
-Orlek::DSI::Fake::FakeTypedResultSet& CursorTest::Open(const std::vector<ColumnSpec>& in_columns, const Rows& in_rows)
+Orlek::DSI::Fake::FakeTypedResultSet& CursorTest::Open(const std::vector<ColumnShape>& in_columns, const Rows& in_rows)
 {
     m_cursor.reset();
     m_result.reset(new Orlek::DSI::Fake::FakeTypedResultSet(MakeColumns(in_columns), in_rows));

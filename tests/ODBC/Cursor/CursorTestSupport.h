@@ -21,7 +21,7 @@ protected:
     void TearDown() override;
 
     // The result over the given columns and rows, and a cursor on it.
-    Orlek::DSI::Fake::FakeTypedResultSet& Open(const std::vector<ColumnSpec>& in_columns, const Rows& in_rows);
+    Orlek::DSI::Fake::FakeTypedResultSet& Open(const std::vector<ColumnShape>& in_columns, const Rows& in_rows);
     Orlek::ODBC::ForwardOnlyCursor& Cur() { return *m_cursor; }
     Orlek::ODBC::AppDescriptor& Ard() { return *Stmt().GetARD(); }
     Orlek::ODBC::DiagManager& Diag() { return Stmt().GetDiagManager(); }

@@ -20,7 +20,7 @@ using OdbcTest::CursorTest;
 class GetDataTest : public CursorTest
 {
 protected:
-    void OpenRow(const std::vector<OdbcTest::ColumnSpec>& in_columns, const std::vector<Cell>& in_row)
+    void OpenRow(const std::vector<OdbcTest::ColumnShape>& in_columns, const std::vector<Cell>& in_row)
     {
         Open(in_columns, {in_row});
         ASSERT_EQ(SQL_SUCCESS, Fetch(1));

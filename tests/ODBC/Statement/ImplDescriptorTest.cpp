@@ -14,7 +14,7 @@
 namespace
 {
 
-using OdbcTest::ColumnSpec;
+using OdbcTest::ColumnShape;
 using OdbcTest::StatementTest;
 
 class ImplDescriptorTest : public StatementTest

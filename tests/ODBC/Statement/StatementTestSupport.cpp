@@ -82,23 +82,23 @@ SQLRETURN StatementTest::Prepare(const std::string& in_text)
 }
 
 std::unique_ptr<Orlek::DSI::DSIResultSetColumns> StatementTest::MakeColumns(
-    const std::vector<ColumnSpec>& in_columns)
+    const std::vector<ColumnShape>& in_columns)
 {
     std::unique_ptr<Orlek::DSI::DSIResultSetColumns> columns(new Orlek::DSI::DSIResultSetColumns());
     Orlek::Support::SqlTypeMetadataFactory& factory = *Conn().GetDSIConnection().GetSqlTypeMetadataFactory();
-    for (const ColumnSpec& spec : in_columns)
+    for (const ColumnShape& shape : in_columns)
     {
-        Orlek::Support::SqlTypeMetadata* metadata = factory.CreateNewSqlTypeMetadata(spec.m_sqlType);
+        Orlek::Support::SqlTypeMetadata* metadata = factory.CreateNewSqlTypeMetadata(shape.m_sqlType);
         if (metadata->IsExactNumericType())
         {
-            metadata->SetPrecision(static_cast<std::int16_t>(spec.m_size));
-            metadata->SetScale(spec.m_scale);
+            metadata->SetPrecision(static_cast<std::int16_t>(shape.m_size));
+            metadata->SetScale(shape.m_scale);
         }
         Orlek::DSI::DSIColumnMetadata* columnMetadata = new Orlek::DSI::DSIColumnMetadata();
-        columnMetadata->m_name = Orlek::Support::orlek_wstring(spec.m_name);
-        columnMetadata->m_label = Orlek::Support::orlek_wstring(spec.m_name);
-        columnMetadata->m_charOrBinarySize = spec.m_size;
-        columnMetadata->m_unnamed = spec.m_name.empty();
+        columnMetadata->m_name = Orlek::Support::orlek_wstring(shape.m_name);
+        columnMetadata->m_label = Orlek::Support::orlek_wstring(shape.m_name);
+        columnMetadata->m_charOrBinarySize = shape.m_size;
+        columnMetadata->m_unnamed = shape.m_name.empty();
         columns->AddColumn(new Orlek::DSI::DSIColumn(metadata, columnMetadata));
     }
     return columns;

@@ -21,7 +21,7 @@ namespace OdbcTest
 {
 
 // One column of a result the tests describe: name, SQL type, size or precision, scale.
-struct ColumnSpec
+struct ColumnShape
 {
     std::string m_name;
     SQLSMALLINT m_sqlType;
@@ -51,7 +51,7 @@ protected:
         return nullptr != dynamic_cast<State*>(&Stmt().GetState());
     }
     // Columns made with the connection's type services, owned by the caller.
-    std::unique_ptr<Orlek::DSI::DSIResultSetColumns> MakeColumns(const std::vector<ColumnSpec>& in_columns);
+    std::unique_ptr<Orlek::DSI::DSIResultSetColumns> MakeColumns(const std::vector<ColumnShape>& in_columns);
 
     SQLHANDLE m_stmt = nullptr;
     std::vector<unsigned char> m_text;
