@@ -299,6 +299,15 @@ public:
     }
 };
 
+// The catalog, schema and table names of the functions that take exactly those three.
+template <bool W, typename Parameters>
+std::array<std::pair<const CatalogChar<W>*, SQLSMALLINT>, 3> CatalogSchemaTableNames(const Parameters& in_p)
+{
+    return {{{in_p.CatalogName, in_p.NameLength1},
+             {in_p.SchemaName, in_p.NameLength2},
+             {in_p.TableName, in_p.NameLength3}}};
+}
+
 template <bool W>
 struct SQLSpecialColumnsParameters
 {
@@ -327,9 +336,7 @@ public:
 
     static std::array<typename Base::NamePair, 3> Names(const SQLSpecialColumnsParameters<W>& in_p)
     {
-        return {{{in_p.CatalogName, in_p.NameLength1},
-                 {in_p.SchemaName, in_p.NameLength2},
-                 {in_p.TableName, in_p.NameLength3}}};
+        return CatalogSchemaTableNames<W>(in_p);
     }
 
     static SQLRETURN Run(Statement& io_statement, const SQLSpecialColumnsParameters<W>& in_parameters,
@@ -373,9 +380,7 @@ public:
 
     static std::array<typename Base::NamePair, 3> Names(const SQLStatisticsParameters<W>& in_p)
     {
-        return {{{in_p.CatalogName, in_p.NameLength1},
-                 {in_p.SchemaName, in_p.NameLength2},
-                 {in_p.TableName, in_p.NameLength3}}};
+        return CatalogSchemaTableNames<W>(in_p);
     }
 
     static SQLRETURN Run(Statement& io_statement, const SQLStatisticsParameters<W>& in_parameters,
