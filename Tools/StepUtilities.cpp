@@ -34,7 +34,7 @@ void StepUtilities::GetStepKey()
 
 void StepUtilities::SendStepMessage(const char* in_stepName)
 {
-    if (nullptr == s_stepKey)
+    if ((nullptr == s_stepKey) || (nullptr == in_stepName))
     {
         return;
     }

@@ -19,7 +19,8 @@ public:
     // Looks the key up in the running program; once, at start-up, before any step point.
     static void GetStepKey();
 
-    // Costs one test when there is no key or the thread has no record.
+    // Costs one test when there is no key or the thread has no record; a frame
+    // without a step point at this place passes null.
     static void SendStepMessage(const char* in_stepName);
 
     // The host's key; null when the host exports none.

@@ -160,10 +160,20 @@ private:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // The step points a frame reports to a test host around the connection
+    // lock; null where the frame has none.
+    struct LockSteps
+    {
+        const char* m_taken;
+        const char* m_freed;
+    };
+
     template <typename Body>
-    SQLRETURN RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body);
+    SQLRETURN RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body,
+                            const LockSteps& in_steps = LockSteps{nullptr, nullptr});
     template <typename Body>
-    SQLRETURN RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body);
+    SQLRETURN RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
+                               const LockSteps& in_steps = LockSteps{nullptr, nullptr});
     void EnterCancelableFunction(bool in_isPendingCleared);
     void LeaveCancelableFunction();
     void ClearPendingCancel();

@@ -18,6 +18,7 @@
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
 #include "Support/OrlekSettingReader.h"
+#include "Support/StepUtilities.h"
 #include "Support/Trace.h"
 
 #include <sqlext.h>
@@ -116,10 +117,14 @@ void Connection::LeaveCancelableFunction()
     m_isInCancelableFunction = false;
 }
 
+// The lock's step points bracket the call for a test host: taken right after
+// the lock, freed on every way out before the cancel bookkeeping.
 template <typename Body>
-SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body)
+SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body,
+                                    const LockSteps& in_steps)
 {
     Support::CriticalSectionLock lock(m_criticalSection);
+    Support::StepUtilities::SendStepMessage(in_steps.m_taken);
     EnterCancelableFunction(in_isPendingCleared);
     SQLRETURN result = SQL_ERROR;
     try
@@ -132,20 +137,26 @@ SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendi
     {
         result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
     }
+    Support::StepUtilities::SendStepMessage(in_steps.m_freed);
     LeaveCancelableFunction();
     return result;
 }
 
+// The freed step point only follows a call that threw nothing.
 template <typename Body>
-SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body)
+SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
+                                       const LockSteps& in_steps)
 {
     OptionalLock lock(m_criticalSection, in_isLocked);
+    Support::StepUtilities::SendStepMessage(in_steps.m_taken);
     NonCancelableConnectionSection section(*this);
     try
     {
         LogEntrance(m_log, CLASS_NAME, in_functionName);
         m_diagMgr.Clear();
-        return in_body();
+        const SQLRETURN result = in_body();
+        Support::StepUtilities::SendStepMessage(in_steps.m_freed);
+        return result;
     }
     catch (...)
     {
@@ -175,7 +186,8 @@ void Connection::LogAttributeArgument(const char* in_functionName, SQLINTEGER in
 }
 
 // The argument text is built only when someone reads it.
-void Connection::LogCatalogArguments(CatalogFunctionId in_id, const std::vector<Support::Variant>& in_arguments)
+void Connection::LogCatalogArguments(CatalogFunctionId in_id,
+                                     const std::vector<Support::Variant>& in_arguments)
 {
     const bool isLogged = (nullptr != m_log) && (Support::LOG_INFO <= m_log->GetLogLevel());
     if ((0 == orlek_trace_mode) && !isLogged)
@@ -206,23 +218,26 @@ void Connection::LogInfoTypeArgument(SQLUSMALLINT in_infoType)
 SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                                      SQLHANDLE* out_handle)
 {
-    return RunNonCancelable("SQLAllocHandle", !Driver::s_allowIncreasedStmtConc,
-                            [&]()
-                            {
-                                return WithWarnings(m_stateManager.GetCurrentState()->SQLAllocHandle(
-                                    *this, in_handleType, in_inputHandle, out_handle));
-                            });
+    return RunNonCancelable(
+        "SQLAllocHandle", !Driver::s_allowIncreasedStmtConc,
+        [&]()
+        {
+            return WithWarnings(m_stateManager.GetCurrentState()->SQLAllocHandle(*this, in_handleType,
+                                                                                 in_inputHandle, out_handle));
+        },
+        LockSteps{"GetConnectionLock_SQLAllocHandle", "FreeConnectionLock_SQLAllocHandle"});
 }
 
 SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    return RunNonCancelable("SQLFreeHandle", !Driver::s_allowIncreasedStmtConc,
-                            [&]()
-                            {
-                                m_stateManager.GetCurrentState()->SQLFreeHandle(*this, in_handleType,
-                                                                                in_handle);
-                                return SQLRETURN(SQL_SUCCESS);
-                            });
+    return RunNonCancelable(
+        "SQLFreeHandle", !Driver::s_allowIncreasedStmtConc,
+        [&]()
+        {
+            m_stateManager.GetCurrentState()->SQLFreeHandle(*this, in_handleType, in_handle);
+            return SQLRETURN(SQL_SUCCESS);
+        },
+        LockSteps{"GetConnectionLock_SQLFreeHandle", "FreeConnectionLock_SQLFreeHandle"});
 }
 
 SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value,
@@ -342,13 +357,15 @@ SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_handleType, SQLSMALLINT in_compl
 SQLRETURN Connection::ExecuteCatalogFunction(Statement* in_statement, CatalogFunctionId in_id,
                                              const std::vector<Support::Variant>& in_arguments)
 {
-    return RunCancelable("ExecuteCatalogFunction", true,
-                         [&]()
-                         {
-                             LogCatalogArguments(in_id, in_arguments);
-                             return WithWarnings(m_stateManager.GetCurrentState()->ExecuteCatalogFunction(
-                                 *this, *in_statement, in_id, in_arguments));
-                         });
+    return RunCancelable(
+        "ExecuteCatalogFunction", true,
+        [&]()
+        {
+            LogCatalogArguments(in_id, in_arguments);
+            return WithWarnings(m_stateManager.GetCurrentState()->ExecuteCatalogFunction(
+                *this, *in_statement, in_id, in_arguments));
+        },
+        LockSteps{"GetConnectionLock_ExecuteCatalogFunction", "FreeConnectionLock_ExecuteCatalogFunction"});
 }
 
 SQLRETURN Connection::SQLCancelHandle()

@@ -75,7 +75,8 @@ public:
     SQLRETURN SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length);
     SQLRETURN SQLExecute();
     // Reached through the connection, whose frame holds its lock.
-    SQLRETURN ExecuteCatalogFunction(CatalogFunctionId in_id, const std::vector<Support::Variant>& in_arguments);
+    SQLRETURN ExecuteCatalogFunction(CatalogFunctionId in_id,
+                                     const std::vector<Support::Variant>& in_arguments);
     SQLRETURN SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_offset, SQLULEN* out_rowCount,
                                SQLUSMALLINT* out_rowStatus);
     SQLRETURN SQLFetch();
@@ -157,12 +158,24 @@ private:
         NON_CANCELABLE
     };
 
+    // The step points an entry reports to a test host; null where it has none.
+    struct EntrySteps
+    {
+        const char* m_lockTaken;
+        const char* m_cancelable;
+        const char* m_lockFreed;
+        // Whether the freed point also follows a failure the frame posted.
+        bool m_isFreedAfterFailure;
+    };
+
     template <typename Body>
     SQLRETURN RunEntry(const char* in_functionName, Section in_section, bool in_takesConnectionLock,
-                       Body in_body);
+                       Body in_body,
+                       const EntrySteps& in_steps = EntrySteps{nullptr, nullptr, nullptr, false});
     template <typename Body>
     SQLRETURN RunInSection(const char* in_functionName, Section in_section, bool in_clearsDiagnostics,
-                           Body in_body);
+                           Body in_body,
+                           const EntrySteps& in_steps = EntrySteps{nullptr, nullptr, nullptr, false});
     SQLRETURN ApplyResult(StateResult in_result);
     SQLRETURN ApplyNext(NextState in_next);
     SQLRETURN WarningFlag();

@@ -12,6 +12,7 @@
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
 #include "Support/OrlekAbort.h"
+#include "Support/StepUtilities.h"
 #include "Support/Trace.h"
 
 #include <sqlext.h>
@@ -173,9 +174,10 @@ SQLRETURN Statement::ApplyNext(NextState in_next)
     return WarningFlag();
 }
 
+// The freed step point comes before the section ends, while the locks are still held.
 template <typename Body>
 SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_section, bool in_clearsDiagnostics,
-                                  Body in_body)
+                                  Body in_body, const EntrySteps& in_steps)
 {
     std::unique_ptr<NonCancelableStatementSection> nonCancelable;
     std::unique_ptr<CancelableScope> cancelable;
@@ -183,6 +185,7 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
     {
         EnterCancelableSection();
         cancelable.reset(new CancelableScope([this]() { LeaveCancelableSection(); }));
+        Support::StepUtilities::SendStepMessage(in_steps.m_cancelable);
     }
     else
     {
@@ -196,26 +199,34 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
         {
             m_diagMgr.Clear();
         }
-        return in_body();
+        const SQLRETURN result = in_body();
+        Support::StepUtilities::SendStepMessage(in_steps.m_lockFreed);
+        return result;
     }
     catch (...)
     {
-        return PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+        const SQLRETURN result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+        Support::StepUtilities::SendStepMessage(in_steps.m_isFreedAfterFailure ? in_steps.m_lockFreed
+                                                                               : nullptr);
+        return result;
     }
 }
 
+// The taken step point follows the connection lock whether or not the
+// driver-wide switch let the entry take it.
 template <typename Body>
 SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, bool in_takesConnectionLock,
-                              Body in_body)
+                              Body in_body, const EntrySteps& in_steps)
 {
     std::unique_ptr<Support::CriticalSectionLock> connectionLock;
     if (in_takesConnectionLock && !Driver::s_allowIncreasedStmtConc)
     {
         connectionLock.reset(new Support::CriticalSectionLock(m_parentConnection->GetCriticalSection()));
     }
+    Support::StepUtilities::SendStepMessage(in_steps.m_lockTaken);
     Support::CriticalSectionLock statementLock(m_statementLock);
     RunningEntry running(m_runningEntries);
-    return RunInSection(in_functionName, in_section, true, in_body);
+    return RunInSection(in_functionName, in_section, true, in_body, in_steps);
 }
 
 SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_target,
@@ -259,8 +270,10 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_
 
 SQLRETURN Statement::SQLCloseCursor()
 {
-    return RunEntry("SQLCloseCursor", Section::NON_CANCELABLE, true,
-                    [&]() { return ApplyNext(m_state->SQLCloseCursor()); });
+    return RunEntry(
+        "SQLCloseCursor", Section::NON_CANCELABLE, true,
+        [&]() { return ApplyNext(m_state->SQLCloseCursor()); },
+        EntrySteps{"GetConnectionLock_SQLCloseCursor", nullptr, "FreeConnectionLock_SQLCloseCursor", false});
 }
 
 SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_field, SQLPOINTER out_text,
@@ -342,8 +355,10 @@ SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset
 
 SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT in_option)
 {
-    return RunEntry("SQLFreeStmt", Section::NON_CANCELABLE, true,
-                    [&]() { return ApplyNext(m_state->SQLFreeStmt(in_option)); });
+    return RunEntry(
+        "SQLFreeStmt", Section::NON_CANCELABLE, true,
+        [&]() { return ApplyNext(m_state->SQLFreeStmt(in_option)); },
+        EntrySteps{"GetConnectionLock_SQLFreeStmt", nullptr, "FreeConnectionLock_SQLFreeStmt", false});
 }
 
 SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_bufferLength,
@@ -389,23 +404,32 @@ SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_val
                     });
 }
 
+// An execution takes no connection lock in this driver, so that connection
+// calls answer while a statement runs on the pool; its entry reports the
+// connection's step points in the connection frame's order around its own.
 SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length)
 {
-    return RunEntry("SQLExecDirectW", Section::CANCELABLE, false,
-                    [&]()
-                    {
-                        if ((in_length <= 0) && (SQL_NTS != in_length))
-                        {
-                            ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH,
-                                                                Support::ODBC_ERROR, MSG_KEY("InvalidStrOrBuffLen")));
-                        }
-                        return ApplyResult(m_state->SQLExecDirectW(in_text, in_length));
-                    });
+    return RunEntry(
+        "SQLExecDirectW", Section::CANCELABLE, false,
+        [&]()
+        {
+            if ((in_length <= 0) && (SQL_NTS != in_length))
+            {
+                ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH,
+                                                    Support::ODBC_ERROR, MSG_KEY("InvalidStrOrBuffLen")));
+            }
+            return ApplyResult(m_state->SQLExecDirectW(in_text, in_length));
+        },
+        EntrySteps{"GetConnectionLock_SQLExecDirect", "SetCancelable_SQLExecDirect",
+                   "FreeConnectionLock_SQLExecDirect", true});
 }
 
 SQLRETURN Statement::SQLExecute()
 {
-    return RunEntry("SQLExecute", Section::CANCELABLE, false, [&]() { return ApplyResult(m_state->SQLExecute()); });
+    return RunEntry(
+        "SQLExecute", Section::CANCELABLE, false, [&]() { return ApplyResult(m_state->SQLExecute()); },
+        EntrySteps{"GetConnectionLock_SQLExecute", "SetCancelable_SQLExecute",
+                   "FreeConnectionLock_SQLExecute", true});
 }
 
 SQLRETURN Statement::ExecuteCatalogFunction(CatalogFunctionId in_id,
@@ -417,8 +441,9 @@ SQLRETURN Statement::ExecuteCatalogFunction(CatalogFunctionId in_id,
 
 SQLRETURN Statement::SQLMoreResults()
 {
-    return RunEntry("SQLMoreResults", Section::CANCELABLE, true,
-                    [&]() { return ApplyResult(m_state->SQLMoreResults()); });
+    return RunEntry(
+        "SQLMoreResults", Section::CANCELABLE, true, [&]() { return ApplyResult(m_state->SQLMoreResults()); },
+        EntrySteps{"GetConnectionLock_SQLMoreResults", nullptr, "FreeConnectionLock_SQLMoreResults", true});
 }
 
 SQLRETURN Statement::SQLNumParams(SQLSMALLINT* out_count)
@@ -449,8 +474,10 @@ SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
 
 SQLRETURN Statement::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_length)
 {
-    return RunEntry("SQLPrepareW", Section::CANCELABLE, true,
-                    [&]() { return ApplyResult(m_state->SQLPrepareW(in_text, in_length)); });
+    return RunEntry(
+        "SQLPrepareW", Section::CANCELABLE, true,
+        [&]() { return ApplyResult(m_state->SQLPrepareW(in_text, in_length)); },
+        EntrySteps{"GetConnectionLock_SQLPrepare", nullptr, "FreeConnectionLock_SQLPrepare", true});
 }
 
 SQLRETURN Statement::SQLRowCount(SQLLEN* out_rowCount)

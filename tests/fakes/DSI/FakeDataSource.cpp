@@ -9,6 +9,7 @@
 #include "Support/MessageKey.h"
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "fakes/DSI/FakeOdbcConnection.h"
+#include "fakes/DSI/FakeRowsQuery.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -422,6 +423,11 @@ void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, I
     {
         io_statusSet->SetStatus(
             set + 1, (set < config.m_setStatuses.size()) ? config.m_setStatuses[set] : DSI_PARAM_SET_SUCCESS);
+    }
+    if (IResult* rows = FakeRowsQuery::MakeResult(m_query))
+    {
+        m_results.AddResult(rows);
+        return;
     }
     if (!config.m_results.empty())
     {
