@@ -1,11 +1,12 @@
 // A test host for the driver's step reports: the exported key, one thread's record and the answering end.
 #include "integration/Step/StepHost.h"
 
+#include "integration/Step/StepRecordInit.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <stdexcept>
 
 // Made before main, so that the driver never reads an unmade key.
@@ -38,9 +39,7 @@ StepHost::StepHost(const char* in_prefix)
     {
         throw std::runtime_error("no socket pair");
     }
-    std::memset(&m_record, 0, sizeof(m_record));
-    m_record.socket = ends[0];
-    std::strncpy(m_record.prefix, in_prefix, sizeof(m_record.prefix) - 1);
+    step_record_init(&m_record, ends[0], in_prefix);
     m_hostEnd = ends[1];
     m_answering = std::thread([this]() { Answer(); });
 }
