@@ -13,6 +13,11 @@ using StepTest::StepHost;
 namespace
 {
 
+SQLCHAR* Text(const char* in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
+}
+
 class StepDirectLoadTest : public ::testing::Test
 {
 protected:
@@ -49,4 +54,25 @@ TEST_F(StepDirectLoadTest, AClosedCursorThatCannotCloseReportsOnlyTheLockTaken)
     EXPECT_EQ(SQL_ERROR, Api().SQLCloseCursor(m_statement));
     EXPECT_EQ("24000", ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state);
     EXPECT_EQ(std::vector<std::string>{"T1:GetConnectionLock_SQLCloseCursor"}, m_host.Messages());
+}
+
+TEST_F(StepDirectLoadTest, APrepareRefusedOverAnOpenCursorStillReportsTheLockFreed)
+{
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(m_statement, Text("ROWS 1"), SQL_NTS));
+    EXPECT_EQ(SQL_ERROR, Api().SQLPrepare(m_statement, Text("UPDATE"), SQL_NTS));
+    EXPECT_EQ("24000", ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state);
+    EXPECT_EQ(
+        (std::vector<std::string>{"T1:GetConnectionLock_SQLExecDirect", "T1:SetCancelable_SQLExecDirect",
+                                  "T1:FreeConnectionLock_SQLExecDirect", "T1:GetConnectionLock_SQLPrepare",
+                                  "T1:FreeConnectionLock_SQLPrepare"}),
+        m_host.Messages());
+}
+
+TEST_F(StepDirectLoadTest, AnAllocationRefusedByTheConnectionReportsOnlyTheLockTaken)
+{
+    Handles unconnected;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    EXPECT_EQ(SQL_ERROR, Api().SQLAllocHandle(SQL_HANDLE_STMT, unconnected.m_dbc, &statement));
+    EXPECT_EQ("08003", ReadDiagRec(SQL_HANDLE_DBC, unconnected.m_dbc).m_state);
+    EXPECT_EQ(std::vector<std::string>{"T1:GetConnectionLock_SQLAllocHandle"}, m_host.Messages());
 }
