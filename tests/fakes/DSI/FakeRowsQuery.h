@@ -13,6 +13,8 @@ namespace Fake
 
 // "ROWS <n>" (n from 0 to 1000) answers one INTEGER column "n" with the rows 1 to n,
 // so that a program loading the test library fetches real rows without scripting it.
+// Executed directly: its preparation describes no columns, so a prepared one ends
+// without a cursor.
 class FakeRowsQuery
 {
 public:
