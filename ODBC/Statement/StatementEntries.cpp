@@ -179,9 +179,10 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
 {
     std::unique_ptr<NonCancelableStatementSection> nonCancelable;
     std::unique_ptr<CancelableScope> cancelable;
+    bool isCanceledBeforeStart = false;
     if (Section::CANCELABLE == in_section)
     {
-        EnterCancelableSection();
+        isCanceledBeforeStart = EnterCancelableSection();
         cancelable.reset(new CancelableScope([this]() { LeaveCancelableSection(); }));
     }
     else
@@ -195,6 +196,10 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
         if (in_clearsDiagnostics)
         {
             m_diagMgr.Clear();
+        }
+        if (isCanceledBeforeStart)
+        {
+            CheckAndThrowCanceledOperation();
         }
         return in_body();
     }
