@@ -195,6 +195,18 @@ TEST_F(ExecutionTaskConcurrencyTest, ACancelOfATaskThatFailedBeforeItsRunLeavesT
     EXPECT_EQ(3, RowCount());
 }
 
+TEST_F(ExecutionTaskConcurrencyTest, ADisconnectWhileATaskRunsIsRefusedAndLeavesTheStatementAlone)
+{
+    EnableAsync();
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_dbc));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(3, RowCount());
+}
+
 TEST_F(ExecutionTaskConcurrencyTest, ACancelFromAnotherThreadEndsASynchronousRun)
 {
     std::future<SQLRETURN> run = std::async(std::launch::async, [this]() { return ExecDirect(); });

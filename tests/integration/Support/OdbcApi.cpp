@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef ODBC_INTERFACE_DIVERO_SERVICE
+#include "fakes/ServiceClients/LocalDivero.h"
+#endif
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -25,6 +29,21 @@ void WriteFile(const std::string& in_path, const std::string& in_content)
     file << in_content;
 }
 
+// The DSN's keys: the local Divero service's endpoints and keys for the Divero
+// driver, nothing but a description for the test library.
+std::string DataSourceKeys()
+{
+#ifdef ODBC_INTERFACE_DIVERO_SERVICE
+    const LocalDivero::Service& service = LocalDivero::Get();
+    return "AwsRegion=" + service.region + "\nEndpointOverride=" + service.endpoint +
+           "\nStreamingEndpointOverride=" + service.streamEndpoint + "\nTrustedCerts=" + service.caFile +
+           "\nAuthenticationType=IAM Credentials\nUID=" + service.accessKeyId +
+           "\nPWD=" + service.secretAccessKey + "\nS3OutputLocation=s3://interface-bucket/results/\nSchema=default\n";
+#else
+    return "Description=Fake\n";
+#endif
+}
+
 // Written once, before the interface is loaded: the driver-wide settings
 // (messages, a log at TRACE, UTF-8 narrow text), the driver and the DSN.
 struct ProcessSetup
@@ -39,12 +58,16 @@ struct ProcessSetup
                                      "\nLogPath=" + m_folder +
                                      "\nLogLevel=6\nANSIENCODING=UTF-8\nODBCInstLib=" DM_LIB_DIR "/libodbcinst.so.2\n";
         WriteFile(m_folder + "orlek.ini", settings);
-        WriteFile(m_folder + "odbcinst.ini", "[DiveroFake]\nDriver=" DIVERO_FAKE_ODBC_LIBRARY "\n");
-        WriteFile(m_folder + "odbc.ini", "[" + DataSourceName() + "]\nDriver=DiveroFake\nDescription=Fake\n");
+        WriteFile(m_folder + "odbcinst.ini", "[DiveroUnderTest]\nDriver=" ODBC_INTERFACE_DRIVER "\n");
+        WriteFile(m_folder + "odbc.ini", "[" + DataSourceName() + "]\nDriver=DiveroUnderTest\n" + DataSourceKeys());
         setenv("ORLEKINI", (m_folder + "orlek.ini").c_str(), 1);
         setenv("ORLEK_DIVERO_ODBC_INI", (m_folder + "orlek.ini").c_str(), 1);
         setenv("ODBCSYSINI", m_folder.c_str(), 1);
         setenv("ODBCINI", (m_folder + "odbc.ini").c_str(), 1);
+#ifdef ODBC_INTERFACE_APP_ANSI_ENCODING
+        // The application's narrow text, whatever the driver-wide setting says.
+        setenv("ORLEK_APP_ANSI_ENCODING", ODBC_INTERFACE_APP_ANSI_ENCODING, 1);
+#endif
         // unixODBC finds odbcinst.ini in ODBCSYSINI; iODBC is told the file.
         if ("iODBC" == ManagerName())
         {

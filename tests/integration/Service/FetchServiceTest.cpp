@@ -1,0 +1,219 @@
+// Rows of the local Divero service through a driver manager: rowsets into bound columns, data in parts, catalog rows.
+#include "integration/Service/ServiceTestSupport.h"
+
+#include <cstring>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace InterfaceTest;
+
+namespace
+{
+
+const SQLULEN ROWSET = 10;
+// 24 rows: two full rowsets of 10 and a short one of 4.
+const char* const FIRST_NUMBERS = "SELECT n, label FROM numbers WHERE n <= 24 ORDER BY n";
+const SQLULEN ROWSETS[] = {10, 10, 4};
+
+// The text of "numbers" up to in_last, as group_concat joins it.
+std::string JoinedLabels(int in_last)
+{
+    std::string text;
+    for (int n = 1; n <= in_last; ++n)
+    {
+        text += ((1 == n) ? "row " : ",row ") + std::to_string(n);
+    }
+    return text;
+}
+
+class FetchServiceTest : public ServiceTest
+{
+protected:
+    using Row = std::pair<SQLBIGINT, std::string>;
+
+    // Fetches FIRST_NUMBERS in rowsets of 10; in_row reads row i of the bound buffers.
+    void ExpectNumbersInRowsets(const std::function<Row(SQLULEN)>& in_row)
+    {
+        SQLUSMALLINT statuses[ROWSET];
+        SQLULEN fetched = 99;
+        SetAttr(SQL_ATTR_ROW_ARRAY_SIZE, ROWSET);
+        SetPointerAttr(SQL_ATTR_ROW_STATUS_PTR, statuses);
+        SetPointerAttr(SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
+        ASSERT_EQ(SQL_SUCCESS, ExecDirect(FIRST_NUMBERS)) << Record().m_message;
+        SQLBIGINT next = 1;
+        for (SQLULEN expected : ROWSETS)
+        {
+            std::fill(statuses, statuses + ROWSET, static_cast<SQLUSMALLINT>(99));
+            ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt)) << Record().m_message;
+            ASSERT_EQ(expected, fetched);
+            for (SQLULEN i = 0; i < ROWSET; ++i)
+            {
+                if (i >= expected)
+                {
+                    EXPECT_EQ(SQL_ROW_NOROW, statuses[i]) << "row " << i;
+                    continue;
+                }
+                EXPECT_EQ(SQL_ROW_SUCCESS, statuses[i]) << "row " << i;
+                const Row row = in_row(i);
+                EXPECT_EQ(next, row.first);
+                EXPECT_EQ("row " + std::to_string(next), row.second);
+                ++next;
+            }
+        }
+        EXPECT_EQ(SQL_NO_DATA, Api().SQLFetch(m_stmt));
+        EXPECT_EQ(0u, fetched);
+    }
+
+    // Reads column 1 in parts of in_bufferLength bytes until SQL_NO_DATA; each part's
+    // length is checked against what is left. Returns the bytes read.
+    std::string ReadInParts(SQLSMALLINT in_cType, SQLLEN in_bufferLength, std::size_t in_total,
+                            std::size_t in_terminator)
+    {
+        std::string read;
+        std::vector<char> part(static_cast<std::size_t>(in_bufferLength));
+        for (int call = 0; call < 1000; ++call)
+        {
+            SQLLEN length = -7;
+            const SQLRETURN result =
+                Api().SQLGetData(m_stmt, 1, in_cType, part.data(), in_bufferLength, &length);
+            if (SQL_NO_DATA == result)
+            {
+                EXPECT_EQ(in_total, read.size()) << "SQL_NO_DATA after the last part only";
+                return read;
+            }
+            const std::size_t left = in_total - read.size();
+            if (SQL_SUCCESS_WITH_INFO == result)
+            {
+                EXPECT_EQ("01004", Record().m_state);
+                EXPECT_TRUE((SQL_NO_TOTAL == length) || (static_cast<SQLLEN>(left) == length))
+                    << "part " << call << ": " << length << " for " << left << " left";
+                read.append(part.data(), static_cast<std::size_t>(in_bufferLength) - in_terminator);
+                continue;
+            }
+            EXPECT_EQ(SQL_SUCCESS, result) << Record().m_message;
+            EXPECT_EQ(static_cast<SQLLEN>(left), length);
+            read.append(part.data(), left);
+            if (SQL_SUCCESS != result)
+            {
+                return read;
+            }
+        }
+        ADD_FAILURE() << "no end of the value";
+        return read;
+    }
+};
+
+TEST_F(FetchServiceTest, RowsetsOfTenFillColumnWiseBindings)
+{
+    SQLBIGINT numbers[ROWSET];
+    SQLLEN numberLengths[ROWSET];
+    SQLCHAR labels[ROWSET][16];
+    SQLLEN labelLengths[ROWSET];
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 1, SQL_C_SBIGINT, numbers, 0, numberLengths));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 2, SQL_C_CHAR, labels, sizeof(labels[0]), labelLengths));
+    ExpectNumbersInRowsets([&](SQLULEN i) {
+        EXPECT_EQ(static_cast<SQLLEN>(std::strlen(reinterpret_cast<char*>(labels[i]))), labelLengths[i]);
+        return Row(numbers[i], reinterpret_cast<char*>(labels[i]));
+    });
+}
+
+TEST_F(FetchServiceTest, RowsetsOfTenFillRowWiseBindings)
+{
+    struct BoundRow
+    {
+        SQLBIGINT m_number;
+        SQLLEN m_numberLength;
+        SQLCHAR m_label[16];
+        SQLLEN m_labelLength;
+    };
+    BoundRow rows[ROWSET];
+    SetAttr(SQL_ATTR_ROW_BIND_TYPE, sizeof(BoundRow));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 1, SQL_C_SBIGINT, &rows[0].m_number, 0, &rows[0].m_numberLength));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 2, SQL_C_CHAR, rows[0].m_label, sizeof(rows[0].m_label),
+                                            &rows[0].m_labelLength));
+    ExpectNumbersInRowsets([&](SQLULEN i) {
+        EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLBIGINT)), rows[i].m_numberLength);
+        return Row(rows[i].m_number, reinterpret_cast<char*>(rows[i].m_label));
+    });
+}
+
+TEST_F(FetchServiceTest, ALongTextIsReadInPartsWithWhatIsLeft)
+{
+    const std::string expected = JoinedLabels(300);
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT group_concat(label, ',') FROM "
+                                      "(SELECT label FROM numbers WHERE n <= 300 ORDER BY n)"))
+        << Record().m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+    EXPECT_EQ(expected, ReadInParts(SQL_C_CHAR, 100, expected.size(), 1));
+}
+
+TEST_F(FetchServiceTest, BinaryIsReadInPartsWithWhatIsLeft)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT bin FROM sample WHERE id = 1")) << Record().m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+    EXPECT_EQ("hello", ReadInParts(SQL_C_BINARY, 2, 5, 0));
+}
+
+TEST_F(FetchServiceTest, TablesListsTheSchemasTables)
+{
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLTables(m_stmt, nullptr, 0, Text("default"), SQL_NTS, Text("%"), SQL_NTS,
+                                           nullptr, 0))
+        << Record().m_message;
+    std::set<std::string> tables;
+    SQLRETURN result = SQL_SUCCESS;
+    while (SQL_SUCCESS == (result = Api().SQLFetch(m_stmt)))
+    {
+        SQLCHAR schema[64] = {0};
+        SQLCHAR table[64] = {0};
+        SQLLEN length = 0;
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(m_stmt, 2, SQL_C_CHAR, schema, sizeof(schema), &length));
+        EXPECT_STREQ("default", reinterpret_cast<char*>(schema));
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(m_stmt, 3, SQL_C_CHAR, table, sizeof(table), &length));
+        tables.insert(reinterpret_cast<char*>(table));
+    }
+    EXPECT_EQ(SQL_NO_DATA, result);
+    EXPECT_EQ((std::set<std::string>{"events", "numbers", "sample"}), tables);
+}
+
+TEST_F(FetchServiceTest, ColumnsListsATablesColumnsInOrderWithTheirTypes)
+{
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLColumns(m_stmt, nullptr, 0, Text("default"), SQL_NTS, Text("orders"), SQL_NTS,
+                                            Text("%"), SQL_NTS))
+        << Record().m_message;
+    ASSERT_EQ(SQL_NO_DATA, Api().SQLFetch(m_stmt)) << "orders is in the schema sales";
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLCloseCursor(m_stmt));
+
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLColumns(m_stmt, nullptr, 0, Text("sales"), SQL_NTS, Text("orders"), SQL_NTS,
+                                            Text("%"), SQL_NTS))
+        << Record().m_message;
+    SQLCHAR name[64];
+    SQLLEN nameLength = 0;
+    SQLSMALLINT type = 0;
+    SQLLEN typeLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 4, SQL_C_CHAR, name, sizeof(name), &nameLength));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 5, SQL_C_SSHORT, &type, 0, &typeLength));
+    std::vector<std::pair<std::string, SQLSMALLINT>> columns;
+    while (SQL_SUCCESS == Api().SQLFetch(m_stmt))
+    {
+        columns.emplace_back(reinterpret_cast<char*>(name), type);
+    }
+    const std::vector<std::pair<std::string, SQLSMALLINT>> expected = {
+        {"order_id", SQL_BIGINT}, {"customer", SQL_VARCHAR}, {"amount", SQL_DECIMAL}, {"ordered_at", SQL_TYPE_TIMESTAMP}};
+    EXPECT_EQ(expected, columns);
+}
+
+TEST_F(FetchServiceTest, AFailingQueryGivesItsDiagnostic)
+{
+    EXPECT_EQ(SQL_ERROR, ExecDirect("SELECT * FROM no_such_table"));
+    const DiagRecord record = Record();
+    EXPECT_EQ(SQL_SUCCESS, record.m_result);
+    EXPECT_EQ(5u, record.m_state.size());
+    EXPECT_NE(std::string::npos, record.m_message.find("no_such_table")) << record.m_message;
+    // The statement runs the next query.
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect("SELECT 1"));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+}
+
+}  // namespace
