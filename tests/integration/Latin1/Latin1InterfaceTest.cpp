@@ -1,4 +1,5 @@
-// An application whose narrow text is ISO-8859-1, connected through the ANSI functions: its cursor names keep their bytes.
+// An application whose narrow text is ISO-8859-1, connected through the ANSI functions: its cursor names keep
+// their bytes.
 #include "integration/Support/OdbcApi.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,9 @@ namespace
 // "Curé" in ISO-8859-1: 43 75 72 E9.
 const char* const LATIN1_NAME = "Cur\xE9";
 
-class Latin1InterfaceTest : public ::testing::Test
+class Latin1InterfaceTest : public ConnectedStatementTest
 {
 protected:
-    void SetUp() override
-    {
-        m_handles.Connect();
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
-    }
-
-    void TearDown() override { Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
-
     // The name read through the narrow function into in_bufferLength bytes.
     std::string ReadName(SQLSMALLINT in_bufferLength, SQLRETURN in_expected, SQLSMALLINT in_length)
     {
@@ -33,15 +26,11 @@ protected:
         EXPECT_EQ(in_length, length);
         return reinterpret_cast<char*>(name);
     }
-
-    Handles m_handles;
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
 };
 
 TEST_F(Latin1InterfaceTest, ANarrowCursorNameKeepsItsBytes)
 {
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetCursorName(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(LATIN1_NAME)),
-                                                  SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetCursorName(m_stmt, Text(LATIN1_NAME), SQL_NTS));
     EXPECT_EQ(LATIN1_NAME, ReadName(16, SQL_SUCCESS, 4));
     // The wide form reads the same four characters.
     WideText wide(16);
@@ -53,8 +42,7 @@ TEST_F(Latin1InterfaceTest, ANarrowCursorNameKeepsItsBytes)
 
 TEST_F(Latin1InterfaceTest, AThreeByteBufferGetsTwoBytesTheTruncationAndTheFullLength)
 {
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetCursorName(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(LATIN1_NAME)),
-                                                  SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetCursorName(m_stmt, Text(LATIN1_NAME), SQL_NTS));
     EXPECT_EQ("Cu", ReadName(3, SQL_SUCCESS_WITH_INFO, 4));
     EXPECT_EQ("01004", ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state);
 }

@@ -1,4 +1,5 @@
-// Asynchronous execution of the Divero driver through a driver manager: polling to the rows, a cancel of a query held RUNNING, sequence errors meanwhile.
+// Asynchronous execution of the Divero driver through a driver manager: polling to the rows, a cancel of a
+// query held RUNNING, sequence errors meanwhile.
 #include "fakes/ServiceClients/LocalDivero.h"
 #include "integration/Service/ServiceTestSupport.h"
 
@@ -23,8 +24,9 @@ protected:
     std::string HeldQuery()
     {
         const std::string sql = LocalDivero::UniqueSql("SELECT 1");
-        m_script.reset(new LocalDivero::Script(LocalDivero::UniqueName("held"),
-                                               R"({"match": ")" + sql + R"(", "states": [{"state": "RUNNING"}]})"));
+        m_script.reset(
+            new LocalDivero::Script(LocalDivero::UniqueName("held"),
+                                    R"({"match": ")" + sql + R"(", "states": [{"state": "RUNNING"}]})"));
         return sql;
     }
 
@@ -88,7 +90,8 @@ TEST_F(AsyncServiceTest, OtherFunctionsWhileAQueryRunsAreSequenceErrors)
     ExpectStillExecuting([&]() { return ExecDirect(sql); });
     EXPECT_EQ(SQL_ERROR, Api().SQLPrepare(m_stmt, Text("SELECT 3"), SQL_NTS));
     ExpectState("HY010");
-    EXPECT_EQ(SQL_ERROR, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0));
+    EXPECT_EQ(SQL_ERROR,
+              Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0));
     ExpectState("HY010");
     EXPECT_EQ(SQL_ERROR, Api().SQLDisconnect(m_handles.m_dbc));
     const std::string state = ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc).m_state;

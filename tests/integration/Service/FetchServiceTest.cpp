@@ -1,4 +1,5 @@
-// Rows of the local Divero service through a driver manager: rowsets into bound columns, data in parts, catalog rows.
+// Rows of the local Divero service through a driver manager: rowsets into bound columns, data in parts,
+// catalog rows.
 #include "integration/Service/ServiceTestSupport.h"
 
 #include <cstring>
@@ -113,10 +114,12 @@ TEST_F(FetchServiceTest, RowsetsOfTenFillColumnWiseBindings)
     SQLLEN labelLengths[ROWSET];
     ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 1, SQL_C_SBIGINT, numbers, 0, numberLengths));
     ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 2, SQL_C_CHAR, labels, sizeof(labels[0]), labelLengths));
-    ExpectNumbersInRowsets([&](SQLULEN i) {
-        EXPECT_EQ(static_cast<SQLLEN>(std::strlen(reinterpret_cast<char*>(labels[i]))), labelLengths[i]);
-        return Row(numbers[i], reinterpret_cast<char*>(labels[i]));
-    });
+    ExpectNumbersInRowsets(
+        [&](SQLULEN i)
+        {
+            EXPECT_EQ(static_cast<SQLLEN>(std::strlen(reinterpret_cast<char*>(labels[i]))), labelLengths[i]);
+            return Row(numbers[i], reinterpret_cast<char*>(labels[i]));
+        });
 }
 
 TEST_F(FetchServiceTest, RowsetsOfTenFillRowWiseBindings)
@@ -130,13 +133,16 @@ TEST_F(FetchServiceTest, RowsetsOfTenFillRowWiseBindings)
     };
     BoundRow rows[ROWSET];
     SetAttr(SQL_ATTR_ROW_BIND_TYPE, sizeof(BoundRow));
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 1, SQL_C_SBIGINT, &rows[0].m_number, 0, &rows[0].m_numberLength));
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLBindCol(m_stmt, 1, SQL_C_SBIGINT, &rows[0].m_number, 0, &rows[0].m_numberLength));
     ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 2, SQL_C_CHAR, rows[0].m_label, sizeof(rows[0].m_label),
                                             &rows[0].m_labelLength));
-    ExpectNumbersInRowsets([&](SQLULEN i) {
-        EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLBIGINT)), rows[i].m_numberLength);
-        return Row(rows[i].m_number, reinterpret_cast<char*>(rows[i].m_label));
-    });
+    ExpectNumbersInRowsets(
+        [&](SQLULEN i)
+        {
+            EXPECT_EQ(static_cast<SQLLEN>(sizeof(SQLBIGINT)), rows[i].m_numberLength);
+            return Row(rows[i].m_number, reinterpret_cast<char*>(rows[i].m_label));
+        });
 }
 
 TEST_F(FetchServiceTest, ALongTextIsReadInPartsWithWhatIsLeft)
@@ -158,8 +164,8 @@ TEST_F(FetchServiceTest, BinaryIsReadInPartsWithWhatIsLeft)
 
 TEST_F(FetchServiceTest, TablesListsTheSchemasTables)
 {
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLTables(m_stmt, nullptr, 0, Text("default"), SQL_NTS, Text("%"), SQL_NTS,
-                                           nullptr, 0))
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLTables(m_stmt, nullptr, 0, Text("default"), SQL_NTS, Text("%"), SQL_NTS, nullptr, 0))
         << Record().m_message;
     std::set<std::string> tables;
     SQLRETURN result = SQL_SUCCESS;
@@ -179,14 +185,14 @@ TEST_F(FetchServiceTest, TablesListsTheSchemasTables)
 
 TEST_F(FetchServiceTest, ColumnsListsATablesColumnsInOrderWithTheirTypes)
 {
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLColumns(m_stmt, nullptr, 0, Text("default"), SQL_NTS, Text("orders"), SQL_NTS,
-                                            Text("%"), SQL_NTS))
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLColumns(m_stmt, nullptr, 0, Text("default"), SQL_NTS, Text("orders"),
+                                            SQL_NTS, Text("%"), SQL_NTS))
         << Record().m_message;
     ASSERT_EQ(SQL_NO_DATA, Api().SQLFetch(m_stmt)) << "orders is in the schema sales";
     ASSERT_EQ(SQL_SUCCESS, Api().SQLCloseCursor(m_stmt));
 
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLColumns(m_stmt, nullptr, 0, Text("sales"), SQL_NTS, Text("orders"), SQL_NTS,
-                                            Text("%"), SQL_NTS))
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLColumns(m_stmt, nullptr, 0, Text("sales"), SQL_NTS, Text("orders"),
+                                            SQL_NTS, Text("%"), SQL_NTS))
         << Record().m_message;
     SQLCHAR name[64];
     SQLLEN nameLength = 0;
@@ -199,8 +205,10 @@ TEST_F(FetchServiceTest, ColumnsListsATablesColumnsInOrderWithTheirTypes)
     {
         columns.emplace_back(reinterpret_cast<char*>(name), type);
     }
-    const std::vector<std::pair<std::string, SQLSMALLINT>> expected = {
-        {"order_id", SQL_BIGINT}, {"customer", SQL_VARCHAR}, {"amount", SQL_DECIMAL}, {"ordered_at", SQL_TYPE_TIMESTAMP}};
+    const std::vector<std::pair<std::string, SQLSMALLINT>> expected = {{"order_id", SQL_BIGINT},
+                                                                       {"customer", SQL_VARCHAR},
+                                                                       {"amount", SQL_DECIMAL},
+                                                                       {"ordered_at", SQL_TYPE_TIMESTAMP}};
     EXPECT_EQ(expected, columns);
 }
 
