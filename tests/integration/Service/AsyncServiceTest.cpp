@@ -4,6 +4,7 @@
 #include "integration/Service/ServiceTestSupport.h"
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace InterfaceTest;
@@ -68,20 +69,52 @@ TEST_F(AsyncServiceTest, AQueryAndItsRowsetsArePolledToTheirResults)
     EXPECT_EQ(SQL_NO_DATA, Poll([&]() { return Api().SQLFetch(m_stmt); }));
 }
 
-TEST_F(AsyncServiceTest, ACancelStopsAQueryHeldRunning)
+TEST_F(AsyncServiceTest, ACancelFromAnotherThreadStopsAQueryHeldRunning)
 {
     const std::string sql = HeldQuery();
     ExpectStillExecuting([&]() { return ExecDirect(sql); });
-    EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
+    // The application keeps polling while another thread cancels.
+    std::future<SQLRETURN> cancel = std::async(std::launch::async,
+                                               [this]()
+                                               {
+                                                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                                   return Api().SQLCancel(m_stmt);
+                                               });
     EXPECT_EQ(SQL_ERROR, Poll([&]() { return ExecDirect(sql); }));
+    ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(10)));
+    EXPECT_EQ(SQL_SUCCESS, cancel.get());
     ExpectState("HY008");
     // The statement runs the next query.
     const std::string next = "SELECT 2";
     EXPECT_EQ(SQL_SUCCESS, Poll([&]() { return ExecDirect(next); })) << Record().m_message;
     SQLINTEGER value = 0;
     ASSERT_EQ(SQL_SUCCESS, Poll([&]() { return Api().SQLFetch(m_stmt); }));
+    // Data is read on the calling thread, never as a task.
     EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(m_stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
     EXPECT_EQ(2, value);
+}
+
+TEST_F(AsyncServiceTest, AFailingQueryGivesItsRecordOnThePoll)
+{
+    const std::string sql = "SELECT * FROM no_such_table";
+    EXPECT_EQ(SQL_ERROR, Poll([&]() { return ExecDirect(sql); }));
+    const DiagRecord record = Record();
+    EXPECT_EQ(SQL_SUCCESS, record.m_result);
+    EXPECT_NE(std::string::npos, record.m_message.find("no_such_table")) << record.m_message;
+    EXPECT_EQ(1, DiagRecordCount(SQL_HANDLE_STMT, m_stmt));
+}
+
+TEST_F(AsyncServiceTest, TablesIsPolledToItsRows)
+{
+    const auto tables = [this]()
+    { return Api().SQLTables(m_stmt, nullptr, 0, Text("sales"), SQL_NTS, Text("%"), SQL_NTS, nullptr, 0); };
+    ASSERT_EQ(SQL_SUCCESS, Poll(tables)) << Record().m_message;
+    ASSERT_EQ(SQL_SUCCESS, Poll([this]() { return Api().SQLFetch(m_stmt); }));
+    SQLCHAR table[64] = {0};
+    SQLLEN length = 0;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(m_stmt, 3, SQL_C_CHAR, table, sizeof(table), &length));
+    EXPECT_STREQ("orders", reinterpret_cast<char*>(table));
+    EXPECT_EQ(SQL_NO_DATA, Poll([this]() { return Api().SQLFetch(m_stmt); }));
 }
 
 TEST_F(AsyncServiceTest, OtherFunctionsWhileAQueryRunsAreSequenceErrors)

@@ -17,6 +17,9 @@ const SQLULEN ROWSET = 10;
 // 24 rows: two full rowsets of 10 and a short one of 4.
 const char* const FIRST_NUMBERS = "SELECT n, label FROM numbers WHERE n <= 24 ORDER BY n";
 const SQLULEN ROWSETS[] = {10, 10, 4};
+// One long text: the first 300 labels joined by commas (JoinedLabels(300)).
+const char* const LABELS_QUERY =
+    "SELECT group_concat(label, ',') FROM (SELECT label FROM numbers WHERE n <= 300 ORDER BY n)";
 
 // The text of "numbers" up to in_last, as group_concat joins it.
 std::string JoinedLabels(int in_last)
@@ -67,8 +70,8 @@ protected:
         EXPECT_EQ(0u, fetched);
     }
 
-    // Reads column 1 in parts of in_bufferLength bytes until SQL_NO_DATA; each part's
-    // length is checked against what is left. Returns the bytes read.
+    // Reads column 1 in parts of in_bufferLength bytes until SQL_NO_DATA: each cut part
+    // with 01004 and SQL_NO_TOTAL, the last with the length left. Returns the bytes read.
     std::string ReadInParts(SQLSMALLINT in_cType, SQLLEN in_bufferLength, std::size_t in_total,
                             std::size_t in_terminator)
     {
@@ -88,8 +91,8 @@ protected:
             if (SQL_SUCCESS_WITH_INFO == result)
             {
                 EXPECT_EQ("01004", Record().m_state);
-                EXPECT_TRUE((SQL_NO_TOTAL == length) || (static_cast<SQLLEN>(left) == length))
-                    << "part " << call << ": " << length << " for " << left << " left";
+                // The data source streams the value: what is left is known only at the last part.
+                EXPECT_EQ(SQL_NO_TOTAL, length) << "part " << call << " with " << left << " left";
                 read.append(part.data(), static_cast<std::size_t>(in_bufferLength) - in_terminator);
                 continue;
             }
@@ -145,17 +148,30 @@ TEST_F(FetchServiceTest, RowsetsOfTenFillRowWiseBindings)
         });
 }
 
-TEST_F(FetchServiceTest, ALongTextIsReadInPartsWithWhatIsLeft)
+TEST_F(FetchServiceTest, ALongTextIsReadInPartsUntilNoData)
 {
     const std::string expected = JoinedLabels(300);
-    ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT group_concat(label, ',') FROM "
-                                      "(SELECT label FROM numbers WHERE n <= 300 ORDER BY n)"))
-        << Record().m_message;
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(LABELS_QUERY)) << Record().m_message;
     ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
     EXPECT_EQ(expected, ReadInParts(SQL_C_CHAR, 100, expected.size(), 1));
 }
 
-TEST_F(FetchServiceTest, BinaryIsReadInPartsWithWhatIsLeft)
+TEST_F(FetchServiceTest, AWideLongTextIsReadInPartsOfTheManagersCodeUnits)
+{
+    const std::string text = JoinedLabels(300);
+    std::string expected;
+    for (char c : text)
+    {
+        expected += c;
+        expected.append(WideWidth() - 1, '\0');
+    }
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(LABELS_QUERY)) << Record().m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+    const SQLLEN units = 100;
+    EXPECT_EQ(expected, ReadInParts(SQL_C_WCHAR, units * WideWidth(), expected.size(), WideWidth()));
+}
+
+TEST_F(FetchServiceTest, BinaryIsReadInPartsUntilNoData)
 {
     ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT bin FROM sample WHERE id = 1")) << Record().m_message;
     ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
