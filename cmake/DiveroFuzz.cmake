@@ -44,6 +44,8 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_ServiceClients_Model\\.DiveroQueuedCalls\\."
   "^test_ServiceClients_Service\\..*(Callable|Async|Queued)"
   "^test_integration_Interface_direct\\.DirectLoadConcurrencyTest\\."
+  "^test_integration_Service_unixODBC\\.AsyncServiceTest\\."
+  "^test_integration_Service_iODBC\\.AsyncServiceTest\\."
   CACHE INTERNAL "")
 
 # divero_label_tsan_tests(<program> <label> <properties-file>): appends to the

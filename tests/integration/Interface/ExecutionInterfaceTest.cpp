@@ -63,6 +63,23 @@ TEST_F(ExecutionInterfaceTest, AFourCharacterBufferGetsACutCursorNameAndItsFullL
     EXPECT_EQ(9, length);
 }
 
+TEST_F(ExecutionInterfaceTest, ANarrowCursorNameIsCutOnACharacterBoundary)
+{
+    if (!IsAnsiReachingTheDriver())
+    {
+        GTEST_SKIP() << "iODBC narrows the wide name itself";
+    }
+    WideText name("a\xC3\xA9");
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetCursorNameW(m_stmt, name.Data(), SQL_NTS));
+    SQLCHAR read[8] = "xxxxxxx";
+    SQLSMALLINT length = 0;
+    // Three bytes hold "a" and the NUL, not half of the two-byte "\xC3\xA9".
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Api().SQLGetCursorName(m_stmt, read, 3, &length));
+    EXPECT_EQ("01004", ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state);
+    EXPECT_STREQ("a", reinterpret_cast<char*>(read));
+    EXPECT_EQ(3, length);
+}
+
 TEST_F(ExecutionInterfaceTest, AnAsynchronousExecutionAnswersStillExecutingUntilItsRunEnds)
 {
     const std::string latch = FilesFolder() + "interface.latch";
