@@ -228,6 +228,98 @@ TEST_F(FetchServiceTest, ColumnsListsATablesColumnsInOrderWithTheirTypes)
     EXPECT_EQ(expected, columns);
 }
 
+TEST_F(FetchServiceTest, MaxRowsHoldsAcrossRowsetsOfTwo)
+{
+    SQLULEN fetched = 0;
+    SQLBIGINT numbers[2];
+    SetAttr(SQL_ATTR_MAX_ROWS, 5);
+    SetAttr(SQL_ATTR_ROW_ARRAY_SIZE, 2);
+    SetPointerAttr(SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 1, SQL_C_SBIGINT, numbers, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(FIRST_NUMBERS)) << Record().m_message;
+    SQLBIGINT next = 1;
+    for (SQLULEN expected : {2u, 2u, 1u})
+    {
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt)) << Record().m_message;
+        ASSERT_EQ(expected, fetched);
+        for (SQLULEN i = 0; i < expected; ++i)
+        {
+            EXPECT_EQ(next++, numbers[i]);
+        }
+    }
+    EXPECT_EQ(SQL_NO_DATA, Api().SQLFetch(m_stmt));
+}
+
+TEST_F(FetchServiceTest, AnsiAndWideFormsGiveTheSameNonAsciiNameAndValue)
+{
+    const std::string sql = "SELECT 'Gr\xC3\xBC\xC3\x9F\x65' AS \"Stra\xC3\x9F\x65\"";
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(sql)) << Record().m_message;
+    SQLCHAR name[32] = {0};
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeCol(m_stmt, 1, name, sizeof(name), &nameLength, &type, &size,
+                                                &digits, &nullable));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+    SQLCHAR value[32] = {0};
+    SQLLEN valueLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetData(m_stmt, 1, SQL_C_CHAR, value, sizeof(value), &valueLength));
+    // iODBC narrows the driver's wide name itself and keeps as many bytes as the name has
+    // characters ("Stra\xC3\x9F"); the driver's ANSI export is reached through unixODBC only.
+    const bool isNameNarrowedByTheDriver = IsAnsiReachingTheDriver();
+    if (isNameNarrowedByTheDriver)
+    {
+        EXPECT_STREQ("Stra\xC3\x9F\x65", reinterpret_cast<char*>(name));
+    }
+    EXPECT_STREQ("Gr\xC3\xBC\xC3\x9F\x65", reinterpret_cast<char*>(value));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLCloseCursor(m_stmt));
+
+    WideText wideSql(sql);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirectW(m_stmt, wideSql.Data(), SQL_NTS)) << Record().m_message;
+    WideText wideName(31);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLDescribeColW(m_stmt, 1, wideName.Data(), 32, &nameLength, &type, &size,
+                                                 &digits, &nullable));
+    EXPECT_EQ(6, nameLength) << "characters, not bytes";
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+    WideText wideValue(31);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetData(m_stmt, 1, SQL_C_WCHAR, wideValue.Data(),
+                                            static_cast<SQLLEN>(32 * WideWidth()), &valueLength));
+    EXPECT_EQ(static_cast<SQLLEN>(5 * WideWidth()), valueLength);
+    EXPECT_EQ("Stra\xC3\x9F\x65", wideName.Utf8());
+    if (isNameNarrowedByTheDriver)
+    {
+        EXPECT_EQ(reinterpret_cast<char*>(name), wideName.Utf8());
+    }
+    EXPECT_EQ(reinterpret_cast<char*>(value), wideValue.Utf8());
+}
+
+// Both managers refuse a null buffer themselves (HY009); an empty one reaches the driver.
+TEST_F(FetchServiceTest, AnEmptyBufferReadThenAFullOneDeliversTheWholeValue)
+{
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT name FROM sample WHERE id = 1")) << Record().m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+    SQLCHAR probe[1] = {'x'};
+    SQLLEN length = 0;
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Api().SQLGetData(m_stmt, 1, SQL_C_CHAR, probe, 0, &length));
+    EXPECT_EQ("01004", Record().m_state);
+    EXPECT_EQ(SQL_NO_TOTAL, length);
+    EXPECT_EQ('x', probe[0]) << "nothing written";
+    SQLCHAR value[16] = {0};
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(m_stmt, 1, SQL_C_CHAR, value, sizeof(value), &length));
+    EXPECT_STREQ("alpha", reinterpret_cast<char*>(value));
+    EXPECT_EQ(5, length);
+}
+
+TEST_F(FetchServiceTest, ACatalogResultHasNoFurtherResults)
+{
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLTables(m_stmt, nullptr, 0, Text("sales"), SQL_NTS, Text("%"), SQL_NTS, nullptr, 0))
+        << Record().m_message;
+    EXPECT_EQ(SQL_NO_DATA, Api().SQLMoreResults(m_stmt));
+}
+
 TEST_F(FetchServiceTest, AFailingQueryGivesItsDiagnostic)
 {
     EXPECT_EQ(SQL_ERROR, ExecDirect("SELECT * FROM no_such_table"));
