@@ -46,6 +46,8 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Interface_direct\\.DirectLoadConcurrencyTest\\."
   "^test_integration_Step_direct\\."
   "^test_Tools_Step\\."
+  "^test_integration_Service_unixODBC\\.AsyncServiceTest\\."
+  "^test_integration_Service_iODBC\\.AsyncServiceTest\\."
   CACHE INTERNAL "")
 
 # divero_label_tsan_tests(<program> <label> <properties-file>): appends to the

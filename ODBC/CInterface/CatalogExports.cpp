@@ -7,15 +7,28 @@
 using namespace Orlek;
 using namespace Orlek::ODBC;
 
+namespace
+{
+
+// Every catalog export, ANSI or wide: its arguments, in their order, make its task's record.
+template <typename TaskT, typename... Arguments>
+SQLRETURN DoCatalogTask(const char* in_functionName, SQLHSTMT in_statement, Arguments... in_arguments)
+{
+    typename TaskT::TaskParameters parameters = {in_arguments...};
+    return DoTask<TaskT>(in_functionName, in_statement, parameters);
+}
+
+}  // namespace
+
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumnPrivileges(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
                                                         SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
                                                         SQLSMALLINT NameLength2, SQLCHAR* TableName,
                                                         SQLSMALLINT NameLength3, SQLCHAR* ColumnName,
                                                         SQLSMALLINT NameLength4)
 {
-    SQLColumnPrivilegesTask<false>::TaskParameters parameters = {
-        CatalogName, NameLength1, SchemaName, NameLength2, TableName, NameLength3, ColumnName, NameLength4};
-    return DoTask<SQLColumnPrivilegesTask<false>>("SQLColumnPrivileges", StatementHandle, parameters);
+    return DoCatalogTask<SQLColumnPrivilegesTask<false>>("SQLColumnPrivileges", StatementHandle, CatalogName,
+                                                         NameLength1, SchemaName, NameLength2, TableName,
+                                                         NameLength3, ColumnName, NameLength4);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumnPrivilegesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
@@ -24,9 +37,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumnPrivilegesW(SQLHSTMT StatementHandl
                                                          SQLSMALLINT NameLength3, SQLWCHAR* ColumnName,
                                                          SQLSMALLINT NameLength4)
 {
-    SQLColumnPrivilegesTask<true>::TaskParameters parameters = {
-        CatalogName, NameLength1, SchemaName, NameLength2, TableName, NameLength3, ColumnName, NameLength4};
-    return DoTask<SQLColumnPrivilegesTask<true>>("SQLColumnPrivilegesW", StatementHandle, parameters);
+    return DoCatalogTask<SQLColumnPrivilegesTask<true>>("SQLColumnPrivilegesW", StatementHandle, CatalogName,
+                                                        NameLength1, SchemaName, NameLength2, TableName,
+                                                        NameLength3, ColumnName, NameLength4);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumns(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
@@ -35,9 +48,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumns(SQLHSTMT StatementHandle, SQLCHAR
                                                SQLSMALLINT NameLength3, SQLCHAR* ColumnName,
                                                SQLSMALLINT NameLength4)
 {
-    SQLColumnsTask<false>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName, NameLength2,
-                                                        TableName,   NameLength3, ColumnName, NameLength4};
-    return DoTask<SQLColumnsTask<false>>("SQLColumns", StatementHandle, parameters);
+    return DoCatalogTask<SQLColumnsTask<false>>("SQLColumns", StatementHandle, CatalogName, NameLength1,
+                                                SchemaName, NameLength2, TableName, NameLength3, ColumnName,
+                                                NameLength4);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
@@ -46,9 +59,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT StatementHandle, SQLWCH
                                                 SQLSMALLINT NameLength3, SQLWCHAR* ColumnName,
                                                 SQLSMALLINT NameLength4)
 {
-    SQLColumnsTask<true>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName, NameLength2,
-                                                       TableName,   NameLength3, ColumnName, NameLength4};
-    return DoTask<SQLColumnsTask<true>>("SQLColumnsW", StatementHandle, parameters);
+    return DoCatalogTask<SQLColumnsTask<true>>("SQLColumnsW", StatementHandle, CatalogName, NameLength1,
+                                               SchemaName, NameLength2, TableName, NameLength3, ColumnName,
+                                               NameLength4);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT StatementHandle, SQLCHAR* PKCatalogName,
@@ -59,10 +72,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT StatementHandle, SQL
                                                    SQLSMALLINT NameLength5, SQLCHAR* FKTableName,
                                                    SQLSMALLINT NameLength6)
 {
-    SQLForeignKeysTask<false>::TaskParameters parameters = {
-        PKCatalogName, NameLength1, PKSchemaName, NameLength2, PKTableName, NameLength3,
-        FKCatalogName, NameLength4, FKSchemaName, NameLength5, FKTableName, NameLength6};
-    return DoTask<SQLForeignKeysTask<false>>("SQLForeignKeys", StatementHandle, parameters);
+    return DoCatalogTask<SQLForeignKeysTask<false>>(
+        "SQLForeignKeys", StatementHandle, PKCatalogName, NameLength1, PKSchemaName, NameLength2, PKTableName,
+        NameLength3, FKCatalogName, NameLength4, FKSchemaName, NameLength5, FKTableName, NameLength6);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLForeignKeysW(SQLHSTMT StatementHandle, SQLWCHAR* PKCatalogName,
@@ -73,22 +85,20 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLForeignKeysW(SQLHSTMT StatementHandle, SQ
                                                     SQLSMALLINT NameLength5, SQLWCHAR* FKTableName,
                                                     SQLSMALLINT NameLength6)
 {
-    SQLForeignKeysTask<true>::TaskParameters parameters = {
-        PKCatalogName, NameLength1, PKSchemaName, NameLength2, PKTableName, NameLength3,
-        FKCatalogName, NameLength4, FKSchemaName, NameLength5, FKTableName, NameLength6};
-    return DoTask<SQLForeignKeysTask<true>>("SQLForeignKeysW", StatementHandle, parameters);
+    return DoCatalogTask<SQLForeignKeysTask<true>>("SQLForeignKeysW", StatementHandle, PKCatalogName,
+                                                   NameLength1, PKSchemaName, NameLength2, PKTableName,
+                                                   NameLength3, FKCatalogName, NameLength4, FKSchemaName,
+                                                   NameLength5, FKTableName, NameLength6);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT StatementHandle, SQLSMALLINT DataType)
 {
-    SQLGetTypeInfoTask::TaskParameters parameters = {DataType};
-    return DoTask<SQLGetTypeInfoTask>("SQLGetTypeInfo", StatementHandle, parameters);
+    return DoCatalogTask<SQLGetTypeInfoTask>("SQLGetTypeInfo", StatementHandle, DataType);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetTypeInfoW(SQLHSTMT StatementHandle, SQLSMALLINT DataType)
 {
-    SQLGetTypeInfoTask::TaskParameters parameters = {DataType};
-    return DoTask<SQLGetTypeInfoTask>("SQLGetTypeInfoW", StatementHandle, parameters);
+    return DoCatalogTask<SQLGetTypeInfoTask>("SQLGetTypeInfoW", StatementHandle, DataType);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrimaryKeys(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
@@ -96,9 +106,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrimaryKeys(SQLHSTMT StatementHandle, SQL
                                                    SQLSMALLINT NameLength2, SQLCHAR* TableName,
                                                    SQLSMALLINT NameLength3)
 {
-    SQLPrimaryKeysTask<false>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName,
-                                                            NameLength2, TableName,   NameLength3};
-    return DoTask<SQLPrimaryKeysTask<false>>("SQLPrimaryKeys", StatementHandle, parameters);
+    return DoCatalogTask<SQLPrimaryKeysTask<false>>("SQLPrimaryKeys", StatementHandle, CatalogName,
+                                                    NameLength1, SchemaName, NameLength2, TableName,
+                                                    NameLength3);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrimaryKeysW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
@@ -106,9 +116,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrimaryKeysW(SQLHSTMT StatementHandle, SQ
                                                     SQLSMALLINT NameLength2, SQLWCHAR* TableName,
                                                     SQLSMALLINT NameLength3)
 {
-    SQLPrimaryKeysTask<true>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName,
-                                                           NameLength2, TableName,   NameLength3};
-    return DoTask<SQLPrimaryKeysTask<true>>("SQLPrimaryKeysW", StatementHandle, parameters);
+    return DoCatalogTask<SQLPrimaryKeysTask<true>>("SQLPrimaryKeysW", StatementHandle, CatalogName,
+                                                   NameLength1, SchemaName, NameLength2, TableName,
+                                                   NameLength3);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
@@ -117,9 +127,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT StatementHandle
                                                         SQLSMALLINT NameLength3, SQLCHAR* ColumnName,
                                                         SQLSMALLINT NameLength4)
 {
-    SQLProcedureColumnsTask<false>::TaskParameters parameters = {
-        CatalogName, NameLength1, SchemaName, NameLength2, ProcName, NameLength3, ColumnName, NameLength4};
-    return DoTask<SQLProcedureColumnsTask<false>>("SQLProcedureColumns", StatementHandle, parameters);
+    return DoCatalogTask<SQLProcedureColumnsTask<false>>("SQLProcedureColumns", StatementHandle, CatalogName,
+                                                         NameLength1, SchemaName, NameLength2, ProcName,
+                                                         NameLength3, ColumnName, NameLength4);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProcedureColumnsW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
@@ -128,9 +138,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProcedureColumnsW(SQLHSTMT StatementHandl
                                                          SQLSMALLINT NameLength3, SQLWCHAR* ColumnName,
                                                          SQLSMALLINT NameLength4)
 {
-    SQLProcedureColumnsTask<true>::TaskParameters parameters = {
-        CatalogName, NameLength1, SchemaName, NameLength2, ProcName, NameLength3, ColumnName, NameLength4};
-    return DoTask<SQLProcedureColumnsTask<true>>("SQLProcedureColumnsW", StatementHandle, parameters);
+    return DoCatalogTask<SQLProcedureColumnsTask<true>>("SQLProcedureColumnsW", StatementHandle, CatalogName,
+                                                        NameLength1, SchemaName, NameLength2, ProcName,
+                                                        NameLength3, ColumnName, NameLength4);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProcedures(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
@@ -138,9 +148,8 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProcedures(SQLHSTMT StatementHandle, SQLC
                                                   SQLSMALLINT NameLength2, SQLCHAR* ProcName,
                                                   SQLSMALLINT NameLength3)
 {
-    SQLProceduresTask<false>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName,
-                                                           NameLength2, ProcName,    NameLength3};
-    return DoTask<SQLProceduresTask<false>>("SQLProcedures", StatementHandle, parameters);
+    return DoCatalogTask<SQLProceduresTask<false>>("SQLProcedures", StatementHandle, CatalogName, NameLength1,
+                                                   SchemaName, NameLength2, ProcName, NameLength3);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProceduresW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
@@ -148,9 +157,8 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProceduresW(SQLHSTMT StatementHandle, SQL
                                                    SQLSMALLINT NameLength2, SQLWCHAR* ProcName,
                                                    SQLSMALLINT NameLength3)
 {
-    SQLProceduresTask<true>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName,
-                                                          NameLength2, ProcName,    NameLength3};
-    return DoTask<SQLProceduresTask<true>>("SQLProceduresW", StatementHandle, parameters);
+    return DoCatalogTask<SQLProceduresTask<true>>("SQLProceduresW", StatementHandle, CatalogName, NameLength1,
+                                                  SchemaName, NameLength2, ProcName, NameLength3);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierType,
@@ -159,10 +167,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT StatementHandle, 
                                                       SQLCHAR* TableName, SQLSMALLINT NameLength3,
                                                       SQLUSMALLINT Scope, SQLUSMALLINT Nullable)
 {
-    SQLSpecialColumnsTask<false>::TaskParameters parameters = {IdentifierType, CatalogName, NameLength1,
-                                                               SchemaName,     NameLength2, TableName,
-                                                               NameLength3,    Scope,       Nullable};
-    return DoTask<SQLSpecialColumnsTask<false>>("SQLSpecialColumns", StatementHandle, parameters);
+    return DoCatalogTask<SQLSpecialColumnsTask<false>>("SQLSpecialColumns", StatementHandle, IdentifierType,
+                                                       CatalogName, NameLength1, SchemaName, NameLength2,
+                                                       TableName, NameLength3, Scope, Nullable);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSpecialColumnsW(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierType,
@@ -171,10 +178,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSpecialColumnsW(SQLHSTMT StatementHandle,
                                                        SQLWCHAR* TableName, SQLSMALLINT NameLength3,
                                                        SQLUSMALLINT Scope, SQLUSMALLINT Nullable)
 {
-    SQLSpecialColumnsTask<true>::TaskParameters parameters = {IdentifierType, CatalogName, NameLength1,
-                                                              SchemaName,     NameLength2, TableName,
-                                                              NameLength3,    Scope,       Nullable};
-    return DoTask<SQLSpecialColumnsTask<true>>("SQLSpecialColumnsW", StatementHandle, parameters);
+    return DoCatalogTask<SQLSpecialColumnsTask<true>>("SQLSpecialColumnsW", StatementHandle, IdentifierType,
+                                                      CatalogName, NameLength1, SchemaName, NameLength2,
+                                                      TableName, NameLength3, Scope, Nullable);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLStatistics(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
@@ -183,9 +189,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLStatistics(SQLHSTMT StatementHandle, SQLC
                                                   SQLSMALLINT NameLength3, SQLUSMALLINT Unique,
                                                   SQLUSMALLINT Reserved)
 {
-    SQLStatisticsTask<false>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName, NameLength2,
-                                                           TableName,   NameLength3, Unique,     Reserved};
-    return DoTask<SQLStatisticsTask<false>>("SQLStatistics", StatementHandle, parameters);
+    return DoCatalogTask<SQLStatisticsTask<false>>("SQLStatistics", StatementHandle, CatalogName, NameLength1,
+                                                   SchemaName, NameLength2, TableName, NameLength3, Unique,
+                                                   Reserved);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLStatisticsW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
@@ -194,9 +200,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLStatisticsW(SQLHSTMT StatementHandle, SQL
                                                    SQLSMALLINT NameLength3, SQLUSMALLINT Unique,
                                                    SQLUSMALLINT Reserved)
 {
-    SQLStatisticsTask<true>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName, NameLength2,
-                                                          TableName,   NameLength3, Unique,     Reserved};
-    return DoTask<SQLStatisticsTask<true>>("SQLStatisticsW", StatementHandle, parameters);
+    return DoCatalogTask<SQLStatisticsTask<true>>("SQLStatisticsW", StatementHandle, CatalogName, NameLength1,
+                                                  SchemaName, NameLength2, TableName, NameLength3, Unique,
+                                                  Reserved);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTablePrivileges(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
@@ -204,9 +210,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTablePrivileges(SQLHSTMT StatementHandle,
                                                        SQLSMALLINT NameLength2, SQLCHAR* TableName,
                                                        SQLSMALLINT NameLength3)
 {
-    SQLTablePrivilegesTask<false>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName,
-                                                                NameLength2, TableName,   NameLength3};
-    return DoTask<SQLTablePrivilegesTask<false>>("SQLTablePrivileges", StatementHandle, parameters);
+    return DoCatalogTask<SQLTablePrivilegesTask<false>>("SQLTablePrivileges", StatementHandle, CatalogName,
+                                                        NameLength1, SchemaName, NameLength2, TableName,
+                                                        NameLength3);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTablePrivilegesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
@@ -214,9 +220,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTablePrivilegesW(SQLHSTMT StatementHandle
                                                         SQLSMALLINT NameLength2, SQLWCHAR* TableName,
                                                         SQLSMALLINT NameLength3)
 {
-    SQLTablePrivilegesTask<true>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName,
-                                                               NameLength2, TableName,   NameLength3};
-    return DoTask<SQLTablePrivilegesTask<true>>("SQLTablePrivilegesW", StatementHandle, parameters);
+    return DoCatalogTask<SQLTablePrivilegesTask<true>>("SQLTablePrivilegesW", StatementHandle, CatalogName,
+                                                       NameLength1, SchemaName, NameLength2, TableName,
+                                                       NameLength3);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTables(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
@@ -225,9 +231,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTables(SQLHSTMT StatementHandle, SQLCHAR*
                                               SQLSMALLINT NameLength3, SQLCHAR* TableType,
                                               SQLSMALLINT NameLength4)
 {
-    SQLTablesTask<false>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName, NameLength2,
-                                                       TableName,   NameLength3, TableType,  NameLength4};
-    return DoTask<SQLTablesTask<false>>("SQLTables", StatementHandle, parameters);
+    return DoCatalogTask<SQLTablesTask<false>>("SQLTables", StatementHandle, CatalogName, NameLength1,
+                                               SchemaName, NameLength2, TableName, NameLength3, TableType,
+                                               NameLength4);
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTablesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
@@ -236,7 +242,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTablesW(SQLHSTMT StatementHandle, SQLWCHA
                                                SQLSMALLINT NameLength3, SQLWCHAR* TableType,
                                                SQLSMALLINT NameLength4)
 {
-    SQLTablesTask<true>::TaskParameters parameters = {CatalogName, NameLength1, SchemaName, NameLength2,
-                                                      TableName,   NameLength3, TableType,  NameLength4};
-    return DoTask<SQLTablesTask<true>>("SQLTablesW", StatementHandle, parameters);
+    return DoCatalogTask<SQLTablesTask<true>>("SQLTablesW", StatementHandle, CatalogName, NameLength1,
+                                              SchemaName, NameLength2, TableName, NameLength3, TableType,
+                                              NameLength4);
 }

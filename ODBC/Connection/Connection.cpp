@@ -233,13 +233,24 @@ void Connection::AddStatement(Statement* in_statement)
     m_stateManager.NotifyStatementAllocated();
 }
 
-void Connection::DeleteStatement(Statement* in_statement)
+namespace
 {
-    if (in_statement->IsBusy())
+
+// ODBC's answer for a handle whose statement runs a function asynchronously.
+void RefuseBusyStatement(Statement& in_statement)
+{
+    if (in_statement.IsBusy())
     {
         ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
                                             MSG_KEY("FuncSeqErr")));
     }
+}
+
+}  // namespace
+
+void Connection::DeleteStatement(Statement* in_statement)
+{
+    RefuseBusyStatement(*in_statement);
     const bool hadCursor = in_statement->HasCursor();
     {
         Support::CriticalSectionLock lock(m_statementsLock);
@@ -283,6 +294,15 @@ void Connection::DeleteAllStatements()
     if (0 != deleted)
     {
         m_stateManager.NotifyStatementFreed(deleted);
+    }
+}
+
+void Connection::RefuseWhileAnyStatementBusy()
+{
+    Support::CriticalSectionLock lock(m_statementsLock);
+    for (Statement* statement : m_statements)
+    {
+        RefuseBusyStatement(*statement);
     }
 }
 

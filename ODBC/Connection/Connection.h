@@ -126,6 +126,8 @@ public:
 
     // Statements and their transactions.
     void DeleteAllStatements();
+    // HY010 while a statement's task or call runs: its statement must not be closed or deleted under it.
+    void RefuseWhileAnyStatementBusy();
     void CloseOpenCursors();
     void EndStatementTransactions(std::int16_t in_completionType, bool in_closeCursors);
     void NotifyCursorOpened() { m_stateManager.NotifyCursorOpened(); }

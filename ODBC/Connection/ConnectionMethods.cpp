@@ -497,6 +497,7 @@ SQLRETURN Connection::SQLDisconnect()
         "SQLDisconnect", true,
         [&]()
         {
+            RefuseWhileAnyStatementBusy();
             if (m_transactionManager.GetTransactionInProgress())
             {
                 if (!m_transactionManager.IsInSuspendedState())

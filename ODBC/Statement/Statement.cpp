@@ -51,6 +51,7 @@ Statement::Statement(void* in_handle, Connection* in_connection)
       m_currentAPD(nullptr),
       m_isCancelPending(false),
       m_isInCancelableFunction(false),
+      m_taskStart(NO_TASK_WAITING),
       m_isPreparedBySQLPrepare(false),
       m_handle(in_handle),
       m_runningEntries(0)
@@ -240,13 +241,16 @@ void Statement::DropDescriptor(Descriptor* in_descriptor)
     }
 }
 
+// Runs before the task is posted, so its worker finds the mark.
 void Statement::OnTaskStarted()
 {
     m_parentConnection->OnChildStatementStartAsync();
+    m_taskStart.store(TASK_WAITING);
 }
 
 void Statement::OnTaskFinished()
 {
+    m_taskStart.store(NO_TASK_WAITING);
     m_parentConnection->OnChildStatementFinishAsync();
 }
 
@@ -370,11 +374,15 @@ void Statement::ClearPendingCancel()
     }
 }
 
-void Statement::EnterCancelableSection()
+bool Statement::EnterCancelableSection()
 {
     Support::CriticalSectionLock lock(m_cancelLock);
     ClearPendingCancel();
     m_isInCancelableFunction = true;
+    // Only a task's run enters a cancelable section while the mark is up:
+    // every other cancelable function is refused until the task is collected.
+    m_isCancelPending = (TASK_CANCELED_BEFORE_START == m_taskStart.exchange(NO_TASK_WAITING));
+    return m_isCancelPending;
 }
 
 void Statement::LeaveCancelableSection()
@@ -393,6 +401,9 @@ SQLRETURN Statement::SQLCancel()
             m_diagMgr.Clear();
         }
         m_isCancelPending = true;
+        // A task posted but not yet running keeps the cancel for its start.
+        int waiting = TASK_WAITING;
+        m_taskStart.compare_exchange_strong(waiting, TASK_CANCELED_BEFORE_START);
         ORLEK_TRACE(4, "%s", "Entering function");
         LogEntrance(m_log, CLASS_NAME, "SQLCancel");
         NextState next = m_state->SQLCancel();

@@ -168,6 +168,13 @@ private:
         bool m_isFreedAfterFailure;
     };
 
+    enum TaskStart : int
+    {
+        NO_TASK_WAITING,
+        TASK_WAITING,
+        TASK_CANCELED_BEFORE_START
+    };
+
     template <typename Body>
     SQLRETURN RunEntry(const char* in_functionName, Section in_section, bool in_takesConnectionLock,
                        Body in_body,
@@ -179,7 +186,8 @@ private:
     SQLRETURN ApplyResult(StateResult in_result);
     SQLRETURN ApplyNext(NextState in_next);
     SQLRETURN WarningFlag();
-    void EnterCancelableSection();
+    // True when a cancel reached the task before its run entered here.
+    bool EnterCancelableSection();
     void LeaveCancelableSection();
     void ClearPendingCancel();
     void InitializeDescriptors(Support::IMessageSource* in_messages);
@@ -201,6 +209,9 @@ private:
     Support::CriticalSection m_cancelLock;
     bool m_isCancelPending;
     bool m_isInCancelableFunction;
+    // A task between its post and its run's cancelable entry, where
+    // m_isInCancelableFunction cannot carry a cancel yet (TaskStart values).
+    std::atomic<int> m_taskStart;
     Support::orlek_wstring m_cursorName;
     bool m_isPreparedBySQLPrepare;
     std::unique_ptr<QueryManager> m_queryManager;

@@ -181,9 +181,10 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
 {
     std::unique_ptr<NonCancelableStatementSection> nonCancelable;
     std::unique_ptr<CancelableScope> cancelable;
+    bool isCanceledBeforeStart = false;
     if (Section::CANCELABLE == in_section)
     {
-        EnterCancelableSection();
+        isCanceledBeforeStart = EnterCancelableSection();
         cancelable.reset(new CancelableScope([this]() { LeaveCancelableSection(); }));
         Support::StepUtilities::SendStepMessage(in_steps.m_cancelable);
     }
@@ -198,6 +199,10 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
         if (in_clearsDiagnostics)
         {
             m_diagMgr.Clear();
+        }
+        if (isCanceledBeforeStart)
+        {
+            CheckAndThrowCanceledOperation();
         }
         const SQLRETURN result = in_body();
         Support::StepUtilities::SendStepMessage(in_steps.m_lockFreed);

@@ -302,6 +302,29 @@ TEST_F(CatalogExportTest, AnAsynchronousCallRunsWithTheNamesOfItsFirstCall)
     ExpectOneCall(Orlek::DSI::DSI_COLUMNS_METADATA, {"", "<null>", "first", "<null>"});
 }
 
+// Catalog calls on the pool meeting a cancel from the application's thread (label tsan).
+class CatalogConcurrencyTest : public CatalogExportTest
+{
+};
+
+TEST_F(CatalogConcurrencyTest, ACancelBeforeAnAsynchronousCallsRunStartsEndsItWithoutAskingTheDataSource)
+{
+    EnableAsync();
+    EventRecorder::HoldStatementStarts();
+    EXPECT_EQ(SQL_STILL_EXECUTING, SQLTables(m_stmt, nullptr, 0, nullptr, 0, Ansi("t"), SQL_NTS, nullptr, 0));
+    ASSERT_TRUE(EventRecorder::WaitUntilHeld());
+    EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
+    EventRecorder::Release();
+    EXPECT_EQ(SQL_ERROR,
+              Poll([&]() { return SQLTables(m_stmt, nullptr, 0, nullptr, 0, Ansi("t"), SQL_NTS, nullptr, 0); }));
+    EXPECT_EQ("HY008", StateOf(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_TRUE(Calls().empty());
+    // The statement still answers the next call.
+    ExpectAnswered(
+        Poll([&]() { return SQLTables(m_stmt, nullptr, 0, nullptr, 0, Ansi("t"), SQL_NTS, nullptr, 0); }));
+    EXPECT_EQ(1u, Calls().size());
+}
+
 // The connection's log at level INFO.
 class CatalogLogTest : public CatalogExportTest
 {

@@ -2,6 +2,7 @@
 #include "ExportTestSupport.h"
 #include "fakes/DSI/FakeExecutionLatch.h"
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -134,6 +135,74 @@ TEST_F(ExecutionTaskConcurrencyTest, ACancelFromAnotherThreadEndsTheRunWithOpera
     // The statement executes again.
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(3, RowCount());
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, ACancelBetweenThePostAndTheRunsStartEndsTheRunWithOperationCanceled)
+{
+    std::atomic<int> executions(0);
+    FakeDataSourceConfig::Get().m_onExecute = [&](const Orlek::Support::orlek_wstring&,
+                                                  Orlek::Support::IWarningListener*) { ++executions; };
+    EnableAsync();
+    EventRecorder::HoldStatementStarts();
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    // The worker holds the task before its run reaches the statement.
+    ASSERT_TRUE(EventRecorder::WaitUntilHeld());
+    EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
+    EventRecorder::Release();
+    EXPECT_EQ(SQL_ERROR, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    ExpectStmtRecord(1, "HY008", "OperationCanceled");
+    EXPECT_EQ(0, executions.load()) << "the data source never saw the canceled run";
+
+    // The cancel was spent on that run: the next one executes.
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(3, RowCount());
+    EXPECT_EQ(1, executions.load());
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, ACancelWithNothingRunningLeavesTheNextAsynchronousRunAlone)
+{
+    EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
+    EnableAsync();
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(3, RowCount());
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, ACancelOfATaskThatFailedBeforeItsRunLeavesTheNextRunAlone)
+{
+    EnableAsync();
+    EventRecorder::HoldStatementStarts();
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    ASSERT_TRUE(EventRecorder::WaitUntilHeld());
+    EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
+    // The held start event fails the task before its run reaches the statement
+    // (polls report no events, so only that start throws).
+    EventRecorder::ThrowOnStart(true);
+    EventRecorder::Release();
+    EXPECT_EQ(SQL_ERROR, Poll([this]() { return ExecDirect(); }));
+    ExpectStmtRecord(1, "HY000", "GenErr1", {"start refused"});
+    EventRecorder::ThrowOnStart(false);
+    FakeExecutionLatch::Open(m_latch);
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttrW(m_stmt, SQL_ATTR_ASYNC_ENABLE,
+                                           reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_OFF), SQL_IS_UINTEGER));
+    EXPECT_EQ(SQL_SUCCESS, ExecDirect());
+    EXPECT_EQ(3, RowCount());
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, ADisconnectWhileATaskRunsIsRefusedAndLeavesTheStatementAlone)
+{
+    EnableAsync();
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_dbc));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
+    FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
     EXPECT_EQ(3, RowCount());
 }

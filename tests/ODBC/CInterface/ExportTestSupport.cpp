@@ -51,6 +51,14 @@ void EventRecorder::Callback(Orlek::Support::ThreadEventID in_event, void* in_pa
     }
     RecorderState& state = State();
     std::unique_lock<std::mutex> lock(state.m_mutex);
+    // A held start may still throw once released.
+    if ((Orlek::Support::THREAD_EVENT_STMT_FUNCTION_START == in_event) && state.m_isHolding &&
+        !state.m_isHoldTaken && (std::this_thread::get_id() != state.m_holder))
+    {
+        state.m_isHoldTaken = true;
+        state.m_changed.notify_all();
+        state.m_changed.wait_for(lock, std::chrono::seconds(10), [&state]() { return !state.m_isHolding; });
+    }
     if (IsCallStart(in_event) && state.m_isThrowingOnStart)
     {
         throw Orlek::Support::ErrorException(Orlek::Support::DIAG_GENERAL_ERROR, Orlek::Support::ODBC_ERROR,
@@ -60,13 +68,6 @@ void EventRecorder::Callback(Orlek::Support::ThreadEventID in_event, void* in_pa
     if ((Orlek::Support::THREAD_EVENT_FUNCTION_END == in_event) && state.m_isThrowingOnEnd)
     {
         throw std::runtime_error("end refused");
-    }
-    if ((Orlek::Support::THREAD_EVENT_STMT_FUNCTION_START == in_event) && state.m_isHolding &&
-        !state.m_isHoldTaken && (std::this_thread::get_id() != state.m_holder))
-    {
-        state.m_isHoldTaken = true;
-        state.m_changed.notify_all();
-        state.m_changed.wait_for(lock, std::chrono::seconds(10), [&state]() { return !state.m_isHolding; });
     }
     state.m_events.push_back({in_event, in_payload, std::this_thread::get_id()});
     state.m_changed.notify_all();

@@ -11,28 +11,8 @@ using namespace InterfaceTest;
 namespace
 {
 
-class CatalogInterfaceTest : public ::testing::Test
+class CatalogInterfaceTest : public ConnectedStatementTest
 {
-protected:
-    void SetUp() override
-    {
-        m_handles.Connect();
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
-    }
-
-    void TearDown() override { Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
-
-    SQLCHAR* Text(const char* in_text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text)); }
-
-    // iODBC answers in the ODBC 2 form.
-    void ExpectState(const std::string& in_state)
-    {
-        const std::string state = ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
-        EXPECT_TRUE((in_state == state) || (("S1" + in_state.substr(2)) == state)) << state;
-    }
-
-    Handles m_handles;
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
 };
 
 TEST_F(CatalogInterfaceTest, NullNamesAreRefusedWhereTheFunctionNeedsThem)
@@ -45,6 +25,24 @@ TEST_F(CatalogInterfaceTest, NullNamesAreRefusedWhereTheFunctionNeedsThem)
     EXPECT_EQ(SQL_ERROR, Api().SQLForeignKeys(m_stmt, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
                                               0, nullptr, 0));
     ExpectState("HY009");
+}
+
+// The connection log names the arguments the data engine was handed (the test library's catalog result
+// itself is not described, so the call's own answer is left aside).
+TEST_F(CatalogInterfaceTest, ANullCatalogBecomesTheCurrentCatalogUnlessNamesAreIdentifiers)
+{
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLSetConnectAttr(m_handles.m_dbc, SQL_ATTR_CURRENT_CATALOG, Text("main"), SQL_NTS));
+    Api().SQLColumns(m_stmt, nullptr, 0, Text("s"), SQL_NTS, Text("null_catalog_pattern"), SQL_NTS, nullptr,
+                     0);
+    Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_METADATA_ID,
+                                                reinterpret_cast<SQLPOINTER>(SQL_TRUE), SQL_IS_UINTEGER));
+    Api().SQLColumns(m_stmt, nullptr, 0, Text("s"), SQL_NTS, Text("null_catalog_identifier"), SQL_NTS,
+                     Text("x"), SQL_NTS);
+    const std::string log = DriverLog();
+    EXPECT_NE(std::string::npos, log.find("SQLColumns(\"main\", \"s\", \"null_catalog_pattern\", NULL)"));
+    EXPECT_NE(std::string::npos, log.find("SQLColumns(NULL, \"s\", \"null_catalog_identifier\", \"x\")"));
 }
 
 TEST_F(CatalogInterfaceTest, ANegativeAnsiNameLengthIsRefused)

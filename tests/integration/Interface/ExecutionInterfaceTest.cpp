@@ -14,19 +14,9 @@ namespace
 
 // A statement on a connected connection of the test data source, whose
 // query "UPDATE" answers a row count of 0.
-class ExecutionInterfaceTest : public ::testing::Test
+class ExecutionInterfaceTest : public ConnectedStatementTest
 {
 protected:
-    void SetUp() override
-    {
-        m_handles.Connect();
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
-    }
-
-    void TearDown() override { Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
-
-    SQLCHAR* Text(const char* in_text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text)); }
-
     // iODBC keeps a statement whose execution answered SQL_NO_DATA from SQLRowCount itself.
     void ExpectZeroRows()
     {
@@ -38,9 +28,6 @@ protected:
         EXPECT_EQ(SQL_SUCCESS, Api().SQLRowCount(m_stmt, &count));
         EXPECT_EQ(0, count);
     }
-
-    Handles m_handles;
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
 };
 
 TEST_F(ExecutionInterfaceTest, ADirectExecutionCountsItsRows)
@@ -52,8 +39,7 @@ TEST_F(ExecutionInterfaceTest, ADirectExecutionCountsItsRows)
 TEST_F(ExecutionInterfaceTest, APreparedStatementExecutesTwiceWithoutANewPrepare)
 {
     EXPECT_EQ(SQL_ERROR, Api().SQLExecute(m_stmt));
-    const std::string state = ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
-    EXPECT_TRUE(("HY010" == state) || ("S1010" == state)) << state << ": iODBC answers in the ODBC 2 form";
+    ExpectState("HY010");
     ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(m_stmt, Text("UPDATE"), SQL_NTS));
     SQLSMALLINT parameters = -1;
     EXPECT_EQ(SQL_SUCCESS, Api().SQLNumParams(m_stmt, &parameters));
@@ -75,6 +61,23 @@ TEST_F(ExecutionInterfaceTest, AFourCharacterBufferGetsACutCursorNameAndItsFullL
     EXPECT_EQ("01004", ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state);
     EXPECT_EQ("Cur", read.Utf8());
     EXPECT_EQ(9, length);
+}
+
+TEST_F(ExecutionInterfaceTest, ANarrowCursorNameIsCutOnACharacterBoundary)
+{
+    if (!IsAnsiReachingTheDriver())
+    {
+        GTEST_SKIP() << "iODBC narrows the wide name itself";
+    }
+    WideText name("a\xC3\xA9");
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetCursorNameW(m_stmt, name.Data(), SQL_NTS));
+    SQLCHAR read[8] = "xxxxxxx";
+    SQLSMALLINT length = 0;
+    // Three bytes hold "a" and the NUL, not half of the two-byte "\xC3\xA9".
+    EXPECT_EQ(SQL_SUCCESS_WITH_INFO, Api().SQLGetCursorName(m_stmt, read, 3, &length));
+    EXPECT_EQ("01004", ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state);
+    EXPECT_STREQ("a", reinterpret_cast<char*>(read));
+    EXPECT_EQ(3, length);
 }
 
 TEST_F(ExecutionInterfaceTest, AnAsynchronousExecutionAnswersStillExecutingUntilItsRunEnds)

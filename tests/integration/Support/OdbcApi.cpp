@@ -1,7 +1,12 @@
-// The ODBC interface as the tests reach it: a library loaded at run time, its SQLWCHAR width, temporary ini files.
+// The ODBC interface as the tests reach it: a library loaded at run time, its SQLWCHAR width, temporary ini
+// files.
 #include "integration/Support/OdbcApi.h"
 
 #include <gtest/gtest.h>
+
+#ifdef ODBC_INTERFACE_DIVERO_SERVICE
+#include "fakes/ServiceClients/LocalDivero.h"
+#endif
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -25,6 +30,22 @@ void WriteFile(const std::string& in_path, const std::string& in_content)
     file << in_content;
 }
 
+// The DSN's keys: the local Divero service's endpoints and keys for the Divero
+// driver, nothing but a description for the test library.
+std::string DataSourceKeys()
+{
+#ifdef ODBC_INTERFACE_DIVERO_SERVICE
+    const LocalDivero::Service& service = LocalDivero::Get();
+    return "AwsRegion=" + service.region + "\nEndpointOverride=" + service.endpoint +
+           "\nStreamingEndpointOverride=" + service.streamEndpoint + "\nTrustedCerts=" + service.caFile +
+           "\nAuthenticationType=IAM Credentials\nUID=" + service.accessKeyId +
+           "\nPWD=" + service.secretAccessKey +
+           "\nS3OutputLocation=s3://interface-bucket/results/\nSchema=default\n";
+#else
+    return "Description=Fake\n";
+#endif
+}
+
 // Written once, before the interface is loaded: the driver-wide settings
 // (messages, a log at TRACE, UTF-8 narrow text), the driver and the DSN.
 struct ProcessSetup
@@ -35,16 +56,21 @@ struct ProcessSetup
         m_folder = std::string(mkdtemp(pattern)) + "/";
         const char* messages = std::getenv("DIVERO_MESSAGES_DIR");
         messages = (nullptr == messages) ? DIVERO_MESSAGES_FOLDER : messages;
-        const std::string settings = "[Driver]\nERRORMESSAGESPATH=" + std::string(messages ? messages : "") +
-                                     "\nLogPath=" + m_folder +
-                                     "\nLogLevel=6\nANSIENCODING=UTF-8\nODBCInstLib=" DM_LIB_DIR "/libodbcinst.so.2\n";
+        const std::string settings =
+            "[Driver]\nERRORMESSAGESPATH=" + std::string(messages ? messages : "") + "\nLogPath=" + m_folder +
+            "\nLogLevel=6\nANSIENCODING=UTF-8\nODBCInstLib=" DM_LIB_DIR "/libodbcinst.so.2\n";
         WriteFile(m_folder + "orlek.ini", settings);
-        WriteFile(m_folder + "odbcinst.ini", "[DiveroFake]\nDriver=" DIVERO_FAKE_ODBC_LIBRARY "\n");
-        WriteFile(m_folder + "odbc.ini", "[" + DataSourceName() + "]\nDriver=DiveroFake\nDescription=Fake\n");
+        WriteFile(m_folder + "odbcinst.ini", "[DiveroUnderTest]\nDriver=" ODBC_INTERFACE_DRIVER "\n");
+        WriteFile(m_folder + "odbc.ini",
+                  "[" + DataSourceName() + "]\nDriver=DiveroUnderTest\n" + DataSourceKeys());
         setenv("ORLEKINI", (m_folder + "orlek.ini").c_str(), 1);
         setenv("ORLEK_DIVERO_ODBC_INI", (m_folder + "orlek.ini").c_str(), 1);
         setenv("ODBCSYSINI", m_folder.c_str(), 1);
         setenv("ODBCINI", (m_folder + "odbc.ini").c_str(), 1);
+#ifdef ODBC_INTERFACE_APP_ANSI_ENCODING
+        // The application's narrow text, whatever the driver-wide setting says.
+        setenv("ORLEK_APP_ANSI_ENCODING", ODBC_INTERFACE_APP_ANSI_ENCODING, 1);
+#endif
         // unixODBC finds odbcinst.ini in ODBCSYSINI; iODBC is told the file.
         if ("iODBC" == ManagerName())
         {
@@ -282,10 +308,27 @@ void Handles::Connect()
     SQLCHAR out[512] = {0};
     SQLSMALLINT length = 0;
     const SQLRETURN result =
-        Api().SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS,
-                               out, sizeof(out), &length, SQL_DRIVER_NOPROMPT);
+        Api().SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
+                               SQL_NTS, out, sizeof(out), &length, SQL_DRIVER_NOPROMPT);
     ASSERT_TRUE(SQL_SUCCEEDED(result)) << ReadDiagRec(SQL_HANDLE_DBC, m_dbc).m_message;
     m_isConnected = true;
+}
+
+void ConnectedStatementTest::SetUp()
+{
+    m_handles.Connect();
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
+}
+
+void ConnectedStatementTest::TearDown()
+{
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+}
+
+void ConnectedStatementTest::ExpectState(const std::string& in_state)
+{
+    const std::string state = ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
+    EXPECT_TRUE((in_state == state) || (("S1" + in_state.substr(2)) == state)) << state;
 }
 
 }  // namespace InterfaceTest

@@ -1,5 +1,8 @@
-// The ODBC interface as the tests reach it: a library loaded at run time, its SQLWCHAR width, temporary ini files.
+// The ODBC interface as the tests reach it: a library loaded at run time, its SQLWCHAR width, temporary ini
+// files.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -98,6 +101,26 @@ public:
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_isConnected = false;
+};
+
+// A statement on a connected connection of the test DSN, freed at the end.
+class ConnectedStatementTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static SQLCHAR* Text(const char* in_text)
+    {
+        return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
+    }
+    static SQLCHAR* Text(const std::string& in_text) { return Text(in_text.c_str()); }
+
+    // The statement's first record has in_state; iODBC may answer its own in the ODBC 2 form.
+    void ExpectState(const std::string& in_state);
+
+    Handles m_handles;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
 };
 
 }  // namespace InterfaceTest
