@@ -196,7 +196,11 @@ TEST_F(FetchServiceTest, TablesListsTheSchemasTables)
         tables.insert(reinterpret_cast<char*>(table));
     }
     EXPECT_EQ(SQL_NO_DATA, result);
-    EXPECT_EQ((std::set<std::string>{"events", "numbers", "sample"}), tables);
+    // Other tests on the shared service create tables of their own in this schema.
+    for (const char* table : {"events", "numbers", "sample"})
+    {
+        EXPECT_EQ(1U, tables.count(table)) << table;
+    }
 }
 
 TEST_F(FetchServiceTest, ColumnsListsATablesColumnsInOrderWithTheirTypes)
