@@ -173,9 +173,8 @@ TEST_F(BulkFetchTest, ARetrievalErrorFailsItsRowAsRowByRowDoes)
         Bind(2, SQL_C_SLONG, b, 4, nullptr);
         ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Fetch(3, statuses, &fetched));
         EXPECT_EQ(3u, fetched);
-        EXPECT_EQ(SQL_ROW_SUCCESS, statuses[0]);
-        EXPECT_EQ(SQL_ROW_ERROR, statuses[1]);
-        EXPECT_EQ(SQL_ROW_SUCCESS, statuses[2]);
+        EXPECT_EQ((std::vector<std::uint16_t>{SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_SUCCESS}),
+                  std::vector<std::uint16_t>(statuses, statuses + 3));
         EXPECT_EQ(1, a[0]);
         EXPECT_EQ(3, a[2]);
         EXPECT_EQ((std::vector<SQLINTEGER>{4, 5, 6}), std::vector<SQLINTEGER>(b, b + 3));

@@ -10,6 +10,7 @@
 #include "Support/TDWGuid.h"
 #include "Support/TDWIntervals.h"
 #include "Support/orlek_wstring.h"
+#include "fakes/Conversion/DateTimeValues.h"
 #include "fakes/DSI/FakeBulkResultSet.h"
 
 #include <sqlext.h>
@@ -284,12 +285,8 @@ Support::TDWTime TimeOf(const std::string& in_text)
     unsigned minute = 0;
     unsigned second = 0;
     Scan(parts.first, "%2u:%2u:%2u", 3, &hour, &minute, &second);
-    Support::TDWTime time;
-    time.Hour = static_cast<std::uint16_t>(hour);
-    time.Minute = static_cast<std::uint16_t>(minute);
-    time.Second = static_cast<std::uint16_t>(second);
-    time.Fraction = Fraction(parts.second, 9);
-    return time;
+    return Support::Fake::MakeTime(static_cast<std::uint16_t>(hour), static_cast<std::uint16_t>(minute),
+                                   static_cast<std::uint16_t>(second), Fraction(parts.second, 9));
 }
 
 Support::TDWDate DateOf(const std::string& in_text)
@@ -310,16 +307,7 @@ Support::TDWTimestamp TimestampOf(const std::string& in_text)
         Malformed("a timestamp without its time", in_text);
     }
     const Support::TDWDate date = DateOf(in_text.substr(0, space));
-    const Support::TDWTime time = TimeOf(in_text.substr(space + 1));
-    Support::TDWTimestamp value;
-    value.Year = date.Year;
-    value.Month = date.Month;
-    value.Day = date.Day;
-    value.Hour = time.Hour;
-    value.Minute = time.Minute;
-    value.Second = time.Second;
-    value.Fraction = time.Fraction;
-    return value;
+    return Support::Fake::MakeTimestamp(date.Year, date.Month, date.Day, TimeOf(in_text.substr(space + 1)));
 }
 
 // "[-]d h:m:s[.fraction]", the fraction at the type's default precision (6).
