@@ -219,6 +219,11 @@ TEST_F(BulkFetchInterfaceTest, EveryFamilyOfCellFillsTheArraysAsRowByRow)
         {"GUID", {guid, "NULL", guid}},
         {"INTERVAL_DAY", {"12", "-3", "NULL"}},
         {"INTERVAL_DAY_TO_SECOND", {"1 02:03:04.5", "NULL", "-0 00:00:01"}},
+        {"VARCHAR(10)", {"42", "NULL", " -7 "}},
+        {"WVARCHAR(10)", {"gr\xC3\xBC\xC3\x9F", "NULL", "ok"}},
+        {"CHAR(4)", {"5", "NULL", "-12"}},
+        {"NUMERIC(12,3)", {"-98765.432", "NULL", "0.001"}},
+        {"TIMESTAMP", {"2024-02-29 13:14:15.123456", "NULL", "1970-01-01 00:00:00"}},
     };
     const SQLLEN wide = static_cast<SQLLEN>(8 * WideWidth());
     const std::vector<std::pair<SQLSMALLINT, SQLLEN>> bindings = {
@@ -237,6 +242,11 @@ TEST_F(BulkFetchInterfaceTest, EveryFamilyOfCellFillsTheArraysAsRowByRow)
         {SQL_C_GUID, sizeof(SQLGUID)},
         {SQL_C_CHAR, 40},
         {SQL_C_INTERVAL_DAY, sizeof(SQL_INTERVAL_STRUCT)},
+        {SQL_C_CHAR, 32},
+        {SQL_C_SLONG, 4},
+        {SQL_C_CHAR, 16},
+        {SQL_C_INTERVAL_DAY, sizeof(SQL_INTERVAL_STRUCT)},
+        {SQL_C_DOUBLE, 8},
         {SQL_C_CHAR, 32},
     };
     const Rowset rowset = FetchBothWays(columns, bindings, 3);
@@ -268,6 +278,11 @@ TEST_F(BulkFetchInterfaceTest, EveryFamilyOfCellFillsTheArraysAsRowByRow)
     EXPECT_EQ(12u, c[14].Element<SQL_INTERVAL_STRUCT>(0).intval.day_second.day);
     EXPECT_EQ(SQL_TRUE, c[14].Element<SQL_INTERVAL_STRUCT>(1).interval_sign);
     EXPECT_EQ(SQL_NULL_DATA, c[15].m_lengths[1]);
+    EXPECT_EQ(-7, c[16].Element<SQLINTEGER>(2));
+    EXPECT_EQ("gr\xC3\xBC\xC3\x9F", c[17].Text(0));
+    EXPECT_EQ(SQL_TRUE, c[18].Element<SQL_INTERVAL_STRUCT>(2).interval_sign);
+    EXPECT_EQ(-98765.432, c[19].Element<double>(0));
+    EXPECT_EQ("2024-02-29 13:14:15.123456", c[20].Text(0));
 }
 
 // Row-wise binding: the elements and lengths of a row sit in one structure.
