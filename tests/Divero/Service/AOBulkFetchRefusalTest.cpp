@@ -1,4 +1,5 @@
-// The Divero result sets refuse the column-at-a-time fetch, so the ODBC layer converts their values one by one.
+// The Divero result sets refuse the column-at-a-time fetch, so the ODBC layer converts their values one by
+// one.
 #include "AODataSourceHarness.h"
 
 #include "DSI/IColumn.h"
@@ -31,7 +32,8 @@ struct Transport
 // before its rows and between them, and keeps its rows.
 TEST_F(AOBulkFetchRefusal, EveryTransportsResultRefusesAndKeepsItsRows)
 {
-    const Transport transports[] = {{"streamed", "1", "1"}, {"prefetched pages", "0", "1"}, {"pages", "0", "0"}};
+    const Transport transports[] = {
+        {"streamed", "1", "1"}, {"prefetched pages", "0", "1"}, {"pages", "0", "0"}};
     for (const Transport& transport : transports)
     {
         SCOPED_TRACE(transport.name);

@@ -333,7 +333,8 @@ Support::TDWSingleFieldInterval SingleFieldOf(const std::string& in_text)
 
 std::string HexBytes(const std::string& in_text)
 {
-    if ((0 != in_text.size() % 2) || (std::string::npos != in_text.find_first_not_of("0123456789abcdefABCDEF")))
+    if ((0 != in_text.size() % 2) ||
+        (std::string::npos != in_text.find_first_not_of("0123456789abcdefABCDEF")))
     {
         Malformed("binary not in pairs of hexadecimal digits", in_text);
     }
@@ -374,7 +375,8 @@ std::string ValueBytes(const Support::SqlTypeMetadata& in_metadata, const std::s
 {
     if (in_metadata.IsCharacterType() || in_metadata.IsWideCharacterType())
     {
-        return Support::orlek_wstring(in_text.data(), static_cast<std::int32_t>(in_text.size()), Support::ENC_UTF8)
+        return Support::orlek_wstring(in_text.data(), static_cast<std::int32_t>(in_text.size()),
+                                      Support::ENC_UTF8)
             .GetAsEncodedBytes(in_metadata.GetEncoding());
     }
     switch (in_metadata.GetSqlType())

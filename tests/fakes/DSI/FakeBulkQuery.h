@@ -1,4 +1,5 @@
-// The query text "BULK ...": the fake data source hands out a column-at-a-time result of typed columns and rows.
+// The query text "BULK ...": the fake data source hands out a column-at-a-time result of typed columns and
+// rows.
 #pragma once
 
 #include <string>
@@ -52,7 +53,8 @@ public:
     }
 
     // The query text for the columns, with the options given.
-    static std::string QueryFor(const std::vector<Column>& in_columns, const std::string& in_options = std::string())
+    static std::string QueryFor(const std::vector<Column>& in_columns,
+                                const std::string& in_options = std::string())
     {
         std::string text = std::string(PREFIX) + in_options + ":";
         for (std::size_t c = 0; c < in_columns.size(); ++c)

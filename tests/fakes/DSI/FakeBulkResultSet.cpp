@@ -90,8 +90,8 @@ bool FakeBulkResultSet::MoveToNextRow()
     return true;
 }
 
-bool FakeBulkResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
-                                     std::int64_t in_maxSize)
+bool FakeBulkResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data,
+                                     std::int64_t in_offset, std::int64_t in_maxSize)
 {
     const FakeBulkColumn& column = m_columns.at(in_column);
     const std::uint64_t row = m_next - 1;

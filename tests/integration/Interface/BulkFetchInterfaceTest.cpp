@@ -71,11 +71,13 @@ protected:
         m_rowset.m_statuses.assign(in_rowsetSize, 99);
         for (const std::pair<SQLSMALLINT, SQLLEN>& binding : in_bindings)
         {
-            m_rowset.m_columns.push_back(BoundColumn{binding.first, binding.second,
-                                                     std::vector<unsigned char>(in_rowsetSize * binding.second, 0xEE),
-                                                     std::vector<SQLLEN>(in_rowsetSize, 77)});
+            m_rowset.m_columns.push_back(
+                BoundColumn{binding.first, binding.second,
+                            std::vector<unsigned char>(in_rowsetSize * binding.second, 0xEE),
+                            std::vector<SQLLEN>(in_rowsetSize, 77)});
         }
-        ASSERT_EQ(SQL_SUCCESS, SetAttribute(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(in_rowsetSize)));
+        ASSERT_EQ(SQL_SUCCESS,
+                  SetAttribute(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(in_rowsetSize)));
         ASSERT_EQ(SQL_SUCCESS, SetAttribute(SQL_ATTR_ROW_STATUS_PTR, m_rowset.m_statuses.data()));
         ASSERT_EQ(SQL_SUCCESS, SetAttribute(SQL_ATTR_ROWS_FETCHED_PTR, &m_rowset.m_fetched));
         const std::string query = FakeBulkQuery::QueryFor(in_columns, in_options);
@@ -84,16 +86,19 @@ protected:
         for (std::size_t c = 0; c < m_rowset.m_columns.size(); ++c)
         {
             BoundColumn& column = m_rowset.m_columns[c];
-            ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, static_cast<SQLUSMALLINT>(c + 1), column.m_cType,
-                                                    column.m_data.data(), column.m_size, column.m_lengths.data()));
+            ASSERT_EQ(SQL_SUCCESS,
+                      Api().SQLBindCol(m_stmt, static_cast<SQLUSMALLINT>(c + 1), column.m_cType,
+                                       column.m_data.data(), column.m_size, column.m_lengths.data()));
         }
     }
 
-    // The next rowset, with the diagnostics it posted.
-    const Rowset& Fetch()
+    // The next rowset, with the diagnostics it posted; SQLFetchScroll, or
+    // SQLFetch, which fetches a rowset of the same size.
+    const Rowset& Fetch(bool in_isScroll = true)
     {
         std::fill(m_rowset.m_statuses.begin(), m_rowset.m_statuses.end(), 99);
-        m_rowset.m_result = Api().SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0);
+        m_rowset.m_result =
+            in_isScroll ? Api().SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0) : Api().SQLFetch(m_stmt);
         m_rowset.m_states.clear();
         m_rowset.m_rowNumbers.clear();
         const SQLINTEGER records = DiagRecordCount(SQL_HANDLE_STMT, m_stmt);
@@ -110,7 +115,8 @@ protected:
     // The first rowset of the query, column by column (a row-by-row move
     // fails there) and row by row, in each segment kind; the two must agree.
     Rowset FetchBothWays(const std::vector<FakeBulkQuery::Column>& in_columns,
-                         const std::vector<std::pair<SQLSMALLINT, SQLLEN>>& in_bindings, SQLULEN in_rowsetSize)
+                         const std::vector<std::pair<SQLSMALLINT, SQLLEN>>& in_bindings,
+                         SQLULEN in_rowsetSize)
     {
         Open(in_columns, "REFUSE", in_bindings, in_rowsetSize);
         const Rowset rowByRow = Fetch();
@@ -172,20 +178,24 @@ const std::vector<FakeBulkQuery::Column> FOUR_INTEGERS = {{"INTEGER", {"1", "2",
 
 TEST_F(BulkFetchInterfaceTest, FourRowsOfATenRowRowsetThenNoData)
 {
-    Open(FOUR_INTEGERS, "BULKONLY BATCHES=4,0", {{SQL_C_SLONG, 4}}, 10);
-    const Rowset& rowset = Fetch();
-    ASSERT_EQ(SQL_SUCCESS, rowset.m_result) << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_message;
-    EXPECT_EQ(4u, rowset.m_fetched);
-    for (std::size_t r = 0; r < 10; ++r)
+    for (bool isScroll : {true, false})
     {
-        EXPECT_EQ((r < 4) ? SQL_ROW_SUCCESS : SQL_ROW_NOROW, rowset.m_statuses[r]) << r;
+        SCOPED_TRACE(isScroll ? "SQLFetchScroll" : "SQLFetch");
+        Open(FOUR_INTEGERS, "BULKONLY BATCHES=4,0", {{SQL_C_SLONG, 4}}, 10);
+        const Rowset& rowset = Fetch(isScroll);
+        ASSERT_EQ(SQL_SUCCESS, rowset.m_result) << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_message;
+        EXPECT_EQ(4u, rowset.m_fetched);
+        for (std::size_t r = 0; r < 10; ++r)
+        {
+            EXPECT_EQ((r < 4) ? SQL_ROW_SUCCESS : SQL_ROW_NOROW, rowset.m_statuses[r]) << r;
+        }
+        for (std::size_t r = 0; r < 4; ++r)
+        {
+            EXPECT_EQ(static_cast<SQLINTEGER>(r + 1), rowset.m_columns[0].Element<SQLINTEGER>(r));
+            EXPECT_EQ(4, rowset.m_columns[0].m_lengths[r]);
+        }
+        EXPECT_EQ(SQL_NO_DATA, Fetch(isScroll).m_result);
     }
-    for (std::size_t r = 0; r < 4; ++r)
-    {
-        EXPECT_EQ(static_cast<SQLINTEGER>(r + 1), rowset.m_columns[0].Element<SQLINTEGER>(r));
-        EXPECT_EQ(4, rowset.m_columns[0].m_lengths[r]);
-    }
-    EXPECT_EQ(SQL_NO_DATA, Fetch().m_result);
 }
 
 // A single-row rowset goes row by row: the bulk-only result fails it.
@@ -306,7 +316,8 @@ TEST_F(BulkFetchInterfaceTest, RowWiseBindingStridesByTheStructure)
     const std::string query = FakeBulkQuery::QueryFor(
         {{"INTEGER", {"10", "NULL", "30"}}, {"VARCHAR(8)", {"one", "two", "three"}}}, "BULKONLY");
     ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(m_stmt, Text(query), SQL_NTS));
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 1, SQL_C_SLONG, &rows[0].m_number, 4, &rows[0].m_numberLength));
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLBindCol(m_stmt, 1, SQL_C_SLONG, &rows[0].m_number, 4, &rows[0].m_numberLength));
     ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 2, SQL_C_CHAR, rows[0].m_text, 6, &rows[0].m_textLength));
     ASSERT_EQ(SQL_SUCCESS, Api().SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0))
         << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_message;
@@ -346,7 +357,8 @@ TEST_F(BulkFetchInterfaceTest, TruncatedRowsAreWarnedWithTheirRowNumbers)
     EXPECT_EQ((std::vector<SQLLEN>{2, 7}), rowset.m_rowNumbers);
     for (std::size_t r = 0; r < 8; ++r)
     {
-        EXPECT_EQ(((1 == r) || (6 == r)) ? SQL_ROW_SUCCESS_WITH_INFO : SQL_ROW_SUCCESS, rowset.m_statuses[r]) << r;
+        EXPECT_EQ(((1 == r) || (6 == r)) ? SQL_ROW_SUCCESS_WITH_INFO : SQL_ROW_SUCCESS, rowset.m_statuses[r])
+            << r;
     }
     EXPECT_EQ("abc", rowset.m_columns[0].Text(1));
     EXPECT_EQ(8, rowset.m_columns[0].m_lengths[1]);
@@ -358,7 +370,8 @@ TEST_F(BulkFetchInterfaceTest, TruncatedRowsAreWarnedWithTheirRowNumbers)
 TEST_F(BulkFetchInterfaceTest, ARowInErrorFailsAloneAndAllRowsFailTheFetch)
 {
     const std::vector<FakeBulkQuery::Column> columns = {
-        {"INTEGER", {"1", FakeBulkQuery::ERROR_VALUE, "3", "4"}}, {"BIGINT", {"5", "6", "7", "1099511627776"}}};
+        {"INTEGER", {"1", FakeBulkQuery::ERROR_VALUE, "3", "4"}},
+        {"BIGINT", {"5", "6", "7", "1099511627776"}}};
     const Rowset rowset = FetchBothWays(columns, {{SQL_C_SLONG, 4}, {SQL_C_SLONG, 4}}, 4);
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, rowset.m_result);
     EXPECT_EQ((std::vector<SQLUSMALLINT>{SQL_ROW_SUCCESS, SQL_ROW_ERROR, SQL_ROW_SUCCESS, SQL_ROW_ERROR}),
