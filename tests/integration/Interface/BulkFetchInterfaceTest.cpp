@@ -332,6 +332,42 @@ TEST_F(BulkFetchInterfaceTest, RowWiseBindingStridesByTheStructure)
     EXPECT_EQ(SQL_NO_DATA, Api().SQLFetchScroll(m_stmt, SQL_FETCH_NEXT, 0));
 }
 
+// Each rowset lands where the bind offset of its fetch puts the arrays.
+TEST_F(BulkFetchInterfaceTest, RowsetsFollowTheBindOffset)
+{
+    for (const char* options : {"BULKONLY", "REFUSE"})
+    {
+        SCOPED_TRACE(options);
+        std::vector<std::string> values;
+        for (int i = 1; i <= 10; ++i)
+        {
+            values.push_back(std::to_string(i));
+        }
+        std::vector<SQLINTEGER> data(32, -1);
+        std::vector<SQLLEN> lengths(16, -9);
+        SQLLEN offset = 0;
+        Open({{"INTEGER", values}}, options, {}, 4);
+        ASSERT_EQ(SQL_SUCCESS, SetAttribute(SQL_ATTR_ROW_BIND_OFFSET_PTR, &offset));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 1, SQL_C_SLONG, data.data(), 4, lengths.data()));
+        ASSERT_EQ(SQL_SUCCESS, Fetch().m_result) << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_message;
+        // 64 bytes on: element 16 of the data, length 8.
+        offset = 64;
+        ASSERT_EQ(SQL_SUCCESS, Fetch().m_result);
+        offset = 0;
+        ASSERT_EQ(SQL_SUCCESS, Fetch().m_result);
+        EXPECT_EQ(2u, m_rowset.m_fetched);
+        EXPECT_EQ((std::vector<SQLUSMALLINT>{SQL_ROW_SUCCESS, SQL_ROW_SUCCESS, SQL_ROW_NOROW, SQL_ROW_NOROW}),
+                  m_rowset.m_statuses);
+        EXPECT_EQ((std::vector<SQLINTEGER>{9, 10, 3, 4}), std::vector<SQLINTEGER>(data.begin(), data.begin() + 4));
+        EXPECT_EQ((std::vector<SQLINTEGER>{5, 6, 7, 8, -1}),
+                  std::vector<SQLINTEGER>(data.begin() + 16, data.begin() + 21));
+        EXPECT_EQ(-1, data[4]);
+        EXPECT_EQ((std::vector<SQLLEN>{4, 4, 4, 4, -9, -9, -9, -9, 4, 4, 4, 4, -9}),
+                  std::vector<SQLLEN>(lengths.begin(), lengths.begin() + 13));
+        EXPECT_EQ(SQL_NO_DATA, Fetch().m_result);
+    }
+}
+
 // A length buffer apart from the indicator buffer gets 0 for a NULL row.
 TEST_F(BulkFetchInterfaceTest, SeparateLengthAndIndicatorBuffers)
 {
