@@ -194,6 +194,30 @@ TEST_F(BulkFetchTest, ARetrievalErrorFailsItsRowAsRowByRowDoes)
     }
 }
 
+// The row limit cuts the second rowset to 2 rows: its other entries are no rows, on both paths.
+TEST_F(BulkFetchTest, RowsPastTheRowLimitAreNoRows)
+{
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLSetStmtAttrW(SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(6), 0));
+    for (bool isBulk : {true, false})
+    {
+        SCOPED_TRACE(isBulk ? "column by column" : "row by row");
+        FakeBulkResultSet& result = OpenBulk({{"n", SQL_INTEGER, 10, 0}}, {Integers(10)}, isBulk);
+        SQLINTEGER values[4] = {};
+        std::uint16_t statuses[4];
+        std::uint64_t fetched = 0;
+        Bind(1, SQL_C_SLONG, values, 4, nullptr);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(4, statuses, &fetched));
+        std::memset(statuses, 0xFF, sizeof(statuses));
+        ASSERT_EQ(SQL_SUCCESS, Fetch(4, statuses, &fetched));
+        EXPECT_EQ(2u, fetched);
+        EXPECT_EQ((std::vector<std::uint16_t>{SQL_ROW_SUCCESS, SQL_ROW_SUCCESS, SQL_ROW_NOROW, SQL_ROW_NOROW}),
+                  std::vector<std::uint16_t>(statuses, statuses + 4));
+        EXPECT_EQ(6, values[1]);
+        EXPECT_EQ(SQL_NO_DATA, Fetch(4, statuses, &fetched));
+        EXPECT_EQ(isBulk ? (std::vector<std::uint64_t>{4, 2}) : std::vector<std::uint64_t>(), result.GetBulkRequests());
+    }
+}
+
 TEST_F(BulkFetchTest, ASingleRowRowsetGoesRowByRow)
 {
     FakeBulkResultSet& result = OpenBulk({{"n", SQL_INTEGER, 10, 0}}, {Integers(5)});

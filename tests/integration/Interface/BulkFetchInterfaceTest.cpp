@@ -368,6 +368,24 @@ TEST_F(BulkFetchInterfaceTest, RowsetsFollowTheBindOffset)
     }
 }
 
+// SQL_ATTR_MAX_ROWS ends the result within a rowset: the rows past it are no rows.
+TEST_F(BulkFetchInterfaceTest, TheRowLimitEndsTheResultWithinARowset)
+{
+    for (const char* options : {"BULKONLY", "REFUSE"})
+    {
+        SCOPED_TRACE(options);
+        ASSERT_EQ(SQL_SUCCESS, SetAttribute(SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(6)));
+        Open({{"INTEGER", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}}}, options, {{SQL_C_SLONG, 4}}, 4);
+        ASSERT_EQ(SQL_SUCCESS, Fetch().m_result) << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_message;
+        ASSERT_EQ(SQL_SUCCESS, Fetch().m_result);
+        EXPECT_EQ(2u, m_rowset.m_fetched);
+        EXPECT_EQ((std::vector<SQLUSMALLINT>{SQL_ROW_SUCCESS, SQL_ROW_SUCCESS, SQL_ROW_NOROW, SQL_ROW_NOROW}),
+                  m_rowset.m_statuses);
+        EXPECT_EQ(6, m_rowset.m_columns[0].Element<SQLINTEGER>(1));
+        EXPECT_EQ(SQL_NO_DATA, Fetch().m_result);
+    }
+}
+
 // A length buffer apart from the indicator buffer gets 0 for a NULL row.
 TEST_F(BulkFetchInterfaceTest, SeparateLengthAndIndicatorBuffers)
 {
