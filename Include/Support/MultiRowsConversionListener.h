@@ -27,6 +27,7 @@ public:
     virtual void Reset() override;
 
     void OnWarning() { m_warningRows.insert(m_rowNumberSource); }
+    void OnError() { m_errorRows.insert(m_rowNumberSource); }
 
     const std::set<uint64_t>& GetWarningRows() const { return m_warningRows; }
     const std::set<uint64_t>& GetErrorRows() const { return m_errorRows; }

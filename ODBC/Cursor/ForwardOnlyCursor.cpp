@@ -48,6 +48,19 @@ void StoreIfGiven(std::uint64_t* io_slot, std::uint64_t in_value)
     }
 }
 
+// Entries in_from to in_to - 1 of a status array, when one is given, are no rows.
+void MarkNoRows(std::uint16_t* out_rowStatusArray, std::uint64_t in_from, std::uint64_t in_to)
+{
+    if (nullptr == out_rowStatusArray)
+    {
+        return;
+    }
+    for (std::uint64_t r = in_from; r < in_to; ++r)
+    {
+        out_rowStatusArray[r] = SQL_ROW_NOROW;
+    }
+}
+
 DSI::ODBCSemantics* Semantics()
 {
     Driver* driver = Driver::GetDriver();
@@ -241,16 +254,18 @@ std::int16_t ForwardOnlyCursor::DoFetchRowset(std::int16_t in_orientation, std::
     }
     SetBindOffsets(in_ard);
     std::int16_t status = SQL_SUCCESS;
-    if (FetchBulk(in_ard, in_offset, rowsetSize, out_rowStatusArray, out_rowsFetched, status))
+    if (!FetchBulk(in_ard, in_offset, rowsetSize, out_rowStatusArray, out_rowsFetched, status))
     {
-        return status;
+        if (m_convertersPending)
+        {
+            CreateConverters();
+            m_convertersPending = false;
+        }
+        status = FetchRowByRow(rowsetSize, out_rowStatusArray, out_rowsFetched);
     }
-    if (m_convertersPending)
-    {
-        CreateConverters();
-        m_convertersPending = false;
-    }
-    return FetchRowByRow(rowsetSize, out_rowStatusArray, out_rowsFetched);
+    // The rows the limit cut off the application's rowset are past the result's end.
+    MarkNoRows(out_rowStatusArray, rowsetSize, in_rowsetSize);
+    return status;
 }
 
 std::int16_t ForwardOnlyCursor::FetchRowByRow(std::uint64_t in_rowsetSize, std::uint16_t* out_rowStatusArray,
@@ -437,13 +452,7 @@ std::int16_t ForwardOnlyCursor::BulkStatuses(std::uint64_t in_fetched, std::uint
     {
         m_diagMgr->PostTruncationWarnings(m_bulkTruncations.data(), m_bulkTruncations.size());
     }
-    if ((nullptr != out_rowStatusArray) && (in_fetched < in_rowsetSize))
-    {
-        for (std::uint64_t r = in_fetched; r < in_rowsetSize; ++r)
-        {
-            out_rowStatusArray[r] = SQL_ROW_NOROW;
-        }
-    }
+    MarkNoRows(out_rowStatusArray, in_fetched, in_rowsetSize);
     if (errors == in_fetched)
     {
         return SQL_ERROR;
@@ -523,13 +532,7 @@ bool ForwardOnlyCursor::FetchBulk(AppDescriptor& in_ard, std::int64_t, std::uint
     {
         m_location = AFTER_RESULT_SET;
         io_status = SQL_NO_DATA;
-        if (nullptr != out_rowStatusArray)
-        {
-            for (std::uint64_t r = 0; r < in_rowsetSize; ++r)
-            {
-                out_rowStatusArray[r] = SQL_ROW_NOROW;
-            }
-        }
+        MarkNoRows(out_rowStatusArray, 0, in_rowsetSize);
         return true;
     }
     if (fetched < in_rowsetSize)

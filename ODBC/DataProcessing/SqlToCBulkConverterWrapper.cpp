@@ -58,12 +58,18 @@ SqlToCBulkConverterWrapper::DiagnosticListener::DiagnosticListener(std::uint16_t
                                                                    DiagManager& io_diagManager)
     : MultiRowsConversionListener(in_columnIndex, in_rowNumber, io_diagManager),
       m_columnNumber(static_cast<std::uint16_t>(in_columnIndex + 1)),
-      m_rowNumber(in_rowNumber)
+      m_rowNumber(in_rowNumber),
+      m_diagManager(io_diagManager)
 {
 }
 
 void SqlToCBulkConverterWrapper::DiagnosticListener::Post(const Support::ConversionResult& in_result)
 {
+    if (Support::CONV_RETRIEVAL_ERROR == in_result.GetConversionState())
+    {
+        PostRetrievalError();
+        return;
+    }
     if (!IsStringTruncation(in_result))
     {
         MultiRowsConversionListener::Post(in_result);
@@ -71,6 +77,17 @@ void SqlToCBulkConverterWrapper::DiagnosticListener::Post(const Support::Convers
     }
     m_truncationRows.push_back(static_cast<std::int64_t>(m_rowNumber));
     OnWarning();
+}
+
+// The base listener throws this result whatever it is asked; a block cursor
+// reports it as the row's error (SQL_ROW_ERROR) with the row and column.
+void SqlToCBulkConverterWrapper::DiagnosticListener::PostRetrievalError()
+{
+    Support::SupportException failure(Support::SupportError(Support::SI_ERR_DATA_CONV_ALG_ERROR));
+    failure.SetRowNumber(static_cast<std::int64_t>(m_rowNumber), true);
+    failure.SetColumnNumber(m_columnNumber, true);
+    m_diagManager.PostError(failure);
+    OnError();
 }
 
 void SqlToCBulkConverterWrapper::DiagnosticListener::Reset()

@@ -36,7 +36,9 @@ class SqlToCBulkConverterWrapper : public DSI::IBulkProcessor
 public:
     // Collects the rows' results: string truncations are kept back, to be
     // posted for the whole rowset at once; every other result is posted
-    // on the diagnostic manager at once with its row and column.
+    // on the diagnostic manager at once with its row and column. A row the
+    // data source could not retrieve fails that row alone, as it does row
+    // by row, instead of ending the rowset.
     class DiagnosticListener : public Support::MultiRowsConversionListener
     {
     public:
@@ -50,8 +52,11 @@ public:
         void DrainCachedWarnings(std::vector<DiagManager::CellCoordinate>& io_cells);
 
     private:
+        void PostRetrievalError();
+
         std::uint16_t m_columnNumber;
         std::uint64_t& m_rowNumber;
+        DiagManager& m_diagManager;
         std::vector<std::int64_t> m_truncationRows;
     };
 

@@ -231,6 +231,40 @@ TEST_F(SqlToCBulkConverterWrapperTest, TruncationsWaitForTheRowsetAndErrorsPostA
     EXPECT_TRUE(cells.empty());
 }
 
+// A row the data source could not retrieve fails alone: the rows after it
+// are still converted and the row is in error with HY000 at its row and
+// column. (What its buffers hold is undefined, as for any row in error.)
+TEST_F(SqlToCBulkConverterWrapperTest, ARetrievalErrorFailsItsRowAndTheSegmentGoesOn)
+{
+    Script();
+    for (int which = 0; which < 3; ++which)
+    {
+        SCOPED_TRACE(which);
+        m_diagnostics->Clear();
+        FakeBulkColumn column(sizeof(ScriptedRow));
+        column.Add(ScriptedRow{1, 0}).AddRetrievalError(which).Add(ScriptedRow{3, 1});
+        std::vector<std::int32_t> values(3, -1);
+        std::vector<std::int64_t> lengths(3, 9);
+        std::vector<std::int64_t> indicators(3, 9);
+        std::unique_ptr<SqlToCBulkConverterWrapper> wrapper =
+            MakeWrapper(values.data(), lengths.data(), indicators.data());
+        EXPECT_EQ(3u, wrapper->Process(column.Fixed()));
+        EXPECT_EQ((std::vector<std::int32_t>{1, -1, 3}), values);
+        EXPECT_EQ(1, lengths[0]);
+        EXPECT_EQ(3, lengths[2]);
+        EXPECT_EQ(0, indicators[2]);
+        EXPECT_EQ(std::set<std::uint64_t>{2}, wrapper->GetListener().GetErrorRows());
+        EXPECT_EQ(std::set<std::uint64_t>{3}, wrapper->GetListener().GetWarningRows());
+        ASSERT_EQ(1, m_diagnostics->GetRecordCount());
+        const OdbcTest::DiagRecordRead record = OdbcTest::ReadDiagRec(*m_diagnostics, 1);
+        EXPECT_EQ("HY000", record.m_state);
+        EXPECT_NE(std::string::npos, record.m_text.find("The data conversion algorithm failed."))
+            << record.m_text;
+        EXPECT_EQ(2, Field(1, SQL_DIAG_ROW_NUMBER));
+        EXPECT_EQ(1, Field(1, SQL_DIAG_COLUMN_NUMBER));
+    }
+}
+
 // Two segments fill one rowset one after the other; Reset starts the next rowset.
 TEST_F(SqlToCBulkConverterWrapperTest, SegmentsContinueTheRowsetUntilReset)
 {

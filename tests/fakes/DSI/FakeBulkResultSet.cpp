@@ -1,11 +1,14 @@
 // The fake data source's result set that accepts column-at-a-time fetch.
 #include "fakes/DSI/FakeBulkResultSet.h"
+#include "fakes/DSI/FakeTypedResultSet.h"
 
 #include "DSI/IBulkProcessor.h"
 #include "Support/SqlData.h"
+#include "Support/SupportExceptions.h"
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace Orlek
 {
@@ -30,6 +33,7 @@ FakeBulkResultSet::FakeBulkResultSet(const std::vector<FakeBulkColumn>& in_colum
       m_rowCount(RowsOf(in_columns)),
       m_acceptsBulkFetch(in_acceptsBulkFetch),
       m_isDataLength(false),
+      m_isBulkOnly(false),
       m_nextBatch(0),
       m_next(0)
 {
@@ -74,6 +78,10 @@ std::uint64_t FakeBulkResultSet::DoBulkFetch(std::uint64_t in_rowsetSize,
 
 bool FakeBulkResultSet::MoveToNextRow()
 {
+    if (m_isBulkOnly)
+    {
+        throw std::runtime_error("this result hands its rows over column by column only");
+    }
     if (m_next >= m_rowCount)
     {
         return false;
@@ -82,18 +90,22 @@ bool FakeBulkResultSet::MoveToNextRow()
     return true;
 }
 
-bool FakeBulkResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t,
-                                     std::int64_t)
+bool FakeBulkResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_data,
+                                     std::int64_t in_offset, std::int64_t in_maxSize)
 {
     const FakeBulkColumn& column = m_columns.at(in_column);
     const std::uint64_t row = m_next - 1;
-    io_data->SetNull(Support::BULK_LENGTH_NULL == column.GetLength(row));
-    if (!io_data->IsNull())
+    const std::int64_t length = column.GetLength(row);
+    if (Support::IsBulkRetrievalError(length))
     {
-        const std::string& value = column.GetValue(row);
-        std::memcpy(io_data->GetBuffer(), value.data(), value.size());
+        throw Support::SupportException(Support::SupportError(Support::SI_ERR_DATA_CONV_ALG_ERROR));
     }
-    return false;
+    io_data->SetNull(Support::BULK_LENGTH_NULL == length);
+    if (io_data->IsNull())
+    {
+        return false;
+    }
+    return OutputFakeCell(column.GetValue(row), io_data, in_offset, in_maxSize, false);
 }
 
 }  // namespace Fake

@@ -31,6 +31,8 @@ public:
 
     void SetBatches(const std::vector<std::uint64_t>& in_batches) { m_batches = in_batches; }
     void SetDataLengthSegments(bool in_isDataLength) { m_isDataLength = in_isDataLength; }
+    // Moving row by row then throws, so that a fetch shows which path it took.
+    void SetBulkOnly(bool in_isBulkOnly) { m_isBulkOnly = in_isBulkOnly; }
 
     bool IsBulkFetchSupported(std::set<std::uint32_t>& io_columns) override;
     bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
@@ -68,6 +70,7 @@ private:
     std::uint64_t m_rowCount;
     bool m_acceptsBulkFetch;
     bool m_isDataLength;
+    bool m_isBulkOnly;
     std::vector<std::uint64_t> m_batches;
     std::size_t m_nextBatch;
     // The next row to hand over; row by row, the current row is the one before it.

@@ -7,6 +7,7 @@
 #include "DSI/DSITypeUtilities.h"
 #include "Support/ComponentId.h"
 #include "Support/MessageKey.h"
+#include "fakes/DSI/FakeBulkQuery.h"
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "fakes/DSI/FakeOdbcConnection.h"
 #include "fakes/DSI/FakeRowsQuery.h"
@@ -442,6 +443,11 @@ void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, I
                 m_results.AddResult(new DSISimpleRowCountResult(static_cast<std::uint64_t>(result)));
             }
         }
+        return;
+    }
+    if (FakeBulkQuery::IsBulkQuery(m_query.GetAsAnsiString(Support::ENC_UTF8)))
+    {
+        m_results.AddResult(FakeBulkQuery::MakeResult(m_query.GetAsAnsiString(Support::ENC_UTF8)));
         return;
     }
     if (m_query.IsEqual(Support::orlek_wstring(L"UPDATE"), false) ||

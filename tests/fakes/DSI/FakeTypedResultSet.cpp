@@ -60,18 +60,24 @@ bool FakeTypedResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData*
         io_data->SetNull(true);
         return false;
     }
+    return OutputFakeCell(cell.m_bytes, io_data, in_offset, in_maxSize, m_chunked.count(in_column) > 0);
+}
+
+bool OutputFakeCell(const std::string& in_bytes, Support::SqlData* io_data, std::int64_t in_offset,
+                    std::int64_t in_maxSize, bool in_isChunked)
+{
     const Support::SqlTypeMetadata& metadata = *io_data->GetMetadata();
-    if (metadata.IsBinaryType() || m_chunked.count(in_column) > 0)
+    if (metadata.IsBinaryType() || in_isChunked)
     {
-        return DSITypeUtilities::OutputVarBinaryData(cell.m_bytes.data(), cell.m_bytes.size(), io_data, in_offset,
+        return DSITypeUtilities::OutputVarBinaryData(in_bytes.data(), in_bytes.size(), io_data, in_offset,
                                                      in_maxSize);
     }
     if (metadata.IsCharacterType() || metadata.IsWideCharacterType())
     {
-        return DSITypeUtilities::OutputVarBinaryData(cell.m_bytes.data(), cell.m_bytes.size(), io_data, in_offset,
+        return DSITypeUtilities::OutputVarBinaryData(in_bytes.data(), in_bytes.size(), io_data, in_offset,
                                                      RETRIEVE_ALL_DATA);
     }
-    std::memcpy(io_data->GetBuffer(), cell.m_bytes.data(), cell.m_bytes.size());
+    std::memcpy(io_data->GetBuffer(), in_bytes.data(), in_bytes.size());
     return false;
 }
 

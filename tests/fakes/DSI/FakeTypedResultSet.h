@@ -12,6 +12,11 @@
 
 namespace Orlek
 {
+namespace Support
+{
+class SqlData;
+}  // namespace Support
+
 namespace DSI
 {
 namespace Fake
@@ -33,6 +38,13 @@ struct FakeCell
     std::string m_bytes;
     bool m_isNull;
 };
+
+// A cell's bytes into a value cell as the fake results hand them over:
+// binary (or, when chunked, character) bytes from the asked offset, at most
+// the asked size; character bytes whole; fixed-width bytes copied into the
+// value cell's own buffer. True when the value goes on beyond the chunk.
+bool OutputFakeCell(const std::string& in_bytes, Support::SqlData* io_data, std::int64_t in_offset,
+                    std::int64_t in_maxSize, bool in_isChunked);
 
 // Binary cells come from the asked offset, at most the asked size; character
 // cells come whole unless chunked; fixed-width cells are copied into the
