@@ -1,0 +1,92 @@
+// What the conversion checks through a driver manager share: the calls that bind and read values, a statement, read cells rendered as text.
+#pragma once
+
+#include "integration/Support/OdbcApi.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace ConversionTest
+{
+
+// The calls beyond the interface tests' own, from the same library.
+struct ConversionApi
+{
+    decltype(&::SQLBindCol) SQLBindCol = nullptr;
+    decltype(&::SQLBindParameter) SQLBindParameter = nullptr;
+    decltype(&::SQLDescribeParam) SQLDescribeParam = nullptr;
+    decltype(&::SQLFreeStmt) SQLFreeStmt = nullptr;
+    decltype(&::SQLGetData) SQLGetData = nullptr;
+    decltype(&::SQLGetStmtAttr) SQLGetStmtAttr = nullptr;
+    decltype(&::SQLParamData) SQLParamData = nullptr;
+    decltype(&::SQLPutData) SQLPutData = nullptr;
+    decltype(&::SQLSetDescField) SQLSetDescField = nullptr;
+};
+
+ConversionApi& Calls();
+
+// The first diagnostic record of a statement, with its native code, which
+// names the message (3004 "StrRightTruncErr", 3005 "NumericValOutOfRange"...).
+struct Diagnostic
+{
+    std::string m_state;
+    SQLINTEGER m_native = 0;
+    std::string m_message;
+};
+Diagnostic FirstDiagnostic(SQLHSTMT in_stmt);
+
+// A value's bytes as a C buffer holds it.
+template <typename T>
+std::string Bytes(const T& in_value)
+{
+    return std::string(reinterpret_cast<const char*>(&in_value), sizeof(in_value));
+}
+
+// Text in the manager's SQLWCHAR width, without a terminator.
+std::string WideBytes(const std::string& in_utf8);
+
+// A C buffer rendered as text, by C type: numbers in decimal, CHAR up to its
+// NUL, WCHAR as UTF-8, BINARY in hex, dates "2024-01-31", times "13:05:09",
+// timestamps "2024-01-31 12:34:56.789000000", GUIDs in their text form,
+// intervals "INTERVAL <type> <sign> <fields>", NUMERIC "p,s,sign,val".
+std::string Render(SQLSMALLINT in_cType, const std::vector<unsigned char>& in_buffer, SQLLEN in_indicator);
+
+// What one read of a cell gave.
+struct CellRead
+{
+    SQLRETURN m_result = SQL_ERROR;
+    Diagnostic m_diagnostic;
+    SQLLEN m_indicator = -99;
+    std::string m_text;
+};
+
+// A connected statement on the test library (or, with a connection string,
+// on another driver), freed at the end.
+class Statement
+{
+public:
+    Statement();
+    explicit Statement(const std::string& in_connectionString);
+    ~Statement();
+
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    SQLHSTMT Handle() const { return m_stmt; }
+    SQLRETURN ExecDirect(const std::string& in_query);
+    SQLRETURN Prepare(const std::string& in_query);
+    // SQLGetData of one cell of the current row into a buffer of in_length bytes.
+    CellRead GetData(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLLEN in_length);
+    // SQLBindCol of one cell, then SQLFetch of the next row.
+    CellRead BindAndFetch(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLLEN in_length);
+    // Ends the cursor and every binding, so the statement runs again.
+    void Reset();
+
+private:
+    InterfaceTest::Handles m_handles;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+};
+
+}  // namespace ConversionTest
