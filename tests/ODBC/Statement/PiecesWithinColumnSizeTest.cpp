@@ -1,4 +1,5 @@
-// Values sent in pieces at execution without a text stream (bytes, hex text) stay within their column's size, like the text pieces.
+// Values sent in pieces at execution without a text stream (bytes, hex text) stay within their column's size,
+// like the text pieces.
 #include "StatementTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,8 @@ const PiecesCase CASES[] = {
 };
 // clang-format on
 
-class PiecesWithinColumnSizeTest : public OdbcTest::StatementTest, public ::testing::WithParamInterface<PiecesCase>
+class PiecesWithinColumnSizeTest : public OdbcTest::StatementTest,
+                                   public ::testing::WithParamInterface<PiecesCase>
 {
 protected:
     std::string Pushed()
@@ -60,8 +62,8 @@ TEST_P(PiecesWithinColumnSizeTest, APieceBeyondTheColumnFailsWithRightTruncation
     FakeDataSourceConfig::Get().m_results = {1};
     char token[4] = {};
     SQLLEN atExecution = SQL_DATA_AT_EXEC;
-    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, c.m_cType, c.m_sqlType, c.m_columnSize, 0,
-                                                   token, 0, &atExecution));
+    ASSERT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, c.m_cType, c.m_sqlType, c.m_columnSize,
+                                                   0, token, 0, &atExecution));
     ASSERT_EQ(SQL_NEED_DATA, ExecDirect("INSERT ?"));
     SQLPOINTER value = nullptr;
     ASSERT_EQ(SQL_NEED_DATA, Stmt().SQLParamData(&value));
@@ -75,7 +77,8 @@ TEST_P(PiecesWithinColumnSizeTest, APieceBeyondTheColumnFailsWithRightTruncation
             EXPECT_EQ("22001", OdbcTest::ReadDiagRec(Stmt().GetDiagManager(), 1).m_state);
             break;
         }
-        ASSERT_EQ(SQL_SUCCESS, result) << "piece " << i << ": " << OdbcTest::ReadDiagRec(Stmt().GetDiagManager(), 1).m_text;
+        ASSERT_EQ(SQL_SUCCESS, result)
+            << "piece " << i << ": " << OdbcTest::ReadDiagRec(Stmt().GetDiagManager(), 1).m_text;
     }
     if (c.m_failingPiece < 0)
     {
@@ -85,6 +88,7 @@ TEST_P(PiecesWithinColumnSizeTest, APieceBeyondTheColumnFailsWithRightTruncation
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, PiecesWithinColumnSizeTest, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<PiecesCase>& in_info) { return in_info.param.m_name; });
+                         [](const ::testing::TestParamInfo<PiecesCase>& in_info)
+                         { return in_info.param.m_name; });
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The query text "ECHO ? <type>, ..." of the fake data source: parameters declared from the text, answered back as a typed row.
+// The query text "ECHO ? <type>, ..." of the fake data source: parameters declared from the text, answered
+// back as a typed row.
 #include "fakes/DSI/FakeEchoQuery.h"
 
 #include "DSI/Client/DSIColumn.h"
@@ -104,9 +105,10 @@ FakeEchoQuery::Declaration ParseItem(const std::string& in_item)
         const std::string sizes = type.substr(open + 1);
         declaration.m_size = std::strtoll(sizes.c_str(), nullptr, 10);
         const std::size_t comma = sizes.find(',');
-        declaration.m_scale = (std::string::npos == comma)
-                                  ? 0
-                                  : static_cast<std::int16_t>(std::strtol(sizes.c_str() + comma + 1, nullptr, 10));
+        declaration.m_scale =
+            (std::string::npos == comma)
+                ? 0
+                : static_cast<std::int16_t>(std::strtol(sizes.c_str() + comma + 1, nullptr, 10));
         type = Trim(type.substr(0, open));
     }
     if (type.empty())
@@ -140,8 +142,10 @@ void DeclareOne(const FakeEchoQuery::Declaration& in_declaration, IParameterSour
     io_source.SetLength(static_cast<std::uint32_t>(in_declaration.m_size));
 }
 
-// A column of the value's own type (owned by the caller until handed over), wide enough for the longest value.
-IColumn* MakeColumn(std::uint16_t in_parameter, Support::SqlTypeMetadata* in_metadata, std::uint32_t in_longest)
+// A column of the value's own type (owned by the caller until handed over), wide enough for the longest
+// value.
+IColumn* MakeColumn(std::uint16_t in_parameter, Support::SqlTypeMetadata* in_metadata,
+                    std::uint32_t in_longest)
 {
     std::unique_ptr<DSIColumnMetadata> column(new DSIColumnMetadata());
     column->m_name = Support::orlek_wstring("P" + std::to_string(in_parameter));
@@ -149,7 +153,8 @@ IColumn* MakeColumn(std::uint16_t in_parameter, Support::SqlTypeMetadata* in_met
     column->m_nullable = DSI_NULLABLE;
     const std::uint64_t declared =
         std::min<std::uint64_t>(in_metadata->GetLengthOrIntervalPrecision(), UINT32_MAX);
-    column->m_charOrBinarySize = std::max(in_longest, static_cast<std::uint32_t>(std::max<std::uint64_t>(1, declared)));
+    column->m_charOrBinarySize =
+        std::max(in_longest, static_cast<std::uint32_t>(std::max<std::uint64_t>(1, declared)));
     return new DSIColumn(in_metadata, column.release());
 }
 
@@ -202,7 +207,8 @@ bool FakeEchoQuery::IsEcho(const Support::orlek_wstring& in_query)
 
 std::vector<FakeEchoQuery::Declaration> FakeEchoQuery::Parse(const Support::orlek_wstring& in_query)
 {
-    const std::string items = Trim(in_query.GetAsAnsiString(Support::ENC_UTF8).substr(sizeof(ECHO_PREFIX) - 1));
+    const std::string items =
+        Trim(in_query.GetAsAnsiString(Support::ENC_UTF8).substr(sizeof(ECHO_PREFIX) - 1));
     std::vector<Declaration> declarations;
     if (items.empty())
     {

@@ -1,4 +1,5 @@
-// The query text "ECHO ? <type>, ..." of the fake data source: parameters declared from the text, answered back as a typed row.
+// The query text "ECHO ? <type>, ..." of the fake data source: parameters declared from the text, answered
+// back as a typed row.
 #pragma once
 
 #include "DSI/Client/DSIResults.h"

@@ -1,4 +1,5 @@
-// Parameter values through a driver manager: each C type bound as each SQL type reaches the test library's data source, or fails with its SQLSTATE.
+// Parameter values through a driver manager: each C type bound as each SQL type reaches the test library's
+// data source, or fails with its SQLSTATE.
 #include "integration/Conversion/Support/ConversionCalls.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +56,9 @@ SQL_DATE_STRUCT Date(SQLSMALLINT in_year, SQLUSMALLINT in_month, SQLUSMALLINT in
     return value;
 }
 
-SQL_TIMESTAMP_STRUCT Timestamp(SQLSMALLINT in_year, SQLUSMALLINT in_month, SQLUSMALLINT in_day, SQLUSMALLINT in_hour,
-                               SQLUSMALLINT in_minute, SQLUSMALLINT in_second, SQLUINTEGER in_fraction)
+SQL_TIMESTAMP_STRUCT Timestamp(SQLSMALLINT in_year, SQLUSMALLINT in_month, SQLUSMALLINT in_day,
+                               SQLUSMALLINT in_hour, SQLUSMALLINT in_minute, SQLUSMALLINT in_second,
+                               SQLUINTEGER in_fraction)
 {
     SQL_TIMESTAMP_STRUCT value;
     value.year = in_year;
@@ -93,7 +95,8 @@ SQL_INTERVAL_STRUCT DayTime(SQLINTERVAL in_type, bool in_isNegative, SQLUINTEGER
     return value;
 }
 
-SQL_INTERVAL_STRUCT YearMonth(SQLINTERVAL in_type, bool in_isNegative, SQLUINTEGER in_year, SQLUINTEGER in_month)
+SQL_INTERVAL_STRUCT YearMonth(SQLINTERVAL in_type, bool in_isNegative, SQLUINTEGER in_year,
+                              SQLUINTEGER in_month)
 {
     SQL_INTERVAL_STRUCT value;
     std::memset(&value, 0, sizeof(value));
@@ -105,7 +108,8 @@ SQL_INTERVAL_STRUCT YearMonth(SQLINTERVAL in_type, bool in_isNegative, SQLUINTEG
 }
 
 // A magnitude in the 16 little-endian bytes of a C NUMERIC.
-SQL_NUMERIC_STRUCT Numeric(std::uint64_t in_magnitude, SQLCHAR in_precision, SQLSCHAR in_scale, bool in_isNegative)
+SQL_NUMERIC_STRUCT Numeric(std::uint64_t in_magnitude, SQLCHAR in_precision, SQLSCHAR in_scale,
+                           bool in_isNegative)
 {
     SQL_NUMERIC_STRUCT value;
     std::memset(&value, 0, sizeof(value));
@@ -242,7 +246,8 @@ class ParameterConversionTest : public ::testing::TestWithParam<ParameterCase>
 protected:
     std::vector<unsigned char> Buffer(const ParameterCase& in_case)
     {
-        const std::string bytes = (SQL_C_WCHAR == in_case.m_cType) ? WideBytes(in_case.m_value) : in_case.m_value;
+        const std::string bytes =
+            (SQL_C_WCHAR == in_case.m_cType) ? WideBytes(in_case.m_value) : in_case.m_value;
         std::vector<unsigned char> buffer(bytes.begin(), bytes.end());
         return buffer;
     }
@@ -258,7 +263,8 @@ protected:
 
     void ExpectReceived(const ParameterCase& in_case)
     {
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_statement.Handle())) << FirstDiagnostic(m_statement.Handle()).m_message;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_statement.Handle()))
+            << FirstDiagnostic(m_statement.Handle()).m_message;
         const CellRead received = m_statement.GetData(1, SQL_C_CHAR, 200);
         EXPECT_EQ(SQL_SUCCESS, received.m_result) << received.m_diagnostic.m_message;
         EXPECT_EQ(in_case.m_received, received.m_text);
@@ -273,8 +279,9 @@ TEST_P(ParameterConversionTest, TheBoundValueReachesTheDataSourceOrFailsWithItsS
     std::vector<unsigned char> buffer = Buffer(c);
     SQLLEN length = static_cast<SQLLEN>(buffer.size());
     buffer.resize(buffer.size() + 4, 0);
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(m_statement.Handle(), 1, SQL_PARAM_INPUT, c.m_cType, c.m_sqlType,
-                                                    c.m_columnSize, c.m_digits, buffer.data(), length, &length))
+    ASSERT_EQ(SQL_SUCCESS,
+              Calls().SQLBindParameter(m_statement.Handle(), 1, SQL_PARAM_INPUT, c.m_cType, c.m_sqlType,
+                                       c.m_columnSize, c.m_digits, buffer.data(), length, &length))
         << FirstDiagnostic(m_statement.Handle()).m_message;
     const SQLRETURN result = m_statement.ExecDirect("ECHO ?");
     const Diagnostic diagnostic = FirstDiagnostic(m_statement.Handle());
@@ -296,6 +303,7 @@ TEST_P(ParameterConversionTest, TheBoundValueReachesTheDataSourceOrFailsWithItsS
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, ParameterConversionTest, ::testing::ValuesIn(CASES),
-                         [](const ::testing::TestParamInfo<ParameterCase>& in_info) { return in_info.param.m_name; });
+                         [](const ::testing::TestParamInfo<ParameterCase>& in_info)
+                         { return in_info.param.m_name; });
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Parameter values through a driver manager beyond one bound buffer: bindings refused, NULL, data in parts, descriptor precision, several parameters.
+// Parameter values through a driver manager beyond one bound buffer: bindings refused, NULL, data in parts,
+// descriptor precision, several parameters.
 #include "integration/Conversion/Support/ConversionCalls.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,7 @@ protected:
         for (const std::string& part : in_parts)
         {
             const SQLLEN length = (in_partLength < 0) ? static_cast<SQLLEN>(part.size()) : in_partLength;
-            EXPECT_EQ(SQL_SUCCESS,
-                      Calls().SQLPutData(Stmt(), const_cast<char*>(part.data()), length))
+            EXPECT_EQ(SQL_SUCCESS, Calls().SQLPutData(Stmt(), const_cast<char*>(part.data()), length))
                 << FirstDiagnostic(Stmt()).m_message;
         }
         return Calls().SQLParamData(Stmt(), &token);
@@ -56,19 +56,20 @@ TEST_F(ParameterExecutionTest, ADateBoundAsAnIntegerIsRefusedAtBinding)
 {
     SQL_DATE_STRUCT date = {2024, 2, 29};
     SQLLEN length = sizeof(date);
-    EXPECT_EQ(SQL_ERROR, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_INTEGER, 0, 0,
-                                                  &date, sizeof(date), &length));
+    EXPECT_EQ(SQL_ERROR, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_INTEGER, 0,
+                                                  0, &date, sizeof(date), &length));
     const Diagnostic diagnostic = FirstDiagnostic(Stmt());
     EXPECT_EQ("07006", diagnostic.m_state);
-    EXPECT_NE(std::string::npos, diagnostic.m_message.find("conversion is not supported")) << diagnostic.m_message;
+    EXPECT_NE(std::string::npos, diagnostic.m_message.find("conversion is not supported"))
+        << diagnostic.m_message;
 }
 
 TEST_F(ParameterExecutionTest, ANullIndicatorArrivesAsNullWhateverTheBuffer)
 {
     SQLINTEGER value = 12;
     SQLLEN indicator = SQL_NULL_DATA;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &value,
-                                                    0, &indicator));
+    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0,
+                                                    0, &value, 0, &indicator));
     ASSERT_EQ(SQL_SUCCESS, m_statement.ExecDirect("ECHO ? INTEGER"));
     ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(Stmt()));
     EXPECT_EQ("NULL", m_statement.GetData(1, SQL_C_SLONG, sizeof(SQLINTEGER)).m_text);
@@ -84,8 +85,8 @@ TEST_F(ParameterExecutionTest, SeveralParametersArriveEachAsItsOwnType)
     SQLLEN stampLength = sizeof(stamp);
     ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_BIGINT, 0, 0,
                                                     &number, 0, &numberLength));
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WVARCHAR, 10, 0, text,
-                                                    sizeof(text), &textLength));
+    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_WVARCHAR, 10,
+                                                    0, text, sizeof(text), &textLength));
     ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 3, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
                                                     SQL_TYPE_DATE, 0, 0, &stamp, 0, &stampLength));
     ASSERT_EQ(SQL_SUCCESS, m_statement.ExecDirect("ECHO ? BIGINT, ? WVARCHAR(10), ? TYPE_DATE"))
@@ -125,14 +126,17 @@ TEST_F(ParameterExecutionTest, ANumericTakesTheScaleItsDescriptorGives)
     value.val[0] = 12345 & 0xFF;
     value.val[1] = 12345 >> 8;
     SQLLEN length = sizeof(value);
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_DECIMAL, 10, 2,
-                                                    &value, sizeof(value), &length));
+    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_NUMERIC, SQL_DECIMAL,
+                                                    10, 2, &value, sizeof(value), &length));
     SQLHDESC apd = SQL_NULL_HDESC;
     ASSERT_EQ(SQL_SUCCESS, Calls().SQLGetStmtAttr(Stmt(), SQL_ATTR_APP_PARAM_DESC, &apd, 0, nullptr));
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLSetDescField(apd, 1, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(5), 0));
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLSetDescField(apd, 1, SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(2), 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              Calls().SQLSetDescField(apd, 1, SQL_DESC_PRECISION, reinterpret_cast<SQLPOINTER>(5), 0));
+    ASSERT_EQ(SQL_SUCCESS,
+              Calls().SQLSetDescField(apd, 1, SQL_DESC_SCALE, reinterpret_cast<SQLPOINTER>(2), 0));
     ASSERT_EQ(SQL_SUCCESS, Calls().SQLSetDescField(apd, 1, SQL_DESC_DATA_PTR, &value, 0));
-    ASSERT_EQ(SQL_SUCCESS, m_statement.ExecDirect("ECHO ? DECIMAL(10,2)")) << FirstDiagnostic(Stmt()).m_message;
+    ASSERT_EQ(SQL_SUCCESS, m_statement.ExecDirect("ECHO ? DECIMAL(10,2)"))
+        << FirstDiagnostic(Stmt()).m_message;
     EXPECT_EQ("-123.45", Received());
 }
 
@@ -177,8 +181,8 @@ TEST_F(ParameterExecutionTest, ANumberIsNotGivenInSeveralParts)
 TEST_F(ParameterExecutionTest, LongTextInPartsArrivesWhole)
 {
     SQLLEN length = SQL_LEN_DATA_AT_EXEC(0);
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, 5000, 0,
-                                                    reinterpret_cast<SQLPOINTER>(1), 0, &length));
+    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
+                                                    5000, 0, reinterpret_cast<SQLPOINTER>(1), 0, &length));
     std::vector<std::string> parts;
     std::string whole;
     for (int i = 0; i < 50; ++i)
@@ -194,17 +198,22 @@ TEST_F(ParameterExecutionTest, LongTextInPartsArrivesWhole)
 TEST_F(ParameterExecutionTest, WideTextInPartsArrivesWhole)
 {
     SQLLEN length = SQL_DATA_AT_EXEC;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 20, 0,
-                                                    reinterpret_cast<SQLPOINTER>(1), 0, &length));
-    EXPECT_EQ(SQL_SUCCESS, ExecuteInParts("ECHO ? WVARCHAR(20)", {WideBytes("gr\xC3\xBC"), WideBytes("\xC3\x9F" "e")}));
-    EXPECT_EQ("gr\xC3\xBC\xC3\x9F" "e", Received());
+    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 20,
+                                                    0, reinterpret_cast<SQLPOINTER>(1), 0, &length));
+    EXPECT_EQ(SQL_SUCCESS,
+              ExecuteInParts("ECHO ? WVARCHAR(20)", {WideBytes("gr\xC3\xBC"), WideBytes("\xC3\x9F"
+                                                                                        "e")}));
+    EXPECT_EQ(
+        "gr\xC3\xBC\xC3\x9F"
+        "e",
+        Received());
 }
 
 TEST_F(ParameterExecutionTest, BytesInPartsArriveWhole)
 {
     SQLLEN length = SQL_DATA_AT_EXEC;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 8, 0,
-                                                    reinterpret_cast<SQLPOINTER>(1), 0, &length));
+    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY,
+                                                    8, 0, reinterpret_cast<SQLPOINTER>(1), 0, &length));
     EXPECT_EQ(SQL_SUCCESS, ExecuteInParts("ECHO ? VARBINARY(8)", {std::string("\x01\x00", 2), "\xAB\xFF"}));
     EXPECT_EQ("0100ABFF", Received());
 }
@@ -212,8 +221,8 @@ TEST_F(ParameterExecutionTest, BytesInPartsArriveWhole)
 TEST_F(ParameterExecutionTest, BytesInPartsBeyondTheColumnFailThePieceThatCrossesIt)
 {
     SQLLEN length = SQL_DATA_AT_EXEC;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 3, 0,
-                                                    reinterpret_cast<SQLPOINTER>(1), 0, &length));
+    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY,
+                                                    3, 0, reinterpret_cast<SQLPOINTER>(1), 0, &length));
     ASSERT_EQ(SQL_NEED_DATA, m_statement.ExecDirect("ECHO ? VARBINARY(3)"));
     SQLPOINTER token = nullptr;
     ASSERT_EQ(SQL_NEED_DATA, Calls().SQLParamData(Stmt(), &token));
@@ -237,8 +246,8 @@ TEST_F(ParameterExecutionTest, AWarningOfTheWideExecutionReachesTheManager)
     ASSERT_NE(nullptr, execDirectW);
     double value = 123.456;
     SQLLEN length = sizeof(value);
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_VARCHAR, 5, 0, &value,
-                                                    0, &length));
+    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_VARCHAR, 5,
+                                                    0, &value, 0, &length));
     WideText query("ECHO ? VARCHAR(5)");
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, execDirectW(Stmt(), query.Data(), SQL_NTS));
     EXPECT_EQ("01S07", FirstDiagnostic(Stmt()).m_state);

@@ -1,4 +1,5 @@
-// What the conversion checks through a driver manager share: the calls that bind and read values, a statement, read cells rendered as text.
+// What the conversion checks through a driver manager share: the calls that bind and read values, a
+// statement, read cells rendered as text.
 #include "integration/Conversion/Support/ConversionCalls.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,8 @@ std::string RenderInterval(const SQL_INTERVAL_STRUCT& in_value)
         return head + Format("%u-%u", in_value.intval.year_month.year, in_value.intval.year_month.month);
     }
     const SQL_DAY_SECOND_STRUCT& fields = in_value.intval.day_second;
-    return head + Format("%u %u:%u:%u.%u", fields.day, fields.hour, fields.minute, fields.second, fields.fraction);
+    return head +
+           Format("%u %u:%u:%u.%u", fields.day, fields.hour, fields.minute, fields.second, fields.fraction);
 }
 
 std::string RenderNumeric(const SQL_NUMERIC_STRUCT& in_value)
@@ -139,7 +141,8 @@ std::string WideBytes(const std::string& in_utf8)
     WideText text(in_utf8);
     std::string bytes;
     const char* data = reinterpret_cast<const char*>(text.Data());
-    for (std::size_t i = 0; std::string(data + i, WideWidth()) != std::string(WideWidth(), '\0'); i += WideWidth())
+    for (std::size_t i = 0; std::string(data + i, WideWidth()) != std::string(WideWidth(), '\0');
+         i += WideWidth())
     {
         bytes.append(data + i, WideWidth());
     }
@@ -160,7 +163,8 @@ std::string Render(SQLSMALLINT in_cType, const std::vector<unsigned char>& in_bu
         case SQL_C_WCHAR:
             return RenderWide(in_buffer);
         case SQL_C_BINARY:
-            return Hex(in_buffer.data(), std::min<std::size_t>(in_buffer.size(), std::max<SQLLEN>(in_indicator, 0)));
+            return Hex(in_buffer.data(),
+                       std::min<std::size_t>(in_buffer.size(), std::max<SQLLEN>(in_indicator, 0)));
         case SQL_C_BIT:
         case SQL_C_UTINYINT:
             return std::to_string(As<unsigned char>(in_buffer));
@@ -200,14 +204,14 @@ std::string Render(SQLSMALLINT in_cType, const std::vector<unsigned char>& in_bu
         case SQL_C_TYPE_TIMESTAMP:
         {
             const SQL_TIMESTAMP_STRUCT value = As<SQL_TIMESTAMP_STRUCT>(in_buffer);
-            return Format("%04d-%02u-%02u %02u:%02u:%02u.%09u", value.year, value.month, value.day, value.hour,
-                          value.minute, value.second, value.fraction);
+            return Format("%04d-%02u-%02u %02u:%02u:%02u.%09u", value.year, value.month, value.day,
+                          value.hour, value.minute, value.second, value.fraction);
         }
         case SQL_C_GUID:
         {
             const SQLGUID value = As<SQLGUID>(in_buffer);
-            return Format("%08X-%04X-%04X-", value.Data1, value.Data2, value.Data3) + Hex(value.Data4, 2) + "-" +
-                   Hex(value.Data4 + 2, 6);
+            return Format("%08X-%04X-%04X-", value.Data1, value.Data2, value.Data3) + Hex(value.Data4, 2) +
+                   "-" + Hex(value.Data4 + 2, 6);
         }
         default:
             break;
@@ -245,7 +249,8 @@ Statement::~Statement()
 
 SQLRETURN Statement::ExecDirect(const std::string& in_query)
 {
-    return Api().SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_query.c_str())), SQL_NTS);
+    return Api().SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_query.c_str())),
+                               SQL_NTS);
 }
 
 SQLRETURN Statement::Prepare(const std::string& in_query)
@@ -258,7 +263,8 @@ CellRead Statement::GetData(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLLEN
     CellRead read;
     // A guard byte past the buffer shows any write beyond it.
     std::vector<unsigned char> buffer(static_cast<std::size_t>(in_length) + 1, 0xEE);
-    read.m_result = Calls().SQLGetData(m_stmt, in_column, in_cType, buffer.data(), in_length, &read.m_indicator);
+    read.m_result =
+        Calls().SQLGetData(m_stmt, in_column, in_cType, buffer.data(), in_length, &read.m_indicator);
     EXPECT_EQ(0xEE, buffer.back()) << "written past the buffer";
     buffer.pop_back();
     read.m_diagnostic = FirstDiagnostic(m_stmt);
@@ -279,6 +285,45 @@ CellRead Statement::BindAndFetch(SQLUSMALLINT in_column, SQLSMALLINT in_cType, S
     read.m_text = SQL_SUCCEEDED(read.m_result) ? Render(in_cType, buffer, read.m_indicator) : std::string();
     Calls().SQLFreeStmt(m_stmt, SQL_UNBIND);
     return read;
+}
+
+void Statement::ExpectFirstCell(const FetchExpectation& in_expected, ReadMode in_mode)
+{
+    const bool isWide = SQL_C_WCHAR == in_expected.m_cType;
+    const SQLLEN length =
+        isWide ? in_expected.m_length * static_cast<SQLLEN>(WideWidth()) : in_expected.m_length;
+    CellRead read;
+    if (ReadMode::GET_DATA == in_mode)
+    {
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt)) << FirstDiagnostic(m_stmt).m_message;
+        read = GetData(1, in_expected.m_cType, length);
+    }
+    else
+    {
+        read = BindAndFetch(1, in_expected.m_cType, length);
+    }
+    EXPECT_EQ(in_expected.m_result, read.m_result)
+        << read.m_diagnostic.m_state << " " << read.m_diagnostic.m_message;
+    EXPECT_EQ(in_expected.m_state, read.m_diagnostic.m_state) << read.m_diagnostic.m_message;
+    if (SQL_SUCCEEDED(read.m_result))
+    {
+        EXPECT_EQ(in_expected.m_text, read.m_text);
+    }
+    // SQLGetData may answer SQL_NO_TOTAL for a value it had to convert to cut it.
+    const bool isTotalUnknown = (ReadMode::GET_DATA == in_mode) && (SQL_NO_TOTAL == read.m_indicator) &&
+                                ("01004" == read.m_diagnostic.m_state);
+    if ((NO_INDICATOR != in_expected.m_indicator) && !isTotalUnknown)
+    {
+        const SQLLEN indicator = isWide && (in_expected.m_indicator > 0)
+                                     ? in_expected.m_indicator * static_cast<SQLLEN>(WideWidth())
+                                     : in_expected.m_indicator;
+        EXPECT_EQ(indicator, read.m_indicator);
+    }
+}
+
+const char* NameOf(ReadMode in_mode)
+{
+    return (ReadMode::GET_DATA == in_mode) ? "GetData" : "BindCol";
 }
 
 void Statement::Reset()

@@ -1,4 +1,5 @@
-// What the conversion checks through a driver manager share: the calls that bind and read values, a statement, read cells rendered as text.
+// What the conversion checks through a driver manager share: the calls that bind and read values, a
+// statement, read cells rendered as text.
 #pragma once
 
 #include "integration/Support/OdbcApi.h"
@@ -62,6 +63,28 @@ struct CellRead
     std::string m_text;
 };
 
+// What reading one cell into a C type must give. For SQL_C_WCHAR the
+// buffer length and the indicator count SQLWCHAR units, so that one case
+// holds for 2- and 4-byte SQLWCHAR. An indicator of NO_INDICATOR is not checked.
+struct FetchExpectation
+{
+    SQLSMALLINT m_cType;
+    SQLLEN m_length;
+    SQLRETURN m_result;
+    const char* m_state;
+    const char* m_text;
+    SQLLEN m_indicator;
+};
+const SQLLEN NO_INDICATOR = -99;
+
+// How the cell is read: SQLGetData after SQLFetch, or SQLBindCol before it.
+enum class ReadMode
+{
+    GET_DATA,
+    BIND_COL
+};
+const char* NameOf(ReadMode in_mode);
+
 // A connected statement on the test library (or, with a connection string,
 // on another driver), freed at the end.
 class Statement
@@ -83,6 +106,9 @@ public:
     CellRead BindAndFetch(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLLEN in_length);
     // Ends the cursor and every binding, so the statement runs again.
     void Reset();
+    // Reads the first column of the executed statement's first row as the
+    // mode says and checks it against the expectation.
+    void ExpectFirstCell(const FetchExpectation& in_expected, ReadMode in_mode);
 
 private:
     InterfaceTest::Handles m_handles;
