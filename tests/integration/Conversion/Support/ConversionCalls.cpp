@@ -163,8 +163,12 @@ std::string Render(SQLSMALLINT in_cType, const std::vector<unsigned char>& in_bu
         case SQL_C_WCHAR:
             return RenderWide(in_buffer);
         case SQL_C_BINARY:
+        case SQL_C_DEFAULT:
+            // The bytes written: the whole buffer when the value was longer or its length unknown.
             return Hex(in_buffer.data(),
-                       std::min<std::size_t>(in_buffer.size(), std::max<SQLLEN>(in_indicator, 0)));
+                       (SQL_NO_TOTAL == in_indicator)
+                           ? in_buffer.size()
+                           : std::min<std::size_t>(in_buffer.size(), std::max<SQLLEN>(in_indicator, 0)));
         case SQL_C_BIT:
         case SQL_C_UTINYINT:
             return std::to_string(As<unsigned char>(in_buffer));
@@ -309,9 +313,8 @@ void Statement::ExpectFirstCell(const FetchExpectation& in_expected, ReadMode in
     {
         EXPECT_EQ(in_expected.m_text, read.m_text);
     }
-    // SQLGetData may answer SQL_NO_TOTAL for a value it had to convert to cut it.
-    const bool isTotalUnknown = (ReadMode::GET_DATA == in_mode) && (SQL_NO_TOTAL == read.m_indicator) &&
-                                ("01004" == read.m_diagnostic.m_state);
+    // A value cut to fit may report its whole length as unknown, which ODBC allows.
+    const bool isTotalUnknown = (SQL_NO_TOTAL == read.m_indicator) && ("01004" == read.m_diagnostic.m_state);
     if ((NO_INDICATOR != in_expected.m_indicator) && !isTotalUnknown)
     {
         const SQLLEN indicator = isWide && (in_expected.m_indicator > 0)
