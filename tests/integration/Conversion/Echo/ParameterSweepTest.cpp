@@ -1,0 +1,186 @@
+// Every C type bound as every SQL type through a driver manager: the binding and the execution succeed or
+// fail with a conversion state, and a number arrives as the same number.
+#include "integration/Conversion/Support/ConversionCalls.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <set>
+
+using namespace ConversionTest;
+using InterfaceTest::Api;
+
+namespace
+{
+
+// A C value worth 1 in its type (or, for the date-time types, a valid
+// value), and whether it is a number.
+struct CValue
+{
+    const char* m_name;
+    SQLSMALLINT m_cType;
+    std::string m_bytes;
+    bool m_isNumber;
+};
+
+std::ostream& operator<<(std::ostream& io_stream, const CValue& in_value)
+{
+    return io_stream << in_value.m_name;
+}
+
+SQL_INTERVAL_STRUCT One(SQLINTERVAL in_type)
+{
+    SQL_INTERVAL_STRUCT value = {};
+    value.interval_type = in_type;
+    if ((SQL_IS_YEAR == in_type) || (SQL_IS_MONTH == in_type) || (SQL_IS_YEAR_TO_MONTH == in_type))
+    {
+        value.intval.year_month.month = (SQL_IS_YEAR == in_type) ? 0 : 1;
+        value.intval.year_month.year = (SQL_IS_YEAR == in_type) ? 1 : 0;
+        return value;
+    }
+    SQL_DAY_SECOND_STRUCT& fields = value.intval.day_second;
+    fields.day =
+        (SQL_IS_DAY == in_type) || (in_type >= SQL_IS_DAY_TO_HOUR && in_type <= SQL_IS_DAY_TO_SECOND);
+    fields.hour =
+        (SQL_IS_HOUR == in_type) || (in_type >= SQL_IS_HOUR_TO_MINUTE && in_type <= SQL_IS_HOUR_TO_SECOND);
+    fields.minute = (SQL_IS_MINUTE == in_type) || (SQL_IS_MINUTE_TO_SECOND == in_type);
+    fields.second = (SQL_IS_SECOND == in_type);
+    return value;
+}
+
+SQL_NUMERIC_STRUCT NumericOne()
+{
+    SQL_NUMERIC_STRUCT value = {};
+    value.precision = 1;
+    value.sign = 1;
+    value.val[0] = 1;
+    return value;
+}
+
+SQLGUID AGuid()
+{
+    SQLGUID value = {0x6F9619FF, 0x8B86, 0xD011, {0xB4, 0x2D, 0x00, 0xC0, 0x4F, 0xC9, 0x64, 0xFF}};
+    return value;
+}
+
+// clang-format off
+const CValue C_VALUES[] = {
+    // Text and bytes that every character and binary type keeps whole.
+    {"Char", SQL_C_CHAR, "01", true},
+    {"WChar", SQL_C_WCHAR, "01", true},
+    {"Binary", SQL_C_BINARY, "AB", false},
+    {"Bit", SQL_C_BIT, Bytes(std::uint8_t(1)), true},
+    {"STinyint", SQL_C_STINYINT, Bytes(std::int8_t(1)), true},
+    {"UTinyint", SQL_C_UTINYINT, Bytes(std::uint8_t(1)), true},
+    {"SShort", SQL_C_SSHORT, Bytes(std::int16_t(1)), true},
+    {"UShort", SQL_C_USHORT, Bytes(std::uint16_t(1)), true},
+    {"SLong", SQL_C_SLONG, Bytes(std::int32_t(1)), true},
+    {"ULong", SQL_C_ULONG, Bytes(std::uint32_t(1)), true},
+    {"SBigint", SQL_C_SBIGINT, Bytes(std::int64_t(1)), true},
+    {"UBigint", SQL_C_UBIGINT, Bytes(std::uint64_t(1)), true},
+    {"Float", SQL_C_FLOAT, Bytes(1.0f), true},
+    {"Double", SQL_C_DOUBLE, Bytes(1.0), true},
+    {"Numeric", SQL_C_NUMERIC, Bytes(NumericOne()), true},
+    {"Date", SQL_C_TYPE_DATE, Bytes(SQL_DATE_STRUCT{2024, 2, 29}), false},
+    {"Time", SQL_C_TYPE_TIME, Bytes(SQL_TIME_STRUCT{10, 20, 30}), false},
+    {"Timestamp", SQL_C_TYPE_TIMESTAMP, Bytes(SQL_TIMESTAMP_STRUCT{2024, 2, 29, 0, 0, 0, 0}), false},
+    {"Guid", SQL_C_GUID, Bytes(AGuid()), false},
+    {"IntervalYear", SQL_C_INTERVAL_YEAR, Bytes(One(SQL_IS_YEAR)), true},
+    {"IntervalMonth", SQL_C_INTERVAL_MONTH, Bytes(One(SQL_IS_MONTH)), true},
+    {"IntervalYearToMonth", SQL_C_INTERVAL_YEAR_TO_MONTH, Bytes(One(SQL_IS_YEAR_TO_MONTH)), false},
+    {"IntervalDay", SQL_C_INTERVAL_DAY, Bytes(One(SQL_IS_DAY)), true},
+    {"IntervalHour", SQL_C_INTERVAL_HOUR, Bytes(One(SQL_IS_HOUR)), true},
+    {"IntervalMinute", SQL_C_INTERVAL_MINUTE, Bytes(One(SQL_IS_MINUTE)), true},
+    {"IntervalSecond", SQL_C_INTERVAL_SECOND, Bytes(One(SQL_IS_SECOND)), true},
+    {"IntervalDayToHour", SQL_C_INTERVAL_DAY_TO_HOUR, Bytes(One(SQL_IS_DAY_TO_HOUR)), false},
+    {"IntervalDayToMinute", SQL_C_INTERVAL_DAY_TO_MINUTE, Bytes(One(SQL_IS_DAY_TO_MINUTE)), false},
+    {"IntervalDayToSecond", SQL_C_INTERVAL_DAY_TO_SECOND, Bytes(One(SQL_IS_DAY_TO_SECOND)), false},
+    {"IntervalHourToMinute", SQL_C_INTERVAL_HOUR_TO_MINUTE, Bytes(One(SQL_IS_HOUR_TO_MINUTE)), false},
+    {"IntervalHourToSecond", SQL_C_INTERVAL_HOUR_TO_SECOND, Bytes(One(SQL_IS_HOUR_TO_SECOND)), false},
+    {"IntervalMinuteToSecond", SQL_C_INTERVAL_MINUTE_TO_SECOND, Bytes(One(SQL_IS_MINUTE_TO_SECOND)), false},
+};
+
+struct SqlTarget
+{
+    SQLSMALLINT m_sqlType;
+    SQLULEN m_columnSize;
+    SQLSMALLINT m_digits;
+    bool m_isNumber;
+};
+
+const SqlTarget SQL_TARGETS[] = {
+    {SQL_CHAR, 40, 0, false}, {SQL_VARCHAR, 40, 0, false}, {SQL_LONGVARCHAR, 40, 0, false},
+    {SQL_WCHAR, 40, 0, false}, {SQL_WVARCHAR, 40, 0, false}, {SQL_WLONGVARCHAR, 40, 0, false},
+    {SQL_BIT, 0, 0, true}, {SQL_TINYINT, 0, 0, true}, {SQL_SMALLINT, 0, 0, true}, {SQL_INTEGER, 0, 0, true},
+    {SQL_BIGINT, 0, 0, true}, {SQL_REAL, 0, 0, true}, {SQL_FLOAT, 0, 0, true}, {SQL_DOUBLE, 0, 0, true},
+    {SQL_DECIMAL, 10, 0, true}, {SQL_NUMERIC, 10, 0, true},
+    {SQL_BINARY, 40, 0, false}, {SQL_VARBINARY, 40, 0, false}, {SQL_LONGVARBINARY, 40, 0, false},
+    {SQL_TYPE_DATE, 0, 0, false}, {SQL_TYPE_TIME, 0, 0, false}, {SQL_TYPE_TIMESTAMP, 0, 0, false},
+    {SQL_GUID, 0, 0, false},
+    {SQL_INTERVAL_YEAR, 2, 0, false}, {SQL_INTERVAL_MONTH, 2, 0, false}, {SQL_INTERVAL_YEAR_TO_MONTH, 2, 0, false},
+    {SQL_INTERVAL_DAY, 2, 0, false}, {SQL_INTERVAL_HOUR, 2, 0, false}, {SQL_INTERVAL_MINUTE, 2, 0, false},
+    {SQL_INTERVAL_SECOND, 2, 6, false}, {SQL_INTERVAL_DAY_TO_HOUR, 2, 0, false},
+    {SQL_INTERVAL_DAY_TO_MINUTE, 2, 0, false}, {SQL_INTERVAL_DAY_TO_SECOND, 2, 6, false},
+    {SQL_INTERVAL_HOUR_TO_MINUTE, 2, 0, false}, {SQL_INTERVAL_HOUR_TO_SECOND, 2, 6, false},
+    {SQL_INTERVAL_MINUTE_TO_SECOND, 2, 6, false},
+};
+// clang-format on
+
+// The states a binding or a conversion may end with; anything else is a fault.
+const std::set<std::string> CONVERSION_STATES = {"",      "01004", "01S07", "07006", "22001",
+                                                 "22003", "22007", "22008", "22015", "22018"};
+
+class ParameterSweepTest : public ::testing::TestWithParam<CValue>
+{
+protected:
+    Statement m_statement;
+};
+
+TEST_P(ParameterSweepTest, EverySqlTypeTakesTheValueOrFailsWithAConversionState)
+{
+    const CValue& value = GetParam();
+    for (const SqlTarget& target : SQL_TARGETS)
+    {
+        SCOPED_TRACE("SQL type " + std::to_string(target.m_sqlType));
+        m_statement.Reset();
+        std::string bytes = (SQL_C_WCHAR == value.m_cType) ? WideBytes(value.m_bytes) : value.m_bytes;
+        SQLLEN length = static_cast<SQLLEN>(bytes.size());
+        bytes.resize(bytes.size() + 4, '\0');
+        const SQLRETURN bound = Calls().SQLBindParameter(m_statement.Handle(), 1, SQL_PARAM_INPUT,
+                                                         value.m_cType, target.m_sqlType, target.m_columnSize,
+                                                         target.m_digits, &bytes[0], length, &length);
+        const SQLRETURN result = SQL_SUCCEEDED(bound) ? m_statement.ExecDirect("ECHO ?") : bound;
+        const Diagnostic diagnostic = FirstDiagnostic(m_statement.Handle());
+        EXPECT_EQ(1u, CONVERSION_STATES.count(diagnostic.m_state)) << diagnostic.m_message;
+        const bool isTextTarget = (SQL_CHAR == target.m_sqlType) || (SQL_VARCHAR == target.m_sqlType) ||
+                                  (SQL_LONGVARCHAR == target.m_sqlType) || (SQL_WCHAR == target.m_sqlType) ||
+                                  (SQL_WVARCHAR == target.m_sqlType) ||
+                                  (SQL_WLONGVARCHAR == target.m_sqlType);
+        if (isTextTarget)
+        {
+            EXPECT_EQ(SQL_SUCCESS, result) << "every C type becomes text: " << diagnostic.m_message;
+        }
+        if (!SQL_SUCCEEDED(result))
+        {
+            continue;
+        }
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_statement.Handle()))
+            << FirstDiagnostic(m_statement.Handle()).m_message;
+        const CellRead text = m_statement.GetData(1, SQL_C_CHAR, 200);
+        EXPECT_EQ(SQL_SUCCESS, text.m_result) << text.m_diagnostic.m_message;
+        EXPECT_FALSE(text.m_text.empty());
+        if (value.m_isNumber && target.m_isNumber)
+        {
+            Calls().SQLFreeStmt(m_statement.Handle(), SQL_CLOSE);
+            ASSERT_TRUE(SQL_SUCCEEDED(m_statement.ExecDirect("ECHO ?")));
+            ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_statement.Handle()));
+            EXPECT_EQ("1", m_statement.GetData(1, SQL_C_SLONG, 4).m_text) << "a 1 stays 1";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CTypes, ParameterSweepTest, ::testing::ValuesIn(C_VALUES),
+                         [](const ::testing::TestParamInfo<CValue>& in_info)
+                         { return in_info.param.m_name; });
+
+}  // namespace
