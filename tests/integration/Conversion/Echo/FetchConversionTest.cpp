@@ -185,6 +185,36 @@ TEST(EchoFetchBindingTest, AnIntegerIsNotBoundAsAnInterval)
     Calls().SQLFreeStmt(statement.Handle(), SQL_UNBIND);
 }
 
+// A column bound as wide text is written in the driver manager's SQLWCHAR
+// width even when the application descriptor's encoding field names another.
+TEST(EchoFetchBindingTest, AnIntervalBoundAsWideTextTakesTheManagersEncodingWhateverTheDescriptorSays)
+{
+    Statement statement;
+    char text[] = "18";
+    SQLLEN length = SQL_NTS;
+    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(statement.Handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                                    SQL_INTERVAL_MONTH, 2, 0, text, 0, &length));
+    ASSERT_EQ(SQL_SUCCESS, statement.ExecDirect("ECHO ?"));
+    std::vector<unsigned char> buffer(64, 0xEE);
+    SQLLEN indicator = 0;
+    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindCol(statement.Handle(), 1, SQL_C_WCHAR, buffer.data(),
+                                              static_cast<SQLLEN>(buffer.size()), &indicator));
+    SQLHDESC ard = SQL_NULL_HDESC;
+    ASSERT_EQ(SQL_SUCCESS,
+              Calls().SQLGetStmtAttr(statement.Handle(), SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr));
+    const SQLINTEGER DESCRIPTOR_ENCODING = 16386;
+    const SQLINTEGER otherEncoding = (2 == WideWidth()) ? 3 : 1;  // UTF-32 or UTF-16
+    EXPECT_TRUE(SQL_SUCCEEDED(Calls().SQLSetDescField(
+        ard, 1, static_cast<SQLSMALLINT>(DESCRIPTOR_ENCODING),
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(otherEncoding)), SQL_IS_INTEGER)))
+        << FirstDiagnostic(statement.Handle()).m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(statement.Handle()))
+        << FirstDiagnostic(statement.Handle()).m_message;
+    EXPECT_EQ(static_cast<SQLLEN>(2 * WideWidth()), indicator);
+    EXPECT_EQ("18", Render(SQL_C_WCHAR, buffer, indicator));
+    Calls().SQLFreeStmt(statement.Handle(), SQL_UNBIND);
+}
+
 // Long text read in parts of 100 bytes, as wide text: 49 characters and a
 // terminator (UTF-16) or 24 and a terminator (UTF-32) per part.
 TEST(EchoFetchPartsTest, LongTextReadAsWideTextInPartsReassemblesExactly)

@@ -80,49 +80,6 @@ SQL_TIME_STRUCT Time(SQLUSMALLINT in_hour, SQLUSMALLINT in_minute, SQLUSMALLINT 
     return value;
 }
 
-SQL_INTERVAL_STRUCT DayTime(SQLINTERVAL in_type, bool in_isNegative, SQLUINTEGER in_day, SQLUINTEGER in_hour,
-                            SQLUINTEGER in_minute = 0, SQLUINTEGER in_second = 0, SQLUINTEGER in_fraction = 0)
-{
-    SQL_INTERVAL_STRUCT value;
-    std::memset(&value, 0, sizeof(value));
-    value.interval_type = in_type;
-    value.interval_sign = in_isNegative ? SQL_TRUE : SQL_FALSE;
-    value.intval.day_second.day = in_day;
-    value.intval.day_second.hour = in_hour;
-    value.intval.day_second.minute = in_minute;
-    value.intval.day_second.second = in_second;
-    value.intval.day_second.fraction = in_fraction;
-    return value;
-}
-
-SQL_INTERVAL_STRUCT YearMonth(SQLINTERVAL in_type, bool in_isNegative, SQLUINTEGER in_year,
-                              SQLUINTEGER in_month)
-{
-    SQL_INTERVAL_STRUCT value;
-    std::memset(&value, 0, sizeof(value));
-    value.interval_type = in_type;
-    value.interval_sign = in_isNegative ? SQL_TRUE : SQL_FALSE;
-    value.intval.year_month.year = in_year;
-    value.intval.year_month.month = in_month;
-    return value;
-}
-
-// A magnitude in the 16 little-endian bytes of a C NUMERIC.
-SQL_NUMERIC_STRUCT Numeric(std::uint64_t in_magnitude, SQLCHAR in_precision, SQLSCHAR in_scale,
-                           bool in_isNegative)
-{
-    SQL_NUMERIC_STRUCT value;
-    std::memset(&value, 0, sizeof(value));
-    value.precision = in_precision;
-    value.scale = in_scale;
-    value.sign = in_isNegative ? 0 : 1;
-    for (int i = 0; i < 8; ++i)
-    {
-        value.val[i] = static_cast<SQLCHAR>(in_magnitude >> (8 * i));
-    }
-    return value;
-}
-
 SQLGUID Guid()
 {
     SQLGUID value;
@@ -178,64 +135,64 @@ const ParameterCase CASES[] = {
     {"BinaryTooLongForVarchar", SQL_C_BINARY, "0123456789A", SQL_VARCHAR, 10, 0, SQL_ERROR, "22001", STRING_RIGHT_TRUNC, ""},
     {"BinaryTooLongForVarbinary", SQL_C_BINARY, "0123456789ABCDEFG", SQL_VARBINARY, 16, 0, SQL_ERROR, "22001", STRING_RIGHT_TRUNC, ""},
     {"BinaryOfThreeBytesToInteger", SQL_C_BINARY, "abc", SQL_INTEGER, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
-    {"BinaryImageToInteger", SQL_C_BINARY, Bytes(std::int32_t(-7)), SQL_INTEGER, 0, 0, SQL_SUCCESS, "", 0, "-7"},
+    {"BinaryImageToInteger", SQL_C_BINARY, StructBytes(std::int32_t(-7)), SQL_INTEGER, 0, 0, SQL_SUCCESS, "", 0, "-7"},
     // A character column of size 0 declares no size and takes the value whole; a binary one holds nothing.
     {"TextToVarcharWithoutSize", SQL_C_CHAR, "abc", SQL_VARCHAR, 0, 0, SQL_SUCCESS, "", 0, "abc"},
     {"BinaryToVarbinaryOfSizeZero", SQL_C_BINARY, "ab", SQL_VARBINARY, 0, 0, SQL_ERROR, "22001", STRING_RIGHT_TRUNC, ""},
     {"BinaryToVarbinary", SQL_C_BINARY, std::string("\x01\xAB\xFF", 3), SQL_VARBINARY, 3, 0, SQL_SUCCESS, "", 0, "01ABFF"},
     // Integers.
-    {"BigintBelowIntegerRange", SQL_C_SBIGINT, Bytes(std::int64_t(-2147483649LL)), SQL_INTEGER, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
-    {"ShortToSmallint", SQL_C_SSHORT, Bytes(std::int16_t(-300)), SQL_SMALLINT, 0, 0, SQL_SUCCESS, "", 0, "-300"},
-    {"LongTooWideForDecimal", SQL_C_SLONG, Bytes(std::int32_t(12345)), SQL_DECIMAL, 4, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"BigintBelowIntegerRange", SQL_C_SBIGINT, StructBytes(std::int64_t(-2147483649LL)), SQL_INTEGER, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"ShortToSmallint", SQL_C_SSHORT, StructBytes(std::int16_t(-300)), SQL_SMALLINT, 0, 0, SQL_SUCCESS, "", 0, "-300"},
+    {"LongTooWideForDecimal", SQL_C_SLONG, StructBytes(std::int32_t(12345)), SQL_DECIMAL, 4, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
     // An integer keeps scale 0: the column's scale is not applied.
-    {"LongToDecimal", SQL_C_SLONG, Bytes(std::int32_t(-12345)), SQL_DECIMAL, 10, 2, SQL_SUCCESS, "", 0, "-12345"},
+    {"LongToDecimal", SQL_C_SLONG, StructBytes(std::int32_t(-12345)), SQL_DECIMAL, 10, 2, SQL_SUCCESS, "", 0, "-12345"},
     // A SQL_TINYINT parameter is unsigned unless its descriptor says otherwise.
-    {"UnsignedTinyToTinyint", SQL_C_UTINYINT, Bytes(std::uint8_t(200)), SQL_TINYINT, 0, 0, SQL_SUCCESS, "", 0, "200"},
-    {"ShortAboveTinyint", SQL_C_SSHORT, Bytes(std::int16_t(300)), SQL_TINYINT, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
-    {"NegativeShortToTinyint", SQL_C_SSHORT, Bytes(std::int16_t(-1)), SQL_TINYINT, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
-    {"SignedTinyToInteger", SQL_C_STINYINT, Bytes(std::int8_t(-5)), SQL_INTEGER, 0, 0, SQL_SUCCESS, "", 0, "-5"},
-    {"UnsignedBigintToText", SQL_C_UBIGINT, Bytes(std::uint64_t(18446744073709551615ULL)), SQL_VARCHAR, 30, 0, SQL_SUCCESS, "", 0, "18446744073709551615"},
-    {"BigintToIntervalDayTooWide", SQL_C_SBIGINT, Bytes(std::int64_t(100)), SQL_INTERVAL_DAY, 2, 0, SQL_ERROR, "22015", INTERVAL_FIELD_OVERFLOW, ""},
-    {"BigintToIntervalHour", SQL_C_SBIGINT, Bytes(std::int64_t(-45)), SQL_INTERVAL_HOUR, 2, 0, SQL_SUCCESS, "", 0, "-45"},
-    {"BitToInteger", SQL_C_BIT, Bytes(std::uint8_t(1)), SQL_INTEGER, 0, 0, SQL_SUCCESS, "", 0, "1"},
-    {"DefaultCTypeOfInteger", SQL_C_DEFAULT, Bytes(std::int32_t(7)), SQL_INTEGER, 0, 0, SQL_SUCCESS, "", 0, "7"},
+    {"UnsignedTinyToTinyint", SQL_C_UTINYINT, StructBytes(std::uint8_t(200)), SQL_TINYINT, 0, 0, SQL_SUCCESS, "", 0, "200"},
+    {"ShortAboveTinyint", SQL_C_SSHORT, StructBytes(std::int16_t(300)), SQL_TINYINT, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"NegativeShortToTinyint", SQL_C_SSHORT, StructBytes(std::int16_t(-1)), SQL_TINYINT, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"SignedTinyToInteger", SQL_C_STINYINT, StructBytes(std::int8_t(-5)), SQL_INTEGER, 0, 0, SQL_SUCCESS, "", 0, "-5"},
+    {"UnsignedBigintToText", SQL_C_UBIGINT, StructBytes(std::uint64_t(18446744073709551615ULL)), SQL_VARCHAR, 30, 0, SQL_SUCCESS, "", 0, "18446744073709551615"},
+    {"BigintToIntervalDayTooWide", SQL_C_SBIGINT, StructBytes(std::int64_t(100)), SQL_INTERVAL_DAY, 2, 0, SQL_ERROR, "22015", INTERVAL_FIELD_OVERFLOW, ""},
+    {"BigintToIntervalHour", SQL_C_SBIGINT, StructBytes(std::int64_t(-45)), SQL_INTERVAL_HOUR, 2, 0, SQL_SUCCESS, "", 0, "-45"},
+    {"BitToInteger", SQL_C_BIT, StructBytes(std::uint8_t(1)), SQL_INTEGER, 0, 0, SQL_SUCCESS, "", 0, "1"},
+    {"DefaultCTypeOfInteger", SQL_C_DEFAULT, StructBytes(std::int32_t(7)), SQL_INTEGER, 0, 0, SQL_SUCCESS, "", 0, "7"},
     // Exact C numbers.
-    {"NumericToTinyint", SQL_C_NUMERIC, Bytes(Numeric(1275, 4, 1, false)), SQL_TINYINT, 0, 0, SQL_SUCCESS, "", 0, "127"},
-    {"NumericCutIntoVarchar", SQL_C_NUMERIC, Bytes(Numeric(12345, 5, 2, false)), SQL_VARCHAR, 4, 0, SQL_SUCCESS_WITH_INFO, "01004", STRING_RIGHT_TRUNC_WARNING, "123"},
+    {"NumericToTinyint", SQL_C_NUMERIC, NumericStruct(4, 1, 1, 1275), SQL_TINYINT, 0, 0, SQL_SUCCESS, "", 0, "127"},
+    {"NumericCutIntoVarchar", SQL_C_NUMERIC, NumericStruct(5, 2, 1, 12345), SQL_VARCHAR, 4, 0, SQL_SUCCESS_WITH_INFO, "01004", STRING_RIGHT_TRUNC_WARNING, "123"},
     // Into an exact number the descriptor's scale counts (0 unless set), not the structure's.
-    {"NumericToDecimalAtTheDescriptorScale", SQL_C_NUMERIC, Bytes(Numeric(12345, 5, 2, true)), SQL_DECIMAL, 10, 2, SQL_SUCCESS, "", 0, "-12345.00"},
-    {"NumericToIntervalDay", SQL_C_NUMERIC, Bytes(Numeric(15, 2, 1, false)), SQL_INTERVAL_DAY, 2, 0, SQL_SUCCESS_WITH_INFO, "01S07", FRACTIONAL_TRUNC, "1"},
+    {"NumericToDecimalAtTheDescriptorScale", SQL_C_NUMERIC, NumericStruct(5, 2, 0, 12345), SQL_DECIMAL, 10, 2, SQL_SUCCESS, "", 0, "-12345.00"},
+    {"NumericToIntervalDay", SQL_C_NUMERIC, NumericStruct(2, 1, 1, 15), SQL_INTERVAL_DAY, 2, 0, SQL_SUCCESS_WITH_INFO, "01S07", FRACTIONAL_TRUNC, "1"},
     // Approximate numbers.
-    {"DoubleCutToFiveCharacters", SQL_C_DOUBLE, Bytes(123.456), SQL_VARCHAR, 5, 0, SQL_SUCCESS_WITH_INFO, "01S07", FRACTIONAL_TRUNC, "123.4"},
-    {"DoubleIntoTenCharacters", SQL_C_DOUBLE, Bytes(123.456), SQL_VARCHAR, 10, 0, SQL_SUCCESS, "", 0, "123.456"},
-    {"DoubleTooWideForTwoCharacters", SQL_C_DOUBLE, Bytes(123.456), SQL_VARCHAR, 2, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
-    {"DoubleToIntegerDropsItsFraction", SQL_C_DOUBLE, Bytes(2.7), SQL_INTEGER, 0, 0, SQL_SUCCESS, "", 0, "2"},
-    {"DoubleAboveUnsignedBigint", SQL_C_DOUBLE, Bytes(18446744073709551616.0), SQL_BIGINT, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
-    {"DoubleToNumericRounds", SQL_C_DOUBLE, Bytes(0.1), SQL_NUMERIC, 10, 2, SQL_SUCCESS_WITH_INFO, "01S07", FRACTIONAL_TRUNC, ".10"},
-    {"NotANumberToInteger", SQL_C_DOUBLE, Bytes(std::numeric_limits<double>::quiet_NaN()), SQL_INTEGER, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
-    {"FloatToReal", SQL_C_FLOAT, Bytes(0.25f), SQL_REAL, 0, 0, SQL_SUCCESS, "", 0, "0.25"},
+    {"DoubleCutToFiveCharacters", SQL_C_DOUBLE, StructBytes(123.456), SQL_VARCHAR, 5, 0, SQL_SUCCESS_WITH_INFO, "01S07", FRACTIONAL_TRUNC, "123.4"},
+    {"DoubleIntoTenCharacters", SQL_C_DOUBLE, StructBytes(123.456), SQL_VARCHAR, 10, 0, SQL_SUCCESS, "", 0, "123.456"},
+    {"DoubleTooWideForTwoCharacters", SQL_C_DOUBLE, StructBytes(123.456), SQL_VARCHAR, 2, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"DoubleToIntegerDropsItsFraction", SQL_C_DOUBLE, StructBytes(2.7), SQL_INTEGER, 0, 0, SQL_SUCCESS, "", 0, "2"},
+    {"DoubleAboveUnsignedBigint", SQL_C_DOUBLE, StructBytes(18446744073709551616.0), SQL_BIGINT, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"DoubleToNumericRounds", SQL_C_DOUBLE, StructBytes(0.1), SQL_NUMERIC, 10, 2, SQL_SUCCESS_WITH_INFO, "01S07", FRACTIONAL_TRUNC, ".10"},
+    {"NotANumberToInteger", SQL_C_DOUBLE, StructBytes(std::numeric_limits<double>::quiet_NaN()), SQL_INTEGER, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"FloatToReal", SQL_C_FLOAT, StructBytes(0.25f), SQL_REAL, 0, 0, SQL_SUCCESS, "", 0, "0.25"},
     // Dates, times, timestamps and GUIDs.
-    {"DateToDate", SQL_C_TYPE_DATE, Bytes(Date(2024, 2, 29)), SQL_TYPE_DATE, 0, 0, SQL_SUCCESS, "", 0, "2024-02-29"},
-    {"DateTooWideForEightCharacters", SQL_C_TYPE_DATE, Bytes(Date(2024, 2, 29)), SQL_VARCHAR, 8, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
-    {"DateOfMonthThirteen", SQL_C_TYPE_DATE, Bytes(Date(2024, 13, 1)), SQL_TYPE_TIMESTAMP, 0, 0, SQL_ERROR, "22008", DATETIME_FIELD_OVERFLOW, ""},
-    {"TimeToText", SQL_C_TYPE_TIME, Bytes(Time(10, 20, 30)), SQL_VARCHAR, 20, 0, SQL_SUCCESS, "", 0, "10:20:30"},
-    {"TimestampToText", SQL_C_TYPE_TIMESTAMP, Bytes(Timestamp(2024, 1, 2, 3, 4, 5, 120000000)), SQL_VARCHAR, 30, 0, SQL_SUCCESS, "", 0, "2024-01-02 03:04:05.120000"},
-    {"TimestampFractionBeyondPrecision", SQL_C_TYPE_TIMESTAMP, Bytes(Timestamp(2024, 1, 2, 3, 4, 5, 123456789)), SQL_TYPE_TIMESTAMP, 23, 3, SQL_ERROR, "22008", DATETIME_FIELD_OVERFLOW, ""},
-    {"TimestampToTimestamp", SQL_C_TYPE_TIMESTAMP, Bytes(Timestamp(2024, 1, 2, 3, 4, 5, 123000000)), SQL_TYPE_TIMESTAMP, 23, 3, SQL_SUCCESS, "", 0, "2024-01-02 03:04:05.123"},
-    {"GuidToGuid", SQL_C_GUID, Bytes(Guid()), SQL_GUID, 0, 0, SQL_SUCCESS, "", 0, GUID_TEXT},
-    {"GuidToText", SQL_C_GUID, Bytes(Guid()), SQL_VARCHAR, 36, 0, SQL_SUCCESS, "", 0, GUID_TEXT},
-    {"GuidTooWideForThirtyWideCharacters", SQL_C_GUID, Bytes(Guid()), SQL_WVARCHAR, 30, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"DateToDate", SQL_C_TYPE_DATE, StructBytes(Date(2024, 2, 29)), SQL_TYPE_DATE, 0, 0, SQL_SUCCESS, "", 0, "2024-02-29"},
+    {"DateTooWideForEightCharacters", SQL_C_TYPE_DATE, StructBytes(Date(2024, 2, 29)), SQL_VARCHAR, 8, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"DateOfMonthThirteen", SQL_C_TYPE_DATE, StructBytes(Date(2024, 13, 1)), SQL_TYPE_TIMESTAMP, 0, 0, SQL_ERROR, "22008", DATETIME_FIELD_OVERFLOW, ""},
+    {"TimeToText", SQL_C_TYPE_TIME, StructBytes(Time(10, 20, 30)), SQL_VARCHAR, 20, 0, SQL_SUCCESS, "", 0, "10:20:30"},
+    {"TimestampToText", SQL_C_TYPE_TIMESTAMP, StructBytes(Timestamp(2024, 1, 2, 3, 4, 5, 120000000)), SQL_VARCHAR, 30, 0, SQL_SUCCESS, "", 0, "2024-01-02 03:04:05.120000"},
+    {"TimestampFractionBeyondPrecision", SQL_C_TYPE_TIMESTAMP, StructBytes(Timestamp(2024, 1, 2, 3, 4, 5, 123456789)), SQL_TYPE_TIMESTAMP, 23, 3, SQL_ERROR, "22008", DATETIME_FIELD_OVERFLOW, ""},
+    {"TimestampToTimestamp", SQL_C_TYPE_TIMESTAMP, StructBytes(Timestamp(2024, 1, 2, 3, 4, 5, 123000000)), SQL_TYPE_TIMESTAMP, 23, 3, SQL_SUCCESS, "", 0, "2024-01-02 03:04:05.123"},
+    {"GuidToGuid", SQL_C_GUID, StructBytes(Guid()), SQL_GUID, 0, 0, SQL_SUCCESS, "", 0, GUID_TEXT},
+    {"GuidToText", SQL_C_GUID, StructBytes(Guid()), SQL_VARCHAR, 36, 0, SQL_SUCCESS, "", 0, GUID_TEXT},
+    {"GuidTooWideForThirtyWideCharacters", SQL_C_GUID, StructBytes(Guid()), SQL_WVARCHAR, 30, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
     // Intervals.
-    {"DayToHourToText", SQL_C_INTERVAL_DAY_TO_HOUR, Bytes(DayTime(SQL_IS_DAY_TO_HOUR, false, 5, 3)), SQL_VARCHAR, 20, 0, SQL_SUCCESS, "", 0, "5 03"},
-    {"NegativeDayToHourToText", SQL_C_INTERVAL_DAY_TO_HOUR, Bytes(DayTime(SQL_IS_DAY_TO_HOUR, true, 5, 3)), SQL_VARCHAR, 20, 0, SQL_SUCCESS, "", 0, "-5 03"},
-    {"DayToHourTooWideForFourCharacters", SQL_C_INTERVAL_DAY_TO_HOUR, Bytes(DayTime(SQL_IS_DAY_TO_HOUR, false, 12, 1)), SQL_VARCHAR, 4, 0, SQL_ERROR, "22001", STRING_RIGHT_TRUNC, ""},
-    {"HoursToDayToHour", SQL_C_INTERVAL_HOUR, Bytes(DayTime(SQL_IS_HOUR, false, 0, 50)), SQL_INTERVAL_DAY_TO_HOUR, 2, 0, SQL_SUCCESS, "", 0, "2 02"},
-    {"HoursToDayDropHours", SQL_C_INTERVAL_HOUR, Bytes(DayTime(SQL_IS_HOUR, false, 0, 50)), SQL_INTERVAL_DAY, 2, 0, SQL_ERROR, "22015", INTERVAL_FIELD_OVERFLOW, ""},
-    {"SecondsToDayToMinute", SQL_C_INTERVAL_SECOND, Bytes(DayTime(SQL_IS_SECOND, false, 0, 0, 0, 1500000)), SQL_INTERVAL_DAY_TO_MINUTE, 2, 0, SQL_SUCCESS, "", 0, "17 08:40"},
-    {"NegativeDayToUnsignedTinyint", SQL_C_INTERVAL_DAY, Bytes(DayTime(SQL_IS_DAY, true, 3, 0)), SQL_TINYINT, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
-    {"NegativeDayToSmallint", SQL_C_INTERVAL_DAY, Bytes(DayTime(SQL_IS_DAY, true, 3, 0)), SQL_SMALLINT, 0, 0, SQL_SUCCESS, "", 0, "-3"},
-    {"YearToMonthToText", SQL_C_INTERVAL_YEAR_TO_MONTH, Bytes(YearMonth(SQL_IS_YEAR_TO_MONTH, false, 1, 6)), SQL_VARCHAR, 10, 0, SQL_SUCCESS, "", 0, "1-06"},
-    {"MonthsToYearToMonth", SQL_C_INTERVAL_MONTH, Bytes(YearMonth(SQL_IS_MONTH, false, 0, 18)), SQL_INTERVAL_YEAR_TO_MONTH, 2, 0, SQL_SUCCESS, "", 0, "1-06"},
+    {"DayToHourToText", SQL_C_INTERVAL_DAY_TO_HOUR, DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 5, 3, 0, 0, 0), SQL_VARCHAR, 20, 0, SQL_SUCCESS, "", 0, "5 03"},
+    {"NegativeDayToHourToText", SQL_C_INTERVAL_DAY_TO_HOUR, DaySecondStruct(SQL_IS_DAY_TO_HOUR, true, 5, 3, 0, 0, 0), SQL_VARCHAR, 20, 0, SQL_SUCCESS, "", 0, "-5 03"},
+    {"DayToHourTooWideForFourCharacters", SQL_C_INTERVAL_DAY_TO_HOUR, DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 12, 1, 0, 0, 0), SQL_VARCHAR, 4, 0, SQL_ERROR, "22001", STRING_RIGHT_TRUNC, ""},
+    {"HoursToDayToHour", SQL_C_INTERVAL_HOUR, DaySecondStruct(SQL_IS_HOUR, false, 0, 50, 0, 0, 0), SQL_INTERVAL_DAY_TO_HOUR, 2, 0, SQL_SUCCESS, "", 0, "2 02"},
+    {"HoursToDayDropHours", SQL_C_INTERVAL_HOUR, DaySecondStruct(SQL_IS_HOUR, false, 0, 50, 0, 0, 0), SQL_INTERVAL_DAY, 2, 0, SQL_ERROR, "22015", INTERVAL_FIELD_OVERFLOW, ""},
+    {"SecondsToDayToMinute", SQL_C_INTERVAL_SECOND, DaySecondStruct(SQL_IS_SECOND, false, 0, 0, 0, 1500000, 0), SQL_INTERVAL_DAY_TO_MINUTE, 2, 0, SQL_SUCCESS, "", 0, "17 08:40"},
+    {"NegativeDayToUnsignedTinyint", SQL_C_INTERVAL_DAY, DaySecondStruct(SQL_IS_DAY, true, 3, 0, 0, 0, 0), SQL_TINYINT, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"NegativeDayToSmallint", SQL_C_INTERVAL_DAY, DaySecondStruct(SQL_IS_DAY, true, 3, 0, 0, 0, 0), SQL_SMALLINT, 0, 0, SQL_SUCCESS, "", 0, "-3"},
+    {"YearToMonthToText", SQL_C_INTERVAL_YEAR_TO_MONTH, YearMonthStruct(SQL_IS_YEAR_TO_MONTH, false, 1, 6), SQL_VARCHAR, 10, 0, SQL_SUCCESS, "", 0, "1-06"},
+    {"MonthsToYearToMonth", SQL_C_INTERVAL_MONTH, YearMonthStruct(SQL_IS_MONTH, false, 0, 18), SQL_INTERVAL_YEAR_TO_MONTH, 2, 0, SQL_SUCCESS, "", 0, "1-06"},
 };
 // clang-format on
 

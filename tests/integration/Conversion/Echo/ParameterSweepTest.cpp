@@ -28,33 +28,23 @@ std::ostream& operator<<(std::ostream& io_stream, const CValue& in_value)
     return io_stream << in_value.m_name;
 }
 
-SQL_INTERVAL_STRUCT One(SQLINTERVAL in_type)
+// An interval of 1 in its leading field.
+std::string One(SQLINTERVAL in_type)
 {
-    SQL_INTERVAL_STRUCT value = {};
-    value.interval_type = in_type;
-    if ((SQL_IS_YEAR == in_type) || (SQL_IS_MONTH == in_type) || (SQL_IS_YEAR_TO_MONTH == in_type))
+    if ((SQL_IS_YEAR == in_type) || (SQL_IS_YEAR_TO_MONTH == in_type))
     {
-        value.intval.year_month.month = (SQL_IS_YEAR == in_type) ? 0 : 1;
-        value.intval.year_month.year = (SQL_IS_YEAR == in_type) ? 1 : 0;
-        return value;
+        return YearMonthStruct(in_type, false, 1, 0);
     }
-    SQL_DAY_SECOND_STRUCT& fields = value.intval.day_second;
-    fields.day =
-        (SQL_IS_DAY == in_type) || (in_type >= SQL_IS_DAY_TO_HOUR && in_type <= SQL_IS_DAY_TO_SECOND);
-    fields.hour =
-        (SQL_IS_HOUR == in_type) || (in_type >= SQL_IS_HOUR_TO_MINUTE && in_type <= SQL_IS_HOUR_TO_SECOND);
-    fields.minute = (SQL_IS_MINUTE == in_type) || (SQL_IS_MINUTE_TO_SECOND == in_type);
-    fields.second = (SQL_IS_SECOND == in_type);
-    return value;
-}
-
-SQL_NUMERIC_STRUCT NumericOne()
-{
-    SQL_NUMERIC_STRUCT value = {};
-    value.precision = 1;
-    value.sign = 1;
-    value.val[0] = 1;
-    return value;
+    if (SQL_IS_MONTH == in_type)
+    {
+        return YearMonthStruct(in_type, false, 0, 1);
+    }
+    const bool isDay =
+        (SQL_IS_DAY == in_type) || ((in_type >= SQL_IS_DAY_TO_HOUR) && (in_type <= SQL_IS_DAY_TO_SECOND));
+    const bool isHour =
+        (SQL_IS_HOUR == in_type) || (SQL_IS_HOUR_TO_MINUTE == in_type) || (SQL_IS_HOUR_TO_SECOND == in_type);
+    const bool isMinute = (SQL_IS_MINUTE == in_type) || (SQL_IS_MINUTE_TO_SECOND == in_type);
+    return DaySecondStruct(in_type, false, isDay, isHour, isMinute, SQL_IS_SECOND == in_type, 0);
 }
 
 SQLGUID AGuid()
@@ -69,35 +59,35 @@ const CValue C_VALUES[] = {
     {"Char", SQL_C_CHAR, "01", true},
     {"WChar", SQL_C_WCHAR, "01", true},
     {"Binary", SQL_C_BINARY, "AB", false},
-    {"Bit", SQL_C_BIT, Bytes(std::uint8_t(1)), true},
-    {"STinyint", SQL_C_STINYINT, Bytes(std::int8_t(1)), true},
-    {"UTinyint", SQL_C_UTINYINT, Bytes(std::uint8_t(1)), true},
-    {"SShort", SQL_C_SSHORT, Bytes(std::int16_t(1)), true},
-    {"UShort", SQL_C_USHORT, Bytes(std::uint16_t(1)), true},
-    {"SLong", SQL_C_SLONG, Bytes(std::int32_t(1)), true},
-    {"ULong", SQL_C_ULONG, Bytes(std::uint32_t(1)), true},
-    {"SBigint", SQL_C_SBIGINT, Bytes(std::int64_t(1)), true},
-    {"UBigint", SQL_C_UBIGINT, Bytes(std::uint64_t(1)), true},
-    {"Float", SQL_C_FLOAT, Bytes(1.0f), true},
-    {"Double", SQL_C_DOUBLE, Bytes(1.0), true},
-    {"Numeric", SQL_C_NUMERIC, Bytes(NumericOne()), true},
-    {"Date", SQL_C_TYPE_DATE, Bytes(SQL_DATE_STRUCT{2024, 2, 29}), false},
-    {"Time", SQL_C_TYPE_TIME, Bytes(SQL_TIME_STRUCT{10, 20, 30}), false},
-    {"Timestamp", SQL_C_TYPE_TIMESTAMP, Bytes(SQL_TIMESTAMP_STRUCT{2024, 2, 29, 0, 0, 0, 0}), false},
-    {"Guid", SQL_C_GUID, Bytes(AGuid()), false},
-    {"IntervalYear", SQL_C_INTERVAL_YEAR, Bytes(One(SQL_IS_YEAR)), true},
-    {"IntervalMonth", SQL_C_INTERVAL_MONTH, Bytes(One(SQL_IS_MONTH)), true},
-    {"IntervalYearToMonth", SQL_C_INTERVAL_YEAR_TO_MONTH, Bytes(One(SQL_IS_YEAR_TO_MONTH)), false},
-    {"IntervalDay", SQL_C_INTERVAL_DAY, Bytes(One(SQL_IS_DAY)), true},
-    {"IntervalHour", SQL_C_INTERVAL_HOUR, Bytes(One(SQL_IS_HOUR)), true},
-    {"IntervalMinute", SQL_C_INTERVAL_MINUTE, Bytes(One(SQL_IS_MINUTE)), true},
-    {"IntervalSecond", SQL_C_INTERVAL_SECOND, Bytes(One(SQL_IS_SECOND)), true},
-    {"IntervalDayToHour", SQL_C_INTERVAL_DAY_TO_HOUR, Bytes(One(SQL_IS_DAY_TO_HOUR)), false},
-    {"IntervalDayToMinute", SQL_C_INTERVAL_DAY_TO_MINUTE, Bytes(One(SQL_IS_DAY_TO_MINUTE)), false},
-    {"IntervalDayToSecond", SQL_C_INTERVAL_DAY_TO_SECOND, Bytes(One(SQL_IS_DAY_TO_SECOND)), false},
-    {"IntervalHourToMinute", SQL_C_INTERVAL_HOUR_TO_MINUTE, Bytes(One(SQL_IS_HOUR_TO_MINUTE)), false},
-    {"IntervalHourToSecond", SQL_C_INTERVAL_HOUR_TO_SECOND, Bytes(One(SQL_IS_HOUR_TO_SECOND)), false},
-    {"IntervalMinuteToSecond", SQL_C_INTERVAL_MINUTE_TO_SECOND, Bytes(One(SQL_IS_MINUTE_TO_SECOND)), false},
+    {"Bit", SQL_C_BIT, StructBytes(std::uint8_t(1)), true},
+    {"STinyint", SQL_C_STINYINT, StructBytes(std::int8_t(1)), true},
+    {"UTinyint", SQL_C_UTINYINT, StructBytes(std::uint8_t(1)), true},
+    {"SShort", SQL_C_SSHORT, StructBytes(std::int16_t(1)), true},
+    {"UShort", SQL_C_USHORT, StructBytes(std::uint16_t(1)), true},
+    {"SLong", SQL_C_SLONG, StructBytes(std::int32_t(1)), true},
+    {"ULong", SQL_C_ULONG, StructBytes(std::uint32_t(1)), true},
+    {"SBigint", SQL_C_SBIGINT, StructBytes(std::int64_t(1)), true},
+    {"UBigint", SQL_C_UBIGINT, StructBytes(std::uint64_t(1)), true},
+    {"Float", SQL_C_FLOAT, StructBytes(1.0f), true},
+    {"Double", SQL_C_DOUBLE, StructBytes(1.0), true},
+    {"Numeric", SQL_C_NUMERIC, NumericStruct(1, 0, 1, 1), true},
+    {"Date", SQL_C_TYPE_DATE, StructBytes(SQL_DATE_STRUCT{2024, 2, 29}), false},
+    {"Time", SQL_C_TYPE_TIME, StructBytes(SQL_TIME_STRUCT{10, 20, 30}), false},
+    {"Timestamp", SQL_C_TYPE_TIMESTAMP, StructBytes(SQL_TIMESTAMP_STRUCT{2024, 2, 29, 0, 0, 0, 0}), false},
+    {"Guid", SQL_C_GUID, StructBytes(AGuid()), false},
+    {"IntervalYear", SQL_C_INTERVAL_YEAR, One(SQL_IS_YEAR), true},
+    {"IntervalMonth", SQL_C_INTERVAL_MONTH, One(SQL_IS_MONTH), true},
+    {"IntervalYearToMonth", SQL_C_INTERVAL_YEAR_TO_MONTH, One(SQL_IS_YEAR_TO_MONTH), false},
+    {"IntervalDay", SQL_C_INTERVAL_DAY, One(SQL_IS_DAY), true},
+    {"IntervalHour", SQL_C_INTERVAL_HOUR, One(SQL_IS_HOUR), true},
+    {"IntervalMinute", SQL_C_INTERVAL_MINUTE, One(SQL_IS_MINUTE), true},
+    {"IntervalSecond", SQL_C_INTERVAL_SECOND, One(SQL_IS_SECOND), true},
+    {"IntervalDayToHour", SQL_C_INTERVAL_DAY_TO_HOUR, One(SQL_IS_DAY_TO_HOUR), false},
+    {"IntervalDayToMinute", SQL_C_INTERVAL_DAY_TO_MINUTE, One(SQL_IS_DAY_TO_MINUTE), false},
+    {"IntervalDayToSecond", SQL_C_INTERVAL_DAY_TO_SECOND, One(SQL_IS_DAY_TO_SECOND), false},
+    {"IntervalHourToMinute", SQL_C_INTERVAL_HOUR_TO_MINUTE, One(SQL_IS_HOUR_TO_MINUTE), false},
+    {"IntervalHourToSecond", SQL_C_INTERVAL_HOUR_TO_SECOND, One(SQL_IS_HOUR_TO_SECOND), false},
+    {"IntervalMinuteToSecond", SQL_C_INTERVAL_MINUTE_TO_SECOND, One(SQL_IS_MINUTE_TO_SECOND), false},
 };
 
 struct SqlTarget

@@ -2,6 +2,7 @@
 // statement, read cells rendered as text.
 #pragma once
 
+#include "fakes/Conversion/ApplicationStructs.h"
 #include "integration/Support/OdbcApi.h"
 
 #include <cstdint>
@@ -38,12 +39,11 @@ struct Diagnostic
 };
 Diagnostic FirstDiagnostic(SQLHSTMT in_stmt);
 
-// A value's bytes as a C buffer holds it.
-template <typename T>
-std::string Bytes(const T& in_value)
-{
-    return std::string(reinterpret_cast<const char*>(&in_value), sizeof(in_value));
-}
+// A value's bytes as a C buffer holds it, and the application's interval and numeric structures.
+using Orlek::Support::Fake::DaySecondStruct;
+using Orlek::Support::Fake::NumericStruct;
+using Orlek::Support::Fake::StructBytes;
+using Orlek::Support::Fake::YearMonthStruct;
 
 // Text in the manager's SQLWCHAR width, without a terminator.
 std::string WideBytes(const std::string& in_utf8);
