@@ -112,6 +112,10 @@ const ParameterCase CASES[] = {
     {"MidnightTimestampEscapeToDate", SQL_C_CHAR, "{ts '2024-02-29 00:00:00'}", SQL_TYPE_DATE, 0, 0, SQL_SUCCESS, "", 0, "2024-02-29"},
     {"TimestampEscapeWithTimeToDate", SQL_C_CHAR, "{ts '2024-02-29 10:00:00'}", SQL_TYPE_DATE, 0, 0, SQL_ERROR, "22008", DATETIME_FIELD_OVERFLOW, ""},
     {"TwoDigitYearToDate", SQL_C_CHAR, "24-02-29", SQL_TYPE_DATE, 0, 0, SQL_ERROR, "22018", INVALID_CHARACTER_VALUE, ""},
+    // Text naming no real date or time is no value of the type.
+    {"ImpossibleDayToDate", SQL_C_CHAR, "2024-02-30", SQL_TYPE_DATE, 0, 0, SQL_ERROR, "22018", INVALID_CHARACTER_VALUE, ""},
+    {"HourTwentyFiveToTime", SQL_C_CHAR, "25:00:00", SQL_TYPE_TIME, 0, 0, SQL_ERROR, "22018", INVALID_CHARACTER_VALUE, ""},
+    {"MonthThirteenToTimestamp", SQL_C_CHAR, "2024-13-01 00:00:00", SQL_TYPE_TIMESTAMP, 0, 0, SQL_ERROR, "22018", INVALID_CHARACTER_VALUE, ""},
     {"TextToTimeOfOneDigit", SQL_C_CHAR, "10:20:30.500", SQL_TYPE_TIME, 0, 1, SQL_SUCCESS, "", 0, "10:20:30.5"},
     {"TextToTimestamp", SQL_C_CHAR, "2024-01-02 03:04:05.120", SQL_TYPE_TIMESTAMP, 0, 3, SQL_SUCCESS, "", 0, "2024-01-02 03:04:05.120"},
     {"HexTextToVarbinary", SQL_C_CHAR, "0x0aFf", SQL_VARBINARY, 2, 0, SQL_SUCCESS, "", 0, "0AFF"},
