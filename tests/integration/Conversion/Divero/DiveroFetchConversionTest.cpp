@@ -303,24 +303,10 @@ TEST(DiveroWideBindingTest, BytesBoundAsWideTextTakeTheManagersEncodingWhateverT
     Statement statement(DiveroConnectionString());
     ASSERT_TRUE(SQL_SUCCEEDED(statement.ExecDirect(value.Query())))
         << FirstDiagnostic(statement.Handle()).m_message;
-    std::vector<unsigned char> buffer(64, 0xEE);
-    SQLLEN indicator = 0;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindCol(statement.Handle(), 1, SQL_C_WCHAR, buffer.data(),
-                                              static_cast<SQLLEN>(buffer.size()), &indicator));
-    SQLHDESC ard = SQL_NULL_HDESC;
-    ASSERT_EQ(SQL_SUCCESS,
-              Calls().SQLGetStmtAttr(statement.Handle(), SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr));
-    const SQLINTEGER DESCRIPTOR_ENCODING = 16386;
-    const SQLINTEGER otherEncoding = (2 == InterfaceTest::WideWidth()) ? 3 : 1;  // UTF-32 or UTF-16
-    const SQLRETURN set = Calls().SQLSetDescField(
-        ard, 1, static_cast<SQLSMALLINT>(DESCRIPTOR_ENCODING),
-        reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(otherEncoding)), SQL_IS_INTEGER);
-    EXPECT_TRUE(SQL_SUCCEEDED(set)) << FirstDiagnostic(statement.Handle()).m_message;
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(statement.Handle()))
-        << FirstDiagnostic(statement.Handle()).m_message;
-    EXPECT_EQ(static_cast<SQLLEN>(6 * InterfaceTest::WideWidth()), indicator);
-    EXPECT_EQ("01ABFF", Render(SQL_C_WCHAR, buffer, indicator));
-    Calls().SQLFreeStmt(statement.Handle(), SQL_UNBIND);
+    const CellRead read = statement.BindAndFetch(1, SQL_C_WCHAR, 64, OtherWideEncoding());
+    EXPECT_EQ(SQL_SUCCESS, read.m_result) << read.m_diagnostic.m_message;
+    EXPECT_EQ(static_cast<SQLLEN>(6 * InterfaceTest::WideWidth()), read.m_indicator);
+    EXPECT_EQ("01ABFF", read.m_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, DiveroFetchConversionTest, ::testing::ValuesIn(CASES),

@@ -136,10 +136,7 @@ TEST(EchoFetchTimeTest, ATimeReadAsATimestampTakesTodaysDate)
 {
     Statement statement;
     char text[] = "13:05:09";
-    SQLLEN length = SQL_NTS;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(statement.Handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR,
-                                                    SQL_TYPE_TIME, 0, 0, text, 0, &length));
-    ASSERT_EQ(SQL_SUCCESS, statement.ExecDirect("ECHO ?"));
+    ASSERT_EQ(SQL_SUCCESS, statement.Echo(SQL_C_CHAR, SQL_TYPE_TIME, 0, 0, text, SQL_NTS));
     ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(statement.Handle()));
     const std::time_t now = std::time(nullptr);
     const CellRead read = statement.GetData(1, SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT));
@@ -155,10 +152,7 @@ TEST(EchoFetchBindingTest, ABigintBoundAsALongFailsTheFetchWhenItDoesNotFit)
 {
     Statement statement;
     SQLBIGINT value = 2147483648LL;
-    SQLLEN length = sizeof(value);
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(statement.Handle(), 1, SQL_PARAM_INPUT, SQL_C_SBIGINT,
-                                                    SQL_BIGINT, 0, 0, &value, 0, &length));
-    ASSERT_EQ(SQL_SUCCESS, statement.ExecDirect("ECHO ?"));
+    ASSERT_EQ(SQL_SUCCESS, statement.Echo(SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &value, sizeof(value)));
     const CellRead read = statement.BindAndFetch(1, SQL_C_SLONG, sizeof(SQLINTEGER));
     EXPECT_EQ(SQL_ERROR, read.m_result);
     EXPECT_EQ("22003", read.m_diagnostic.m_state);
@@ -168,21 +162,13 @@ TEST(EchoFetchBindingTest, AnIntegerIsNotBoundAsAnInterval)
 {
     Statement statement;
     SQLINTEGER value = 5;
-    SQLLEN length = sizeof(value);
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(statement.Handle(), 1, SQL_PARAM_INPUT, SQL_C_SLONG,
-                                                    SQL_INTEGER, 0, 0, &value, 0, &length));
-    ASSERT_EQ(SQL_SUCCESS, statement.ExecDirect("ECHO ?"));
-    SQL_INTERVAL_STRUCT interval;
-    SQLLEN indicator = 0;
-    const SQLRETURN bound = Calls().SQLBindCol(statement.Handle(), 1, SQL_C_INTERVAL_MINUTE_TO_SECOND,
-                                               &interval, sizeof(interval), &indicator);
-    const SQLRETURN result = SQL_SUCCEEDED(bound) ? Api().SQLFetch(statement.Handle()) : bound;
-    EXPECT_EQ(SQL_ERROR, result);
-    const Diagnostic diagnostic = FirstDiagnostic(statement.Handle());
-    EXPECT_EQ("07006", diagnostic.m_state);
-    EXPECT_NE(std::string::npos, diagnostic.m_message.find("conversion is not supported"))
-        << diagnostic.m_message;
-    Calls().SQLFreeStmt(statement.Handle(), SQL_UNBIND);
+    ASSERT_EQ(SQL_SUCCESS, statement.Echo(SQL_C_SLONG, SQL_INTEGER, 0, 0, &value, sizeof(value)));
+    const CellRead read =
+        statement.BindAndFetch(1, SQL_C_INTERVAL_MINUTE_TO_SECOND, sizeof(SQL_INTERVAL_STRUCT));
+    EXPECT_EQ(SQL_ERROR, read.m_result);
+    EXPECT_EQ("07006", read.m_diagnostic.m_state);
+    EXPECT_NE(std::string::npos, read.m_diagnostic.m_message.find("conversion is not supported"))
+        << read.m_diagnostic.m_message;
 }
 
 // A column bound as wide text is written in the driver manager's SQLWCHAR
@@ -191,28 +177,11 @@ TEST(EchoFetchBindingTest, AnIntervalBoundAsWideTextTakesTheManagersEncodingWhat
 {
     Statement statement;
     char text[] = "18";
-    SQLLEN length = SQL_NTS;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(statement.Handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR,
-                                                    SQL_INTERVAL_MONTH, 2, 0, text, 0, &length));
-    ASSERT_EQ(SQL_SUCCESS, statement.ExecDirect("ECHO ?"));
-    std::vector<unsigned char> buffer(64, 0xEE);
-    SQLLEN indicator = 0;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindCol(statement.Handle(), 1, SQL_C_WCHAR, buffer.data(),
-                                              static_cast<SQLLEN>(buffer.size()), &indicator));
-    SQLHDESC ard = SQL_NULL_HDESC;
-    ASSERT_EQ(SQL_SUCCESS,
-              Calls().SQLGetStmtAttr(statement.Handle(), SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr));
-    const SQLINTEGER DESCRIPTOR_ENCODING = 16386;
-    const SQLINTEGER otherEncoding = (2 == WideWidth()) ? 3 : 1;  // UTF-32 or UTF-16
-    EXPECT_TRUE(SQL_SUCCEEDED(Calls().SQLSetDescField(
-        ard, 1, static_cast<SQLSMALLINT>(DESCRIPTOR_ENCODING),
-        reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(otherEncoding)), SQL_IS_INTEGER)))
-        << FirstDiagnostic(statement.Handle()).m_message;
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(statement.Handle()))
-        << FirstDiagnostic(statement.Handle()).m_message;
-    EXPECT_EQ(static_cast<SQLLEN>(2 * WideWidth()), indicator);
-    EXPECT_EQ("18", Render(SQL_C_WCHAR, buffer, indicator));
-    Calls().SQLFreeStmt(statement.Handle(), SQL_UNBIND);
+    ASSERT_EQ(SQL_SUCCESS, statement.Echo(SQL_C_CHAR, SQL_INTERVAL_MONTH, 2, 0, text, SQL_NTS));
+    const CellRead read = statement.BindAndFetch(1, SQL_C_WCHAR, 64, OtherWideEncoding());
+    EXPECT_EQ(SQL_SUCCESS, read.m_result) << read.m_diagnostic.m_message;
+    EXPECT_EQ(static_cast<SQLLEN>(2 * WideWidth()), read.m_indicator);
+    EXPECT_EQ("18", read.m_text);
 }
 
 // Long text read in parts of 100 bytes, as wide text: 49 characters and a
@@ -225,10 +194,7 @@ TEST(EchoFetchPartsTest, LongTextReadAsWideTextInPartsReassemblesExactly)
     {
         text += static_cast<char>('a' + (i * 7) % 26);
     }
-    SQLLEN length = SQL_NTS;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(statement.Handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR,
-                                                    SQL_LONGVARCHAR, 5000, 0, &text[0], 0, &length));
-    ASSERT_EQ(SQL_SUCCESS, statement.ExecDirect("ECHO ?"));
+    ASSERT_EQ(SQL_SUCCESS, statement.Echo(SQL_C_CHAR, SQL_LONGVARCHAR, 5000, 0, &text[0], SQL_NTS));
     ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(statement.Handle()));
     std::string whole;
     int parts = 0;

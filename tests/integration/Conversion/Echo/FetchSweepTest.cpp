@@ -94,12 +94,9 @@ protected:
     {
         const SqlValue& value = GetParam();
         std::string text = value.m_text;
-        SQLLEN length = SQL_NTS;
         m_statement.Reset();
-        EXPECT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(m_statement.Handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR,
-                                                        value.m_sqlType, value.m_columnSize, value.m_digits,
-                                                        &text[0], 0, &length));
-        EXPECT_EQ(SQL_SUCCESS, m_statement.ExecDirect("ECHO ?"))
+        EXPECT_EQ(SQL_SUCCESS, m_statement.Echo(SQL_C_CHAR, value.m_sqlType, value.m_columnSize,
+                                                value.m_digits, &text[0], SQL_NTS))
             << FirstDiagnostic(m_statement.Handle()).m_message;
         if (ReadMode::BIND_COL == in_mode)
         {

@@ -47,52 +47,6 @@ const SQLINTEGER INTERVAL_FIELD_OVERFLOW = 3025;
 const SQLINTEGER DATETIME_FIELD_OVERFLOW = 3024;
 const SQLINTEGER INVALID_CHARACTER_VALUE = 3028;
 
-SQL_DATE_STRUCT Date(SQLSMALLINT in_year, SQLUSMALLINT in_month, SQLUSMALLINT in_day)
-{
-    SQL_DATE_STRUCT value;
-    value.year = in_year;
-    value.month = in_month;
-    value.day = in_day;
-    return value;
-}
-
-SQL_TIMESTAMP_STRUCT Timestamp(SQLSMALLINT in_year, SQLUSMALLINT in_month, SQLUSMALLINT in_day,
-                               SQLUSMALLINT in_hour, SQLUSMALLINT in_minute, SQLUSMALLINT in_second,
-                               SQLUINTEGER in_fraction)
-{
-    SQL_TIMESTAMP_STRUCT value;
-    value.year = in_year;
-    value.month = in_month;
-    value.day = in_day;
-    value.hour = in_hour;
-    value.minute = in_minute;
-    value.second = in_second;
-    value.fraction = in_fraction;
-    return value;
-}
-
-SQL_TIME_STRUCT Time(SQLUSMALLINT in_hour, SQLUSMALLINT in_minute, SQLUSMALLINT in_second)
-{
-    SQL_TIME_STRUCT value;
-    value.hour = in_hour;
-    value.minute = in_minute;
-    value.second = in_second;
-    return value;
-}
-
-SQLGUID Guid()
-{
-    SQLGUID value;
-    value.Data1 = 0x6F9619FF;
-    value.Data2 = 0x8B86;
-    value.Data3 = 0xD011;
-    const unsigned char tail[8] = {0xB4, 0x2D, 0x00, 0xC0, 0x4F, 0xC9, 0x64, 0xFF};
-    std::memcpy(value.Data4, tail, sizeof(tail));
-    return value;
-}
-
-const char GUID_TEXT[] = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
-
 // clang-format off
 const ParameterCase CASES[] = {
     // Text into numbers.
@@ -121,9 +75,9 @@ const ParameterCase CASES[] = {
     {"HexTextToVarbinary", SQL_C_CHAR, "0x0aFf", SQL_VARBINARY, 2, 0, SQL_SUCCESS, "", 0, "0AFF"},
     {"HexTextCutToVarbinary", SQL_C_CHAR, "ABCD", SQL_VARBINARY, 1, 0, SQL_SUCCESS_WITH_INFO, "01004", STRING_RIGHT_TRUNC_WARNING, "AB"},
     {"BarePrefixToVarbinary", SQL_C_CHAR, "0x", SQL_VARBINARY, 2, 0, SQL_ERROR, "22018", INVALID_CHARACTER_VALUE, ""},
-    {"GuidEscapeToGuid", SQL_C_CHAR, "{guid '6F9619FF-8B86-D011-B42D-00C04FC964FF'}", SQL_GUID, 0, 0, SQL_SUCCESS, "", 0, GUID_TEXT},
-    {"BracedGuidToGuid", SQL_C_CHAR, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", SQL_GUID, 0, 0, SQL_SUCCESS, "", 0, GUID_TEXT},
-    {"BareGuidToGuid", SQL_C_CHAR, "6f9619ff-8b86-d011-b42d-00c04fc964ff", SQL_GUID, 0, 0, SQL_SUCCESS, "", 0, GUID_TEXT},
+    {"GuidEscapeToGuid", SQL_C_CHAR, "{guid '6F9619FF-8B86-D011-B42D-00C04FC964FF'}", SQL_GUID, 0, 0, SQL_SUCCESS, "", 0, SAMPLE_GUID_TEXT},
+    {"BracedGuidToGuid", SQL_C_CHAR, "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", SQL_GUID, 0, 0, SQL_SUCCESS, "", 0, SAMPLE_GUID_TEXT},
+    {"BareGuidToGuid", SQL_C_CHAR, "6f9619ff-8b86-d011-b42d-00c04fc964ff", SQL_GUID, 0, 0, SQL_SUCCESS, "", 0, SAMPLE_GUID_TEXT},
     {"SecondsTextToIntervalSecond", SQL_C_CHAR, "1.5", SQL_INTERVAL_SECOND, 2, 6, SQL_SUCCESS, "", 0, "1.500000"},
     {"OuterMinusLiteralToIntervalDay", SQL_C_CHAR, "INTERVAL -'5' DAY", SQL_INTERVAL_DAY, 2, 0, SQL_SUCCESS, "", 0, "-5"},
     {"InnerMinusLiteralToIntervalDay", SQL_C_CHAR, "INTERVAL '-5' DAY", SQL_INTERVAL_DAY, 2, 0, SQL_SUCCESS, "", 0, "-5"},
@@ -176,16 +130,16 @@ const ParameterCase CASES[] = {
     {"NotANumberToInteger", SQL_C_DOUBLE, StructBytes(std::numeric_limits<double>::quiet_NaN()), SQL_INTEGER, 0, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
     {"FloatToReal", SQL_C_FLOAT, StructBytes(0.25f), SQL_REAL, 0, 0, SQL_SUCCESS, "", 0, "0.25"},
     // Dates, times, timestamps and GUIDs.
-    {"DateToDate", SQL_C_TYPE_DATE, StructBytes(Date(2024, 2, 29)), SQL_TYPE_DATE, 0, 0, SQL_SUCCESS, "", 0, "2024-02-29"},
-    {"DateTooWideForEightCharacters", SQL_C_TYPE_DATE, StructBytes(Date(2024, 2, 29)), SQL_VARCHAR, 8, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
-    {"DateOfMonthThirteen", SQL_C_TYPE_DATE, StructBytes(Date(2024, 13, 1)), SQL_TYPE_TIMESTAMP, 0, 0, SQL_ERROR, "22008", DATETIME_FIELD_OVERFLOW, ""},
-    {"TimeToText", SQL_C_TYPE_TIME, StructBytes(Time(10, 20, 30)), SQL_VARCHAR, 20, 0, SQL_SUCCESS, "", 0, "10:20:30"},
-    {"TimestampToText", SQL_C_TYPE_TIMESTAMP, StructBytes(Timestamp(2024, 1, 2, 3, 4, 5, 120000000)), SQL_VARCHAR, 30, 0, SQL_SUCCESS, "", 0, "2024-01-02 03:04:05.120000"},
-    {"TimestampFractionBeyondPrecision", SQL_C_TYPE_TIMESTAMP, StructBytes(Timestamp(2024, 1, 2, 3, 4, 5, 123456789)), SQL_TYPE_TIMESTAMP, 23, 3, SQL_ERROR, "22008", DATETIME_FIELD_OVERFLOW, ""},
-    {"TimestampToTimestamp", SQL_C_TYPE_TIMESTAMP, StructBytes(Timestamp(2024, 1, 2, 3, 4, 5, 123000000)), SQL_TYPE_TIMESTAMP, 23, 3, SQL_SUCCESS, "", 0, "2024-01-02 03:04:05.123"},
-    {"GuidToGuid", SQL_C_GUID, StructBytes(Guid()), SQL_GUID, 0, 0, SQL_SUCCESS, "", 0, GUID_TEXT},
-    {"GuidToText", SQL_C_GUID, StructBytes(Guid()), SQL_VARCHAR, 36, 0, SQL_SUCCESS, "", 0, GUID_TEXT},
-    {"GuidTooWideForThirtyWideCharacters", SQL_C_GUID, StructBytes(Guid()), SQL_WVARCHAR, 30, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"DateToDate", SQL_C_TYPE_DATE, StructBytes(SQL_DATE_STRUCT{2024, 2, 29}), SQL_TYPE_DATE, 0, 0, SQL_SUCCESS, "", 0, "2024-02-29"},
+    {"DateTooWideForEightCharacters", SQL_C_TYPE_DATE, StructBytes(SQL_DATE_STRUCT{2024, 2, 29}), SQL_VARCHAR, 8, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
+    {"DateOfMonthThirteen", SQL_C_TYPE_DATE, StructBytes(SQL_DATE_STRUCT{2024, 13, 1}), SQL_TYPE_TIMESTAMP, 0, 0, SQL_ERROR, "22008", DATETIME_FIELD_OVERFLOW, ""},
+    {"TimeToText", SQL_C_TYPE_TIME, StructBytes(SQL_TIME_STRUCT{10, 20, 30}), SQL_VARCHAR, 20, 0, SQL_SUCCESS, "", 0, "10:20:30"},
+    {"TimestampToText", SQL_C_TYPE_TIMESTAMP, StructBytes(SQL_TIMESTAMP_STRUCT{2024, 1, 2, 3, 4, 5, 120000000}), SQL_VARCHAR, 30, 0, SQL_SUCCESS, "", 0, "2024-01-02 03:04:05.120000"},
+    {"TimestampFractionBeyondPrecision", SQL_C_TYPE_TIMESTAMP, StructBytes(SQL_TIMESTAMP_STRUCT{2024, 1, 2, 3, 4, 5, 123456789}), SQL_TYPE_TIMESTAMP, 23, 3, SQL_ERROR, "22008", DATETIME_FIELD_OVERFLOW, ""},
+    {"TimestampToTimestamp", SQL_C_TYPE_TIMESTAMP, StructBytes(SQL_TIMESTAMP_STRUCT{2024, 1, 2, 3, 4, 5, 123000000}), SQL_TYPE_TIMESTAMP, 23, 3, SQL_SUCCESS, "", 0, "2024-01-02 03:04:05.123"},
+    {"GuidToGuid", SQL_C_GUID, StructBytes(SAMPLE_GUID), SQL_GUID, 0, 0, SQL_SUCCESS, "", 0, SAMPLE_GUID_TEXT},
+    {"GuidToText", SQL_C_GUID, StructBytes(SAMPLE_GUID), SQL_VARCHAR, 36, 0, SQL_SUCCESS, "", 0, SAMPLE_GUID_TEXT},
+    {"GuidTooWideForThirtyWideCharacters", SQL_C_GUID, StructBytes(SAMPLE_GUID), SQL_WVARCHAR, 30, 0, SQL_ERROR, "22003", NUMERIC_OUT_OF_RANGE, ""},
     // Intervals.
     {"DayToHourToText", SQL_C_INTERVAL_DAY_TO_HOUR, DaySecondStruct(SQL_IS_DAY_TO_HOUR, false, 5, 3, 0, 0, 0), SQL_VARCHAR, 20, 0, SQL_SUCCESS, "", 0, "5 03"},
     {"NegativeDayToHourToText", SQL_C_INTERVAL_DAY_TO_HOUR, DaySecondStruct(SQL_IS_DAY_TO_HOUR, true, 5, 3, 0, 0, 0), SQL_VARCHAR, 20, 0, SQL_SUCCESS, "", 0, "-5 03"},

@@ -32,23 +32,46 @@ protected:
         return SQL_SUCCEEDED(read.m_result) ? read.m_text : "failed: " + read.m_diagnostic.m_message;
     }
 
-    // Runs a query whose parameters are all data at execution, handing each
-    // part in turn, and answers what the last SQLParamData returned.
-    SQLRETURN ExecuteInParts(const std::string& in_query, const std::vector<std::string>& in_parts,
-                             SQLLEN in_partLength = -1)
+    // Binds parameter 1 as a value given at execution.
+    void BindAtExecution(SQLSMALLINT in_cType, SQLSMALLINT in_sqlType, SQLULEN in_columnSize,
+                         SQLLEN in_indicator = SQL_DATA_AT_EXEC)
     {
-        EXPECT_EQ(SQL_NEED_DATA, m_statement.ExecDirect(in_query)) << FirstDiagnostic(Stmt()).m_message;
+        m_atExecution = in_indicator;
+        ASSERT_EQ(SQL_SUCCESS,
+                  Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, in_cType, in_sqlType, in_columnSize, 0,
+                                           reinterpret_cast<SQLPOINTER>(1), 0, &m_atExecution));
+    }
+
+    // Runs the query up to the first part of its value.
+    void Begin(const std::string& in_query)
+    {
+        ASSERT_EQ(SQL_NEED_DATA, m_statement.ExecDirect(in_query)) << FirstDiagnostic(Stmt()).m_message;
         SQLPOINTER token = nullptr;
-        EXPECT_EQ(SQL_NEED_DATA, Calls().SQLParamData(Stmt(), &token));
+        ASSERT_EQ(SQL_NEED_DATA, Calls().SQLParamData(Stmt(), &token));
+    }
+
+    // Hands the parts in turn; answers the first SQLPutData that did not succeed, else SQL_SUCCESS.
+    SQLRETURN Put(const std::vector<std::string>& in_parts)
+    {
         for (const std::string& part : in_parts)
         {
-            const SQLLEN length = (in_partLength < 0) ? static_cast<SQLLEN>(part.size()) : in_partLength;
-            EXPECT_EQ(SQL_SUCCESS, Calls().SQLPutData(Stmt(), const_cast<char*>(part.data()), length))
-                << FirstDiagnostic(Stmt()).m_message;
+            const SQLRETURN result =
+                Calls().SQLPutData(Stmt(), const_cast<char*>(part.data()), static_cast<SQLLEN>(part.size()));
+            if (SQL_SUCCESS != result)
+            {
+                return result;
+            }
         }
+        return SQL_SUCCESS;
+    }
+
+    SQLRETURN Finish()
+    {
+        SQLPOINTER token = nullptr;
         return Calls().SQLParamData(Stmt(), &token);
     }
 
+    SQLLEN m_atExecution = SQL_DATA_AT_EXEC;
     Statement m_statement;
 };
 
@@ -142,47 +165,33 @@ TEST_F(ParameterExecutionTest, ANumericTakesTheScaleItsDescriptorGives)
 
 TEST_F(ParameterExecutionTest, TextGivenAtExecutionBecomesANumber)
 {
-    SQLLEN length = SQL_DATA_AT_EXEC;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 0, 0,
-                                                    reinterpret_cast<SQLPOINTER>(1), 0, &length));
-    EXPECT_EQ(SQL_SUCCESS, ExecuteInParts("ECHO ? INTEGER", {" 1234 "}));
+    BindAtExecution(SQL_C_CHAR, SQL_INTEGER, 0);
+    Begin("ECHO ? INTEGER");
+    EXPECT_EQ(SQL_SUCCESS, Put({" 1234 "}));
+    EXPECT_EQ(SQL_SUCCESS, Finish());
     EXPECT_EQ("1234", Received());
 }
 
 TEST_F(ParameterExecutionTest, TextGivenAtExecutionThatIsNoIntegerFailsItsPart)
 {
-    SQLLEN length = SQL_DATA_AT_EXEC;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 0, 0,
-                                                    reinterpret_cast<SQLPOINTER>(1), 0, &length));
-    ASSERT_EQ(SQL_NEED_DATA, m_statement.ExecDirect("ECHO ? INTEGER"));
-    SQLPOINTER token = nullptr;
-    ASSERT_EQ(SQL_NEED_DATA, Calls().SQLParamData(Stmt(), &token));
-    char text[] = "12.5";
-    EXPECT_EQ(SQL_ERROR, Calls().SQLPutData(Stmt(), text, SQL_NTS));
+    BindAtExecution(SQL_C_CHAR, SQL_INTEGER, 0);
+    Begin("ECHO ? INTEGER");
+    EXPECT_EQ(SQL_ERROR, Put({"12.5"}));
     EXPECT_EQ("22001", FirstDiagnostic(Stmt()).m_state);
 }
 
 TEST_F(ParameterExecutionTest, ANumberIsNotGivenInSeveralParts)
 {
-    SQLLEN length = SQL_DATA_AT_EXEC;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_INTEGER, 0, 0,
-                                                    reinterpret_cast<SQLPOINTER>(1), 0, &length));
-    ASSERT_EQ(SQL_NEED_DATA, m_statement.ExecDirect("ECHO ? INTEGER"));
-    SQLPOINTER token = nullptr;
-    ASSERT_EQ(SQL_NEED_DATA, Calls().SQLParamData(Stmt(), &token));
-    char first[] = "12";
-    char second[] = "34";
-    EXPECT_EQ(SQL_SUCCESS, Calls().SQLPutData(Stmt(), first, SQL_NTS));
-    EXPECT_EQ(SQL_ERROR, Calls().SQLPutData(Stmt(), second, SQL_NTS));
+    BindAtExecution(SQL_C_CHAR, SQL_INTEGER, 0);
+    Begin("ECHO ? INTEGER");
+    EXPECT_EQ(SQL_ERROR, Put({"12", "34"}));
     const std::string state = FirstDiagnostic(Stmt()).m_state;
     EXPECT_TRUE(("HY019" == state) || ("22001" == state)) << state;
 }
 
 TEST_F(ParameterExecutionTest, LongTextInPartsArrivesWhole)
 {
-    SQLLEN length = SQL_LEN_DATA_AT_EXEC(0);
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
-                                                    5000, 0, reinterpret_cast<SQLPOINTER>(1), 0, &length));
+    BindAtExecution(SQL_C_CHAR, SQL_LONGVARCHAR, 5000, SQL_LEN_DATA_AT_EXEC(0));
     std::vector<std::string> parts;
     std::string whole;
     for (int i = 0; i < 50; ++i)
@@ -190,19 +199,20 @@ TEST_F(ParameterExecutionTest, LongTextInPartsArrivesWhole)
         parts.push_back(std::string(100, static_cast<char>('a' + (i % 26))));
         whole += parts.back();
     }
-    ASSERT_EQ(SQL_SUCCESS, ExecuteInParts("ECHO ? LONGVARCHAR", parts));
+    Begin("ECHO ? LONGVARCHAR");
+    EXPECT_EQ(SQL_SUCCESS, Put(parts));
+    ASSERT_EQ(SQL_SUCCESS, Finish());
     ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(Stmt()));
     EXPECT_EQ(whole, m_statement.GetData(1, SQL_C_CHAR, 6000).m_text);
 }
 
 TEST_F(ParameterExecutionTest, WideTextInPartsArrivesWhole)
 {
-    SQLLEN length = SQL_DATA_AT_EXEC;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 20,
-                                                    0, reinterpret_cast<SQLPOINTER>(1), 0, &length));
-    EXPECT_EQ(SQL_SUCCESS,
-              ExecuteInParts("ECHO ? WVARCHAR(20)", {WideBytes("gr\xC3\xBC"), WideBytes("\xC3\x9F"
-                                                                                        "e")}));
+    BindAtExecution(SQL_C_WCHAR, SQL_WVARCHAR, 20);
+    Begin("ECHO ? WVARCHAR(20)");
+    EXPECT_EQ(SQL_SUCCESS, Put({WideBytes("gr\xC3\xBC"), WideBytes("\xC3\x9F"
+                                                                   "e")}));
+    EXPECT_EQ(SQL_SUCCESS, Finish());
     EXPECT_EQ(
         "gr\xC3\xBC\xC3\x9F"
         "e",
@@ -211,25 +221,18 @@ TEST_F(ParameterExecutionTest, WideTextInPartsArrivesWhole)
 
 TEST_F(ParameterExecutionTest, BytesInPartsArriveWhole)
 {
-    SQLLEN length = SQL_DATA_AT_EXEC;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY,
-                                                    8, 0, reinterpret_cast<SQLPOINTER>(1), 0, &length));
-    EXPECT_EQ(SQL_SUCCESS, ExecuteInParts("ECHO ? VARBINARY(8)", {std::string("\x01\x00", 2), "\xAB\xFF"}));
+    BindAtExecution(SQL_C_BINARY, SQL_VARBINARY, 8);
+    Begin("ECHO ? VARBINARY(8)");
+    EXPECT_EQ(SQL_SUCCESS, Put({std::string("\x01\x00", 2), "\xAB\xFF"}));
+    EXPECT_EQ(SQL_SUCCESS, Finish());
     EXPECT_EQ("0100ABFF", Received());
 }
 
 TEST_F(ParameterExecutionTest, BytesInPartsBeyondTheColumnFailThePieceThatCrossesIt)
 {
-    SQLLEN length = SQL_DATA_AT_EXEC;
-    ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(Stmt(), 1, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY,
-                                                    3, 0, reinterpret_cast<SQLPOINTER>(1), 0, &length));
-    ASSERT_EQ(SQL_NEED_DATA, m_statement.ExecDirect("ECHO ? VARBINARY(3)"));
-    SQLPOINTER token = nullptr;
-    ASSERT_EQ(SQL_NEED_DATA, Calls().SQLParamData(Stmt(), &token));
-    char first[] = "ab";
-    char second[] = "cd";
-    EXPECT_EQ(SQL_SUCCESS, Calls().SQLPutData(Stmt(), first, 2));
-    EXPECT_EQ(SQL_ERROR, Calls().SQLPutData(Stmt(), second, 2));
+    BindAtExecution(SQL_C_BINARY, SQL_VARBINARY, 3);
+    Begin("ECHO ? VARBINARY(3)");
+    EXPECT_EQ(SQL_ERROR, Put({"ab", "cd"}));
     EXPECT_EQ("22001", FirstDiagnostic(Stmt()).m_state);
 }
 

@@ -47,12 +47,6 @@ std::string One(SQLINTERVAL in_type)
     return DaySecondStruct(in_type, false, isDay, isHour, isMinute, SQL_IS_SECOND == in_type, 0);
 }
 
-SQLGUID AGuid()
-{
-    SQLGUID value = {0x6F9619FF, 0x8B86, 0xD011, {0xB4, 0x2D, 0x00, 0xC0, 0x4F, 0xC9, 0x64, 0xFF}};
-    return value;
-}
-
 // clang-format off
 const CValue C_VALUES[] = {
     // Text and bytes that every character and binary type keeps whole.
@@ -74,7 +68,7 @@ const CValue C_VALUES[] = {
     {"Date", SQL_C_TYPE_DATE, StructBytes(SQL_DATE_STRUCT{2024, 2, 29}), false},
     {"Time", SQL_C_TYPE_TIME, StructBytes(SQL_TIME_STRUCT{10, 20, 30}), false},
     {"Timestamp", SQL_C_TYPE_TIMESTAMP, StructBytes(SQL_TIMESTAMP_STRUCT{2024, 2, 29, 0, 0, 0, 0}), false},
-    {"Guid", SQL_C_GUID, StructBytes(AGuid()), false},
+    {"Guid", SQL_C_GUID, StructBytes(SAMPLE_GUID), false},
     {"IntervalYear", SQL_C_INTERVAL_YEAR, One(SQL_IS_YEAR), true},
     {"IntervalMonth", SQL_C_INTERVAL_MONTH, One(SQL_IS_MONTH), true},
     {"IntervalYearToMonth", SQL_C_INTERVAL_YEAR_TO_MONTH, One(SQL_IS_YEAR_TO_MONTH), false},

@@ -136,6 +136,13 @@ Diagnostic FirstDiagnostic(SQLHSTMT in_stmt)
     return diagnostic;
 }
 
+SQLINTEGER OtherWideEncoding()
+{
+    const SQLINTEGER UTF16_LE = 1;
+    const SQLINTEGER UTF32_LE = 3;
+    return (2 == WideWidth()) ? UTF32_LE : UTF16_LE;
+}
+
 std::string WideBytes(const std::string& in_utf8)
 {
     WideText text(in_utf8);
@@ -276,12 +283,24 @@ CellRead Statement::GetData(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLLEN
     return read;
 }
 
-CellRead Statement::BindAndFetch(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLLEN in_length)
+CellRead Statement::BindAndFetch(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLLEN in_length,
+                                 SQLINTEGER in_descriptorEncoding)
 {
+    const SQLSMALLINT DESCRIPTOR_ENCODING = 16386;
     CellRead read;
     std::vector<unsigned char> buffer(static_cast<std::size_t>(in_length) + 1, 0xEE);
     EXPECT_EQ(SQL_SUCCESS,
               Calls().SQLBindCol(m_stmt, in_column, in_cType, buffer.data(), in_length, &read.m_indicator));
+    if (in_descriptorEncoding >= 0)
+    {
+        SQLHDESC ard = SQL_NULL_HDESC;
+        EXPECT_EQ(SQL_SUCCESS, Calls().SQLGetStmtAttr(m_stmt, SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr));
+        EXPECT_EQ(SQL_SUCCESS, Calls().SQLSetDescField(
+                                   ard, static_cast<SQLSMALLINT>(in_column), DESCRIPTOR_ENCODING,
+                                   reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(in_descriptorEncoding)),
+                                   SQL_IS_INTEGER))
+            << FirstDiagnostic(m_stmt).m_message;
+    }
     read.m_result = Api().SQLFetch(m_stmt);
     EXPECT_EQ(0xEE, buffer.back()) << "written past the buffer";
     buffer.pop_back();
@@ -289,6 +308,15 @@ CellRead Statement::BindAndFetch(SQLUSMALLINT in_column, SQLSMALLINT in_cType, S
     read.m_text = SQL_SUCCEEDED(read.m_result) ? Render(in_cType, buffer, read.m_indicator) : std::string();
     Calls().SQLFreeStmt(m_stmt, SQL_UNBIND);
     return read;
+}
+
+SQLRETURN Statement::Echo(SQLSMALLINT in_cType, SQLSMALLINT in_sqlType, SQLULEN in_columnSize,
+                          SQLSMALLINT in_digits, void* in_value, SQLLEN in_length)
+{
+    m_echoLength = in_length;
+    const SQLRETURN bound = Calls().SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, in_cType, in_sqlType,
+                                                     in_columnSize, in_digits, in_value, 0, &m_echoLength);
+    return SQL_SUCCEEDED(bound) ? ExecDirect("ECHO ?") : bound;
 }
 
 void Statement::ExpectFirstCell(const FetchExpectation& in_expected, ReadMode in_mode)

@@ -45,6 +45,14 @@ using Orlek::Support::Fake::NumericStruct;
 using Orlek::Support::Fake::StructBytes;
 using Orlek::Support::Fake::YearMonthStruct;
 
+// A GUID and its text form, for the checks that need one.
+const SQLGUID SAMPLE_GUID = {0x6F9619FF, 0x8B86, 0xD011, {0xB4, 0x2D, 0x00, 0xC0, 0x4F, 0xC9, 0x64, 0xFF}};
+const char SAMPLE_GUID_TEXT[] = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+
+// The wide encoding code the manager does not use (UTF-32 under a 2-byte
+// SQLWCHAR, else UTF-16), as the descriptor's encoding field takes it.
+SQLINTEGER OtherWideEncoding();
+
 // Text in the manager's SQLWCHAR width, without a terminator.
 std::string WideBytes(const std::string& in_utf8);
 
@@ -102,8 +110,15 @@ public:
     SQLRETURN Prepare(const std::string& in_query);
     // SQLGetData of one cell of the current row into a buffer of in_length bytes.
     CellRead GetData(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLLEN in_length);
-    // SQLBindCol of one cell, then SQLFetch of the next row.
-    CellRead BindAndFetch(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLLEN in_length);
+    // SQLBindCol of one cell, then SQLFetch of the next row. With an
+    // encoding, the application descriptor's encoding field (16386) is set
+    // to it between the two.
+    CellRead BindAndFetch(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLLEN in_length,
+                          SQLINTEGER in_descriptorEncoding = -1);
+    // Binds in_value (in_length bytes, or SQL_NTS) as parameter 1 of the
+    // given types and runs the test library's ECHO, which answers it back.
+    SQLRETURN Echo(SQLSMALLINT in_cType, SQLSMALLINT in_sqlType, SQLULEN in_columnSize, SQLSMALLINT in_digits,
+                   void* in_value, SQLLEN in_length);
     // Ends the cursor and every binding, so the statement runs again.
     void Reset();
     // Reads the first column of the executed statement's first row as the
@@ -113,6 +128,8 @@ public:
 private:
     InterfaceTest::Handles m_handles;
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    // The length of the value ECHO answers, bound by address.
+    SQLLEN m_echoLength = 0;
 };
 
 }  // namespace ConversionTest
