@@ -219,7 +219,7 @@ void GuidToCRule::operator()(const void* in_source, std::int64_t, void* io_targe
                                                     io_listener);
             break;
         case TDW_C_BINARY:
-            StoreFixedImage(in_source, GUID_VALUE_SIZE, io_target, io_targetLength, io_listener);
+            StoreFlaggedRecordImage(in_source, GUID_VALUE_SIZE, io_target, io_targetLength, io_listener);
             break;
         default:
             io_targetLength = GUID_STRUCT_SIZE;

@@ -22,6 +22,9 @@ namespace
 const std::int64_t DATE_SIZE = 6;
 const std::int64_t PACKED_TIME_SIZE = 10;
 const std::int64_t TIMESTAMP_SIZE = 16;
+// The fraction digits of a C TIMESTAMP whose descriptor sets none, also when
+// it is reached as the column's default C type.
+const std::int16_t DEFAULT_FRACTION_PRECISION = 6;
 
 // SQL_TIME_STRUCT: the time without its fraction.
 struct CTime
@@ -63,7 +66,8 @@ DateTimeToCRule::DateTimeToCRule(TDWType in_sourceType, TDWType in_targetType,
       m_targetType(in_targetType),
       m_encoding(in_target.GetEncoding()),
       m_sourcePrecision(in_source.GetPrecision()),
-      m_targetPrecision(in_target.GetPrecision())
+      m_targetPrecision(TDW_C_DEFAULT == in_target.GetTDWType() ? DEFAULT_FRACTION_PRECISION
+                                                                 : in_target.GetPrecision())
 {
 }
 

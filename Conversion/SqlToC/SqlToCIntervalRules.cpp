@@ -94,8 +94,8 @@ void IntervalToCRule::operator()(const void* in_source, std::int64_t, void* io_t
 {
     if (TDW_C_BINARY == m_targetType)
     {
-        StoreFixedImage(in_source, GetSqlIntervalRecordSize(m_sourceType), io_target, io_targetLength,
-                        io_listener);
+        StoreFlaggedRecordImage(in_source, GetSqlIntervalRecordSize(m_sourceType), io_target, io_targetLength,
+                                io_listener);
         return;
     }
     IntervalFields value;

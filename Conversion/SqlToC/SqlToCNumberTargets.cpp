@@ -4,6 +4,7 @@
 #include "Conversion/Common/IntervalStructFields.h"
 #include "Support/ConversionResult.h"
 #include "Support/IConversionListener.h"
+#include "Support/OrlekAbort.h"
 #include "Support/SqlCTypeMetadata.h"
 
 #include <cstring>
@@ -49,6 +50,17 @@ void StoreFixedImage(const void* in_image, std::int64_t in_size, void* io_target
     {
         std::memcpy(io_target, in_image, static_cast<std::size_t>(in_size));
     }
+}
+
+void StoreFlaggedRecordImage(const void* in_record, std::int64_t in_size, void* io_target,
+                             std::int64_t& io_targetLength, IConversionListener& io_listener)
+{
+    // The flag sits on the last 4-byte boundary; the 3 bytes after it are padding.
+    const std::int64_t PADDING = 3;
+    std::uint8_t image[32] = {};
+    ORLEK_ASSERT((in_size > PADDING) && (in_size <= static_cast<std::int64_t>(sizeof(image))));
+    std::memcpy(image, in_record, static_cast<std::size_t>(in_size - PADDING));
+    StoreFixedImage(image, in_size, io_target, io_targetLength, io_listener);
 }
 
 bool GetCIntegerTarget(TDWType in_cType, CIntegerTarget& out_target)

@@ -46,6 +46,12 @@ void StoreIfTarget(T in_value, void* io_target)
 void StoreFixedImage(const void* in_image, std::int64_t in_size, void* io_target, std::int64_t& io_targetLength,
                      IConversionListener& io_listener);
 
+// The image of a record that ends with a one-byte flag and the padding after
+// it (intervals, GUID), stored as StoreFixedImage does, with the padding as
+// zeros: those bytes were never set and must not reach the application.
+void StoreFlaggedRecordImage(const void* in_record, std::int64_t in_size, void* io_target,
+                             std::int64_t& io_targetLength, IConversionListener& io_listener);
+
 // A C integer type as the SQL integer type of the same width and signedness,
 // whose range and layout it shares. TDW_C_TINYINT, TDW_C_SHORT and TDW_C_LONG
 // are signed, like their S twins.

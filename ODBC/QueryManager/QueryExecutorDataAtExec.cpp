@@ -318,6 +318,13 @@ void QueryExecutor::PutWholeValue(void* in_data, std::int64_t in_lengthOrIndicat
     else
     {
         ConvertPushedValue(in_data, in_lengthOrIndicator, *source);
+        // Each piece fits the column on its own; together they must too. The
+        // budget counts bytes for binary and narrow text columns only.
+        const Support::SqlTypeMetadata& metadata = *source->GetSqlData()->GetMetadata();
+        if (metadata.IsBinaryType() || metadata.IsCharacterType())
+        {
+            AdjustBytesLeft(metadata.GetSqlType(), source->GetSqlData()->GetLength());
+        }
     }
     m_dsiQueryExecutor->PushParamData(m_needDataNonIgnoredParamSet, source.get());
     m_isNullOrDefaultPushed = isNullOrDefault;

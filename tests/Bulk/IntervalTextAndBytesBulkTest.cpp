@@ -167,8 +167,10 @@ TEST_F(IntervalTextAndBytesBulkTest, BinaryNeedsTheWholeRecord)
     {
         SCOPED_TRACE(source.sqlType);
         ASSERT_EQ(static_cast<std::size_t>(source.size), source.record.size());
-        Check({"room for the record", Text(source.sqlType, SQL_C_BINARY, source.size), source.record,
-               source.record, source.size, ""});
+        // The padding after the record's sign flag arrives as zeros.
+        const std::string image = source.record.substr(0, source.record.size() - 3) + std::string(3, '\0');
+        Check({"room for the record", Text(source.sqlType, SQL_C_BINARY, source.size), source.record, image,
+               source.size, ""});
         Check({"one byte short", Text(source.sqlType, SQL_C_BINARY, source.size - 1), source.record, "",
                source.size - 1, "22003 invalid"});
     }

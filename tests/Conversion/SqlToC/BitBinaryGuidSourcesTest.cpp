@@ -205,7 +205,13 @@ TEST(BitBinaryGuidSourcesTest, GuidGoesWholeOrNotAtAll)
     Column binary(SQL_GUID, SQL_C_BINARY, 20);
     EXPECT_EQ("", Outcome(binary.Convert(guid).Get()));
     EXPECT_EQ(20, binary.Length());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&guid), 20), binary.BufferBytes(20));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&guid), 17) + std::string(3, '\0'), binary.BufferBytes(20));
+    // The padding after the validity flag never reaches the application.
+    std::string padded(reinterpret_cast<const char*>(&guid), 17);
+    padded += std::string(3, '\xAB');
+    Column paddedBinary(SQL_GUID, SQL_C_BINARY, 20);
+    EXPECT_EQ("", Outcome(paddedBinary.ConvertText(padded).Get()));
+    EXPECT_EQ(padded.substr(0, 17) + std::string(3, '\0'), paddedBinary.BufferBytes(20));
     Column shortBinary(SQL_GUID, SQL_C_BINARY, 19);
     EXPECT_EQ("22003 invalid", Outcome(shortBinary.Convert(guid).Get()));
     EXPECT_EQ(19, shortBinary.Length());

@@ -181,6 +181,14 @@ TEST(DateTimeSourcesTest, StructuresCopyCutOrCheckTheirFields)
     EXPECT_EQ("", Outcome(whole.Convert(MakeTimestamp(2021, 3, 7, MakeTime(1, 2, 3, 123456789))).Get()));
     EXPECT_EQ(123456789u, whole.Value<SQL_TIMESTAMP_STRUCT>().fraction);
 
+    // The column's default C type keeps the digits the C TIMESTAMP keeps by default.
+    Column byDefault(SQL_TYPE_TIMESTAMP, SQL_C_DEFAULT, 16);
+    EXPECT_EQ("", Outcome(byDefault.Convert(MakeTimestamp(2021, 3, 7, MakeTime(1, 2, 3, 123456000))).Get()));
+    EXPECT_EQ(123456000u, byDefault.Value<SQL_TIMESTAMP_STRUCT>().fraction);
+    EXPECT_EQ("01S07 down",
+              Outcome(byDefault.Convert(MakeTimestamp(2021, 3, 7, MakeTime(1, 2, 3, 123456789))).Get()));
+    EXPECT_EQ(123456000u, byDefault.Value<SQL_TIMESTAMP_STRUCT>().fraction);
+
     Column toDate(SQL_TYPE_TIMESTAMP, SQL_C_TYPE_DATE, 0);
     EXPECT_EQ("", Outcome(toDate.Convert(MakeTimestamp(2021, 3, 7, MakeTime(0, 0, 0, 0))).Get()));
     EXPECT_EQ("01S07 down", Outcome(toDate.Convert(MakeTimestamp(2021, 3, 7, MakeTime(0, 0, 0, 1))).Get()));

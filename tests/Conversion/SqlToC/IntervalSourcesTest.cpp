@@ -161,9 +161,26 @@ TEST(IntervalSourcesTest, BinaryTakesTheWholeRecordOrNothing)
     const TDWSingleFieldInterval three = Single(3, true);
     EXPECT_EQ("", Outcome(day.Convert(three).Get()));
     EXPECT_EQ(8, day.Length());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&three), 8), day.BufferBytes(8));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&three), 5) + std::string(3, '\0'), day.BufferBytes(8));
     IntervalColumn daySecond(SQL_INTERVAL_DAY_TO_SECOND, SQL_C_BINARY, 23);
     EXPECT_EQ("22003 invalid", Outcome(daySecond.Convert(DaySecond(1, 2, 3, 4, 5, false)).Get()));
+}
+
+// The bytes after a record's sign flag are padding that nothing sets.
+TEST(IntervalSourcesTest, BinaryNeverCarriesTheRecordsPadding)
+{
+    const std::int16_t types[] = {SQL_INTERVAL_DAY, SQL_INTERVAL_YEAR_TO_MONTH, SQL_INTERVAL_DAY_TO_SECOND};
+    const std::size_t sizes[] = {8, 12, 24};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(types[i]);
+        std::string record(sizes[i], '\xAB');
+        record[sizes[i] - 4] = 1;
+        IntervalColumn column(types[i], SQL_C_BINARY, 32);
+        EXPECT_EQ("", Outcome(column.ConvertText(record).Get()));
+        EXPECT_EQ(static_cast<std::int64_t>(sizes[i]), column.Length());
+        EXPECT_EQ(record.substr(0, sizes[i] - 3) + std::string(3, '\0'), column.BufferBytes(sizes[i]));
+    }
 }
 
 TEST(IntervalSourcesTest, TextIsTheLiteralCutOnlyWithSeconds)

@@ -8,6 +8,7 @@
 #include "Support/ComponentId.h"
 #include "Support/MessageKey.h"
 #include "fakes/DSI/FakeBulkQuery.h"
+#include "fakes/DSI/FakeEchoQuery.h"
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "fakes/DSI/FakeOdbcConnection.h"
 #include "fakes/DSI/FakeRowsQuery.h"
@@ -323,6 +324,10 @@ FakeQueryExecutor::FakeQueryExecutor(const Support::orlek_wstring& in_query)
 void FakeQueryExecutor::PopulateParameters(IParameterManager* in_manager)
 {
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (FakeEchoQuery::IsEcho(m_query))
+    {
+        FakeEchoQuery::Declare(m_query, *in_manager);
+    }
     if (config.m_onPopulateParameters)
     {
         config.m_onPopulateParameters(*in_manager);
@@ -387,6 +392,10 @@ void FakeQueryExecutor::WaitOnLatch()
 void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputIter,
                                 IParameterSetIter*, IParameterSetStatusSet* io_statusSet)
 {
+    if (FakeEchoQuery::IsEcho(m_query))
+    {
+        return FakeEchoQuery::Execute(in_inputIter, io_statusSet, m_results);
+    }
     FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
     while ((nullptr != in_inputIter) && in_inputIter->Next())
     {
@@ -488,6 +497,10 @@ IColumns* FakeQueryExecutor::GetPrepareMetadata()
 std::uint16_t FakeQueryExecutor::GetNumParams()
 {
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (FakeEchoQuery::IsEcho(m_query))
+    {
+        return static_cast<std::uint16_t>(FakeEchoQuery::Parse(m_query).size());
+    }
     if (!config.m_numParamsFromMarkers)
     {
         return config.m_numParams;
@@ -525,6 +538,7 @@ IQueryExecutor* FakeDataEngine::Prepare(const Support::orlek_wstring& in_sqlQuer
     {
         FakeDataSourceConfig::Get().m_onPrepare(in_sqlQuery);
     }
+    FakeEchoQuery::Prepare(in_sqlQuery);
     return new FakeQueryExecutor(in_sqlQuery);
 }
 
