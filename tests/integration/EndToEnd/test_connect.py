@@ -18,12 +18,6 @@ import endtoend
 from endtoend import setUpModule, tearDownModule  # noqa: F401 (unittest calls them)
 
 
-def closed_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 class SilentPort:
     """A loopback port that never answers a connection attempt: its listen queue is full, so the
     kernel drops every further opening packet, as a firewall that drops them would."""
@@ -109,7 +103,7 @@ class ConnectTest(unittest.TestCase):
 
     def test_refused_endpoint_fails_within_the_connect_timeout(self):
         # Refused attempts fail at once: the client retries with back-off only while the timeout lasts.
-        self.assert_pyodbc_connect_fails_in_time(closed_port(), 3, ConnectTimeout="3", RequestTimeout="3")
+        self.assert_pyodbc_connect_fails_in_time(endtoend.closed_port(), 3, ConnectTimeout="3", RequestTimeout="3")
 
     def test_silent_endpoint_fails_at_the_connect_timeout(self):
         with SilentPort() as silent:
