@@ -160,7 +160,7 @@ class ConnectTest(unittest.TestCase):
 
 
 class DemoTest(unittest.TestCase):
-    def test_demo_connects_and_can_run_again(self):
+    def test_demo_shows_rows_tables_and_the_diagnostic_and_can_run_again(self):
         demo = os.path.join(endtoend.BINARY, "demo")
         for attempt in (1, 2):
             with self.subTest(attempt=attempt):
@@ -168,6 +168,10 @@ class DemoTest(unittest.TestCase):
                 self.assertEqual(0, run.returncode, run.stdout + run.stderr)
                 self.assertIn('isql -v "Divero Demo"', run.stdout)
                 self.assertNotIn("Could not SQLConnect", run.stdout + run.stderr)
+                self.assertRegex(run.stdout, r"\| 1 +\| alpha +\| 9007199254740993 ")
+                self.assertIn("3 rows fetched", run.stdout)
+                self.assertRegex(run.stdout, r"\| default +\| sample +\| TABLE ")
+                self.assertRegex(run.stdout, r"\[42000\].*Table no_such_table does not exist")
                 with open(os.path.join(demo, "odbc.ini"), encoding="utf-8") as f:
                     self.assertIn("[Divero Demo]", f.read())
                 # The service it started is stopped again.

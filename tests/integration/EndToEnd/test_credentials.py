@@ -14,6 +14,7 @@ import json
 import os
 import subprocess
 import tempfile
+import time
 import unittest
 
 import endtoend
@@ -42,13 +43,14 @@ class IdpUser:
     """A user of the identity provider that no other test signs in with; removed by close()."""
     _numbers = itertools.count(1)
 
-    def __init__(self, roles=(f"{ROLE},{PRINCIPAL}",)):
+    def __init__(self, roles=(f"{ROLE},{PRINCIPAL}",), session_seconds=3600):
         self.name = f"e2e{os.getpid()}x{next(IdpUser._numbers)}"
         self.password = f"Pw-{self.name}-secret"
         idp = ports("idp")
         self._log = idp["request_log"]
         self._file = os.path.join(idp["users_dir"], f"{self.name}.json")
-        user = {"password": self.password, "roles": list(roles), "session_name": self.name, "session_duration": 3600}
+        user = {"password": self.password, "roles": list(roles), "session_name": self.name,
+                "session_duration": session_seconds}
         with open(self._file + ".tmp", "w", encoding="utf-8") as f:
             json.dump({"users": {self.name: user}}, f)
         os.rename(self._file + ".tmp", self._file)
@@ -189,6 +191,26 @@ class IdentityProviderTest(CredentialsTest):
         run, _ = self.isql(self.okta_keys(user), stdin=f"{QUERY}\nSELECT n, label FROM numbers WHERE n = 8")
         self.assert_rows(run, (ROW, "8|row 8"))
         self.assertEqual(1, len(user.sign_ins("/api/v1/authn")))
+
+    def test_an_expired_session_signs_in_again_at_the_next_query(self):
+        # The local STS gives the credentials the assertion's 5 s session.
+        user = self.user(session_seconds=5)
+        registration = endtoend.Registration(**dict(self.adfs_keys(user), TrustedCerts=self.trusted))
+        self.addCleanup(registration.close)
+        env = dict(registration.environment(), AWS_ENDPOINT_URL_STS=self.sts)
+        isql = subprocess.Popen(["isql", "-v", "-b", "-d|", endtoend.DSN], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
+        try:
+            isql.stdin.write(QUERY + "\n")
+            isql.stdin.flush()
+            time.sleep(6)
+            output, _ = isql.communicate("SELECT n, label FROM numbers WHERE n = 8\n", timeout=120)
+        finally:
+            if isql.poll() is None:
+                isql.kill()
+        self.assertIn(ROW, output.splitlines(), output)
+        self.assertIn("8|row 8", output.splitlines(), output)
+        self.assertEqual(2, len(user.sign_ins("/adfs/ls/")))
 
     def test_adfs_signs_in_and_queries(self):
         user = self.user()
