@@ -28,6 +28,19 @@ SAMPLE_ROWS = [
      datetime.datetime(1999, 12, 31, 23, 59, 59), decimal.Decimal("0.05"), b"", "xyz", "second row"),
     (3,) + (None,) * 13,
 ]
+# The columns of "sample" as SQLColumns gives them: name, SQL type, Divero type name and size (complex
+# types are text of ComplexTypeColumnLength, string of StringColumnLength, varbinary of BinaryColumnLength).
+SAMPLE_COLUMNS = [
+    ("id", pyodbc.SQL_INTEGER, "integer", 10), ("name", pyodbc.SQL_VARCHAR, "varchar", 40),
+    ("big", pyodbc.SQL_BIGINT, "bigint", 19), ("small", pyodbc.SQL_SMALLINT, "smallint", 5),
+    ("tiny", pyodbc.SQL_TINYINT, "tinyint", 3), ("ratio", pyodbc.SQL_DOUBLE, "double", 53),
+    ("weight", pyodbc.SQL_REAL, "float", 24), ("flag", pyodbc.SQL_BIT, "boolean", 1),
+    ("day", pyodbc.SQL_TYPE_DATE, "date", 10), ("ts", pyodbc.SQL_TYPE_TIMESTAMP, "timestamp", 23),
+    ("price", pyodbc.SQL_DECIMAL, "decimal", 10), ("bin", pyodbc.SQL_VARBINARY, "varbinary", 32767),
+    ("tags", pyodbc.SQL_VARCHAR, "array", 65535), ("attrs", pyodbc.SQL_VARCHAR, "map", 65535),
+    ("point", pyodbc.SQL_VARCHAR, "struct", 65535), ("code", pyodbc.SQL_CHAR, "char", 3),
+    ("note", pyodbc.SQL_VARCHAR, "string", 255),
+]
 NUMBERS = "SELECT n, label FROM numbers ORDER BY n"
 WIDE = "grüße – 東京 – 🦉"
 
@@ -62,9 +75,9 @@ class PyodbcTest(unittest.TestCase):
         with connect() as connection:
             tables = {row.table_name for row in connection.cursor().tables(schema="default")}
             self.assertTrue({"sample", "numbers", "events"} <= tables, tables)
-            columns = [(row.column_name, row.type_name) for row in connection.cursor().columns(table="sample")]
-        self.assertEqual(["id", "name", "big"], [name for name, _ in columns[:3]])
-        self.assertEqual(["integer", "varchar", "bigint"], [kind for _, kind in columns[:3]])
+            columns = [(row.column_name, row.data_type, row.type_name, row.column_size)
+                       for row in connection.cursor().columns(table="sample")]
+        self.assertEqual(SAMPLE_COLUMNS, columns)
 
     def test_sql_error_raises_with_the_service_reason(self):
         with connect() as connection:
