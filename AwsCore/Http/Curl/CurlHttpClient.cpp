@@ -111,6 +111,7 @@ bool IsCertificateFailure(CURLcode in_code)
             return false;
     }
 }
+
 // No connection to the endpoint (or the proxy) came about: refused, unresolved, or the connect
 // timeout passed before one did.
 bool IsConnectFailure(CURL* in_handle, CURLcode in_code)
