@@ -94,9 +94,9 @@ class CredentialsTest(unittest.TestCase):
         return {"AuthenticationType": "ADFS", "UID": user.name, "PWD": password or user.password,
                 "idp_host": "127.0.0.1", "idp_port": str(self.idp["port"])}
 
-    def isql(self, keys, config="", credentials="", stdin=QUERY, program="isql", log_level="DEBUG"):
-        """isql (or iusql) on a DSN of the given keys (no static keys), with config and credentials as the
-        AWS config and credentials files; returns its run and the registration, whose logs the test may read."""
+    def registered(self, keys, config="", credentials="", log_level="DEBUG"):
+        """A DSN of the given keys (no static keys) and the environment that reaches it, with config and
+        credentials as the AWS config and credentials files; the registration keeps the driver's logs."""
         keys = dict({"UID": None, "PWD": None, "TrustedCerts": self.trusted}, **keys)
         registration = endtoend.Registration(log_level=log_level, **keys)
         self.addCleanup(registration.close)
@@ -109,6 +109,11 @@ class CredentialsTest(unittest.TestCase):
             env[variable] = os.path.join(registration.folder, name)
             with open(env[variable], "w", encoding="utf-8") as f:
                 f.write(text)
+        return registration, env
+
+    def isql(self, keys, config="", credentials="", stdin=QUERY, program="isql", log_level="DEBUG"):
+        """isql (or iusql) on a DSN of its own (see registered); its run and the registration."""
+        registration, env = self.registered(keys, config, credentials, log_level)
         run = subprocess.run([program, "-v", "-b", "-d|", endtoend.DSN], input=stdin + "\n", capture_output=True,
                              text=True, timeout=120, env=env)
         return run, registration
@@ -195,9 +200,7 @@ class IdentityProviderTest(CredentialsTest):
     def test_an_expired_session_signs_in_again_at_the_next_query(self):
         # The local STS gives the credentials the assertion's 5 s session.
         user = self.user(session_seconds=5)
-        registration = endtoend.Registration(**dict(self.adfs_keys(user), TrustedCerts=self.trusted))
-        self.addCleanup(registration.close)
-        env = dict(registration.environment(), AWS_ENDPOINT_URL_STS=self.sts)
+        _, env = self.registered(self.adfs_keys(user))
         isql = subprocess.Popen(["isql", "-v", "-b", "-d|", endtoend.DSN], stdin=subprocess.PIPE,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
         try:
