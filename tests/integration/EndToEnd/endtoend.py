@@ -16,6 +16,9 @@ BINARY = os.environ.get("DIVERO_BINARY_DIR", os.path.join(SOURCE, "build"))
 LIBRARY = os.path.join(BINARY, "libdiveroodbc.so")
 DSN = "Divero Test"
 IODBC = "/usr/lib/x86_64-linux-gnu/libiodbc.so.2"
+# What a failed connect may take beyond the connect timeout: starting the client, loading the
+# driver, reading its settings and the process's own scheduling.
+CONNECT_MARGIN = 1.5
 
 
 def service():

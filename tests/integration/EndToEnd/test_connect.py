@@ -41,9 +41,6 @@ class SilentPort:
             s.close()
 
 
-# What a failed connect may take beyond the connect timeout: loading the driver, reading its
-# settings and the process's own scheduling.
-CONNECT_MARGIN = 1.0
 
 
 class ConnectTest(unittest.TestCase):
@@ -98,7 +95,7 @@ class ConnectTest(unittest.TestCase):
         # pyodbc connects a second time (by the ANSI call) when the first (wide) call fails.
         attempts = self.connect_attempts(port)
         self.assertIn(attempts, (1, 2))
-        self.assertLess(elapsed, attempts * timeout + CONNECT_MARGIN)
+        self.assertLess(elapsed, attempts * timeout + endtoend.CONNECT_MARGIN)
         return elapsed / attempts
 
     def test_refused_endpoint_fails_within_the_connect_timeout(self):
@@ -127,7 +124,7 @@ class ConnectTest(unittest.TestCase):
             finally:
                 registration.close()
         self.assertNotEqual(0, run.returncode)
-        self.assertLess(elapsed, 2 + CONNECT_MARGIN)
+        self.assertLess(elapsed, 2 + endtoend.CONNECT_MARGIN)
         self.assertIn("[08001]", run.stdout)
         self.assertIn(f"Unable to connect to endpoint 127.0.0.1:{silent.port}", run.stdout)
 
@@ -139,7 +136,7 @@ class ConnectTest(unittest.TestCase):
                 EndpointOverride=f"127.0.0.1:{silent.port}", ConnectTimeout="2")], manager="iODBC")
             elapsed = time.monotonic() - start
         self.assertEqual(1, run.returncode, run.stdout + run.stderr)
-        self.assertLess(elapsed, 2 + CONNECT_MARGIN)
+        self.assertLess(elapsed, 2 + endtoend.CONNECT_MARGIN)
         self.assertIn(f"08001: [Orlek][AOMessages] (10001) Divero Error No: 99, Error Message: Unable to connect to "
                       f"endpoint 127.0.0.1:{silent.port}", run.stdout)
 

@@ -94,16 +94,17 @@ class CredentialsTest(unittest.TestCase):
         return {"AuthenticationType": "ADFS", "UID": user.name, "PWD": password or user.password,
                 "idp_host": "127.0.0.1", "idp_port": str(self.idp["port"])}
 
-    def registered(self, keys, config="", credentials="", log_level="DEBUG"):
+    def registered(self, keys, config="", credentials="", log_level="DEBUG", sts=None):
         """A DSN of the given keys (no static keys) and the environment that reaches it, with config and
-        credentials as the AWS config and credentials files; the registration keeps the driver's logs."""
+        credentials as the AWS config and credentials files and sts (else the fixture's) as the STS
+        endpoint; the registration keeps the driver's logs."""
         keys = dict({"UID": None, "PWD": None, "TrustedCerts": self.trusted}, **keys)
         registration = endtoend.Registration(log_level=log_level, **keys)
         self.addCleanup(registration.close)
         env = registration.environment()
         for name in AWS_VARIABLES:
             env.pop(name, None)
-        env["AWS_ENDPOINT_URL_STS"] = self.sts
+        env["AWS_ENDPOINT_URL_STS"] = sts or self.sts
         for variable, name, text in (("AWS_CONFIG_FILE", "aws-config", config),
                                      ("AWS_SHARED_CREDENTIALS_FILE", "aws-credentials", credentials)):
             env[variable] = os.path.join(registration.folder, name)
@@ -111,9 +112,9 @@ class CredentialsTest(unittest.TestCase):
                 f.write(text)
         return registration, env
 
-    def isql(self, keys, config="", credentials="", stdin=QUERY, program="isql", log_level="DEBUG"):
+    def isql(self, keys, config="", credentials="", stdin=QUERY, program="isql", log_level="DEBUG", sts=None):
         """isql (or iusql) on a DSN of its own (see registered); its run and the registration."""
-        registration, env = self.registered(keys, config, credentials, log_level)
+        registration, env = self.registered(keys, config, credentials, log_level, sts)
         run = subprocess.run([program, "-v", "-b", "-d|", endtoend.DSN], input=stdin + "\n", capture_output=True,
                              text=True, timeout=120, env=env)
         return run, registration
@@ -165,6 +166,16 @@ class ProfileTest(CredentialsTest):
             with self.subTest(name):
                 run, _ = self.isql({"AuthenticationType": "IAM Profile", "AwsProfile": profile}, config)
                 self.assert_refused(run, "08S01", message)
+
+    def test_an_unreachable_sts_fails_the_connect_at_once(self):
+        # The STS client's connect timeout (1 s) bounds its retries on a refused endpoint.
+        port = endtoend.closed_port()
+        config = f"[profile A]\nrole_arn={ROLE}\nsource_profile=B\n" + self.SOURCE
+        start = time.monotonic()
+        run, _ = self.isql({"AuthenticationType": "IAM Profile", "AwsProfile": "A"}, config,
+                           sts=f"http://127.0.0.1:{port}")
+        self.assertLess(time.monotonic() - start, 1 + endtoend.CONNECT_MARGIN)
+        self.assert_refused(run, "08S01", f"Unable to connect to endpoint 127.0.0.1:{port}")
 
     def test_ping_federate_profile_queries(self):
         user = self.user()
