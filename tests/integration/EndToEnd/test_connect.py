@@ -113,6 +113,16 @@ class ConnectTest(unittest.TestCase):
             each = self.assert_pyodbc_connect_fails_in_time(silent.port, 2, attrs_before={113: 2})
         self.assertGreater(each, 1.9)
 
+    def test_an_untrusted_service_certificate_fails_the_connect_at_once_with_08001(self):
+        # The system's CAs, not the local service's: the handshake fails, which no retry mends.
+        start = time.monotonic()
+        with self.assertRaises(pyodbc.Error) as caught:
+            pyodbc.connect(endtoend.connection_string(TrustedCerts="/etc/ssl/certs/ca-certificates.crt"),
+                           autocommit=True)
+        self.assertLess(time.monotonic() - start, 2 * endtoend.CONNECT_MARGIN)
+        self.assertEqual("08001", caught.exception.args[0], caught.exception)
+        self.assertIn(f"Unable to connect to endpoint {endtoend.service()['endpoint']}", str(caught.exception))
+
     def test_isql_reports_the_unreachable_endpoint_with_08001_in_time(self):
         with SilentPort() as silent:
             registration = endtoend.Registration(EndpointOverride=f"127.0.0.1:{silent.port}", ConnectTimeout="2")
