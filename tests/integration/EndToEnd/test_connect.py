@@ -41,8 +41,6 @@ class SilentPort:
             s.close()
 
 
-
-
 class ConnectTest(unittest.TestCase):
     def setUp(self):
         self.registration = endtoend.REGISTRATION
