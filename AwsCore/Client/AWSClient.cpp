@@ -6,6 +6,7 @@
 #include "AwsCore/Client/AWSErrorMarshaller.h"
 #include "AwsCore/Client/ClientConfiguration.h"
 #include "AwsCore/Client/RetryStrategy.h"
+#include "AwsCore/Client/UnreachableEndpointBudget.h"
 #include "AwsCore/Http/HttpClient.h"
 #include "AwsCore/Http/HttpRequest.h"
 #include "AwsCore/Utils/Logging/AWSLogging.h"
@@ -43,6 +44,7 @@ AWSClient::AWSClient(const ClientConfiguration& in_configuration,
     : m_httpClient(Http::CreateHttpClient(in_configuration)),
       m_errorMarshaller(in_errorMarshaller),
       m_retryStrategy(in_configuration.retryStrategy),
+      m_connectTimeoutMs(in_configuration.connectTimeoutMs),
       m_userAgent(in_configuration.userAgent)
 {
     m_signers[Auth::NULL_SIGNER] = std::make_shared<AWSNullSigner>();
@@ -90,9 +92,12 @@ void AWSClient::BuildHttpRequest(const ZazireWebServiceRequest& in_request,
 
 HttpResponseOutcome AWSClient::AttemptOneRequest(const Http::URI& in_uri,
                                                  const ZazireWebServiceRequest& in_request,
-                                                 Http::HttpMethod in_method, const char* in_signerName) const
+                                                 Http::HttpMethod in_method, const char* in_signerName,
+                                                 long in_connectTimeoutMs, bool& out_isUnreachable) const
 {
+    out_isUnreachable = false;
     auto httpRequest = std::make_shared<Http::HttpRequest>(in_uri, in_method);
+    httpRequest->SetConnectTimeoutMs(in_connectTimeoutMs);
     BuildHttpRequest(in_request, httpRequest);
     if (!m_userAgent.empty())
     {
@@ -113,6 +118,7 @@ HttpResponseOutcome AWSClient::AttemptOneRequest(const Http::URI& in_uri,
             AWSError<CoreErrors>(CoreErrors::UNKNOWN, "", "Request signing failed", false));
     }
     std::shared_ptr<Http::HttpResponse> response = m_httpClient->MakeRequest(httpRequest);
+    out_isUnreachable = response->HasClientError() && response->IsEndpointUnreachable();
     if (!response->HasClientError() && IsSuccessCode(response->GetResponseCode()))
     {
         return HttpResponseOutcome(std::move(response));
@@ -125,9 +131,14 @@ HttpResponseOutcome AWSClient::AttemptExhaustively(const Http::URI& in_uri,
                                                    Http::HttpMethod in_method,
                                                    const char* in_signerName) const
 {
+    const char* const name = in_request.GetServiceRequestName() ? in_request.GetServiceRequestName() : "";
+    UnreachableEndpointBudget unreachable(m_connectTimeoutMs);
     for (long retries = 0;; ++retries)
     {
-        HttpResponseOutcome outcome = AttemptOneRequest(in_uri, in_request, in_method, in_signerName);
+        const UnreachableEndpointBudget::Clock::time_point attemptStart = UnreachableEndpointBudget::Clock::now();
+        bool isUnreachable = false;
+        HttpResponseOutcome outcome = AttemptOneRequest(in_uri, in_request, in_method, in_signerName,
+                                                        unreachable.ConnectTimeoutMs(attemptStart), isUnreachable);
         if (outcome.IsSuccess())
         {
             return outcome;
@@ -138,10 +149,21 @@ HttpResponseOutcome AWSClient::AttemptExhaustively(const Http::URI& in_uri,
             return outcome;
         }
         const long delayMs = m_retryStrategy->CalculateDelayBeforeNextRetry(error, retries);
+        if (!isUnreachable)
+        {
+            unreachable.Reset();
+        }
+        else if (!unreachable.AllowsRetry(attemptStart, delayMs, UnreachableEndpointBudget::Clock::now()))
+        {
+            AWSCORE_LOG(Utils::Logging::LogLevel::Warn, s_logTag,
+                        "Request " << name << " gives up after " << (retries + 1)
+                                   << " attempts: the endpoint took no connection within the connect timeout of "
+                                   << m_connectTimeoutMs << " ms");
+            return outcome;
+        }
         AWSCORE_LOG(
             Utils::Logging::LogLevel::Warn, s_logTag,
-            "Request " << (in_request.GetServiceRequestName() ? in_request.GetServiceRequestName() : "")
-                       << " failed with code " << static_cast<int>(error.GetErrorType()) << " ("
+            "Request " << name << " failed with code " << static_cast<int>(error.GetErrorType()) << " ("
                        << error.GetExceptionName() << "); retry " << (retries + 1) << " in " << delayMs
                        << " ms");
         if (delayMs > 0)

@@ -60,6 +60,7 @@ protected:
                                   const std::shared_ptr<Http::HttpRequest>& io_httpRequest) const;
 
     // Sends until the answer is a success, the error is not retryable or the strategy stops; the raw answer.
+    // An endpoint that takes no connection is given up once the connect timeout has passed in all.
     HttpResponseOutcome AttemptExhaustively(const Http::URI& in_uri,
                                             const ZazireWebServiceRequest& in_request,
                                             Http::HttpMethod in_method, const char* in_signerName) const;
@@ -76,13 +77,17 @@ protected:
     AWSAuthSigner* GetSignerByName(const char* in_name) const;
 
 private:
+    // in_connectTimeoutMs: a shorter connect timeout for this attempt (0: the configured one);
+    // out_isUnreachable: no connection to the endpoint came about.
     HttpResponseOutcome AttemptOneRequest(const Http::URI& in_uri, const ZazireWebServiceRequest& in_request,
-                                          Http::HttpMethod in_method, const char* in_signerName) const;
+                                          Http::HttpMethod in_method, const char* in_signerName,
+                                          long in_connectTimeoutMs, bool& out_isUnreachable) const;
 
     std::shared_ptr<Http::HttpClient> m_httpClient;
     std::map<std::string, std::shared_ptr<AWSAuthSigner>> m_signers;
     std::shared_ptr<AWSErrorMarshaller> m_errorMarshaller;
     std::shared_ptr<RetryStrategy> m_retryStrategy;
+    long m_connectTimeoutMs;
     std::string m_userAgent;
 };
 

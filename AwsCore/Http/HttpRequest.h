@@ -32,11 +32,16 @@ public:
     // The whole body as text (empty without a body); the stream's read position is kept.
     std::string ReadBody() const;
 
+    // A shorter limit than the client's connect timeout for this request alone; 0 keeps the client's.
+    void SetConnectTimeoutMs(long in_timeoutMs) { m_connectTimeoutMs = in_timeoutMs; }
+    long GetConnectTimeoutMs() const { return m_connectTimeoutMs; }
+
 private:
     URI m_uri;
     HttpMethod m_method;
     HeaderValueCollection m_headers;
     std::shared_ptr<std::iostream> m_body;
+    long m_connectTimeoutMs = 0;
 };
 }  // namespace Http
 }  // namespace Aws

@@ -40,6 +40,10 @@ public:
     // Whether sending the request again may succeed (not for certificate failures).
     bool IsClientErrorRetryable() const { return m_clientErrorRetryable; }
     void SetClientError(Client::CoreErrors in_type, const std::string& in_message, bool in_retryable);
+    // Whether the client error is that no connection to the endpoint could be made (refused,
+    // unresolved, connect timeout): the request never reached anyone.
+    bool IsEndpointUnreachable() const { return m_endpointUnreachable; }
+    void SetEndpointUnreachable() { m_endpointUnreachable = true; }
 
 private:
     HttpResponseCode m_responseCode = HttpResponseCode::REQUEST_NOT_MADE;
@@ -49,6 +53,7 @@ private:
     Client::CoreErrors m_clientErrorType = Client::CoreErrors::UNKNOWN;
     std::string m_clientErrorMessage;
     bool m_clientErrorRetryable = false;
+    bool m_endpointUnreachable = false;
 };
 }  // namespace Http
 }  // namespace Aws

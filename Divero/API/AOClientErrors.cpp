@@ -38,6 +38,12 @@ Support::DiagState StateOf(std::int32_t in_errorType, const std::string& in_mess
     {
         return Support::DIAG_INVALID_AUTH_SPEC;
     }
+    // The endpoint could not be reached while connecting: the application's cue to check the
+    // address or the network rather than the query.
+    if (IsCoreErrorOneOf(in_errorType, {CoreErrors::NETWORK_CONNECTION}) && !in_isConnected)
+    {
+        return Support::DIAG_UNABLE_TO_CONNECT;
+    }
     return Support::DIAG_GENERAL_ERROR;
 }
 }  // namespace

@@ -32,9 +32,10 @@ std::string ComposeErrorText(std::int32_t in_errorType, std::int32_t in_httpResp
                              const std::string& in_exceptionName, const std::string& in_message,
                              const AOExecutionContext* in_context);
 
-// Throws HY000 (42000 for a service message beginning SYNTAX_ERROR, 28000 for
-// an authentication failure before the connection is up) "AODiveroClientError"
-// with the composed text and, when a context is given, its execution id.
+// Throws HY000 (42000 for a service message beginning SYNTAX_ERROR; before the
+// connection is up, 28000 for an authentication failure and 08001 for an
+// endpoint that cannot be reached) "AODiveroClientError" with the composed
+// text and, when a context is given, its execution id.
 [[noreturn]] void ThrowDiveroClientError(std::int32_t in_errorType, std::int32_t in_httpResponseCode,
                                          const std::string& in_exceptionName, const std::string& in_message,
                                          const AOExecutionContext* in_context, bool in_isConnected);

@@ -111,6 +111,39 @@ bool IsCertificateFailure(CURLcode in_code)
             return false;
     }
 }
+
+// No connection to the endpoint (or the proxy) came about: refused, unresolved, or the connect
+// timeout passed before one did.
+bool IsConnectFailure(CURL* in_handle, CURLcode in_code)
+{
+    switch (in_code)
+    {
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return true;
+        case CURLE_OPERATION_TIMEDOUT:
+        {
+            double connectTime = 0;
+            curl_easy_getinfo(in_handle, CURLINFO_CONNECT_TIME, &connectTime);
+            return connectTime <= 0;
+        }
+        default:
+            return false;
+    }
+}
+
+// The request's own limit when it sets a shorter one than the configuration (0: libcurl's default).
+long ConnectTimeoutMs(const Client::ClientConfiguration& in_config, const HttpRequest& in_request)
+{
+    const long configured = in_config.connectTimeoutMs > 0 ? in_config.connectTimeoutMs : 0L;
+    const long requested = in_request.GetConnectTimeoutMs();
+    if (requested > 0 && (configured == 0 || requested < configured))
+    {
+        return requested;
+    }
+    return configured;
+}
 }  // namespace
 
 struct CurlHttpClient::Impl
@@ -230,8 +263,7 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &state);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                     config.connectTimeoutMs > 0 ? config.connectTimeoutMs : 0L);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs(config, *in_request));
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, config.verifySSL ? 1L : 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, config.verifySSL ? 2L : 0L);
@@ -310,13 +342,16 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
                                          " ms: the request timed out",
                                      true);
         }
+        else if (IsConnectFailure(handle, result))
+        {
+            response->SetClientError(Client::CoreErrors::NETWORK_CONNECTION,
+                                     "Unable to connect to endpoint " + uri.GetHostHeaderValue() + ": " + detail,
+                                     true);
+            response->SetEndpointUnreachable();
+        }
         else if (result == CURLE_OPERATION_TIMEDOUT)
         {
-            double connectTime = 0;
-            curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME, &connectTime);
-            response->SetClientError(connectTime > 0 ? Client::CoreErrors::REQUEST_TIMEOUT
-                                                     : Client::CoreErrors::NETWORK_CONNECTION,
-                                     "Timed out: " + detail, true);
+            response->SetClientError(Client::CoreErrors::REQUEST_TIMEOUT, "Timed out: " + detail, true);
         }
         else
         {

@@ -222,6 +222,8 @@ TEST(Retries, RetryableErrorIsRetriedWithGrowingDelaysUpToTheLimit)
         {"--mode", "fail", "--status", "500", "--error-name", "InternalFailure", "--attempt-log", log});
     Client::ClientConfiguration configuration;
     configuration.retryStrategy = std::make_shared<Client::DefaultRetryStrategy>(3, 100);
+    // Shorter than the retries take in all: it bounds only an endpoint that takes no connection.
+    configuration.connectTimeoutMs = 100;
     auto outcome = TestJsonClient(configuration).MakeRequest(Http::URI(LocalUri(peer)), TestJsonRequest());
     ASSERT_FALSE(outcome.IsSuccess());
     EXPECT_EQ(Client::CoreErrors::INTERNAL_FAILURE, outcome.GetError().GetErrorType());

@@ -267,4 +267,65 @@ inline int UnusedPort()
     close(fd);
     return ntohs(address.sin_port);
 }
+
+// A loopback port that hears connection attempts but never answers them: it listens with a queue
+// that two pending connections fill, so the kernel drops every later attempt's opening packet and
+// the attempt lasts until its connect timeout, as with a host behind a firewall that drops it.
+class SilentPort
+{
+public:
+    SilentPort()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(m_listener, 0) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        {
+            Close();
+            throw std::runtime_error("no loopback port to listen on");
+        }
+        m_port = ntohs(address.sin_port);
+        for (int& filler : m_fillers)
+        {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (filler >= 0)
+            {
+                connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            }
+        }
+        // Let the queue fill before anyone else knocks.
+        usleep(100 * 1000);
+    }
+    ~SilentPort() { Close(); }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+
+    int Port() const { return m_port; }
+
+private:
+    void Close()
+    {
+        for (int& filler : m_fillers)
+        {
+            if (filler >= 0)
+            {
+                close(filler);
+                filler = -1;
+            }
+        }
+        if (m_listener >= 0)
+        {
+            close(m_listener);
+            m_listener = -1;
+        }
+    }
+
+    int m_listener = -1;
+    int m_fillers[3] = {-1, -1, -1};
+    int m_port = 0;
+};
 }  // namespace AwsCoreTest

@@ -79,6 +79,9 @@ TEST(AOClientErrorsTest, ChoosesTheStateBySyntaxAuthenticationAndConnection)
         {3, "InvalidClientTokenId", false, "HY000"},
         {15, "AccessDenied", false, "HY000"},
         {130, "boom", false, "HY000"},
+        {99, "Unable to connect to endpoint 127.0.0.1:1: refused", false, "08001"},
+        {99, "Unable to connect to endpoint 127.0.0.1:1: refused", true, "HY000"},
+        {AO_NO_ERROR_TYPE, "Unable to connect to endpoint 127.0.0.1:1: refused", false, "HY000"},
     };
     for (const Case& c : cases)
     {

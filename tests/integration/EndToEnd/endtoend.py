@@ -5,6 +5,7 @@ fresh folder per test program; `environment(manager)` names them for unixODBC or
 """
 import json
 import os
+import socket
 import subprocess
 import sys
 import tempfile
@@ -15,6 +16,9 @@ BINARY = os.environ.get("DIVERO_BINARY_DIR", os.path.join(SOURCE, "build"))
 LIBRARY = os.path.join(BINARY, "libdiveroodbc.so")
 DSN = "Divero Test"
 IODBC = "/usr/lib/x86_64-linux-gnu/libiodbc.so.2"
+# What a failed connect may take beyond the connect timeout: starting the client, loading the
+# driver, reading its settings and the process's own scheduling.
+CONNECT_MARGIN = 1.5
 
 
 def service():
@@ -45,6 +49,13 @@ def dsn_keys(**overrides):
     return keys
 
 
+def closed_port():
+    """A loopback port on which nothing listens (it was free a moment ago)."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
 def connection_string(**overrides):
     """A DSN-less connection string on the registered driver "Divero"."""
     parts = ["DRIVER={Divero}"] + [f"{k}={{{v}}}" if ";" in v else f"{k}={v}" for k, v in dsn_keys(**overrides).items()]
@@ -54,13 +65,13 @@ def connection_string(**overrides):
 class Registration:
     """The driver and a DSN registered in ini files of a temporary folder."""
 
-    def __init__(self, **overrides):
+    def __init__(self, log_level="DEBUG", **overrides):
         self._folder = tempfile.TemporaryDirectory(prefix="divero-e2e-")
         self.folder = self._folder.name
         pairs = [f"{k}={v}" for k, v in dsn_keys(**overrides).items()]
         subprocess.run(["bash", os.path.join(SOURCE, "scripts", "register-driver.sh"), "--dir", self.folder,
                         "--driver", LIBRARY, "--messages", os.path.join(SOURCE, "messages"),
-                        "--log-level", "DEBUG", "--dsn", DSN] + pairs,
+                        "--log-level", log_level, "--dsn", DSN] + pairs,
                        check=True, capture_output=True, text=True)
 
     def environment(self, manager="unixODBC"):

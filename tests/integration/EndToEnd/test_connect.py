@@ -5,6 +5,7 @@ Run with Debian's interpreter (it sees python3-pyodbc); needs the "divero" fixtu
 test_connect.py [IODBC_CLIENT]
 """
 import os
+import re
 import socket
 import subprocess
 import tempfile
@@ -17,10 +18,27 @@ import endtoend
 from endtoend import setUpModule, tearDownModule  # noqa: F401 (unittest calls them)
 
 
-def closed_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+class SilentPort:
+    """A loopback port that never answers a connection attempt: its listen queue is full, so the
+    kernel drops every further opening packet, as a firewall that drops them would."""
+
+    def __enter__(self):
+        self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self._listener.bind(("127.0.0.1", 0))
+        self._listener.listen(0)
+        self.port = self._listener.getsockname()[1]
+        self._fillers = []
+        for _ in range(3):
+            filler = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            filler.setblocking(False)
+            filler.connect_ex(("127.0.0.1", self.port))
+            self._fillers.append(filler)
+        time.sleep(0.1)
+        return self
+
+    def __exit__(self, *exc):
+        for s in self._fillers + [self._listener]:
+            s.close()
 
 
 class ConnectTest(unittest.TestCase):
@@ -59,15 +77,76 @@ class ConnectTest(unittest.TestCase):
         self.assertIn("PWD", log)
         self.assertNotIn(secret, log)
 
-    def test_unreachable_endpoint_fails_without_hanging(self):
-        # Each refused attempt fails at once; the client's retries with back-off take about 50 s in all.
-        port = closed_port()
+    def connect_attempts(self, port):
+        """The connects that the driver failed on the endpoint 127.0.0.1:port, by its log."""
+        return len(re.findall(rf"SQLDriverConnect\w*: .*Unable to connect to endpoint 127\.0\.0\.1:{port}\b",
+                              self.registration.driver_log()))
+
+    def assert_pyodbc_connect_fails_in_time(self, port, timeout, attrs_before=None, **keys):
         start = time.monotonic()
         with self.assertRaises(pyodbc.Error) as caught:
-            pyodbc.connect(endtoend.connection_string(EndpointOverride=f"127.0.0.1:{port}", ConnectTimeout="3",
-                                                      RequestTimeout="3"), autocommit=True, timeout=3)
-        self.assertLess(time.monotonic() - start, 120)
+            pyodbc.connect(endtoend.connection_string(EndpointOverride=f"127.0.0.1:{port}", **keys),
+                           autocommit=True, attrs_before=attrs_before)
+        elapsed = time.monotonic() - start
+        self.assertEqual("08001", caught.exception.args[0], caught.exception)
         self.assertIn(f"Unable to connect to endpoint 127.0.0.1:{port}", str(caught.exception))
+        # pyodbc connects a second time (by the ANSI call) when the first (wide) call fails.
+        attempts = self.connect_attempts(port)
+        self.assertIn(attempts, (1, 2))
+        self.assertLess(elapsed, attempts * timeout + endtoend.CONNECT_MARGIN)
+        return elapsed / attempts
+
+    def test_refused_endpoint_fails_within_the_connect_timeout(self):
+        # Refused attempts fail at once: the client retries with back-off only while the timeout lasts.
+        self.assert_pyodbc_connect_fails_in_time(endtoend.closed_port(), 3, ConnectTimeout="3", RequestTimeout="3")
+
+    def test_silent_endpoint_fails_at_the_connect_timeout(self):
+        with SilentPort() as silent:
+            each = self.assert_pyodbc_connect_fails_in_time(silent.port, 2, ConnectTimeout="2")
+        self.assertGreater(each, 1.9)
+
+    def test_connection_timeout_attribute_stands_for_a_missing_connect_timeout(self):
+        # SQL_ATTR_CONNECTION_TIMEOUT (113), set before connecting, is the default of ConnectTimeout.
+        with SilentPort() as silent:
+            each = self.assert_pyodbc_connect_fails_in_time(silent.port, 2, attrs_before={113: 2})
+        self.assertGreater(each, 1.9)
+
+    def test_an_untrusted_service_certificate_fails_the_connect_at_once_with_08001(self):
+        # The system's CAs, not the local service's: the handshake fails, which no retry mends.
+        start = time.monotonic()
+        with self.assertRaises(pyodbc.Error) as caught:
+            pyodbc.connect(endtoend.connection_string(TrustedCerts="/etc/ssl/certs/ca-certificates.crt"),
+                           autocommit=True)
+        self.assertLess(time.monotonic() - start, 2 * endtoend.CONNECT_MARGIN)
+        self.assertEqual("08001", caught.exception.args[0], caught.exception)
+        self.assertIn(f"Unable to connect to endpoint {endtoend.service()['endpoint']}", str(caught.exception))
+
+    def test_isql_reports_the_unreachable_endpoint_with_08001_in_time(self):
+        with SilentPort() as silent:
+            registration = endtoend.Registration(EndpointOverride=f"127.0.0.1:{silent.port}", ConnectTimeout="2")
+            try:
+                start = time.monotonic()
+                run = subprocess.run(["isql", "-v", endtoend.DSN], input="quit\n", capture_output=True, text=True,
+                                     timeout=60, env=registration.environment())
+                elapsed = time.monotonic() - start
+            finally:
+                registration.close()
+        self.assertNotEqual(0, run.returncode)
+        self.assertLess(elapsed, 2 + endtoend.CONNECT_MARGIN)
+        self.assertIn("[08001]", run.stdout)
+        self.assertIn(f"Unable to connect to endpoint 127.0.0.1:{silent.port}", run.stdout)
+
+    def test_iodbc_client_reports_the_unreachable_endpoint_with_08001_in_time(self):
+        endtoend.require_iodbc_client(self)
+        with SilentPort() as silent:
+            start = time.monotonic()
+            run = endtoend.run_client([endtoend.IODBC_CLIENT, endtoend.IODBC, endtoend.connection_string(
+                EndpointOverride=f"127.0.0.1:{silent.port}", ConnectTimeout="2")], manager="iODBC")
+            elapsed = time.monotonic() - start
+        self.assertEqual(1, run.returncode, run.stdout + run.stderr)
+        self.assertLess(elapsed, 2 + endtoend.CONNECT_MARGIN)
+        self.assertIn(f"08001: [Orlek][AOMessages] (10001) Divero Error No: 99, Error Message: Unable to connect to "
+                      f"endpoint 127.0.0.1:{silent.port}", run.stdout)
 
     def test_perl_dbd_odbc_connects_by_dsn_and_by_connection_string(self):
         script = ("use strict; use DBI; for my $c (@ARGV) { my $h = DBI->connect(\"dbi:ODBC:$c\", undef, undef, "
@@ -86,7 +165,7 @@ class ConnectTest(unittest.TestCase):
 
 
 class DemoTest(unittest.TestCase):
-    def test_demo_connects_and_can_run_again(self):
+    def test_demo_shows_rows_tables_and_the_diagnostic_and_can_run_again(self):
         demo = os.path.join(endtoend.BINARY, "demo")
         for attempt in (1, 2):
             with self.subTest(attempt=attempt):
@@ -94,6 +173,10 @@ class DemoTest(unittest.TestCase):
                 self.assertEqual(0, run.returncode, run.stdout + run.stderr)
                 self.assertIn('isql -v "Divero Demo"', run.stdout)
                 self.assertNotIn("Could not SQLConnect", run.stdout + run.stderr)
+                self.assertRegex(run.stdout, r"\| 1 +\| alpha +\| 9007199254740993 ")
+                self.assertIn("3 rows fetched", run.stdout)
+                self.assertRegex(run.stdout, r"\| default +\| sample +\| TABLE ")
+                self.assertRegex(run.stdout, r"\[42000\].*Table no_such_table does not exist")
                 with open(os.path.join(demo, "odbc.ini"), encoding="utf-8") as f:
                     self.assertIn("[Divero Demo]", f.read())
                 # The service it started is stopped again.

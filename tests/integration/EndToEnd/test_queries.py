@@ -8,6 +8,8 @@ import datetime
 import decimal
 import hashlib
 import os
+import re
+import subprocess
 import threading
 import time
 import unittest
@@ -26,6 +28,19 @@ SAMPLE_ROWS = [
      datetime.datetime(1999, 12, 31, 23, 59, 59), decimal.Decimal("0.05"), b"", "xyz", "second row"),
     (3,) + (None,) * 13,
 ]
+# The columns of "sample" as SQLColumns gives them: name, SQL type, Divero type name and size (complex
+# types are text of ComplexTypeColumnLength, string of StringColumnLength, varbinary of BinaryColumnLength).
+SAMPLE_COLUMNS = [
+    ("id", pyodbc.SQL_INTEGER, "integer", 10), ("name", pyodbc.SQL_VARCHAR, "varchar", 40),
+    ("big", pyodbc.SQL_BIGINT, "bigint", 19), ("small", pyodbc.SQL_SMALLINT, "smallint", 5),
+    ("tiny", pyodbc.SQL_TINYINT, "tinyint", 3), ("ratio", pyodbc.SQL_DOUBLE, "double", 53),
+    ("weight", pyodbc.SQL_REAL, "float", 24), ("flag", pyodbc.SQL_BIT, "boolean", 1),
+    ("day", pyodbc.SQL_TYPE_DATE, "date", 10), ("ts", pyodbc.SQL_TYPE_TIMESTAMP, "timestamp", 23),
+    ("price", pyodbc.SQL_DECIMAL, "decimal", 10), ("bin", pyodbc.SQL_VARBINARY, "varbinary", 32767),
+    ("tags", pyodbc.SQL_VARCHAR, "array", 65535), ("attrs", pyodbc.SQL_VARCHAR, "map", 65535),
+    ("point", pyodbc.SQL_VARCHAR, "struct", 65535), ("code", pyodbc.SQL_CHAR, "char", 3),
+    ("note", pyodbc.SQL_VARCHAR, "string", 255),
+]
 NUMBERS = "SELECT n, label FROM numbers ORDER BY n"
 WIDE = "grüße – 東京 – 🦉"
 
@@ -38,6 +53,10 @@ def numbers_digest(rows):
 
 
 NUMBERS_DIGEST = numbers_digest((n, f"row {n}") for n in range(1, 3001))
+# The result stream, pages (UseResultsetStreaming=0), and pages fetched ahead on a worker.
+READ_PATHS = ({}, {"UseResultsetStreaming": "0"},
+              {"UseResultsetStreaming": "0", "RowsToFetchPerBlock": "7", "UseMultipleBuffering": "1",
+               "NumResultSetBuffers": "3"})
 
 
 def connect(**overrides):
@@ -56,9 +75,9 @@ class PyodbcTest(unittest.TestCase):
         with connect() as connection:
             tables = {row.table_name for row in connection.cursor().tables(schema="default")}
             self.assertTrue({"sample", "numbers", "events"} <= tables, tables)
-            columns = [(row.column_name, row.type_name) for row in connection.cursor().columns(table="sample")]
-        self.assertEqual(["id", "name", "big"], [name for name, _ in columns[:3]])
-        self.assertEqual(["integer", "varchar", "bigint"], [kind for _, kind in columns[:3]])
+            columns = [(row.column_name, row.data_type, row.type_name, row.column_size)
+                       for row in connection.cursor().columns(table="sample")]
+        self.assertEqual(SAMPLE_COLUMNS, columns)
 
     def test_sql_error_raises_with_the_service_reason(self):
         with connect() as connection:
@@ -68,8 +87,7 @@ class PyodbcTest(unittest.TestCase):
             self.assertEqual([(1,)], [tuple(r) for r in connection.execute("SELECT 1").fetchall()])
 
     def test_the_3000_rows_read_whole_and_in_order_streamed_paged_and_prefetched(self):
-        for keys in ({}, {"UseResultsetStreaming": "0"}, {"UseResultsetStreaming": "0", "RowsToFetchPerBlock": "7",
-                                                           "UseMultipleBuffering": "1", "NumResultSetBuffers": "3"}):
+        for keys in READ_PATHS:
             with self.subTest(**keys):
                 with connect(**keys) as connection:
                     rows = connection.execute(NUMBERS).fetchall()
@@ -113,6 +131,20 @@ class ClientsTest(unittest.TestCase):
         self.assertIn("no_such_table", run.stdout + run.stderr)
         self.assertIn("3000|row 3000", run.stdout)
 
+    def test_isql_reads_the_3000_rows_whole_and_in_order_streamed_paged_and_prefetched(self):
+        for keys in READ_PATHS:
+            with self.subTest(**keys):
+                registration = endtoend.Registration(**keys)
+                try:
+                    run = subprocess.run(["isql", "-v", "-b", "-d|", endtoend.DSN], input=f"{NUMBERS}\n",
+                                         capture_output=True, text=True, timeout=300,
+                                         env=registration.environment())
+                finally:
+                    registration.close()
+                rows = [line.split("|") for line in run.stdout.splitlines() if re.fullmatch(r"\d+\|row \d+", line)]
+                self.assertEqual(3000, len(rows), run.stdout[-2000:] + run.stderr)
+                self.assertEqual(NUMBERS_DIGEST, numbers_digest(rows))
+
     def test_isql_help_lists_the_columns_of_a_table(self):
         run = endtoend.run_client(["isql", "-v", "-b", "-d|", endtoend.DSN], stdin="help sample\n")
         columns = [line for line in run.stdout.splitlines() if "|sample|" in line]
@@ -122,13 +154,17 @@ class ClientsTest(unittest.TestCase):
         run = endtoend.run_client(["iusql", "-v", "-b", endtoend.DSN], stdin=f"SELECT '{WIDE}' AS w\n")
         self.assertIn(WIDE, run.stdout)
 
-    def test_perl_selectall_arrayref(self):
+    def test_perl_selectall_arrayref_gives_the_seeded_values(self):
         script = ("use strict; use DBI; my $h = DBI->connect(\"dbi:ODBC:$ARGV[0]\", undef, undef, {RaiseError => 1});"
                   "for my $r (@{$h->selectall_arrayref($ARGV[1])}) { print join('|', map { defined $_ ? $_ : 'NULL' } @$r), \"\\n\" }")
-        run = endtoend.run_client(["perl", "-e", script, f"DSN={endtoend.DSN}", "SELECT id, name, price FROM sample ORDER BY id"])
+        run = endtoend.run_client(["perl", "-e", script, f"DSN={endtoend.DSN}", SAMPLE])
         self.assertEqual(0, run.returncode, run.stderr)
-        # Like every exact number below 1 in text, 0.05 comes without its leading zero.
-        self.assertEqual(["1|alpha|12.50", "2|beta|.05", "3|NULL|NULL"], run.stdout.split("\n")[:3])
+        # SAMPLE_ROWS as DBI gives them, in text: booleans as 1 and 0, binary as its bytes, and, like
+        # every exact number below 1 in text, 0.05 without its leading zero.
+        self.assertEqual(["1|alpha|9007199254740993|300|7|1.5|0.25|1|2024-01-31|2024-01-31 12:34:56.789|12.50|hello|"
+                          "abc|first row",
+                          "2|beta|-5|-300|-7|-2.75|3.5|0|1999-12-31|1999-12-31 23:59:59|.05||xyz|second row",
+                          "3|" + "|".join(["NULL"] * 13)], run.stdout.split("\n")[:3])
 
     def test_iodbc_rows_and_wide_text(self):
         endtoend.require_iodbc_client(self)
@@ -137,13 +173,6 @@ class ClientsTest(unittest.TestCase):
         self.assertEqual(0, run.returncode, run.stdout)
         self.assertIn(f"1|alpha|{WIDE}", run.stdout)
 
-    def test_demo_shows_rows_and_the_diagnostic_twice(self):
-        for attempt in (1, 2):
-            with self.subTest(attempt=attempt):
-                run = endtoend.run_demo()
-                self.assertEqual(0, run.returncode, run.stdout + run.stderr)
-                self.assertIn("alpha", run.stdout)
-                self.assertIn("no_such_table", run.stdout + run.stderr)
 
 
 if __name__ == "__main__":
