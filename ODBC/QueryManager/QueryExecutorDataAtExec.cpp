@@ -49,7 +49,9 @@ bool IsNullOrDefault(void* in_data, std::int64_t in_lengthOrIndicator)
 class PooledCData
 {
 public:
-    explicit PooledCData(std::int16_t in_cType) : m_cell(Support::SqlCDataPool::s_poolInstance->Get(in_cType)) {}
+    explicit PooledCData(std::int16_t in_cType) : m_cell(Support::SqlCDataPool::s_poolInstance->Get(in_cType))
+    {
+    }
     ~PooledCData()
     {
         m_cell->DetachBuffer();
@@ -387,7 +389,8 @@ void QueryExecutor::ConvertPushedValue(void* in_data, std::int64_t in_lengthOrIn
     ParamValueConverter::ConvertInputParamValue(
         &lengthOrIndicator, &lengthOrIndicator, cell.Get(), static_cast<std::int64_t>(m_needDataParamSet),
         m_needDataParam, &io_source, &m_statement.GetDiagManager(), *connection.GetSqlConverterFactory(),
-        converter, *connection.GetTypeConversionInfo(), m_statement.GetParentConnection()->GetAppCharEncoding());
+        converter, *connection.GetTypeConversionInfo(),
+        m_statement.GetParentConnection()->GetAppCharEncoding());
 }
 
 void QueryExecutor::PutData(void* in_data, std::int64_t in_lengthOrIndicator)

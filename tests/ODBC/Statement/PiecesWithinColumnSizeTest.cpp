@@ -117,7 +117,8 @@ protected:
     static std::string Piece(const PiecesCase& in_case, std::size_t in_index)
     {
         const std::string& piece = in_case.m_pieces[in_index];
-        return (SQL_C_WCHAR == in_case.m_cType) ? Encoded(piece, orlek_wstring::s_driverManagerEncoding) : piece;
+        return (SQL_C_WCHAR == in_case.m_cType) ? Encoded(piece, orlek_wstring::s_driverManagerEncoding)
+                                                : piece;
     }
 
     static std::string Expected(const PiecesCase& in_case)
