@@ -4,6 +4,7 @@
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/ExecutedSQLInfo.h"
 #include "DSI/IQueryExecutor.h"
+#include "ODBC/QueryManager/NeedDataCharacterBudget.h"
 #include "ODBC/QueryManager/ParamSetIters.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
 #include "Support/AutoPtr.h"
@@ -125,6 +126,8 @@ private:
     std::int32_t m_maxPushChunkSize;
     std::vector<std::uint8_t> m_pushBuffer;
     std::int64_t m_needDataBytesLeft;
+    // Text into a wide column of a given size: the characters it may still take.
+    std::unique_ptr<NeedDataCharacterBudget> m_needDataCharacters;
     bool m_isPushBufferSent;
     std::uint8_t m_needDataTargetCodeUnitSize;
     bool m_hasPutData;

@@ -49,7 +49,9 @@ bool IsNullOrDefault(void* in_data, std::int64_t in_lengthOrIndicator)
 class PooledCData
 {
 public:
-    explicit PooledCData(std::int16_t in_cType) : m_cell(Support::SqlCDataPool::s_poolInstance->Get(in_cType)) {}
+    explicit PooledCData(std::int16_t in_cType) : m_cell(Support::SqlCDataPool::s_poolInstance->Get(in_cType))
+    {
+    }
     ~PooledCData()
     {
         m_cell->DetachBuffer();
@@ -65,6 +67,24 @@ public:
 private:
     Support::AutoPtr<Support::SqlCData> m_cell;
 };
+
+// A column length of 0 sets no limit; a larger one than the counter holds sets none either.
+std::int64_t ByteBudget(std::uint64_t in_length, std::uint8_t in_bytesPerCharacter)
+{
+    const std::int64_t unlimited = std::numeric_limits<std::int64_t>::max();
+    if ((0 == in_length) || (in_length > static_cast<std::uint64_t>(unlimited / in_bytesPerCharacter)))
+    {
+        return unlimited;
+    }
+    return static_cast<std::int64_t>(in_length) * in_bytesPerCharacter;
+}
+
+[[noreturn]] void ThrowRightTruncation(std::uint64_t in_row, std::uint16_t in_parameter)
+{
+    ORLEK_THROW(Support::ErrorException(Support::DIAG_STR_RIGHT_TRUNC, Support::SUPPORT_ERROR,
+                                        MSG_KEY("StrRightTruncErr"), static_cast<std::int64_t>(in_row),
+                                        in_parameter));
+}
 
 }  // namespace
 
@@ -141,12 +161,12 @@ void QueryExecutor::SetNeedDataValueInfo(std::uint64_t in_row, std::uint64_t in_
     m_canConcatenate = (isText || isBinary) && ((SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) ||
                                                 (SQL_C_BINARY == cType) || (SQL_C_DEFAULT == cType));
     const bool isTextC = (SQL_C_CHAR == cType) || (SQL_C_WCHAR == cType) || (SQL_C_DEFAULT == cType);
+    const Support::EncodingType source = ((SQL_C_CHAR == cType) || ((SQL_C_DEFAULT == cType) && isCharacter))
+                                             ? m_statement.GetParentConnection()->GetAppCharEncoding()
+                                             : Support::orlek_wstring::s_driverManagerEncoding;
+    m_needDataCharacters.reset();
     if (isTextC && isText)
     {
-        const Support::EncodingType source =
-            ((SQL_C_CHAR == cType) || ((SQL_C_DEFAULT == cType) && isCharacter))
-                ? m_statement.GetParentConnection()->GetAppCharEncoding()
-                : Support::orlek_wstring::s_driverManagerEncoding;
         m_wStreamConverter.Attach(
             Support::Platform::s_platform->GetWStreamConverterFactory()->MakeNewWStreamConverter(
                 source, metadata.GetEncoding(), false));
@@ -160,9 +180,22 @@ void QueryExecutor::SetNeedDataValueInfo(std::uint64_t in_row, std::uint64_t in_
     {
         std::uint64_t length = 0;
         ipdRecord->GetField(nullptr, SQL_DESC_LENGTH, &length, 0, nullptr, false);
-        m_needDataBytesLeft = (0 == length)
-                                  ? std::numeric_limits<std::int64_t>::max()
-                                  : static_cast<std::int64_t>(length) * m_needDataTargetCodeUnitSize;
+        std::uint8_t bytesPerCharacter = m_needDataTargetCodeUnitSize;
+        if (isWide && (0 != length))
+        {
+            // Text is held to the column's characters, so that any of them may take the most bytes; other
+            // pieces, like their converters, to one code unit a character.
+            if (m_wStreamConverter.IsNull())
+            {
+                bytesPerCharacter = Support::EncodingInfo::GetNumBytesInCodeUnit(metadata.GetEncoding());
+            }
+            else
+            {
+                bytesPerCharacter = Support::EncodingInfo::GetMaxBytesInCodePoint(metadata.GetEncoding());
+                m_needDataCharacters.reset(new NeedDataCharacterBudget(source, length));
+            }
+        }
+        m_needDataBytesLeft = ByteBudget(length, bytesPerCharacter);
         if (!m_wStreamConverter.IsNull())
         {
             SetPushTarget();
@@ -245,9 +278,7 @@ void QueryExecutor::AdjustBytesLeft(std::int16_t in_sqlType, std::uint32_t in_le
     m_needDataBytesLeft -= in_length;
     if (m_needDataBytesLeft < 0)
     {
-        ORLEK_THROW(Support::ErrorException(Support::DIAG_STR_RIGHT_TRUNC, Support::SUPPORT_ERROR,
-                                            MSG_KEY("StrRightTruncErr"),
-                                            static_cast<std::int64_t>(m_needDataParamSet), m_needDataParam));
+        ThrowRightTruncation(m_needDataParamSet, m_needDataParam);
     }
 }
 
@@ -272,6 +303,11 @@ void QueryExecutor::PutText(void* in_data, std::int64_t in_lengthOrIndicator)
                                             MSG_KEY("InvalidStrOrBuffLen"),
                                             static_cast<std::int64_t>(m_needDataParamSet), m_needDataParam));
     }
+    // A piece beyond a wide column's characters is refused before any of it is pushed.
+    if (m_needDataCharacters && !m_needDataCharacters->Take(in_data, in_lengthOrIndicator))
+    {
+        ThrowRightTruncation(m_needDataParamSet, m_needDataParam);
+    }
     m_wStreamConverter->SetSource(in_data, in_lengthOrIndicator);
     if (m_isPushBufferSent)
     {
@@ -295,9 +331,7 @@ void QueryExecutor::PutText(void* in_data, std::int64_t in_lengthOrIndicator)
         }
         if (0 == m_needDataBytesLeft)
         {
-            ORLEK_THROW(Support::ErrorException(
-                Support::DIAG_STR_RIGHT_TRUNC, Support::SUPPORT_ERROR, MSG_KEY("StrRightTruncErr"),
-                static_cast<std::int64_t>(m_needDataParamSet), m_needDataParam));
+            ThrowRightTruncation(m_needDataParamSet, m_needDataParam);
         }
         SetPushTarget();
     }
@@ -318,13 +352,9 @@ void QueryExecutor::PutWholeValue(void* in_data, std::int64_t in_lengthOrIndicat
     else
     {
         ConvertPushedValue(in_data, in_lengthOrIndicator, *source);
-        // Each piece fits the column on its own; together they must too. The
-        // budget counts bytes for binary and narrow text columns only.
-        const Support::SqlTypeMetadata& metadata = *source->GetSqlData()->GetMetadata();
-        if (metadata.IsBinaryType() || metadata.IsCharacterType())
-        {
-            AdjustBytesLeft(metadata.GetSqlType(), source->GetSqlData()->GetLength());
-        }
+        // Each piece fits the column on its own; together they must too.
+        const Support::SqlData& value = *source->GetSqlData();
+        AdjustBytesLeft(value.GetMetadata()->GetSqlType(), value.GetLength());
     }
     m_dsiQueryExecutor->PushParamData(m_needDataNonIgnoredParamSet, source.get());
     m_isNullOrDefaultPushed = isNullOrDefault;
@@ -359,7 +389,8 @@ void QueryExecutor::ConvertPushedValue(void* in_data, std::int64_t in_lengthOrIn
     ParamValueConverter::ConvertInputParamValue(
         &lengthOrIndicator, &lengthOrIndicator, cell.Get(), static_cast<std::int64_t>(m_needDataParamSet),
         m_needDataParam, &io_source, &m_statement.GetDiagManager(), *connection.GetSqlConverterFactory(),
-        converter, *connection.GetTypeConversionInfo(), m_statement.GetParentConnection()->GetAppCharEncoding());
+        converter, *connection.GetTypeConversionInfo(),
+        m_statement.GetParentConnection()->GetAppCharEncoding());
 }
 
 void QueryExecutor::PutData(void* in_data, std::int64_t in_lengthOrIndicator)

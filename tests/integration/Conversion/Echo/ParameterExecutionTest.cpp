@@ -257,4 +257,88 @@ TEST_F(ParameterExecutionTest, AWarningOfTheWideExecutionReachesTheManager)
     EXPECT_EQ("123.4", Received());
 }
 
+// Pieces into a wide column of the test library (UTF-16): text counts characters, however many bytes or
+// UTF-16 units each takes; bytes count code units.
+struct WidePiecesCase
+{
+    const char* m_name;
+    SQLSMALLINT m_cType;
+    const char* m_type;
+    SQLULEN m_columnSize;
+    // UTF-8 text, given as it is for SQL_C_CHAR and SQL_C_BINARY, in the
+    // manager's wide encoding for SQL_C_WCHAR.
+    std::vector<std::string> m_parts;
+    // SQL_SUCCESS and the value received (bytes in hex, else SQL_C_CHAR), or SQL_ERROR and 22001.
+    SQLRETURN m_result;
+    std::string m_received;
+    SQLLEN m_atExecution = SQL_DATA_AT_EXEC;
+};
+
+std::ostream& operator<<(std::ostream& io_stream, const WidePiecesCase& in_case)
+{
+    return io_stream << in_case.m_name;
+}
+
+#define E_ACUTE "\xC3\xA9"
+#define U_UMLAUT "\xC3\xBC"
+#define SMILE "\xF0\x9F\x98\x80"
+
+// clang-format off
+const WidePiecesCase WIDE_PIECES_CASES[] = {
+    {"TextFillingTheColumn", SQL_C_CHAR, "WVARCHAR(3)", 3, {"a" E_ACUTE, U_UMLAUT}, SQL_SUCCESS, "a" E_ACUTE U_UMLAUT},
+    {"TextBeyondTheColumn", SQL_C_CHAR, "WVARCHAR(3)", 3, {"a" E_ACUTE, U_UMLAUT "x"}, SQL_ERROR, ""},
+    {"TextWithACharacterCutBetweenParts", SQL_C_CHAR, "WCHAR(2)", 2, {"\xF0\x9F", "\x98\x80" E_ACUTE}, SQL_SUCCESS,
+     SMILE E_ACUTE},
+    {"WideTextWithSurrogatePairsFillingTheColumn", SQL_C_WCHAR, "WVARCHAR(3)", 3, {"a" SMILE, SMILE}, SQL_SUCCESS,
+     "a" SMILE SMILE},
+    {"WideTextWithSurrogatePairsBeyondTheColumn", SQL_C_WCHAR, "WVARCHAR(3)", 3, {"a" SMILE, SMILE "b"}, SQL_ERROR,
+     ""},
+    {"BytesFillingTheColumn", SQL_C_BINARY, "WVARCHAR(3)", 3, {"ab", "cdef"}, SQL_SUCCESS, "616263646566"},
+    {"BytesBeyondTheColumn", SQL_C_BINARY, "WVARCHAR(3)", 3, {"ab", "cdef", "g"}, SQL_ERROR, ""},
+    {"LongTextWithoutSize", SQL_C_WCHAR, "WLONGVARCHAR", 0, {SMILE "abc", E_ACUTE "def", SMILE}, SQL_SUCCESS,
+     SMILE "abc" E_ACUTE "def" SMILE, SQL_LEN_DATA_AT_EXEC(0)},
+};
+// clang-format on
+
+class WidePiecesTest : public ParameterExecutionTest, public ::testing::WithParamInterface<WidePiecesCase>
+{
+};
+
+TEST_P(WidePiecesTest, PartsAreHeldToTheColumnsCharacters)
+{
+    const WidePiecesCase& c = GetParam();
+    const std::string type = c.m_type;
+    const SQLSMALLINT sqlType = (0 == type.find("WCHAR"))      ? SQL_WCHAR
+                                : (0 == type.find("WVARCHAR")) ? SQL_WVARCHAR
+                                                               : SQL_WLONGVARCHAR;
+    BindAtExecution(c.m_cType, sqlType, c.m_columnSize, c.m_atExecution);
+    Begin("ECHO ? " + type);
+    std::vector<std::string> parts = c.m_parts;
+    if (SQL_C_WCHAR == c.m_cType)
+    {
+        for (std::string& part : parts)
+        {
+            part = WideBytes(part);
+        }
+    }
+    const SQLRETURN result = Put(parts);
+    ASSERT_EQ(c.m_result, result) << FirstDiagnostic(Stmt()).m_message;
+    if (SQL_ERROR == result)
+    {
+        EXPECT_EQ("22001", FirstDiagnostic(Stmt()).m_state);
+        // The execution was abandoned: the statement runs again.
+        EXPECT_EQ(SQL_NEED_DATA, m_statement.ExecDirect("ECHO ? " + type))
+            << FirstDiagnostic(Stmt()).m_message;
+        return;
+    }
+    ASSERT_EQ(SQL_SUCCESS, Finish()) << FirstDiagnostic(Stmt()).m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(Stmt()));
+    EXPECT_EQ(c.m_received,
+              m_statement.GetData(1, (SQL_C_BINARY == c.m_cType) ? SQL_C_BINARY : SQL_C_CHAR, 200).m_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, WidePiecesTest, ::testing::ValuesIn(WIDE_PIECES_CASES),
+                         [](const ::testing::TestParamInfo<WidePiecesCase>& in_info)
+                         { return in_info.param.m_name; });
+
 }  // namespace
