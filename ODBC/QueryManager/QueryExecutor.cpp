@@ -17,6 +17,7 @@
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/ComponentId.h"
+#include "Support/CriticalSection.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
@@ -274,6 +275,7 @@ SQLRETURN QueryExecutor::DoCompleteExecution(std::unique_ptr<ParameterSetStatusS
             ORLEK_ABORT_INVALID_ENUM(kind);
     }
     AdvanceResults();
+    m_outputIter->UpdateAPD(nullptr);
     if (nullptr != m_currentResult)
     {
         m_resultState = HAS_CURRENT_RESULT;
@@ -360,12 +362,14 @@ bool QueryExecutor::MoveToNextResult()
     {
         return false;
     }
-    Support::IWarningListener* warnings = m_statement.GetDSIStatement().GetWarningListener();
-    m_currentResult = m_results->Next(*warnings, *m_outputIter, *m_parameterSetStatuses);
-    if ((nullptr == m_currentResult) && m_hasDeferredParamsProcessed)
+    if (m_hasDeferredParamsProcessed)
     {
-        WriteParamsProcessed(m_parameterSetStatuses->GetParamsProcessed());
-        m_hasDeferredParamsProcessed = false;
+        m_currentResult = NextDeferredResult();
+    }
+    else
+    {
+        Support::IWarningListener* warnings = m_statement.GetDSIStatement().GetWarningListener();
+        m_currentResult = m_results->Next(*warnings, *m_outputIter, *m_parameterSetStatuses);
     }
     if (nullptr == m_currentResult)
     {
@@ -374,9 +378,42 @@ bool QueryExecutor::MoveToNextResult()
     return nullptr != m_currentResult;
 }
 
-ParamSetIter* QueryExecutor::MakeOutputIter(ParameterSetStatusSet& in_statuses, std::uint16_t in_numParams)
+// A data source that delivers statuses and outputs with its later results
+// writes them into the application's current buffers and status array.
+DSI::IResult* QueryExecutor::NextDeferredResult()
 {
-    m_outputIter.reset(new ParamSetIter(in_statuses, in_numParams));
+    AppDescriptor& apd = *m_statement.GetAPD();
+    ImplParamDescriptor& ipd = *m_statement.GetIPD();
+    Support::CriticalSectionLock apdLock(apd.GetCriticalSection());
+    Support::CriticalSectionLock ipdLock(ipd.GetCriticalSection());
+    m_outputIter->UpdateAPD(&apd);
+    m_parameterSetStatuses->UpdateStatusArrayPtr(ipd);
+    DSI::IResult* result = nullptr;
+    try
+    {
+        Support::IWarningListener* warnings = m_statement.GetDSIStatement().GetWarningListener();
+        result = m_results->Next(*warnings, *m_outputIter, *m_parameterSetStatuses);
+    }
+    catch (...)
+    {
+        m_outputIter->UpdateAPD(nullptr);
+        throw;
+    }
+    m_outputIter->UpdateAPD(nullptr);
+    if (nullptr == result)
+    {
+        WriteParamsProcessed(m_parameterSetStatuses->GetParamsProcessed());
+        m_hasDeferredParamsProcessed = false;
+    }
+    return result;
+}
+
+OutputParamSetIter* QueryExecutor::MakeOutputIter(ParameterSetStatusSet& in_statuses, std::uint16_t in_numParams)
+{
+    m_outputIter.reset(new OutputParamSetIter(m_statement.GetDiagManager(),
+                                              m_statement.GetParentConnection()->GetDSIConnection(),
+                                              m_statement.GetAPD(), *m_statement.GetIPD(), in_statuses,
+                                              in_numParams));
     return m_outputIter.get();
 }
 
@@ -409,12 +446,11 @@ SQLRETURN ClassicQueryExecutor::CompleteExecution()
     WriteParamsProcessed(0);
     const std::uint16_t numParams = GetNumParams();
     CheckForIllegalConversion(numParams);
-    RefuseOutputParameters(numParams);
     std::unique_ptr<ParameterSetStatusSet> statuses(
         new ParameterSetStatusSet(m_dsiQueryExecutor.Get(), m_statement.GetAPD()->GetHeader().GetArraySize(),
                                   *m_statement.GetIPD(), *m_statement.GetAPD()));
     InputParamSetIter input(m_statement, numParams, *statuses, GetPushedParamValues());
-    ParamSetIter* output = MakeOutputIter(*statuses, numParams);
+    OutputParamSetIter* output = MakeOutputIter(*statuses, numParams);
     m_dsiQueryExecutor->FinalizePushedParamData();
     try
     {
@@ -429,19 +465,6 @@ SQLRETURN ClassicQueryExecutor::CompleteExecution()
         throw;
     }
     return DoCompleteExecution(std::move(statuses));
-}
-
-// Writing output values back needs the output converters of the fetch path.
-void QueryExecutor::RefuseOutputParameters(std::uint16_t in_numParams)
-{
-    for (std::uint16_t parameter = 1; parameter <= in_numParams; ++parameter)
-    {
-        if (SQL_PARAM_INPUT != m_statement.GetIPD()->FindRecord(parameter)->GetParameterType())
-        {
-            ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                                                MSG_KEY("OutputParamsNotSupported")));
-        }
-    }
 }
 
 void ClassicQueryExecutor::CancelExecute(bool in_isCallInProgress)

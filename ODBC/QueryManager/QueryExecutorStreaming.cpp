@@ -67,7 +67,6 @@ SQLRETURN StreamingQueryExecutor::Execute()
     WriteParamsProcessed(0);
     const std::uint16_t numParams = GetNumParams();
     CheckForIllegalConversion(numParams);
-    RefuseOutputParameters(numParams);
     PlanPushedValues(numParams);
     m_streamInputIter.reset();
     m_streamStatuses.reset(new ParameterSetStatusSet(m_dsiQueryExecutor.Get(),
@@ -75,7 +74,7 @@ SQLRETURN StreamingQueryExecutor::Execute()
                                                      *m_statement.GetIPD(), *m_statement.GetAPD()));
     m_streamInputIter.reset(
         new InputParamSetIter(m_statement, numParams, *m_streamStatuses, GetPushedParamValues()));
-    ParamSetIter* output = MakeOutputIter(*m_streamStatuses, numParams);
+    OutputParamSetIter* output = MakeOutputIter(*m_streamStatuses, numParams);
     try
     {
         m_statement.GetDiagManager().RegisterParameterSetMapper(m_streamStatuses.get());

@@ -1,0 +1,269 @@
+// Query-text commands of the fake data source: executions that throw, and parameters it declares and answers.
+#include "fakes/DSI/FakeQueryScript.h"
+
+#include "DSI/Client/DSIRowCountResult.h"
+#include "DSI/DSITypeUtilities.h"
+#include "Support/SqlData.h"
+#include "Support/SqlTypeMetadata.h"
+#include "fakes/DSI/FakeDataSource.h"
+
+#include <sql.h>
+
+#include <cstring>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+
+namespace Orlek
+{
+namespace DSI
+{
+namespace Fake
+{
+
+namespace
+{
+
+const std::string THROW_PREFIX = "THROW ";
+const std::string PARAMS_PREFIX = "PARAMS ";
+
+std::string Trim(const std::string& in_text)
+{
+    const std::size_t first = in_text.find_first_not_of(' ');
+    if (std::string::npos == first)
+    {
+        return std::string();
+    }
+    return in_text.substr(first, in_text.find_last_not_of(' ') - first + 1);
+}
+
+bool StartsWith(const std::string& in_text, const std::string& in_prefix)
+{
+    return 0 == in_text.compare(0, in_prefix.size(), in_prefix);
+}
+
+template <typename Integer>
+void WriteInteger(const std::string& in_text, Support::SqlData& io_data)
+{
+    const Integer value = static_cast<Integer>(std::stoll(in_text));
+    std::memcpy(io_data.GetBuffer(), &value, sizeof(value));
+    io_data.SetNull(false);
+}
+
+void WriteValue(const std::string& in_text, Support::SqlData& io_data)
+{
+    if (io_data.GetMetadata()->IsAnyCharacterType())
+    {
+        DSITypeUtilities::OutputWVarCharStringData(Support::orlek_wstring(in_text.c_str()), &io_data, 0,
+                                                   RETRIEVE_ALL_DATA);
+        return;
+    }
+    switch (io_data.GetMetadata()->GetSqlType())
+    {
+        case SQL_INTEGER:
+            WriteInteger<std::int32_t>(in_text, io_data);
+            return;
+        case SQL_SMALLINT:
+            WriteInteger<std::int16_t>(in_text, io_data);
+            return;
+        default:
+            throw std::runtime_error("The fake writes only integer and character outputs.");
+    }
+}
+
+}  // namespace
+
+FakeQueryScript::FakeQueryScript(const Support::orlek_wstring& in_query) : m_command(COMMAND_NONE)
+{
+    const std::string text = in_query.GetAsAnsiString(Support::ENC_UTF8);
+    if (StartsWith(text, THROW_PREFIX))
+    {
+        m_command = COMMAND_THROW;
+        m_argument = text.substr(THROW_PREFIX.size());
+        return;
+    }
+    if (!StartsWith(text, PARAMS_PREFIX))
+    {
+        return;
+    }
+    m_command = COMMAND_PARAMS;
+    std::istringstream declarations(text.substr(PARAMS_PREFIX.size()));
+    std::string declaration;
+    while (std::getline(declarations, declaration, ';'))
+    {
+        m_declarations.push_back(ParseDeclaration(Trim(declaration)));
+    }
+}
+
+FakeQueryScript::Declaration FakeQueryScript::ParseDeclaration(const std::string& in_text)
+{
+    Declaration declaration{PARAMETER_TYPE_INPUT, SQL_INTEGER, 0, false, std::string()};
+    std::istringstream words(in_text);
+    std::string direction;
+    std::string type;
+    words >> direction >> type;
+    if ("OUT" == direction)
+    {
+        declaration.m_direction = PARAMETER_TYPE_OUTPUT;
+    }
+    else if ("INOUT" == direction)
+    {
+        declaration.m_direction = PARAMETER_TYPE_INPUT_OUTPUT;
+    }
+    if (StartsWith(type, "VARCHAR("))
+    {
+        declaration.m_sqlType = SQL_VARCHAR;
+        declaration.m_length = static_cast<std::uint32_t>(std::stoul(type.substr(std::strlen("VARCHAR("))));
+    }
+    std::string output;
+    std::getline(words, output);
+    declaration.m_output = Trim(output);
+    declaration.m_hasOutput = !declaration.m_output.empty();
+    return declaration;
+}
+
+void FakeQueryScript::Declare(IParameterManager& io_manager) const
+{
+    for (std::size_t index = 0; index < m_declarations.size(); ++index)
+    {
+        const Declaration& declaration = m_declarations[index];
+        IParameterSource* source = io_manager.RegisterParameter(static_cast<std::uint16_t>(index + 1));
+        source->SetSQLType(declaration.m_sqlType);
+        if (SQL_VARCHAR == declaration.m_sqlType)
+        {
+            source->SetLength(declaration.m_length);
+        }
+        source->SetParameterType(declaration.m_direction);
+        source->SetNullable(DSI_NULLABLE);
+    }
+}
+
+bool FakeQueryScript::Run(const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes,
+                          IParameterSetIter* io_outputIter, IParameterSetStatusSet* io_statuses,
+                          DSIResults& io_results) const
+{
+    switch (m_command)
+    {
+        case COMMAND_NONE:
+            return false;
+        case COMMAND_THROW:
+            if ("BAD_ALLOC" == m_argument)
+            {
+                throw std::bad_alloc();
+            }
+            throw std::runtime_error(m_argument);
+        case COMMAND_PARAMS:
+            break;
+    }
+    if (nullptr != io_outputIter)
+    {
+        WriteOutputs(in_inputs, in_pushes, *io_outputIter);
+    }
+    const std::uint64_t sets = (nullptr == io_statuses) ? 0 : io_statuses->GetStatusSetCount();
+    for (std::uint64_t set = 1; set <= sets; ++set)
+    {
+        io_statuses->SetStatus(set, DSI_PARAM_SET_SUCCESS);
+    }
+    io_results.AddResult(new DSISimpleRowCountResult(sets));
+    return true;
+}
+
+// The output iterator writes a set's values into the application's buffers at the Next after it.
+void FakeQueryScript::WriteOutputs(const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes,
+                                   IParameterSetIter& io_outputIter) const
+{
+    std::vector<IParameterSource*> sources;
+    while (io_outputIter.Next())
+    {
+        const std::uint64_t set = io_outputIter.GetParameterSetIndex();
+        io_outputIter.GetParameterSet()->GetParamSources(sources);
+        for (IParameterSource* source : sources)
+        {
+            const std::uint16_t parameter = source->GetParameterNumber();
+            if ((parameter > m_declarations.size()) || !m_declarations[parameter - 1].m_hasOutput)
+            {
+                continue;
+            }
+            const std::string& output = m_declarations[parameter - 1].m_output;
+            Support::SqlData& data = *source->GetSqlDataForOutput();
+            if ("NULL" == output)
+            {
+                data.SetNull(true);
+                continue;
+            }
+            WriteValue(Render(output, set, in_inputs, in_pushes), data);
+        }
+    }
+}
+
+std::string FakeQueryScript::Render(const std::string& in_template, std::uint64_t in_set,
+                                    const std::vector<FakePush>& in_inputs,
+                                    const std::vector<FakePush>& in_pushes) const
+{
+    std::string text;
+    std::size_t position = 0;
+    while (position < in_template.size())
+    {
+        const std::size_t open = in_template.find('{', position);
+        const std::size_t close = (std::string::npos == open) ? open : in_template.find('}', open);
+        if (std::string::npos == close)
+        {
+            text += in_template.substr(position);
+            break;
+        }
+        text += in_template.substr(position, open - position);
+        const std::string name = in_template.substr(open + 1, close - open - 1);
+        text += ("set" == name) ? std::to_string(in_set)
+                                : InputText(in_set, static_cast<std::uint16_t>(std::stoul(name)), in_inputs,
+                                            in_pushes);
+        position = close + 1;
+    }
+    return text;
+}
+
+// A pushed value is the join of its pieces; an integer shows in decimal.
+std::string FakeQueryScript::InputText(std::uint64_t in_set, std::uint16_t in_parameter,
+                                       const std::vector<FakePush>& in_inputs,
+                                       const std::vector<FakePush>& in_pushes) const
+{
+    const FakePush* value = nullptr;
+    std::string bytes;
+    for (const FakePush& push : in_pushes)
+    {
+        if ((push.m_parameterSet == in_set) && (push.m_parameter == in_parameter))
+        {
+            value = &push;
+            bytes += push.m_bytes;
+        }
+    }
+    for (const FakePush& input : in_inputs)
+    {
+        if ((nullptr == value) && (input.m_parameterSet == in_set) && (input.m_parameter == in_parameter))
+        {
+            value = &input;
+            bytes = input.m_bytes;
+        }
+    }
+    if ((nullptr == value) || value->m_isNull)
+    {
+        return "NULL";
+    }
+    if (value->m_isDefault)
+    {
+        return "DEFAULT";
+    }
+    const bool isInteger =
+        (in_parameter <= m_declarations.size()) && (SQL_INTEGER == m_declarations[in_parameter - 1].m_sqlType);
+    if (isInteger && (sizeof(std::int32_t) == bytes.size()))
+    {
+        std::int32_t number = 0;
+        std::memcpy(&number, bytes.data(), sizeof(number));
+        return std::to_string(number);
+    }
+    return Support::orlek_wstring(bytes.data(), static_cast<std::int32_t>(bytes.size()), value->m_encoding)
+        .GetAsAnsiString(Support::ENC_UTF8);
+}
+
+}  // namespace Fake
+}  // namespace DSI
+}  // namespace Orlek

@@ -1,0 +1,78 @@
+// Query-text commands of the fake data source: executions that throw, and parameters it declares and answers.
+#pragma once
+
+#include "DSI/Client/DSIResults.h"
+#include "DSI/IParameters.h"
+#include "Support/orlek_wstring.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Orlek
+{
+namespace DSI
+{
+namespace Fake
+{
+
+struct FakePush;
+
+// So that a driver loaded by a driver manager can be scripted by the query text alone:
+//
+//   THROW BAD_ALLOC               the execution throws std::bad_alloc
+//   THROW <text>                  the execution throws std::runtime_error(<text>)
+//   PARAMS <decl>[; <decl>...]    one parameter per declaration, in order
+//
+// A declaration is "<IN|OUT|INOUT> <INTEGER|VARCHAR(n)> [<output>]". The
+// data source describes its parameters so (SQLPrepare, SQLDescribeParam), and
+// for every parameter set writes each output or input/output parameter that
+// has an output: "NULL", or a text in which "{set}" stands for the DSI set
+// number and "{n}" for the input value of parameter n in that set (pushed
+// pieces joined). A parameter without an output is left alone. Every set
+// succeeds, and the execution yields a row count of its sets.
+class FakeQueryScript
+{
+public:
+    explicit FakeQueryScript(const Support::orlek_wstring& in_query);
+
+    bool DeclaresParameters() const { return COMMAND_PARAMS == m_command; }
+    std::uint16_t GetNumParams() const { return static_cast<std::uint16_t>(m_declarations.size()); }
+    void Declare(IParameterManager& io_manager) const;
+    // False when the query text holds no command; the inputs and pushes are those of this execution.
+    bool Run(const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes,
+             IParameterSetIter* io_outputIter, IParameterSetStatusSet* io_statuses, DSIResults& io_results) const;
+
+private:
+    enum Command
+    {
+        COMMAND_NONE,
+        COMMAND_THROW,
+        COMMAND_PARAMS
+    };
+
+    struct Declaration
+    {
+        DSIParameterType m_direction;
+        std::int16_t m_sqlType;
+        std::uint32_t m_length;
+        bool m_hasOutput;
+        std::string m_output;
+    };
+
+    static Declaration ParseDeclaration(const std::string& in_text);
+    void WriteOutputs(const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes,
+                      IParameterSetIter& io_outputIter) const;
+    std::string Render(const std::string& in_template, std::uint64_t in_set, const std::vector<FakePush>& in_inputs,
+                       const std::vector<FakePush>& in_pushes) const;
+    std::string InputText(std::uint64_t in_set, std::uint16_t in_parameter, const std::vector<FakePush>& in_inputs,
+                          const std::vector<FakePush>& in_pushes) const;
+
+    Command m_command;
+    std::string m_argument;
+    std::vector<Declaration> m_declarations;
+};
+
+}  // namespace Fake
+}  // namespace DSI
+}  // namespace Orlek
