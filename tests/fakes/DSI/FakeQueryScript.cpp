@@ -1,15 +1,22 @@
 // Query-text commands of the fake data source: executions that throw, and parameters it declares and answers.
 #include "fakes/DSI/FakeQueryScript.h"
 
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/DSITypeUtilities.h"
 #include "Support/SqlData.h"
 #include "Support/SqlTypeMetadata.h"
+#include "Support/SqlTypeMetadataFactory.h"
 #include "fakes/DSI/FakeDataSource.h"
+#include "fakes/DSI/FakeTypedResultSet.h"
 
 #include <sql.h>
+#include <sqlucode.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <stdexcept>
@@ -26,6 +33,7 @@ namespace
 
 const std::string THROW_PREFIX = "THROW ";
 const std::string PARAMS_PREFIX = "PARAMS ";
+const std::string COLUMNS_PREFIX = "COLUMNS ";
 
 std::string Trim(const std::string& in_text)
 {
@@ -82,17 +90,56 @@ FakeQueryScript::FakeQueryScript(const Support::orlek_wstring& in_query) : m_com
         m_argument = text.substr(THROW_PREFIX.size());
         return;
     }
-    if (!StartsWith(text, PARAMS_PREFIX))
+    const bool isParams = StartsWith(text, PARAMS_PREFIX);
+    if (!isParams && !StartsWith(text, COLUMNS_PREFIX))
     {
         return;
     }
-    m_command = COMMAND_PARAMS;
-    std::istringstream declarations(text.substr(PARAMS_PREFIX.size()));
-    std::string declaration;
-    while (std::getline(declarations, declaration, ';'))
+    m_command = isParams ? COMMAND_PARAMS : COMMAND_COLUMNS;
+    std::istringstream items(text.substr(isParams ? PARAMS_PREFIX.size() : COLUMNS_PREFIX.size()));
+    std::string item;
+    while (std::getline(items, item, ';'))
     {
-        m_declarations.push_back(ParseDeclaration(Trim(declaration)));
+        if (isParams)
+        {
+            m_declarations.push_back(ParseDeclaration(Trim(item)));
+            continue;
+        }
+        std::istringstream words(item);
+        Column column;
+        std::string type;
+        words >> column.m_name >> type;
+        column.m_type = ParseType(type);
+        m_columns.push_back(column);
     }
+}
+
+FakeQueryScript::TypeShape FakeQueryScript::ParseType(const std::string& in_text)
+{
+    struct Name
+    {
+        const char* m_text;
+        std::int16_t m_sqlType;
+    };
+    static const Name s_names[] = {{"INTEGER", SQL_INTEGER}, {"VARCHAR", SQL_VARCHAR},
+                                   {"WVARCHAR", SQL_WVARCHAR}, {"DECIMAL", SQL_DECIMAL}};
+    const std::size_t open = in_text.find('(');
+    const std::string name = in_text.substr(0, open);
+    TypeShape shape{SQL_INTEGER, 0, 0};
+    for (const Name& known : s_names)
+    {
+        if (name == known.m_text)
+        {
+            shape.m_sqlType = known.m_sqlType;
+        }
+    }
+    if (std::string::npos != open)
+    {
+        std::istringstream numbers(in_text.substr(open + 1));
+        char comma = 0;
+        numbers >> shape.m_size >> comma >> shape.m_scale;
+    }
+    return shape;
 }
 
 FakeQueryScript::Declaration FakeQueryScript::ParseDeclaration(const std::string& in_text)
@@ -110,11 +157,9 @@ FakeQueryScript::Declaration FakeQueryScript::ParseDeclaration(const std::string
     {
         declaration.m_direction = PARAMETER_TYPE_INPUT_OUTPUT;
     }
-    if (StartsWith(type, "VARCHAR("))
-    {
-        declaration.m_sqlType = SQL_VARCHAR;
-        declaration.m_length = static_cast<std::uint32_t>(std::stoul(type.substr(std::strlen("VARCHAR("))));
-    }
+    const TypeShape shape = ParseType(type);
+    declaration.m_sqlType = shape.m_sqlType;
+    declaration.m_length = shape.m_size;
     std::string output;
     std::getline(words, output);
     declaration.m_output = Trim(output);
@@ -153,9 +198,10 @@ bool FakeQueryScript::Run(const std::vector<FakePush>& in_inputs, const std::vec
             }
             throw std::runtime_error(m_argument);
         case COMMAND_PARAMS:
+        case COMMAND_COLUMNS:
             break;
     }
-    if (nullptr != io_outputIter)
+    if ((nullptr != io_outputIter) && (COMMAND_PARAMS == m_command))
     {
         WriteOutputs(in_inputs, in_pushes, *io_outputIter);
     }
@@ -164,8 +210,30 @@ bool FakeQueryScript::Run(const std::vector<FakePush>& in_inputs, const std::vec
     {
         io_statuses->SetStatus(set, DSI_PARAM_SET_SUCCESS);
     }
-    io_results.AddResult(new DSISimpleRowCountResult(sets));
+    io_results.AddResult((COMMAND_PARAMS == m_command) ? new DSISimpleRowCountResult(sets) : MakeColumnsResult());
     return true;
+}
+
+IResult* FakeQueryScript::MakeColumnsResult() const
+{
+    Support::SqlTypeMetadataFactory factory;
+    std::unique_ptr<DSIResultSetColumns> columns(new DSIResultSetColumns());
+    for (const Column& column : m_columns)
+    {
+        Support::SqlTypeMetadata* metadata = factory.CreateNewSqlTypeMetadata(column.m_type.m_sqlType);
+        if (metadata->IsExactNumericType())
+        {
+            metadata->SetPrecision(static_cast<std::int16_t>(column.m_type.m_size));
+            metadata->SetScale(column.m_type.m_scale);
+        }
+        DSIColumnMetadata* columnMetadata = new DSIColumnMetadata();
+        columnMetadata->m_name = Support::orlek_wstring(column.m_name.c_str());
+        columnMetadata->m_label = columnMetadata->m_name;
+        columnMetadata->m_charOrBinarySize = column.m_type.m_size;
+        columnMetadata->m_unnamed = false;
+        columns->AddColumn(new DSIColumn(metadata, columnMetadata));
+    }
+    return new FakeTypedResultSet(std::move(columns), std::vector<std::vector<FakeCell>>());
 }
 
 // The output iterator writes a set's values into the application's buffers at the Next after it.

@@ -23,6 +23,7 @@ struct FakePush;
 //   THROW BAD_ALLOC               the execution throws std::bad_alloc
 //   THROW <text>                  the execution throws std::runtime_error(<text>)
 //   PARAMS <decl>[; <decl>...]    one parameter per declaration, in order
+//   COLUMNS <column>[; <column>...]  an empty result set of these columns
 //
 // A declaration is "<IN|OUT|INOUT> <INTEGER|VARCHAR(n)> [<output>]". The
 // data source describes its parameters so (SQLPrepare, SQLDescribeParam), and
@@ -31,6 +32,8 @@ struct FakePush;
 // number and "{n}" for the input value of parameter n in that set (pushed
 // pieces joined). A parameter without an output is left alone. Every set
 // succeeds, and the execution yields a row count of its sets.
+//
+// A column is "<name> <INTEGER|VARCHAR(n)|WVARCHAR(n)|DECIMAL(p,s)>".
 class FakeQueryScript
 {
 public:
@@ -48,7 +51,8 @@ private:
     {
         COMMAND_NONE,
         COMMAND_THROW,
-        COMMAND_PARAMS
+        COMMAND_PARAMS,
+        COMMAND_COLUMNS
     };
 
     struct Declaration
@@ -60,7 +64,23 @@ private:
         std::string m_output;
     };
 
+    // A type and its size and scale in parentheses: INTEGER, VARCHAR(n), DECIMAL(p,s)...
+    struct TypeShape
+    {
+        std::int16_t m_sqlType;
+        std::uint32_t m_size;
+        std::int16_t m_scale;
+    };
+
+    struct Column
+    {
+        std::string m_name;
+        TypeShape m_type;
+    };
+
+    static TypeShape ParseType(const std::string& in_text);
     static Declaration ParseDeclaration(const std::string& in_text);
+    IResult* MakeColumnsResult() const;
     void WriteOutputs(const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes,
                       IParameterSetIter& io_outputIter) const;
     std::string Render(const std::string& in_template, std::uint64_t in_set, const std::vector<FakePush>& in_inputs,
@@ -71,6 +91,7 @@ private:
     Command m_command;
     std::string m_argument;
     std::vector<Declaration> m_declarations;
+    std::vector<Column> m_columns;
 };
 
 }  // namespace Fake
