@@ -1,19 +1,75 @@
 // Output and input/output parameters: the values a data source writes go back into the application's buffers, set by set.
 #include "StatementTestSupport.h"
 
+#include "DSI/Client/DSIRowCountResult.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
+#include "ODBC/QueryManager/QueryExecutor.h"
+#include "Support/SqlData.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlext.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
 
 using Orlek::DSI::Fake::FakeDataSourceConfig;
+
+// Results of a data source that delivers one row count per parameter set
+// while the results are read, writing that set's output (100 times the set
+// number) and its status just before.
+class PendingResults : public Orlek::DSI::IQueryExecutor::Results
+{
+public:
+    bool GetResultsCount(std::uint64_t&) override { return false; }
+    bool GetSourceParameterSet(std::uint64_t&) const override { return false; }
+    Orlek::DSI::IResult* Next(Orlek::Support::IWarningListener&, Orlek::DSI::IParameterSetIter& io_outputs,
+                              Orlek::DSI::IParameterSetStatusSet& io_statuses) override
+    {
+        if (!io_outputs.Next())
+        {
+            return nullptr;
+        }
+        const std::uint64_t set = io_outputs.GetParameterSetIndex();
+        std::vector<Orlek::DSI::IParameterSource*> sources;
+        io_outputs.GetParameterSet()->GetParamSources(sources);
+        for (Orlek::DSI::IParameterSource* source : sources)
+        {
+            Orlek::Support::SqlData& value = *source->GetSqlDataForOutput();
+            const std::int32_t number = static_cast<std::int32_t>(100 * set);
+            std::memcpy(value.GetBuffer(), &number, sizeof(number));
+            value.SetNull(false);
+        }
+        io_statuses.SetStatus(set, Orlek::DSI::DSI_PARAM_SET_SUCCESS);
+        m_results.emplace_back(new Orlek::DSI::DSISimpleRowCountResult(1));
+        return m_results.back().get();
+    }
+
+private:
+    std::vector<std::unique_ptr<Orlek::DSI::IResult>> m_results;
+};
+
+class PendingOutputsExecutor : public Orlek::DSI::Fake::FakeQueryExecutor
+{
+public:
+    PendingOutputsExecutor() : FakeQueryExecutor(Orlek::Support::orlek_wstring("CALL")) {}
+
+    void Execute(Orlek::Support::IWarningListener*, Orlek::DSI::IParameterSetIter*, Orlek::DSI::IParameterSetIter*,
+                 Orlek::DSI::IParameterSetStatusSet*) override
+    {
+    }
+    Results* GetResults(Result& out_result) override
+    {
+        out_result = RESULT_MORE_RESULTS;
+        return new PendingResults();
+    }
+    using FakeQueryExecutor::GetResults;
+};
 
 class OutputParameterTest : public OdbcTest::StatementTest
 {
@@ -185,6 +241,44 @@ TEST_F(OutputParameterTest, AStreamingDataSourceWritesOutputsToo)
     ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, &value, 0, &indicator));
     EXPECT_EQ(SQL_SUCCESS, ExecDirect("PARAMS OUT INTEGER 12"));
     EXPECT_EQ(12, value);
+}
+
+// Outputs and statuses that come with later results go to the buffers and the
+// status array in place when those results are asked for. An application that
+// swaps its status array in between never makes the driver read what it left
+// in the new one.
+TEST_F(OutputParameterTest, OutputsDeliveredWithLaterResultsReachTheBuffersThen)
+{
+    FakeDataSourceConfig::Get().m_numParams = 1;
+    SQLINTEGER outputs[2] = {-1, -1};
+    SQLLEN indicators[2] = {0, 0};
+    SQLUSMALLINT statuses[2] = {99, 99};
+    SQLUSMALLINT laterStatuses[2] = {99, 99};
+    SQLULEN processed = 99;
+    SetStmtAttr(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2));
+    SetStmtAttr(SQL_ATTR_PARAM_STATUS_PTR, statuses);
+    SetStmtAttr(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed);
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, outputs, 0, indicators));
+    std::unique_ptr<Orlek::ODBC::QueryExecutor> executor(
+        Orlek::ODBC::QueryExecutor::CreateQueryExecutor(new PendingOutputsExecutor(), Stmt()));
+    executor->Reset();
+    executor->CheckExecuteErrors();
+    EXPECT_EQ(SQL_SUCCESS, executor->Execute());
+    EXPECT_EQ(-1, outputs[0]) << "a set's outputs are written when the data source moves past it";
+    EXPECT_EQ(SQL_PARAM_SUCCESS, statuses[0]);
+    EXPECT_EQ(SQL_PARAM_UNUSED, statuses[1]);
+    EXPECT_EQ(0u, processed) << "the count waits for the last result";
+
+    SetStmtAttr(SQL_ATTR_PARAM_STATUS_PTR, laterStatuses);
+    ASSERT_TRUE(executor->MoveToNextResult());
+    EXPECT_EQ(100, outputs[0]);
+    EXPECT_EQ(SQL_PARAM_SUCCESS, laterStatuses[1]) << "the status array in place now";
+    EXPECT_EQ(SQL_PARAM_SUCCESS, laterStatuses[0]) << "a new array takes over the statuses so far";
+    EXPECT_EQ(SQL_PARAM_UNUSED, statuses[1]);
+    EXPECT_FALSE(executor->MoveToNextResult());
+    EXPECT_EQ(200, outputs[1]);
+    EXPECT_EQ(4, indicators[1]);
+    EXPECT_EQ(2u, processed);
 }
 
 TEST_F(OutputParameterTest, APreparedQueryDescribesItsOutputParameters)
