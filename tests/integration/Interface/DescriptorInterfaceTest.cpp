@@ -122,6 +122,17 @@ TEST_F(DescriptorInterfaceTest, AnUnknownAttributeIsRefusedWithItsNumber)
     EXPECT_NE(std::string::npos, record.m_message.find('8')) << record.m_message;
 }
 
+// The rowset size of SQLExtendedFetch and the row array size of SQLFetch are two attributes.
+TEST_F(DescriptorInterfaceTest, TheRowsetSizeAndTheRowArraySizeAreKeptApart)
+{
+    ASSERT_EQ(SQL_SUCCESS, SetAttr(SQL_ROWSET_SIZE, 5));
+    EXPECT_EQ(5u, ReadAttr(SQL_ROWSET_SIZE));
+    EXPECT_EQ(1u, ReadAttr(SQL_ATTR_ROW_ARRAY_SIZE));
+    ASSERT_EQ(SQL_SUCCESS, SetAttr(SQL_ATTR_ROW_ARRAY_SIZE, 10));
+    EXPECT_EQ(5u, ReadAttr(SQL_ROWSET_SIZE));
+    EXPECT_EQ(10, ReadLen(Descriptor(SQL_ATTR_APP_ROW_DESC), 0, SQL_DESC_ARRAY_SIZE));
+}
+
 // Array sizes, bind types, offsets and status pointers are fields of the
 // descriptor headers: set on one side, they read back on the other.
 TEST_F(DescriptorInterfaceTest, ArrayAndPointerAttributesAreDescriptorHeaderFields)

@@ -130,17 +130,21 @@ TEST_F(ParameterInterfaceTest, APreparedQueryDescribesItsParametersAndAnswersEac
     EXPECT_EQ(SQL_PARAM_OUTPUT, direction) << "as the data source described it";
 
     SQLINTEGER input = 0;
+    SQLLEN inputIndicator = 0;
     char output[16] = {};
     SQLLEN outputLength = 0;
-    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, &input, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, &input, 0, &inputIndicator));
     ASSERT_EQ(SQL_SUCCESS,
               Bind(2, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 12, output, sizeof(output), &outputLength));
-    for (const SQLINTEGER value : {5, 6})
+    for (const SQLINTEGER value : {42, -6})
     {
         input = value;
         EXPECT_EQ(SQL_SUCCESS, Api().SQLExecute(m_stmt));
-        EXPECT_EQ("got " + std::to_string(value), std::string(output));
+        EXPECT_EQ("got " + std::to_string(value), std::string(output)) << "the value the data source read";
     }
+    inputIndicator = SQL_NULL_DATA;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLExecute(m_stmt));
+    EXPECT_STREQ("got NULL", output);
 }
 
 // Three rows of which the second is ignored: the values of rows 1 and 3 come
