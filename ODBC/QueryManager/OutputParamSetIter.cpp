@@ -1,4 +1,5 @@
-// The output side of an execution: the values a data source writes for each parameter set, back into the application's buffers.
+// The output side of an execution: what a data source writes for each set, back into the application's
+// buffers.
 #include "ODBC/QueryManager/OutputParamSetIter.h"
 
 #include "DSI/IConnection.h"
@@ -147,8 +148,8 @@ void OutputParamSetIter::PushValue(const OutputBinding& in_binding, std::uint64_
             return;
         }
         ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_STR_OR_BUFFER_LENGTH, Support::ODBC_ERROR,
-                                            MSG_KEY("InvalidStrOrBuffLen"), static_cast<std::int64_t>(in_dsiSet),
-                                            parameter));
+                                            MSG_KEY("InvalidStrOrBuffLen"),
+                                            static_cast<std::int64_t>(in_dsiSet), parameter));
     }
     // Without an indicator an input/output parameter the data source did not
     // answer keeps the application's input value.
@@ -161,8 +162,8 @@ void OutputParamSetIter::PushValue(const OutputBinding& in_binding, std::uint64_
     std::unique_ptr<OutputDataConverter>& slot = m_outputConverters[parameter - 1];
     if (!slot)
     {
-        const bool isMultipart =
-            OutputDataMultipartConverter::RequiresMultipartConverter(m_connection, source.GetSqlType(), cType);
+        const bool isMultipart = OutputDataMultipartConverter::RequiresMultipartConverter(
+            m_connection, source.GetSqlType(), cType);
         if (isMultipart)
         {
             slot.reset(OutputDataMultipartConverter::MakeNewOutputParameterMultipartConverter(

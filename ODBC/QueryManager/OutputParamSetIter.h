@@ -1,4 +1,5 @@
-// The output side of an execution: the values a data source writes for each parameter set, back into the application's buffers.
+// The output side of an execution: what a data source writes for each set, back into the application's
+// buffers.
 #pragma once
 
 #include "ODBC/QueryManager/ParamSetIters.h"
@@ -29,7 +30,8 @@ class OutputParamSetIter : public ParamSetIter
 {
 public:
     OutputParamSetIter(DiagManager& io_diagManager, DSI::IConnection& in_connection, AppDescriptor* in_apd,
-                       ImplParamDescriptor& in_ipd, ParameterSetStatusSet& in_statuses, std::uint16_t in_numParams);
+                       ImplParamDescriptor& in_ipd, ParameterSetStatusSet& in_statuses,
+                       std::uint16_t in_numParams);
     ~OutputParamSetIter() override;
 
     bool Next() override;

@@ -1,4 +1,5 @@
-// Output and input/output parameters: the values a data source writes go back into the application's buffers, set by set.
+// Output and input/output parameters: what a data source writes reaches the application's buffers, set by
+// set.
 #include "StatementTestSupport.h"
 
 #include "DSI/Client/DSIRowCountResult.h"
@@ -59,8 +60,8 @@ class PendingOutputsExecutor : public Orlek::DSI::Fake::FakeQueryExecutor
 public:
     PendingOutputsExecutor() : FakeQueryExecutor(Orlek::Support::orlek_wstring("CALL")) {}
 
-    void Execute(Orlek::Support::IWarningListener*, Orlek::DSI::IParameterSetIter*, Orlek::DSI::IParameterSetIter*,
-                 Orlek::DSI::IParameterSetStatusSet*) override
+    void Execute(Orlek::Support::IWarningListener*, Orlek::DSI::IParameterSetIter*,
+                 Orlek::DSI::IParameterSetIter*, Orlek::DSI::IParameterSetStatusSet*) override
     {
     }
     Results* GetResults(Result& out_result) override
@@ -113,7 +114,8 @@ TEST_F(OutputParameterTest, ALongTextIsCutWithAWarningAndItsFullLength)
 {
     char text[5] = {};
     SQLLEN length = 0;
-    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, text, sizeof(text), &length, 20));
+    ASSERT_EQ(SQL_SUCCESS,
+              Bind(1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, text, sizeof(text), &length, 20));
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, ExecDirect("PARAMS OUT VARCHAR(20) abcdefghij"));
     ExpectStmtRecord(1, "01004", "StrRightTruncWarn");
     EXPECT_STREQ("abcd", text);
@@ -291,8 +293,8 @@ TEST_F(OutputParameterTest, APreparedQueryDescribesItsOutputParameters)
     for (SQLSMALLINT record = 1; record <= 3; ++record)
     {
         SQLSMALLINT direction = 0;
-        ASSERT_EQ(SQL_SUCCESS, Stmt().GetIPD()->SQLGetDescFieldW(record, SQL_DESC_PARAMETER_TYPE, &direction,
-                                                                 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS,
+                  Stmt().GetIPD()->SQLGetDescFieldW(record, SQL_DESC_PARAMETER_TYPE, &direction, 0, nullptr));
         EXPECT_EQ(expected[record - 1], direction) << "record " << record;
     }
     SQLSMALLINT sqlType = 0;

@@ -472,6 +472,10 @@ IResult* FakeQueryExecutor::MakeResultSet()
 
 IColumns* FakeQueryExecutor::GetPrepareMetadata()
 {
+    if (IColumns* scripted = m_script.GetPrepareColumns())
+    {
+        return scripted;
+    }
     FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
     if (!config.m_makeTypedColumns)
     {

@@ -1,4 +1,4 @@
-// Query-text commands of the fake data source: executions that throw, and parameters it declares and answers.
+// Query-text commands of the fake data source: executions that throw, declared parameters, described results.
 #include "fakes/DSI/FakeQueryScript.h"
 
 #include "DSI/Client/DSIColumn.h"
@@ -34,6 +34,8 @@ namespace
 const std::string THROW_PREFIX = "THROW ";
 const std::string PARAMS_PREFIX = "PARAMS ";
 const std::string COLUMNS_PREFIX = "COLUMNS ";
+const std::string ROWS_SEPARATOR = " ROWS ";
+const std::string NULL_TEXT = "NULL";
 
 std::string Trim(const std::string& in_text)
 {
@@ -96,7 +98,14 @@ FakeQueryScript::FakeQueryScript(const Support::orlek_wstring& in_query) : m_com
         return;
     }
     m_command = isParams ? COMMAND_PARAMS : COMMAND_COLUMNS;
-    std::istringstream items(text.substr(isParams ? PARAMS_PREFIX.size() : COLUMNS_PREFIX.size()));
+    std::string body = text.substr(isParams ? PARAMS_PREFIX.size() : COLUMNS_PREFIX.size());
+    const std::size_t rows = isParams ? std::string::npos : body.find(ROWS_SEPARATOR);
+    if (std::string::npos != rows)
+    {
+        ParseRows(body.substr(rows + ROWS_SEPARATOR.size()));
+        body.erase(rows);
+    }
+    std::istringstream items(body);
     std::string item;
     while (std::getline(items, item, ';'))
     {
@@ -114,6 +123,22 @@ FakeQueryScript::FakeQueryScript(const Support::orlek_wstring& in_query) : m_com
     }
 }
 
+void FakeQueryScript::ParseRows(const std::string& in_text)
+{
+    std::istringstream rows(in_text);
+    std::string row;
+    while (std::getline(rows, row, '|'))
+    {
+        std::istringstream values(row);
+        std::string value;
+        m_rows.emplace_back();
+        while (std::getline(values, value, ','))
+        {
+            m_rows.back().push_back(value);
+        }
+    }
+}
+
 FakeQueryScript::TypeShape FakeQueryScript::ParseType(const std::string& in_text)
 {
     struct Name
@@ -121,8 +146,10 @@ FakeQueryScript::TypeShape FakeQueryScript::ParseType(const std::string& in_text
         const char* m_text;
         std::int16_t m_sqlType;
     };
-    static const Name s_names[] = {{"INTEGER", SQL_INTEGER}, {"VARCHAR", SQL_VARCHAR},
-                                   {"WVARCHAR", SQL_WVARCHAR}, {"DECIMAL", SQL_DECIMAL}};
+    static const Name s_names[] = {{"INTEGER", SQL_INTEGER},
+                                   {"VARCHAR", SQL_VARCHAR},
+                                   {"WVARCHAR", SQL_WVARCHAR},
+                                   {"DECIMAL", SQL_DECIMAL}};
     const std::size_t open = in_text.find('(');
     const std::string name = in_text.substr(0, open);
     TypeShape shape{SQL_INTEGER, 0, 0};
@@ -210,11 +237,36 @@ bool FakeQueryScript::Run(const std::vector<FakePush>& in_inputs, const std::vec
     {
         io_statuses->SetStatus(set, DSI_PARAM_SET_SUCCESS);
     }
-    io_results.AddResult((COMMAND_PARAMS == m_command) ? new DSISimpleRowCountResult(sets) : MakeColumnsResult());
+    io_results.AddResult((COMMAND_PARAMS == m_command) ? new DSISimpleRowCountResult(sets)
+                                                       : MakeColumnsResult());
     return true;
 }
 
 IResult* FakeQueryScript::MakeColumnsResult() const
+{
+    std::unique_ptr<DSIResultSetColumns> columns = MakeColumns();
+    std::vector<std::vector<FakeCell>> cells(m_rows.size());
+    for (std::size_t row = 0; row < m_rows.size(); ++row)
+    {
+        for (std::uint16_t index = 0; index < columns->GetColumnCount(); ++index)
+        {
+            const std::string& text = (index < m_rows[row].size()) ? m_rows[row][index] : NULL_TEXT;
+            cells[row].push_back(MakeCell(text, *columns->GetColumn(index)->GetMetadata()));
+        }
+    }
+    return new FakeTypedResultSet(std::move(columns), cells);
+}
+
+IColumns* FakeQueryScript::GetPrepareColumns()
+{
+    if ((COMMAND_COLUMNS == m_command) && !m_prepareColumns)
+    {
+        m_prepareColumns = MakeColumns();
+    }
+    return m_prepareColumns.get();
+}
+
+std::unique_ptr<DSIResultSetColumns> FakeQueryScript::MakeColumns() const
 {
     Support::SqlTypeMetadataFactory factory;
     std::unique_ptr<DSIResultSetColumns> columns(new DSIResultSetColumns());
@@ -233,11 +285,30 @@ IResult* FakeQueryScript::MakeColumnsResult() const
         columnMetadata->m_unnamed = false;
         columns->AddColumn(new DSIColumn(metadata, columnMetadata));
     }
-    return new FakeTypedResultSet(std::move(columns), std::vector<std::vector<FakeCell>>());
+    return columns;
+}
+
+// Text in the column's own encoding, a number's bytes, or NULL.
+FakeCell FakeQueryScript::MakeCell(const std::string& in_text, const Support::SqlTypeMetadata& in_metadata)
+{
+    if (NULL_TEXT == in_text)
+    {
+        return FakeCell();
+    }
+    if (in_metadata.IsAnyCharacterType())
+    {
+        return FakeCell(Support::orlek_wstring(in_text.c_str()).GetAsAnsiString(in_metadata.GetEncoding()));
+    }
+    if (SQL_INTEGER != in_metadata.GetSqlType())
+    {
+        throw std::runtime_error("The fake's rows hold only character and integer values.");
+    }
+    return FakeCell::Of(static_cast<std::int32_t>(std::stoll(in_text)));
 }
 
 // The output iterator writes a set's values into the application's buffers at the Next after it.
-void FakeQueryScript::WriteOutputs(const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes,
+void FakeQueryScript::WriteOutputs(const std::vector<FakePush>& in_inputs,
+                                   const std::vector<FakePush>& in_pushes,
                                    IParameterSetIter& io_outputIter) const
 {
     std::vector<IParameterSource*> sources;
@@ -254,7 +325,7 @@ void FakeQueryScript::WriteOutputs(const std::vector<FakePush>& in_inputs, const
             }
             const std::string& output = m_declarations[parameter - 1].m_output;
             Support::SqlData& data = *source->GetSqlDataForOutput();
-            if ("NULL" == output)
+            if (NULL_TEXT == output)
             {
                 data.SetNull(true);
                 continue;
@@ -281,9 +352,9 @@ std::string FakeQueryScript::Render(const std::string& in_template, std::uint64_
         }
         text += in_template.substr(position, open - position);
         const std::string name = in_template.substr(open + 1, close - open - 1);
-        text += ("set" == name) ? std::to_string(in_set)
-                                : InputText(in_set, static_cast<std::uint16_t>(std::stoul(name)), in_inputs,
-                                            in_pushes);
+        text += ("set" == name)
+                    ? std::to_string(in_set)
+                    : InputText(in_set, static_cast<std::uint16_t>(std::stoul(name)), in_inputs, in_pushes);
         position = close + 1;
     }
     return text;
@@ -314,14 +385,14 @@ std::string FakeQueryScript::InputText(std::uint64_t in_set, std::uint16_t in_pa
     }
     if ((nullptr == value) || value->m_isNull)
     {
-        return "NULL";
+        return NULL_TEXT;
     }
     if (value->m_isDefault)
     {
         return "DEFAULT";
     }
-    const bool isInteger =
-        (in_parameter <= m_declarations.size()) && (SQL_INTEGER == m_declarations[in_parameter - 1].m_sqlType);
+    const bool isInteger = (in_parameter <= m_declarations.size()) &&
+                           (SQL_INTEGER == m_declarations[in_parameter - 1].m_sqlType);
     if (isInteger && (sizeof(std::int32_t) == bytes.size()))
     {
         std::int32_t number = 0;

@@ -1,11 +1,14 @@
-// Query-text commands of the fake data source: executions that throw, and parameters it declares and answers.
+// Query-text commands of the fake data source: executions that throw, declared parameters, described results.
 #pragma once
 
+#include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSIResults.h"
 #include "DSI/IParameters.h"
 #include "Support/orlek_wstring.h"
+#include "fakes/DSI/FakeTypedResultSet.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +26,9 @@ struct FakePush;
 //   THROW BAD_ALLOC               the execution throws std::bad_alloc
 //   THROW <text>                  the execution throws std::runtime_error(<text>)
 //   PARAMS <decl>[; <decl>...]    one parameter per declaration, in order
-//   COLUMNS <column>[; <column>...]  an empty result set of these columns
+//   COLUMNS <column>[; <column>...] [ROWS <row>[|<row>...]]
+//                                 a result set of these columns, with the
+//                                 rows given (values split by ","; NULL)
 //
 // A declaration is "<IN|OUT|INOUT> <INTEGER|VARCHAR(n)> [<output>]". The
 // data source describes its parameters so (SQLPrepare, SQLDescribeParam), and
@@ -33,7 +38,8 @@ struct FakePush;
 // pieces joined). A parameter without an output is left alone. Every set
 // succeeds, and the execution yields a row count of its sets.
 //
-// A column is "<name> <INTEGER|VARCHAR(n)|WVARCHAR(n)|DECIMAL(p,s)>".
+// A column is "<name> <INTEGER|VARCHAR(n)|WVARCHAR(n)|DECIMAL(p,s)>"; rows
+// hold character and integer values only. Every set succeeds here too.
 class FakeQueryScript
 {
 public:
@@ -42,9 +48,12 @@ public:
     bool DeclaresParameters() const { return COMMAND_PARAMS == m_command; }
     std::uint16_t GetNumParams() const { return static_cast<std::uint16_t>(m_declarations.size()); }
     void Declare(IParameterManager& io_manager) const;
+    // The columns of a COLUMNS query, described at prepare time as well; null otherwise.
+    IColumns* GetPrepareColumns();
     // False when the query text holds no command; the inputs and pushes are those of this execution.
     bool Run(const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes,
-             IParameterSetIter* io_outputIter, IParameterSetStatusSet* io_statuses, DSIResults& io_results) const;
+             IParameterSetIter* io_outputIter, IParameterSetStatusSet* io_statuses,
+             DSIResults& io_results) const;
 
 private:
     enum Command
@@ -79,19 +88,25 @@ private:
     };
 
     static TypeShape ParseType(const std::string& in_text);
+    void ParseRows(const std::string& in_text);
+    static FakeCell MakeCell(const std::string& in_text, const Support::SqlTypeMetadata& in_metadata);
     static Declaration ParseDeclaration(const std::string& in_text);
     IResult* MakeColumnsResult() const;
+    std::unique_ptr<DSIResultSetColumns> MakeColumns() const;
     void WriteOutputs(const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes,
                       IParameterSetIter& io_outputIter) const;
-    std::string Render(const std::string& in_template, std::uint64_t in_set, const std::vector<FakePush>& in_inputs,
-                       const std::vector<FakePush>& in_pushes) const;
-    std::string InputText(std::uint64_t in_set, std::uint16_t in_parameter, const std::vector<FakePush>& in_inputs,
+    std::string Render(const std::string& in_template, std::uint64_t in_set,
+                       const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes) const;
+    std::string InputText(std::uint64_t in_set, std::uint16_t in_parameter,
+                          const std::vector<FakePush>& in_inputs,
                           const std::vector<FakePush>& in_pushes) const;
 
     Command m_command;
     std::string m_argument;
     std::vector<Declaration> m_declarations;
     std::vector<Column> m_columns;
+    std::vector<std::vector<std::string>> m_rows;
+    std::unique_ptr<DSIResultSetColumns> m_prepareColumns;
 };
 
 }  // namespace Fake

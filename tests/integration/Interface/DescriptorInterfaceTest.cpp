@@ -1,4 +1,5 @@
-// Descriptors and statement attributes through the exported interface: fields, records, explicit descriptors, copies, and the attributes that live in descriptor headers.
+// Descriptors and statement attributes through the exported interface: fields, records, explicit ones,
+// copies.
 #include "integration/Support/OdbcApi.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,16 @@ protected:
 
     void TearDown() override { Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
 
-    static SQLCHAR* Text(const char* in_text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text)); }
+    static SQLCHAR* Text(const char* in_text)
+    {
+        return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
+    }
 
     SQLHDESC Descriptor(SQLINTEGER in_attribute, SQLHSTMT in_stmt = SQL_NULL_HSTMT)
     {
         SQLHDESC desc = SQL_NULL_HDESC;
-        EXPECT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr((SQL_NULL_HSTMT == in_stmt) ? m_stmt : in_stmt, in_attribute,
-                                                    &desc, 0, nullptr));
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr((SQL_NULL_HSTMT == in_stmt) ? m_stmt : in_stmt,
+                                                    in_attribute, &desc, 0, nullptr));
         return desc;
     }
 
@@ -205,11 +209,11 @@ TEST_F(DescriptorInterfaceTest, DatetimeRecordsFollowTheirSubcodes)
     ASSERT_EQ(SQL_SUCCESS, Api().SQLSetDescRec(ard, 1, SQL_DATETIME, SQL_CODE_TIMESTAMP, sizeof(value), 0, 0,
                                                &value, &length, &indicator));
     EXPECT_EQ(SQL_C_TYPE_TIMESTAMP, ReadInt16(ard, 1, SQL_DESC_CONCISE_TYPE));
-    EXPECT_EQ(SQL_ERROR, Api().SQLSetDescRec(ard, 1, SQL_DATETIME, 4, sizeof(value), 0, 0, &value, &length,
-                                             &indicator));
-    EXPECT_EQ("HY021", StateOn(SQL_HANDLE_DESC, ard));
     EXPECT_EQ(SQL_ERROR,
-              Api().SQLSetDescRec(ard, 1, SQL_TYPE_DATE, 0, sizeof(value), 0, 0, &value, &length, &indicator));
+              Api().SQLSetDescRec(ard, 1, SQL_DATETIME, 4, sizeof(value), 0, 0, &value, &length, &indicator));
+    EXPECT_EQ("HY021", StateOn(SQL_HANDLE_DESC, ard));
+    EXPECT_EQ(SQL_ERROR, Api().SQLSetDescRec(ard, 1, SQL_TYPE_DATE, 0, sizeof(value), 0, 0, &value, &length,
+                                             &indicator));
     EXPECT_EQ("HY021", StateOn(SQL_HANDLE_DESC, ard));
 }
 
@@ -237,8 +241,9 @@ TEST_F(DescriptorInterfaceTest, TheRowDescriptorDescribesTheResultAndCannotBeCha
     // unixODBC answers this one itself, with the same state.
     EXPECT_EQ("HY007", StateOn(SQL_HANDLE_DESC, ird));
 
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(
-                               m_stmt, Text("COLUMNS name WVARCHAR(10); amount DECIMAL(12,3); id INTEGER"), SQL_NTS))
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLExecDirect(m_stmt, Text("COLUMNS name WVARCHAR(10); amount DECIMAL(12,3); id INTEGER"),
+                                  SQL_NTS))
         << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_message;
     EXPECT_EQ(3, ReadInt16(ird, 0, SQL_DESC_COUNT));
     EXPECT_EQ(static_cast<SQLLEN>(10 * WideWidth()), ReadLen(ird, 1, SQL_DESC_OCTET_LENGTH))
@@ -265,7 +270,8 @@ TEST_F(DescriptorInterfaceTest, TheRowDescriptorDescribesTheResultAndCannotBeCha
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, explicitDesc));
 }
 
-TEST_F(DescriptorInterfaceTest, ACopyTakesTheRecordsOfAnApplicationDescriptorAndNoImplementationRowOneTakesACopy)
+TEST_F(DescriptorInterfaceTest,
+       ACopyTakesTheRecordsOfAnApplicationDescriptorAndNoImplementationRowOneTakesACopy)
 {
     char text[10] = {};
     SQLLEN length = 0;

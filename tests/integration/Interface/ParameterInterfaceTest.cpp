@@ -1,4 +1,4 @@
-// Parameters through the exported interface: output values, data at execution over parameter arrays, and executions the data source ends by throwing.
+// Parameters through the exported interface: outputs, data at execution over arrays, executions that throw.
 #include "integration/Support/OdbcApi.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,10 @@ protected:
 
     void TearDown() override { Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
 
-    static SQLCHAR* Text(const char* in_text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text)); }
+    static SQLCHAR* Text(const char* in_text)
+    {
+        return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
+    }
 
     SQLRETURN ExecDirect(const char* in_text) { return Api().SQLExecDirect(m_stmt, Text(in_text), SQL_NTS); }
 
@@ -80,7 +83,8 @@ TEST_F(ParameterInterfaceTest, OutputAndInputOutputValuesComeBackFromTheExecutio
     SQLLEN numberIndicator = 0;
     char text[16] = "abc";
     SQLLEN textLength = SQL_NTS;
-    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, &number, 0, &numberIndicator));
+    ASSERT_EQ(SQL_SUCCESS,
+              Bind(1, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0, &number, 0, &numberIndicator));
     ASSERT_EQ(SQL_SUCCESS,
               Bind(2, SQL_PARAM_INPUT_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 15, text, sizeof(text), &textLength));
     EXPECT_EQ(SQL_SUCCESS, ExecDirect("PARAMS OUT INTEGER 42; INOUT VARCHAR(15) [{2}]"));
@@ -94,7 +98,8 @@ TEST_F(ParameterInterfaceTest, ACutOutputTextWarnsWithItsFullLength)
 {
     char text[4] = {};
     SQLLEN length = 0;
-    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 20, text, sizeof(text), &length));
+    ASSERT_EQ(SQL_SUCCESS,
+              Bind(1, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 20, text, sizeof(text), &length));
     const SQLRETURN result = ExecDirect("PARAMS OUT VARCHAR(20) abcdefgh");
     EXPECT_STREQ("abc", text);
     EXPECT_EQ(8, length);
@@ -112,7 +117,8 @@ TEST_F(ParameterInterfaceTest, ACutOutputTextWarnsWithItsFullLength)
 
 TEST_F(ParameterInterfaceTest, APreparedQueryDescribesItsParametersAndAnswersEachExecution)
 {
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(m_stmt, Text("PARAMS IN INTEGER; OUT VARCHAR(12) got {1}"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLPrepare(m_stmt, Text("PARAMS IN INTEGER; OUT VARCHAR(12) got {1}"), SQL_NTS));
     SQLSMALLINT count = 0;
     ASSERT_EQ(SQL_SUCCESS, Api().SQLNumParams(m_stmt, &count));
     EXPECT_EQ(2, count);
@@ -163,7 +169,8 @@ TEST_F(ParameterInterfaceTest, DataAtExecutionOverAParameterArrayFillsTheStatusA
     SetAttr(SQL_ATTR_PARAM_STATUS_PTR, statuses);
     SetAttr(SQL_ATTR_PARAMS_PROCESSED_PTR, &processed);
     ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, tokens, 8, atExecution));
-    ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 15, outputs, 16, outputLengths));
+    ASSERT_EQ(SQL_SUCCESS,
+              Bind(2, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 15, outputs, 16, outputLengths));
 
     ASSERT_EQ(SQL_NEED_DATA, ExecDirect("PARAMS IN VARCHAR(10); OUT VARCHAR(15) {set}:{1}"));
     SQLPOINTER token = nullptr;
