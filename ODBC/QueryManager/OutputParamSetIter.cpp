@@ -9,7 +9,6 @@
 #include "ODBC/Descriptor/DataParamSource.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
-#include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
@@ -39,15 +38,11 @@ OutputParamSetIter::OutputParamSetIter(DiagManager& io_diagManager, DSI::IConnec
     ORLEK_ASSERT(nullptr != in_apd);
     for (std::uint16_t parameter = 1; parameter <= in_numParams; ++parameter)
     {
-        ImplParamDescriptorRecord* record = in_ipd.FindRecord(parameter);
-        if (nullptr == record)
-        {
-            ORLEK_THROW(ODBCInternalException(MSG_KEY("DescRecNotFound")));
-        }
-        const std::int16_t direction = record->GetParameterType();
+        ImplParamDescriptorRecord& record = RecordOf(in_ipd, parameter);
+        const std::int16_t direction = record.GetParameterType();
         if ((SQL_PARAM_INPUT_OUTPUT == direction) || (SQL_PARAM_OUTPUT == direction))
         {
-            ExecuteParamSource* source = new ExecuteParamSource(record, false, true);
+            ExecuteParamSource* source = new ExecuteParamSource(&record, false, true);
             m_parameterSet.Add(source);
             m_outputs.push_back(source);
         }

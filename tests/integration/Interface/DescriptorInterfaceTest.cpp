@@ -11,22 +11,9 @@ using namespace InterfaceTest;
 namespace
 {
 
-class DescriptorInterfaceTest : public ::testing::Test
+class DescriptorInterfaceTest : public StatementTest
 {
 protected:
-    void SetUp() override
-    {
-        m_handles.Connect();
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
-    }
-
-    void TearDown() override { Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
-
-    static SQLCHAR* Text(const char* in_text)
-    {
-        return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
-    }
-
     SQLHDESC Descriptor(SQLINTEGER in_attribute, SQLHSTMT in_stmt = SQL_NULL_HSTMT)
     {
         SQLHDESC desc = SQL_NULL_HDESC;
@@ -73,9 +60,6 @@ protected:
     {
         return Api().SQLSetStmtAttr(m_stmt, in_attribute, reinterpret_cast<SQLPOINTER>(in_value), 0);
     }
-
-    Handles m_handles;
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
 };
 
 TEST_F(DescriptorInterfaceTest, ANewStatementReadsTheForwardOnlyReadOnlyDefaults)

@@ -13,22 +13,9 @@ namespace
 
 // A statement on a connection of the test data source, whose query texts
 // "PARAMS …" declare and answer parameters and "THROW …" fail an execution.
-class ParameterInterfaceTest : public ::testing::Test
+class ParameterInterfaceTest : public StatementTest
 {
 protected:
-    void SetUp() override
-    {
-        m_handles.Connect();
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
-    }
-
-    void TearDown() override { Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
-
-    static SQLCHAR* Text(const char* in_text)
-    {
-        return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
-    }
-
     SQLRETURN ExecDirect(const char* in_text) { return Api().SQLExecDirect(m_stmt, Text(in_text), SQL_NTS); }
 
     SQLRETURN Bind(SQLUSMALLINT in_parameter, SQLSMALLINT in_direction, SQLSMALLINT in_cType,
@@ -43,9 +30,6 @@ protected:
     {
         ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, in_attribute, in_value, 0));
     }
-
-    Handles m_handles;
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
 };
 
 TEST_F(ParameterInterfaceTest, AnExecutionEndedByAThrowGivesOneRecordAndTheStatementRunsOn)

@@ -12,21 +12,18 @@ namespace
 {
 
 // Two rows of the test data source's described result: a long text and 1, "short" and 2.
-class ResultInterfaceTest : public ::testing::Test
+class ResultInterfaceTest : public StatementTest
 {
 protected:
     void SetUp() override
     {
-        m_handles.Connect();
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
+        StatementTest::SetUp();
         m_query = "COLUMNS title VARCHAR(200); n INTEGER ROWS " + LongText() + ",1|short,2";
     }
 
-    void TearDown() override { Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt); }
-
     static std::string LongText() { return std::string(40, 'x') + "-the end"; }
 
-    SQLCHAR* Query() { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(m_query.c_str())); }
+    SQLCHAR* Query() { return Text(m_query.c_str()); }
 
     // The first column of the current row, read 16 bytes at a time.
     std::string ReadTitleInParts()
@@ -65,8 +62,6 @@ protected:
         return numbers;
     }
 
-    Handles m_handles;
-    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
     std::string m_query;
 };
 

@@ -288,4 +288,15 @@ void Handles::Connect()
     m_isConnected = true;
 }
 
+void StatementTest::SetUp()
+{
+    m_handles.Connect();
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
+}
+
+void StatementTest::TearDown()
+{
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+}
+
 }  // namespace InterfaceTest

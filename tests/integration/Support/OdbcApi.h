@@ -1,6 +1,8 @@
 // The ODBC interface as the tests reach it: a library loaded at run time, its SQLWCHAR width, temporary ini files.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -98,6 +100,19 @@ public:
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_isConnected = false;
+};
+
+// A statement on a connected connection of the test DSN, freed at the end.
+class StatementTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static SQLCHAR* Text(const char* in_text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text)); }
+
+    Handles m_handles;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
 };
 
 }  // namespace InterfaceTest
