@@ -84,6 +84,23 @@ private:
     IParameterSetMapper* m_mapper;
 };
 
+// The application's output buffers, lent to the output iterator for one data source call.
+class OutputBuffersScope
+{
+public:
+    OutputBuffersScope(OutputParamSetIter& io_outputs, AppDescriptor& in_apd) : m_outputs(io_outputs)
+    {
+        m_outputs.UpdateAPD(&in_apd);
+    }
+    ~OutputBuffersScope() { m_outputs.UpdateAPD(nullptr); }
+
+    OutputBuffersScope(const OutputBuffersScope&) = delete;
+    OutputBuffersScope& operator=(const OutputBuffersScope&) = delete;
+
+private:
+    OutputParamSetIter& m_outputs;
+};
+
 }  // namespace
 
 QueryExecutor* QueryExecutor::CreateQueryExecutor(DSI::IQueryExecutor* in_dsiExecutor,
@@ -386,20 +403,10 @@ DSI::IResult* QueryExecutor::NextDeferredResult()
     ImplParamDescriptor& ipd = *m_statement.GetIPD();
     Support::CriticalSectionLock apdLock(apd.GetCriticalSection());
     Support::CriticalSectionLock ipdLock(ipd.GetCriticalSection());
-    m_outputIter->UpdateAPD(&apd);
+    OutputBuffersScope buffers(*m_outputIter, apd);
     m_parameterSetStatuses->UpdateStatusArrayPtr(ipd);
-    DSI::IResult* result = nullptr;
-    try
-    {
-        Support::IWarningListener* warnings = m_statement.GetDSIStatement().GetWarningListener();
-        result = m_results->Next(*warnings, *m_outputIter, *m_parameterSetStatuses);
-    }
-    catch (...)
-    {
-        m_outputIter->UpdateAPD(nullptr);
-        throw;
-    }
-    m_outputIter->UpdateAPD(nullptr);
+    Support::IWarningListener* warnings = m_statement.GetDSIStatement().GetWarningListener();
+    DSI::IResult* result = m_results->Next(*warnings, *m_outputIter, *m_parameterSetStatuses);
     if (nullptr == result)
     {
         WriteParamsProcessed(m_parameterSetStatuses->GetParamsProcessed());
