@@ -43,7 +43,15 @@ protected:
         return Api().SQLSetDescField(in_desc, in_record, in_field, reinterpret_cast<SQLPOINTER>(in_value), 0);
     }
 
+    // The state of the first record, which the driver posted (not the manager).
     static std::string StateOn(SQLSMALLINT in_type, SQLHANDLE in_handle)
+    {
+        const DiagRecord record = ReadDiagRec(in_type, in_handle);
+        EXPECT_EQ(0u, record.m_message.find("[Orlek]")) << record.m_message;
+        return record.m_state;
+    }
+
+    static std::string ManagerStateOn(SQLSMALLINT in_type, SQLHANDLE in_handle)
     {
         return ReadDiagRec(in_type, in_handle).m_state;
     }
@@ -91,11 +99,12 @@ TEST_F(DescriptorInterfaceTest, RefusedAndSubstitutedAttributeValues)
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SetAttr(SQL_ATTR_CURSOR_TYPE, SQL_CURSOR_STATIC));
     EXPECT_EQ("01S02", StateOn(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ(static_cast<SQLULEN>(SQL_CURSOR_FORWARD_ONLY), ReadAttr(SQL_ATTR_CURSOR_TYPE));
-    for (const SQLINTEGER attribute : {SQL_ATTR_CONCURRENCY, SQL_ATTR_NOSCAN})
-    {
-        EXPECT_EQ(SQL_ERROR, SetAttr(attribute, 2)) << "attribute " << attribute;
-        EXPECT_EQ("HY024", StateOn(SQL_HANDLE_STMT, m_stmt));
-    }
+    EXPECT_EQ(SQL_ERROR, SetAttr(SQL_ATTR_CONCURRENCY, SQL_CONCUR_LOCK));
+    EXPECT_EQ("HY024", StateOn(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(SQL_ERROR, SetAttr(SQL_ATTR_NOSCAN, 2));
+    // unixODBC knows the values of SQL_ATTR_NOSCAN and refuses 2 itself.
+    EXPECT_EQ("HY024", ("unixODBC" == ManagerName()) ? ManagerStateOn(SQL_HANDLE_STMT, m_stmt)
+                                                     : StateOn(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ(SQL_SUCCESS_WITH_INFO, SetAttr(SQL_ATTR_MAX_LENGTH, 4294967296ULL));
     EXPECT_EQ("01S02", StateOn(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ(4294967295ULL, ReadAttr(SQL_ATTR_MAX_LENGTH));
@@ -223,7 +232,8 @@ TEST_F(DescriptorInterfaceTest, TheRowDescriptorDescribesTheResultAndCannotBeCha
     SQLSMALLINT count = -1;
     EXPECT_EQ(SQL_ERROR, Api().SQLGetDescField(ird, 0, SQL_DESC_COUNT, &count, 0, nullptr));
     // unixODBC answers this one itself, with the same state.
-    EXPECT_EQ("HY007", StateOn(SQL_HANDLE_DESC, ird));
+    EXPECT_EQ("HY007", ("unixODBC" == ManagerName()) ? ManagerStateOn(SQL_HANDLE_DESC, ird)
+                                                     : StateOn(SQL_HANDLE_DESC, ird));
 
     ASSERT_EQ(SQL_SUCCESS,
               Api().SQLExecDirect(m_stmt, Text("COLUMNS name WVARCHAR(10); amount DECIMAL(12,3); id INTEGER"),
@@ -308,14 +318,16 @@ TEST_F(DescriptorInterfaceTest, ADescriptorOfAnotherConnectionIsRefused)
     ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DESC, other.m_dbc, &foreign));
     const SQLHDESC before = Descriptor(SQL_ATTR_APP_ROW_DESC);
     EXPECT_EQ(SQL_ERROR, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_APP_ROW_DESC, foreign, 0));
-    const std::string state = StateOn(SQL_HANDLE_STMT, m_stmt);
     if ("iODBC" == ManagerName())
     {
-        EXPECT_EQ("HY017", state) << "iODBC refuses a descriptor of another connection itself";
+        EXPECT_EQ("HY017", ManagerStateOn(SQL_HANDLE_STMT, m_stmt))
+            << "iODBC refuses a descriptor of another connection itself";
     }
     else
     {
-        EXPECT_EQ("HY024", state);
+        // unixODBC refuses it itself, with the driver's state.
+        EXPECT_EQ("HY024", ("unixODBC" == ManagerName()) ? ManagerStateOn(SQL_HANDLE_STMT, m_stmt)
+                                                         : StateOn(SQL_HANDLE_STMT, m_stmt));
     }
     EXPECT_EQ(before, Descriptor(SQL_ATTR_APP_ROW_DESC));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, foreign));

@@ -51,6 +51,7 @@ TEST_F(ParameterInterfaceTest, AnExecutionEndedByAThrowGivesOneRecordAndTheState
         const DiagRecord record = ReadDiagRec(SQL_HANDLE_STMT, m_stmt);
         EXPECT_EQ(c.m_state, record.m_state);
         EXPECT_NE(std::string::npos, record.m_message.find(c.m_text)) << record.m_message;
+        EXPECT_EQ(0u, record.m_message.find("[Orlek]")) << "the driver's record: " << record.m_message;
         EXPECT_EQ(1, DiagRecordCount(SQL_HANDLE_STMT, m_stmt));
         // Prepared, the same failure comes from SQLExecute.
         ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(m_stmt, Text(c.m_query), SQL_NTS));
