@@ -11,6 +11,7 @@
 #include "ODBC/Attributes/InfoValue.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/DataParamSource.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
@@ -83,6 +84,15 @@ private:
     DiagManager& m_diagnostics;
     IParameterSetMapper* m_mapper;
 };
+
+// The data source cannot take a default value: the application's error, in the data source's words.
+[[noreturn]] void ThrowDefaultRefused(const DSI::BadDefaultParamException& in_refusal)
+{
+    ORLEK_ASSERT(in_refusal.GetMessageParams().empty());
+    ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_USE_OF_DEFAULT_PARAM,
+                                        in_refusal.GetComponentId(), in_refusal.GetMessageKeyOrText(),
+                                        in_refusal.GetRowNumber(), in_refusal.GetColumnNumber()));
+}
 
 // The application's output buffers, lent to the output iterator for one data source call.
 class OutputBuffersScope
@@ -395,6 +405,32 @@ bool QueryExecutor::MoveToNextResult()
     return nullptr != m_currentResult;
 }
 
+void QueryExecutor::ExecuteOnDataSource(DSI::IParameterSetIter* in_inputs, DSI::IParameterSetIter* in_outputs,
+                                        ParameterSetStatusSet& io_statuses)
+{
+    MapperScope mapper(m_statement.GetDiagManager(), &io_statuses);
+    try
+    {
+        m_dsiQueryExecutor->Execute(&m_statement.GetDiagManager(), in_inputs, in_outputs, &io_statuses);
+    }
+    catch (const DSI::BadDefaultParamException& e)
+    {
+        ThrowDefaultRefused(e);
+    }
+}
+
+void QueryExecutor::PushToDataSource(PushParamSource& in_source)
+{
+    try
+    {
+        m_dsiQueryExecutor->PushParamData(m_needDataNonIgnoredParamSet, &in_source);
+    }
+    catch (const DSI::BadDefaultParamException& e)
+    {
+        ThrowDefaultRefused(e);
+    }
+}
+
 // A data source that delivers statuses and outputs with its later results
 // writes them into the application's current buffers and status array.
 DSI::IResult* QueryExecutor::NextDeferredResult()
@@ -415,12 +451,12 @@ DSI::IResult* QueryExecutor::NextDeferredResult()
     return result;
 }
 
-OutputParamSetIter* QueryExecutor::MakeOutputIter(ParameterSetStatusSet& in_statuses, std::uint16_t in_numParams)
+OutputParamSetIter* QueryExecutor::MakeOutputIter(ParameterSetStatusSet& in_statuses,
+                                                  std::uint16_t in_numParams)
 {
-    m_outputIter.reset(new OutputParamSetIter(m_statement.GetDiagManager(),
-                                              m_statement.GetParentConnection()->GetDSIConnection(),
-                                              m_statement.GetAPD(), *m_statement.GetIPD(), in_statuses,
-                                              in_numParams));
+    m_outputIter.reset(new OutputParamSetIter(
+        m_statement.GetDiagManager(), m_statement.GetParentConnection()->GetDSIConnection(),
+        m_statement.GetAPD(), *m_statement.GetIPD(), in_statuses, in_numParams));
     return m_outputIter.get();
 }
 
@@ -461,8 +497,7 @@ SQLRETURN ClassicQueryExecutor::CompleteExecution()
     m_dsiQueryExecutor->FinalizePushedParamData();
     try
     {
-        MapperScope mapper(m_statement.GetDiagManager(), statuses.get());
-        m_dsiQueryExecutor->Execute(&m_statement.GetDiagManager(), &input, output, statuses.get());
+        ExecuteOnDataSource(&input, output, *statuses);
     }
     catch (...)
     {

@@ -79,6 +79,10 @@ protected:
     {
         return m_pushedParamValues;
     }
+    // Runs the data source's execution with the status set as the diagnostics'
+    // mapper; a refused default value becomes 07S01.
+    void ExecuteOnDataSource(DSI::IParameterSetIter* in_inputs, DSI::IParameterSetIter* in_outputs,
+                             ParameterSetStatusSet& io_statuses);
     // Kept by the executor: the data source may write outputs while results are read.
     OutputParamSetIter* MakeOutputIter(ParameterSetStatusSet& in_statuses, std::uint16_t in_numParams);
 
@@ -104,6 +108,8 @@ private:
     void AdjustBytesLeft(std::int16_t in_sqlType, std::uint32_t in_length);
     void SetPushTarget();
     void PushChunk(std::uint32_t in_length);
+    // Pushes one piece of the current value; a refused default value becomes 07S01.
+    void PushToDataSource(PushParamSource& in_source);
     void FlushWStreamData();
 
     std::set<std::pair<std::uint64_t, std::uint16_t>> m_pushedParamValues;

@@ -77,18 +77,7 @@ SQLRETURN StreamingQueryExecutor::Execute()
     OutputParamSetIter* output = MakeOutputIter(*m_streamStatuses, numParams);
     try
     {
-        m_statement.GetDiagManager().RegisterParameterSetMapper(m_streamStatuses.get());
-        try
-        {
-            m_dsiQueryExecutor->Execute(&m_statement.GetDiagManager(), m_streamInputIter.get(), output,
-                                        m_streamStatuses.get());
-        }
-        catch (...)
-        {
-            m_statement.GetDiagManager().UnregisterParameterSetMapper(m_streamStatuses.get());
-            throw;
-        }
-        m_statement.GetDiagManager().UnregisterParameterSetMapper(m_streamStatuses.get());
+        ExecuteOnDataSource(m_streamInputIter.get(), output, *m_streamStatuses);
         m_isExecuting = true;
     }
     catch (...)

@@ -5,7 +5,9 @@
 #include "DSI/Client/DSIColumnMetadata.h"
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSIRowCountResult.h"
+#include "DSI/DSIException.h"
 #include "DSI/DSITypeUtilities.h"
+#include "Support/MessageKey.h"
 #include "Support/SqlData.h"
 #include "Support/SqlTypeMetadata.h"
 #include "Support/SqlTypeMetadataFactory.h"
@@ -228,6 +230,14 @@ bool FakeQueryScript::Run(const std::vector<FakePush>& in_inputs, const std::vec
         case COMMAND_COLUMNS:
             break;
     }
+    for (const FakePush& input : in_inputs)
+    {
+        if (input.m_isDefault)
+        {
+            throw BadDefaultParamException(MSG_KEY("DefaultParamNotSupported"),
+                                           static_cast<std::int64_t>(input.m_parameterSet), input.m_parameter);
+        }
+    }
     if ((nullptr != io_outputIter) && (COMMAND_PARAMS == m_command))
     {
         WriteOutputs(in_inputs, in_pushes, *io_outputIter);
@@ -386,10 +396,6 @@ std::string FakeQueryScript::InputText(std::uint64_t in_set, std::uint16_t in_pa
     if ((nullptr == value) || value->m_isNull)
     {
         return NULL_TEXT;
-    }
-    if (value->m_isDefault)
-    {
-        return "DEFAULT";
     }
     const bool isInteger = (in_parameter <= m_declarations.size()) &&
                            (SQL_INTEGER == m_declarations[in_parameter - 1].m_sqlType);

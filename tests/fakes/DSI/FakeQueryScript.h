@@ -36,7 +36,9 @@ struct FakePush;
 // has an output: "NULL", or a text in which "{set}" stands for the DSI set
 // number and "{n}" for the input value of parameter n in that set (pushed
 // pieces joined). A parameter without an output is left alone. Every set
-// succeeds, and the execution yields a row count of its sets.
+// succeeds, and the execution yields a row count of its sets; an input sent
+// as SQL_DEFAULT_PARAM fails it with BadDefaultParamException (its DSI set and
+// parameter as row and column).
 //
 // A column is "<name> <INTEGER|VARCHAR(n)|WVARCHAR(n)|DECIMAL(p,s)>"; rows
 // hold character and integer values only. Every set succeeds here too.

@@ -184,6 +184,26 @@ TEST_F(ParameterInterfaceTest, DataAtExecutionOverAParameterArrayFillsTheStatusA
     EXPECT_EQ(2, rows) << "one count for the two sets executed";
 }
 
+TEST_F(ParameterInterfaceTest, ADefaultValueTheDataSourceCannotUseIsRefusedWith07S01)
+{
+    SQLINTEGER values[2] = {1, 2};
+    SQLLEN indicators[2] = {0, SQL_DEFAULT_PARAM};
+    SetAttr(SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2));
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, values, 0, indicators));
+    EXPECT_EQ(SQL_ERROR, ExecDirect("PARAMS IN INTEGER"));
+    const DiagRecord record = ReadDiagRec(SQL_HANDLE_STMT, m_stmt);
+    EXPECT_EQ("07S01", record.m_state);
+    EXPECT_EQ(0u, record.m_message.find("[Orlek]")) << record.m_message;
+    SQLLEN row = 0;
+    SQLINTEGER column = 0;
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLGetDiagField(SQL_HANDLE_STMT, m_stmt, 1, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLGetDiagField(SQL_HANDLE_STMT, m_stmt, 1, SQL_DIAG_COLUMN_NUMBER, &column, 0, nullptr));
+    EXPECT_EQ(2, row);
+    EXPECT_EQ(1, column);
+}
+
 TEST_F(ParameterInterfaceTest, AnOutputWithoutBufferOrNullIndicatorFailsItsSet)
 {
     SQLUSMALLINT status = 99;
