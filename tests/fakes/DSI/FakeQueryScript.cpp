@@ -36,6 +36,7 @@ namespace
 const std::string THROW_PREFIX = "THROW ";
 const std::string PARAMS_PREFIX = "PARAMS ";
 const std::string COLUMNS_PREFIX = "COLUMNS ";
+const std::string COUNTS_PREFIX = "COUNTS ";
 const std::string ROWS_SEPARATOR = " ROWS ";
 const std::string NULL_TEXT = "NULL";
 
@@ -92,6 +93,17 @@ FakeQueryScript::FakeQueryScript(const Support::orlek_wstring& in_query) : m_com
     {
         m_command = COMMAND_THROW;
         m_argument = text.substr(THROW_PREFIX.size());
+        return;
+    }
+    if (StartsWith(text, COUNTS_PREFIX))
+    {
+        m_command = COMMAND_COUNTS;
+        std::istringstream counts(text.substr(COUNTS_PREFIX.size()));
+        std::string count;
+        while (std::getline(counts, count, ','))
+        {
+            m_counts.push_back(std::stoull(count));
+        }
         return;
     }
     const bool isParams = StartsWith(text, PARAMS_PREFIX);
@@ -228,6 +240,7 @@ bool FakeQueryScript::Run(const std::vector<FakePush>& in_inputs, const std::vec
             throw std::runtime_error(m_argument);
         case COMMAND_PARAMS:
         case COMMAND_COLUMNS:
+        case COMMAND_COUNTS:
             break;
     }
     for (const FakePush& input : in_inputs)
@@ -235,7 +248,8 @@ bool FakeQueryScript::Run(const std::vector<FakePush>& in_inputs, const std::vec
         if (input.m_isDefault)
         {
             throw BadDefaultParamException(MSG_KEY("DefaultParamNotSupported"),
-                                           static_cast<std::int64_t>(input.m_parameterSet), input.m_parameter);
+                                           static_cast<std::int64_t>(input.m_parameterSet),
+                                           input.m_parameter);
         }
     }
     if ((nullptr != io_outputIter) && (COMMAND_PARAMS == m_command))
@@ -247,9 +261,26 @@ bool FakeQueryScript::Run(const std::vector<FakePush>& in_inputs, const std::vec
     {
         io_statuses->SetStatus(set, DSI_PARAM_SET_SUCCESS);
     }
-    io_results.AddResult((COMMAND_PARAMS == m_command) ? new DSISimpleRowCountResult(sets)
-                                                       : MakeColumnsResult());
+    AddResults(sets, io_results);
     return true;
+}
+
+void FakeQueryScript::AddResults(std::uint64_t in_sets, DSIResults& io_results) const
+{
+    if (COMMAND_PARAMS == m_command)
+    {
+        io_results.AddResult(new DSISimpleRowCountResult(in_sets));
+        return;
+    }
+    if (COMMAND_COLUMNS == m_command)
+    {
+        io_results.AddResult(MakeColumnsResult());
+        return;
+    }
+    for (std::uint64_t count : m_counts)
+    {
+        io_results.AddResult(new DSISimpleRowCountResult(count));
+    }
 }
 
 IResult* FakeQueryScript::MakeColumnsResult() const

@@ -29,6 +29,7 @@ struct FakePush;
 //   COLUMNS <column>[; <column>...] [ROWS <row>[|<row>...]]
 //                                 a result set of these columns, with the
 //                                 rows given (values split by ","; NULL)
+//   COUNTS <n>[,<n>...]           one row-count result per number
 //
 // A declaration is "<IN|OUT|INOUT> <INTEGER|VARCHAR(n)> [<output>]". The
 // data source describes its parameters so (SQLPrepare, SQLDescribeParam), and
@@ -63,7 +64,8 @@ private:
         COMMAND_NONE,
         COMMAND_THROW,
         COMMAND_PARAMS,
-        COMMAND_COLUMNS
+        COMMAND_COLUMNS,
+        COMMAND_COUNTS
     };
 
     struct Declaration
@@ -93,6 +95,7 @@ private:
     void ParseRows(const std::string& in_text);
     static FakeCell MakeCell(const std::string& in_text, const Support::SqlTypeMetadata& in_metadata);
     static Declaration ParseDeclaration(const std::string& in_text);
+    void AddResults(std::uint64_t in_sets, DSIResults& io_results) const;
     IResult* MakeColumnsResult() const;
     std::unique_ptr<DSIResultSetColumns> MakeColumns() const;
     void WriteOutputs(const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes,
@@ -109,6 +112,7 @@ private:
     std::vector<Column> m_columns;
     std::vector<std::vector<std::string>> m_rows;
     std::unique_ptr<DSIResultSetColumns> m_prepareColumns;
+    std::vector<std::uint64_t> m_counts;
 };
 
 }  // namespace Fake

@@ -204,6 +204,52 @@ TEST_F(ParameterInterfaceTest, ADefaultValueTheDataSourceCannotUseIsRefusedWith0
     EXPECT_EQ(1, column);
 }
 
+TEST_F(ParameterInterfaceTest, TwoValuesAtExecutionTimeAreAskedForInParameterOrder)
+{
+    char first[] = "first";
+    char second[] = "second";
+    SQLLEN atExecution[2] = {SQL_LEN_DATA_AT_EXEC(0), SQL_LEN_DATA_AT_EXEC(0)};
+    char output[32] = {};
+    SQLLEN outputLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, first, 0, &atExecution[0]));
+    ASSERT_EQ(SQL_SUCCESS, Bind(2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, second, 0, &atExecution[1]));
+    ASSERT_EQ(SQL_SUCCESS,
+              Bind(3, SQL_PARAM_OUTPUT, SQL_C_CHAR, SQL_VARCHAR, 30, output, sizeof(output), &outputLength));
+    ASSERT_EQ(SQL_NEED_DATA, ExecDirect("PARAMS IN VARCHAR(10); IN VARCHAR(10); OUT VARCHAR(30) {1}+{2}"));
+    SQLPOINTER token = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, Api().SQLParamData(m_stmt, &token));
+    EXPECT_EQ(static_cast<SQLPOINTER>(first), token);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPutData(m_stmt, Text("one"), SQL_NTS));
+    ASSERT_EQ(SQL_NEED_DATA, Api().SQLParamData(m_stmt, &token));
+    EXPECT_EQ(static_cast<SQLPOINTER>(second), token);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPutData(m_stmt, Text("tw"), 2));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPutData(m_stmt, Text("o"), 1));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLParamData(m_stmt, &token));
+    EXPECT_STREQ("one+two", output);
+}
+
+TEST_F(ParameterInterfaceTest, ASecondPieceOfAnIntegerEndsTheExecutionAndTheStatementRunsAgain)
+{
+    SQLINTEGER token = 0;
+    SQLLEN atExecution = SQL_DATA_AT_EXEC;
+    ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, &token, 0, &atExecution));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(m_stmt, Text("PARAMS IN INTEGER"), SQL_NTS));
+    ASSERT_EQ(SQL_NEED_DATA, Api().SQLExecute(m_stmt));
+    SQLPOINTER given = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, Api().SQLParamData(m_stmt, &given));
+    SQLINTEGER value = 7;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPutData(m_stmt, &value, 0));
+    EXPECT_EQ(SQL_ERROR, Api().SQLPutData(m_stmt, &value, 0));
+    const DiagRecord record = ReadDiagRec(SQL_HANDLE_STMT, m_stmt);
+    EXPECT_EQ("HY019", record.m_state);
+    EXPECT_EQ(0u, record.m_message.find("[Orlek]")) << record.m_message;
+    // The execution is over: the prepared statement starts a new one.
+    EXPECT_EQ(SQL_NEED_DATA, Api().SQLExecute(m_stmt));
+    ASSERT_EQ(SQL_NEED_DATA, Api().SQLParamData(m_stmt, &given));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPutData(m_stmt, &value, 0));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLParamData(m_stmt, &given));
+}
+
 TEST_F(ParameterInterfaceTest, AnOutputWithoutBufferOrNullIndicatorFailsItsSet)
 {
     SQLUSMALLINT status = 99;

@@ -114,4 +114,19 @@ TEST_F(ResultInterfaceTest, APreparedQueryRunsAgainAfterItsCursorCloses)
     }
 }
 
+// Leading row counts of zero stand before the first other result, each one a result of its own.
+TEST_F(ResultInterfaceTest, MoreResultsWalksTheRowCountsToTheEnd)
+{
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(m_stmt, Text("COUNTS 0,0,5,4"), SQL_NTS));
+    for (const SQLLEN expected : {0, 0, 5, 4})
+    {
+        SQLLEN rows = -7;
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLRowCount(m_stmt, &rows));
+        EXPECT_EQ(expected, rows);
+        const SQLRETURN next = Api().SQLMoreResults(m_stmt);
+        EXPECT_EQ((4 == expected) ? SQL_NO_DATA : SQL_SUCCESS, next);
+    }
+    EXPECT_EQ(SQL_NO_DATA, Api().SQLExecDirect(m_stmt, Text("COUNTS 0,0"), SQL_NTS)) << "only zero counts";
+}
+
 }  // namespace
