@@ -186,8 +186,12 @@ private:
     AppDescriptor* m_currentAPD;
     Support::CriticalSection m_statementLock;
     Support::CriticalSection m_cancelLock;
-    bool m_isCancelPending;
-    bool m_isInCancelableFunction;
+    // Written under the cancel lock, read without it by the execution's
+    // cancel check, which runs under the descriptor locks: taking the cancel
+    // lock there would reverse the order of the binding calls, which hold it
+    // while they take the descriptor locks.
+    std::atomic<bool> m_isCancelPending;
+    std::atomic<bool> m_isInCancelableFunction;
     Support::orlek_wstring m_cursorName;
     bool m_isPreparedBySQLPrepare;
     std::unique_ptr<QueryManager> m_queryManager;
