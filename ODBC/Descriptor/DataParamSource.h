@@ -56,6 +56,14 @@ public:
 
     void SetPushedValue(bool in_isPushed) { m_isPushedValue = in_isPushed; }
     bool WasSqlDataForOutputRequested() const { return m_sqlDataForOutputRequested; }
+    // After a set's outputs were written: the next set starts as the first
+    // did, NULL and not asked for, so no value leaks into a set the data
+    // source left alone.
+    void ClearOutput()
+    {
+        m_sqlData->SetNull(true);
+        m_sqlDataForOutputRequested = false;
+    }
 
 private:
     void CheckReadable();

@@ -55,6 +55,16 @@ ParamSetIter::ParamSetIter(ParameterSetStatusSet& in_statuses, std::uint16_t in_
 {
 }
 
+ImplParamDescriptorRecord& ParamSetIter::RecordOf(ImplParamDescriptor& in_ipd, std::uint16_t in_parameter)
+{
+    ImplParamDescriptorRecord* record = in_ipd.FindRecord(in_parameter);
+    if (nullptr == record)
+    {
+        ORLEK_THROW(ODBCInternalException(MSG_KEY("DescRecNotFound")));
+    }
+    return *record;
+}
+
 bool ParamSetIter::Next()
 {
     if (!m_setIter.Next())
@@ -73,12 +83,7 @@ InputParamSetIter::InputParamSetIter(Statement& io_statement, std::uint16_t in_n
     ImplParamDescriptor& ipd = *io_statement.GetIPD();
     for (std::uint16_t parameter = 1; parameter <= in_numParams; ++parameter)
     {
-        ImplParamDescriptorRecord* record = ipd.FindRecord(parameter);
-        if (nullptr == record)
-        {
-            ORLEK_THROW(ODBCInternalException(MSG_KEY("DescRecNotFound")));
-        }
-        const std::int16_t direction = record->GetParameterType();
+        const std::int16_t direction = RecordOf(ipd, parameter).GetParameterType();
         if ((SQL_PARAM_INPUT == direction) || (SQL_PARAM_INPUT_OUTPUT == direction))
         {
             ExecuteParamSource* source = ipd.MakeNewExecuteParamSource(parameter, true);

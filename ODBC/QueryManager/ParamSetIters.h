@@ -22,6 +22,7 @@ class AppDescriptor;
 class DataParamSource;
 class ExecuteParamSource;
 class ImplParamDescriptor;
+class ImplParamDescriptorRecord;
 class Statement;
 
 // The sources of one kind for the current parameter set, and its DSI number.
@@ -59,6 +60,9 @@ public:
     bool IsEmpty() override { return m_parameterSet.IsEmpty(); }
 
 protected:
+    // The IPD record of a parameter sent; "DescRecNotFound" when it is missing.
+    static ImplParamDescriptorRecord& RecordOf(ImplParamDescriptor& in_ipd, std::uint16_t in_parameter);
+
     ParameterSetStatusSet& m_statuses;
     ParameterSetStatusSet::ParameterSetIterator m_setIter;
     ParameterSet m_parameterSet;

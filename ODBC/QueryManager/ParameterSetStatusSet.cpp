@@ -281,12 +281,20 @@ std::uint64_t ParameterSetStatusSet::GetParamsProcessed() const
     return m_highestSetSet + 1;
 }
 
+// The counts so far stand on the statuses written until now: a new array
+// takes them over, so that a later status never meets what the application
+// left in it, and the counts never run below zero.
 void ParameterSetStatusSet::UpdateStatusArrayPtr(ImplParamDescriptor& in_ipd)
 {
+    std::uint16_t* const previous = m_ipdArrayStatusPtr;
     m_ipdArrayStatusPtr = static_cast<std::uint16_t*>(in_ipd.GetHeader().GetArrayStatusPtr());
     if (nullptr == m_ipdArrayStatusPtr)
     {
         UseOwnedArray();
+    }
+    if ((nullptr != previous) && (previous != m_ipdArrayStatusPtr))
+    {
+        std::copy(previous, previous + m_paramSetSize, m_ipdArrayStatusPtr);
     }
 }
 

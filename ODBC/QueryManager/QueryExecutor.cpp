@@ -11,12 +11,14 @@
 #include "ODBC/Attributes/InfoValue.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/DataParamSource.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
 #include "ODBC/Statement/Statement.h"
 #include "Support/ComponentId.h"
+#include "Support/CriticalSection.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
@@ -81,6 +83,32 @@ public:
 private:
     DiagManager& m_diagnostics;
     IParameterSetMapper* m_mapper;
+};
+
+// The data source cannot take a default value: the application's error, in the data source's words.
+[[noreturn]] void ThrowDefaultRefused(const DSI::BadDefaultParamException& in_refusal)
+{
+    ORLEK_ASSERT(in_refusal.GetMessageParams().empty());
+    ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_USE_OF_DEFAULT_PARAM,
+                                        in_refusal.GetComponentId(), in_refusal.GetMessageKeyOrText(),
+                                        in_refusal.GetRowNumber(), in_refusal.GetColumnNumber()));
+}
+
+// The application's output buffers, lent to the output iterator for one data source call.
+class OutputBuffersScope
+{
+public:
+    OutputBuffersScope(OutputParamSetIter& io_outputs, AppDescriptor& in_apd) : m_outputs(io_outputs)
+    {
+        m_outputs.UpdateAPD(&in_apd);
+    }
+    ~OutputBuffersScope() { m_outputs.UpdateAPD(nullptr); }
+
+    OutputBuffersScope(const OutputBuffersScope&) = delete;
+    OutputBuffersScope& operator=(const OutputBuffersScope&) = delete;
+
+private:
+    OutputParamSetIter& m_outputs;
 };
 
 }  // namespace
@@ -274,6 +302,7 @@ SQLRETURN QueryExecutor::DoCompleteExecution(std::unique_ptr<ParameterSetStatusS
             ORLEK_ABORT_INVALID_ENUM(kind);
     }
     AdvanceResults();
+    m_outputIter->UpdateAPD(nullptr);
     if (nullptr != m_currentResult)
     {
         m_resultState = HAS_CURRENT_RESULT;
@@ -360,12 +389,14 @@ bool QueryExecutor::MoveToNextResult()
     {
         return false;
     }
-    Support::IWarningListener* warnings = m_statement.GetDSIStatement().GetWarningListener();
-    m_currentResult = m_results->Next(*warnings, *m_outputIter, *m_parameterSetStatuses);
-    if ((nullptr == m_currentResult) && m_hasDeferredParamsProcessed)
+    if (m_hasDeferredParamsProcessed)
     {
-        WriteParamsProcessed(m_parameterSetStatuses->GetParamsProcessed());
-        m_hasDeferredParamsProcessed = false;
+        m_currentResult = NextDeferredResult();
+    }
+    else
+    {
+        Support::IWarningListener* warnings = m_statement.GetDSIStatement().GetWarningListener();
+        m_currentResult = m_results->Next(*warnings, *m_outputIter, *m_parameterSetStatuses);
     }
     if (nullptr == m_currentResult)
     {
@@ -374,9 +405,58 @@ bool QueryExecutor::MoveToNextResult()
     return nullptr != m_currentResult;
 }
 
-ParamSetIter* QueryExecutor::MakeOutputIter(ParameterSetStatusSet& in_statuses, std::uint16_t in_numParams)
+void QueryExecutor::ExecuteOnDataSource(DSI::IParameterSetIter* in_inputs, DSI::IParameterSetIter* in_outputs,
+                                        ParameterSetStatusSet& io_statuses)
 {
-    m_outputIter.reset(new ParamSetIter(in_statuses, in_numParams));
+    MapperScope mapper(m_statement.GetDiagManager(), &io_statuses);
+    try
+    {
+        m_dsiQueryExecutor->Execute(&m_statement.GetDiagManager(), in_inputs, in_outputs, &io_statuses);
+    }
+    catch (const DSI::BadDefaultParamException& e)
+    {
+        ThrowDefaultRefused(e);
+    }
+}
+
+void QueryExecutor::PushToDataSource(PushParamSource& in_source)
+{
+    try
+    {
+        m_dsiQueryExecutor->PushParamData(m_needDataNonIgnoredParamSet, &in_source);
+    }
+    catch (const DSI::BadDefaultParamException& e)
+    {
+        ThrowDefaultRefused(e);
+    }
+}
+
+// A data source that delivers statuses and outputs with its later results
+// writes them into the application's current buffers and status array.
+DSI::IResult* QueryExecutor::NextDeferredResult()
+{
+    AppDescriptor& apd = *m_statement.GetAPD();
+    ImplParamDescriptor& ipd = *m_statement.GetIPD();
+    Support::CriticalSectionLock apdLock(apd.GetCriticalSection());
+    Support::CriticalSectionLock ipdLock(ipd.GetCriticalSection());
+    OutputBuffersScope buffers(*m_outputIter, apd);
+    m_parameterSetStatuses->UpdateStatusArrayPtr(ipd);
+    Support::IWarningListener* warnings = m_statement.GetDSIStatement().GetWarningListener();
+    DSI::IResult* result = m_results->Next(*warnings, *m_outputIter, *m_parameterSetStatuses);
+    if (nullptr == result)
+    {
+        WriteParamsProcessed(m_parameterSetStatuses->GetParamsProcessed());
+        m_hasDeferredParamsProcessed = false;
+    }
+    return result;
+}
+
+OutputParamSetIter* QueryExecutor::MakeOutputIter(ParameterSetStatusSet& in_statuses,
+                                                  std::uint16_t in_numParams)
+{
+    m_outputIter.reset(new OutputParamSetIter(
+        m_statement.GetDiagManager(), m_statement.GetParentConnection()->GetDSIConnection(),
+        m_statement.GetAPD(), *m_statement.GetIPD(), in_statuses, in_numParams));
     return m_outputIter.get();
 }
 
@@ -409,17 +489,15 @@ SQLRETURN ClassicQueryExecutor::CompleteExecution()
     WriteParamsProcessed(0);
     const std::uint16_t numParams = GetNumParams();
     CheckForIllegalConversion(numParams);
-    RefuseOutputParameters(numParams);
     std::unique_ptr<ParameterSetStatusSet> statuses(
         new ParameterSetStatusSet(m_dsiQueryExecutor.Get(), m_statement.GetAPD()->GetHeader().GetArraySize(),
                                   *m_statement.GetIPD(), *m_statement.GetAPD()));
     InputParamSetIter input(m_statement, numParams, *statuses, GetPushedParamValues());
-    ParamSetIter* output = MakeOutputIter(*statuses, numParams);
+    OutputParamSetIter* output = MakeOutputIter(*statuses, numParams);
     m_dsiQueryExecutor->FinalizePushedParamData();
     try
     {
-        MapperScope mapper(m_statement.GetDiagManager(), statuses.get());
-        m_dsiQueryExecutor->Execute(&m_statement.GetDiagManager(), &input, output, statuses.get());
+        ExecuteOnDataSource(&input, output, *statuses);
     }
     catch (...)
     {
@@ -429,19 +507,6 @@ SQLRETURN ClassicQueryExecutor::CompleteExecution()
         throw;
     }
     return DoCompleteExecution(std::move(statuses));
-}
-
-// Writing output values back needs the output converters of the fetch path.
-void QueryExecutor::RefuseOutputParameters(std::uint16_t in_numParams)
-{
-    for (std::uint16_t parameter = 1; parameter <= in_numParams; ++parameter)
-    {
-        if (SQL_PARAM_INPUT != m_statement.GetIPD()->FindRecord(parameter)->GetParameterType())
-        {
-            ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
-                                                MSG_KEY("OutputParamsNotSupported")));
-        }
-    }
 }
 
 void ClassicQueryExecutor::CancelExecute(bool in_isCallInProgress)

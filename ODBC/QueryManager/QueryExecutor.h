@@ -5,6 +5,7 @@
 #include "DSI/ExecutedSQLInfo.h"
 #include "DSI/IQueryExecutor.h"
 #include "ODBC/QueryManager/NeedDataCharacterBudget.h"
+#include "ODBC/QueryManager/OutputParamSetIter.h"
 #include "ODBC/QueryManager/ParamSetIters.h"
 #include "ODBC/QueryManager/ParameterSetStatusSet.h"
 #include "Support/AutoPtr.h"
@@ -65,7 +66,6 @@ protected:
     void WriteParamsProcessed(std::uint64_t in_count);
     bool CheckExecutionFailed(ParameterSetStatusSet& in_statuses);
     bool IsOdbc2Application();
-    void RefuseOutputParameters(std::uint16_t in_numParams);
     // The classic kind withdraws a pending cancel at every reset; the streaming kind does not.
     virtual bool UseClearCancel() const { return true; }
     void MarkPushed(std::uint64_t in_dsiRow, std::uint16_t in_parameter)
@@ -80,8 +80,12 @@ protected:
     {
         return m_pushedParamValues;
     }
+    // Runs the data source's execution with the status set as the diagnostics'
+    // mapper; a refused default value becomes 07S01.
+    void ExecuteOnDataSource(DSI::IParameterSetIter* in_inputs, DSI::IParameterSetIter* in_outputs,
+                             ParameterSetStatusSet& io_statuses);
     // Kept by the executor: the data source may write outputs while results are read.
-    ParamSetIter* MakeOutputIter(ParameterSetStatusSet& in_statuses, std::uint16_t in_numParams);
+    OutputParamSetIter* MakeOutputIter(ParameterSetStatusSet& in_statuses, std::uint16_t in_numParams);
 
     Statement& m_statement;
     Support::AutoPtr<DSI::IQueryExecutor> m_dsiQueryExecutor;
@@ -96,6 +100,7 @@ private:
     };
 
     void AdvanceResults();
+    DSI::IResult* NextDeferredResult();
     void SetNeedDataValueInfo(std::uint64_t in_row, std::uint64_t in_dsiRow, std::uint16_t in_parameter);
     void CheckPutDataErrors(void* in_data, std::int64_t in_lengthOrIndicator);
     void PutText(void* in_data, std::int64_t in_lengthOrIndicator);
@@ -104,6 +109,8 @@ private:
     void AdjustBytesLeft(std::int16_t in_sqlType, std::uint32_t in_length);
     void SetPushTarget();
     void PushChunk(std::uint32_t in_length);
+    // Pushes one piece of the current value; a refused default value becomes 07S01.
+    void PushToDataSource(PushParamSource& in_source);
     void FlushWStreamData();
 
     std::set<std::pair<std::uint64_t, std::uint16_t>> m_pushedParamValues;
@@ -115,7 +122,7 @@ private:
     std::uint16_t m_needDataParam;
     Support::AutoPtr<Support::IWStreamConverter> m_wStreamConverter;
     Support::AutoPtr<DSI::IQueryExecutor::Results> m_results;
-    std::unique_ptr<ParamSetIter> m_outputIter;
+    std::unique_ptr<OutputParamSetIter> m_outputIter;
     std::unique_ptr<ParameterSetStatusSet> m_parameterSetStatuses;
     bool m_hasDeferredParamsProcessed;
     // The texts and codes of the cached zero-row results, the first one last.

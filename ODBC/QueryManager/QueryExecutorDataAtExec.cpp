@@ -291,7 +291,7 @@ void QueryExecutor::PushChunk(std::uint32_t in_length)
     value.SetLength(in_length);
     std::memcpy(value.GetBuffer(), m_pushBuffer.data(), in_length);
     value.SetNull(false);
-    m_dsiQueryExecutor->PushParamData(m_needDataNonIgnoredParamSet, source.get());
+    PushToDataSource(*source);
     m_isPushBufferSent = true;
 }
 
@@ -356,7 +356,7 @@ void QueryExecutor::PutWholeValue(void* in_data, std::int64_t in_lengthOrIndicat
         const Support::SqlData& value = *source->GetSqlData();
         AdjustBytesLeft(value.GetMetadata()->GetSqlType(), value.GetLength());
     }
-    m_dsiQueryExecutor->PushParamData(m_needDataNonIgnoredParamSet, source.get());
+    PushToDataSource(*source);
     m_isNullOrDefaultPushed = isNullOrDefault;
 }
 

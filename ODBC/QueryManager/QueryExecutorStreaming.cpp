@@ -67,7 +67,6 @@ SQLRETURN StreamingQueryExecutor::Execute()
     WriteParamsProcessed(0);
     const std::uint16_t numParams = GetNumParams();
     CheckForIllegalConversion(numParams);
-    RefuseOutputParameters(numParams);
     PlanPushedValues(numParams);
     m_streamInputIter.reset();
     m_streamStatuses.reset(new ParameterSetStatusSet(m_dsiQueryExecutor.Get(),
@@ -75,21 +74,10 @@ SQLRETURN StreamingQueryExecutor::Execute()
                                                      *m_statement.GetIPD(), *m_statement.GetAPD()));
     m_streamInputIter.reset(
         new InputParamSetIter(m_statement, numParams, *m_streamStatuses, GetPushedParamValues()));
-    ParamSetIter* output = MakeOutputIter(*m_streamStatuses, numParams);
+    OutputParamSetIter* output = MakeOutputIter(*m_streamStatuses, numParams);
     try
     {
-        m_statement.GetDiagManager().RegisterParameterSetMapper(m_streamStatuses.get());
-        try
-        {
-            m_dsiQueryExecutor->Execute(&m_statement.GetDiagManager(), m_streamInputIter.get(), output,
-                                        m_streamStatuses.get());
-        }
-        catch (...)
-        {
-            m_statement.GetDiagManager().UnregisterParameterSetMapper(m_streamStatuses.get());
-            throw;
-        }
-        m_statement.GetDiagManager().UnregisterParameterSetMapper(m_streamStatuses.get());
+        ExecuteOnDataSource(m_streamInputIter.get(), output, *m_streamStatuses);
         m_isExecuting = true;
     }
     catch (...)

@@ -324,7 +324,6 @@ void Statement::TransitionState(NextState in_next)
 
 void Statement::CheckAndThrowCanceledOperation()
 {
-    Support::CriticalSectionLock lock(m_cancelLock);
     if (m_isInCancelableFunction && m_isCancelPending)
     {
         ORLEK_THROW(DSI::OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled")));

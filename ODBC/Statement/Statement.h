@@ -207,8 +207,12 @@ private:
     AppDescriptor* m_currentAPD;
     Support::CriticalSection m_statementLock;
     Support::CriticalSection m_cancelLock;
-    bool m_isCancelPending;
-    bool m_isInCancelableFunction;
+    // Written under the cancel lock, read without it by the execution's
+    // cancel check, which runs under the descriptor locks: taking the cancel
+    // lock there would reverse the order of the binding calls, which hold it
+    // while they take the descriptor locks.
+    std::atomic<bool> m_isCancelPending;
+    std::atomic<bool> m_isInCancelableFunction;
     // A task between its post and its run's cancelable entry, where
     // m_isInCancelableFunction cannot carry a cancel yet (TaskStart values).
     std::atomic<int> m_taskStart;

@@ -1,8 +1,11 @@
 // Data at execution: values found in row order, text pieces pushed in chunks, refused pieces.
 #include "StatementTestSupport.h"
 
+#include "DSI/DSIException.h"
 #include "ODBC/QueryManager/QueryExecutor.h"
+#include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
+#include "Support/MessageKey.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,49 @@ TEST_F(DataAtExecutionTest, PiecesThatCannotFollowAreRefused)
     EXPECT_EQ(std::to_string(Orlek::Support::DIAG_NON_CHAR_BINARY_DATA_IN_PIECES),
               StateOf(*executor, &number, sizeof(number)))
         << "HY019: an integer comes in one piece";
+}
+
+// A data source that cannot take a default value refuses it when it is pushed.
+class DefaultRefusingExecutor : public FakeQueryExecutor
+{
+public:
+    DefaultRefusingExecutor() : FakeQueryExecutor(Orlek::Support::orlek_wstring("INSERT ?")) {}
+
+    void PushParamData(std::uint64_t in_parameterSet, Orlek::DSI::IParameterSource* in_source) override
+    {
+        if (in_source->IsInputDefaultValue())
+        {
+            throw Orlek::DSI::BadDefaultParamException(MSG_KEY("DefaultParamNotSupported"),
+                                                       static_cast<std::int64_t>(in_parameterSet), 1);
+        }
+        FakeQueryExecutor::PushParamData(in_parameterSet, in_source);
+    }
+};
+
+TEST_F(DataAtExecutionTest, ADefaultValueTheDataSourceRefusesIsTheApplicationsError)
+{
+    BindText(0);
+    std::unique_ptr<QueryExecutor> executor(
+        QueryExecutor::CreateQueryExecutor(new DefaultRefusingExecutor(), Stmt()));
+    executor->Reset();
+    executor->CheckExecuteErrors();
+    ASSERT_EQ(SQL_NEED_DATA, executor->Execute());
+    bool hasValue = false;
+    executor->GetNextNeedDataPtr(hasValue);
+    try
+    {
+        executor->PutData(nullptr, SQL_DEFAULT_PARAM);
+        ADD_FAILURE() << "the refusal was swallowed";
+    }
+    catch (Orlek::Support::ErrorException& e)
+    {
+        EXPECT_EQ(Orlek::Support::DIAG_INVALID_USE_OF_DEFAULT_PARAM, e.GetStateKey()) << "07S01";
+        EXPECT_EQ(std::string("DefaultParamNotSupported"),
+                  e.GetMessageKeyOrText().GetAsAnsiString(Orlek::Support::ENC_UTF8));
+        EXPECT_EQ(Orlek::Support::DSI_ERROR, e.GetComponentId());
+        EXPECT_EQ(1, e.GetRowNumber());
+        EXPECT_EQ(1, e.GetColumnNumber());
+    }
 }
 
 TEST_F(DataAtExecutionTest, TextAfterANullPieceIsRefused)

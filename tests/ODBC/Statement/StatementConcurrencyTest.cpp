@@ -138,4 +138,45 @@ TEST_F(StatementConcurrencyTest, AStatementRunningACallIsNotFreed)
     EXPECT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
 }
 
+// Binding takes the descriptor locks inside the cancel lock, and an execution
+// checks for a cancel inside the descriptor locks: with cancels arriving all
+// the while, every execution still ends, succeeding with its output or
+// failing, and no lock is ever taken in the reverse order.
+TEST_F(StatementConcurrencyTest, ExecutionsWithBoundParametersEndWhileCancelsArrive)
+{
+    std::atomic<bool> isDone{false};
+    auto cancelAll = [&]()
+    {
+        while (!isDone)
+        {
+            Stmt().SQLCancel();
+            std::this_thread::yield();
+        }
+    };
+    auto executeAll = [&]()
+    {
+        for (SQLINTEGER run = 1; run <= 20; ++run)
+        {
+            SQLINTEGER output = -1;
+            SQLLEN indicator = 0;
+            EXPECT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                                           &run, 0, nullptr));
+            EXPECT_EQ(SQL_SUCCESS, Stmt().SQLBindParameter(2, SQL_PARAM_OUTPUT, SQL_C_SLONG, SQL_INTEGER, 0,
+                                                           0, &output, 0, &indicator));
+            const SQLRETURN result = ExecDirect("PARAMS IN INTEGER; OUT INTEGER {1}");
+            EXPECT_TRUE((SQL_SUCCESS == result) || (SQL_ERROR == result)) << result;
+            if (SQL_SUCCESS == result)
+            {
+                EXPECT_EQ(run, output) << "the output of this execution";
+            }
+        }
+    };
+    std::future<void> cancels = std::async(std::launch::async, cancelAll);
+    std::future<void> executions = std::async(std::launch::async, executeAll);
+    const std::future_status executed = executions.wait_for(WAIT_LIMIT);
+    isDone = true;
+    ASSERT_EQ(std::future_status::ready, executed);
+    ASSERT_EQ(std::future_status::ready, cancels.wait_for(WAIT_LIMIT));
+}
+
 }  // namespace

@@ -317,12 +317,13 @@ bool FakeResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_d
 }
 
 FakeQueryExecutor::FakeQueryExecutor(const Support::orlek_wstring& in_query)
-    : m_query(in_query), m_isCanceled(false)
+    : m_query(in_query), m_script(in_query), m_isCanceled(false)
 {
 }
 
 void FakeQueryExecutor::PopulateParameters(IParameterManager* in_manager)
 {
+    m_script.Declare(*in_manager);
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
     if (FakeEchoQuery::IsEcho(m_query))
     {
@@ -337,7 +338,7 @@ void FakeQueryExecutor::PopulateParameters(IParameterManager* in_manager)
 void FakeQueryExecutor::PushParamData(std::uint64_t in_parameterSet, IParameterSource* in_source)
 {
     FakePush push{in_parameterSet, in_source->GetParameterNumber(), std::string(), in_source->IsNull(),
-                  in_source->IsInputDefaultValue()};
+                  in_source->IsInputDefaultValue(), in_source->GetEncoding()};
     std::uint32_t length = 0;
     const void* data = (push.m_isNull || push.m_isDefault) ? nullptr : in_source->GetInputData(length);
     if (nullptr != data)
@@ -345,6 +346,7 @@ void FakeQueryExecutor::PushParamData(std::uint64_t in_parameterSet, IParameterS
         push.m_bytes.assign(static_cast<const char*>(data), length);
     }
     FakeDataSourceConfig::Get().m_pushes.push_back(push);
+    m_executionPushes.push_back(push);
 }
 
 void FakeQueryExecutor::GetNextPushedParamRequested(std::uint64_t& out_parameterSet,
@@ -390,13 +392,14 @@ void FakeQueryExecutor::WaitOnLatch()
 }
 
 void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputIter,
-                                IParameterSetIter*, IParameterSetStatusSet* io_statusSet)
+                                IParameterSetIter* in_outputIter, IParameterSetStatusSet* io_statusSet)
 {
     if (FakeEchoQuery::IsEcho(m_query))
     {
         return FakeEchoQuery::Execute(in_inputIter, io_statusSet, m_results);
     }
     FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    std::vector<FakePush> inputs;
     while ((nullptr != in_inputIter) && in_inputIter->Next())
     {
         std::vector<IParameterSource*> sources;
@@ -412,6 +415,7 @@ void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, I
             }
             input.m_isNull = source->IsNull();
             input.m_isDefault = source->IsInputDefaultValue();
+            input.m_encoding = source->GetEncoding();
             std::uint32_t length = 0;
             const void* data = (input.m_isNull || input.m_isDefault) ? nullptr : source->GetInputData(length);
             if (nullptr != data)
@@ -419,9 +423,16 @@ void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, I
                 input.m_bytes.assign(static_cast<const char*>(data), length);
             }
             config.m_inputs.push_back(input);
+            inputs.push_back(input);
         }
     }
+    std::vector<FakePush> pushes;
+    pushes.swap(m_executionPushes);
     m_results.Clear();
+    if (m_script.Run(inputs, pushes, in_outputIter, io_statusSet, m_results))
+    {
+        return;
+    }
     if (config.m_onExecute)
     {
         config.m_onExecute(m_query, in_warningListener);
@@ -482,6 +493,10 @@ IResult* FakeQueryExecutor::MakeResultSet()
 
 IColumns* FakeQueryExecutor::GetPrepareMetadata()
 {
+    if (IColumns* scripted = m_script.GetPrepareColumns())
+    {
+        return scripted;
+    }
     FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
     if (!config.m_makeTypedColumns)
     {
@@ -496,6 +511,10 @@ IColumns* FakeQueryExecutor::GetPrepareMetadata()
 
 std::uint16_t FakeQueryExecutor::GetNumParams()
 {
+    if (m_script.DeclaresParameters())
+    {
+        return m_script.GetNumParams();
+    }
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
     if (FakeEchoQuery::IsEcho(m_query))
     {

@@ -17,6 +17,7 @@
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
 #include "Support/AutoValueMap.h"
+#include "fakes/DSI/FakeQueryScript.h"
 #include "fakes/DSI/FakeTypedResultSet.h"
 
 #include <atomic>
@@ -55,6 +56,8 @@ struct FakePush
     std::string m_bytes;
     bool m_isNull;
     bool m_isDefault;
+    // The encoding of the bytes of a character value.
+    Support::EncodingType m_encoding = Support::ENC_INVALID;
 };
 
 // What the next DSIDriverFactory call does; tests set it before a start-up
@@ -378,6 +381,9 @@ private:
     void WaitOnLatch();
 
     Support::orlek_wstring m_query;
+    FakeQueryScript m_script;
+    // What was pushed since the last execution.
+    std::vector<FakePush> m_executionPushes;
     DSIResults m_results;
     // Raised by a cancel from another thread while Execute waits.
     std::atomic<bool> m_isCanceled;
