@@ -147,7 +147,8 @@ function(divero_add_fuzz_target name)
   set(target fuzz_${name})
   add_executable(${target} ${dir}/${name}Fuzz.cpp ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${DIVERO_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${ARG_LAYERS})
+  # A harness above the data-store interface gets its data source as the tests do.
+  divero_link_layers(${target} ${ARG_LAYERS})
   if(DIVERO_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     # scripts/run-fuzz.sh finds the programs here by the folder names.
