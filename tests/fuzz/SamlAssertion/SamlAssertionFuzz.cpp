@@ -1,0 +1,102 @@
+// Fuzzes the reading of a SAML assertion by the identity-provider plug-ins: the
+// input's first line is the preferred role, the rest the assertion's XML. Any
+// assertion is refused with a connection error or gives one role and principal,
+// both named in the assertion, the preferred role when one is set; the user and
+// groups it adds come from the assertion's own text.
+#include "AwsCore/Aws.h"
+#include "AwsCore/Utils/HashingUtils.h"
+#include "DriverIamSupport/Core/IAMConfiguration.h"
+#include "DriverIamSupport/Plugin/IAMSamlPluginCredentialsProvider.h"
+#include "Support/ErrorException.h"
+#include "fuzz/FuzzSupport.h"
+
+#include <string>
+
+using namespace Orlek::DriverIamSupport;
+using Orlek::Fuzz::Shown;
+
+namespace
+{
+void StartOnce()
+{
+    static const bool s_started = []() {
+        Aws::InitAPI(Aws::SDKOptions());
+        return true;
+    }();
+    (void)s_started;
+}
+
+// Keeps the role and principal the exchange would send to STS instead of sending them.
+class CapturingPlugin : public IAMSamlPluginCredentialsProvider
+{
+public:
+    explicit CapturingPlugin(const IAMArgumentsMap& in_args)
+        : IAMSamlPluginCredentialsProvider(nullptr, IAMConfiguration(), in_args)
+    {
+        InitArgumentsMap();
+    }
+
+    Aws::Auth::AWSCredentials AssumeRoleWithSamlRequest(const std::string&, const std::string& in_roleArn,
+                                                        const std::string& in_principalArn) override
+    {
+        m_roleArn = in_roleArn;
+        m_principalArn = in_principalArn;
+        return Aws::Auth::AWSCredentials("AKID", "SECRET");
+    }
+
+    std::string m_roleArn;
+    std::string m_principalArn;
+};
+
+// A value the exchange reads is text of the assertion (entities aside, which decode to shorter text).
+void CheckNamed(const std::string& in_xml, const std::string& in_value, const char* in_what)
+{
+    FUZZ_CHECK(!in_value.empty() && in_value.size() <= in_xml.size(), "empty or overlong %s \"%s\"", in_what,
+               Shown(in_value).c_str());
+    if (std::string::npos == in_xml.find('&'))
+    {
+        FUZZ_CHECK(std::string::npos != in_xml.find(in_value), "%s \"%s\" is not in the assertion", in_what,
+                   Shown(in_value).c_str());
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
+{
+    StartOnce();
+    const std::string input = Orlek::Fuzz::Text(in_data, in_size);
+    const std::size_t lineEnd = input.find('\n');
+    const std::string preferred = (std::string::npos == lineEnd) ? std::string() : input.substr(0, lineEnd);
+    const std::string xml = (std::string::npos == lineEnd) ? input : input.substr(lineEnd + 1);
+    IAMArgumentsMap args = {{IAMArgument::IDP_HOST, "idp.invalid"}};
+    if (!preferred.empty())
+    {
+        args[IAMArgument::PREFERRED_ROLE] = preferred;
+    }
+    CapturingPlugin plugin(args);
+    const std::string assertion = Aws::Utils::HashingUtils::Base64Encode(
+        Aws::Utils::ByteBuffer(reinterpret_cast<const unsigned char*>(xml.data()), xml.size()));
+    try
+    {
+        plugin.GetAWSCredentialsWithSaml(assertion);
+    }
+    catch (const Orlek::Support::ErrorException&)
+    {
+        return 0;
+    }
+    CheckNamed(xml, plugin.m_roleArn, "role");
+    CheckNamed(xml, plugin.m_principalArn, "principal");
+    FUZZ_CHECK(preferred.empty() || preferred == plugin.m_roleArn, "role \"%s\" chosen over the preferred \"%s\"",
+               Shown(plugin.m_roleArn).c_str(), Shown(preferred).c_str());
+    const IAMArgumentsMap& read = plugin.GetArgumentsMap();
+    for (const char* name : {IAMArgument::DB_USER, IAMArgument::DB_GROUPS})
+    {
+        const auto found = read.find(name);
+        if (read.end() != found)
+        {
+            FUZZ_CHECK(found->second.size() <= xml.size(), "%s \"%s\" is longer than the assertion", name,
+                       Shown(found->second).c_str());
+        }
+    }
+    return 0;
+}
