@@ -93,7 +93,8 @@ void AOClient::GetColumnsMetadataWithQuery(const std::string& in_schema, const s
                         {
                             if (isFirstPage)
                             {
-                                isTabForm = IsDescribeTabForm(io_buffer.GetOutcome(true).GetResult().GetResultSet());
+                                isTabForm =
+                                    IsDescribeTabForm(io_buffer.GetOutcome(true).GetResult().GetResultSet());
                                 isFirstPage = false;
                             }
                             ParseColumnsMetadataResultFromQuery(io_buffer, isTabForm, in_context, lines);

@@ -39,7 +39,8 @@ bool ReadDescribeLine(const std::string& in_line, ColumnMetadata& out_column)
     const Support::orlek_wstring text = FromUtf8(in_line);
     std::int32_t position = 0;
     const Support::orlek_wstring name = text.Tokenize(position, tab);
-    const Support::orlek_wstring type = (-1 == position) ? Support::orlek_wstring() : text.Tokenize(position, tab);
+    const Support::orlek_wstring type =
+        (-1 == position) ? Support::orlek_wstring() : text.Tokenize(position, tab);
     if (-1 == position)
     {
         return false;

@@ -276,8 +276,8 @@ void ReadResultDelivery(Reader& io_reader)
     {
         // Twice the rows, held within int32 for blocks of more than half its largest value.
         const std::int64_t twice = 2 * static_cast<std::int64_t>(target.m_rowsToFetchPerBlock);
-        target.m_streamQueueSize =
-            static_cast<std::int32_t>(std::min<std::int64_t>(twice, std::numeric_limits<std::int32_t>::max()));
+        target.m_streamQueueSize = static_cast<std::int32_t>(
+            std::min<std::int64_t>(twice, std::numeric_limits<std::int32_t>::max()));
     }
 }
 

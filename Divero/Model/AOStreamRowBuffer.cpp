@@ -90,7 +90,8 @@ void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
     for (const rapidjson::Value& element : row->GetArray())
     {
         const rapidjson::Value* text = TextOf(element, valueMember);
-        out_values.push_back((nullptr == text) ? AOCell{nullptr, 0} : AOCell{text->GetString(), text->GetStringLength()});
+        out_values.push_back((nullptr == text) ? AOCell{nullptr, 0}
+                                               : AOCell{text->GetString(), text->GetStringLength()});
     }
 }
 

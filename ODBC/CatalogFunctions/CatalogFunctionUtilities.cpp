@@ -449,7 +449,8 @@ Support::orlek_wstring CatalogFunctionUtilities::GetFilterForNullCatalog(DSI::DS
     return EscapeSearchPattern(filter, *escape);
 }
 
-Support::orlek_wstring EscapeSearchPattern(const Support::orlek_wstring& in_name, const Support::orlek_wstring& in_escape)
+Support::orlek_wstring EscapeSearchPattern(const Support::orlek_wstring& in_name,
+                                           const Support::orlek_wstring& in_escape)
 {
     Support::orlek_wstring pattern = in_name;
     Support::orlek_wstring doubled = in_escape;

@@ -151,9 +151,9 @@ bool MatcherMatch(const Units& in_pattern, const Units& in_escape, const Units& 
     out_isRefused = false;
     try
     {
-        const Orlek::DSI::DSIBinaryLikeMatcher matcher(pattern.data(), static_cast<std::uint32_t>(pattern.size()),
-                                                      escape.data(), static_cast<std::uint32_t>(escape.size()),
-                                                      in_encoding.m_type);
+        const Orlek::DSI::DSIBinaryLikeMatcher matcher(
+            pattern.data(), static_cast<std::uint32_t>(pattern.size()), escape.data(),
+            static_cast<std::uint32_t>(escape.size()), in_encoding.m_type);
         return matcher.Match(value.data(), static_cast<std::uint32_t>(value.size()));
     }
     catch (const Orlek::Support::ErrorException&)
@@ -168,7 +168,8 @@ std::string Describe(const Units& in_units, const Encoding& in_encoding)
     return Shown(ToBytes(in_units, in_encoding.m_unitSize));
 }
 
-void CheckMatch(const Units& in_pattern, const Units& in_escape, const Units& in_value, const Encoding& in_encoding)
+void CheckMatch(const Units& in_pattern, const Units& in_escape, const Units& in_value,
+                const Encoding& in_encoding)
 {
     bool isRefused = false;
     const bool isMatch = MatcherMatch(in_pattern, in_escape, in_value, in_encoding, isRefused);
@@ -182,8 +183,9 @@ void CheckMatch(const Units& in_pattern, const Units& in_escape, const Units& in
         return;
     }
     const bool expected = ReferenceMatch(tokens, in_value);
-    FUZZ_CHECK(isMatch == expected, "pattern \"%s\" escape \"%s\" on \"%s\": %d", Describe(in_pattern, in_encoding).c_str(),
-               Describe(in_escape, in_encoding).c_str(), Describe(in_value, in_encoding).c_str(), isMatch ? 1 : 0);
+    FUZZ_CHECK(isMatch == expected, "pattern \"%s\" escape \"%s\" on \"%s\": %d",
+               Describe(in_pattern, in_encoding).c_str(), Describe(in_escape, in_encoding).c_str(),
+               Describe(in_value, in_encoding).c_str(), isMatch ? 1 : 0);
 }
 
 orlek_wstring Wide(const Units& in_units)
@@ -218,13 +220,14 @@ void CheckCountedLength(const Units& in_pattern, const Units& in_escape)
         shortest += (TOKEN_ANY == token.m_kind) ? 0 : 1;
     }
     const std::int32_t counted = Orlek::ODBC::GetActualLength(Wide(in_pattern), Wide(in_escape));
-    FUZZ_CHECK(shortest == counted, "pattern of %zu units counted %d, shortest match %d", in_pattern.size(), counted,
-               shortest);
+    FUZZ_CHECK(shortest == counted, "pattern of %zu units counted %d, shortest match %d", in_pattern.size(),
+               counted, shortest);
 }
 
 void CheckEscapedName(const Units& in_name, const Units& in_escape, const Encoding& in_encoding)
 {
-    if (1 != in_escape.size() || PERCENT == in_escape[0] || UNDERSCORE == in_escape[0] || 2 != in_encoding.m_unitSize)
+    if (1 != in_escape.size() || PERCENT == in_escape[0] || UNDERSCORE == in_escape[0] ||
+        2 != in_encoding.m_unitSize)
     {
         return;
     }
@@ -252,7 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
         return 0;
     }
     const std::uint8_t mode = in_data[0];
-    const Encoding encoding = (mode & 1) ? Encoding{Orlek::Support::ENC_UTF16_LE, 2} : Encoding{Orlek::Support::ENC_UTF8, 1};
+    const Encoding encoding =
+        (mode & 1) ? Encoding{Orlek::Support::ENC_UTF16_LE, 2} : Encoding{Orlek::Support::ENC_UTF8, 1};
     std::string rest = Orlek::Fuzz::Text(in_data + 1, in_size - 1);
     Units escape;
     switch ((mode >> 1) & 3)

@@ -7,8 +7,8 @@
 #include "AwsCore/Aws.h"
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "AwsCore/ZazireWebServiceResult.h"
-#include "Divero/API/AODescribeLines.h"
 #include "Divero/AOTypeUtilities.h"
+#include "Divero/API/AODescribeLines.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "Divero/DataEngine/Metadata/AOMetadataHelperUtilities.h"
 #include "Support/AutoPtr.h"
@@ -27,7 +27,8 @@ namespace
 {
 void StartOnce()
 {
-    static const bool s_started = []() {
+    static const bool s_started = []()
+    {
         Aws::InitAPI(Aws::SDKOptions());
         return true;
     }();
@@ -77,11 +78,12 @@ void CheckLine(const std::string& in_line, bool in_isRead, const ColumnMetadata&
 
 void CheckColumn(const ColumnMetadata& in_column, const DiveroSettings& in_settings)
 {
-    const Orlek::Support::AutoPtr<AOColumnMetadata> record(MakeColumnMetadata(
-        "AwsDataCatalog", "s", "t", in_column.m_name, in_column.m_comment, 1, in_column.m_typeName, in_settings));
+    const Orlek::Support::AutoPtr<AOColumnMetadata> record(
+        MakeColumnMetadata("AwsDataCatalog", "s", "t", in_column.m_name, in_column.m_comment, 1,
+                           in_column.m_typeName, in_settings));
     const std::string type = Shown(in_column.m_typeName);
-    FUZZ_CHECK(1 <= record->m_decimalPrecision && record->m_decimalPrecision <= 38 && 0 <= record->m_decimalScale &&
-                   record->m_decimalScale <= record->m_decimalPrecision,
+    FUZZ_CHECK(1 <= record->m_decimalPrecision && record->m_decimalPrecision <= 38 &&
+                   0 <= record->m_decimalScale && record->m_decimalScale <= record->m_decimalPrecision,
                "type \"%s\": precision %d, scale %d", type.c_str(), record->m_decimalPrecision,
                record->m_decimalScale);
     if (AOTypeUtilities::IsCharacterType(AOTypeUtilities::CanonicalizeTypeName(in_column.m_typeName)))
@@ -92,17 +94,20 @@ void CheckColumn(const ColumnMetadata& in_column, const DiveroSettings& in_setti
     std::int32_t bufferLength = 0;
     try
     {
-        columnSize = AOMetadataHelperUtilities::GetColumnSize(record->m_sqlType, record->m_decimalPrecision,
-                                                              record->m_columnSize, record->m_binaryColumnLength);
-        bufferLength = AOMetadataHelperUtilities::GetBufferLength(record->m_sqlType, record->m_decimalPrecision,
-                                                                  record->m_columnSize, record->m_binaryColumnLength);
+        columnSize =
+            AOMetadataHelperUtilities::GetColumnSize(record->m_sqlType, record->m_decimalPrecision,
+                                                     record->m_columnSize, record->m_binaryColumnLength);
+        bufferLength =
+            AOMetadataHelperUtilities::GetBufferLength(record->m_sqlType, record->m_decimalPrecision,
+                                                       record->m_columnSize, record->m_binaryColumnLength);
     }
     catch (const Orlek::Support::ErrorException&)
     {
-        FUZZ_CHECK(false, "type \"%s\" maps to SQL type %d, which has no size", type.c_str(), record->m_sqlType);
+        FUZZ_CHECK(false, "type \"%s\" maps to SQL type %d, which has no size", type.c_str(),
+                   record->m_sqlType);
     }
-    FUZZ_CHECK(0 <= columnSize && 0 <= bufferLength, "type \"%s\": COLUMN_SIZE %d, BUFFER_LENGTH %d", type.c_str(),
-               columnSize, bufferLength);
+    FUZZ_CHECK(0 <= columnSize && 0 <= bufferLength, "type \"%s\": COLUMN_SIZE %d, BUFFER_LENGTH %d",
+               type.c_str(), columnSize, bufferLength);
 }
 }  // namespace
 

@@ -24,7 +24,8 @@ namespace
 {
 void StartOnce()
 {
-    static const bool s_started = []() {
+    static const bool s_started = []()
+    {
         Orlek::DriverSupport::DSProductHelper::SetProductInfo(
             L"DiveroODBC.did", L"Orlek Divero ODBC Driver", L"1.1.0.0001", "Orlek Divero ODBC Driver",
             L"_DIVERO_ODBC_INI", L".diveroodbc.ini", L"Orlek");
@@ -48,9 +49,10 @@ auto Fields(const DiveroSettings& in_s)
         tableTypes.push_back(type.GetAsAnsiString(Orlek::Support::ENC_UTF8));
     }
     return std::make_tuple(
-        std::make_tuple(in_s.m_region, in_s.m_catalog, in_s.m_schema, in_s.m_userAgent, in_s.m_endpointOverride,
-                        in_s.m_glueEndpointOverride, in_s.m_streamingEndpointOverride, in_s.m_streamingClientPort,
-                        in_s.m_proxyScheme, in_s.m_workGroup, in_s.m_outputLocation, in_s.m_kmsKey, tableTypes),
+        std::make_tuple(in_s.m_region, in_s.m_catalog, in_s.m_schema, in_s.m_userAgent,
+                        in_s.m_endpointOverride, in_s.m_glueEndpointOverride,
+                        in_s.m_streamingEndpointOverride, in_s.m_streamingClientPort, in_s.m_proxyScheme,
+                        in_s.m_workGroup, in_s.m_outputLocation, in_s.m_kmsKey, tableTypes),
         std::make_tuple(in_s.m_encryptionOption, in_s.m_resultSetBuffers, in_s.m_rowsToFetchPerBlock,
                         in_s.m_streamQueueSize, in_s.m_stringColumnLength, in_s.m_binaryColumnLength,
                         in_s.m_complexTypeColumnLength, in_s.m_maxConnections, in_s.m_connectTimeout,
@@ -64,14 +66,16 @@ auto Fields(const DiveroSettings& in_s)
                         iam.m_idpPort, iam.m_appId, iam.m_appName, iam.m_preferredRole, iam.m_isSslInsecure,
                         iam.m_profileName, iam.m_accessKeyId, iam.m_secretAccessKey, iam.m_sessionToken,
                         iam.m_caFile),
-        std::make_tuple(iam.m_proxyUser, iam.m_proxyPassword, iam.m_proxyHost, iam.m_proxyPort, iam.m_useProxy,
-                        iam.m_isProxyUsingCredentials, iam.m_useProxyForIdp, in_s.m_proxySettings.m_useProxy));
+        std::make_tuple(iam.m_proxyUser, iam.m_proxyPassword, iam.m_proxyHost, iam.m_proxyPort,
+                        iam.m_useProxy, iam.m_isProxyUsingCredentials, iam.m_useProxyForIdp,
+                        in_s.m_proxySettings.m_useProxy));
 }
 
 void CheckBounds(const DiveroSettings& in_s, bool in_isQueueSizeGiven)
 {
     FUZZ_CHECK(1 <= in_s.m_rowsToFetchPerBlock, "rows per block %d", in_s.m_rowsToFetchPerBlock);
-    FUZZ_CHECK(in_isQueueSizeGiven || 1 <= in_s.m_streamQueueSize, "derived queue size %d", in_s.m_streamQueueSize);
+    FUZZ_CHECK(in_isQueueSizeGiven || 1 <= in_s.m_streamQueueSize, "derived queue size %d",
+               in_s.m_streamQueueSize);
     FUZZ_CHECK(1 <= in_s.m_minPollInterval && in_s.m_minPollInterval <= in_s.m_maxPollInterval,
                "polling between %u and %u ms", in_s.m_minPollInterval, in_s.m_maxPollInterval);
     FUZZ_CHECK(2 <= in_s.m_pollIntervalMultiplier, "polling multiplier %u", in_s.m_pollIntervalMultiplier);
@@ -80,20 +84,20 @@ void CheckBounds(const DiveroSettings& in_s, bool in_isQueueSizeGiven)
     FUZZ_CHECK(AO_METADATA_AUTO <= in_s.m_metadataRetrievalMethod &&
                    in_s.m_metadataRetrievalMethod <= AO_METADATA_PROXY_API,
                "metadata method %d", in_s.m_metadataRetrievalMethod);
-    FUZZ_CHECK(0 <= in_s.m_glueDetectionMaxRetry && 0 <= in_s.m_glueDetectionScaleFactor, "glue detection %d, %d",
-               in_s.m_glueDetectionMaxRetry, in_s.m_glueDetectionScaleFactor);
+    FUZZ_CHECK(0 <= in_s.m_glueDetectionMaxRetry && 0 <= in_s.m_glueDetectionScaleFactor,
+               "glue detection %d, %d", in_s.m_glueDetectionMaxRetry, in_s.m_glueDetectionScaleFactor);
     for (const orlek_wstring& type : in_s.m_tableTypes)
     {
         orlek_wstring trimmed(type);
         trimmed.Trim();
         const std::string text = type.GetAsAnsiString(Orlek::Support::ENC_UTF8);
-        FUZZ_CHECK(!type.IsEmpty() && trimmed == type && std::string::npos == text.find(','), "table type \"%s\"",
-                   Shown(text).c_str());
+        FUZZ_CHECK(!type.IsEmpty() && trimmed == type && std::string::npos == text.find(','),
+                   "table type \"%s\"", Shown(text).c_str());
     }
 }
 
-bool Read(const Orlek::DSI::DSIConnSettingRequestMap& in_keys, const DSConnectionSettingProperties& in_properties,
-          DiveroSettings& io_settings)
+bool Read(const Orlek::DSI::DSIConnSettingRequestMap& in_keys,
+          const DSConnectionSettingProperties& in_properties, DiveroSettings& io_settings)
 {
     try
     {

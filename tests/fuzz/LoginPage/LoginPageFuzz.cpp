@@ -23,9 +23,10 @@ class ScrapingPlugin : public IAMSamlPluginCredentialsProvider
 {
 public:
     ScrapingPlugin()
-        : IAMSamlPluginCredentialsProvider(
-              nullptr, IAMConfiguration(),
-              {{IAMArgument::IDP_HOST, "idp.invalid"}, {IAMArgument::USER, USER}, {IAMArgument::PASSWORD, PASSWORD}})
+        : IAMSamlPluginCredentialsProvider(nullptr, IAMConfiguration(),
+                                           {{IAMArgument::IDP_HOST, "idp.invalid"},
+                                            {IAMArgument::USER, USER},
+                                            {IAMArgument::PASSWORD, PASSWORD}})
     {
         InitArgumentsMap();
     }
@@ -49,12 +50,24 @@ std::string Encoded(const std::string& in_text)
     {
         switch (c)
         {
-            case '&': encoded += "&amp;"; break;
-            case '\'': encoded += "&apos;"; break;
-            case '"': encoded += "&quot;"; break;
-            case '<': encoded += "&lt;"; break;
-            case '>': encoded += "&gt;"; break;
-            default: encoded += c; break;
+            case '&':
+                encoded += "&amp;";
+                break;
+            case '\'':
+                encoded += "&apos;";
+                break;
+            case '"':
+                encoded += "&quot;";
+                break;
+            case '<':
+                encoded += "&lt;";
+                break;
+            case '>':
+                encoded += "&gt;";
+                break;
+            default:
+                encoded += c;
+                break;
         }
     }
     return encoded;
@@ -72,8 +85,8 @@ void CheckTagsAndFields(ScrapingPlugin& io_plugin, const std::string& in_page)
     }
     for (const auto& field : io_plugin.GetNameValuePairFromInputTag(tags))
     {
-        FUZZ_CHECK(!field.first.empty() && !field.second.empty(), "field \"%s\" = \"%s\"", Shown(field.first).c_str(),
-                   Shown(field.second).c_str());
+        FUZZ_CHECK(!field.first.empty() && !field.second.empty(), "field \"%s\" = \"%s\"",
+                   Shown(field.first).c_str(), Shown(field.second).c_str());
         std::string lowerName = field.first;
         for (char& c : lowerName)
         {
@@ -92,9 +105,10 @@ void CheckTagsAndFields(ScrapingPlugin& io_plugin, const std::string& in_page)
         else
         {
             // Entities aside, a value is text of the page.
-            FUZZ_CHECK(Encoded(field.second) != field.second || std::string::npos != in_page.find(field.second),
-                       "field \"%s\" = \"%s\" is not a value of the page", Shown(field.first).c_str(),
-                       Shown(field.second).c_str());
+            FUZZ_CHECK(
+                Encoded(field.second) != field.second || std::string::npos != in_page.find(field.second),
+                "field \"%s\" = \"%s\" is not a value of the page", Shown(field.first).c_str(),
+                Shown(field.second).c_str());
         }
     }
 }
@@ -114,8 +128,8 @@ void CheckEntities(ScrapingPlugin& io_plugin, const std::string& in_page)
 {
     const std::string decoded = io_plugin.EscapeHtmlEntity(in_page);
     FUZZ_CHECK(decoded.size() <= in_page.size(), "decoding grew \"%s\"", Shown(in_page).c_str());
-    FUZZ_CHECK((std::string::npos != in_page.find('&')) || decoded == in_page, "\"%s\" changed without an entity",
-               Shown(in_page).c_str());
+    FUZZ_CHECK((std::string::npos != in_page.find('&')) || decoded == in_page,
+               "\"%s\" changed without an entity", Shown(in_page).c_str());
     const std::string again = io_plugin.EscapeHtmlEntity(Encoded(in_page));
     FUZZ_CHECK(again == in_page, "\"%s\" encoded and decoded reads \"%s\"", Shown(in_page).c_str(),
                Shown(again).c_str());

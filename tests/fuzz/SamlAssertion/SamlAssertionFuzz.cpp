@@ -19,7 +19,8 @@ namespace
 {
 void StartOnce()
 {
-    static const bool s_started = []() {
+    static const bool s_started = []()
+    {
         Aws::InitAPI(Aws::SDKOptions());
         return true;
     }();
@@ -86,8 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     }
     CheckNamed(xml, plugin.m_roleArn, "role");
     CheckNamed(xml, plugin.m_principalArn, "principal");
-    FUZZ_CHECK(preferred.empty() || preferred == plugin.m_roleArn, "role \"%s\" chosen over the preferred \"%s\"",
-               Shown(plugin.m_roleArn).c_str(), Shown(preferred).c_str());
+    FUZZ_CHECK(preferred.empty() || preferred == plugin.m_roleArn,
+               "role \"%s\" chosen over the preferred \"%s\"", Shown(plugin.m_roleArn).c_str(),
+               Shown(preferred).c_str());
     const IAMArgumentsMap& read = plugin.GetArgumentsMap();
     for (const char* name : {IAMArgument::DB_USER, IAMArgument::DB_GROUPS})
     {

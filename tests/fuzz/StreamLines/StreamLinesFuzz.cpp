@@ -31,7 +31,8 @@ void CheckMetadataLine(const std::string& in_line)
 }
 
 // The values the JSON reader finds in a row object, "" standing for NULL when in_isNull says so.
-void ExpectedValues(const JsonView& in_object, std::vector<std::string>& out_values, std::vector<bool>& out_isNull)
+void ExpectedValues(const JsonView& in_object, std::vector<std::string>& out_values,
+                    std::vector<bool>& out_isNull)
 {
     const bool isLower = in_object.KeyExists("data");
     const std::string valueName = isLower ? "varCharValue" : "VarCharValue";
@@ -83,8 +84,8 @@ void CheckRowLine(const std::string& in_line)
                cells.size(), values.size());
     for (std::size_t i = 0; i < cells.size(); ++i)
     {
-        FUZZ_CHECK(isNull[i] == (nullptr == cells[i].m_text), "\"%s\": value %zu NULL: %d", Shown(in_line).c_str(),
-                   i, isNull[i] ? 1 : 0);
+        FUZZ_CHECK(isNull[i] == (nullptr == cells[i].m_text), "\"%s\": value %zu NULL: %d",
+                   Shown(in_line).c_str(), i, isNull[i] ? 1 : 0);
         if (!isNull[i])
         {
             const std::string read(cells[i].m_text, cells[i].m_length);
