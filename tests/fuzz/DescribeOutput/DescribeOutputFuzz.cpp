@@ -4,15 +4,14 @@
 // report: a decimal precision from 1 to 38 with a scale within it, a
 // character length of at least 0, and COLUMN_SIZE and BUFFER_LENGTH that the
 // SQL type accepts.
-#include "AwsCore/Aws.h"
 #include "AwsCore/Utils/Json/JsonSerializer.h"
-#include "AwsCore/ZazireWebServiceResult.h"
 #include "Divero/AOTypeUtilities.h"
 #include "Divero/API/AODescribeLines.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "Divero/DataEngine/Metadata/AOMetadataHelperUtilities.h"
 #include "Support/AutoPtr.h"
 #include "Support/ErrorException.h"
+#include "fuzz/AwsAnswers.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <string>
@@ -25,16 +24,6 @@ using Orlek::Fuzz::Shown;
 
 namespace
 {
-void StartOnce()
-{
-    static const bool s_started = []()
-    {
-        Aws::InitAPI(Aws::SDKOptions());
-        return true;
-    }();
-    (void)s_started;
-}
-
 std::string Trimmed(const std::string& in_text)
 {
     const char* const spaces = " \t\n\v\f\r";
@@ -113,14 +102,12 @@ void CheckColumn(const ColumnMetadata& in_column, const DiveroSettings& in_setti
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
 {
-    StartOnce();
-    const JsonValue payload(Orlek::Fuzz::Text(in_data, in_size));
-    if (!payload.WasParseSuccessful())
+    const std::unique_ptr<JsonValue> payload = Orlek::Fuzz::AnswerOf(in_data, in_size);
+    if (!payload)
     {
         return 0;
     }
-    const GetQueryResultsResult page(Aws::ZazireWebServiceResult<JsonValue>(
-        payload, Aws::Http::HeaderValueCollection(), Aws::Http::HttpResponseCode::OK));
+    const GetQueryResultsResult page = Orlek::Fuzz::PageOf(*payload);
     const Aws::Divero::Model::ResultSet& resultSet = page.GetResultSet();
     const bool isTabForm = IsDescribeTabForm(resultSet);
     const DiveroSettings settings(nullptr);

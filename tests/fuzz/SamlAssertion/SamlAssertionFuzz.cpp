@@ -3,11 +3,11 @@
 // assertion is refused with a connection error or gives one role and principal,
 // both named in the assertion, the preferred role when one is set; the user and
 // groups it adds come from the assertion's own text.
-#include "AwsCore/Aws.h"
 #include "AwsCore/Utils/HashingUtils.h"
 #include "DriverIamSupport/Core/IAMConfiguration.h"
 #include "DriverIamSupport/Plugin/IAMSamlPluginCredentialsProvider.h"
 #include "Support/ErrorException.h"
+#include "fuzz/AwsAnswers.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <string>
@@ -17,16 +17,6 @@ using Orlek::Fuzz::Shown;
 
 namespace
 {
-void StartOnce()
-{
-    static const bool s_started = []()
-    {
-        Aws::InitAPI(Aws::SDKOptions());
-        return true;
-    }();
-    (void)s_started;
-}
-
 // Keeps the role and principal the exchange would send to STS instead of sending them.
 class CapturingPlugin : public IAMSamlPluginCredentialsProvider
 {
@@ -64,7 +54,7 @@ void CheckNamed(const std::string& in_xml, const std::string& in_value, const ch
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
 {
-    StartOnce();
+    Orlek::Fuzz::StartAwsOnce();
     const std::string input = Orlek::Fuzz::Text(in_data, in_size);
     const std::size_t lineEnd = input.find('\n');
     const std::string preferred = (std::string::npos == lineEnd) ? std::string() : input.substr(0, lineEnd);
