@@ -35,6 +35,21 @@ const rapidjson::Value* FindRowArray(const rapidjson::Document& in_document, con
     return &data->value;
 }
 
+// Where the JSON of a line begins: after the bytes of a UTF-8 byte order mark,
+// each skipped on its own as the JSON reader of every other answer skips them.
+std::size_t JsonStart(const std::string& in_line)
+{
+    std::size_t start = 0;
+    for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu})
+    {
+        if ((start < in_line.size()) && (mark == static_cast<unsigned char>(in_line[start])))
+        {
+            ++start;
+        }
+    }
+    return start;
+}
+
 // The element's text, or null when the element is not an object with a string of that name.
 const rapidjson::Value* TextOf(const rapidjson::Value& in_element, const char* in_valueMember)
 {
@@ -77,7 +92,7 @@ void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
     }
     // Parsed in place: strings are decoded into the line's own bytes.
     rapidjson::Document& document = m_parsed->m_document;
-    if (document.ParseInsitu<LINE_PARSE_FLAGS>(&m_line[0]).HasParseError())
+    if (document.ParseInsitu<LINE_PARSE_FLAGS>(&m_line[JsonStart(m_line)]).HasParseError())
     {
         return;
     }

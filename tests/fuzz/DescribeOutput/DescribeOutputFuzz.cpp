@@ -3,7 +3,8 @@
 // reads them, and each column's record keeps sizes the catalog functions can
 // report: a decimal precision from 1 to 38 with a scale within it, a
 // character length of at least 0, and COLUMN_SIZE and BUFFER_LENGTH that the
-// SQL type accepts.
+// SQL type accepts, counts except the -1 of a type reported as text without
+// a length.
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "Divero/AOTypeUtilities.h"
 #include "Divero/API/AODescribeLines.h"
@@ -95,8 +96,11 @@ void CheckColumn(const ColumnMetadata& in_column, const DiveroSettings& in_setti
         FUZZ_CHECK(false, "type \"%s\" maps to SQL type %d, which has no size", type.c_str(),
                    record->m_sqlType);
     }
-    FUZZ_CHECK(0 <= columnSize && 0 <= bufferLength, "type \"%s\": COLUMN_SIZE %d, BUFFER_LENGTH %d",
-               type.c_str(), columnSize, bufferLength);
+    // Only the length -1 of a type that has none (a character SQL type for a name that is not a
+    // character type) reads as -1; every other size is a count.
+    const bool isUnsized = (-1 == record->m_columnSize) && (-1 == columnSize);
+    FUZZ_CHECK((0 <= columnSize && 0 <= bufferLength) || isUnsized,
+               "type \"%s\": COLUMN_SIZE %d, BUFFER_LENGTH %d", type.c_str(), columnSize, bufferLength);
 }
 }  // namespace
 
