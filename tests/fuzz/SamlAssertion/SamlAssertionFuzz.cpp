@@ -39,15 +39,49 @@ public:
     std::string m_principalArn;
 };
 
-// A value the exchange reads is text of the assertion (entities aside, which decode to shorter text).
+// The character data of the document, markup left out: an element's text takes in the text of the
+// elements inside it.
+std::string CharacterData(const std::string& in_xml)
+{
+    std::string text;
+    char quote = 0;
+    bool isInMarkup = false;
+    for (const char c : in_xml)
+    {
+        if (!isInMarkup)
+        {
+            isInMarkup = ('<' == c);
+            if (!isInMarkup)
+            {
+                text.push_back(c);
+            }
+        }
+        else if (0 != quote)
+        {
+            quote = (quote == c) ? 0 : quote;
+        }
+        else if ('"' == c || '\'' == c)
+        {
+            quote = c;
+        }
+        else
+        {
+            isInMarkup = ('>' != c);
+        }
+    }
+    return text;
+}
+
+// A value the exchange reads is character data of the assertion (references and sections aside,
+// which decode or keep text that looks like markup).
 void CheckNamed(const std::string& in_xml, const std::string& in_value, const char* in_what)
 {
     FUZZ_CHECK(!in_value.empty() && in_value.size() <= in_xml.size(), "empty or overlong %s \"%s\"", in_what,
                Shown(in_value).c_str());
-    if (std::string::npos == in_xml.find('&'))
+    if (std::string::npos == in_xml.find('&') && std::string::npos == in_xml.find("<!"))
     {
-        FUZZ_CHECK(std::string::npos != in_xml.find(in_value), "%s \"%s\" is not in the assertion", in_what,
-                   Shown(in_value).c_str());
+        FUZZ_CHECK(std::string::npos != CharacterData(in_xml).find(in_value),
+                   "%s \"%s\" is not in the assertion", in_what, Shown(in_value).c_str());
     }
 }
 }  // namespace
