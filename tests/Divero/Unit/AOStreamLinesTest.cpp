@@ -44,6 +44,9 @@ TEST(AOStreamLinesTest, ReadsRowValuesInBothSpellings)
         {R"({"data":[]})", {}},
         {R"({"data":[null,1,"x",[],{"varCharValue":"kept"}]})", {"NULL", "NULL", "NULL", "NULL", "kept"}},
         {R"({"Data":[true,{"VarCharValue":null}]})", {"NULL", "NULL"}},
+        // Byte-order-mark bytes before a row, as every answer's reader skips them.
+        {"\xEF\xBB\xBF{\"data\":[{\"varCharValue\":\"b\"}]}", {"b"}},
+        {"\xBB{\"data\":[{\"varCharValue\":\"c\"}]}", {"c"}},
         {R"({"columnInfo":[]})", {}},
         {"next-token-abc", {}},
         {"", {}},
