@@ -72,15 +72,24 @@ std::string CharacterData(const std::string& in_xml)
     return text;
 }
 
-// A value the exchange reads is character data of the assertion (references and sections aside,
-// which decode or keep text that looks like markup).
+// A value the exchange reads is character data of the assertion. Checked for documents of
+// elements, attributes and text only (after an XML declaration): references, sections,
+// declarations and processing instructions decode text or hold text that looks like markup.
 void CheckNamed(const std::string& in_xml, const std::string& in_value, const char* in_what)
 {
     FUZZ_CHECK(!in_value.empty() && in_value.size() <= in_xml.size(), "empty or overlong %s \"%s\"", in_what,
                Shown(in_value).c_str());
-    if (std::string::npos == in_xml.find('&') && std::string::npos == in_xml.find("<!"))
+    const bool isDeclared = (0 == in_xml.compare(0, 6, "<?xml "));
+    const std::size_t declarationEnd = isDeclared ? in_xml.find("?>") : 0;
+    if (std::string::npos == declarationEnd)
     {
-        FUZZ_CHECK(std::string::npos != CharacterData(in_xml).find(in_value),
+        return;
+    }
+    // After the declaration's own "?>".
+    const std::string body = in_xml.substr(declarationEnd + (isDeclared ? 2 : 0));
+    if (std::string::npos == body.find_first_of("&!?"))
+    {
+        FUZZ_CHECK(std::string::npos != CharacterData(body).find(in_value),
                    "%s \"%s\" is not in the assertion", in_what, Shown(in_value).c_str());
     }
 }
