@@ -7,6 +7,9 @@
 #   DIVERO_TSAN  (clang): everything under ThreadSanitizer; `ctest -L tsan`.
 # In every other build each fuzz harness is linked with a replay main and run
 # over its seeds and regression inputs as the CTest test fuzz.<name> (label fuzz).
+# Under DIVERO_SANITIZE (the ASan build) this file also sets up the tests whose
+# programs are not instrumented, and the exact leak suppressions of system
+# libraries (cmake/sanitizers).
 
 option(DIVERO_FUZZ "Build the libFuzzer targets (clang) instead of the tests" OFF)
 option(DIVERO_TSAN "Build everything with ThreadSanitizer (clang)" OFF)
