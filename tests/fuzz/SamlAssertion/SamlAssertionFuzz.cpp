@@ -74,7 +74,8 @@ std::string CharacterData(const std::string& in_xml)
 
 // A value the exchange reads is character data of the assertion. Checked for documents of
 // elements, attributes and text only (after an XML declaration): references, sections,
-// declarations and processing instructions decode text or hold text that looks like markup.
+// declarations and processing instructions decode text or hold text that looks like markup, and a
+// carriage return reads as a line feed.
 void CheckNamed(const std::string& in_xml, const std::string& in_value, const char* in_what)
 {
     FUZZ_CHECK(!in_value.empty() && in_value.size() <= in_xml.size(), "empty or overlong %s \"%s\"", in_what,
@@ -87,7 +88,7 @@ void CheckNamed(const std::string& in_xml, const std::string& in_value, const ch
     }
     // After the declaration's own "?>".
     const std::string body = in_xml.substr(declarationEnd + (isDeclared ? 2 : 0));
-    if (std::string::npos == body.find_first_of("&!?"))
+    if (std::string::npos == body.find_first_of("&!?\r"))
     {
         FUZZ_CHECK(std::string::npos != CharacterData(body).find(in_value),
                    "%s \"%s\" is not in the assertion", in_what, Shown(in_value).c_str());
