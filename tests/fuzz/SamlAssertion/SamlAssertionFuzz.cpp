@@ -1,7 +1,7 @@
 // Fuzzes the reading of a SAML assertion by the identity-provider plug-ins: the
 // input's first line is the preferred role, the rest the assertion's XML. Any
 // assertion is refused with a connection error or gives one role and principal,
-// both named in the assertion, the preferred role when one is set; the user and
+// both made of the assertion's text, the preferred role when one is set; the user and
 // groups it adds come from the assertion's own text.
 #include "AwsCore/Utils/HashingUtils.h"
 #include "DriverIamSupport/Core/IAMConfiguration.h"
@@ -72,7 +72,24 @@ std::string CharacterData(const std::string& in_xml)
     return text;
 }
 
-// A value the exchange reads is character data of the assertion. Checked for documents of
+// Whether the characters of in_part appear in in_text in order.
+bool IsSubsequence(const std::string& in_part, const std::string& in_text)
+{
+    std::size_t at = 0;
+    for (const char c : in_part)
+    {
+        at = in_text.find(c, at);
+        if (std::string::npos == at)
+        {
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+// A value the exchange reads is made of the assertion's character data, in document order (an
+// element's text joins its text pieces around the elements inside it). Checked for documents of
 // elements, attributes and text only (after an XML declaration): references, sections,
 // declarations and processing instructions decode text or hold text that looks like markup, and a
 // carriage return reads as a line feed.
@@ -90,8 +107,8 @@ void CheckNamed(const std::string& in_xml, const std::string& in_value, const ch
     const std::string body = in_xml.substr(declarationEnd + (isDeclared ? 2 : 0));
     if (std::string::npos == body.find_first_of("&!?\r"))
     {
-        FUZZ_CHECK(std::string::npos != CharacterData(body).find(in_value),
-                   "%s \"%s\" is not in the assertion", in_what, Shown(in_value).c_str());
+        FUZZ_CHECK(IsSubsequence(in_value, CharacterData(body)), "%s \"%s\" is not in the assertion", in_what,
+                   Shown(in_value).c_str());
     }
 }
 }  // namespace
