@@ -189,8 +189,17 @@ void AOTypeUtilities::ExtractDecimalPrecisionAndScale(const std::string& in_type
     try
     {
         // A scale that does not parse leaves the precision already read.
-        io_precision = Support::NumberConverter::ConvertWStringToInt16(precisionText, true);
-        io_scale = Support::NumberConverter::ConvertWStringToInt16(scaleText, true);
+        const std::int16_t precision = Support::NumberConverter::ConvertWStringToInt16(precisionText, true);
+        if ((precision < 1) || (MAX_DECIMAL_PRECISION < precision))
+        {
+            return;
+        }
+        io_precision = precision;
+        const std::int16_t scale = Support::NumberConverter::ConvertWStringToInt16(scaleText, true);
+        if ((0 <= scale) && (scale <= precision))
+        {
+            io_scale = scale;
+        }
     }
     catch (const Support::ErrorException&)
     {
@@ -219,7 +228,8 @@ std::int32_t AOTypeUtilities::ExtractCharacterColMaxLen(const std::string& in_ty
     }
     try
     {
-        return Support::NumberConverter::ConvertWStringToInt32(lengthText, true);
+        const std::int32_t length = Support::NumberConverter::ConvertWStringToInt32(lengthText, true);
+        return (length < 0) ? defaultLength : length;
     }
     catch (const Support::ErrorException&)
     {

@@ -12,6 +12,9 @@ namespace Divero
 {
 struct DiveroSettings;
 
+// The most digits a Divero decimal holds.
+const std::int16_t MAX_DECIMAL_PRECISION = 38;
+
 // Stateless; every function may be called from any thread.
 class AOTypeUtilities
 {
@@ -20,12 +23,13 @@ public:
     static std::string CanonicalizeTypeName(const std::string& in_typeName);
 
     // Overwrites the outputs with the numbers of decimal(p,s); leaves them as
-    // the caller set them for any other or malformed text.
+    // the caller set them for any other or malformed text. A precision outside
+    // 1 to MAX_DECIMAL_PRECISION is not taken, nor a scale outside 0 to the precision.
     static void ExtractDecimalPrecisionAndScale(const std::string& in_typeText, std::int16_t& io_precision,
                                                 std::int16_t& io_scale);
 
-    // The length of a character type, its default when no valid length is
-    // written, -1 for a type that is not a character type.
+    // The length of a character type, its default when no valid length (a
+    // number of at least 0) is written, -1 for a type that is not a character type.
     static std::int32_t ExtractCharacterColMaxLen(const std::string& in_typeText);
 
     static bool IsCharacterType(const std::string& in_typeName);

@@ -7,6 +7,9 @@
 #   DIVERO_TSAN  (clang): everything under ThreadSanitizer; `ctest -L tsan`.
 # In every other build each fuzz harness is linked with a replay main and run
 # over its seeds and regression inputs as the CTest test fuzz.<name> (label fuzz).
+# Under DIVERO_SANITIZE (the ASan build) this file also sets up the tests whose
+# programs are not instrumented, and the exact leak suppressions of system
+# libraries (cmake/sanitizers).
 
 option(DIVERO_FUZZ "Build the libFuzzer targets (clang) instead of the tests" OFF)
 option(DIVERO_TSAN "Build everything with ThreadSanitizer (clang)" OFF)
@@ -68,6 +71,78 @@ function(divero_label_tsan_tests name label extra)
   endif()
 endfunction()
 
+# Under DIVERO_SANITIZE the driver also runs inside programs built without the
+# sanitizers (isql, iusql, Python, Perl, and the shell tools around them): the
+# tests that start them preload the ASan runtime, so that a memory error of the
+# driver fails them as anywhere else. Leaks are not checked there: those hosts
+# keep memory at exit by design (some, like coreutils, then exit non-zero
+# without a word, having closed stderr), and a suppression by host would match
+# every driver allocation made under it anyway. The driver's leaks are checked
+# by the instrumented in-process tests, through both driver managers and against
+# the local Divero service.
+set(DIVERO_SANITIZER_HOST_ENVIRONMENT "" CACHE INTERNAL "")
+if(DIVERO_SANITIZE)
+  # The C++ runtime too: a host that is not C++ loads it only with the driver,
+  # after ASan has looked for the exception functions it intercepts.
+  set(preloaded "")
+  foreach(library libasan.so libstdc++.so.6)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${library}
+      OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}")
+      message(FATAL_ERROR "DIVERO_SANITIZE: the compiler does not find ${library}")
+    endif()
+    list(APPEND preloaded ${path})
+  endforeach()
+  list(JOIN preloaded ":" preloaded)
+  set(DIVERO_SANITIZER_HOST_ENVIRONMENT
+    LD_PRELOAD=${preloaded}
+    ASAN_OPTIONS=detect_leaks=0:suppressions=${PROJECT_SOURCE_DIR}/cmake/sanitizers/asan-hosts.supp
+    CACHE INTERNAL "")
+endif()
+
+# divero_sanitize_host_tests(): the tests this directory added itself (not the
+# discovered GoogleTest ones, which are instrumented programs) get the host
+# environment above.
+function(divero_sanitize_host_tests)
+  if(NOT DIVERO_SANITIZE)
+    return()
+  endif()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(t IN LISTS tests)
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT ${DIVERO_SANITIZER_HOST_ENVIRONMENT})
+  endforeach()
+endfunction()
+
+# Discovered tests whose only leak report comes from inside a system library:
+# triples of program, test-name pattern (after "<program>.") and the library's
+# suppression file.
+set(DIVERO_LEAK_SUPPRESSED_TESTS
+  test_integration_Interface_iODBC
+  "ConnectionInterfaceTest[.](AnsiAndWideDriverConnectGiveTheSameNonAsciiText|StringAttributesReadTheSameInBothForms)"
+  lsan-iodbc.supp
+  CACHE INTERNAL "")
+
+# divero_suppress_library_leaks(<program> <properties-file>): appends to the
+# program's post-discovery include file the suppression of its named tests.
+function(divero_suppress_library_leaks name extra)
+  if(NOT DIVERO_SANITIZE)
+    return()
+  endif()
+  set(entries ${DIVERO_LEAK_SUPPRESSED_TESTS})
+  set(rules "")
+  while(entries)
+    list(POP_FRONT entries program pattern supp)
+    if(program STREQUAL name)
+      set(environment "${DIVERO_TEST_ENVIRONMENT};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/sanitizers/${supp}")
+      string(APPEND rules "  if(\"\${t}\" MATCHES \"^${name}[.]${pattern}$\")\n"
+        "    set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${environment}\")\n  endif()\n")
+    endif()
+  endwhile()
+  if(rules)
+    file(APPEND ${extra} "foreach(t IN LISTS ${name}_TESTS)\n${rules}endforeach()\n")
+  endif()
+endfunction()
+
 set(DIVERO_FUZZ_DIR ${PROJECT_SOURCE_DIR}/tests/fuzz)
 
 # divero_add_fuzz_target(<name> LAYERS <lib>...): tests/fuzz/<name>/ holds
@@ -79,7 +154,8 @@ function(divero_add_fuzz_target name)
   set(target fuzz_${name})
   add_executable(${target} ${dir}/${name}Fuzz.cpp ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${DIVERO_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${ARG_LAYERS})
+  # A harness above the data-store interface gets its data source as the tests do.
+  divero_link_layers(${target} ${ARG_LAYERS})
   if(DIVERO_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     # scripts/run-fuzz.sh finds the programs here by the folder names.

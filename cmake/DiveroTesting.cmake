@@ -48,6 +48,7 @@ function(divero_add_gtest name)
   endif()
   file(APPEND ${extra} "endforeach()\n")
   divero_label_tsan_tests(${name} ${ARG_LABEL} ${extra})
+  divero_suppress_library_leaks(${name} ${extra})
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${extra})
 endfunction()
 

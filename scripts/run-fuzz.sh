@@ -46,8 +46,13 @@ for target in "${targets[@]}"; do
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192
            -print_final_stats=1 -artifact_prefix="$findings/")
   [ -f "$fuzz_dir/$target/$target.dict" ] && options+=(-dict="$fuzz_dir/$target/$target.dict")
+  # libFuzzer gives up on a corpus folder that does not exist: a target may have no regressions yet.
+  inputs=("$corpus")
+  for folder in seeds regressions; do
+    [ -d "$fuzz_dir/$target/$folder" ] && inputs+=("$fuzz_dir/$target/$folder")
+  done
   echo "run-fuzz: $target for ${seconds}s"
-  "$program" "${options[@]}" "$corpus" "$fuzz_dir/$target/seeds" "$fuzz_dir/$target/regressions" >"$log" 2>&1
+  "$program" "${options[@]}" "${inputs[@]}" >"$log" 2>&1
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   found=$(find "$findings" -type f | wc -l)
   summary+=("$(printf '%-18s %12s execs %3d findings' "$target" "${execs:-?}" "$found")")

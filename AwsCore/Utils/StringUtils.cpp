@@ -167,7 +167,12 @@ std::string StringUtils::Trim(const char* in_text)
 
 std::string StringUtils::ToLower(const char* in_text)
 {
-    std::string text(in_text ? in_text : "");
+    return ToLower(std::string(in_text ? in_text : ""));
+}
+
+std::string StringUtils::ToLower(const std::string& in_text)
+{
+    std::string text(in_text);
     for (char& c : text)
     {
         c = AsciiLower(c);

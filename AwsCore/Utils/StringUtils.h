@@ -27,6 +27,8 @@ public:
     static std::string RTrim(const char* in_text);
     static std::string Trim(const char* in_text);
     static std::string ToLower(const char* in_text);
+    // By length: a NUL inside the text is kept.
+    static std::string ToLower(const std::string& in_text);
     static std::string ToUpper(const char* in_text);
     static bool CaselessCompare(const char* in_left, const char* in_right);
     static void Replace(std::string& io_text, const char* in_search, const char* in_replace);

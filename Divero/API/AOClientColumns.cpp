@@ -7,6 +7,7 @@
 #include "Divero/API/AOCatalogCallErrors.h"
 #include "Divero/API/AOClientErrors.h"
 #include "Divero/API/AOClientLogging.h"
+#include "Divero/API/AODescribeLines.h"
 #include "Divero/API/AODiveroClientExt.h"
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/API/AOResultSetBuffer.h"
@@ -22,14 +23,6 @@ namespace Divero
 {
 namespace
 {
-const std::int16_t DEFAULT_DECIMAL_PRECISION = 38;
-const std::int16_t DEFAULT_DECIMAL_SCALE = 0;
-
-std::string Trimmed(std::string in_text)
-{
-    return Support::LTrim(Support::RTrim(in_text));
-}
-
 // The storage descriptor's columns, then the partition keys, as Glue and the catalog API both keep them.
 template <typename t_Table>
 void AddTableColumns(const AOClient& in_client, const std::string& in_catalog, const std::string& in_schema,
@@ -47,19 +40,6 @@ void AddTableColumns(const AOClient& in_client, const std::string& in_catalog, c
     }
 }
 
-// A DESCRIBE page whose result has other columns than its rows have values
-// carries each line in one value, tab-separated. A first page without rows
-// says nothing about its rows: its described columns decide.
-bool IsTabForm(AOResultSetBuffer& io_buffer)
-{
-    const Aws::Divero::Model::ResultSet& resultSet = io_buffer.GetOutcome(true).GetResult().GetResultSet();
-    const std::size_t described = resultSet.GetResultSetMetadata().GetColumnInfo().size();
-    if (resultSet.GetRows().empty())
-    {
-        return described < 3;
-    }
-    return described != resultSet.GetRows()[0].GetData().size();
-}
 }  // namespace
 
 void AOClient::GetColumnsMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
@@ -113,7 +93,8 @@ void AOClient::GetColumnsMetadataWithQuery(const std::string& in_schema, const s
                         {
                             if (isFirstPage)
                             {
-                                isTabForm = IsTabForm(io_buffer);
+                                isTabForm =
+                                    IsDescribeTabForm(io_buffer.GetOutcome(true).GetResult().GetResultSet());
                                 isFirstPage = false;
                             }
                             ParseColumnsMetadataResultFromQuery(io_buffer, isTabForm, in_context, lines);
@@ -170,35 +151,8 @@ void AOClient::AddColumnMetadata(const std::string& in_catalog, const std::strin
                                  const std::string& in_typeName,
                                  Support::AutoVector<AOColumnMetadata>& io_columns) const
 {
-    const std::int16_t sqlType = AOTypeUtilities::MapDiveroTypeNameToSqlType(in_typeName, m_settings);
-    const std::string canonical = AOTypeUtilities::CanonicalizeTypeName(in_typeName);
-    std::int16_t precision = DEFAULT_DECIMAL_PRECISION;
-    std::int16_t scale = DEFAULT_DECIMAL_SCALE;
-    AOTypeUtilities::ExtractDecimalPrecisionAndScale(in_typeName, precision, scale);
-    std::int32_t columnSize = AOTypeUtilities::ExtractCharacterColMaxLen(in_typeName);
-    if (Support::IsEqualCI(canonical, STRING_TYPE_NAME))
-    {
-        columnSize = m_settings.m_stringColumnLength;
-    }
-    else if (AOTypeUtilities::IsComplexType(canonical))
-    {
-        columnSize = m_settings.m_complexTypeColumnLength;
-    }
-    const std::string reported = Support::IsEqualCI(canonical, VARCHAR_TYPE_NAME)
-                                     ? AOTypeUtilities::RectifyTypeName(canonical, columnSize)
-                                     : AOTypeUtilities::RectifyTypeName(canonical);
-    AOColumnMetadata* column = new AOColumnMetadata{FromUtf8(in_catalog),
-                                                    FromUtf8(in_schema),
-                                                    FromUtf8(in_table),
-                                                    FromUtf8(in_column),
-                                                    sqlType,
-                                                    FromUtf8(reported),
-                                                    FromUtf8(in_comment),
-                                                    io_ordinal + 1,
-                                                    precision,
-                                                    scale,
-                                                    columnSize,
-                                                    m_settings.m_binaryColumnLength};
+    AOColumnMetadata* column = MakeColumnMetadata(in_catalog, in_schema, in_table, in_column, in_comment,
+                                                  io_ordinal + 1, in_typeName, m_settings);
     io_columns.TakeOwnership(column);
     ++io_ordinal;
 }
@@ -211,7 +165,6 @@ void AOClient::ParseColumnsMetadataResultFromQuery(AOResultSetBuffer& io_buffer,
     {
         return;
     }
-    const Support::orlek_wstring tab("\t");
     for (const Aws::Divero::Model::Row& row : io_buffer.GetOutcome(true).GetResult().GetResultSet().GetRows())
     {
         const std::vector<Aws::Divero::Model::Datum>& values = row.GetData();
@@ -228,12 +181,8 @@ void AOClient::ParseColumnsMetadataResultFromQuery(AOResultSetBuffer& io_buffer,
             continue;
         }
         const std::string line = values.empty() ? std::string() : values[0].GetVarCharValue();
-        const Support::orlek_wstring text = FromUtf8(line);
-        std::int32_t position = 0;
-        const Support::orlek_wstring name = text.Tokenize(position, tab);
-        const Support::orlek_wstring type =
-            (-1 == position) ? Support::orlek_wstring() : text.Tokenize(position, tab);
-        if (-1 == position)
+        ColumnMetadata column;
+        if (!ReadDescribeLine(line, column))
         {
             if ((nullptr != m_log) && (Support::LOG_WARNING <= m_log->GetLogLevel()))
             {
@@ -243,8 +192,7 @@ void AOClient::ParseColumnsMetadataResultFromQuery(AOResultSetBuffer& io_buffer,
             }
             continue;
         }
-        io_columns.push_back(
-            ColumnMetadata{Trimmed(ToUtf8(name)), Trimmed(ToUtf8(type)), ToUtf8(text.Substr(position))});
+        io_columns.push_back(column);
     }
 }
 }  // namespace Divero

@@ -13,6 +13,9 @@
 #include "Support/NumberConverter.h"
 #include "Support/Trace.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace Orlek
 {
 namespace Divero
@@ -271,7 +274,10 @@ void ReadResultDelivery(Reader& io_reader)
     }
     if (!io_reader.Int32(L"StreamingResultQueueSize", target.m_streamQueueSize))
     {
-        target.m_streamQueueSize = 2 * target.m_rowsToFetchPerBlock;
+        // Twice the rows, held within int32 for blocks of more than half its largest value.
+        const std::int64_t twice = 2 * static_cast<std::int64_t>(target.m_rowsToFetchPerBlock);
+        target.m_streamQueueSize = static_cast<std::int32_t>(
+            std::min<std::int64_t>(twice, std::numeric_limits<std::int32_t>::max()));
     }
 }
 

@@ -11,6 +11,9 @@ namespace Divero
 {
 namespace
 {
+// Iterative: the nesting of a line from the service must not cost a stack frame a level.
+const unsigned LINE_PARSE_FLAGS = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
+
 // The array of a row line and the member name of its values.
 const rapidjson::Value* FindRowArray(const rapidjson::Document& in_document, const char*& out_valueMember)
 {
@@ -30,6 +33,32 @@ const rapidjson::Value* FindRowArray(const rapidjson::Document& in_document, con
         return nullptr;
     }
     return &data->value;
+}
+
+// Where the JSON of a line begins: after the bytes of a UTF-8 byte order mark,
+// each skipped on its own as the JSON reader of every other answer skips them.
+std::size_t JsonStart(const std::string& in_line)
+{
+    std::size_t start = 0;
+    for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu})
+    {
+        if ((start < in_line.size()) && (mark == static_cast<unsigned char>(in_line[start])))
+        {
+            ++start;
+        }
+    }
+    return start;
+}
+
+// The element's text, or null when the element is not an object with a string of that name.
+const rapidjson::Value* TextOf(const rapidjson::Value& in_element, const char* in_valueMember)
+{
+    if (!in_element.IsObject())
+    {
+        return nullptr;
+    }
+    rapidjson::Value::ConstMemberIterator value = in_element.FindMember(in_valueMember);
+    return ((value != in_element.MemberEnd()) && value->value.IsString()) ? &value->value : nullptr;
 }
 }  // namespace
 
@@ -63,7 +92,7 @@ void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
     }
     // Parsed in place: strings are decoded into the line's own bytes.
     rapidjson::Document& document = m_parsed->m_document;
-    if (document.ParseInsitu<rapidjson::kParseStopWhenDoneFlag>(&m_line[0]).HasParseError())
+    if (document.ParseInsitu<LINE_PARSE_FLAGS>(&m_line[JsonStart(m_line)]).HasParseError())
     {
         return;
     }
@@ -75,23 +104,16 @@ void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
     }
     for (const rapidjson::Value& element : row->GetArray())
     {
-        rapidjson::Value::ConstMemberIterator value =
-            element.IsObject() ? element.FindMember(valueMember) : element.MemberEnd();
-        if (element.IsObject() && (value != element.MemberEnd()) && value->value.IsString())
-        {
-            out_values.push_back(AOCell{value->value.GetString(), value->value.GetStringLength()});
-        }
-        else
-        {
-            out_values.push_back(AOCell{nullptr, 0});
-        }
+        const rapidjson::Value* text = TextOf(element, valueMember);
+        out_values.push_back((nullptr == text) ? AOCell{nullptr, 0}
+                                               : AOCell{text->GetString(), text->GetStringLength()});
     }
 }
 
 bool IsStreamRowLine(const std::string& in_line)
 {
     rapidjson::Document document;
-    if (document.Parse<rapidjson::kParseStopWhenDoneFlag>(in_line.c_str(), in_line.size()).HasParseError())
+    if (document.Parse<LINE_PARSE_FLAGS>(in_line.c_str(), in_line.size()).HasParseError())
     {
         return false;
     }

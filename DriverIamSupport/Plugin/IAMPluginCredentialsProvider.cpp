@@ -179,7 +179,7 @@ std::map<std::string, std::string> IAMPluginCredentialsProvider::GetNameValuePai
     return FormFields(in_tags,
                       [](const std::string& in_name) -> const char*
                       {
-                          const std::string lowerName = Aws::Utils::StringUtils::ToLower(in_name.c_str());
+                          const std::string lowerName = Aws::Utils::StringUtils::ToLower(in_name);
                           if (std::string::npos != lowerName.find("username"))
                           {
                               return IAMArgument::USER;

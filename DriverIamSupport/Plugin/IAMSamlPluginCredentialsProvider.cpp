@@ -31,7 +31,8 @@ std::map<std::string, std::string> MakeRoleMap(const std::vector<std::string>& i
         const std::vector<std::string> pieces = IAMUtils::TokenizeSetting(
             Support::orlek_wstring(value.data(), static_cast<std::int32_t>(value.size()), Support::ENC_UTF8),
             Support::orlek_wstring(L","));
-        if (2 != pieces.size())
+        // Both ARNs or none: an empty one would be sent to STS as the role or the provider.
+        if ((2 != pieces.size()) || pieces[0].empty() || pieces[1].empty())
         {
             continue;
         }

@@ -446,12 +446,19 @@ Support::orlek_wstring CatalogFunctionUtilities::GetFilterForNullCatalog(DSI::DS
     Require(nullptr != escapeAttr, __LINE__, "escapeCharAttr");
     const Support::orlek_wstring* escape = escapeAttr->GetWStringValue();
     Require(nullptr != escape, __LINE__, "escapeChar");
-    Support::orlek_wstring doubled = *escape;
-    doubled += *escape;
-    filter.Replace(*escape, doubled);
-    filter.Replace(Support::orlek_wstring("%"), *escape + Support::orlek_wstring("%"));
-    filter.Replace(Support::orlek_wstring("_"), *escape + Support::orlek_wstring("_"));
-    return filter;
+    return EscapeSearchPattern(filter, *escape);
+}
+
+Support::orlek_wstring EscapeSearchPattern(const Support::orlek_wstring& in_name,
+                                           const Support::orlek_wstring& in_escape)
+{
+    Support::orlek_wstring pattern = in_name;
+    Support::orlek_wstring doubled = in_escape;
+    doubled += in_escape;
+    pattern.Replace(in_escape, doubled);
+    pattern.Replace(Support::orlek_wstring("%"), in_escape + Support::orlek_wstring("%"));
+    pattern.Replace(Support::orlek_wstring("_"), in_escape + Support::orlek_wstring("_"));
+    return pattern;
 }
 
 }  // namespace ODBC

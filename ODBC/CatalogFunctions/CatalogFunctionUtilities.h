@@ -47,6 +47,9 @@ void CheckInvalidTableNameLength(Statement* in_statement, const Support::Variant
                                  bool in_isMetadataId);
 // The length a search pattern matches: escapes and "%" do not count.
 std::int32_t GetActualLength(const Support::orlek_wstring& in_pattern, const Support::orlek_wstring& in_escape);
+// The search pattern that matches exactly in_name: every escape text, "%" and "_" preceded by the escape.
+Support::orlek_wstring EscapeSearchPattern(const Support::orlek_wstring& in_name,
+                                           const Support::orlek_wstring& in_escape);
 void CheckCatalogSpecifiedButNotSupported(Statement* in_statement, const Support::Variant& in_catalog);
 void CheckSchemaSpecifiedButNotSupported(Statement* in_statement, const Support::Variant& in_schema);
 void CheckBookmarksNotSupportedForCursorType(Statement* in_statement);

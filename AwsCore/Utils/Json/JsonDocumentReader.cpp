@@ -45,7 +45,8 @@ long long PowerOfFirstDigit(const char* in_begin, const char* in_end)
             ++exponentBegin;
         }
         const auto parsed = std::from_chars(exponentBegin, in_end, exponent);
-        if (parsed.ec != std::errc())
+        // Held at the largest int, so that adding the mantissa's digits cannot overflow.
+        if ((parsed.ec != std::errc()) || (std::numeric_limits<int>::max() < exponent))
         {
             exponent = std::numeric_limits<int>::max();
         }

@@ -14,6 +14,9 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace Orlek
 {
 namespace Divero
@@ -30,6 +33,15 @@ namespace
 std::int32_t CodeUnitSize()
 {
     return Support::EncodingInfo::GetNumBytesInCodeUnit(Support::orlek_wstring::s_appCharEncoding);
+}
+
+// A count in bytes of the application's code units, held within INTEGER: a
+// length the service reports may be the largest INTEGER itself.
+std::int32_t InCodeUnits(std::int32_t in_count)
+{
+    const std::int64_t bytes = static_cast<std::int64_t>(in_count) * CodeUnitSize();
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(bytes, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 }  // namespace
 
@@ -117,11 +129,11 @@ std::int32_t AOMetadataHelperUtilities::GetBufferLength(std::int16_t in_sqlType,
         case SQL_VARCHAR:
         case SQL_WCHAR:
         case SQL_WVARCHAR:
-            return in_characterLength * CodeUnitSize();
+            return InCodeUnits(in_characterLength);
         case SQL_DECIMAL:
-            return (in_precision + 2) * CodeUnitSize();
+            return InCodeUnits(in_precision + 2);
         case SQL_VARBINARY:
-            return in_binaryLength * CodeUnitSize();
+            return InCodeUnits(in_binaryLength);
         case SQL_BIT:
         case SQL_TINYINT:
             return 1;

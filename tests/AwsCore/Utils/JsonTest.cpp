@@ -232,11 +232,16 @@ TEST(Json, IntegersStayExactAndNumbersBeyondADoubleAreErrors)
         "\"u\":18446744073709551615,\"odd\":9007199254740993,\"zero\":0}",
         value.View().WriteCompact());
 
-    for (const char* text : {"[1e309]", "[-1.8e308]", "[1e99999999999999999999]", "[0.001e312]"})
+    // Exponents at the largest 64-bit integer, with digits that move the power past it either way.
+    for (const char* text : {"[1e309]", "[-1.8e308]", "[1e99999999999999999999]", "[0.001e312]",
+                             "[10e9223372036854775807]", "[495e0009223372036854775807]"})
     {
         JsonValue tooBig(text);
         EXPECT_FALSE(tooBig.WasParseSuccessful()) << text;
         EXPECT_NE(std::string::npos, tooBig.GetErrorMessage().find("Number too big")) << text;
     }
     EXPECT_TRUE(JsonValue("[1e-99999999999999999999]").WasParseSuccessful());
+    const JsonValue tiny("[0.01e-9223372036854775807]");
+    ASSERT_TRUE(tiny.WasParseSuccessful());
+    EXPECT_EQ(Bits(0.0), Bits(tiny.View().AsArray()[0].AsDouble()));
 }

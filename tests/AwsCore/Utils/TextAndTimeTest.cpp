@@ -37,6 +37,7 @@ TEST(StringUtils, SplitTrimCaseAndNumbers)
     EXPECT_EQ("x  ", StringUtils::LTrim("  x  "));
     EXPECT_EQ("  x", StringUtils::RTrim("  x  "));
     EXPECT_EQ("abc-\xC3\x89", StringUtils::ToLower("AbC-\xC3\x89"));
+    EXPECT_EQ(std::string("a\0b", 3), StringUtils::ToLower(std::string("A\0B", 3)));
     EXPECT_EQ("ABC", StringUtils::ToUpper("abc"));
     EXPECT_TRUE(StringUtils::CaselessCompare("AwsDataCatalog", "awsdatacatalog"));
     std::string text = "a.b.c";

@@ -242,6 +242,8 @@ TEST_F(DiveroSettingsTest, RowsPerBlockAndQueueSize)
         {"negative rows", {{"RowsToFetchPerBlock", "-3"}}, 1, 2, 1},
         {"explicit queue", {{"RowsToFetchPerBlock", "50"}, {"StreamingResultQueueSize", "7"}}, 50, 7, 0},
         {"nothing given", {}, 10000, 20000, 0},
+        {"the largest block", {{"RowsToFetchPerBlock", "2147483647"}}, 2147483647, 2147483647, 0},
+        {"just over half the largest", {{"RowsToFetchPerBlock", "1073741824"}}, 1073741824, 2147483647, 0},
     };
     for (const Case& c : cases)
     {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sqlext.h>
 
 using Orlek::Divero::AOMetadataHelperUtilities;
@@ -65,6 +67,15 @@ TEST(AOMetadataHelperUtilities, ADecimalWithoutNumbersIsThirtyEightDigitsInForty
     ScopedAppEncoding utf8(Orlek::Support::ENC_UTF8);
     EXPECT_EQ(38, AOMetadataHelperUtilities::GetColumnSize(SQL_DECIMAL, 38, -1, 32767));
     EXPECT_EQ(40, AOMetadataHelperUtilities::GetBufferLength(SQL_DECIMAL, 38, -1, 32767));
+}
+
+TEST(AOMetadataHelperUtilities, TheLargestLengthsStayTheLargestInteger)
+{
+    ScopedAppEncoding utf16(Orlek::Support::ENC_UTF16_LE);
+    const std::int32_t largest = std::numeric_limits<std::int32_t>::max();
+    EXPECT_EQ(largest, AOMetadataHelperUtilities::GetBufferLength(SQL_WVARCHAR, 10, largest, 32767));
+    EXPECT_EQ(largest, AOMetadataHelperUtilities::GetBufferLength(SQL_VARBINARY, 10, 100, largest));
+    EXPECT_EQ(2 * 1073741823, AOMetadataHelperUtilities::GetBufferLength(SQL_VARCHAR, 10, 1073741823, 32767));
 }
 
 TEST(AOMetadataHelperUtilities, TypesTheDriverNeverReportsAreInvalidSqlTypes)

@@ -42,6 +42,11 @@ TEST(AOStreamLinesTest, ReadsRowValuesInBothSpellings)
         {R"({"Data":[{"VarCharValue":"x"},{"VarCharValue":""}]})", {"x", ""}},
         {R"({"data":[{"varCharValue":7},{"VarCharValue":"wrong spelling"}]})", {"NULL", "NULL"}},
         {R"({"data":[]})", {}},
+        {R"({"data":[null,1,"x",[],{"varCharValue":"kept"}]})", {"NULL", "NULL", "NULL", "NULL", "kept"}},
+        {R"({"Data":[true,{"VarCharValue":null}]})", {"NULL", "NULL"}},
+        // Byte-order-mark bytes before a row, as every answer's reader skips them.
+        {"\xEF\xBB\xBF{\"data\":[{\"varCharValue\":\"b\"}]}", {"b"}},
+        {"\xBB{\"data\":[{\"varCharValue\":\"c\"}]}", {"c"}},
         {R"({"columnInfo":[]})", {}},
         {"next-token-abc", {}},
         {"", {}},
@@ -51,6 +56,15 @@ TEST(AOStreamLinesTest, ReadsRowValuesInBothSpellings)
         SCOPED_TRACE(c.line);
         EXPECT_EQ(c.values, Values(c.line));
     }
+}
+
+TEST(AOStreamLinesTest, ALineNestedDeeplyIsReadWithoutExhaustingTheStack)
+{
+    const std::size_t depth = 400000;
+    const std::string nested = std::string(depth, '[') + std::string(depth, ']');
+    EXPECT_TRUE(IsStreamRowLine(R"({"data":)" + nested + "}"));
+    EXPECT_EQ(std::vector<std::string>({"NULL"}), Values(R"({"data":[)" + nested + "]}"));
+    EXPECT_FALSE(IsStreamRowLine(R"({"x":)" + nested + "}"));
 }
 
 TEST(AOStreamLinesTest, TellsRowLinesFromTokens)

@@ -100,6 +100,9 @@ TEST(AOTypeUtilitiesTest, ExtractsDecimalPrecisionAndScaleOrKeepsThePreset)
         {"decimal(10)", 38, 0},   {"decimal(10, 2)", 10, 0}, {"decimal(10,2", 38, 0},
         {"decimal(x,2)", 38, 0},  {"numeric(5,1)", 38, 0},   {"varchar(5,1)", 38, 0},
         {"decimal", 38, 0},
+        // Outside what a decimal holds: the preset stays, or the scale alone.
+        {"decimal(-5,2)", 38, 0},  {"decimal(0,0)", 38, 0},   {"decimal(39,2)", 38, 0},
+        {"decimal(10,11)", 10, 0}, {"decimal(10,-1)", 10, 0}, {"decimal(38,38)", 38, 38},
     };
     for (const Case& c : cases)
     {
@@ -123,6 +126,10 @@ TEST(AOTypeUtilitiesTest, ExtractsCharacterLengthsWithDefaults)
         {"varchar(300)", 300}, {"varchar", 65535}, {"char", 1},       {"CHAR(x)", 1},
         {"wvarchar(12)", 12},  {"SQL_WCHAR", 1},   {"varchar(0)", 0}, {"varchar(300000)", 300000},
         {"varchar(20", 65535}, {"string", -1},     {"integer", -1},
+        // A negative length is no length.
+        {"varchar(-1)", 65535},
+        {"char(-2147483648)", 1},
+        {"varchar(2147483647)", 2147483647},
     };
     for (const Case& c : cases)
     {

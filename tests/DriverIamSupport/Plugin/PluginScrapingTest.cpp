@@ -125,9 +125,14 @@ TEST(PluginScrapingTest, FormFieldsMapUserAndPasswordAndKeepNonEmptyValues)
         " type=\"hidden\" value=\"nameless\"",
         " name=\"AuthMethod\" value=\"Later\"",
         " name=\"USERNAME_ALT\" value=\"x\"",
+        // A NUL in a name does not hide what follows it.
+        std::string(" name=\"pf\0.username\" value=\"x\"", 30),
     };
-    const std::map<std::string, std::string> expected = {
-        {"AuthMethod", "Later"}, {"Password", "pw"}, {"USERNAME_ALT", "alice"}, {"UserName", "alice"}};
+    const std::map<std::string, std::string> expected = {{"AuthMethod", "Later"},
+                                                          {"Password", "pw"},
+                                                          {"USERNAME_ALT", "alice"},
+                                                          {"UserName", "alice"},
+                                                          {std::string("pf\0.username", 12), "alice"}};
     EXPECT_EQ(expected, plugin.GetNameValuePairFromInputTag(tags));
 }
 

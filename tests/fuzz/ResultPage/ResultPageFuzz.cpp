@@ -1,9 +1,8 @@
 // Fuzzes the reading of GetQueryResults answers through the model: any answer
 // is read without crash, rows and columns are all kept, and an enumeration
 // value is only ever read from its own name.
-#include "AwsCore/Aws.h"
 #include "AwsCore/Utils/Json/JsonSerializer.h"
-#include "AwsCore/ZazireWebServiceResult.h"
+#include "fuzz/AwsAnswers.h"
 #include "fuzz/FuzzSupport.h"
 #include "ServiceClients/Divero/Model/DiveroResults.h"
 
@@ -14,15 +13,6 @@ using Orlek::Fuzz::Shown;
 
 namespace
 {
-void StartOnce()
-{
-    static const bool s_started = []() {
-        Aws::InitAPI(Aws::SDKOptions());
-        return true;
-    }();
-    (void)s_started;
-}
-
 // The member as the model reads it: the lower-camel spelling wins, null counts as absent.
 JsonView Member(const JsonView& in_object, const char* in_lower, const char* in_upper)
 {
@@ -64,16 +54,14 @@ void CheckColumns(const JsonView& in_metadata, const std::vector<ColumnInfo>& in
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
 {
-    StartOnce();
-    const JsonValue payload(Orlek::Fuzz::Text(in_data, in_size));
-    if (!payload.WasParseSuccessful())
+    const std::unique_ptr<JsonValue> payload = Orlek::Fuzz::AnswerOf(in_data, in_size);
+    if (!payload)
     {
         return 0;
     }
-    const GetQueryResultsResult page(Aws::ZazireWebServiceResult<JsonValue>(
-        payload, Aws::Http::HeaderValueCollection(), Aws::Http::HttpResponseCode::OK));
+    const GetQueryResultsResult page = Orlek::Fuzz::PageOf(*payload);
 
-    const JsonView resultSet = Member(payload.View(), "ResultSet", "ResultSet");
+    const JsonView resultSet = Member(payload->View(), "ResultSet", "ResultSet");
     const std::vector<Row>& rows = page.GetResultSet().GetRows();
     FUZZ_CHECK(ListLength(Member(resultSet, "Rows", "Rows")) == rows.size(), "%zu rows read", rows.size());
     for (const Row& row : rows)
