@@ -118,7 +118,7 @@ endfunction()
 # suppression file.
 set(DIVERO_LEAK_SUPPRESSED_TESTS
   test_integration_Interface_iODBC
-  "ConnectionInterfaceTest[.](AnsiAndWideDriverConnectGiveTheSameNonAsciiText|StringAttributesReadTheSameInBothForms)"
+  "(ConnectionInterfaceTest[.](AnsiAndWideDriverConnectGiveTheSameNonAsciiText|StringAttributesReadTheSameInBothForms)|CatalogInterfaceTest[.]ANullCatalogBecomesTheCurrentCatalogUnlessNamesAreIdentifiers)"
   lsan-iodbc.supp
   CACHE INTERNAL "")
 
