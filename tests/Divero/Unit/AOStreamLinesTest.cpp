@@ -7,6 +7,7 @@
 #include "Support/AutoPtr.h"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <string>
 #include <vector>
@@ -28,6 +29,75 @@ std::vector<std::string> Values(const std::string& in_line)
     }
     return values;
 }
+
+// The same values found through a whole document and member lookups: an independent reading.
+std::vector<std::string> DocumentValues(const std::string& in_line)
+{
+    rapidjson::Document document;
+    std::vector<std::string> values;
+    if (document.Parse<rapidjson::kParseStopWhenDoneFlag>(in_line.c_str(), in_line.size()).HasParseError() ||
+        !document.IsObject())
+    {
+        return values;
+    }
+    rapidjson::Value::ConstMemberIterator data = document.FindMember("data");
+    const char* valueName = "varCharValue";
+    if (data == document.MemberEnd())
+    {
+        data = document.FindMember("Data");
+        valueName = "VarCharValue";
+    }
+    if ((data == document.MemberEnd()) || !data->value.IsArray())
+    {
+        return values;
+    }
+    for (const rapidjson::Value& element : data->value.GetArray())
+    {
+        if (!element.IsObject())
+        {
+            values.push_back("NULL");
+            continue;
+        }
+        rapidjson::Value::ConstMemberIterator value = element.FindMember(valueName);
+        const bool isText = (value != element.MemberEnd()) && value->value.IsString();
+        values.push_back(isText ? std::string(value->value.GetString(), value->value.GetStringLength()) : "NULL");
+    }
+    return values;
+}
+
+// Row lines that differ from the plain form in one way each: spellings, order, duplicates, nesting, errors.
+const std::vector<std::string>& AwkwardRowLines()
+{
+    static const std::vector<std::string> s_lines = {
+        R"({"data":[{"varCharValue":"1"},{},{"varCharValue":"a\tb"}]})",
+        R"({"Data":[{"VarCharValue":"U"}],"data":[{"varCharValue":"l"}]})",
+        R"({"data":5,"Data":[{"VarCharValue":"U"}]})",
+        R"({"Data":[{"VarCharValue":"U"}],"data":{}})",
+        R"({"Data":"x","data":[{"varCharValue":"l"}]})",
+        R"({"Data":[{"VarCharValue":"U"}],"Data":[{"VarCharValue":"V"}]})",
+        R"({"data":[{"varCharValue":"1"}],"data":[{"varCharValue":"2"}]})",
+        R"({"data":[{"varCharValue":"a","varCharValue":"b"}]})",
+        R"({"data":[{"varCharValue":5,"varCharValue":"b"}]})",
+        R"({"data":[{"other":"o","varCharValue":"v"},{"VarCharValue":"w"}]})",
+        R"({"data":[{"varCharValue":{"varCharValue":"x"}},{"x":{"varCharValue":"y"}},"s",[{"varCharValue":"z"}],null]})",
+        R"({"data":[{"varCharValue":[1,{"a":[]}]},{"varCharValue":"after"}]})",
+        R"({"data":[{"varCharValue":null},{"varCharValue":true},{"varCharValue":-1.5e3}]})",
+        R"({"data":[{"varCharValue":"a\u0041\n"},{"varCharValue":""}]})",
+        R"({"other":{"data":[{"varCharValue":"1"}]},"list":[{"data":[]}]})",
+        R"([{"data":[{"varCharValue":"1"}]}])",
+        R"("data")",
+        R"({"data":[{"varCharValue":"1"}]} trailing text)",
+        R"({"data":[{"varCharValue":"1"}])",
+        R"({"data":[{"varCharValue":"1"},]})",
+        R"({"data":[{"varCharValue":"\ud800"}]})",
+        R"({"data":[]})",
+        R"({"columnInfo":[]})",
+        "next-token-abc",
+        "",
+    };
+    return s_lines;
+}
+
 }  // namespace
 
 TEST(AOStreamLinesTest, ReadsRowValuesInBothSpellings)
@@ -50,6 +120,36 @@ TEST(AOStreamLinesTest, ReadsRowValuesInBothSpellings)
     {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(c.values, Values(c.line));
+    }
+}
+
+TEST(AOStreamLinesTest, FindsTheValuesADocumentLookupFinds)
+{
+    struct Case
+    {
+        const char* line;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {R"({"Data":[{"VarCharValue":"U"}],"data":[{"varCharValue":"l"}]})", {"l"}},
+        {R"({"data":5,"Data":[{"VarCharValue":"U"}]})", {}},
+        {R"({"data":[{"varCharValue":"1"}],"data":[{"varCharValue":"2"}]})", {"1"}},
+        {R"({"data":[{"varCharValue":5,"varCharValue":"b"}]})", {"NULL"}},
+        {R"({"data":[{"varCharValue":[1,{"a":[]}]},{"varCharValue":"after"}]})", {"NULL", "after"}},
+        {R"({"data":[{"varCharValue":"a\u0041\n"}]})", {"aA\n"}},
+        {R"({"data":[{"varCharValue":"1"}]} trailing text)", {"1"}},
+        {R"({"data":[{"varCharValue":"1"}])", {}},
+        {R"([{"data":[{"varCharValue":"1"}]}])", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(c.values, Values(c.line));
+    }
+    for (const std::string& line : AwkwardRowLines())
+    {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(DocumentValues(line), Values(line));
     }
 }
 
