@@ -131,6 +131,8 @@ void AOStreamProducer::ProcessNextStream()
         HandleLine(line, isHeader);
         isHeader = false;
     }
+    // The consumer sees this response's lines before the next request is waited for.
+    m_queue.Flush();
     if (m_context.m_nextToken.empty())
     {
         m_context.m_noMorePages = true;
@@ -201,7 +203,8 @@ void AOStreamProducer::HandleLine(std::string& io_line, bool in_isHeader)
 
 void AOStreamProducer::Queue(std::string& io_line)
 {
-    Support::AutoPtr<AOStreamRowBuffer> buffer(new AOStreamRowBuffer());
+    // The line's text moves into a reused buffer, whose storage the next line is read into.
+    Support::AutoPtr<AOStreamRowBuffer> buffer(m_queue.NewLine());
     buffer->GetLine().swap(io_line);
     if (m_queue.Put(buffer.Get()))
     {

@@ -9,7 +9,12 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Orlek::Divero;
@@ -98,6 +103,12 @@ const std::vector<std::string>& AwkwardRowLines()
     return s_lines;
 }
 
+AOStreamRowBuffer* LineOf(const std::string& in_text)
+{
+    AOStreamRowBuffer* line = new AOStreamRowBuffer();
+    line->GetLine() = in_text;
+    return line;
+}
 }  // namespace
 
 TEST(AOStreamLinesTest, ReadsRowValuesInBothSpellings)
@@ -197,6 +208,99 @@ TEST(AOStreamLinesTest, AClosedQueueRefusesAWaitingLine)
     queue.Close();
     Orlek::Support::AutoPtr<AOStreamRowBuffer> second(new AOStreamRowBuffer());
     EXPECT_FALSE(queue.Put(second.Get()));
+}
+
+TEST(AOStreamLinesTest, GivenBackLinesAreReused)
+{
+    AOStreamRowQueue queue(1000);
+    for (int i = 0; i < 300; ++i)
+    {
+        ASSERT_TRUE(queue.Put(LineOf(std::to_string(i))));
+    }
+    queue.Flush();
+    std::set<AOStreamRowBuffer*> givenBack;
+    for (int i = 0; i < 300; ++i)
+    {
+        AOStreamRowBuffer* line = queue.Take();
+        ASSERT_EQ(std::to_string(i), line->GetLine());
+        givenBack.insert(line);
+        queue.GiveBack(line);
+    }
+    ASSERT_TRUE(queue.Put(LineOf("next")));
+    queue.Flush();
+    Orlek::Support::AutoPtr<AOStreamRowBuffer> reused(queue.NewLine());
+    EXPECT_EQ(1u, givenBack.count(reused.Get()));
+    Orlek::Support::AutoPtr<AOStreamRowBuffer> next(queue.Take());
+    EXPECT_EQ("next", next->GetLine());
+}
+
+TEST(AOStreamLinesTest, LinesCrossThreadsInOrderWithinTheBound)
+{
+    struct Case
+    {
+        int capacity;
+        int lines;
+    };
+    const Case cases[] = {{1, 50}, {3, 700}, {300, 2000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.capacity);
+        AOStreamRowQueue queue(c.capacity);
+        std::atomic<int> putCount(0);
+        std::thread producer(
+            [&]
+            {
+                for (int i = 0; i < c.lines; ++i)
+                {
+                    Orlek::Support::AutoPtr<AOStreamRowBuffer> line(queue.NewLine());
+                    line->GetLine() = std::to_string(i);
+                    if (!queue.Put(line.Get()))
+                    {
+                        ADD_FAILURE() << "line " << i << " refused";
+                        break;
+                    }
+                    line.Detach();
+                    ++putCount;
+                }
+                queue.PutEndMarker();
+            });
+        int mostAhead = 0;
+        for (int i = 0; i < c.lines; ++i)
+        {
+            if (0 == i % 97)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            Orlek::Support::AutoPtr<AOStreamRowBuffer> line(queue.Take());
+            // Lines put and not yet taken; the line just taken is the application's.
+            mostAhead = std::max(mostAhead, putCount.load() - (i + 1));
+            ASSERT_EQ(std::to_string(i), line->GetLine());
+            queue.GiveBack(line.Detach());
+        }
+        Orlek::Support::AutoPtr<AOStreamRowBuffer> end(queue.Take());
+        EXPECT_TRUE(end->IsEndMarker());
+        producer.join();
+        EXPECT_LE(mostAhead, c.capacity);
+    }
+}
+
+TEST(AOStreamLinesTest, ClosingReleasesAProducerWaitingForASlotThreads)
+{
+    AOStreamRowQueue queue(1);
+    ASSERT_TRUE(queue.Put(LineOf("1")));
+    std::atomic<bool> isRefused(false);
+    std::thread producer(
+        [&]
+        {
+            Orlek::Support::AutoPtr<AOStreamRowBuffer> second(LineOf("2"));
+            isRefused = !queue.Put(second.Get());
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    queue.Close();
+    producer.join();
+    EXPECT_TRUE(isRefused);
+    Orlek::Support::AutoPtr<AOStreamRowBuffer> first(queue.Take());
+    EXPECT_EQ("1", first->GetLine());
 }
 
 TEST(AOQueryExecutorTextTest, TheLimitZeroFormDropsAClosingSemicolonAndEndsComments)
