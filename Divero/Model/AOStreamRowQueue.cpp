@@ -14,8 +14,6 @@ namespace
 {
 // Lines the producer collects before it hands them over, and slots it takes at once.
 const std::size_t BATCH_LINES = 256;
-// Given-back lines kept for reuse; more are freed.
-const std::size_t SPARE_LINES = 2 * BATCH_LINES;
 // A given-back line whose storage grew past this is freed rather than kept.
 const std::size_t REUSED_LINE_BYTES = 64 * 1024;
 
@@ -37,7 +35,9 @@ void FreeAll(std::vector<Item>& io_items, std::size_t in_from, LineOf in_lineOf)
 
 AOStreamRowQueue::AOStreamRowQueue(std::int32_t in_capacity)
     : m_capacity(static_cast<std::size_t>(std::max<std::int32_t>(in_capacity, 1))),
+      m_spareLimit(m_capacity + BATCH_LINES),
       m_isClosed(false),
+      m_hasGivenBack(false),
       m_freeSlots(m_capacity),
       m_isConsumerWaiting(false),
       m_isProducerWaiting(false),
@@ -54,6 +54,12 @@ AOStreamRowQueue::~AOStreamRowQueue()
 
 AOStreamRowBuffer* AOStreamRowQueue::NewLine()
 {
+    if (m_spares.empty() && m_hasGivenBack.load())
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_spares.swap(m_givenBack);
+        m_hasGivenBack.store(false);
+    }
     if (m_spares.empty())
     {
         return new AOStreamRowBuffer();
@@ -125,10 +131,6 @@ void AOStreamRowQueue::HandOverLocked()
             m_linesReady.notify_one();
         }
     }
-    if (m_spares.empty())
-    {
-        m_spares.swap(m_givenBack);
-    }
 }
 
 AOStreamRowBuffer* AOStreamRowQueue::Take()
@@ -153,7 +155,7 @@ void AOStreamRowQueue::ReturnTakenLocked()
     m_takenSlots = 0;
     for (AOStreamRowBuffer* line : m_returned)
     {
-        if (m_givenBack.size() < SPARE_LINES)
+        if (m_givenBack.size() < m_spareLimit)
         {
             m_givenBack.push_back(line);
         }
@@ -163,6 +165,7 @@ void AOStreamRowQueue::ReturnTakenLocked()
         }
     }
     m_returned.clear();
+    m_hasGivenBack.store(!m_givenBack.empty());
     if (m_isProducerWaiting)
     {
         m_slotsFreed.notify_one();
@@ -192,7 +195,7 @@ void AOStreamRowQueue::GiveBack(AOStreamRowBuffer* in_line)
     }
     // The metadata line and long lines are not worth keeping.
     if (in_line->HasMetadata() || (in_line->GetLine().capacity() > REUSED_LINE_BYTES) ||
-        (m_returned.size() >= SPARE_LINES))
+        (m_returned.size() >= m_spareLimit))
     {
         FreeLine(in_line);
         return;

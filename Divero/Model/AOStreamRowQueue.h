@@ -72,7 +72,13 @@ private:
     void ReturnTakenLocked();
 
     const std::size_t m_capacity;
+    // Given-back lines kept for reuse: as many as can be on their way. The
+    // producer takes them before it allocates, so it allocates only while the
+    // queue fills for the first time.
+    const std::size_t m_spareLimit;
     std::atomic<bool> m_isClosed;
+    // Whether m_givenBack holds lines, so the producer locks only to take some.
+    std::atomic<bool> m_hasGivenBack;
 
     // Shared, under m_lock.
     std::mutex m_lock;
