@@ -5,9 +5,9 @@
 #include "Divero/Model/AOStreamRowBuffer.h"
 #include "Divero/Model/AOStreamRowQueue.h"
 #include "Support/AutoPtr.h"
+#include "fuzz/StreamRow/StreamRowReference.h"
 
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,41 +31,6 @@ std::vector<std::string> Values(const std::string& in_line)
     for (const AOCell& cell : cells)
     {
         values.push_back((nullptr == cell.m_text) ? "NULL" : std::string(cell.m_text, cell.m_length));
-    }
-    return values;
-}
-
-// The same values found through a whole document and member lookups: an independent reading.
-std::vector<std::string> DocumentValues(const std::string& in_line)
-{
-    rapidjson::Document document;
-    std::vector<std::string> values;
-    if (document.Parse<rapidjson::kParseStopWhenDoneFlag>(in_line.c_str(), in_line.size()).HasParseError() ||
-        !document.IsObject())
-    {
-        return values;
-    }
-    rapidjson::Value::ConstMemberIterator data = document.FindMember("data");
-    const char* valueName = "varCharValue";
-    if (data == document.MemberEnd())
-    {
-        data = document.FindMember("Data");
-        valueName = "VarCharValue";
-    }
-    if ((data == document.MemberEnd()) || !data->value.IsArray())
-    {
-        return values;
-    }
-    for (const rapidjson::Value& element : data->value.GetArray())
-    {
-        if (!element.IsObject())
-        {
-            values.push_back("NULL");
-            continue;
-        }
-        rapidjson::Value::ConstMemberIterator value = element.FindMember(valueName);
-        const bool isText = (value != element.MemberEnd()) && value->value.IsString();
-        values.push_back(isText ? std::string(value->value.GetString(), value->value.GetStringLength()) : "NULL");
     }
     return values;
 }
@@ -160,7 +125,7 @@ TEST(AOStreamLinesTest, FindsTheValuesADocumentLookupFinds)
     for (const std::string& line : AwkwardRowLines())
     {
         SCOPED_TRACE(line);
-        EXPECT_EQ(DocumentValues(line), Values(line));
+        EXPECT_EQ(Orlek::Fuzz::DocumentRowValues(line), Values(line));
     }
 }
 
