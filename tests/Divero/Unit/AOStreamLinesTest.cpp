@@ -23,16 +23,7 @@ namespace
 {
 std::vector<std::string> Values(const std::string& in_line)
 {
-    AOStreamRowBuffer buffer;
-    buffer.GetLine() = in_line;
-    std::vector<AOCell> cells;
-    buffer.GetResultRow(cells);
-    std::vector<std::string> values;
-    for (const AOCell& cell : cells)
-    {
-        values.push_back((nullptr == cell.m_text) ? "NULL" : std::string(cell.m_text, cell.m_length));
-    }
-    return values;
+    return Orlek::Fuzz::StreamRowValues(in_line);
 }
 
 // Row lines that differ from the plain form in one way each: spellings, order, duplicates, nesting, errors.

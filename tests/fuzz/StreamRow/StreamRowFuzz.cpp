@@ -1,28 +1,17 @@
 // Fuzzes the reading of result-stream row lines: any line is read without crash, and the values
 // read in place are the ones a whole document and member lookups find.
-#include "Divero/Model/AOStreamRowBuffer.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/StreamRow/StreamRowReference.h"
 
 #include <string>
 #include <vector>
 
-using Orlek::Divero::AOCell;
-using Orlek::Divero::AOStreamRowBuffer;
 using Orlek::Fuzz::Shown;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
 {
     const std::string line = Orlek::Fuzz::Text(in_data, in_size);
-    AOStreamRowBuffer buffer;
-    buffer.GetLine() = line;
-    std::vector<AOCell> cells;
-    buffer.GetResultRow(cells);
-    std::vector<std::string> values;
-    for (const AOCell& cell : cells)
-    {
-        values.push_back((nullptr == cell.m_text) ? "NULL" : std::string(cell.m_text, cell.m_length));
-    }
+    const std::vector<std::string> values = Orlek::Fuzz::StreamRowValues(line);
     const std::vector<std::string> expected = Orlek::Fuzz::DocumentRowValues(line);
     FUZZ_CHECK(expected.size() == values.size(), "\"%s\": %zu values read, %zu expected", Shown(line).c_str(),
                values.size(), expected.size());

@@ -1,6 +1,8 @@
-// The values of a result-stream row line as a whole document and member lookups find them: the
-// independent reading that the stream's row reader is checked against.
+// The two readings of a result-stream row line that the fuzz harness and the unit test compare: the
+// stream's own reader, and a whole document with member lookups, independent of it.
 #pragma once
+
+#include "Divero/Model/AOStreamRowBuffer.h"
 
 #include <rapidjson/document.h>
 
@@ -11,6 +13,21 @@ namespace Orlek
 {
 namespace Fuzz
 {
+// The values the stream's reader finds, "NULL" for SQL NULL.
+inline std::vector<std::string> StreamRowValues(const std::string& in_line)
+{
+    Divero::AOStreamRowBuffer buffer;
+    buffer.GetLine() = in_line;
+    std::vector<Divero::AOCell> cells;
+    buffer.GetResultRow(cells);
+    std::vector<std::string> values;
+    for (const Divero::AOCell& cell : cells)
+    {
+        values.push_back((nullptr == cell.m_text) ? "NULL" : std::string(cell.m_text, cell.m_length));
+    }
+    return values;
+}
+
 // "NULL" for a value that is absent or not a string; no values for a line that is not a row.
 inline std::vector<std::string> DocumentRowValues(const std::string& in_line)
 {
