@@ -28,13 +28,14 @@ inline std::vector<std::string> StreamRowValues(const std::string& in_line)
     return values;
 }
 
-// "NULL" for a value that is absent or not a string; no values for a line that is not a row.
+// "NULL" for a value that is absent or not a string; no values for a line that is not a row. Read in
+// place like the stream's lines, so the text ends at a NUL byte and a byte-order mark is not skipped.
 inline std::vector<std::string> DocumentRowValues(const std::string& in_line)
 {
+    std::string text = in_line;
     rapidjson::Document document;
     std::vector<std::string> values;
-    if (document.Parse<rapidjson::kParseStopWhenDoneFlag>(in_line.c_str(), in_line.size()).HasParseError() ||
-        !document.IsObject())
+    if (document.ParseInsitu<rapidjson::kParseStopWhenDoneFlag>(&text[0]).HasParseError() || !document.IsObject())
     {
         return values;
     }
