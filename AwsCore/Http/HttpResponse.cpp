@@ -24,9 +24,18 @@ bool HttpResponse::HasHeader(const std::string& in_name) const
 
 std::unique_ptr<std::iostream> HttpResponse::SwapResponseStreamOwnership()
 {
-    std::unique_ptr<std::iostream> body(new std::stringstream);
+    std::unique_ptr<std::iostream> body(new ResponseBodyStream);
     body.swap(m_body);
     return body;
+}
+
+void HttpResponse::ReserveBody(std::size_t in_bytes)
+{
+    auto* body = dynamic_cast<ResponseBodyStream*>(m_body.get());
+    if (nullptr != body)
+    {
+        body->Reserve(in_bytes);
+    }
 }
 
 void HttpResponse::SetClientError(Client::CoreErrors in_type, const std::string& in_message,

@@ -7,6 +7,7 @@
 
 #include "AwsCore/Client/CoreErrors.h"
 #include "AwsCore/Http/HttpTypes.h"
+#include "AwsCore/Http/ResponseBody.h"
 
 namespace Aws
 {
@@ -15,7 +16,7 @@ namespace Http
 class HttpResponse
 {
 public:
-    HttpResponse() : m_body(new std::stringstream) {}
+    HttpResponse() : m_body(new ResponseBodyStream) {}
 
     HttpResponseCode GetResponseCode() const { return m_responseCode; }
     void SetResponseCode(HttpResponseCode in_code) { m_responseCode = in_code; }
@@ -28,6 +29,8 @@ public:
     void ClearHeaders() { m_headers.clear(); }
 
     std::iostream& GetResponseBody() const { return *m_body; }
+    // Room for a body of in_bytes, taken before it is written (from its announced length).
+    void ReserveBody(std::size_t in_bytes);
     // The whole body as text; the stream's read position is kept.
     std::string ReadBody() const { return ReadWholeStream(*m_body); }
     // Hands the body stream over; the response keeps an empty stream.

@@ -155,7 +155,7 @@ void AOClient::CancelQuery(AOExecutionContext& io_context)
 {
     AO_CLIENT_ENTRANCE("CancelQuery");
     Support::CriticalSectionLock lock(m_lock);
-    io_context.m_isCancelled = true;
+    io_context.m_isCancelled.store(true);
     if (io_context.m_queryExecutionId.empty())
     {
         AO_CLIENT_LOG_DEBUG("CancelQuery",
@@ -183,8 +183,12 @@ void AOClient::CancelQuery(AOExecutionContext& io_context)
 bool AOClient::CheckCancelFlag(AOExecutionContext& io_context)
 {
     AO_CLIENT_ENTRANCE("CheckCancelFlag");
+    if (!io_context.m_isCancelled.load())
+    {
+        return false;
+    }
     Support::CriticalSectionLock lock(m_lock);
-    if (io_context.m_isCancelled)
+    if (io_context.m_isCancelled.load())
     {
         ThrowQueryCancelled(io_context);
     }
@@ -195,7 +199,7 @@ void AOClient::ClearCancel(AOExecutionContext& io_context)
 {
     AO_CLIENT_ENTRANCE("ClearCancel");
     Support::CriticalSectionLock lock(m_lock);
-    io_context.m_isCancelled = false;
+    io_context.m_isCancelled.store(false);
 }
 
 void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_buffer)

@@ -3,6 +3,7 @@
 
 #include "ServiceClients/Divero/Model/DiveroShapes.h"
 
+#include <atomic>
 #include <string>
 
 namespace Orlek
@@ -18,8 +19,9 @@ struct AOExecutionContext
     std::string m_nextToken;
     // The columns of the result, filled by the result sets.
     Aws::Divero::Model::ResultSetMetadata m_resultSetMetadata;
-    // Read and written only under the wrapper's lock.
-    bool m_isCancelled = false;
+    // Written only under the wrapper's lock; atomic so that the check before
+    // every streamed row can find it unset without taking the lock.
+    std::atomic<bool> m_isCancelled{false};
     // The last page came without a next token; cleared before each execution.
     bool m_noMorePages = false;
     // The text the next start sends, UTF-8.

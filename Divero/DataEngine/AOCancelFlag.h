@@ -1,12 +1,14 @@
-// A statement's cancelled mark, shared by the executor and its stream producer under its own lock.
+// A statement's cancelled mark, shared by the executor and its stream producer.
 #pragma once
 
-#include "Support/CriticalSection.h"
+#include <atomic>
 
 namespace Orlek
 {
 namespace Divero
 {
+// An atomic flag rather than a flag under a lock: the stream producer reads it
+// before every line it reads.
 class AOCancelFlag
 {
 public:
@@ -15,24 +17,13 @@ public:
     AOCancelFlag(const AOCancelFlag&) = delete;
     AOCancelFlag& operator=(const AOCancelFlag&) = delete;
 
-    void Set() { Assign(true); }
-    void Clear() { Assign(false); }
+    void Set() { m_isSet.store(true); }
+    void Clear() { m_isSet.store(false); }
 
-    bool IsSet() const
-    {
-        Support::CriticalSectionLock lock(m_lock);
-        return m_isSet;
-    }
+    bool IsSet() const { return m_isSet.load(); }
 
 private:
-    void Assign(bool in_isSet)
-    {
-        Support::CriticalSectionLock lock(m_lock);
-        m_isSet = in_isSet;
-    }
-
-    mutable Support::CriticalSection m_lock;
-    bool m_isSet;
+    std::atomic<bool> m_isSet;
 };
 }  // namespace Divero
 }  // namespace Orlek

@@ -86,7 +86,10 @@ bool AOStreamingResultSet::Dequeue()
     {
         return false;
     }
+    // The line read before is given back for the producer to reuse.
+    Support::AutoPtr<AOStreamRowBuffer> previous(m_currentBuffer.Detach());
     m_currentBuffer.Attach(m_queue.Take());
+    m_queue.GiveBack(previous.Detach());
     m_hasEnded = m_currentBuffer->IsEndMarker();
     m_producer.CheckExceptionAndThrow();
     m_client.CheckCancelFlag(m_context);

@@ -40,7 +40,8 @@ AOStreamProducer::AOStreamProducer(AOClient& in_client, const AOCancelFlag& in_c
       m_log(in_log),
       m_hasHeaderRow(in_hasHeaderRow),
       m_hasSeenMetadata(false),
-      m_isStopRequested(false)
+      m_isStopRequested(false),
+      m_hasStoredError(false)
 {
     AO_LOG_ENTRANCE(m_log, LOG_CLASS, "AOStreamProducer");
 }
@@ -52,6 +53,11 @@ AOStreamProducer::~AOStreamProducer()
 
 void AOStreamProducer::CheckExceptionAndThrow()
 {
+    // Asked twice for every row: the lock is taken only once there is an error to copy.
+    if (!m_hasStoredError.load())
+    {
+        return;
+    }
     Support::CriticalSectionLock lock(m_errorLock);
     if (nullptr != m_storedError.Get())
     {
@@ -104,6 +110,7 @@ void AOStreamProducer::StoreError(const Support::ErrorException& in_error)
 {
     Support::CriticalSectionLock lock(m_errorLock);
     m_storedError.Attach(new Support::ErrorException(in_error));
+    m_hasStoredError.store(true);
 }
 
 void AOStreamProducer::ProcessNextStream()
@@ -131,6 +138,8 @@ void AOStreamProducer::ProcessNextStream()
         HandleLine(line, isHeader);
         isHeader = false;
     }
+    // The consumer sees this response's lines before the next request is waited for.
+    m_queue.Flush();
     if (m_context.m_nextToken.empty())
     {
         m_context.m_noMorePages = true;
@@ -201,7 +210,8 @@ void AOStreamProducer::HandleLine(std::string& io_line, bool in_isHeader)
 
 void AOStreamProducer::Queue(std::string& io_line)
 {
-    Support::AutoPtr<AOStreamRowBuffer> buffer(new AOStreamRowBuffer());
+    // The line's text moves into a reused buffer, whose storage the next line is read into.
+    Support::AutoPtr<AOStreamRowBuffer> buffer(m_queue.NewLine());
     buffer->GetLine().swap(io_line);
     if (m_queue.Put(buffer.Get()))
     {

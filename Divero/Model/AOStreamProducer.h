@@ -66,6 +66,8 @@ private:
     std::atomic<bool> m_isStopRequested;
     Support::CriticalSection m_errorLock;
     Support::AutoPtr<Support::ErrorException> m_storedError;
+    // Set once m_storedError is, so the fetching thread need not lock to find none.
+    std::atomic<bool> m_hasStoredError;
 };
 }  // namespace Divero
 }  // namespace Orlek

@@ -1,9 +1,12 @@
-// Stream lines parsed in place with RapidJSON: the values of a row point into the line itself.
+// Stream lines read in place with RapidJSON: the values of a row point into the line itself.
 #include "Divero/Model/AOStreamRowBuffer.h"
 
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
+
+#include <cstring>
 
 namespace Orlek
 {
@@ -13,27 +16,6 @@ namespace
 {
 // Iterative: the nesting of a line from the service must not cost a stack frame a level.
 const unsigned LINE_PARSE_FLAGS = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
-
-// The array of a row line and the member name of its values.
-const rapidjson::Value* FindRowArray(const rapidjson::Document& in_document, const char*& out_valueMember)
-{
-    if (!in_document.IsObject())
-    {
-        return nullptr;
-    }
-    rapidjson::Value::ConstMemberIterator data = in_document.FindMember("data");
-    out_valueMember = "varCharValue";
-    if (data == in_document.MemberEnd())
-    {
-        data = in_document.FindMember("Data");
-        out_valueMember = "VarCharValue";
-    }
-    if ((data == in_document.MemberEnd()) || !data->value.IsArray())
-    {
-        return nullptr;
-    }
-    return &data->value;
-}
 
 // Where the JSON of a line begins: after the bytes of a UTF-8 byte order mark,
 // each skipped on its own as the JSON reader of every other answer skips them.
@@ -50,22 +32,199 @@ std::size_t JsonStart(const std::string& in_line)
     return start;
 }
 
-// The element's text, or null when the element is not an object with a string of that name.
-const rapidjson::Value* TextOf(const rapidjson::Value& in_element, const char* in_valueMember)
+// Which of the two spellings of the row array a member of the top object is.
+enum class Spelling
 {
-    if (!in_element.IsObject())
-    {
-        return nullptr;
-    }
-    rapidjson::Value::ConstMemberIterator value = in_element.FindMember(in_valueMember);
-    return ((value != in_element.MemberEnd()) && value->value.IsString()) ? &value->value : nullptr;
-}
-}  // namespace
-
-struct AOStreamRowBuffer::ParsedLine
-{
-    rapidjson::Document m_document;
+    NONE,
+    LOWER,  // "data" with "varCharValue"
+    UPPER   // "Data" with "VarCharValue"
 };
+
+// What the first member of a spelling held.
+enum class Member
+{
+    ABSENT,
+    NOT_ARRAY,
+    ARRAY
+};
+
+const char LOWER_VALUE_NAME[] = "varCharValue";
+const char UPPER_VALUE_NAME[] = "VarCharValue";
+const rapidjson::SizeType VALUE_NAME_LENGTH = sizeof(LOWER_VALUE_NAME) - 1;
+
+bool IsName(const char* in_text, rapidjson::SizeType in_length, const char* in_name, rapidjson::SizeType in_nameLength)
+{
+    return (in_length == in_nameLength) && (0 == std::memcmp(in_text, in_name, in_nameLength));
+}
+
+// Collects the values of a row line while RapidJSON reads it, without building a document, and
+// finds what a lookup in a document would find: the first "data" member of the top object, or
+// when there is none the first "Data" member, must be an array; of each of its elements, the
+// first "varCharValue" (with "Data": "VarCharValue") member, when it is a string, is the value,
+// anything else is NULL.
+class RowLineHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RowLineHandler>
+{
+public:
+    explicit RowLineHandler(std::vector<AOCell>& out_values) : m_values(out_values) {}
+
+    // After a parse without error: whether the values are the row's.
+    bool HasRow() const
+    {
+        return m_isTopObject &&
+               ((Member::ARRAY == m_lower) || ((Member::ABSENT == m_lower) && (Member::ARRAY == m_upper)));
+    }
+
+    // Every value that is not a string nor a container.
+    bool Default()
+    {
+        Value(AOCell{nullptr, 0});
+        return true;
+    }
+
+    bool String(const char* in_text, rapidjson::SizeType in_length, bool)
+    {
+        Value(AOCell{in_text, in_length});
+        return true;
+    }
+
+    bool Key(const char* in_text, rapidjson::SizeType in_length, bool)
+    {
+        if (1 == m_depth)
+        {
+            m_member = TopMemberNamed(in_text, in_length);
+        }
+        else if ((3 == m_depth) && m_isInElement)
+        {
+            m_isValueNext = !m_isElementValueFound && IsName(in_text, in_length, m_valueName, VALUE_NAME_LENGTH);
+        }
+        return true;
+    }
+
+    bool StartObject()
+    {
+        if (0 == m_depth)
+        {
+            m_isTopObject = true;
+        }
+        else if ((2 == m_depth) && (Spelling::NONE != m_collecting))
+        {
+            m_isInElement = true;
+            m_isElementValueFound = false;
+            m_isValueNext = false;
+            m_elementValue = AOCell{nullptr, 0};
+        }
+        else
+        {
+            Value(AOCell{nullptr, 0});
+        }
+        ++m_depth;
+        return true;
+    }
+
+    bool EndObject(rapidjson::SizeType)
+    {
+        --m_depth;
+        if ((2 == m_depth) && m_isInElement)
+        {
+            m_isInElement = false;
+            m_values.push_back(m_elementValue);
+        }
+        return true;
+    }
+
+    bool StartArray()
+    {
+        if ((1 == m_depth) && (Spelling::NONE != m_member))
+        {
+            StartRowArray();
+        }
+        else if (0 != m_depth)
+        {
+            Value(AOCell{nullptr, 0});
+        }
+        ++m_depth;
+        return true;
+    }
+
+    bool EndArray(rapidjson::SizeType)
+    {
+        --m_depth;
+        if (1 == m_depth)
+        {
+            m_collecting = Spelling::NONE;
+        }
+        return true;
+    }
+
+private:
+    Spelling TopMemberNamed(const char* in_text, rapidjson::SizeType in_length) const
+    {
+        if ((Member::ABSENT == m_lower) && IsName(in_text, in_length, "data", 4))
+        {
+            return Spelling::LOWER;
+        }
+        if ((Member::ABSENT == m_upper) && IsName(in_text, in_length, "Data", 4))
+        {
+            return Spelling::UPPER;
+        }
+        return Spelling::NONE;
+    }
+
+    void StartRowArray()
+    {
+        const bool isLower = (Spelling::LOWER == m_member);
+        (isLower ? m_lower : m_upper) = Member::ARRAY;
+        // "data" wins over "Data" wherever it stands; "Data" counts only while there is no "data".
+        if (isLower || (Member::ABSENT == m_lower))
+        {
+            m_values.clear();
+            m_collecting = m_member;
+            m_valueName = isLower ? LOWER_VALUE_NAME : UPPER_VALUE_NAME;
+        }
+        m_member = Spelling::NONE;
+    }
+
+    // A value, or the start of a container, at the current depth.
+    void Value(const AOCell& in_value)
+    {
+        if (1 == m_depth)
+        {
+            if (Spelling::LOWER == m_member)
+            {
+                m_lower = Member::NOT_ARRAY;
+            }
+            else if (Spelling::UPPER == m_member)
+            {
+                m_upper = Member::NOT_ARRAY;
+            }
+            m_member = Spelling::NONE;
+        }
+        else if ((2 == m_depth) && (Spelling::NONE != m_collecting))
+        {
+            m_values.push_back(AOCell{nullptr, 0});
+        }
+        else if ((3 == m_depth) && m_isInElement && m_isValueNext)
+        {
+            m_elementValue = in_value;
+            m_isElementValueFound = true;
+            m_isValueNext = false;
+        }
+    }
+
+    std::vector<AOCell>& m_values;
+    int m_depth = 0;
+    bool m_isTopObject = false;
+    Spelling m_member = Spelling::NONE;
+    Member m_lower = Member::ABSENT;
+    Member m_upper = Member::ABSENT;
+    Spelling m_collecting = Spelling::NONE;
+    const char* m_valueName = "";
+    bool m_isInElement = false;
+    bool m_isElementValueFound = false;
+    bool m_isValueNext = false;
+    AOCell m_elementValue{nullptr, 0};
+};
+}  // namespace
 
 AOStreamRowBuffer::AOStreamRowBuffer() : m_hasMetadata(false) {}
 
@@ -86,27 +245,14 @@ bool AOStreamRowBuffer::SetMetadataFromLine(const std::string& in_line)
 void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
 {
     out_values.clear();
-    if (!m_parsed)
+    // Read in place: strings are decoded into the line's own bytes, and no tree is built.
+    rapidjson::InsituStringStream line(&m_line[JsonStart(m_line)]);
+    RowLineHandler handler(out_values);
+    rapidjson::Reader reader;
+    const bool isRead = !reader.Parse<rapidjson::kParseInsituFlag | LINE_PARSE_FLAGS>(line, handler).IsError();
+    if (!isRead || !handler.HasRow())
     {
-        m_parsed.reset(new ParsedLine);
-    }
-    // Parsed in place: strings are decoded into the line's own bytes.
-    rapidjson::Document& document = m_parsed->m_document;
-    if (document.ParseInsitu<LINE_PARSE_FLAGS>(&m_line[JsonStart(m_line)]).HasParseError())
-    {
-        return;
-    }
-    const char* valueMember = nullptr;
-    const rapidjson::Value* row = FindRowArray(document, valueMember);
-    if (nullptr == row)
-    {
-        return;
-    }
-    for (const rapidjson::Value& element : row->GetArray())
-    {
-        const rapidjson::Value* text = TextOf(element, valueMember);
-        out_values.push_back((nullptr == text) ? AOCell{nullptr, 0}
-                                               : AOCell{text->GetString(), text->GetStringLength()});
+        out_values.clear();
     }
 }
 

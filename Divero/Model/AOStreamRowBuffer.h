@@ -4,7 +4,6 @@
 #include "Divero/DataEngine/AOCell.h"
 #include "ServiceClients/Divero/Model/DiveroShapes.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,15 +31,12 @@ public:
     bool IsEndMarker() const { return m_line.empty() && !m_hasMetadata; }
 
     // The values of a row line ("data"/"varCharValue" or "Data"/"VarCharValue")
-    // into out_values, pointing into this buffer: valid while it lives. A
+    // into out_values, pointing into this buffer: valid until it is read again or reused. A
     // missing or non-string value is NULL; a line without such an array gives none.
     void GetResultRow(std::vector<AOCell>& out_values);
 
 private:
-    struct ParsedLine;
-
     std::string m_line;
-    std::unique_ptr<ParsedLine> m_parsed;
     Aws::Divero::Model::ResultSetMetadata m_metadata;
     bool m_hasMetadata;
 };

@@ -1,4 +1,4 @@
-// Stream lines queued with a bound on lines only; end markers pass without a slot.
+// Stream lines queued in batches with a bound on lines only; end markers pass without a slot.
 #include "Divero/Model/AOStreamRowQueue.h"
 
 #include "Divero/Model/AOStreamRowBuffer.h"
@@ -12,12 +12,38 @@ namespace Divero
 {
 namespace
 {
-// How long a waiting Put sleeps before it looks at the closed flag again.
-const std::uint32_t SLOT_WAIT_MS = 50;
+// Lines the producer collects before it hands them over, and slots it takes at once.
+const std::size_t BATCH_LINES = 256;
+// A given-back line whose storage grew past this is freed rather than kept.
+const std::size_t REUSED_LINE_BYTES = 64 * 1024;
+
+void FreeLine(AOStreamRowBuffer* in_line)
+{
+    Support::AutoPtr<AOStreamRowBuffer> dropped(in_line);
+}
+
+template <typename Item, typename LineOf>
+void FreeAll(std::vector<Item>& io_items, std::size_t in_from, LineOf in_lineOf)
+{
+    for (std::size_t i = in_from; i < io_items.size(); ++i)
+    {
+        FreeLine(in_lineOf(io_items[i]));
+    }
+    io_items.clear();
+}
 }  // namespace
 
 AOStreamRowQueue::AOStreamRowQueue(std::int32_t in_capacity)
-    : m_items(static_cast<std::uint32_t>(std::max<std::int32_t>(in_capacity, 1))), m_isClosed(false)
+    : m_capacity(static_cast<std::size_t>(std::max<std::int32_t>(in_capacity, 1))),
+      m_spareLimit(m_capacity + BATCH_LINES),
+      m_isClosed(false),
+      m_hasGivenBack(false),
+      m_freeSlots(m_capacity),
+      m_isConsumerWaiting(false),
+      m_isProducerWaiting(false),
+      m_reservedSlots(0),
+      m_nextTaken(0),
+      m_takenSlots(0)
 {
 }
 
@@ -26,36 +52,176 @@ AOStreamRowQueue::~AOStreamRowQueue()
     Drain();
 }
 
+AOStreamRowBuffer* AOStreamRowQueue::NewLine()
+{
+    if (m_spares.empty() && m_hasGivenBack.load())
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_spares.swap(m_givenBack);
+        m_hasGivenBack.store(false);
+    }
+    if (m_spares.empty())
+    {
+        return new AOStreamRowBuffer();
+    }
+    AOStreamRowBuffer* line = m_spares.back();
+    m_spares.pop_back();
+    return line;
+}
+
 bool AOStreamRowQueue::Put(AOStreamRowBuffer* in_line)
 {
-    return m_items.EnqueueUnless(
-        in_line, [this] { return m_isClosed.load(); }, SLOT_WAIT_MS);
+    if (m_isClosed.load() || ((0 == m_reservedSlots) && !ReserveSlots()))
+    {
+        return false;
+    }
+    --m_reservedSlots;
+    m_pending.push_back(Entry{in_line, true});
+    if (m_pending.size() >= BATCH_LINES)
+    {
+        Flush();
+    }
+    return true;
+}
+
+bool AOStreamRowQueue::ReserveSlots()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    while ((0 == m_freeSlots) && !m_isClosed.load())
+    {
+        // Slots come back only for lines the consumer can see.
+        HandOverLocked();
+        m_isProducerWaiting = true;
+        m_slotsFreed.wait(lock);
+        m_isProducerWaiting = false;
+    }
+    if (m_isClosed.load())
+    {
+        return false;
+    }
+    m_reservedSlots = std::min(m_freeSlots, BATCH_LINES);
+    m_freeSlots -= m_reservedSlots;
+    return true;
+}
+
+void AOStreamRowQueue::Flush()
+{
+    if (m_pending.empty())
+    {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    HandOverLocked();
 }
 
 void AOStreamRowQueue::PutEndMarker()
 {
-    m_items.EnqueueWithoutSlot(new AOStreamRowBuffer());
+    m_pending.push_back(Entry{new AOStreamRowBuffer(), false});
+    Flush();
+}
+
+void AOStreamRowQueue::HandOverLocked()
+{
+    if (!m_pending.empty())
+    {
+        m_handedOver.insert(m_handedOver.end(), m_pending.begin(), m_pending.end());
+        m_pending.clear();
+        if (m_isConsumerWaiting)
+        {
+            m_linesReady.notify_one();
+        }
+    }
 }
 
 AOStreamRowBuffer* AOStreamRowQueue::Take()
 {
-    AOStreamRowBuffer* line = nullptr;
-    m_items.Dequeue(line);
-    return line;
+    if (m_nextTaken == m_taken.size())
+    {
+        RefillTaken();
+    }
+    const Entry entry = m_taken[m_nextTaken++];
+    if (entry.m_holdsSlot && (++m_takenSlots >= BATCH_LINES))
+    {
+        // A large batch gives its slots back as it goes, so the producer can read on meanwhile.
+        std::lock_guard<std::mutex> lock(m_lock);
+        ReturnTakenLocked();
+    }
+    return entry.m_line;
+}
+
+void AOStreamRowQueue::ReturnTakenLocked()
+{
+    m_freeSlots += m_takenSlots;
+    m_takenSlots = 0;
+    for (AOStreamRowBuffer* line : m_returned)
+    {
+        if (m_givenBack.size() < m_spareLimit)
+        {
+            m_givenBack.push_back(line);
+        }
+        else
+        {
+            FreeLine(line);
+        }
+    }
+    m_returned.clear();
+    m_hasGivenBack.store(!m_givenBack.empty());
+    if (m_isProducerWaiting)
+    {
+        m_slotsFreed.notify_one();
+    }
+}
+
+void AOStreamRowQueue::RefillTaken()
+{
+    m_taken.clear();
+    m_nextTaken = 0;
+    std::unique_lock<std::mutex> lock(m_lock);
+    ReturnTakenLocked();
+    while (m_handedOver.empty())
+    {
+        m_isConsumerWaiting = true;
+        m_linesReady.wait(lock);
+        m_isConsumerWaiting = false;
+    }
+    m_taken.swap(m_handedOver);
+}
+
+void AOStreamRowQueue::GiveBack(AOStreamRowBuffer* in_line)
+{
+    if (nullptr == in_line)
+    {
+        return;
+    }
+    // The metadata line and long lines are not worth keeping.
+    if (in_line->HasMetadata() || (in_line->GetLine().capacity() > REUSED_LINE_BYTES) ||
+        (m_returned.size() >= m_spareLimit))
+    {
+        FreeLine(in_line);
+        return;
+    }
+    m_returned.push_back(in_line);
 }
 
 void AOStreamRowQueue::Close()
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     m_isClosed.store(true);
+    m_slotsFreed.notify_all();
 }
 
 void AOStreamRowQueue::Drain()
 {
-    AOStreamRowBuffer* line = nullptr;
-    while (m_items.Dequeue(line, 1))
-    {
-        Support::AutoPtr<AOStreamRowBuffer> dropped(line);
-    }
+    auto lineOfEntry = [](const Entry& in_entry) { return in_entry.m_line; };
+    auto lineItself = [](AOStreamRowBuffer* in_line) { return in_line; };
+    std::lock_guard<std::mutex> lock(m_lock);
+    FreeAll(m_taken, m_nextTaken, lineOfEntry);
+    m_nextTaken = 0;
+    FreeAll(m_handedOver, 0, lineOfEntry);
+    FreeAll(m_pending, 0, lineOfEntry);
+    FreeAll(m_givenBack, 0, lineItself);
+    FreeAll(m_spares, 0, lineItself);
+    FreeAll(m_returned, 0, lineItself);
 }
 }  // namespace Divero
 }  // namespace Orlek

@@ -119,7 +119,7 @@ void DiagManager::AddRecord(DiagState in_diagState, const SQLState& in_sqlState,
 {
     Support::CriticalSectionLock lock(m_lock);
     const std::int64_t rowNumber = MapRow(in_rowNumber);
-    (in_isError ? m_hasError : m_hasWarning) = true;
+    (in_isError ? m_hasError : m_hasWarning).store(true);
     DiagRecord* record = AcquireRecord();
     if (nullptr == record)
     {
@@ -171,7 +171,7 @@ void DiagManager::AddTruncationRecord(DiagState in_diagState, std::int64_t in_ro
 {
     const orlek_wstring& text = GetCachedTruncationWarning();
     DiagRecord* record = AcquireRecord();
-    m_hasWarning = true;
+    m_hasWarning.store(true);
     if (nullptr == record)
     {
         return;
@@ -408,8 +408,13 @@ void DiagManager::UnregisterParameterSetMapper(IParameterSetMapper* in_mapper)
 
 void DiagManager::Clear()
 {
+    // Every call clears: without anything posted that costs no lock.
+    if (!m_hasError.load() && !m_hasWarning.load())
+    {
+        return;
+    }
     Support::CriticalSectionLock lock(m_lock);
-    if (!m_hasError && !m_hasWarning)
+    if (!m_hasError.load() && !m_hasWarning.load())
     {
         return;
     }
@@ -426,8 +431,8 @@ void DiagManager::Clear()
         m_records.clear();
     }
     m_header.Reset();
-    m_hasError = false;
-    m_hasWarning = false;
+    m_hasError.store(false);
+    m_hasWarning.store(false);
 }
 
 void DiagManager::OnNewResult(DSI::IResult& in_result)
@@ -499,14 +504,12 @@ bool DiagManager::IsAtLeastODBCVersion(std::uint32_t in_version) const
 
 bool DiagManager::HasWarning()
 {
-    Support::CriticalSectionLock lock(m_lock);
-    return m_hasWarning;
+    return m_hasWarning.load();
 }
 
 bool DiagManager::HasError()
 {
-    Support::CriticalSectionLock lock(m_lock);
-    return m_hasError;
+    return m_hasError.load();
 }
 
 std::int32_t DiagManager::GetRecordCount()

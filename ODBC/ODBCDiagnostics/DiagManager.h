@@ -175,8 +175,9 @@ private:
     Support::orlek_wstring m_truncationText;
     std::int32_t m_truncationNativeErrorCode;
     bool m_isTruncationTextCached;
-    bool m_hasError;
-    bool m_hasWarning;
+    // Written under m_lock; atomic so that the clear and the checks of every call can find them unset without it.
+    std::atomic<bool> m_hasError;
+    std::atomic<bool> m_hasWarning;
     bool m_isSorted;
     std::atomic<std::uint32_t> m_odbcVersion;
 };

@@ -31,12 +31,37 @@ struct TransferState
     curl_off_t lastBytes;
     long stallLimitMs;
     bool stalled;
+    bool isBodyStarted = false;
 };
+
+// A larger announced body is not taken on trust: it grows as it comes.
+const std::size_t MAX_RESERVED_BODY_BYTES = 256u * 1024u * 1024u;
+
+// The body's announced length, when the answer gives one that is plain digits.
+std::size_t AnnouncedLength(const HttpResponse& in_response)
+{
+    const std::string text = in_response.GetHeader("content-length");
+    if (text.empty() || (text.size() > 18) || (std::string::npos != text.find_first_not_of("0123456789")))
+    {
+        return 0;
+    }
+    return static_cast<std::size_t>(std::stoull(text));
+}
 
 size_t OnBody(char* in_data, size_t in_size, size_t in_count, void* in_user)
 {
     auto* state = static_cast<TransferState*>(in_user);
     const size_t length = in_size * in_count;
+    if (!state->isBodyStarted)
+    {
+        // The headers are complete at the first piece of the body.
+        state->isBodyStarted = true;
+        const std::size_t announced = AnnouncedLength(*state->response);
+        if (announced <= MAX_RESERVED_BODY_BYTES)
+        {
+            state->response->ReserveBody(announced);
+        }
+    }
     state->response->GetResponseBody().write(in_data, static_cast<std::streamsize>(length));
     return length;
 }

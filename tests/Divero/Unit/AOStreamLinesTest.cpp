@@ -5,10 +5,16 @@
 #include "Divero/Model/AOStreamRowBuffer.h"
 #include "Divero/Model/AOStreamRowQueue.h"
 #include "Support/AutoPtr.h"
+#include "fuzz/StreamRow/StreamRowReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Orlek::Divero;
@@ -17,16 +23,47 @@ namespace
 {
 std::vector<std::string> Values(const std::string& in_line)
 {
-    AOStreamRowBuffer buffer;
-    buffer.GetLine() = in_line;
-    std::vector<AOCell> cells;
-    buffer.GetResultRow(cells);
-    std::vector<std::string> values;
-    for (const AOCell& cell : cells)
-    {
-        values.push_back((nullptr == cell.m_text) ? "NULL" : std::string(cell.m_text, cell.m_length));
-    }
-    return values;
+    return Orlek::Fuzz::StreamRowValues(in_line);
+}
+
+// Row lines that differ from the plain form in one way each: spellings, order, duplicates, nesting, errors.
+const std::vector<std::string>& AwkwardRowLines()
+{
+    static const std::vector<std::string> s_lines = {
+        R"({"data":[{"varCharValue":"1"},{},{"varCharValue":"a\tb"}]})",
+        R"({"Data":[{"VarCharValue":"U"}],"data":[{"varCharValue":"l"}]})",
+        R"({"data":5,"Data":[{"VarCharValue":"U"}]})",
+        R"({"Data":[{"VarCharValue":"U"}],"data":{}})",
+        R"({"Data":"x","data":[{"varCharValue":"l"}]})",
+        R"({"Data":[{"VarCharValue":"U"}],"Data":[{"VarCharValue":"V"}]})",
+        R"({"data":[{"varCharValue":"1"}],"data":[{"varCharValue":"2"}]})",
+        R"({"data":[{"varCharValue":"a","varCharValue":"b"}]})",
+        R"({"data":[{"varCharValue":5,"varCharValue":"b"}]})",
+        R"({"data":[{"other":"o","varCharValue":"v"},{"VarCharValue":"w"}]})",
+        R"({"data":[{"varCharValue":{"varCharValue":"x"}},{"x":{"varCharValue":"y"}},"s",[{"varCharValue":"z"}],null]})",
+        R"({"data":[{"varCharValue":[1,{"a":[]}]},{"varCharValue":"after"}]})",
+        R"({"data":[{"varCharValue":null},{"varCharValue":true},{"varCharValue":-1.5e3}]})",
+        R"({"data":[{"varCharValue":"a\u0041\n"},{"varCharValue":""}]})",
+        R"({"other":{"data":[{"varCharValue":"1"}]},"list":[{"data":[]}]})",
+        R"([{"data":[{"varCharValue":"1"}]}])",
+        R"("data")",
+        R"({"data":[{"varCharValue":"1"}]} trailing text)",
+        R"({"data":[{"varCharValue":"1"}])",
+        R"({"data":[{"varCharValue":"1"},]})",
+        R"({"data":[{"varCharValue":"\ud800"}]})",
+        R"({"data":[]})",
+        R"({"columnInfo":[]})",
+        "next-token-abc",
+        "",
+    };
+    return s_lines;
+}
+
+AOStreamRowBuffer* LineOf(const std::string& in_text)
+{
+    AOStreamRowBuffer* line = new AOStreamRowBuffer();
+    line->GetLine() = in_text;
+    return line;
 }
 }  // namespace
 
@@ -65,6 +102,36 @@ TEST(AOStreamLinesTest, ALineNestedDeeplyIsReadWithoutExhaustingTheStack)
     EXPECT_TRUE(IsStreamRowLine(R"({"data":)" + nested + "}"));
     EXPECT_EQ(std::vector<std::string>({"NULL"}), Values(R"({"data":[)" + nested + "]}"));
     EXPECT_FALSE(IsStreamRowLine(R"({"x":)" + nested + "}"));
+}
+
+TEST(AOStreamLinesTest, FindsTheValuesADocumentLookupFinds)
+{
+    struct Case
+    {
+        const char* line;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {R"({"Data":[{"VarCharValue":"U"}],"data":[{"varCharValue":"l"}]})", {"l"}},
+        {R"({"data":5,"Data":[{"VarCharValue":"U"}]})", {}},
+        {R"({"data":[{"varCharValue":"1"}],"data":[{"varCharValue":"2"}]})", {"1"}},
+        {R"({"data":[{"varCharValue":5,"varCharValue":"b"}]})", {"NULL"}},
+        {R"({"data":[{"varCharValue":[1,{"a":[]}]},{"varCharValue":"after"}]})", {"NULL", "after"}},
+        {R"({"data":[{"varCharValue":"a\u0041\n"}]})", {"aA\n"}},
+        {R"({"data":[{"varCharValue":"1"}]} trailing text)", {"1"}},
+        {R"({"data":[{"varCharValue":"1"}])", {}},
+        {R"([{"data":[{"varCharValue":"1"}]}])", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(c.values, Values(c.line));
+    }
+    for (const std::string& line : AwkwardRowLines())
+    {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Orlek::Fuzz::DocumentRowValues(line), Values(line));
+    }
 }
 
 TEST(AOStreamLinesTest, TellsRowLinesFromTokens)
@@ -111,6 +178,99 @@ TEST(AOStreamLinesTest, AClosedQueueRefusesAWaitingLine)
     queue.Close();
     Orlek::Support::AutoPtr<AOStreamRowBuffer> second(new AOStreamRowBuffer());
     EXPECT_FALSE(queue.Put(second.Get()));
+}
+
+TEST(AOStreamLinesTest, GivenBackLinesAreReused)
+{
+    AOStreamRowQueue queue(1000);
+    for (int i = 0; i < 300; ++i)
+    {
+        ASSERT_TRUE(queue.Put(LineOf(std::to_string(i))));
+    }
+    queue.Flush();
+    std::set<AOStreamRowBuffer*> givenBack;
+    for (int i = 0; i < 300; ++i)
+    {
+        AOStreamRowBuffer* line = queue.Take();
+        ASSERT_EQ(std::to_string(i), line->GetLine());
+        givenBack.insert(line);
+        queue.GiveBack(line);
+    }
+    ASSERT_TRUE(queue.Put(LineOf("next")));
+    queue.Flush();
+    Orlek::Support::AutoPtr<AOStreamRowBuffer> reused(queue.NewLine());
+    EXPECT_EQ(1u, givenBack.count(reused.Get()));
+    Orlek::Support::AutoPtr<AOStreamRowBuffer> next(queue.Take());
+    EXPECT_EQ("next", next->GetLine());
+}
+
+TEST(AOStreamLinesTest, LinesCrossThreadsInOrderWithinTheBound)
+{
+    struct Case
+    {
+        int capacity;
+        int lines;
+    };
+    const Case cases[] = {{1, 50}, {3, 700}, {300, 2000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.capacity);
+        AOStreamRowQueue queue(c.capacity);
+        std::atomic<int> putCount(0);
+        std::thread producer(
+            [&]
+            {
+                for (int i = 0; i < c.lines; ++i)
+                {
+                    Orlek::Support::AutoPtr<AOStreamRowBuffer> line(queue.NewLine());
+                    line->GetLine() = std::to_string(i);
+                    if (!queue.Put(line.Get()))
+                    {
+                        ADD_FAILURE() << "line " << i << " refused";
+                        break;
+                    }
+                    line.Detach();
+                    ++putCount;
+                }
+                queue.PutEndMarker();
+            });
+        int mostAhead = 0;
+        for (int i = 0; i < c.lines; ++i)
+        {
+            if (0 == i % 97)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            Orlek::Support::AutoPtr<AOStreamRowBuffer> line(queue.Take());
+            // Lines put and not yet taken; the line just taken is the application's.
+            mostAhead = std::max(mostAhead, putCount.load() - (i + 1));
+            ASSERT_EQ(std::to_string(i), line->GetLine());
+            queue.GiveBack(line.Detach());
+        }
+        Orlek::Support::AutoPtr<AOStreamRowBuffer> end(queue.Take());
+        EXPECT_TRUE(end->IsEndMarker());
+        producer.join();
+        EXPECT_LE(mostAhead, c.capacity);
+    }
+}
+
+TEST(AOStreamLinesTest, ClosingReleasesAProducerWaitingForASlotThreads)
+{
+    AOStreamRowQueue queue(1);
+    ASSERT_TRUE(queue.Put(LineOf("1")));
+    std::atomic<bool> isRefused(false);
+    std::thread producer(
+        [&]
+        {
+            Orlek::Support::AutoPtr<AOStreamRowBuffer> second(LineOf("2"));
+            isRefused = !queue.Put(second.Get());
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    queue.Close();
+    producer.join();
+    EXPECT_TRUE(isRefused);
+    Orlek::Support::AutoPtr<AOStreamRowBuffer> first(queue.Take());
+    EXPECT_EQ("1", first->GetLine());
 }
 
 TEST(AOQueryExecutorTextTest, TheLimitZeroFormDropsAClosingSemicolonAndEndsComments)

@@ -27,6 +27,9 @@ class _Handler(http.server.BaseHTTPRequestHandler):
     def setup(self):
         # The handshake runs on the connection's own thread, so a silent client blocks nobody.
         self.request.settimeout(IDLE_SECONDS)
+        # An answer goes out as its headers, then its body: with Nagle's algorithm on, the body
+        # would wait for the client's delayed acknowledgement of the headers, some 40 ms.
+        self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.request = self.server.ssl_context.wrap_socket(self.request, server_side=True)
         super().setup()
 

@@ -1,0 +1,67 @@
+// The two readings of a result-stream row line that the fuzz harness and the unit test compare: the
+// stream's own reader, and a whole document with member lookups, independent of it.
+#pragma once
+
+#include "Divero/Model/AOStreamRowBuffer.h"
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <vector>
+
+namespace Orlek
+{
+namespace Fuzz
+{
+// The values the stream's reader finds, "NULL" for SQL NULL.
+inline std::vector<std::string> StreamRowValues(const std::string& in_line)
+{
+    Divero::AOStreamRowBuffer buffer;
+    buffer.GetLine() = in_line;
+    std::vector<Divero::AOCell> cells;
+    buffer.GetResultRow(cells);
+    std::vector<std::string> values;
+    for (const Divero::AOCell& cell : cells)
+    {
+        values.push_back((nullptr == cell.m_text) ? "NULL" : std::string(cell.m_text, cell.m_length));
+    }
+    return values;
+}
+
+// "NULL" for a value that is absent or not a string; no values for a line that is not a row. Read in
+// place like the stream's lines, so the text ends at a NUL byte and a byte-order mark is not skipped.
+inline std::vector<std::string> DocumentRowValues(const std::string& in_line)
+{
+    std::string text = in_line;
+    rapidjson::Document document;
+    std::vector<std::string> values;
+    if (document.ParseInsitu<rapidjson::kParseStopWhenDoneFlag>(&text[0]).HasParseError() || !document.IsObject())
+    {
+        return values;
+    }
+    rapidjson::Value::ConstMemberIterator data = document.FindMember("data");
+    const char* valueName = "varCharValue";
+    if (data == document.MemberEnd())
+    {
+        data = document.FindMember("Data");
+        valueName = "VarCharValue";
+    }
+    if ((data == document.MemberEnd()) || !data->value.IsArray())
+    {
+        return values;
+    }
+    for (const rapidjson::Value& element : data->value.GetArray())
+    {
+        if (!element.IsObject())
+        {
+            values.push_back("NULL");
+            continue;
+        }
+        rapidjson::Value::ConstMemberIterator value = element.FindMember(valueName);
+        const bool isText = (value != element.MemberEnd()) && value->value.IsString();
+        values.push_back(isText ? std::string(value->value.GetString(), value->value.GetStringLength()) : "NULL");
+    }
+    return values;
+}
+}  // namespace Fuzz
+}  // namespace Orlek
