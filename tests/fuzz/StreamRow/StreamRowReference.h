@@ -29,10 +29,19 @@ inline std::vector<std::string> StreamRowValues(const std::string& in_line)
 }
 
 // "NULL" for a value that is absent or not a string; no values for a line that is not a row. Read in
-// place like the stream's lines, so the text ends at a NUL byte and a byte-order mark is not skipped.
+// place like the stream's lines, so the text ends at a NUL byte; the bytes of a byte-order mark are
+// skipped one by one, as the row test's reader skips them.
 inline std::vector<std::string> DocumentRowValues(const std::string& in_line)
 {
-    std::string text = in_line;
+    std::size_t start = 0;
+    for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu})
+    {
+        if ((start < in_line.size()) && (mark == static_cast<unsigned char>(in_line[start])))
+        {
+            ++start;
+        }
+    }
+    std::string text = in_line.substr(start);
     rapidjson::Document document;
     std::vector<std::string> values;
     if (document.ParseInsitu<rapidjson::kParseStopWhenDoneFlag>(&text[0]).HasParseError() || !document.IsObject())
