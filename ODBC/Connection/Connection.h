@@ -65,6 +65,12 @@ public:
                                 SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
                                 SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion);
     SQLRETURN SQLEndTran(SQLSMALLINT in_handleType, SQLSMALLINT in_completionType);
+    // A statement's execution, on the application's thread or a pool worker:
+    // the connection lock is held for the whole of it, so the executions of
+    // the connection's statements never overlap. A cancel already asked for
+    // stays pending for the statement to see.
+    SQLRETURN SQLExecute(Statement* in_statement);
+    SQLRETURN SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_text, SQLINTEGER in_length);
     // Holds the connection lock for the whole catalog function; the
     // statement posts its own failures, this frame those of the connection.
     SQLRETURN ExecuteCatalogFunction(Statement* in_statement, CatalogFunctionId in_id,
@@ -163,19 +169,21 @@ private:
     Connection& operator=(const Connection&) = delete;
 
     // The step points a frame reports to a test host around the connection
-    // lock; null where the frame has none.
+    // lock; null where the frame has none. The freed point comes before the
+    // cancel bookkeeping on the way out unless m_isFreedLast.
     struct LockSteps
     {
         const char* m_taken;
         const char* m_freed;
+        bool m_isFreedLast;
     };
 
     template <typename Body>
     SQLRETURN RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body,
-                            const LockSteps& in_steps = LockSteps{nullptr, nullptr});
+                            const LockSteps& in_steps = LockSteps{nullptr, nullptr, false});
     template <typename Body>
     SQLRETURN RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
-                               const LockSteps& in_steps = LockSteps{nullptr, nullptr});
+                               const LockSteps& in_steps = LockSteps{nullptr, nullptr, false});
     void EnterCancelableFunction(bool in_isPendingCleared);
     void LeaveCancelableFunction();
     void ClearPendingCancel();

@@ -118,7 +118,7 @@ void Connection::LeaveCancelableFunction()
 }
 
 // The lock's step points bracket the call for a test host: taken right after
-// the lock, freed on every way out before the cancel bookkeeping.
+// the lock, freed on every way out.
 template <typename Body>
 SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body,
                                     const LockSteps& in_steps)
@@ -137,8 +137,15 @@ SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendi
     {
         result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
     }
-    Support::StepUtilities::SendStepMessage(in_steps.m_freed);
+    if (!in_steps.m_isFreedLast)
+    {
+        Support::StepUtilities::SendStepMessage(in_steps.m_freed);
+    }
     LeaveCancelableFunction();
+    if (in_steps.m_isFreedLast)
+    {
+        Support::StepUtilities::SendStepMessage(in_steps.m_freed);
+    }
     return result;
 }
 
@@ -225,7 +232,7 @@ SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inp
             return WithWarnings(m_stateManager.GetCurrentState()->SQLAllocHandle(*this, in_handleType,
                                                                                  in_inputHandle, out_handle));
         },
-        LockSteps{"GetConnectionLock_SQLAllocHandle", "FreeConnectionLock_SQLAllocHandle"});
+        LockSteps{"GetConnectionLock_SQLAllocHandle", "FreeConnectionLock_SQLAllocHandle", false});
 }
 
 SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
@@ -237,7 +244,7 @@ SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_hand
             m_stateManager.GetCurrentState()->SQLFreeHandle(*this, in_handleType, in_handle);
             return SQLRETURN(SQL_SUCCESS);
         },
-        LockSteps{"GetConnectionLock_SQLFreeHandle", "FreeConnectionLock_SQLFreeHandle"});
+        LockSteps{"GetConnectionLock_SQLFreeHandle", "FreeConnectionLock_SQLFreeHandle", false});
 }
 
 SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value,
@@ -365,7 +372,28 @@ SQLRETURN Connection::ExecuteCatalogFunction(Statement* in_statement, CatalogFun
             return WithWarnings(m_stateManager.GetCurrentState()->ExecuteCatalogFunction(
                 *this, *in_statement, in_id, in_arguments));
         },
-        LockSteps{"GetConnectionLock_ExecuteCatalogFunction", "FreeConnectionLock_ExecuteCatalogFunction"});
+        LockSteps{"GetConnectionLock_ExecuteCatalogFunction", "FreeConnectionLock_ExecuteCatalogFunction",
+                  false});
+}
+
+SQLRETURN Connection::SQLExecute(Statement* in_statement)
+{
+    return RunCancelable(
+        "SQLExecute", false,
+        [&]() { return WithWarnings(m_stateManager.GetCurrentState()->SQLExecute(*this, *in_statement)); },
+        LockSteps{"GetConnectionLock_SQLExecute", "FreeConnectionLock_SQLExecute", true});
+}
+
+SQLRETURN Connection::SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_text, SQLINTEGER in_length)
+{
+    return RunCancelable(
+        "SQLExecDirectW", false,
+        [&]()
+        {
+            return WithWarnings(
+                m_stateManager.GetCurrentState()->SQLExecDirectW(*this, *in_statement, in_text, in_length));
+        },
+        LockSteps{"GetConnectionLock_SQLExecDirect", "FreeConnectionLock_SQLExecDirect", true});
 }
 
 SQLRETURN Connection::SQLCancelHandle()

@@ -62,15 +62,10 @@ TEST_F(ExecutionTaskConcurrencyTest, ADirectExecutionAnswersStillExecutingUntilI
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
-    EXPECT_EQ(SQL_ERROR,
-              SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0));
-    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
 
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
     EXPECT_EQ(3, RowCount());
-    EXPECT_EQ(SQL_SUCCESS,
-              SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0));
 
     // Collected: the next call is a new execution.
     EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
@@ -195,16 +190,39 @@ TEST_F(ExecutionTaskConcurrencyTest, ACancelOfATaskThatFailedBeforeItsRunLeavesT
     EXPECT_EQ(3, RowCount());
 }
 
-TEST_F(ExecutionTaskConcurrencyTest, ADisconnectWhileATaskRunsIsRefusedAndLeavesTheStatementAlone)
+// The run holds its connection's lock, so a connection call waits for the
+// run's end; the task then still waits to be collected, which refuses it.
+TEST_F(ExecutionTaskConcurrencyTest, ADisconnectWaitsForTheRunAndIsRefusedWhileTheTaskIsUncollected)
 {
     EnableAsync();
     ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
     ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
-    EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_dbc));
-    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
+    std::future<SQLRETURN> disconnect = std::async(std::launch::async, [this]() { return SQLDisconnect(m_dbc); });
+    EXPECT_EQ(std::future_status::timeout, disconnect.wait_for(std::chrono::milliseconds(200)));
     FakeExecutionLatch::Open(m_latch);
+    ASSERT_EQ(std::future_status::ready, disconnect.wait_for(std::chrono::seconds(5)));
+    EXPECT_EQ(SQL_ERROR, disconnect.get());
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
     EXPECT_EQ(3, RowCount());
+}
+
+TEST_F(ExecutionTaskConcurrencyTest, ASetConnectAttrWaitsForTheRunAndIsRefusedUntilTheTaskIsCollected)
+{
+    EnableAsync();
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    auto setAutocommit = [this]()
+    { return SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0); };
+    std::future<SQLRETURN> set = std::async(std::launch::async, setAutocommit);
+    EXPECT_EQ(std::future_status::timeout, set.wait_for(std::chrono::milliseconds(200)));
+    FakeExecutionLatch::Open(m_latch);
+    ASSERT_EQ(std::future_status::ready, set.wait_for(std::chrono::seconds(5)));
+    EXPECT_EQ(SQL_ERROR, set.get());
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
+    // Collected: the connection's count of asynchronous statements is 0 again.
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(SQL_SUCCESS, setAutocommit());
 }
 
 TEST_F(ExecutionTaskConcurrencyTest, ACancelFromAnotherThreadEndsASynchronousRun)

@@ -195,6 +195,11 @@ void FakeOdbcConnection::BeginOwnTransaction()
     m_listener->NotifyBegin();
 }
 
+void FakeOdbcConnection::CommitOwnTransaction()
+{
+    m_listener->NotifyCommit(false);
+}
+
 bool FakeOdbcConnection::IsCustomProperty(std::int32_t in_key)
 {
     return m_customProperties.end() != m_customProperties.find(in_key);

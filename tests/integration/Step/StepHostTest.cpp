@@ -151,3 +151,32 @@ TEST_F(StepHostTest, AThreadHeldInsideTheConnectionLockHoldsTheOtherThreadsCalls
               host.Messages());
     Api().SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
+
+// An execution holds its connection for its whole run, from before its
+// statement's own frame to after it.
+TEST_F(StepHostTest, AThreadHeldInsideAnExecutionHoldsTheOtherThreadsConnectionCalls)
+{
+    SQLHSTMT statement = AllocStatement();
+    StepHost host("A:");
+    host.HoldAt("SetCancelable_SQLExecDirect");
+    std::thread execution(
+        [&]()
+        {
+            host.Install();
+            EXPECT_EQ(SQL_NO_DATA, Api().SQLExecDirect(statement, Text("UPDATE"), SQL_NTS));
+            StepHost::Uninstall();
+        });
+    ASSERT_TRUE(host.WaitUntilHeld());
+    SQLCHAR name[64] = {0};
+    std::future<SQLRETURN> information =
+        std::async(std::launch::async, [&]()
+                   { return Api().SQLGetInfo(m_handles.m_dbc, SQL_DBMS_NAME, name, sizeof(name), nullptr); });
+    EXPECT_EQ(std::future_status::timeout, information.wait_for(std::chrono::milliseconds(200)));
+    host.Release();
+    execution.join();
+    EXPECT_EQ(SQL_SUCCESS, information.get());
+    EXPECT_EQ(std::vector<std::string>({"A:GetConnectionLock_SQLExecDirect", "A:SetCancelable_SQLExecDirect",
+                                        "A:FreeConnectionLock_SQLExecDirect"}),
+              host.Messages());
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
