@@ -197,6 +197,8 @@ private:
     void InsertInfoValues();
     void InsertInfoValue(SQLUSMALLINT in_infoType, Support::AttributeData* in_value);
     void SetResetConnectionProperty(const Support::orlek_wstring& in_connectionString);
+    // Cancels every statement whose task still runs and waits for the runs to end.
+    void CancelAndAwaitStatementTasks();
     void DeleteExplicitAppDescriptors();
 
     ConnectionTransactionManager m_transactionManager;

@@ -1,8 +1,10 @@
 // Execution on the pool: a direct execution held on the fake's latch, its refusals meanwhile, cancels, events and log.
 #include "ExportTestSupport.h"
+#include "ODBC/Driver/Driver.h"
 #include "fakes/DSI/FakeExecutionLatch.h"
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -293,4 +295,26 @@ TEST_F(ExecutionTaskConcurrencyTest, AWideTextThatCannotBeCopiedIsRefusedBeforeA
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+}
+
+// Freeing the environment with its connections (as the driver's unload does)
+// cancels a statement's run on the pool and waits for it before the
+// statement goes; the latch is never opened.
+TEST_F(ExecutionTaskConcurrencyTest, AConnectionDeletedWithItsEnvironmentCancelsAndAwaitsTheRun)
+{
+    EnableAsync();
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    ASSERT_EQ(1, FakeExecutionLatch::WaitingCount());
+    // Another environment keeps the driver.
+    AllocEnv();
+    const auto start = std::chrono::steady_clock::now();
+    FreeEnv(m_env);
+    // Ended by the cancel, long before the latch's own bound of 10 seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(0, FakeExecutionLatch::WaitingCount());
+    EXPECT_EQ(nullptr, Orlek::ODBC::Driver::GetDriver()->GetStatementHandleMap().MapStatementHandle(m_stmt));
+    m_stmt = SQL_NULL_HANDLE;
+    m_dbc = SQL_NULL_HANDLE;
+    m_env = SQL_NULL_HANDLE;
 }
