@@ -93,6 +93,7 @@ std::unique_ptr<DSIResultSetColumns> DescribeTextColumns(std::uint16_t in_count,
         metadata->m_name = Support::orlek_wstring("C" + std::to_string(column + 1));
         metadata->m_label = metadata->m_name;
         metadata->m_charOrBinarySize = length;
+        metadata->m_unnamed = false;
         columns->AddColumn(new DSIColumn(factory.CreateNewSqlTypeMetadata(SQL_WVARCHAR), metadata));
     }
     return columns;
