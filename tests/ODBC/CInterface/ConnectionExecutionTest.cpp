@@ -147,47 +147,8 @@ namespace
 {
 
 // An asynchronous direct execution held on the fake's latch (label tsan).
-class ConnectionExecutionConcurrencyTest : public ExportTest
+class ConnectionExecutionConcurrencyTest : public LatchedExecutionTest
 {
-protected:
-    void SetUp() override
-    {
-        ExportTest::SetUp();
-        m_latch = m_files.GetPath() + "latch";
-        m_query = FakeExecutionLatch::QueryFor(m_latch);
-        FakeDataSourceConfig::Get().m_rowCount = 3;
-    }
-
-    void TearDown() override
-    {
-        FakeExecutionLatch::Open(m_latch);
-        ExportTest::TearDown();
-    }
-
-    // Starts the held run and waits until it is inside the data source.
-    void StartHeldRun()
-    {
-        EnableAsync();
-        ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
-        ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
-    }
-
-    SQLRETURN ExecDirect() { return SQLExecDirect(m_stmt, Ansi(m_query.c_str()), SQL_NTS); }
-
-    // in_call, run on another thread, waits while the run holds the
-    // connection and answers once the latch opens.
-    template <typename Call>
-    SQLRETURN ExpectHeldUntilTheRunEnds(Call in_call)
-    {
-        std::future<SQLRETURN> call = std::async(std::launch::async, in_call);
-        EXPECT_EQ(std::future_status::timeout, call.wait_for(std::chrono::milliseconds(200)));
-        FakeExecutionLatch::Open(m_latch);
-        EXPECT_EQ(std::future_status::ready, call.wait_for(std::chrono::seconds(5)));
-        return call.get();
-    }
-
-    std::string m_latch;
-    std::string m_query;
 };
 
 }  // namespace
