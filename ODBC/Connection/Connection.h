@@ -60,6 +60,8 @@ public:
     SQLRETURN SQLConnectW(SQLWCHAR* in_serverName, SQLSMALLINT in_serverNameLength, SQLWCHAR* in_userName,
                           SQLSMALLINT in_userNameLength, SQLWCHAR* in_authentication,
                           SQLSMALLINT in_authenticationLength);
+    // SQLDisconnect and SQLSetConnectAttr refuse a statement's pending task
+    // at once (HY010), without waiting for the connection lock its run holds.
     SQLRETURN SQLDisconnect();
     SQLRETURN SQLDriverConnectW(void* in_windowHandle, SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
                                 SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
@@ -184,6 +186,11 @@ private:
     template <typename Body>
     SQLRETURN RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
                                const LockSteps& in_steps = LockSteps{nullptr, nullptr, false});
+    template <typename Body>
+    SQLRETURN RefuseWithoutLock(const char* in_functionName, Body in_body);
+    bool HasChildStatementsInAsync();
+    // HY010 while a statement has a pending task or needs data, with the counts in the log.
+    void RefuseWhileChildStatementsBusy();
     void EnterCancelableFunction(bool in_isPendingCleared);
     void LeaveCancelableFunction();
     void ClearPendingCancel();

@@ -302,38 +302,77 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_value
     }
 }
 
+bool Connection::HasChildStatementsInAsync()
+{
+    Support::CriticalSectionLock counters(m_childCountersLock);
+    return 0 != m_numChildStatementsInAsync;
+}
+
+// A call that a statement's pending task refuses answers at once: the run
+// may hold the connection lock for as long as its query takes.
+template <typename Body>
+SQLRETURN Connection::RefuseWithoutLock(const char* in_functionName, Body in_body)
+{
+    try
+    {
+        LogEntrance(m_log, CLASS_NAME, in_functionName);
+        m_diagMgr.Clear();
+        in_body();
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                            MSG_KEY("FuncSeqErr")));
+    }
+    catch (...)
+    {
+        return PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+    }
+}
+
+void Connection::RefuseWhileChildStatementsBusy()
+{
+    std::uint32_t inAsync = 0;
+    std::uint32_t inNeedData = 0;
+    {
+        Support::CriticalSectionLock counters(m_childCountersLock);
+        inAsync = m_numChildStatementsInAsync;
+        inNeedData = m_numChildStatementsInNeedData;
+    }
+    if ((0 == inAsync) && (0 == inNeedData))
+    {
+        return;
+    }
+    ORLEK_TRACE(1, "Cannot set an attribute: %u asynchronous, %u need data.", inAsync, inNeedData);
+    if ((nullptr != m_log) && (Support::LOG_ERROR <= m_log->GetLogLevel()))
+    {
+        m_log->LogError(ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLSetConnectAttr",
+                        "Cannot set an attribute, since %u child statements are "
+                        "running asynchronously, and %u child statements are in a "
+                        "NEED DATA state.",
+                        inAsync, inNeedData);
+    }
+    ORLEK_THROW(
+        Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr")));
+}
+
 SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length)
 {
-    return RunCancelable(
-        "SQLSetConnectAttr", true,
-        [&]()
-        {
-            LogAttributeArgument("SQLSetConnectAttr", in_attribute);
-            std::uint32_t inAsync = 0;
-            std::uint32_t inNeedData = 0;
-            {
-                Support::CriticalSectionLock counters(m_childCountersLock);
-                inAsync = m_numChildStatementsInAsync;
-                inNeedData = m_numChildStatementsInNeedData;
-            }
-            if ((0 != inAsync) || (0 != inNeedData))
-            {
-                ORLEK_TRACE(1, "Cannot set an attribute: %u asynchronous, %u need data.", inAsync,
-                            inNeedData);
-                if ((nullptr != m_log) && (Support::LOG_ERROR <= m_log->GetLogLevel()))
-                {
-                    m_log->LogError(ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLSetConnectAttr",
-                                    "Cannot set an attribute, since %u child statements are "
-                                    "running asynchronously, and %u child statements are in a "
-                                    "NEED DATA state.",
-                                    inAsync, inNeedData);
-                }
-                ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
-                                                    MSG_KEY("FuncSeqErr")));
-            }
-            m_stateManager.GetCurrentState()->SQLSetConnectAttr(*this, in_attribute, in_value, in_length);
-            return WarningFlag();
-        });
+    if (HasChildStatementsInAsync())
+    {
+        return RefuseWithoutLock("SQLSetConnectAttr",
+                                 [&]()
+                                 {
+                                     LogAttributeArgument("SQLSetConnectAttr", in_attribute);
+                                     RefuseWhileChildStatementsBusy();
+                                 });
+    }
+    return RunCancelable("SQLSetConnectAttr", true,
+                         [&]()
+                         {
+                             LogAttributeArgument("SQLSetConnectAttr", in_attribute);
+                             RefuseWhileChildStatementsBusy();
+                             m_stateManager.GetCurrentState()->SQLSetConnectAttr(*this, in_attribute, in_value,
+                                                                                 in_length);
+                             return WarningFlag();
+                         });
 }
 
 SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_handleType, SQLSMALLINT in_completionType)
@@ -521,6 +560,10 @@ void Connection::ReadAutocommitAttribute()
 
 SQLRETURN Connection::SQLDisconnect()
 {
+    if (HasChildStatementsInAsync())
+    {
+        return RefuseWithoutLock("SQLDisconnect", []() {});
+    }
     return RunCancelable(
         "SQLDisconnect", true,
         [&]()

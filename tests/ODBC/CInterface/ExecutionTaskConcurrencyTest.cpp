@@ -164,23 +164,35 @@ TEST_F(ExecutionTaskConcurrencyTest, ACancelOfATaskThatFailedBeforeItsRunLeavesT
     EXPECT_EQ(3, RowCount());
 }
 
-// The run holds its connection's lock, so a connection call waits for the
-// run's end; the task then still waits to be collected, which refuses it.
-TEST_F(ExecutionTaskConcurrencyTest, ADisconnectWaitsForTheRunAndIsRefusedWhileTheTaskIsUncollected)
+// The run holds its connection's lock for as long as its query takes: the
+// calls that a pending task refuses answer at once, without that lock.
+TEST_F(ExecutionTaskConcurrencyTest, ADisconnectWhileATaskRunsIsRefusedAtOnceAndLeavesTheStatementAlone)
 {
     StartHeldRun();
-    EXPECT_EQ(SQL_ERROR, ExpectHeldUntilTheRunEnds([this]() { return SQLDisconnect(m_dbc); }));
+    EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_dbc));
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
+    EXPECT_EQ(1, RecordCount(SQL_HANDLE_DBC, m_dbc));
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
     EXPECT_EQ(3, RowCount());
 }
 
-TEST_F(ExecutionTaskConcurrencyTest, ASetConnectAttrWaitsForTheRunAndIsRefusedUntilTheTaskIsCollected)
+TEST_F(ExecutionTaskConcurrencyTest, ASetConnectAttrIsRefusedAtOnceUntilTheTaskIsCollected)
 {
     StartHeldRun();
     auto setAutocommit = [this]()
     { return SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0); };
-    EXPECT_EQ(SQL_ERROR, ExpectHeldUntilTheRunEnds(setAutocommit));
+    EXPECT_EQ(SQL_ERROR, setAutocommit());
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
+    FakeExecutionLatch::Open(m_latch);
+    // Ended but not collected: still refused.
+    for (int i = 0; (i < 5000) && Stmt().HasRunningTask(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(Stmt().HasRunningTask());
+    EXPECT_EQ(SQL_ERROR, setAutocommit());
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
     // Collected: the connection's count of asynchronous statements is 0 again.
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
