@@ -227,7 +227,7 @@ public:
 
     static SQLRETURN DoSynchronously(Statement& io_statement, const TaskParameters&)
     {
-        return io_statement.SQLExecute();
+        return io_statement.GetParentConnection()->SQLExecute(&io_statement);
     }
 };
 
@@ -312,7 +312,7 @@ public:
     static SQLRETURN DoSynchronously(Statement& io_statement, const TaskParameters& in_parameters)
     {
         return SQLExecDirectTask::WithWideText(in_parameters, [&](SQLWCHAR* in_text, SQLINTEGER in_length) {
-            return io_statement.SQLExecDirectW(in_text, in_length);
+            return io_statement.GetParentConnection()->SQLExecDirectW(&io_statement, in_text, in_length);
         });
     }
 };

@@ -29,8 +29,10 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 namespace Orlek
 {
@@ -85,6 +87,7 @@ Connection::~Connection()
 {
     try
     {
+        CancelAndAwaitStatementTasks();
         DeleteAllStatements();
         if (m_stateManager.GetIsConnected() || m_stateManager.GetNeedsData())
         {
@@ -294,6 +297,35 @@ void Connection::DeleteAllStatements()
     if (0 != deleted)
     {
         m_stateManager.NotifyStatementFreed(deleted);
+    }
+}
+
+// A run on the pool still uses its statement and holds this connection's
+// lock: it must end before either goes. No lock is held while waiting, since
+// the run takes the connection's locks on its way out.
+void Connection::CancelAndAwaitStatementTasks()
+{
+    std::vector<Statement*> running;
+    {
+        Support::CriticalSectionLock lock(m_statementsLock);
+        for (Statement* statement : m_statements)
+        {
+            if (statement->HasRunningTask())
+            {
+                running.push_back(statement);
+            }
+        }
+    }
+    for (Statement* statement : running)
+    {
+        statement->SQLCancel();
+    }
+    for (Statement* statement : running)
+    {
+        while (statement->HasRunningTask())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 }
 

@@ -60,11 +60,19 @@ public:
     SQLRETURN SQLConnectW(SQLWCHAR* in_serverName, SQLSMALLINT in_serverNameLength, SQLWCHAR* in_userName,
                           SQLSMALLINT in_userNameLength, SQLWCHAR* in_authentication,
                           SQLSMALLINT in_authenticationLength);
+    // SQLDisconnect and SQLSetConnectAttr refuse a statement's pending task
+    // at once (HY010), without waiting for the connection lock its run holds.
     SQLRETURN SQLDisconnect();
     SQLRETURN SQLDriverConnectW(void* in_windowHandle, SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
                                 SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
                                 SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion);
     SQLRETURN SQLEndTran(SQLSMALLINT in_handleType, SQLSMALLINT in_completionType);
+    // A statement's execution, on the application's thread or a pool worker:
+    // the connection lock is held for the whole of it, so the executions of
+    // the connection's statements never overlap. A cancel already asked for
+    // stays pending for the statement to see.
+    SQLRETURN SQLExecute(Statement* in_statement);
+    SQLRETURN SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_text, SQLINTEGER in_length);
     // Holds the connection lock for the whole catalog function; the
     // statement posts its own failures, this frame those of the connection.
     SQLRETURN ExecuteCatalogFunction(Statement* in_statement, CatalogFunctionId in_id,
@@ -163,19 +171,26 @@ private:
     Connection& operator=(const Connection&) = delete;
 
     // The step points a frame reports to a test host around the connection
-    // lock; null where the frame has none.
+    // lock; null where the frame has none. The freed point comes before the
+    // cancel bookkeeping on the way out unless m_isFreedLast.
     struct LockSteps
     {
         const char* m_taken;
         const char* m_freed;
+        bool m_isFreedLast;
     };
 
     template <typename Body>
     SQLRETURN RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body,
-                            const LockSteps& in_steps = LockSteps{nullptr, nullptr});
+                            const LockSteps& in_steps = LockSteps{nullptr, nullptr, false});
     template <typename Body>
     SQLRETURN RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
-                               const LockSteps& in_steps = LockSteps{nullptr, nullptr});
+                               const LockSteps& in_steps = LockSteps{nullptr, nullptr, false});
+    template <typename Body>
+    SQLRETURN RefuseWithoutLock(const char* in_functionName, Body in_body);
+    bool HasChildStatementsInAsync();
+    // HY010 while a statement has a pending task or needs data, with the counts in the log.
+    void RefuseWhileChildStatementsBusy();
     void EnterCancelableFunction(bool in_isPendingCleared);
     void LeaveCancelableFunction();
     void ClearPendingCancel();
@@ -189,6 +204,8 @@ private:
     void InsertInfoValues();
     void InsertInfoValue(SQLUSMALLINT in_infoType, Support::AttributeData* in_value);
     void SetResetConnectionProperty(const Support::orlek_wstring& in_connectionString);
+    // Cancels every statement whose task still runs and waits for the runs to end.
+    void CancelAndAwaitStatementTasks();
     void DeleteExplicitAppDescriptors();
 
     ConnectionTransactionManager m_transactionManager;

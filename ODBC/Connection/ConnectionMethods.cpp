@@ -118,7 +118,7 @@ void Connection::LeaveCancelableFunction()
 }
 
 // The lock's step points bracket the call for a test host: taken right after
-// the lock, freed on every way out before the cancel bookkeeping.
+// the lock, freed on every way out.
 template <typename Body>
 SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body,
                                     const LockSteps& in_steps)
@@ -137,8 +137,15 @@ SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendi
     {
         result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
     }
-    Support::StepUtilities::SendStepMessage(in_steps.m_freed);
+    if (!in_steps.m_isFreedLast)
+    {
+        Support::StepUtilities::SendStepMessage(in_steps.m_freed);
+    }
     LeaveCancelableFunction();
+    if (in_steps.m_isFreedLast)
+    {
+        Support::StepUtilities::SendStepMessage(in_steps.m_freed);
+    }
     return result;
 }
 
@@ -225,7 +232,7 @@ SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inp
             return WithWarnings(m_stateManager.GetCurrentState()->SQLAllocHandle(*this, in_handleType,
                                                                                  in_inputHandle, out_handle));
         },
-        LockSteps{"GetConnectionLock_SQLAllocHandle", "FreeConnectionLock_SQLAllocHandle"});
+        LockSteps{"GetConnectionLock_SQLAllocHandle", "FreeConnectionLock_SQLAllocHandle", false});
 }
 
 SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
@@ -237,7 +244,7 @@ SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_hand
             m_stateManager.GetCurrentState()->SQLFreeHandle(*this, in_handleType, in_handle);
             return SQLRETURN(SQL_SUCCESS);
         },
-        LockSteps{"GetConnectionLock_SQLFreeHandle", "FreeConnectionLock_SQLFreeHandle"});
+        LockSteps{"GetConnectionLock_SQLFreeHandle", "FreeConnectionLock_SQLFreeHandle", false});
 }
 
 SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value,
@@ -295,38 +302,77 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_value
     }
 }
 
+bool Connection::HasChildStatementsInAsync()
+{
+    Support::CriticalSectionLock counters(m_childCountersLock);
+    return 0 != m_numChildStatementsInAsync;
+}
+
+// A call that a statement's pending task refuses answers at once: the run
+// may hold the connection lock for as long as its query takes.
+template <typename Body>
+SQLRETURN Connection::RefuseWithoutLock(const char* in_functionName, Body in_body)
+{
+    try
+    {
+        LogEntrance(m_log, CLASS_NAME, in_functionName);
+        m_diagMgr.Clear();
+        in_body();
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                            MSG_KEY("FuncSeqErr")));
+    }
+    catch (...)
+    {
+        return PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+    }
+}
+
+void Connection::RefuseWhileChildStatementsBusy()
+{
+    std::uint32_t inAsync = 0;
+    std::uint32_t inNeedData = 0;
+    {
+        Support::CriticalSectionLock counters(m_childCountersLock);
+        inAsync = m_numChildStatementsInAsync;
+        inNeedData = m_numChildStatementsInNeedData;
+    }
+    if ((0 == inAsync) && (0 == inNeedData))
+    {
+        return;
+    }
+    ORLEK_TRACE(1, "Cannot set an attribute: %u asynchronous, %u need data.", inAsync, inNeedData);
+    if ((nullptr != m_log) && (Support::LOG_ERROR <= m_log->GetLogLevel()))
+    {
+        m_log->LogError(ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLSetConnectAttr",
+                        "Cannot set an attribute, since %u child statements are "
+                        "running asynchronously, and %u child statements are in a "
+                        "NEED DATA state.",
+                        inAsync, inNeedData);
+    }
+    ORLEK_THROW(
+        Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr")));
+}
+
 SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length)
 {
-    return RunCancelable(
-        "SQLSetConnectAttr", true,
-        [&]()
-        {
-            LogAttributeArgument("SQLSetConnectAttr", in_attribute);
-            std::uint32_t inAsync = 0;
-            std::uint32_t inNeedData = 0;
-            {
-                Support::CriticalSectionLock counters(m_childCountersLock);
-                inAsync = m_numChildStatementsInAsync;
-                inNeedData = m_numChildStatementsInNeedData;
-            }
-            if ((0 != inAsync) || (0 != inNeedData))
-            {
-                ORLEK_TRACE(1, "Cannot set an attribute: %u asynchronous, %u need data.", inAsync,
-                            inNeedData);
-                if ((nullptr != m_log) && (Support::LOG_ERROR <= m_log->GetLogLevel()))
-                {
-                    m_log->LogError(ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLSetConnectAttr",
-                                    "Cannot set an attribute, since %u child statements are "
-                                    "running asynchronously, and %u child statements are in a "
-                                    "NEED DATA state.",
-                                    inAsync, inNeedData);
-                }
-                ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
-                                                    MSG_KEY("FuncSeqErr")));
-            }
-            m_stateManager.GetCurrentState()->SQLSetConnectAttr(*this, in_attribute, in_value, in_length);
-            return WarningFlag();
-        });
+    if (HasChildStatementsInAsync())
+    {
+        return RefuseWithoutLock("SQLSetConnectAttr",
+                                 [&]()
+                                 {
+                                     LogAttributeArgument("SQLSetConnectAttr", in_attribute);
+                                     RefuseWhileChildStatementsBusy();
+                                 });
+    }
+    return RunCancelable("SQLSetConnectAttr", true,
+                         [&]()
+                         {
+                             LogAttributeArgument("SQLSetConnectAttr", in_attribute);
+                             RefuseWhileChildStatementsBusy();
+                             m_stateManager.GetCurrentState()->SQLSetConnectAttr(*this, in_attribute, in_value,
+                                                                                 in_length);
+                             return WarningFlag();
+                         });
 }
 
 SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_handleType, SQLSMALLINT in_completionType)
@@ -365,7 +411,28 @@ SQLRETURN Connection::ExecuteCatalogFunction(Statement* in_statement, CatalogFun
             return WithWarnings(m_stateManager.GetCurrentState()->ExecuteCatalogFunction(
                 *this, *in_statement, in_id, in_arguments));
         },
-        LockSteps{"GetConnectionLock_ExecuteCatalogFunction", "FreeConnectionLock_ExecuteCatalogFunction"});
+        LockSteps{"GetConnectionLock_ExecuteCatalogFunction", "FreeConnectionLock_ExecuteCatalogFunction",
+                  false});
+}
+
+SQLRETURN Connection::SQLExecute(Statement* in_statement)
+{
+    return RunCancelable(
+        "SQLExecute", false,
+        [&]() { return WithWarnings(m_stateManager.GetCurrentState()->SQLExecute(*this, *in_statement)); },
+        LockSteps{"GetConnectionLock_SQLExecute", "FreeConnectionLock_SQLExecute", true});
+}
+
+SQLRETURN Connection::SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_text, SQLINTEGER in_length)
+{
+    return RunCancelable(
+        "SQLExecDirectW", false,
+        [&]()
+        {
+            return WithWarnings(
+                m_stateManager.GetCurrentState()->SQLExecDirectW(*this, *in_statement, in_text, in_length));
+        },
+        LockSteps{"GetConnectionLock_SQLExecDirect", "FreeConnectionLock_SQLExecDirect", true});
 }
 
 SQLRETURN Connection::SQLCancelHandle()
@@ -493,6 +560,10 @@ void Connection::ReadAutocommitAttribute()
 
 SQLRETURN Connection::SQLDisconnect()
 {
+    if (HasChildStatementsInAsync())
+    {
+        return RefuseWithoutLock("SQLDisconnect", []() {});
+    }
     return RunCancelable(
         "SQLDisconnect", true,
         [&]()

@@ -173,6 +173,18 @@ SQLRETURN ConnectionState::ExecuteCatalogFunction(Connection&, Statement&, Catal
     ThrowError(Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"));
 }
 
+SQLRETURN ConnectionState::SQLExecute(Connection& io_connection, Statement&)
+{
+    Enter(io_connection, BASE_CLASS, "SQLExecute");
+    return SQL_INVALID_HANDLE;
+}
+
+SQLRETURN ConnectionState::SQLExecDirectW(Connection& io_connection, Statement&, SQLWCHAR*, SQLINTEGER)
+{
+    Enter(io_connection, BASE_CLASS, "SQLExecDirectW");
+    return SQL_INVALID_HANDLE;
+}
+
 void ConnectionState::SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
     Enter(io_connection, BASE_CLASS, "SQLFreeHandle");
@@ -512,6 +524,42 @@ void ConnectionState4::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
 }
 
 // What C5 and C6 share.
+
+// A refused transaction was posted on the statement; a failed execution
+// leaves the statements' completion to the next successful one.
+template <typename Execution>
+SQLRETURN ConnectionStateStatement::ExecuteInTransaction(Connection& io_connection, Statement& io_statement,
+                                                         Execution in_execution)
+{
+    if (!io_connection.BeginTransaction(&io_statement))
+    {
+        return SQL_ERROR;
+    }
+    const SQLRETURN result = in_execution();
+    if (SQL_ERROR == result)
+    {
+        return result;
+    }
+    if (!io_connection.IsTransactionInProgress())
+    {
+        io_connection.CompleteStatementTransactions();
+    }
+    return result;
+}
+
+SQLRETURN ConnectionStateStatement::SQLExecute(Connection& io_connection, Statement& io_statement)
+{
+    Enter(io_connection, "ConnectionStateStatement", "SQLExecute");
+    return ExecuteInTransaction(io_connection, io_statement, [&]() { return io_statement.SQLExecute(); });
+}
+
+SQLRETURN ConnectionStateStatement::SQLExecDirectW(Connection& io_connection, Statement& io_statement,
+                                                   SQLWCHAR* in_text, SQLINTEGER in_length)
+{
+    Enter(io_connection, "ConnectionStateStatement", "SQLExecDirectW");
+    return ExecuteInTransaction(io_connection, io_statement,
+                                [&]() { return io_statement.SQLExecDirectW(in_text, in_length); });
+}
 
 // A refused transaction was posted on the statement.
 SQLRETURN ConnectionStateStatement::ExecuteCatalogFunction(Connection& io_connection, Statement& io_statement,

@@ -46,6 +46,10 @@ public:
                                         SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion) = 0;
     virtual SQLRETURN SQLEndTran(Connection& io_connection, SQLSMALLINT in_handleType,
                                  SQLSMALLINT in_completionType);
+    // Without statements no handle can name one: SQL_INVALID_HANDLE.
+    virtual SQLRETURN SQLExecute(Connection& io_connection, Statement& io_statement);
+    virtual SQLRETURN SQLExecDirectW(Connection& io_connection, Statement& io_statement, SQLWCHAR* in_text,
+                                     SQLINTEGER in_length);
     virtual void SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle);
     // Without statements there is none to run it: HY010.
     virtual SQLRETURN ExecuteCatalogFunction(Connection& io_connection, Statement& io_statement,
@@ -163,8 +167,19 @@ class ConnectionStateStatement : public ConnectionStateOpen
 {
 public:
     void SQLFreeHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_handle) override;
+    SQLRETURN SQLExecute(Connection& io_connection, Statement& io_statement) override;
+    SQLRETURN SQLExecDirectW(Connection& io_connection, Statement& io_statement, SQLWCHAR* in_text,
+                             SQLINTEGER in_length) override;
     SQLRETURN ExecuteCatalogFunction(Connection& io_connection, Statement& io_statement, CatalogFunctionId in_id,
                                      const std::vector<Support::Variant>& in_arguments) override;
+
+private:
+    // A manual-commit transaction begins before the statement's own
+    // execution; once no transaction remains, the statements learn how the
+    // last one ended.
+    template <typename Execution>
+    static SQLRETURN ExecuteInTransaction(Connection& io_connection, Statement& io_statement,
+                                          Execution in_execution);
 };
 
 // C5: connected with statements, no transaction.

@@ -83,7 +83,7 @@ void SqlToCBulkConverterWrapper::DiagnosticListener::Post(const Support::Convers
 // reports it as the row's error (SQL_ROW_ERROR) with the row and column.
 void SqlToCBulkConverterWrapper::DiagnosticListener::PostRetrievalError()
 {
-    Support::SupportException failure(Support::SupportError(Support::SI_ERR_DATA_CONV_ALG_ERROR));
+    Support::SupportException failure((Support::SupportError(Support::SI_ERR_DATA_CONV_ALG_ERROR)));
     failure.SetRowNumber(static_cast<std::int64_t>(m_rowNumber), true);
     failure.SetColumnNumber(m_columnNumber, true);
     m_diagManager.PostError(failure);

@@ -409,9 +409,8 @@ SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_val
                     });
 }
 
-// An execution takes no connection lock in this driver, so that connection
-// calls answer while a statement runs on the pool; its entry reports the
-// connection's step points in the connection frame's order around its own.
+// An execution runs inside its connection's frame, which holds the
+// connection lock and reports the lock's step points around this entry's.
 SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length)
 {
     return RunEntry(
@@ -425,16 +424,14 @@ SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length)
             }
             return ApplyResult(m_state->SQLExecDirectW(in_text, in_length));
         },
-        EntrySteps{"GetConnectionLock_SQLExecDirect", "SetCancelable_SQLExecDirect",
-                   "FreeConnectionLock_SQLExecDirect", true});
+        EntrySteps{nullptr, "SetCancelable_SQLExecDirect", nullptr, false});
 }
 
 SQLRETURN Statement::SQLExecute()
 {
     return RunEntry(
         "SQLExecute", Section::CANCELABLE, false, [&]() { return ApplyResult(m_state->SQLExecute()); },
-        EntrySteps{"GetConnectionLock_SQLExecute", "SetCancelable_SQLExecute",
-                   "FreeConnectionLock_SQLExecute", true});
+        EntrySteps{nullptr, "SetCancelable_SQLExecute", nullptr, false});
 }
 
 SQLRETURN Statement::ExecuteCatalogFunction(CatalogFunctionId in_id,

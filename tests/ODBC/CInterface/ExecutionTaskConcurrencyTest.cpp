@@ -1,8 +1,10 @@
 // Execution on the pool: a direct execution held on the fake's latch, its refusals meanwhile, cancels, events and log.
 #include "ExportTestSupport.h"
+#include "ODBC/Driver/Driver.h"
 #include "fakes/DSI/FakeExecutionLatch.h"
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -14,36 +16,8 @@ using Orlek::DSI::Fake::FakeExecutionLatch;
 namespace
 {
 
-class ExecutionTaskConcurrencyTest : public ExportTest
+class ExecutionTaskConcurrencyTest : public LatchedExecutionTest
 {
-protected:
-    void SetUp() override
-    {
-        ExportTest::SetUp();
-        m_latch = m_files.GetPath() + "latch";
-        m_query = FakeExecutionLatch::QueryFor(m_latch);
-        FakeDataSourceConfig::Get().m_rowCount = 3;
-    }
-
-    void TearDown() override
-    {
-        // A run still held ends before its statement goes.
-        FakeExecutionLatch::Open(m_latch);
-        ExportTest::TearDown();
-    }
-
-    SQLCHAR* Query() { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(m_query.c_str())); }
-    SQLRETURN ExecDirect() { return SQLExecDirect(m_stmt, Query(), SQL_NTS); }
-
-    SQLLEN RowCount()
-    {
-        SQLLEN rows = -7;
-        EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_stmt, &rows));
-        return rows;
-    }
-
-    std::string m_latch;
-    std::string m_query;
 };
 
 }  // namespace
@@ -62,15 +36,10 @@ TEST_F(ExecutionTaskConcurrencyTest, ADirectExecutionAnswersStillExecutingUntilI
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
-    EXPECT_EQ(SQL_ERROR,
-              SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0));
-    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
 
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
     EXPECT_EQ(3, RowCount());
-    EXPECT_EQ(SQL_SUCCESS,
-              SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0));
 
     // Collected: the next call is a new execution.
     EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
@@ -195,84 +164,57 @@ TEST_F(ExecutionTaskConcurrencyTest, ACancelOfATaskThatFailedBeforeItsRunLeavesT
     EXPECT_EQ(3, RowCount());
 }
 
-TEST_F(ExecutionTaskConcurrencyTest, ADisconnectWhileATaskRunsIsRefusedAndLeavesTheStatementAlone)
+// The run holds its connection's lock for as long as its query takes: the
+// calls that a pending task refuses answer at once, without that lock.
+TEST_F(ExecutionTaskConcurrencyTest, ADisconnectWhileATaskRunsIsRefusedAtOnceAndLeavesTheStatementAlone)
 {
-    EnableAsync();
-    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
-    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    StartHeldRun();
     EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_dbc));
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
+    EXPECT_EQ(1, RecordCount(SQL_HANDLE_DBC, m_dbc));
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
     EXPECT_EQ(3, RowCount());
 }
 
-TEST_F(ExecutionTaskConcurrencyTest, ACancelFromAnotherThreadEndsASynchronousRun)
+TEST_F(ExecutionTaskConcurrencyTest, ASetConnectAttrIsRefusedAtOnceUntilTheTaskIsCollected)
 {
-    std::future<SQLRETURN> run = std::async(std::launch::async, [this]() { return ExecDirect(); });
-    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
-    EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
-    ASSERT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(5)));
-    EXPECT_EQ(SQL_ERROR, run.get());
-    ExpectStmtRecord(1, "HY008", "OperationCanceled");
-}
-
-TEST_F(ExecutionTaskConcurrencyTest, AnAsynchronousDirectExecutionReportsItsEventsOnTheWorker)
-{
+    StartHeldRun();
+    auto setAutocommit = [this]()
+    { return SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0); };
+    EXPECT_EQ(SQL_ERROR, setAutocommit());
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
     FakeExecutionLatch::Open(m_latch);
-    const std::size_t before = EventRecorder::Events().size();
-    EXPECT_EQ(SQL_SUCCESS, ExecDirect());
-    // On the calling thread the dispatched call reports nothing.
-    EXPECT_EQ(before, EventRecorder::Events().size());
-
-    EnableAsync();
-    const std::size_t start = EventRecorder::Events().size();
-    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
-    ASSERT_TRUE(EventRecorder::WaitForCount(start + 2));
-    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
-    const std::vector<RecordedEvent> events = EventRecorder::Events();
-    ASSERT_EQ(start + 2, events.size());
-    EXPECT_EQ(Orlek::Support::THREAD_EVENT_STMT_FUNCTION_START, events[start].m_event);
-    EXPECT_EQ(&Stmt().GetDSIStatement(), events[start].m_payload);
-    EXPECT_EQ(Orlek::Support::THREAD_EVENT_FUNCTION_END, events[start + 1].m_event);
-    EXPECT_EQ(reinterpret_cast<void*>(SQL_API_SQLEXECDIRECT), events[start + 1].m_payload);
-    EXPECT_NE(std::this_thread::get_id(), events[start].m_thread);
-    EXPECT_EQ(events[start].m_thread, events[start + 1].m_thread);
-}
-
-TEST_F(ExecutionTaskConcurrencyTest, ARunWhoseStartEventThrowsIsLoggedUnderItsTask)
-{
-    EnableAsync();
-    const std::size_t before = EventRecorder::Events().size();
-    EventRecorder::ThrowOnStart(true);
-    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
-    EXPECT_EQ(SQL_ERROR, Poll([this]() { return ExecDirect(); }));
-    EventRecorder::ThrowOnStart(false);
-    EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
-    EXPECT_NE(std::string::npos, MessageOf(SQL_HANDLE_STMT, m_stmt).find("start refused"));
-    EXPECT_EQ(before, EventRecorder::Events().size());
-    EXPECT_EQ(1u, CountInDriverLog("SQLExecDirectTask::Run:"));
-}
-
-TEST_F(ExecutionTaskConcurrencyTest, AWideTextThatCannotBeCopiedIsRefusedBeforeAnyRun)
-{
-    EnableAsync();
-    std::vector<unsigned char> text = ToSqlWChar(m_query);
-    struct Case
+    // Ended but not collected: still refused.
+    for (int i = 0; (i < 5000) && Stmt().HasRunningTask(); ++i)
     {
-        SQLWCHAR* m_text;
-        SQLINTEGER m_length;
-        const char* m_state;
-    };
-    const Case cases[] = {{reinterpret_cast<SQLWCHAR*>(text.data()), -5, "HY090"}, {nullptr, SQL_NTS, "HY009"}};
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(SQL_ERROR, SQLExecDirectW(m_stmt, c.m_text, c.m_length)) << c.m_length;
-        EXPECT_EQ(c.m_state, StateOf(SQL_HANDLE_STMT, m_stmt));
-        EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // Nothing was left pending.
-    FakeExecutionLatch::Open(m_latch);
-    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    ASSERT_FALSE(Stmt().HasRunningTask());
+    EXPECT_EQ(SQL_ERROR, setAutocommit());
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
+    // Collected: the connection's count of asynchronous statements is 0 again.
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(SQL_SUCCESS, setAutocommit());
+}
+
+// Freeing the environment with its connections (as the driver's unload does)
+// cancels a statement's run on the pool and waits for it before the
+// statement goes; the latch is never opened.
+TEST_F(ExecutionTaskConcurrencyTest, AConnectionDeletedWithItsEnvironmentCancelsAndAwaitsTheRun)
+{
+    StartHeldRun();
+    ASSERT_EQ(1, FakeExecutionLatch::WaitingCount());
+    // Another environment keeps the driver.
+    AllocEnv();
+    const auto start = std::chrono::steady_clock::now();
+    FreeEnv(m_env);
+    // Ended by the cancel, long before the latch's own bound of 10 seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(0, FakeExecutionLatch::WaitingCount());
+    EXPECT_EQ(nullptr, Orlek::ODBC::Driver::GetDriver()->GetStatementHandleMap().MapStatementHandle(m_stmt));
+    m_stmt = SQL_NULL_HANDLE;
+    m_dbc = SQL_NULL_HANDLE;
+    m_env = SQL_NULL_HANDLE;
 }

@@ -199,4 +199,33 @@ std::size_t ExportTest::CountInDriverLog(const std::string& in_text)
     return count;
 }
 
+void LatchedExecutionTest::SetUp()
+{
+    ExportTest::SetUp();
+    m_latch = m_files.GetPath() + "latch";
+    m_query = Orlek::DSI::Fake::FakeExecutionLatch::QueryFor(m_latch);
+    Orlek::DSI::Fake::FakeDataSourceConfig::Get().m_rowCount = 3;
+}
+
+// A run still held ends before its statement goes.
+void LatchedExecutionTest::TearDown()
+{
+    Orlek::DSI::Fake::FakeExecutionLatch::Open(m_latch);
+    ExportTest::TearDown();
+}
+
+SQLLEN LatchedExecutionTest::RowCount()
+{
+    SQLLEN rows = -7;
+    EXPECT_EQ(SQL_SUCCESS, SQLRowCount(m_stmt, &rows));
+    return rows;
+}
+
+void LatchedExecutionTest::StartHeldRun()
+{
+    EnableAsync();
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    ASSERT_TRUE(Orlek::DSI::Fake::FakeExecutionLatch::WaitUntilEntered(m_latch));
+}
+
 }  // namespace OdbcTest

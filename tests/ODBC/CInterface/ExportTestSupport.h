@@ -3,11 +3,14 @@
 
 #include "../Statement/StatementTestSupport.h"
 #include "Support/ThreadPool.h"
+#include "fakes/DSI/FakeExecutionLatch.h"
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +80,39 @@ SQLRETURN ExportTest::Poll(Call in_call)
         }
     }
     return result;
+}
+
+// A direct execution of the statement held on the fake's latch, which the
+// test opens (and the tear-down opens in any case). The data source's
+// executions report three rows.
+class LatchedExecutionTest : public ExportTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    SQLCHAR* Query() { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(m_query.c_str())); }
+    SQLRETURN ExecDirect() { return SQLExecDirect(m_stmt, Query(), SQL_NTS); }
+    SQLLEN RowCount();
+    // Starts the held run on the pool and waits until it is inside the data source.
+    void StartHeldRun();
+    // in_call, run on another thread, waits while the run holds the
+    // connection and answers once the latch opens.
+    template <typename Call>
+    SQLRETURN ExpectHeldUntilTheRunEnds(Call in_call);
+
+    std::string m_latch;
+    std::string m_query;
+};
+
+template <typename Call>
+SQLRETURN LatchedExecutionTest::ExpectHeldUntilTheRunEnds(Call in_call)
+{
+    std::future<SQLRETURN> call = std::async(std::launch::async, in_call);
+    EXPECT_EQ(std::future_status::timeout, call.wait_for(std::chrono::milliseconds(200)));
+    Orlek::DSI::Fake::FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(std::future_status::ready, call.wait_for(std::chrono::seconds(5)));
+    return call.get();
 }
 
 }  // namespace OdbcTest

@@ -302,6 +302,7 @@ TEST_F(CursorStatesTest, AResultThatCountsColumnsItDoesNotDescribeFailsTheStatem
 {
     FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
     config.m_makeTypedColumns = nullptr;
+    config.m_hasUndescribedColumns = true;
     config.m_columnCount = 2;
     config.m_rows = {{Orlek::Support::orlek_wstring(L"1"), Orlek::Support::orlek_wstring(L"one")}};
     EXPECT_EQ(SQL_ERROR, ExecDirect("SELECT id, name FROM t"));

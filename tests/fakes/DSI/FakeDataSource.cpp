@@ -1,5 +1,8 @@
 #include "fakes/DSI/FakeDataSource.h"
 
+#include "DSI/Client/DSIColumn.h"
+#include "DSI/Client/DSIColumnMetadata.h"
+#include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSIRowCountResult.h"
 #include "DSI/DSIDriverFactory.h"
 #include "DSI/DSIException.h"
@@ -7,13 +10,17 @@
 #include "DSI/DSITypeUtilities.h"
 #include "Support/ComponentId.h"
 #include "Support/MessageKey.h"
+#include "Support/SqlTypeMetadataFactory.h"
 #include "fakes/DSI/FakeBulkQuery.h"
 #include "fakes/DSI/FakeEchoQuery.h"
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "fakes/DSI/FakeOdbcConnection.h"
 #include "fakes/DSI/FakeRowsQuery.h"
 
+#include <sqlext.h>
+
 #include <algorithm>
+#include <string>
 #include <stdexcept>
 
 namespace Orlek
@@ -64,6 +71,32 @@ void CloneInto(Support::AutoValueMap<Key, Support::AttributeData>& in_map, Map& 
     {
         out_map[it->first] = it->second->Clone();
     }
+}
+
+// Wide text columns "C1", "C2"... as long as their longest cell, at least one character.
+std::unique_ptr<DSIResultSetColumns> DescribeTextColumns(std::uint16_t in_count,
+                                                         const std::vector<std::vector<Support::orlek_wstring>>& in_rows)
+{
+    Support::SqlTypeMetadataFactory factory;
+    std::unique_ptr<DSIResultSetColumns> columns(new DSIResultSetColumns());
+    for (std::uint16_t column = 0; column < in_count; ++column)
+    {
+        std::uint32_t length = 1;
+        for (const std::vector<Support::orlek_wstring>& row : in_rows)
+        {
+            if (column < row.size())
+            {
+                length = std::max(length, static_cast<std::uint32_t>(row[column].GetLength()));
+            }
+        }
+        DSIColumnMetadata* metadata = new DSIColumnMetadata();
+        metadata->m_name = Support::orlek_wstring("C" + std::to_string(column + 1));
+        metadata->m_label = metadata->m_name;
+        metadata->m_charOrBinarySize = length;
+        metadata->m_unnamed = false;
+        columns->AddColumn(new DSIColumn(factory.CreateNewSqlTypeMetadata(SQL_WVARCHAR), metadata));
+    }
+    return columns;
 }
 
 }  // namespace
@@ -289,9 +322,24 @@ void FakeStatement::SetProperty(DSIStmtPropertyKey in_key, Support::AttributeDat
 }
 
 FakeResultSet::FakeResultSet(std::uint16_t in_columnCount,
-                             const std::vector<std::vector<Support::orlek_wstring>>& in_rows)
-    : m_columns(in_columnCount), m_rows(in_rows), m_current(-1), m_isClosed(false)
+                             const std::vector<std::vector<Support::orlek_wstring>>& in_rows, bool in_isDescribed)
+    : m_columns(in_columnCount), m_rows(in_rows), m_current(-1), m_isClosed(false), m_isDescribed(in_isDescribed)
 {
+}
+
+// Described on first use: the type services need the process's start-up,
+// which a result set counted but never read does without.
+IColumns* FakeResultSet::GetSelectColumns()
+{
+    if (!m_isDescribed)
+    {
+        return &m_columns;
+    }
+    if (!m_describedColumns)
+    {
+        m_describedColumns = DescribeTextColumns(m_columns.GetColumnCount(), m_rows);
+    }
+    return m_describedColumns.get();
 }
 
 bool FakeResultSet::MoveToNextRow()
@@ -488,7 +536,7 @@ IResult* FakeQueryExecutor::MakeResultSet()
     {
         return new FakeTypedResultSet(config.m_makeTypedColumns(), config.m_typedRows);
     }
-    return new FakeResultSet(config.m_columnCount, config.m_rows);
+    return new FakeResultSet(config.m_columnCount, config.m_rows, !config.m_hasUndescribedColumns);
 }
 
 IColumns* FakeQueryExecutor::GetPrepareMetadata()

@@ -82,9 +82,12 @@ struct FakeDataSourceConfig
     std::string m_vendorName;
     std::vector<std::pair<std::string, std::int32_t>> m_messageFiles;
     // Rows of text cells served by every query of the fake data engine; a
-    // query whose text is "UPDATE" yields a row count instead.
+    // query whose text is "UPDATE" yields a row count instead. The columns
+    // are described as wide text "C1", "C2"... unless m_hasUndescribedColumns
+    // (a data source that counts columns it does not describe).
     std::uint16_t m_columnCount = 1;
     std::vector<std::vector<Support::orlek_wstring>> m_rows;
+    bool m_hasUndescribedColumns = false;
     std::uint64_t m_rowCount = 0;
     // Run first by every execution with the query text and the execution's listener,
     // so that a test can post diagnostics or make the execution fail.
@@ -317,19 +320,20 @@ private:
     std::uint16_t m_count;
 };
 
-// Rows of wide text cells, handed out chunk by chunk.
+// Rows of wide text cells, handed out chunk by chunk, in described
+// SQL_WVARCHAR columns unless told otherwise.
 class FakeResultSet : public DSISimpleResultSet
 {
 public:
     FakeResultSet(std::uint16_t in_columnCount,
-                  const std::vector<std::vector<Support::orlek_wstring>>& in_rows);
+                  const std::vector<std::vector<Support::orlek_wstring>>& in_rows, bool in_isDescribed = true);
 
     bool RetrieveData(std::uint16_t in_column, Support::SqlData* io_data, std::int64_t in_offset,
                       std::int64_t in_maxSize) override;
     bool HasRowCount() override { return true; }
     std::uint64_t GetRowCount() override { return m_rows.size(); }
     using DSISimpleResultSet::GetRowCount;
-    IColumns* GetSelectColumns() override { return &m_columns; }
+    IColumns* GetSelectColumns() override;
 
     bool IsClosed() const { return m_isClosed; }
 
@@ -339,9 +343,11 @@ protected:
 
 private:
     FakeColumns m_columns;
+    std::unique_ptr<DSIResultSetColumns> m_describedColumns;
     std::vector<std::vector<Support::orlek_wstring>> m_rows;
     std::int64_t m_current;
     bool m_isClosed;
+    bool m_isDescribed;
 };
 
 class FakeQueryExecutor : public IQueryExecutor

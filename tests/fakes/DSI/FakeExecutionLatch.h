@@ -44,9 +44,13 @@ public:
     // The execution's side.
     static Outcome Wait(const std::string& in_path, const std::atomic<bool>& in_isCanceled)
     {
+        Waiting waiting;
         std::ofstream(in_path + ".entered").put('1');
         return WaitFor([&]() { return in_isCanceled.load(); }, [&]() { return Exists(in_path); }, SECONDS);
     }
+
+    // Executions of this process inside Wait now.
+    static int WaitingCount() { return Count().load(); }
 
     // The test's side: whether an execution waits on the latch (bounded).
     static bool WaitUntilEntered(const std::string& in_path)
@@ -66,6 +70,18 @@ public:
 
 private:
     static constexpr int SECONDS = 10;
+
+    static std::atomic<int>& Count()
+    {
+        static std::atomic<int> s_count(0);
+        return s_count;
+    }
+
+    struct Waiting
+    {
+        Waiting() { ++Count(); }
+        ~Waiting() { --Count(); }
+    };
 
     static bool Exists(const std::string& in_path) { return 0 == ::access(in_path.c_str(), F_OK); }
 

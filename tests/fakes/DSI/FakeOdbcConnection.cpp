@@ -10,6 +10,7 @@
 #include "Support/ErrorException.h"
 #include "Support/IWarningListener.h"
 #include "Support/MessageKey.h"
+#include "fakes/DSI/FakeConnectionScript.h"
 #include "fakes/DSI/FakeDataSource.h"
 #include "fakes/DSI/FakeOdbcStatement.h"
 
@@ -76,6 +77,7 @@ void FakeOdbcConnection::Connect(const ConnectionSettingsRequest& in_request)
     }
     m_connectionSettings = settings;
     m_odbcSection = in_request.GetOdbcSectionSettings();
+    FakeConnectionScript::Apply(settings, *this);
     if (config.m_hasTransactionsOnceConnected)
     {
         DSIPropertyUtilities::SetTransactionSupport(this, DSI_TC_ALL);
@@ -193,6 +195,11 @@ void FakeOdbcConnection::RegisterTransactionStateListener(ITransactionStateListe
 void FakeOdbcConnection::BeginOwnTransaction()
 {
     m_listener->NotifyBegin();
+}
+
+void FakeOdbcConnection::CommitOwnTransaction()
+{
+    m_listener->NotifyCommit(false);
 }
 
 bool FakeOdbcConnection::IsCustomProperty(std::int32_t in_key)

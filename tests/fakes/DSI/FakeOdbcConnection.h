@@ -41,8 +41,9 @@ public:
     void Commit() override;
     void Rollback() override;
     void RegisterTransactionStateListener(ITransactionStateListener* in_listener) override;
-    // The data source begins a transaction on its own.
+    // The data source begins, or commits, a transaction on its own.
     void BeginOwnTransaction();
+    void CommitOwnTransaction();
 
     bool IsCustomProperty(std::int32_t in_key) override;
     Support::AttributeData* GetCustomProperty(std::int32_t in_key) override;

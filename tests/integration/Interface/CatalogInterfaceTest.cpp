@@ -27,8 +27,7 @@ TEST_F(CatalogInterfaceTest, NullNamesAreRefusedWhereTheFunctionNeedsThem)
     ExpectState("HY009");
 }
 
-// The connection log names the arguments the data engine was handed (the test library's catalog result
-// itself is not described, so the call's own answer is left aside).
+// The connection log names the arguments the data engine was handed.
 TEST_F(CatalogInterfaceTest, ANullCatalogBecomesTheCurrentCatalogUnlessNamesAreIdentifiers)
 {
     ASSERT_EQ(SQL_SUCCESS,

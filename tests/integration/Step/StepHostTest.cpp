@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -44,6 +45,32 @@ protected:
         SQLHSTMT statement = SQL_NULL_HSTMT;
         EXPECT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &statement));
         return statement;
+    }
+
+    // Runs in_call on a thread held at in_step; meanwhile another thread's
+    // SQLGetInfo waits until the host lets the call go on. The held thread's
+    // step messages.
+    std::vector<std::string> HoldAndAskForInformation(const char* in_step, const std::function<void()>& in_call)
+    {
+        StepHost host("A:");
+        host.HoldAt(in_step);
+        std::thread held(
+            [&]()
+            {
+                host.Install();
+                in_call();
+                StepHost::Uninstall();
+            });
+        EXPECT_TRUE(host.WaitUntilHeld());
+        SQLCHAR name[64] = {0};
+        std::future<SQLRETURN> information =
+            std::async(std::launch::async, [&]()
+                       { return Api().SQLGetInfo(m_handles.m_dbc, SQL_DBMS_NAME, name, sizeof(name), nullptr); });
+        EXPECT_EQ(std::future_status::timeout, information.wait_for(std::chrono::milliseconds(200)));
+        host.Release();
+        held.join();
+        EXPECT_EQ(SQL_SUCCESS, information.get());
+        return host.Messages();
     }
 
     Handles m_handles;
@@ -128,26 +155,22 @@ TEST_F(StepHostTest, AThreadWithoutARecordReportsNothing)
 TEST_F(StepHostTest, AThreadHeldInsideTheConnectionLockHoldsTheOtherThreadsCalls)
 {
     SQLHSTMT statement = AllocStatement();
-    StepHost host("A:");
-    host.HoldAt("GetConnectionLock_ExecuteCatalogFunction");
-    std::thread catalog(
-        [&]()
-        {
-            host.Install();
-            Api().SQLTables(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
-            StepHost::Uninstall();
-        });
-    ASSERT_TRUE(host.WaitUntilHeld());
-    SQLCHAR name[64] = {0};
-    std::future<SQLRETURN> information =
-        std::async(std::launch::async, [&]()
-                   { return Api().SQLGetInfo(m_handles.m_dbc, SQL_DBMS_NAME, name, sizeof(name), nullptr); });
-    EXPECT_EQ(std::future_status::timeout, information.wait_for(std::chrono::milliseconds(200)));
-    host.Release();
-    catalog.join();
-    EXPECT_EQ(SQL_SUCCESS, information.get());
     EXPECT_EQ(std::vector<std::string>({"A:GetConnectionLock_ExecuteCatalogFunction",
                                         "A:FreeConnectionLock_ExecuteCatalogFunction"}),
-              host.Messages());
+              HoldAndAskForInformation("GetConnectionLock_ExecuteCatalogFunction", [&]()
+                                       { Api().SQLTables(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); }));
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
+// An execution holds its connection for its whole run, from before its
+// statement's own frame to after it.
+TEST_F(StepHostTest, AThreadHeldInsideAnExecutionHoldsTheOtherThreadsConnectionCalls)
+{
+    SQLHSTMT statement = AllocStatement();
+    EXPECT_EQ(std::vector<std::string>({"A:GetConnectionLock_SQLExecDirect", "A:SetCancelable_SQLExecDirect",
+                                        "A:FreeConnectionLock_SQLExecDirect"}),
+              HoldAndAskForInformation(
+                  "SetCancelable_SQLExecDirect",
+                  [&]() { EXPECT_EQ(SQL_NO_DATA, Api().SQLExecDirect(statement, Text("UPDATE"), SQL_NTS)); }));
     Api().SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }

@@ -302,9 +302,9 @@ Handles::~Handles()
     Api().SQLFreeHandle(SQL_HANDLE_ENV, m_env);
 }
 
-void Handles::Connect()
+void Handles::Connect(const std::string& in_more)
 {
-    const std::string text = "DSN=" + DataSourceName() + ";";
+    const std::string text = "DSN=" + DataSourceName() + ";" + in_more;
     SQLCHAR out[512] = {0};
     SQLSMALLINT length = 0;
     const SQLRETURN result =

@@ -95,8 +95,9 @@ public:
     Handles(const Handles&) = delete;
     Handles& operator=(const Handles&) = delete;
 
-    // SQLDriverConnect on the test DSN; SQL_SUCCESS expected.
-    void Connect();
+    // SQLDriverConnect on the test DSN, with in_more ("key=value;...") after
+    // it; SQL_SUCCESS expected.
+    void Connect(const std::string& in_more = std::string());
 
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;

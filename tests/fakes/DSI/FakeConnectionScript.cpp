@@ -1,0 +1,78 @@
+// Connection-string keys that script the fake data source from inside a driver manager.
+#include "fakes/DSI/FakeConnectionScript.h"
+
+#include "DSI/DSIPropertyUtilities.h"
+#include "fakes/DSI/FakeDataSource.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace Orlek
+{
+namespace DSI
+{
+namespace Fake
+{
+
+namespace
+{
+
+// Whether the connection string holds the key, and its text.
+bool FindValue(const DSIConnSettingRequestMap& in_settings, const char* in_key, std::string& out_value)
+{
+    DSIConnSettingRequestMap::const_iterator found = in_settings.find(Support::orlek_wstring(in_key));
+    if (in_settings.end() == found)
+    {
+        return false;
+    }
+    out_value = found->second.GetWStringValue().GetAsAnsiString(Support::ENC_UTF8);
+    return true;
+}
+
+std::vector<std::string> Split(const std::string& in_text, char in_separator)
+{
+    std::vector<std::string> parts;
+    std::istringstream stream(in_text);
+    std::string part;
+    while (std::getline(stream, part, in_separator))
+    {
+        parts.push_back(part);
+    }
+    return parts;
+}
+
+void SetRows(const std::string& in_rows)
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    config.m_rows.clear();
+    for (const std::string& row : Split(in_rows, '|'))
+    {
+        std::vector<Support::orlek_wstring> cells;
+        for (const std::string& cell : Split(row, ','))
+        {
+            cells.push_back(Support::orlek_wstring(cell));
+        }
+        config.m_rows.push_back(cells);
+    }
+    config.m_columnCount = config.m_rows.empty() ? 1 : static_cast<std::uint16_t>(config.m_rows[0].size());
+}
+
+}  // namespace
+
+void FakeConnectionScript::Apply(const DSIConnSettingRequestMap& in_settings, IConnection& io_connection)
+{
+    std::string value;
+    if (FindValue(in_settings, "FakeCatalogName", value))
+    {
+        DSIPropertyUtilities::SetCatalogSupport(&io_connection, "Y" == value);
+    }
+    if (FindValue(in_settings, "FakeRows", value))
+    {
+        SetRows(value);
+    }
+}
+
+}  // namespace Fake
+}  // namespace DSI
+}  // namespace Orlek
