@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,42 @@ inline std::vector<std::string> ParamsOf(const Orlek::Support::ErrorException& i
         params.push_back(Utf8Of(param));
     }
     return params;
+}
+
+// The state, key and parameters of a diagnostic, on one line.
+inline std::string Describe(const Orlek::Support::ErrorException& in_error)
+{
+    return StateOf(in_error) + " " + Utf8Of(in_error.GetMessageKeyOrText()) + " " +
+           ::testing::PrintToString(ParamsOf(in_error));
+}
+
+// A diagnostic that escaped a test's action, also a standard exception so that the test framework
+// reports what it says instead of an unknown exception; checks that catch the diagnostic still do.
+class DescribedError : public Orlek::Support::ErrorException, public std::runtime_error
+{
+public:
+    explicit DescribedError(const Orlek::Support::ErrorException& in_error)
+        : Orlek::Support::ErrorException(in_error), std::runtime_error(Describe(in_error))
+    {
+    }
+};
+
+// The action's result; a diagnostic that escapes it goes on as a DescribedError.
+template <typename t_Action>
+auto Described(const t_Action& in_action) -> decltype(in_action())
+{
+    try
+    {
+        return in_action();
+    }
+    catch (const DescribedError&)
+    {
+        throw;
+    }
+    catch (const Orlek::Support::ErrorException& e)
+    {
+        throw DescribedError(e);
+    }
 }
 
 // Runs the action and checks that it throws the given diagnostic; the state

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AwsCore/Credentials/AwsTestSupport.h"
+#include "fakes/Support/ProcessTag.h"
 #include "AwsCore/Utils/HashingUtils.h"
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "AwsCore/Utils/StringUtils.h"
@@ -208,7 +209,7 @@ public:
     // in_extra: further members of the user's JSON object, such as "\"faults\": {...}".
     explicit ScopedIdpUser(const std::string& in_extra = std::string(), int in_sessionSeconds = 3600,
                            const std::vector<std::string>& in_roles = {std::string(READER_ROLE) + "," + IDP_PRINCIPAL})
-        : m_name("user" + std::to_string(getpid()) + "x" + std::to_string(NextNumber())),
+        : m_name("user" + TestSupport::ProcessTag() + "x" + std::to_string(NextNumber())),
           m_password("Pw-" + m_name + "-secret")
     {
         std::string roles;

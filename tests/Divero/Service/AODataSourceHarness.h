@@ -94,8 +94,12 @@ protected:
     // Runs the text (connecting on first use); its rows.
     std::vector<std::vector<std::string>> Query(const std::string& in_sql)
     {
-        Prepare(in_sql);
-        return DiveroTest::ReadRows(Execute());
+        return DiveroTest::Described(
+            [&]
+            {
+                Prepare(in_sql);
+                return DiveroTest::ReadRows(Execute());
+            });
     }
 
     // A fresh connection with the settings as they now stand.

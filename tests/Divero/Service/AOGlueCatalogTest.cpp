@@ -5,6 +5,7 @@
 #include "AwsCore/Credentials/AwsTestSupport.h"
 #include "DSI/Client/DSIMetadataTableID.h"
 #include "Divero/AOErrorMatchers.h"
+#include "fakes/Support/ProcessTag.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ protected:
     // Databases of this suite alone: the local Glue is shared with other tests.
     static void SetUpTestSuite()
     {
-        s_prefix = "aoglue" + std::to_string(::getpid());
+        s_prefix = "aoglue" + TestSupport::ProcessTag();
         ASSERT_EQ(0, AwsTest::RunCommand({AwsTest::PythonExecutable(),
                                           AwsTest::SourceDir() + "/tests/AwsCore/Glue/seed_glue.py", "--port",
                                           std::to_string(AwsTest::MotoPort()), "--prefix", s_prefix,

@@ -1,6 +1,7 @@
 // A service-client wrapper against the local Divero service, with each test's requests on a path of its own.
 #pragma once
 
+#include "Divero/AOErrorMatchers.h"
 #include "Divero/API/AOClient.h"
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/Core/DiveroSettings.h"
@@ -51,7 +52,11 @@ protected:
     // A wrapper over m_settings as they stand.
     std::unique_ptr<Orlek::Divero::AOClient> MakeClient()
     {
-        return std::unique_ptr<Orlek::Divero::AOClient>(new Orlek::Divero::AOClient(m_settings, &m_log));
+        return DiveroTest::Described(
+            [&] {
+                return std::unique_ptr<Orlek::Divero::AOClient>(
+                    new Orlek::Divero::AOClient(m_settings, &m_log));
+            });
     }
 
     // The requests of this test on the service's port ("api" or "stream"), in arrival order.

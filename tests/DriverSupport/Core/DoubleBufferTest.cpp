@@ -22,6 +22,17 @@ struct Producer
     int m_lastValue = 0;
     int m_endAfter = -1;
     std::chrono::milliseconds m_delay{0};
+    // When held, each call waits until Release().
+    bool m_held = false;
+    std::mutex m_gateLock;
+    std::condition_variable m_gate;
+
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_gateLock);
+        m_held = false;
+        m_gate.notify_all();
+    }
 
     static std::int32_t Fill(void*, void* in_userData, void* io_buffer)
     {
@@ -30,6 +41,10 @@ struct Producer
         if (producer->m_delay.count() > 0)
         {
             std::this_thread::sleep_for(producer->m_delay);
+        }
+        {
+            std::unique_lock<std::mutex> lock(producer->m_gateLock);
+            producer->m_gate.wait(lock, [producer] { return !producer->m_held; });
         }
         if (0 <= producer->m_endAfter && call > producer->m_endAfter)
         {
@@ -199,16 +214,26 @@ TEST(DoubleBufferTest, StopsNeverHangWithOneBuffer)
 TEST(DoubleBufferTest, AStopWaitsOnlyForARunningCallback)
 {
     Producer producer;
-    producer.m_delay = std::chrono::milliseconds(200);
+    producer.m_held = true;
     std::vector<int> buffers(2, 0);
     Manager manager(producer, buffers);
     ASSERT_TRUE(WaitFor([&] { return producer.m_calls.load() >= 1; }));
-    const Clock::time_point start = Clock::now();
-    DBMStop(manager.m_handle);
-    EXPECT_LT(MillisecondsSince(start), 150);
+    // The running callback is held until the stop has returned, so a stop that waited for it would
+    // not return at all (a time bound shorter than the callback fails on a loaded machine).
+    std::atomic<bool> stopped{false};
+    std::thread stopper(
+        [&]
+        {
+            DBMStop(manager.m_handle);
+            stopped = true;
+        });
+    const bool stopReturned = WaitFor([&] { return stopped.load(); });
+    producer.Release();
+    stopper.join();
+    EXPECT_TRUE(stopReturned) << "the stop waited for the running callback";
+    const Clock::time_point released = Clock::now();
     DBMJoin(manager.m_handle);
-    const long long joined = MillisecondsSince(start);
-    EXPECT_LT(joined, 200 + STOP_LIMIT_MS);
+    EXPECT_LT(MillisecondsSince(released), STOP_LIMIT_MS);
     // The callback that ran during the stop delivered nothing.
     EXPECT_EQ(nullptr, DBMGetNextBuffer(manager.m_handle));
 }

@@ -1,13 +1,13 @@
 #include "fakes/ServiceClients/LocalDivero.h"
 
+#include "fakes/Support/ProcessTag.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <unistd.h>
 
 #include "AwsCore/Auth/SimpleAWSCredentialsProvider.h"
 #include "AwsCore/Client/CoreErrors.h"
@@ -129,7 +129,7 @@ Script::~Script()
 std::string UniqueName(const std::string& in_prefix)
 {
     static std::atomic<int> s_counter{0};
-    return in_prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(++s_counter);
+    return in_prefix + "-" + TestSupport::ProcessTag() + "-" + std::to_string(++s_counter);
 }
 
 std::string UniqueSql(const std::string& in_sql)

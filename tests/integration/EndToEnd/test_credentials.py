@@ -12,6 +12,7 @@ test_credentials.py [IODBC_CLIENT]
 import itertools
 import json
 import os
+import secrets
 import subprocess
 import tempfile
 import time
@@ -42,9 +43,11 @@ def read(path):
 class IdpUser:
     """A user of the identity provider that no other test signs in with; removed by close()."""
     _numbers = itertools.count(1)
+    _tag = secrets.token_hex(4)
 
     def __init__(self, roles=(f"{ROLE},{PRINCIPAL}",), session_seconds=3600):
-        self.name = f"e2e{os.getpid()}x{next(IdpUser._numbers)}"
+        # The process id alone repeats within a run of the suite on a busy machine.
+        self.name = f"e2e{os.getpid()}x{IdpUser._tag}x{next(IdpUser._numbers)}"
         self.password = f"Pw-{self.name}-secret"
         idp = ports("idp")
         self._log = idp["request_log"]

@@ -18,6 +18,10 @@ DIVERO_PREFIX = "ZazireDivero."
 GLUE_PREFIX = "AWSGlue."
 UPDATE_COUNT_HEADER = "x-amzn-divero-update-count"
 _MAX_DELAY_SECONDS = 600
+# Moto builds its data dump from its live objects without a lock, so a dump taken while other
+# requests create objects (Glue tables, say) fails now and then: it is asked for again.
+_MOTO_DUMP_TRIES = 5
+_MOTO_DUMP_RETRY_SECONDS = 0.2
 
 
 def _exponent_times(plans):
@@ -35,6 +39,30 @@ def _stall_offset(text):
     return len(text[:middle].encode("utf-8"))
 
 
+def _moto_dump(port):
+    """Moto's data dump as a dict, or None when it could not be had whole."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    try:
+        connection.request("GET", "/moto-api/data.json")
+        answer = connection.getresponse()
+        body = answer.read()
+        if answer.status != 200:
+            return None
+        dump = json.loads(body)
+        return dump if isinstance(dump, dict) else None
+    except (OSError, ValueError, http.client.HTTPException):
+        return None
+    finally:
+        connection.close()
+
+
+def _assumed_roles(dump):
+    """The roles of a moto data dump that carry keys, as dicts."""
+    sts = dump.get("sts")
+    roles = sts.get("AssumedRole") if isinstance(sts, dict) else None
+    return [role for role in roles if isinstance(role, dict)] if isinstance(roles, list) else []
+
+
 class Service:
     def __init__(self, catalogs, query_store, scripts, request_log, credentials, fixture,
                  region=None, moto_port=None, moto_ports_file=None):
@@ -49,6 +77,9 @@ class Service:
         self._moto_port = moto_port
         self._moto_ports_file = moto_ports_file
         self.stopping = threading.Event()
+        # Keys of the local STS found so far: an issued key never changes.
+        self._moto_keys = {}
+        self._moto_keys_lock = threading.Lock()
 
     def set_extra_credentials_file(self, path):
         self._extra_credentials_file = path
@@ -71,21 +102,27 @@ class Service:
 
     def _lookup_moto_key(self, access_key):
         """A temporary key that the local STS (moto) handed out, from its data dump."""
+        with self._moto_keys_lock:
+            if access_key in self._moto_keys:
+                return self._moto_keys[access_key]
         port = self._moto()
         if not port:
             return None
-        connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-        try:
-            connection.request("GET", "/moto-api/data.json")
-            dump = json.loads(connection.getresponse().read())
-            for role in dump.get("sts", {}).get("AssumedRole", []):
-                if role.get("access_key_id") == access_key:
-                    return sigv4.Key(role["secret_access_key"], role.get("session_token"), False)
-        except (OSError, ValueError, KeyError, TypeError, AttributeError, http.client.HTTPException):
-            pass
-        finally:
-            connection.close()
-        return None
+        for attempt in range(_MOTO_DUMP_TRIES):
+            if attempt:
+                self.stopping.wait(_MOTO_DUMP_RETRY_SECONDS)
+            dump = _moto_dump(port)
+            if dump is not None:
+                break
+        else:
+            sys.stderr.write(f"no data dump from moto in {_MOTO_DUMP_TRIES} tries\n")
+            return None
+        with self._moto_keys_lock:
+            for role in _assumed_roles(dump):
+                if role.get("access_key_id") and role.get("secret_access_key"):
+                    self._moto_keys[role["access_key_id"]] = sigv4.Key(
+                        role["secret_access_key"], role.get("session_token"), False)
+            return self._moto_keys.get(access_key)
 
     def _authenticate(self, method, path, query, headers, body, signing_name,
                       allow_unsigned_payload):

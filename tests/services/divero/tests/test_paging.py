@@ -91,7 +91,13 @@ class PagingTest(unittest.TestCase):
         self.assertEqual(plain.json()["Table"]["CreateTime"], table.json()["Table"]["CreateTime"])
 
     def test_stream_stalls_in_the_middle_of_a_line(self):
-        query_id = self.scripted_query(stream_stall_seconds=1)
+        stall = 1
+        query_id = self.scripted_query(stream_stall_seconds=stall)
+        # Nothing the service holds back can come sooner than the stall after the request left,
+        # however late this client reads; what it read before then was sent before the pause.
+        # (The gap between two reads is no such bound: a client scheduled late on a loaded machine
+        # reads the part before the pause late and sees a shorter gap.)
+        began = time.monotonic()
         connection, response = self.divero.open_stream(query_id, max_results=10)
         try:
             # Byte by byte with the time each one came, to find where the body paused.
@@ -103,10 +109,8 @@ class PagingTest(unittest.TestCase):
                 arrivals.append((time.monotonic(), byte))
         finally:
             connection.close()
-        gaps = [arrivals[i][0] - arrivals[i - 1][0] for i in range(1, len(arrivals))]
-        pause = max(range(len(gaps)), key=gaps.__getitem__) + 1
-        self.assertGreaterEqual(gaps[pause - 1], 0.9)
-        before = b"".join(b for _, b in arrivals[:pause])
+        before = b"".join(b for t, b in arrivals if t < began + stall)
+        self.assertLess(len(before), len(arrivals), "the rest of the body came after the stall")
         self.assertEqual(1, before.count(b"\n"), "the body pauses in the middle of a line")
         self.assertFalse(before.endswith(b"\n"))
         lines = b"".join(b for _, b in arrivals).decode("utf-8").rstrip("\n").split("\n")
@@ -137,7 +141,9 @@ class PagingTest(unittest.TestCase):
         self.assertEqual(stalled_stream.text, stream.text)
         self.assertEqual(["4", "5", "6", "7"],
                          [values(r)[0] for r in second.json()["ResultSet"]["Rows"]])
-        stalled = [t >= 0.9 for t in timings]
+        # A stalled answer ends no sooner than the stall after its request left; a bound below
+        # it would let a slow but unstalled call pass for a stalled one.
+        stalled = [t >= 1 for t in timings]
         self.assertEqual([False, True, False, True, False], stalled, timings)
 
     def test_connection_reset_in_the_middle_of_a_page(self):
