@@ -12,6 +12,7 @@
 #include "Support/orlek_wstring.h"
 #include "fakes/Conversion/DateTimeValues.h"
 #include "fakes/DSI/FakeBulkResultSet.h"
+#include "fakes/DSI/FakeQueryText.h"
 
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -104,16 +105,6 @@ std::vector<std::string> Split(const std::string& in_text, char in_separator)
     }
 }
 
-std::string Trimmed(const std::string& in_text)
-{
-    const std::string::size_type first = in_text.find_first_not_of(' ');
-    if (std::string::npos == first)
-    {
-        return std::string();
-    }
-    return in_text.substr(first, in_text.find_last_not_of(' ') - first + 1);
-}
-
 // A number in the C locale, whatever the application set; the whole text or a malformed query.
 template <typename T>
 T Number(const std::string& in_text)
@@ -176,7 +167,7 @@ void ParseOptions(const std::string& in_text, QueryText& io_query)
 void ParseType(const std::string& in_text, ColumnText& io_column)
 {
     const std::string::size_type open = in_text.find('(');
-    io_column.m_name = Trimmed(in_text.substr(0, open));
+    io_column.m_name = TrimSpaces(in_text.substr(0, open));
     for (const TypeName& type : TYPE_NAMES)
     {
         if (io_column.m_name == type.m_name)
@@ -198,10 +189,10 @@ void ParseType(const std::string& in_text, ColumnText& io_column)
         Malformed("unclosed size", in_text);
     }
     const std::vector<std::string> sizes = Split(in_text.substr(open + 1, close - open - 1), ',');
-    io_column.m_size = Unsigned(Trimmed(sizes[0]));
+    io_column.m_size = Unsigned(TrimSpaces(sizes[0]));
     if (sizes.size() > 1)
     {
-        io_column.m_scale = static_cast<std::int16_t>(Unsigned(Trimmed(sizes[1])));
+        io_column.m_scale = static_cast<std::int16_t>(Unsigned(TrimSpaces(sizes[1])));
     }
 }
 

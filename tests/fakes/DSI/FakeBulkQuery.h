@@ -2,6 +2,8 @@
 // rows.
 #pragma once
 
+#include "fakes/DSI/FakeQueryText.h"
+
 #include <string>
 #include <vector>
 
@@ -47,10 +49,7 @@ public:
         std::vector<std::string> m_values;
     };
 
-    static bool IsBulkQuery(const std::string& in_query)
-    {
-        return 0 == in_query.compare(0, std::string(PREFIX).size(), PREFIX);
-    }
+    static bool IsBulkQuery(const std::string& in_query) { return StartsWith(in_query, PREFIX); }
 
     // The query text for the columns, with the options given.
     static std::string QueryFor(const std::vector<Column>& in_columns,

@@ -11,11 +11,8 @@
 #include "Support/ComponentId.h"
 #include "Support/MessageKey.h"
 #include "Support/SqlTypeMetadataFactory.h"
-#include "fakes/DSI/FakeBulkQuery.h"
-#include "fakes/DSI/FakeEchoQuery.h"
-#include "fakes/DSI/FakeExecutionLatch.h"
+#include "fakes/DSI/FakeExecution.h"
 #include "fakes/DSI/FakeOdbcConnection.h"
-#include "fakes/DSI/FakeRowsQuery.h"
 
 #include <sqlext.h>
 
@@ -365,18 +362,15 @@ bool FakeResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_d
 }
 
 FakeQueryExecutor::FakeQueryExecutor(const Support::orlek_wstring& in_query)
-    : m_query(in_query), m_script(in_query), m_isCanceled(false)
+    : m_query(in_query), m_command(FakeQueryCommand::Find(in_query)), m_isCanceled(false)
 {
+    m_command->Prepare();
 }
 
 void FakeQueryExecutor::PopulateParameters(IParameterManager* in_manager)
 {
-    m_script.Declare(*in_manager);
+    m_command->Declare(*in_manager);
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
-    if (FakeEchoQuery::IsEcho(m_query))
-    {
-        FakeEchoQuery::Declare(m_query, *in_manager);
-    }
     if (config.m_onPopulateParameters)
     {
         config.m_onPopulateParameters(*in_manager);
@@ -420,113 +414,12 @@ void FakeQueryExecutor::CancelExecute()
     }
 }
 
-void FakeQueryExecutor::WaitOnLatch()
-{
-    const std::string path = FakeExecutionLatch::PathOf(m_query.GetAsAnsiString(Support::ENC_UTF8));
-    if (path.empty())
-    {
-        return;
-    }
-    switch (FakeExecutionLatch::Wait(path, m_isCanceled))
-    {
-        case FakeExecutionLatch::Outcome::OPENED:
-            return;
-        case FakeExecutionLatch::Outcome::CANCELED:
-            throw OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled"));
-        case FakeExecutionLatch::Outcome::TIMED_OUT:
-            break;
-    }
-    throw std::runtime_error("the execution's latch was never opened");
-}
-
 void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputIter,
                                 IParameterSetIter* in_outputIter, IParameterSetStatusSet* io_statusSet)
 {
-    if (FakeEchoQuery::IsEcho(m_query))
-    {
-        return FakeEchoQuery::Execute(in_inputIter, io_statusSet, m_results);
-    }
-    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
-    std::vector<FakePush> inputs;
-    while ((nullptr != in_inputIter) && in_inputIter->Next())
-    {
-        std::vector<IParameterSource*> sources;
-        in_inputIter->GetParameterSet()->GetParamSources(sources);
-        for (IParameterSource* source : sources)
-        {
-            FakePush input{in_inputIter->GetParameterSetIndex(), source->GetParameterNumber(), std::string(),
-                           false, false};
-            if (source->IsPushedValue())
-            {
-                config.m_inputs.push_back(input);
-                continue;
-            }
-            input.m_isNull = source->IsNull();
-            input.m_isDefault = source->IsInputDefaultValue();
-            input.m_encoding = source->GetEncoding();
-            std::uint32_t length = 0;
-            const void* data = (input.m_isNull || input.m_isDefault) ? nullptr : source->GetInputData(length);
-            if (nullptr != data)
-            {
-                input.m_bytes.assign(static_cast<const char*>(data), length);
-            }
-            config.m_inputs.push_back(input);
-            inputs.push_back(input);
-        }
-    }
-    std::vector<FakePush> pushes;
-    pushes.swap(m_executionPushes);
-    m_results.Clear();
-    if (m_script.Run(inputs, pushes, in_outputIter, io_statusSet, m_results))
-    {
-        return;
-    }
-    if (config.m_onExecute)
-    {
-        config.m_onExecute(m_query, in_warningListener);
-    }
-    WaitOnLatch();
-    // Like the Divero data source, every set succeeds unless a test scripts otherwise.
-    const std::uint64_t sets = (nullptr == io_statusSet) ? 0 : io_statusSet->GetStatusSetCount();
-    for (std::uint64_t set = 0; set < sets; ++set)
-    {
-        io_statusSet->SetStatus(
-            set + 1, (set < config.m_setStatuses.size()) ? config.m_setStatuses[set] : DSI_PARAM_SET_SUCCESS);
-    }
-    if (IResult* rows = FakeRowsQuery::MakeResult(m_query))
-    {
-        m_results.AddResult(rows);
-        return;
-    }
-    if (!config.m_results.empty())
-    {
-        for (std::int64_t result : config.m_results)
-        {
-            if (result < 0)
-            {
-                m_results.AddResult(MakeResultSet());
-            }
-            else
-            {
-                m_results.AddResult(new DSISimpleRowCountResult(static_cast<std::uint64_t>(result)));
-            }
-        }
-        return;
-    }
-    if (FakeBulkQuery::IsBulkQuery(m_query.GetAsAnsiString(Support::ENC_UTF8)))
-    {
-        m_results.AddResult(FakeBulkQuery::MakeResult(m_query.GetAsAnsiString(Support::ENC_UTF8)));
-        return;
-    }
-    if (m_query.IsEqual(Support::orlek_wstring(L"UPDATE"), false) ||
-        !FakeExecutionLatch::PathOf(m_query.GetAsAnsiString(Support::ENC_UTF8)).empty())
-    {
-        m_results.AddResult(new DSISimpleRowCountResult(config.m_rowCount));
-    }
-    else
-    {
-        m_results.AddResult(MakeResultSet());
-    }
+    FakeExecution execution(m_query, in_warningListener, in_inputIter, in_outputIter, io_statusSet,
+                            m_executionPushes, m_isCanceled, m_results);
+    m_command->Execute(execution);
 }
 
 IResult* FakeQueryExecutor::MakeResultSet()
@@ -541,39 +434,12 @@ IResult* FakeQueryExecutor::MakeResultSet()
 
 IColumns* FakeQueryExecutor::GetPrepareMetadata()
 {
-    if (IColumns* scripted = m_script.GetPrepareColumns())
-    {
-        return scripted;
-    }
-    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
-    if (!config.m_makeTypedColumns)
-    {
-        return nullptr;
-    }
-    if (!m_prepareColumns)
-    {
-        m_prepareColumns = config.m_makeTypedColumns();
-    }
-    return m_prepareColumns.get();
+    return m_command->GetPrepareColumns();
 }
 
 std::uint16_t FakeQueryExecutor::GetNumParams()
 {
-    if (m_script.DeclaresParameters())
-    {
-        return m_script.GetNumParams();
-    }
-    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
-    if (FakeEchoQuery::IsEcho(m_query))
-    {
-        return static_cast<std::uint16_t>(FakeEchoQuery::Parse(m_query).size());
-    }
-    if (!config.m_numParamsFromMarkers)
-    {
-        return config.m_numParams;
-    }
-    const std::string text = m_query.GetAsAnsiString(Support::ENC_UTF8);
-    return static_cast<std::uint16_t>(std::count(text.begin(), text.end(), '?'));
+    return m_command->GetNumParams();
 }
 
 void FakeQueryExecutor::ExecuteBulk(Support::IWarningListener&, std::vector<IBulkParameterProcessor*>&,
@@ -605,7 +471,6 @@ IQueryExecutor* FakeDataEngine::Prepare(const Support::orlek_wstring& in_sqlQuer
     {
         FakeDataSourceConfig::Get().m_onPrepare(in_sqlQuery);
     }
-    FakeEchoQuery::Prepare(in_sqlQuery);
     return new FakeQueryExecutor(in_sqlQuery);
 }
 

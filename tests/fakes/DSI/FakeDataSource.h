@@ -17,7 +17,7 @@
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
 #include "Support/AutoValueMap.h"
-#include "fakes/DSI/FakeQueryScript.h"
+#include "fakes/DSI/FakeQueryCommand.h"
 #include "fakes/DSI/FakeTypedResultSet.h"
 
 #include <atomic>
@@ -365,7 +365,6 @@ public:
     IResults* GetResults() override { return &m_results; }
     using IQueryExecutor::GetResults;
     IColumns* GetPrepareMetadata() override;
-    // m_numParams, or one parameter per "?" of the query text.
     std::uint16_t GetNumParams() override;
     void GetNextPushedParamRequested(std::uint64_t& out_parameterSet, std::uint16_t& out_parameter) override;
     PushedParamMode GetPushedParamMode() override
@@ -383,17 +382,14 @@ public:
     static IResult* MakeResultSet();
 
 private:
-    // A query naming a latch waits on it; a cancel ends the wait with HY008.
-    void WaitOnLatch();
-
     Support::orlek_wstring m_query;
-    FakeQueryScript m_script;
+    // What the query text commands; every step is handed to it.
+    std::unique_ptr<FakeQueryCommand> m_command;
     // What was pushed since the last execution.
     std::vector<FakePush> m_executionPushes;
     DSIResults m_results;
     // Raised by a cancel from another thread while Execute waits.
     std::atomic<bool> m_isCanceled;
-    std::unique_ptr<DSIResultSetColumns> m_prepareColumns;
 };
 
 class FakeDataEngine : public IDataEngine

@@ -11,6 +11,8 @@
 #include "Support/SqlData.h"
 #include "Support/SqlTypeMetadata.h"
 #include "fakes/DSI/FakeDataSource.h"
+#include "fakes/DSI/FakeExecution.h"
+#include "fakes/DSI/FakeQueryText.h"
 #include "fakes/DSI/FakeTypedResultSet.h"
 
 #include <sqlext.h>
@@ -64,13 +66,6 @@ const TypeName TYPE_NAMES[] = {
     throw Support::ErrorException(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, "GenErr");
 }
 
-std::string Trim(const std::string& in_text)
-{
-    const std::size_t first = in_text.find_first_not_of(' ');
-    const std::size_t last = in_text.find_last_not_of(' ');
-    return (std::string::npos == first) ? std::string() : in_text.substr(first, last - first + 1);
-}
-
 // The items between commas outside parentheses.
 std::vector<std::string> SplitItems(const std::string& in_text)
 {
@@ -92,13 +87,13 @@ std::vector<std::string> SplitItems(const std::string& in_text)
 // "? NAME(size, scale)", "? NAME" or "?".
 FakeEchoQuery::Declaration ParseItem(const std::string& in_item)
 {
-    const std::string item = Trim(in_item);
+    const std::string item = TrimSpaces(in_item);
     if (item.empty() || ('?' != item[0]))
     {
         ThrowBadEcho();
     }
     FakeEchoQuery::Declaration declaration{SQL_VARCHAR, 0, 0};
-    std::string type = Trim(item.substr(1));
+    std::string type = TrimSpaces(item.substr(1));
     const std::size_t open = type.find('(');
     if (std::string::npos != open)
     {
@@ -109,7 +104,7 @@ FakeEchoQuery::Declaration ParseItem(const std::string& in_item)
             (std::string::npos == comma)
                 ? 0
                 : static_cast<std::int16_t>(std::strtol(sizes.c_str() + comma + 1, nullptr, 10));
-        type = Trim(type.substr(0, open));
+        type = TrimSpaces(type.substr(0, open));
     }
     if (type.empty())
     {
@@ -198,17 +193,16 @@ FakeCell MakeCell(std::uint64_t in_set, IParameterSource& in_source)
 
 }  // namespace
 
-bool FakeEchoQuery::IsEcho(const Support::orlek_wstring& in_query)
+bool FakeEchoQuery::IsEcho(const std::string& in_query)
 {
-    const std::string text = in_query.GetAsAnsiString(Support::ENC_UTF8);
     const std::size_t length = sizeof(ECHO_PREFIX) - 1;
-    return (0 == text.compare(0, length, ECHO_PREFIX)) && ((text.size() == length) || (' ' == text[length]));
+    return StartsWith(in_query, ECHO_PREFIX) && ((in_query.size() == length) || (' ' == in_query[length]));
 }
 
-std::vector<FakeEchoQuery::Declaration> FakeEchoQuery::Parse(const Support::orlek_wstring& in_query)
+std::vector<FakeEchoQuery::Declaration> FakeEchoQuery::Parse() const
 {
     const std::string items =
-        Trim(in_query.GetAsAnsiString(Support::ENC_UTF8).substr(sizeof(ECHO_PREFIX) - 1));
+        TrimSpaces(m_query.GetAsAnsiString(Support::ENC_UTF8).substr(sizeof(ECHO_PREFIX) - 1));
     std::vector<Declaration> declarations;
     if (items.empty())
     {
@@ -221,34 +215,37 @@ std::vector<FakeEchoQuery::Declaration> FakeEchoQuery::Parse(const Support::orle
     return declarations;
 }
 
-void FakeEchoQuery::Prepare(const Support::orlek_wstring& in_query)
+void FakeEchoQuery::Prepare()
 {
-    if (IsEcho(in_query))
-    {
-        FakeDataSourceConfig::Get().m_pushes.clear();
-    }
+    FakeDataSourceConfig::Get().m_pushes.clear();
 }
 
-void FakeEchoQuery::Declare(const Support::orlek_wstring& in_query, IParameterManager& io_manager)
+void FakeEchoQuery::Declare(IParameterManager& io_manager)
 {
-    const std::vector<Declaration> declarations = Parse(in_query);
+    const std::vector<Declaration> declarations = Parse();
     for (std::size_t i = 0; i < declarations.size(); ++i)
     {
         DeclareOne(declarations[i], *io_manager.RegisterParameter(static_cast<std::uint16_t>(i + 1)));
     }
 }
 
-void FakeEchoQuery::Execute(IParameterSetIter* in_inputIter, IParameterSetStatusSet* io_statusSet,
-                            DSIResults& out_results)
+std::uint16_t FakeEchoQuery::GetNumParams()
 {
+    return static_cast<std::uint16_t>(Parse().size());
+}
+
+// Reads its values itself: the configuration records none of an ECHO's.
+void FakeEchoQuery::Execute(FakeExecution& io_execution)
+{
+    IParameterSetIter* inputIter = io_execution.GetInputIter();
     std::vector<std::vector<FakeCell>> rows;
     // The first set's values describe every set's: their types do not change between sets.
     std::vector<std::unique_ptr<Support::SqlTypeMetadata>> types;
     std::vector<std::uint32_t> longest;
-    while ((nullptr != in_inputIter) && in_inputIter->Next())
+    while ((nullptr != inputIter) && inputIter->Next())
     {
         std::vector<IParameterSource*> sources;
-        in_inputIter->GetParameterSet()->GetParamSources(sources);
+        inputIter->GetParameterSet()->GetParamSources(sources);
         for (std::size_t i = types.size(); i < sources.size(); ++i)
         {
             types.emplace_back(TypeOf(*sources[i]).Clone());
@@ -257,7 +254,7 @@ void FakeEchoQuery::Execute(IParameterSetIter* in_inputIter, IParameterSetStatus
         longest.resize(sources.size(), 0);
         for (std::size_t i = 0; i < sources.size(); ++i)
         {
-            rows.back().push_back(MakeCell(in_inputIter->GetParameterSetIndex(), *sources[i]));
+            rows.back().push_back(MakeCell(inputIter->GetParameterSetIndex(), *sources[i]));
             longest[i] = std::max(longest[i], static_cast<std::uint32_t>(rows.back().back().m_bytes.size()));
         }
     }
@@ -266,13 +263,9 @@ void FakeEchoQuery::Execute(IParameterSetIter* in_inputIter, IParameterSetStatus
     {
         columns->AddColumn(MakeColumn(static_cast<std::uint16_t>(i + 1), types[i].release(), longest[i]));
     }
-    const std::uint64_t sets = (nullptr == io_statusSet) ? 0 : io_statusSet->GetStatusSetCount();
-    for (std::uint64_t set = 0; set < sets; ++set)
-    {
-        io_statusSet->SetStatus(set + 1, DSI_PARAM_SET_SUCCESS);
-    }
-    out_results.Clear();
-    out_results.AddResult(new FakeTypedResultSet(std::move(columns), rows));
+    io_execution.SucceedEverySet();
+    io_execution.GetResults().Clear();
+    io_execution.GetResults().AddResult(new FakeTypedResultSet(std::move(columns), rows));
 }
 
 }  // namespace Fake

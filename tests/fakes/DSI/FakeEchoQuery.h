@@ -2,9 +2,7 @@
 // back as a typed row.
 #pragma once
 
-#include "DSI/Client/DSIResults.h"
-#include "DSI/IParameters.h"
-#include "Support/orlek_wstring.h"
+#include "fakes/DSI/FakeQueryCommand.h"
 
 #include <cstdint>
 #include <string>
@@ -28,7 +26,7 @@ namespace Fake
 // or default value answers NULL. The columns are
 // known only once the values are: a prepared ECHO describes none, so it is
 // run with SQLExecDirect.
-class FakeEchoQuery
+class FakeEchoQuery : public FakeQueryCommand
 {
 public:
     // A declared parameter: its SQL type, and its size and scale when given.
@@ -39,20 +37,23 @@ public:
         std::int16_t m_scale;
     };
 
-    static bool IsEcho(const Support::orlek_wstring& in_query);
+    static bool IsEcho(const std::string& in_query);
 
-    // The parameters the text declares; an unknown type name throws.
-    static std::vector<Declaration> Parse(const Support::orlek_wstring& in_query);
+    explicit FakeEchoQuery(const Support::orlek_wstring& in_query) : FakeQueryCommand(in_query) {}
 
     // Forgets the values pushed before: an ECHO's values given in parts are
     // pushed after it is prepared.
-    static void Prepare(const Support::orlek_wstring& in_query);
+    void Prepare() override;
 
-    static void Declare(const Support::orlek_wstring& in_query, IParameterManager& io_manager);
+    // An unknown type name throws.
+    void Declare(IParameterManager& io_manager) override;
+    std::uint16_t GetNumParams() override;
 
     // Answers the received values and marks every parameter set successful.
-    static void Execute(IParameterSetIter* in_inputIter, IParameterSetStatusSet* io_statusSet,
-                        DSIResults& out_results);
+    void Execute(FakeExecution& io_execution) override;
+
+private:
+    std::vector<Declaration> Parse() const;
 };
 
 }  // namespace Fake

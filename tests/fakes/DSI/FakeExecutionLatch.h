@@ -1,6 +1,8 @@
 // An execution of the fake data source held until the test opens a latch: files, so that a driver library loaded at run time is held the same way.
 #pragma once
 
+#include "fakes/DSI/FakeQueryText.h"
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -34,8 +36,7 @@ public:
     // The latch's path when the query text names one, else "".
     static std::string PathOf(const std::string& in_query)
     {
-        const std::string prefix(PREFIX);
-        return (0 == in_query.compare(0, prefix.size(), prefix)) ? in_query.substr(prefix.size()) : std::string();
+        return StartsWith(in_query, PREFIX) ? in_query.substr(std::string(PREFIX).size()) : std::string();
     }
 
     // The query text that holds an execution on the latch at in_path.

@@ -12,6 +12,8 @@
 #include "Support/SqlTypeMetadata.h"
 #include "Support/SqlTypeMetadataFactory.h"
 #include "fakes/DSI/FakeDataSource.h"
+#include "fakes/DSI/FakeExecution.h"
+#include "fakes/DSI/FakeQueryText.h"
 #include "fakes/DSI/FakeTypedResultSet.h"
 
 #include <sql.h>
@@ -39,21 +41,6 @@ const std::string COLUMNS_PREFIX = "COLUMNS ";
 const std::string COUNTS_PREFIX = "COUNTS ";
 const std::string ROWS_SEPARATOR = " ROWS ";
 const std::string NULL_TEXT = "NULL";
-
-std::string Trim(const std::string& in_text)
-{
-    const std::size_t first = in_text.find_first_not_of(' ');
-    if (std::string::npos == first)
-    {
-        return std::string();
-    }
-    return in_text.substr(first, in_text.find_last_not_of(' ') - first + 1);
-}
-
-bool StartsWith(const std::string& in_text, const std::string& in_prefix)
-{
-    return 0 == in_text.compare(0, in_prefix.size(), in_prefix);
-}
 
 template <typename Integer>
 void WriteInteger(const std::string& in_text, Support::SqlData& io_data)
@@ -86,7 +73,14 @@ void WriteValue(const std::string& in_text, Support::SqlData& io_data)
 
 }  // namespace
 
-FakeQueryScript::FakeQueryScript(const Support::orlek_wstring& in_query) : m_command(COMMAND_NONE)
+bool FakeQueryScript::IsScript(const std::string& in_query)
+{
+    return StartsWith(in_query, THROW_PREFIX) || StartsWith(in_query, COUNTS_PREFIX) ||
+           StartsWith(in_query, PARAMS_PREFIX) || StartsWith(in_query, COLUMNS_PREFIX);
+}
+
+FakeQueryScript::FakeQueryScript(const Support::orlek_wstring& in_query)
+    : FakeQueryCommand(in_query), m_command(COMMAND_COLUMNS)
 {
     const std::string text = in_query.GetAsAnsiString(Support::ENC_UTF8);
     if (StartsWith(text, THROW_PREFIX))
@@ -107,10 +101,6 @@ FakeQueryScript::FakeQueryScript(const Support::orlek_wstring& in_query) : m_com
         return;
     }
     const bool isParams = StartsWith(text, PARAMS_PREFIX);
-    if (!isParams && !StartsWith(text, COLUMNS_PREFIX))
-    {
-        return;
-    }
     m_command = isParams ? COMMAND_PARAMS : COMMAND_COLUMNS;
     std::string body = text.substr(isParams ? PARAMS_PREFIX.size() : COLUMNS_PREFIX.size());
     const std::size_t rows = isParams ? std::string::npos : body.find(ROWS_SEPARATOR);
@@ -125,7 +115,7 @@ FakeQueryScript::FakeQueryScript(const Support::orlek_wstring& in_query) : m_com
     {
         if (isParams)
         {
-            m_declarations.push_back(ParseDeclaration(Trim(item)));
+            m_declarations.push_back(ParseDeclaration(TrimSpaces(item)));
             continue;
         }
         std::istringstream words(item);
@@ -203,12 +193,18 @@ FakeQueryScript::Declaration FakeQueryScript::ParseDeclaration(const std::string
     declaration.m_length = shape.m_size;
     std::string output;
     std::getline(words, output);
-    declaration.m_output = Trim(output);
+    declaration.m_output = TrimSpaces(output);
     declaration.m_hasOutput = !declaration.m_output.empty();
     return declaration;
 }
 
-void FakeQueryScript::Declare(IParameterManager& io_manager) const
+std::uint16_t FakeQueryScript::GetNumParams()
+{
+    return (COMMAND_PARAMS == m_command) ? static_cast<std::uint16_t>(m_declarations.size())
+                                         : FakeQueryCommand::GetNumParams();
+}
+
+void FakeQueryScript::Declare(IParameterManager& io_manager)
 {
     for (std::size_t index = 0; index < m_declarations.size(); ++index)
     {
@@ -224,26 +220,19 @@ void FakeQueryScript::Declare(IParameterManager& io_manager) const
     }
 }
 
-bool FakeQueryScript::Run(const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes,
-                          IParameterSetIter* io_outputIter, IParameterSetStatusSet* io_statuses,
-                          DSIResults& io_results) const
+void FakeQueryScript::Execute(FakeExecution& io_execution)
 {
-    switch (m_command)
+    io_execution.ReadInputs();
+    if (COMMAND_THROW == m_command)
     {
-        case COMMAND_NONE:
-            return false;
-        case COMMAND_THROW:
-            if ("BAD_ALLOC" == m_argument)
-            {
-                throw std::bad_alloc();
-            }
-            throw std::runtime_error(m_argument);
-        case COMMAND_PARAMS:
-        case COMMAND_COLUMNS:
-        case COMMAND_COUNTS:
-            break;
+        if ("BAD_ALLOC" == m_argument)
+        {
+            throw std::bad_alloc();
+        }
+        throw std::runtime_error(m_argument);
     }
-    for (const FakePush& input : in_inputs)
+    const std::vector<FakePush>& inputs = io_execution.GetInputs();
+    for (const FakePush& input : inputs)
     {
         if (input.m_isDefault)
         {
@@ -252,17 +241,11 @@ bool FakeQueryScript::Run(const std::vector<FakePush>& in_inputs, const std::vec
                                            input.m_parameter);
         }
     }
-    if ((nullptr != io_outputIter) && (COMMAND_PARAMS == m_command))
+    if ((nullptr != io_execution.GetOutputIter()) && (COMMAND_PARAMS == m_command))
     {
-        WriteOutputs(in_inputs, in_pushes, *io_outputIter);
+        WriteOutputs(inputs, io_execution.GetPushes(), *io_execution.GetOutputIter());
     }
-    const std::uint64_t sets = (nullptr == io_statuses) ? 0 : io_statuses->GetStatusSetCount();
-    for (std::uint64_t set = 1; set <= sets; ++set)
-    {
-        io_statuses->SetStatus(set, DSI_PARAM_SET_SUCCESS);
-    }
-    AddResults(sets, io_results);
-    return true;
+    AddResults(io_execution.SucceedEverySet(), io_execution.GetResults());
 }
 
 void FakeQueryScript::AddResults(std::uint64_t in_sets, DSIResults& io_results) const
@@ -300,7 +283,11 @@ IResult* FakeQueryScript::MakeColumnsResult() const
 
 IColumns* FakeQueryScript::GetPrepareColumns()
 {
-    if ((COMMAND_COLUMNS == m_command) && !m_prepareColumns)
+    if (COMMAND_COLUMNS != m_command)
+    {
+        return FakeQueryCommand::GetPrepareColumns();
+    }
+    if (!m_prepareColumns)
     {
         m_prepareColumns = MakeColumns();
     }

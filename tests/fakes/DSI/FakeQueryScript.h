@@ -3,8 +3,8 @@
 
 #include "DSI/Client/DSIResultSetColumns.h"
 #include "DSI/Client/DSIResults.h"
-#include "DSI/IParameters.h"
 #include "Support/orlek_wstring.h"
+#include "fakes/DSI/FakeQueryCommand.h"
 #include "fakes/DSI/FakeTypedResultSet.h"
 
 #include <cstdint>
@@ -43,25 +43,24 @@ struct FakePush;
 //
 // A column is "<name> <INTEGER|VARCHAR(n)|WVARCHAR(n)|DECIMAL(p,s)>"; rows
 // hold character and integer values only. Every set succeeds here too.
-class FakeQueryScript
+class FakeQueryScript : public FakeQueryCommand
 {
 public:
+    // Whether the text starts with one of the commands.
+    static bool IsScript(const std::string& in_query);
+
     explicit FakeQueryScript(const Support::orlek_wstring& in_query);
 
-    bool DeclaresParameters() const { return COMMAND_PARAMS == m_command; }
-    std::uint16_t GetNumParams() const { return static_cast<std::uint16_t>(m_declarations.size()); }
-    void Declare(IParameterManager& io_manager) const;
-    // The columns of a COLUMNS query, described at prepare time as well; null otherwise.
-    IColumns* GetPrepareColumns();
-    // False when the query text holds no command; the inputs and pushes are those of this execution.
-    bool Run(const std::vector<FakePush>& in_inputs, const std::vector<FakePush>& in_pushes,
-             IParameterSetIter* io_outputIter, IParameterSetStatusSet* io_statuses,
-             DSIResults& io_results) const;
+    void Declare(IParameterManager& io_manager) override;
+    // The declarations of PARAMS, else the plain query's.
+    std::uint16_t GetNumParams() override;
+    // The columns of COLUMNS, described at prepare time as well, else the plain query's.
+    IColumns* GetPrepareColumns() override;
+    void Execute(FakeExecution& io_execution) override;
 
 private:
     enum Command
     {
-        COMMAND_NONE,
         COMMAND_THROW,
         COMMAND_PARAMS,
         COMMAND_COLUMNS,

@@ -85,7 +85,7 @@ TEST_F(StepHostTest, AThreadReportsEachLockedAndCancelableStepOfItsCallsInOrder)
     SQLHSTMT statement = AllocStatement();
     ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(statement, Text("UPDATE"), SQL_NTS));
     EXPECT_EQ(SQL_NO_DATA, Api().SQLExecute(statement)) << "no row changed";
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(statement, Text("ROWS 2"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(statement, Text("COLUMNS n INTEGER ROWS 1|2"), SQL_NTS));
     SQLINTEGER value = 0;
     EXPECT_EQ(SQL_SUCCESS, Api().SQLBindCol(statement, 1, SQL_C_SLONG, &value, 0, nullptr));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFetch(statement));
@@ -94,7 +94,7 @@ TEST_F(StepHostTest, AThreadReportsEachLockedAndCancelableStepOfItsCallsInOrder)
     EXPECT_EQ(2, value);
     EXPECT_EQ(SQL_NO_DATA, Api().SQLFetch(statement));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCloseCursor(statement));
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(statement, Text("ROWS 1"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(statement, Text("COLUMNS n INTEGER ROWS 1"), SQL_NTS));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFetch(statement));
     EXPECT_EQ(SQL_NO_DATA, Api().SQLMoreResults(statement));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(statement, SQL_CLOSE));

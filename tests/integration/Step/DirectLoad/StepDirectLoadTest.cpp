@@ -58,7 +58,7 @@ TEST_F(StepDirectLoadTest, AClosedCursorThatCannotCloseReportsOnlyTheLockTaken)
 
 TEST_F(StepDirectLoadTest, APrepareRefusedOverAnOpenCursorStillReportsTheLockFreed)
 {
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(m_statement, Text("ROWS 1"), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(m_statement, Text("COLUMNS n INTEGER ROWS 1"), SQL_NTS));
     EXPECT_EQ(SQL_ERROR, Api().SQLPrepare(m_statement, Text("UPDATE"), SQL_NTS));
     EXPECT_EQ("24000", ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state);
     EXPECT_EQ(

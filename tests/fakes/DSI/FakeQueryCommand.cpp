@@ -1,0 +1,170 @@
+// What a query text of the fake data source commands: its parameters, its prepare-time columns and its
+// execution.
+#include "fakes/DSI/FakeQueryCommand.h"
+
+#include "DSI/Client/DSIRowCountResult.h"
+#include "DSI/DSIException.h"
+#include "Support/MessageKey.h"
+#include "fakes/DSI/FakeBulkQuery.h"
+#include "fakes/DSI/FakeDataSource.h"
+#include "fakes/DSI/FakeEchoQuery.h"
+#include "fakes/DSI/FakeExecution.h"
+#include "fakes/DSI/FakeExecutionLatch.h"
+#include "fakes/DSI/FakeQueryScript.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace Orlek
+{
+namespace DSI
+{
+namespace Fake
+{
+
+namespace
+{
+
+// "UPDATE": the configured row count.
+class FakeUpdateQuery : public FakeQueryCommand
+{
+public:
+    explicit FakeUpdateQuery(const Support::orlek_wstring& in_query) : FakeQueryCommand(in_query) {}
+
+    void Execute(FakeExecution& io_execution) override
+    {
+        AnswerAsConfigured(io_execution, []()
+                           { return new DSISimpleRowCountResult(FakeDataSourceConfig::Get().m_rowCount); });
+    }
+};
+
+// "LATCH <path>": an "UPDATE" held on the latch; a cancel ends the wait with HY008.
+class FakeLatchQuery : public FakeQueryCommand
+{
+public:
+    FakeLatchQuery(const Support::orlek_wstring& in_query, const std::string& in_path)
+        : FakeQueryCommand(in_query), m_path(in_path)
+    {
+    }
+
+    void Execute(FakeExecution& io_execution) override
+    {
+        io_execution.ReadInputs();
+        io_execution.Announce();
+        Wait(io_execution.IsCanceled());
+        io_execution.SetConfiguredStatuses();
+        if (!io_execution.AddConfiguredResults())
+        {
+            io_execution.GetResults().AddResult(
+                new DSISimpleRowCountResult(FakeDataSourceConfig::Get().m_rowCount));
+        }
+    }
+
+private:
+    void Wait(const std::atomic<bool>& in_isCanceled) const
+    {
+        switch (FakeExecutionLatch::Wait(m_path, in_isCanceled))
+        {
+            case FakeExecutionLatch::Outcome::OPENED:
+                return;
+            case FakeExecutionLatch::Outcome::CANCELED:
+                throw OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled"));
+            case FakeExecutionLatch::Outcome::TIMED_OUT:
+                break;
+        }
+        throw std::runtime_error("the execution's latch was never opened");
+    }
+
+    const std::string m_path;
+};
+
+// "BULK ...": the column-at-a-time result the text describes.
+class FakeBulkCommand : public FakeQueryCommand
+{
+public:
+    explicit FakeBulkCommand(const Support::orlek_wstring& in_query) : FakeQueryCommand(in_query) {}
+
+    void Execute(FakeExecution& io_execution) override
+    {
+        AnswerAsConfigured(io_execution, [this]()
+                           { return FakeBulkQuery::MakeResult(m_query.GetAsAnsiString(Support::ENC_UTF8)); });
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<FakeQueryCommand> FakeQueryCommand::Find(const Support::orlek_wstring& in_query)
+{
+    const std::string text = in_query.GetAsAnsiString(Support::ENC_UTF8);
+    if (FakeEchoQuery::IsEcho(text))
+    {
+        return std::unique_ptr<FakeQueryCommand>(new FakeEchoQuery(in_query));
+    }
+    if (FakeQueryScript::IsScript(text))
+    {
+        return std::unique_ptr<FakeQueryCommand>(new FakeQueryScript(in_query));
+    }
+    if (FakeBulkQuery::IsBulkQuery(text))
+    {
+        return std::unique_ptr<FakeQueryCommand>(new FakeBulkCommand(in_query));
+    }
+    const std::string latch = FakeExecutionLatch::PathOf(text);
+    if (!latch.empty())
+    {
+        return std::unique_ptr<FakeQueryCommand>(new FakeLatchQuery(in_query, latch));
+    }
+    if (in_query.IsEqual(Support::orlek_wstring(L"UPDATE"), false))
+    {
+        return std::unique_ptr<FakeQueryCommand>(new FakeUpdateQuery(in_query));
+    }
+    return std::unique_ptr<FakeQueryCommand>(new FakeQueryCommand(in_query));
+}
+
+void FakeQueryCommand::Declare(IParameterManager&) {}
+
+std::uint16_t FakeQueryCommand::GetNumParams()
+{
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (!config.m_numParamsFromMarkers)
+    {
+        return config.m_numParams;
+    }
+    const std::string text = m_query.GetAsAnsiString(Support::ENC_UTF8);
+    return static_cast<std::uint16_t>(std::count(text.begin(), text.end(), '?'));
+}
+
+IColumns* FakeQueryCommand::GetPrepareColumns()
+{
+    FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (!config.m_makeTypedColumns)
+    {
+        return nullptr;
+    }
+    if (!m_prepareColumns)
+    {
+        m_prepareColumns = config.m_makeTypedColumns();
+    }
+    return m_prepareColumns.get();
+}
+
+void FakeQueryCommand::Execute(FakeExecution& io_execution)
+{
+    AnswerAsConfigured(io_execution, []() { return FakeQueryExecutor::MakeResultSet(); });
+}
+
+void FakeQueryCommand::AnswerAsConfigured(FakeExecution& io_execution,
+                                          const std::function<IResult*()>& in_answer)
+{
+    io_execution.ReadInputs();
+    io_execution.Announce();
+    io_execution.SetConfiguredStatuses();
+    if (!io_execution.AddConfiguredResults())
+    {
+        io_execution.GetResults().AddResult(in_answer());
+    }
+}
+
+}  // namespace Fake
+}  // namespace DSI
+}  // namespace Orlek
