@@ -121,7 +121,7 @@ endfunction()
 # suppression file.
 set(DIVERO_LEAK_SUPPRESSED_TESTS
   test_integration_Interface_iODBC
-  "(ConnectionInterfaceTest[.](AnsiAndWideDriverConnectGiveTheSameNonAsciiText|StringAttributesReadTheSameInBothForms)|CatalogInterfaceTest[.]ANullCatalogBecomesTheCurrentCatalogUnlessNamesAreIdentifiers)"
+  "(ConnectionInterfaceTest[.](AnsiAndWideDriverConnectGiveTheSameNonAsciiText|StringAttributesReadTheSameInBothForms)|CatalogInterfaceTest[.]ANullCatalogBecomesTheCurrentCatalogUnlessNamesAreIdentifiers|FakeResultsWithoutCatalogsInterfaceTest[.]ANullCatalogReachesTheDataEngineAsNull)"
   lsan-iodbc.supp
   CACHE INTERNAL "")
 
