@@ -85,7 +85,7 @@ const PiecesCase CASES[] = {
 };
 // clang-format on
 
-class PiecesWithinColumnSizeTest : public OdbcTest::StatementTest,
+class DataAtExecutionColumnSizeTest : public OdbcTest::StatementTest,
                                    public ::testing::WithParamInterface<PiecesCase>
 {
 protected:
@@ -141,7 +141,7 @@ protected:
     }
 };
 
-TEST_P(PiecesWithinColumnSizeTest, APieceBeyondTheColumnFailsWithRightTruncation)
+TEST_P(DataAtExecutionColumnSizeTest, APieceBeyondTheColumnFailsWithRightTruncation)
 {
     const PiecesCase& c = GetParam();
     ASSERT_EQ(UTF8, Stmt().GetParentConnection()->GetAppCharEncoding());
@@ -176,7 +176,7 @@ TEST_P(PiecesWithinColumnSizeTest, APieceBeyondTheColumnFailsWithRightTruncation
     EXPECT_EQ(Expected(c), Pushed());
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, PiecesWithinColumnSizeTest, ::testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Pieces, DataAtExecutionColumnSizeTest, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<PiecesCase>& in_info)
                          { return in_info.param.m_name; });
 
