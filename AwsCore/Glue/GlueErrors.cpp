@@ -1,6 +1,6 @@
 #include "AwsCore/Glue/GlueErrors.h"
 
-#include <cstring>
+#include "AwsCore/Client/ServiceErrorNames.h"
 
 namespace Aws
 {
@@ -10,14 +10,7 @@ namespace GlueErrorMapper
 {
 namespace
 {
-struct GlueErrorName
-{
-    const char* name;
-    GlueErrors type;
-    bool retryable;
-};
-
-const GlueErrorName s_glueErrorNames[] = {
+const Client::ServiceErrorName<GlueErrors> s_glueErrorNames[] = {
     {"EntityNotFoundException", GlueErrors::ENTITY_NOT_FOUND, false},
     {"FederationSourceException", GlueErrors::FEDERATION_SOURCE, false},
     {"FederationSourceRetryableException", GlueErrors::FEDERATION_SOURCE_RETRYABLE, true},
@@ -32,18 +25,8 @@ const GlueErrorName s_glueErrorNames[] = {
 
 Client::AWSError<Client::CoreErrors> GetErrorForName(const char* in_errorName)
 {
-    if (in_errorName)
-    {
-        for (const GlueErrorName& entry : s_glueErrorNames)
-        {
-            if (std::strcmp(entry.name, in_errorName) == 0)
-            {
-                return Client::AWSError<Client::CoreErrors>(static_cast<Client::CoreErrors>(entry.type),
-                                                            entry.retryable);
-            }
-        }
-    }
-    return Client::CoreErrorsMapper::GetErrorForName(in_errorName);
+    return Client::FindServiceError(s_glueErrorNames, in_errorName,
+                                    [in_errorName] { return Client::CoreErrorsMapper::GetErrorForName(in_errorName); });
 }
 }  // namespace GlueErrorMapper
 

@@ -1,6 +1,6 @@
 #include "AwsCore/STS/STSErrors.h"
 
-#include <cstring>
+#include "AwsCore/Client/ServiceErrorNames.h"
 
 namespace Aws
 {
@@ -10,37 +10,21 @@ namespace STSErrorMapper
 {
 namespace
 {
-struct STSErrorName
-{
-    const char* name;
-    STSErrors type;
-};
-
 // None of these is worth sending again unchanged.
-const STSErrorName s_stsErrorNames[] = {
-    {"ExpiredToken", STSErrors::EXPIRED_TOKEN},
-    {"IDPRejectedClaim", STSErrors::I_D_P_REJECTED_CLAIM},
-    {"InvalidIdentityToken", STSErrors::INVALID_IDENTITY_TOKEN},
-    {"MalformedPolicyDocument", STSErrors::MALFORMED_POLICY_DOCUMENT},
-    {"PackedPolicyTooLarge", STSErrors::PACKED_POLICY_TOO_LARGE},
-    {"RegionDisabledException", STSErrors::REGION_DISABLED},
+const Client::ServiceErrorName<STSErrors> s_stsErrorNames[] = {
+    {"ExpiredToken", STSErrors::EXPIRED_TOKEN, false},
+    {"IDPRejectedClaim", STSErrors::I_D_P_REJECTED_CLAIM, false},
+    {"InvalidIdentityToken", STSErrors::INVALID_IDENTITY_TOKEN, false},
+    {"MalformedPolicyDocument", STSErrors::MALFORMED_POLICY_DOCUMENT, false},
+    {"PackedPolicyTooLarge", STSErrors::PACKED_POLICY_TOO_LARGE, false},
+    {"RegionDisabledException", STSErrors::REGION_DISABLED, false},
 };
 }  // namespace
 
 Client::AWSError<Client::CoreErrors> GetErrorForName(const char* in_errorName)
 {
-    if (in_errorName)
-    {
-        for (const STSErrorName& entry : s_stsErrorNames)
-        {
-            if (std::strcmp(entry.name, in_errorName) == 0)
-            {
-                return Client::AWSError<Client::CoreErrors>(static_cast<Client::CoreErrors>(entry.type),
-                                                            false);
-            }
-        }
-    }
-    return Client::CoreErrorsMapper::GetErrorForName(in_errorName);
+    return Client::FindServiceError(s_stsErrorNames, in_errorName,
+                                    [in_errorName] { return Client::CoreErrorsMapper::GetErrorForName(in_errorName); });
 }
 }  // namespace STSErrorMapper
 

@@ -1,6 +1,6 @@
 #include "ServiceClients/Divero/DiveroErrors.h"
 
-#include <cstring>
+#include "AwsCore/Client/ServiceErrorNames.h"
 
 namespace Aws
 {
@@ -10,36 +10,22 @@ namespace DiveroErrorMapper
 {
 namespace
 {
-struct ErrorName
-{
-    const char* name;
-    DiveroErrors code;
-};
-
-// Matched by the whole name: a different name that merely hashes alike is unknown.
-const ErrorName s_errorNames[] = {
-    {"OperationTimeoutException", DiveroErrors::OPERATION_TIMEOUT},
-    {"InternalServerException", DiveroErrors::INTERNAL_SERVER},
-    {"TooManyRequestsException", DiveroErrors::TOO_MANY_REQUESTS},
-    {"InternalServiceException", DiveroErrors::INTERNAL_SERVICE},
-    {"InvalidInputException", DiveroErrors::INVALID_INPUT},
-    {"EntityNotFoundException", DiveroErrors::ENTITY_NOT_FOUND},
-    {"InvalidRequestException", DiveroErrors::INVALID_REQUEST},
+const Aws::Client::ServiceErrorName<DiveroErrors> s_errorNames[] = {
+    {"OperationTimeoutException", DiveroErrors::OPERATION_TIMEOUT, false},
+    {"InternalServerException", DiveroErrors::INTERNAL_SERVER, false},
+    {"TooManyRequestsException", DiveroErrors::TOO_MANY_REQUESTS, false},
+    {"InternalServiceException", DiveroErrors::INTERNAL_SERVICE, false},
+    {"InvalidInputException", DiveroErrors::INVALID_INPUT, false},
+    {"EntityNotFoundException", DiveroErrors::ENTITY_NOT_FOUND, false},
+    {"InvalidRequestException", DiveroErrors::INVALID_REQUEST, false},
 };
 }  // namespace
 
 Aws::Client::AWSError<Aws::Client::CoreErrors> GetErrorForName(const char* in_errorName)
 {
-    DiveroErrors code = DiveroErrors::UNKNOWN;
-    for (const ErrorName& entry : s_errorNames)
-    {
-        if (in_errorName != nullptr && std::strcmp(entry.name, in_errorName) == 0)
-        {
-            code = entry.code;
-            break;
-        }
-    }
-    return Aws::Client::AWSError<Aws::Client::CoreErrors>(static_cast<Aws::Client::CoreErrors>(code), false);
+    return Aws::Client::FindServiceError(s_errorNames, in_errorName, [] {
+        return Aws::Client::AWSError<Aws::Client::CoreErrors>(Aws::Client::CoreErrors::UNKNOWN, false);
+    });
 }
 }  // namespace DiveroErrorMapper
 }  // namespace Divero

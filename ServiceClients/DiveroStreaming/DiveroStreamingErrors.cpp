@@ -1,6 +1,6 @@
 #include "ServiceClients/DiveroStreaming/DiveroStreamingErrors.h"
 
-#include <cstring>
+#include "AwsCore/Client/ServiceErrorNames.h"
 
 namespace Aws
 {
@@ -10,32 +10,18 @@ namespace DiveroStreamingErrorMapper
 {
 namespace
 {
-struct ErrorName
-{
-    const char* name;
-    DiveroStreamingErrors code;
-};
-
-// Matched by the whole name: a different name that merely hashes alike is unknown.
-const ErrorName s_errorNames[] = {
-    {"InternalServerException", DiveroStreamingErrors::INTERNAL_SERVER},
-    {"InvalidRequestException", DiveroStreamingErrors::INVALID_REQUEST},
-    {"TooManyRequestsException", DiveroStreamingErrors::TOO_MANY_REQUESTS},
+const Aws::Client::ServiceErrorName<DiveroStreamingErrors> s_errorNames[] = {
+    {"InternalServerException", DiveroStreamingErrors::INTERNAL_SERVER, false},
+    {"InvalidRequestException", DiveroStreamingErrors::INVALID_REQUEST, false},
+    {"TooManyRequestsException", DiveroStreamingErrors::TOO_MANY_REQUESTS, false},
 };
 }  // namespace
 
 Aws::Client::AWSError<Aws::Client::CoreErrors> GetErrorForName(const char* in_errorName)
 {
-    DiveroStreamingErrors code = DiveroStreamingErrors::UNKNOWN;
-    for (const ErrorName& entry : s_errorNames)
-    {
-        if (in_errorName != nullptr && std::strcmp(entry.name, in_errorName) == 0)
-        {
-            code = entry.code;
-            break;
-        }
-    }
-    return Aws::Client::AWSError<Aws::Client::CoreErrors>(static_cast<Aws::Client::CoreErrors>(code), false);
+    return Aws::Client::FindServiceError(s_errorNames, in_errorName, [] {
+        return Aws::Client::AWSError<Aws::Client::CoreErrors>(Aws::Client::CoreErrors::UNKNOWN, false);
+    });
 }
 }  // namespace DiveroStreamingErrorMapper
 }  // namespace DiveroStreaming
