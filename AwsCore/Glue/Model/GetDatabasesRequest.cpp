@@ -1,7 +1,5 @@
 #include "AwsCore/Glue/Model/GetDatabasesRequest.h"
 
-#include "AwsCore/Utils/Json/JsonSerializer.h"
-
 namespace Aws
 {
 namespace Glue
@@ -11,14 +9,7 @@ namespace Model
 Aws::String GetDatabasesRequest::SerializePayload() const
 {
     Utils::Json::JsonValue payload;
-    if (m_nextTokenHasBeenSet)
-    {
-        payload.WithString("NextToken", m_nextToken);
-    }
-    if (m_maxResultsHasBeenSet)
-    {
-        payload.WithInteger("MaxResults", m_maxResults);
-    }
+    AddPaging(payload);
     return payload.View().WriteCompact();
 }
 }  // namespace Model

@@ -1,7 +1,5 @@
 #include "AwsCore/Glue/Model/GetTablesRequest.h"
 
-#include "AwsCore/Utils/Json/JsonSerializer.h"
-
 namespace Aws
 {
 namespace Glue
@@ -12,14 +10,7 @@ Aws::String GetTablesRequest::SerializePayload() const
 {
     Utils::Json::JsonValue payload;
     payload.WithString("DatabaseName", m_databaseName);
-    if (m_nextTokenHasBeenSet)
-    {
-        payload.WithString("NextToken", m_nextToken);
-    }
-    if (m_maxResultsHasBeenSet)
-    {
-        payload.WithInteger("MaxResults", m_maxResults);
-    }
+    AddPaging(payload);
     return payload.View().WriteCompact();
 }
 }  // namespace Model

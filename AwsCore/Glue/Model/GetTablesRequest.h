@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "AwsCore/Glue/GlueRequest.h"
+#include "AwsCore/Glue/Model/PagedRequest.h"
 
 namespace Aws
 {
@@ -11,7 +11,7 @@ namespace Glue
 {
 namespace Model
 {
-class GetTablesRequest : public GlueRequest
+class GetTablesRequest : public PagedRequest<GetTablesRequest>
 {
 public:
     const char* GetServiceRequestName() const override { return "GetTables"; }
@@ -25,38 +25,8 @@ public:
         return *this;
     }
 
-    // The token of the previous page; sent only when set.
-    const std::string& GetNextToken() const { return m_nextToken; }
-    void SetNextToken(const std::string& in_value)
-    {
-        m_nextToken = in_value;
-        m_nextTokenHasBeenSet = true;
-    }
-    GetTablesRequest& WithNextToken(const std::string& in_value)
-    {
-        SetNextToken(in_value);
-        return *this;
-    }
-
-    // The largest page wanted; sent only when set.
-    int GetMaxResults() const { return m_maxResults; }
-    void SetMaxResults(int in_value)
-    {
-        m_maxResults = in_value;
-        m_maxResultsHasBeenSet = true;
-    }
-    GetTablesRequest& WithMaxResults(int in_value)
-    {
-        SetMaxResults(in_value);
-        return *this;
-    }
-
 private:
     std::string m_databaseName;
-    std::string m_nextToken;
-    bool m_nextTokenHasBeenSet = false;
-    int m_maxResults = 0;
-    bool m_maxResultsHasBeenSet = false;
 };
 }  // namespace Model
 }  // namespace Glue

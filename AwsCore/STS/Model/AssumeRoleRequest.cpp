@@ -8,13 +8,7 @@ namespace Model
 {
 std::vector<std::pair<std::string, std::string>> AssumeRoleRequest::GetParameters() const
 {
-    std::vector<std::pair<std::string, std::string>> parameters = {{"RoleArn", m_roleArn},
-                                                                   {"RoleSessionName", m_roleSessionName}};
-    if (m_durationSecondsHasBeenSet)
-    {
-        parameters.emplace_back("DurationSeconds", std::to_string(m_durationSeconds));
-    }
-    return parameters;
+    return RoleParameters({{"RoleSessionName", m_roleSessionName}});
 }
 }  // namespace Model
 }  // namespace STS

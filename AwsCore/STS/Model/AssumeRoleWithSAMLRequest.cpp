@@ -8,13 +8,7 @@ namespace Model
 {
 std::vector<std::pair<std::string, std::string>> AssumeRoleWithSAMLRequest::GetParameters() const
 {
-    std::vector<std::pair<std::string, std::string>> parameters = {
-        {"RoleArn", m_roleArn}, {"PrincipalArn", m_principalArn}, {"SAMLAssertion", m_samlAssertion}};
-    if (m_durationSecondsHasBeenSet)
-    {
-        parameters.emplace_back("DurationSeconds", std::to_string(m_durationSeconds));
-    }
-    return parameters;
+    return RoleParameters({{"PrincipalArn", m_principalArn}, {"SAMLAssertion", m_samlAssertion}});
 }
 }  // namespace Model
 }  // namespace STS
