@@ -1,5 +1,6 @@
 // The builders of the approximate numeric cells: REAL, FLOAT and DOUBLE to the C types they reach.
 #include "Conversion/SqlToC/SqlToCApproxRules.h"
+#include "Conversion/SqlToC/SqlToCCellExpansion.h"
 #include "Conversion/SqlToC/SqlToCDefaultBuilder.h"
 
 namespace Orlek
@@ -7,9 +8,8 @@ namespace Orlek
 namespace Support
 {
 
-#define SQLTOC_CELL(family, sqlType, cType) SQLTOC_INSTANTIATE_##family(sqlType, cType)
-#define SQLTOC_INSTANTIATE_Approx(sqlType, cType) template struct SqlToCDefaultBuilder<sqlType, cType>;
-#include "Conversion/SqlToC/SqlToCFamilySkips.h"
+#define SQLTOC_OWN_FAMILY_Approx ~, 1
+#define SQLTOC_CELL(family, sqlType, cType) SQLTOC_INSTANTIATE(family, sqlType, cType)
 
 #include "Conversion/SqlToC/SqlToCCells.def"
 

@@ -1,6 +1,7 @@
 // The builders of the SQL-to-C table: one per cell, made from the cell's rule.
 #pragma once
 
+#include "Conversion/SqlToC/SqlToCCellExpansion.h"
 #include "Support/AutoPtr.h"
 #include "Support/ISqlConverter.h"
 #include "Support/TDWType.h"
@@ -37,30 +38,8 @@ AutoPtr<ISqlToCConverter> SqlToCIdentCharCvtBuilder(const SqlTypeMetadata& in_so
                                                     const SqlCTypeMetadata& in_target);
 
 // The instantiations the family files provide.
-#define SQLTOC_CELL(family, sqlType, cType) SQLTOC_EXTERN_##family(sqlType, cType)
-#define SQLTOC_EXTERN_TextCopy(sqlType, cType)
-#define SQLTOC_EXTERN_CharNumber(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
-#define SQLTOC_EXTERN_Exact(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
-#define SQLTOC_EXTERN_Integer(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
-#define SQLTOC_EXTERN_Approx(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
-#define SQLTOC_EXTERN_DateTime(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
-#define SQLTOC_EXTERN_BitBinary(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
-#define SQLTOC_EXTERN_CharDateTime(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
-#define SQLTOC_EXTERN_IntervalSingle(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
-#define SQLTOC_EXTERN_IntervalMulti(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
-#define SQLTOC_EXTERN_CharInterval(sqlType, cType) extern template struct SqlToCDefaultBuilder<sqlType, cType>;
+#define SQLTOC_CELL(family, sqlType, cType) SQLTOC_EXTERN(family, sqlType, cType)
 #include "Conversion/SqlToC/SqlToCCells.def"
-#undef SQLTOC_EXTERN_TextCopy
-#undef SQLTOC_EXTERN_CharNumber
-#undef SQLTOC_EXTERN_Exact
-#undef SQLTOC_EXTERN_Integer
-#undef SQLTOC_EXTERN_Approx
-#undef SQLTOC_EXTERN_DateTime
-#undef SQLTOC_EXTERN_BitBinary
-#undef SQLTOC_EXTERN_CharDateTime
-#undef SQLTOC_EXTERN_IntervalSingle
-#undef SQLTOC_EXTERN_IntervalMulti
-#undef SQLTOC_EXTERN_CharInterval
 
 }  // namespace Support
 }  // namespace Orlek

@@ -1,5 +1,6 @@
 // The builders of the character-to-number cells: character SQL types to C numbers and BIT.
 #include "Conversion/SqlToC/SqlToCCharRuleSelector.h"
+#include "Conversion/SqlToC/SqlToCCellExpansion.h"
 #include "Conversion/SqlToC/SqlToCDefaultBuilder.h"
 
 namespace Orlek
@@ -7,9 +8,8 @@ namespace Orlek
 namespace Support
 {
 
-#define SQLTOC_CELL(family, sqlType, cType) SQLTOC_INSTANTIATE_##family(sqlType, cType)
-#define SQLTOC_INSTANTIATE_CharNumber(sqlType, cType) template struct SqlToCDefaultBuilder<sqlType, cType>;
-#include "Conversion/SqlToC/SqlToCFamilySkips.h"
+#define SQLTOC_OWN_FAMILY_CharNumber ~, 1
+#define SQLTOC_CELL(family, sqlType, cType) SQLTOC_INSTANTIATE(family, sqlType, cType)
 
 #include "Conversion/SqlToC/SqlToCCells.def"
 

@@ -1,4 +1,5 @@
 // The builders of the integer cells: the eight integer SQL types to the C types they reach.
+#include "Conversion/SqlToC/SqlToCCellExpansion.h"
 #include "Conversion/SqlToC/SqlToCDefaultBuilder.h"
 #include "Conversion/SqlToC/SqlToCIntegerRules.h"
 
@@ -7,9 +8,8 @@ namespace Orlek
 namespace Support
 {
 
-#define SQLTOC_CELL(family, sqlType, cType) SQLTOC_INSTANTIATE_##family(sqlType, cType)
-#define SQLTOC_INSTANTIATE_Integer(sqlType, cType) template struct SqlToCDefaultBuilder<sqlType, cType>;
-#include "Conversion/SqlToC/SqlToCFamilySkips.h"
+#define SQLTOC_OWN_FAMILY_Integer ~, 1
+#define SQLTOC_CELL(family, sqlType, cType) SQLTOC_INSTANTIATE(family, sqlType, cType)
 
 #include "Conversion/SqlToC/SqlToCCells.def"
 

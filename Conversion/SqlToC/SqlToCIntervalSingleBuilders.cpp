@@ -1,4 +1,5 @@
 // The builders of the single-field SQL interval rows (YEAR, MONTH, DAY, HOUR, MINUTE, SECOND).
+#include "Conversion/SqlToC/SqlToCCellExpansion.h"
 #include "Conversion/SqlToC/SqlToCDefaultBuilder.h"
 #include "Conversion/SqlToC/SqlToCIntervalRules.h"
 
@@ -7,10 +8,8 @@ namespace Orlek
 namespace Support
 {
 
-#define SQLTOC_CELL(family, sqlType, cType) SQLTOC_INSTANTIATE_##family(sqlType, cType)
-#define SQLTOC_INSTANTIATE_IntervalSingle(sqlType, cType) \
-    template struct SqlToCDefaultBuilder<sqlType, cType>;
-#include "Conversion/SqlToC/SqlToCFamilySkips.h"
+#define SQLTOC_OWN_FAMILY_IntervalSingle ~, 1
+#define SQLTOC_CELL(family, sqlType, cType) SQLTOC_INSTANTIATE(family, sqlType, cType)
 
 #include "Conversion/SqlToC/SqlToCCells.def"
 

@@ -32,30 +32,8 @@ std::vector<Cell> ListedCells()
 {
     std::vector<Cell> cells;
 #define SQLTOC_CELL(family, sqlType, cType) \
-    cells.push_back(Cell{sqlType, cType, CENSUS_BUILDER_##family(sqlType, cType)});
-#define CENSUS_BUILDER_TextCopy(sqlType, cType) &SqlToCIdentCharCvtBuilder
-#define CENSUS_BUILDER_CharNumber(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
-#define CENSUS_BUILDER_Exact(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
-#define CENSUS_BUILDER_Integer(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
-#define CENSUS_BUILDER_Approx(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
-#define CENSUS_BUILDER_DateTime(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
-#define CENSUS_BUILDER_BitBinary(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
-#define CENSUS_BUILDER_CharDateTime(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
-#define CENSUS_BUILDER_IntervalSingle(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
-#define CENSUS_BUILDER_IntervalMulti(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
-#define CENSUS_BUILDER_CharInterval(sqlType, cType) &SqlToCDefaultBuilder<sqlType, cType>::Builder
+    cells.push_back(Cell{sqlType, cType, SQLTOC_BUILDER(family, sqlType, cType)});
 #include "Conversion/SqlToC/SqlToCCells.def"
-#undef CENSUS_BUILDER_TextCopy
-#undef CENSUS_BUILDER_CharNumber
-#undef CENSUS_BUILDER_Exact
-#undef CENSUS_BUILDER_Integer
-#undef CENSUS_BUILDER_Approx
-#undef CENSUS_BUILDER_DateTime
-#undef CENSUS_BUILDER_BitBinary
-#undef CENSUS_BUILDER_CharDateTime
-#undef CENSUS_BUILDER_IntervalSingle
-#undef CENSUS_BUILDER_IntervalMulti
-#undef CENSUS_BUILDER_CharInterval
     return cells;
 }
 
