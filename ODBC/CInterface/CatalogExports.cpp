@@ -20,229 +20,51 @@ SQLRETURN DoCatalogTask(const char* in_functionName, SQLHSTMT in_statement, Argu
 
 }  // namespace
 
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumnPrivileges(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
-                                                        SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
-                                                        SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                                                        SQLSMALLINT NameLength3, SQLCHAR* ColumnName,
-                                                        SQLSMALLINT NameLength4)
-{
-    return DoCatalogTask<SQLColumnPrivilegesTask<false>>("SQLColumnPrivileges", StatementHandle, CatalogName,
-                                                         NameLength1, SchemaName, NameLength2, TableName,
-                                                         NameLength3, ColumnName, NameLength4);
-}
+// The argument shapes: each export's parameters after the statement handle (with the text type of
+// its width), the same names as the call's arguments, and its task for a width.
+// clang-format off
+#define CATALOG_NAMES3_PARAMETERS(C_) C_* CatalogName, SQLSMALLINT NameLength1, C_* SchemaName, \
+    SQLSMALLINT NameLength2, C_* TableName, SQLSMALLINT NameLength3
+#define CATALOG_NAMES3_ARGUMENTS CatalogName, NameLength1, SchemaName, NameLength2, TableName, NameLength3
 
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumnPrivilegesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
-                                                         SQLSMALLINT NameLength1, SQLWCHAR* SchemaName,
-                                                         SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                                                         SQLSMALLINT NameLength3, SQLWCHAR* ColumnName,
-                                                         SQLSMALLINT NameLength4)
-{
-    return DoCatalogTask<SQLColumnPrivilegesTask<true>>("SQLColumnPrivilegesW", StatementHandle, CatalogName,
-                                                        NameLength1, SchemaName, NameLength2, TableName,
-                                                        NameLength3, ColumnName, NameLength4);
-}
+#define CATALOG_NAMES4_PARAMETERS(C_) CATALOG_NAMES3_PARAMETERS(C_), C_* FourthName, SQLSMALLINT NameLength4
+#define CATALOG_NAMES4_ARGUMENTS CATALOG_NAMES3_ARGUMENTS, FourthName, NameLength4
 
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumns(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
-                                               SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
-                                               SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                                               SQLSMALLINT NameLength3, SQLCHAR* ColumnName,
-                                               SQLSMALLINT NameLength4)
-{
-    return DoCatalogTask<SQLColumnsTask<false>>("SQLColumns", StatementHandle, CatalogName, NameLength1,
-                                                SchemaName, NameLength2, TableName, NameLength3, ColumnName,
-                                                NameLength4);
-}
+#define CATALOG_FOREIGN_KEYS_PARAMETERS(C_) C_* PKCatalogName, SQLSMALLINT NameLength1, C_* PKSchemaName, \
+    SQLSMALLINT NameLength2, C_* PKTableName, SQLSMALLINT NameLength3, C_* FKCatalogName, \
+    SQLSMALLINT NameLength4, C_* FKSchemaName, SQLSMALLINT NameLength5, C_* FKTableName, SQLSMALLINT NameLength6
+#define CATALOG_FOREIGN_KEYS_ARGUMENTS PKCatalogName, NameLength1, PKSchemaName, NameLength2, PKTableName, \
+    NameLength3, FKCatalogName, NameLength4, FKSchemaName, NameLength5, FKTableName, NameLength6
 
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
-                                                SQLSMALLINT NameLength1, SQLWCHAR* SchemaName,
-                                                SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                                                SQLSMALLINT NameLength3, SQLWCHAR* ColumnName,
-                                                SQLSMALLINT NameLength4)
-{
-    return DoCatalogTask<SQLColumnsTask<true>>("SQLColumnsW", StatementHandle, CatalogName, NameLength1,
-                                               SchemaName, NameLength2, TableName, NameLength3, ColumnName,
-                                               NameLength4);
-}
+#define CATALOG_SPECIAL_PARAMETERS(C_) SQLUSMALLINT IdentifierType, CATALOG_NAMES3_PARAMETERS(C_), \
+    SQLUSMALLINT Scope, SQLUSMALLINT Nullable
+#define CATALOG_SPECIAL_ARGUMENTS IdentifierType, CATALOG_NAMES3_ARGUMENTS, Scope, Nullable
 
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLForeignKeys(SQLHSTMT StatementHandle, SQLCHAR* PKCatalogName,
-                                                   SQLSMALLINT NameLength1, SQLCHAR* PKSchemaName,
-                                                   SQLSMALLINT NameLength2, SQLCHAR* PKTableName,
-                                                   SQLSMALLINT NameLength3, SQLCHAR* FKCatalogName,
-                                                   SQLSMALLINT NameLength4, SQLCHAR* FKSchemaName,
-                                                   SQLSMALLINT NameLength5, SQLCHAR* FKTableName,
-                                                   SQLSMALLINT NameLength6)
-{
-    return DoCatalogTask<SQLForeignKeysTask<false>>(
-        "SQLForeignKeys", StatementHandle, PKCatalogName, NameLength1, PKSchemaName, NameLength2, PKTableName,
-        NameLength3, FKCatalogName, NameLength4, FKSchemaName, NameLength5, FKTableName, NameLength6);
-}
+#define CATALOG_STATISTICS_PARAMETERS(C_) CATALOG_NAMES3_PARAMETERS(C_), SQLUSMALLINT Unique, \
+    SQLUSMALLINT Reserved
+#define CATALOG_STATISTICS_ARGUMENTS CATALOG_NAMES3_ARGUMENTS, Unique, Reserved
 
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLForeignKeysW(SQLHSTMT StatementHandle, SQLWCHAR* PKCatalogName,
-                                                    SQLSMALLINT NameLength1, SQLWCHAR* PKSchemaName,
-                                                    SQLSMALLINT NameLength2, SQLWCHAR* PKTableName,
-                                                    SQLSMALLINT NameLength3, SQLWCHAR* FKCatalogName,
-                                                    SQLSMALLINT NameLength4, SQLWCHAR* FKSchemaName,
-                                                    SQLSMALLINT NameLength5, SQLWCHAR* FKTableName,
-                                                    SQLSMALLINT NameLength6)
-{
-    return DoCatalogTask<SQLForeignKeysTask<true>>("SQLForeignKeysW", StatementHandle, PKCatalogName,
-                                                   NameLength1, PKSchemaName, NameLength2, PKTableName,
-                                                   NameLength3, FKCatalogName, NameLength4, FKSchemaName,
-                                                   NameLength5, FKTableName, NameLength6);
-}
+#define CATALOG_TYPE_INFO_PARAMETERS(C_) SQLSMALLINT DataType
+#define CATALOG_TYPE_INFO_ARGUMENTS DataType
+// clang-format on
 
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT StatementHandle, SQLSMALLINT DataType)
-{
-    return DoCatalogTask<SQLGetTypeInfoTask>("SQLGetTypeInfo", StatementHandle, DataType);
-}
+// SQLGetTypeInfo has no text argument, so one task serves both widths.
+#define CATALOG_TASK_NAMES3(Task_, W_) Task_<W_>
+#define CATALOG_TASK_NAMES4(Task_, W_) Task_<W_>
+#define CATALOG_TASK_FOREIGN_KEYS(Task_, W_) Task_<W_>
+#define CATALOG_TASK_SPECIAL(Task_, W_) Task_<W_>
+#define CATALOG_TASK_STATISTICS(Task_, W_) Task_<W_>
+#define CATALOG_TASK_TYPE_INFO(Task_, W_) Task_
 
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetTypeInfoW(SQLHSTMT StatementHandle, SQLSMALLINT DataType)
-{
-    return DoCatalogTask<SQLGetTypeInfoTask>("SQLGetTypeInfoW", StatementHandle, DataType);
-}
+#define CATALOG_EXPORT(Function_, Task_, Shape_, Char_, W_, LogName_)                                    \
+    ORLEK_ODBC_EXPORT SQLRETURN SQL_API Function_(SQLHSTMT StatementHandle,                              \
+                                                  CATALOG_##Shape_##_PARAMETERS(Char_))                  \
+    {                                                                                                    \
+        return DoCatalogTask<CATALOG_TASK_##Shape_(Task_, W_)>(LogName_, StatementHandle,                \
+                                                               CATALOG_##Shape_##_ARGUMENTS);            \
+    }
 
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrimaryKeys(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
-                                                   SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
-                                                   SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                                                   SQLSMALLINT NameLength3)
-{
-    return DoCatalogTask<SQLPrimaryKeysTask<false>>("SQLPrimaryKeys", StatementHandle, CatalogName,
-                                                    NameLength1, SchemaName, NameLength2, TableName,
-                                                    NameLength3);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLPrimaryKeysW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
-                                                    SQLSMALLINT NameLength1, SQLWCHAR* SchemaName,
-                                                    SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                                                    SQLSMALLINT NameLength3)
-{
-    return DoCatalogTask<SQLPrimaryKeysTask<true>>("SQLPrimaryKeysW", StatementHandle, CatalogName,
-                                                   NameLength1, SchemaName, NameLength2, TableName,
-                                                   NameLength3);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProcedureColumns(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
-                                                        SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
-                                                        SQLSMALLINT NameLength2, SQLCHAR* ProcName,
-                                                        SQLSMALLINT NameLength3, SQLCHAR* ColumnName,
-                                                        SQLSMALLINT NameLength4)
-{
-    return DoCatalogTask<SQLProcedureColumnsTask<false>>("SQLProcedureColumns", StatementHandle, CatalogName,
-                                                         NameLength1, SchemaName, NameLength2, ProcName,
-                                                         NameLength3, ColumnName, NameLength4);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProcedureColumnsW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
-                                                         SQLSMALLINT NameLength1, SQLWCHAR* SchemaName,
-                                                         SQLSMALLINT NameLength2, SQLWCHAR* ProcName,
-                                                         SQLSMALLINT NameLength3, SQLWCHAR* ColumnName,
-                                                         SQLSMALLINT NameLength4)
-{
-    return DoCatalogTask<SQLProcedureColumnsTask<true>>("SQLProcedureColumnsW", StatementHandle, CatalogName,
-                                                        NameLength1, SchemaName, NameLength2, ProcName,
-                                                        NameLength3, ColumnName, NameLength4);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProcedures(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
-                                                  SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
-                                                  SQLSMALLINT NameLength2, SQLCHAR* ProcName,
-                                                  SQLSMALLINT NameLength3)
-{
-    return DoCatalogTask<SQLProceduresTask<false>>("SQLProcedures", StatementHandle, CatalogName, NameLength1,
-                                                   SchemaName, NameLength2, ProcName, NameLength3);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLProceduresW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
-                                                   SQLSMALLINT NameLength1, SQLWCHAR* SchemaName,
-                                                   SQLSMALLINT NameLength2, SQLWCHAR* ProcName,
-                                                   SQLSMALLINT NameLength3)
-{
-    return DoCatalogTask<SQLProceduresTask<true>>("SQLProceduresW", StatementHandle, CatalogName, NameLength1,
-                                                  SchemaName, NameLength2, ProcName, NameLength3);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSpecialColumns(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierType,
-                                                      SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                                      SQLCHAR* SchemaName, SQLSMALLINT NameLength2,
-                                                      SQLCHAR* TableName, SQLSMALLINT NameLength3,
-                                                      SQLUSMALLINT Scope, SQLUSMALLINT Nullable)
-{
-    return DoCatalogTask<SQLSpecialColumnsTask<false>>("SQLSpecialColumns", StatementHandle, IdentifierType,
-                                                       CatalogName, NameLength1, SchemaName, NameLength2,
-                                                       TableName, NameLength3, Scope, Nullable);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSpecialColumnsW(SQLHSTMT StatementHandle, SQLUSMALLINT IdentifierType,
-                                                       SQLWCHAR* CatalogName, SQLSMALLINT NameLength1,
-                                                       SQLWCHAR* SchemaName, SQLSMALLINT NameLength2,
-                                                       SQLWCHAR* TableName, SQLSMALLINT NameLength3,
-                                                       SQLUSMALLINT Scope, SQLUSMALLINT Nullable)
-{
-    return DoCatalogTask<SQLSpecialColumnsTask<true>>("SQLSpecialColumnsW", StatementHandle, IdentifierType,
-                                                      CatalogName, NameLength1, SchemaName, NameLength2,
-                                                      TableName, NameLength3, Scope, Nullable);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLStatistics(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
-                                                  SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
-                                                  SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                                                  SQLSMALLINT NameLength3, SQLUSMALLINT Unique,
-                                                  SQLUSMALLINT Reserved)
-{
-    return DoCatalogTask<SQLStatisticsTask<false>>("SQLStatistics", StatementHandle, CatalogName, NameLength1,
-                                                   SchemaName, NameLength2, TableName, NameLength3, Unique,
-                                                   Reserved);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLStatisticsW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
-                                                   SQLSMALLINT NameLength1, SQLWCHAR* SchemaName,
-                                                   SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                                                   SQLSMALLINT NameLength3, SQLUSMALLINT Unique,
-                                                   SQLUSMALLINT Reserved)
-{
-    return DoCatalogTask<SQLStatisticsTask<true>>("SQLStatisticsW", StatementHandle, CatalogName, NameLength1,
-                                                  SchemaName, NameLength2, TableName, NameLength3, Unique,
-                                                  Reserved);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTablePrivileges(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
-                                                       SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
-                                                       SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                                                       SQLSMALLINT NameLength3)
-{
-    return DoCatalogTask<SQLTablePrivilegesTask<false>>("SQLTablePrivileges", StatementHandle, CatalogName,
-                                                        NameLength1, SchemaName, NameLength2, TableName,
-                                                        NameLength3);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTablePrivilegesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
-                                                        SQLSMALLINT NameLength1, SQLWCHAR* SchemaName,
-                                                        SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                                                        SQLSMALLINT NameLength3)
-{
-    return DoCatalogTask<SQLTablePrivilegesTask<true>>("SQLTablePrivilegesW", StatementHandle, CatalogName,
-                                                       NameLength1, SchemaName, NameLength2, TableName,
-                                                       NameLength3);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTables(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
-                                              SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
-                                              SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                                              SQLSMALLINT NameLength3, SQLCHAR* TableType,
-                                              SQLSMALLINT NameLength4)
-{
-    return DoCatalogTask<SQLTablesTask<false>>("SQLTables", StatementHandle, CatalogName, NameLength1,
-                                               SchemaName, NameLength2, TableName, NameLength3, TableType,
-                                               NameLength4);
-}
-
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLTablesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
-                                               SQLSMALLINT NameLength1, SQLWCHAR* SchemaName,
-                                               SQLSMALLINT NameLength2, SQLWCHAR* TableName,
-                                               SQLSMALLINT NameLength3, SQLWCHAR* TableType,
-                                               SQLSMALLINT NameLength4)
-{
-    return DoCatalogTask<SQLTablesTask<true>>("SQLTablesW", StatementHandle, CatalogName, NameLength1,
-                                              SchemaName, NameLength2, TableName, NameLength3, TableType,
-                                              NameLength4);
-}
+#define CATALOG_FUNCTION(Function_, Task_, Shape_, WideLogName_)            \
+    CATALOG_EXPORT(Function_, Task_, Shape_, SQLCHAR, false, #Function_)    \
+    CATALOG_EXPORT(Function_##W, Task_, Shape_, SQLWCHAR, true, WideLogName_)
+#include "ODBC/CInterface/CatalogFunctions.def"
