@@ -7,6 +7,7 @@
 #include "Divero/AOLogging.h"
 #include "Divero/AOTextConversion.h"
 #include "Divero/API/AOClient.h"
+#include "Divero/Core/AOKeySets.h"
 #include "Divero/Core/AOSettingsReader.h"
 #include "Divero/Core/AOStatement.h"
 #include "DriverSupport/Core/DSConnectionUtils.h"
@@ -52,6 +53,9 @@ AOConnection::AOConnection(DSI::IEnvironment* in_environment)
 {
     AO_CONNECTION_ENTRANCE("AOConnection");
     m_properties.Attach(GetConnectionSettingProperties(nullptr));
+    m_secretKeys = DriverSupport::DSConnectionUtils::WithAliases(
+        AO_SETTINGS_BLUR_IN_LOG(), *m_properties,
+        DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
     SetConnectionPropertyValues();
     const Support::orlek_wstring& fallback = DriverSupport::DSProductHelper::GetDriverIDValue(
         Support::orlek_wstring("use-streaming-api-fallback"));
@@ -122,7 +126,7 @@ void AOConnection::HandleConnect(const Settings& in_settings)
     AO_CONNECTION_ENTRANCE("HandleConnect");
     m_settings.m_isConnected = false;
     DriverSupport::DSConnectionUtils::LogConnectionSettings(
-        GetLog(), in_settings, nullptr,
+        GetLog(), in_settings, &m_secretKeys,
         DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
     m_connectionSettings = in_settings;
     ReadDiveroSettings(in_settings, *m_properties, this, GetLog(), m_settings);
@@ -146,6 +150,12 @@ void AOConnection::HandleUpdateConnectionSettings(const Settings& in_settings, R
 {
     AO_CONNECTION_ENTRANCE("HandleUpdateConnectionSettings");
     UpdateDiveroSettingsRequests(in_settings, io_requests, GetLog(), *m_properties);
+}
+
+bool AOConnection::IsSensitiveAttribute(const Support::orlek_wstring& in_settingName)
+{
+    return DriverSupport::DSConnectionUtils::IsSensitiveKey(
+        in_settingName, m_secretKeys, DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
 }
 
 void AOConnection::SetMaxBinaryLiteralLength()

@@ -7,6 +7,8 @@
 #include "Support/ILogger.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Orlek
 {
@@ -34,6 +36,8 @@ public:
     void HandleConnect(const Settings& in_settings) override;
     void HandleDoReset() override;
     void HandleUpdateConnectionSettings(const Settings& in_settings, Requests& io_requests) override;
+    // The keys whose values are secrets, under any spelling or alias: every settings line masks them.
+    bool IsSensitiveAttribute(const Support::orlek_wstring& in_settingName) override;
 
     // Null until the first successful connect.
     AOClient* GetClient() { return m_client.get(); }
@@ -48,6 +52,8 @@ private:
     Support::AutoPtr<Support::ILogger> m_log;
     std::unique_ptr<AOClient> m_client;
     Support::AutoPtr<DriverSupport::DSConnectionSettingProperties> m_properties;
+    // The secret keys and their aliases.
+    std::vector<std::string> m_secretKeys;
 };
 }  // namespace Divero
 }  // namespace Orlek

@@ -63,14 +63,15 @@ public:
     {
         return DSConnectionUtils::ReadPort(m_settings, out_value, false, m_log, m_properties, in_key);
     }
-    void Warn(const char* in_format, std::int32_t in_value, const char* in_key, std::int32_t in_minimum)
+    template <typename... Arguments>
+    void Warn(const char* in_format, Arguments... in_arguments)
     {
         if ((nullptr != m_log) && (Support::LOG_WARNING <= m_log->GetLogLevel()))
         {
-            m_log->LogWarning("Orlek::DiveroODBC", "AOConnection", "HandleConnect", in_format, in_value, in_key,
-                              in_minimum);
+            m_log->LogWarning("Orlek::DiveroODBC", "AOConnection", "HandleConnect", in_format,
+                              in_arguments...);
         }
-        ORLEK_TRACE(2, in_format, in_value, in_key, in_minimum);
+        ORLEK_TRACE(2, in_format, in_arguments...);
     }
 
     const DSI::DSIConnSettingRequestMap& m_settings;
@@ -281,6 +282,27 @@ void ReadResultDelivery(Reader& io_reader)
     }
 }
 
+// Certificate checking goes off only when a value says so plainly: a typo must not turn it off
+// unnoticed, so any other value keeps it on and is reported.
+void ReadVerifySsl(Reader& io_reader)
+{
+    orlek_wstring value;
+    if (!io_reader.Wide(L"VerifySSL", value))
+    {
+        return;
+    }
+    const std::string given = value.GetAsAnsiString(Support::ENC_UTF8);
+    const std::string text = value.Trim().GetAsAnsiString(Support::ENC_UTF8);
+    io_reader.m_target.m_verifySsl = (IndexOf(text, {"0", "false"}) < 0);
+    if (io_reader.m_target.m_verifySsl && (IndexOf(text, {"1", "true"}) < 0))
+    {
+        io_reader.Warn(
+            "Invalid value \"%s\" specified for %s. Certificates are verified; only 0 or false turns "
+            "that off.",
+            given.c_str(), "VerifySSL");
+    }
+}
+
 void ReadNonNegative(Reader& io_reader, const wchar_t* in_key, std::int32_t& io_value)
 {
     std::int32_t value = 0;
@@ -374,7 +396,7 @@ void ReadDiveroSettings(const DSI::DSIConnSettingRequestMap& in_settings,
     reader.Int32(L"RequestTimeout", io_settings.m_requestTimeout);
     reader.Bool(L"ParseBadResultRowsAsTabDelimited", io_settings.m_parseBadRowsAsTabDelimited);
     reader.Bool(L"SuppressWarningDuringFetch", io_settings.m_suppressWarningDuringFetch);
-    reader.Bool(L"VerifySSL", io_settings.m_verifySsl);
+    ReadVerifySsl(reader);
     reader.Bool(L"UseMultipleBuffering", io_settings.m_useMultipleBuffering);
     reader.UInt32(L"NumResultSetBuffers", io_settings.m_resultSetBuffers);
     reader.Bool(L"UseSQLUnicodeTypes", io_settings.m_useSqlUnicodeTypes);

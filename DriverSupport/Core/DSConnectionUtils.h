@@ -116,6 +116,17 @@ public:
     static void LogConnectionSettings(Support::ILogger* in_logger, const Settings& in_settings,
                                       const std::vector<std::string>* in_sensitiveKeys,
                                       Support::orlek_wstring::CaseInsensitiveBehaviour in_behaviour);
+
+    // Whether in_key is one of in_sensitiveKeys under the given case-insensitive behaviour.
+    static bool IsSensitiveKey(const Support::orlek_wstring& in_key,
+                               const std::vector<std::string>& in_sensitiveKeys,
+                               Support::orlek_wstring::CaseInsensitiveBehaviour in_behaviour);
+
+    // The sensitive keys followed by every alias the properties give one of them: a secret
+    // given under an alias is still a secret.
+    static std::vector<std::string> WithAliases(
+        const std::vector<std::string>& in_sensitiveKeys, const DSConnectionSettingProperties& in_properties,
+        Support::orlek_wstring::CaseInsensitiveBehaviour in_behaviour);
 };
 
 // The keys masked in the settings log when the caller names none.

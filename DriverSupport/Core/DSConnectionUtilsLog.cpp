@@ -18,11 +18,9 @@ const std::vector<std::string>& DEFAULT_SETTINGS_BLUR_IN_LOG()
     return s_keys;
 }
 
-namespace
-{
-
-bool IsSensitive(const orlek_wstring& in_key, const std::vector<std::string>& in_sensitiveKeys,
-                 orlek_wstring::CaseInsensitiveBehaviour in_behaviour)
+bool DSConnectionUtils::IsSensitiveKey(const orlek_wstring& in_key,
+                                       const std::vector<std::string>& in_sensitiveKeys,
+                                       orlek_wstring::CaseInsensitiveBehaviour in_behaviour)
 {
     for (const std::string& sensitive : in_sensitiveKeys)
     {
@@ -35,7 +33,24 @@ bool IsSensitive(const orlek_wstring& in_key, const std::vector<std::string>& in
     return false;
 }
 
-}  // namespace
+std::vector<std::string> DSConnectionUtils::WithAliases(const std::vector<std::string>& in_sensitiveKeys,
+                                                        const DSConnectionSettingProperties& in_properties,
+                                                        orlek_wstring::CaseInsensitiveBehaviour in_behaviour)
+{
+    std::vector<std::string> keys(in_sensitiveKeys);
+    for (const DSSettingAliases::value_type& entry : in_properties.m_aliases)
+    {
+        if (!IsSensitiveKey(entry.first, in_sensitiveKeys, in_behaviour))
+        {
+            continue;
+        }
+        for (const orlek_wstring& alias : entry.second)
+        {
+            keys.push_back(alias.GetAsAnsiString(Support::ENC_UTF8));
+        }
+    }
+    return keys;
+}
 
 void DSConnectionUtils::LogConnectionSettings(Support::ILogger* in_logger, const Settings& in_settings,
                                               const std::vector<std::string>* in_sensitiveKeys,
@@ -51,7 +66,7 @@ void DSConnectionUtils::LogConnectionSettings(Support::ILogger* in_logger, const
     for (Settings::const_iterator it = in_settings.begin(); it != in_settings.end(); ++it)
     {
         const std::string key = it->first.GetAsAnsiString(Support::ENC_UTF8);
-        const std::string value = IsSensitive(it->first, sensitiveKeys, in_behaviour)
+        const std::string value = IsSensitiveKey(it->first, sensitiveKeys, in_behaviour)
                                       ? std::string("*****")
                                       : it->second.GetWStringValue().GetAsAnsiString(Support::ENC_UTF8);
         in_logger->LogDebug("Orlek::DriverSupport", "DSConnectionUtils", "LogConnectionSettings", "%s: %s",

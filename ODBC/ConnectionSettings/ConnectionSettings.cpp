@@ -41,7 +41,6 @@ namespace
 {
 
 const char* const CLASS_NAME = "ConnectionSettings";
-const char* const MASKED = "***";
 
 orlek_wstring OdbcSection()
 {
@@ -118,8 +117,7 @@ ConnectionSettings::ConnectionSettings(const orlek_wstring& in_dataSourceName,
     {
         m_masterSettings[uidKey] = in_userName;
         m_userInputSettings[uidKey] = in_userName;
-        LogSetting("ConnectionSettings", "UID = \"%s\"",
-                   IsSensitive(uidKey) ? "*****" : Utf8(in_userName).c_str());
+        LogSetting("ConnectionSettings", "UID = \"%s\"", Shown(uidKey, Utf8(in_userName), "*****").c_str());
     }
     if (!in_password.IsNull())
     {
@@ -133,7 +131,7 @@ ConnectionSettings::ConnectionSettings(const orlek_wstring& in_dataSourceName,
     for (const ConnSettingMap::value_type& entry : section)
     {
         LogSetting("ConnectionSettings", "DSN setting: \"%s\" = \"%s\"", Utf8(entry.first).c_str(),
-                   IsSensitive(entry.first) ? "*****" : entry.second.GetStringValue().c_str());
+                   Shown(entry.first, entry.second.GetStringValue(), "*****").c_str());
     }
     MergeMapContents(section);
     m_isSettingClear = false;
@@ -209,10 +207,10 @@ void ConnectionSettings::LoadFromOdbcIni(const orlek_wstring& in_section, ConnSe
     DSI::ODBCSemantics* semantics = Driver::GetDriver()->GetSemantics();
     for (ConnSettingMap::value_type& entry : io_settings)
     {
-        const bool isSensitive = !isOdbcSection && IsSensitive(entry.first);
         LogSetting("LoadSettings", "%s setting: \"%s\" = \"%s\"", section.c_str(), Utf8(entry.first).c_str(),
-                   isSensitive ? MASKED : entry.second.GetStringValue().c_str());
-        if (!isSensitive || (nullptr == semantics))
+                   Shown(entry.first, entry.second.GetStringValue()).c_str());
+        // Only the data source's own sections go through its hook for sensitive values.
+        if (isOdbcSection || !IsSensitive(entry.first) || (nullptr == semantics))
         {
             continue;
         }
@@ -355,7 +353,7 @@ void ConnectionSettings::MergeResponseEntry(const orlek_wstring& in_key, const C
     }
     // A secret the data source settled is still a secret in the log.
     LogSetting("MergeMapContents", "Processed setting: \"%s\" = \"%s\"", key.c_str(),
-               IsSensitive(in_key) ? MASKED : values[0].GetStringValue().c_str());
+               Shown(in_key, values[0].GetStringValue()).c_str());
     m_masterSettings[in_key] = values[0];
     m_userInputSettings[in_key] =
         Support::ConnectionSettingParser::FormatAttrValue(values[0].GetWStringValue());
@@ -510,13 +508,19 @@ bool ConnectionSettings::IsSensitive(const orlek_wstring& in_key)
     return m_connection.GetDSIConnection().IsSensitiveAttribute(in_key);
 }
 
+std::string ConnectionSettings::Shown(const orlek_wstring& in_key, const std::string& in_value,
+                                      const char* in_mask)
+{
+    return IsSensitive(in_key) ? std::string(in_mask) : in_value;
+}
+
 void ConnectionSettings::LogMap(const ConnSettingMap& in_settings, const char* in_functionName,
                                 const char* in_label)
 {
     for (const ConnSettingMap::value_type& entry : in_settings)
     {
         LogSetting(in_functionName, "%s setting: \"%s\" = \"%s\"", in_label, Utf8(entry.first).c_str(),
-                   IsSensitive(entry.first) ? MASKED : entry.second.GetStringValue().c_str());
+                   Shown(entry.first, entry.second.GetStringValue()).c_str());
     }
 }
 

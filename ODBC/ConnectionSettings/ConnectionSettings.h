@@ -101,6 +101,10 @@ private:
     Support::orlek_wstring RetrieveWholeConnectionString();
     Support::orlek_wstring RetrieveUnknownsAsConnectionString() const;
     bool IsSensitive(const Support::orlek_wstring& in_key);
+    // A value as every settings line shows it: in_mask in place of the value of a key the data source calls
+    // sensitive.
+    std::string Shown(const Support::orlek_wstring& in_key, const std::string& in_value,
+                      const char* in_mask = "***");
     void LogMap(const Support::ConnSettingMap& in_settings, const char* in_functionName,
                 const char* in_label);
     void LogSetting(const char* in_functionName, const char* in_format, ...)

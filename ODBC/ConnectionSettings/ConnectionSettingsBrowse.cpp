@@ -61,7 +61,7 @@ bool ConnectionSettings::AddAdditionalSettings(Connection*, const orlek_wstring&
     for (const ConnSettingMap::value_type& entry : values)
     {
         LogSetting("AddAdditionalSettings", "Adding setting: \"%s\" = \"%s\"", Utf8(entry.first).c_str(),
-                   IsSensitive(entry.first) ? "***" : entry.second.GetStringValue().c_str());
+                   Shown(entry.first, entry.second.GetStringValue()).c_str());
         m_masterSettings.insert(entry);
     }
     for (const ConnSettingMap::value_type& entry : writtenValues)
@@ -92,7 +92,7 @@ bool ConnectionSettings::CheckRequestCSMap(Connection*, const ConnSettingMap& in
         {
             LogError("CheckRequestCSMap",
                      "Could not find match for \"%s\" in allowed values for required setting: \"%s\"",
-                     supplied->second.GetStringValue().c_str(), Utf8(it->first).c_str());
+                     Shown(it->first, supplied->second.GetStringValue()).c_str(), Utf8(it->first).c_str());
             return false;
         }
         remaining.erase(supplied);
@@ -114,7 +114,8 @@ bool ConnectionSettings::CheckRequestCSMap(Connection*, const ConnSettingMap& in
         {
             LogError("CheckRequestCSMap",
                      "Could not find match for \"%s\" in allowed values for optional setting: \"%s\"",
-                     supplied->second.GetStringValue().c_str(), Utf8(supplied->first).c_str());
+                     Shown(supplied->first, supplied->second.GetStringValue()).c_str(),
+                     Utf8(supplied->first).c_str());
             return false;
         }
         remaining.erase(supplied);

@@ -121,13 +121,14 @@ bool IniFileConfigurationReader::LoadConfiguration(ConfigurationMap& io_map,
     ConfigurationMap keys(io_map.key_comp());
 
     std::int32_t lineNumber = 0;
+    // Lines and values stay out of the trace: a configuration file may hold a password.
     try
     {
         std::string line;
         while (file->ReadLine(line))
         {
             ++lineNumber;
-            ORLEK_TRACE(3, "Line=\"%s\"", line.c_str());
+            ORLEK_TRACE(3, "Line %d", static_cast<int>(lineNumber));
             const std::size_t comment = line.find_first_of("#;");
             if (std::string::npos != comment)
             {
@@ -176,7 +177,7 @@ bool IniFileConfigurationReader::LoadConfiguration(ConfigurationMap& io_map,
                     }
                     if (closing != length - 1)
                     {
-                        ORLEK_TRACE(1, "Value incorrectly quoted: %s", Utf8(value).c_str());
+                        ORLEK_TRACE(1, "Value of %s incorrectly quoted", Utf8(key).c_str());
                         throw MalformedLine();
                     }
                     value = value.Substr(1, length - 2);
@@ -186,7 +187,7 @@ bool IniFileConfigurationReader::LoadConfiguration(ConfigurationMap& io_map,
                     }
                 }
             }
-            ORLEK_TRACE(3, "Key=\"%s\" Value=\"%s\"", Utf8(key).c_str(), Utf8(value).c_str());
+            ORLEK_TRACE(3, "Key=\"%s\"", Utf8(key).c_str());
             const bool matches = !sameSection(current, requested) && !sameSection(requested, current);
             ORLEK_TRACE(3, "Curr=\"%s\" Filter=\"%s\" Result=%s", Utf8(current).c_str(),
                         Utf8(requested).c_str(), matches ? "True" : "False");

@@ -177,7 +177,8 @@ void LoadIfNeeded(ReaderState& io_state)
     {
         const std::string key = ToAppNarrowName(entry.first);
         const std::string value = entry.second.GetStringValue();
-        ORLEK_TRACE(2, "k=\"%s\" v=\"%s\"", key.c_str(), value.c_str());
+        // Values stay out of the trace: the section may hold a password.
+        ORLEK_TRACE(2, "k=\"%s\"", key.c_str());
         StoreValue(io_state, key, value);
     }
     io_state.m_loaded = true;

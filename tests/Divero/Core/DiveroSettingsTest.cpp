@@ -264,6 +264,44 @@ TEST_F(DiveroSettingsTest, RowsPerBlockAndQueueSize)
               m_log.Texts(Orlek::Support::LOG_WARNING));
 }
 
+TEST_F(DiveroSettingsTest, OnlyAPlainNoTurnsCertificateCheckingOff)
+{
+    struct Case
+    {
+        const char* value;
+        bool verify;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"0", false, false},   {"false", false, false}, {"FALSE", false, false}, {" False\t", false, false},
+        {" 0 ", false, false}, {"1", true, false},      {"1 ", true, false},     {"TRUE", true, false},
+        {"yes", true, true},   {"on", true, true},      {"no", true, true},      {"off", true, true},
+        {"2", true, true},     {"garbage", true, true}, {"", true, true},        {"   ", true, true},
+        {"0x0", true, true},   {"00", true, true},      {"f", true, true},       {ABSENT, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("VerifySSL=\"") + c.value + "\"");
+        m_settings.reset(new DiveroSettings(&m_driverLog));
+        m_log.m_lines.clear();
+        Read({{"VerifySSL", c.value}});
+        EXPECT_EQ(c.verify, m_settings->m_verifySsl);
+        const std::vector<std::string> warnings = m_log.Texts(Orlek::Support::LOG_WARNING);
+        ASSERT_EQ(c.warned ? 1u : 0u, warnings.size()) << m_log.Dump();
+        if (c.warned)
+        {
+            EXPECT_EQ(
+                std::string("Invalid value \"") + c.value +
+                    "\" specified for VerifySSL. Certificates are verified; only 0 or false turns that off.",
+                warnings[0]);
+        }
+    }
+    // An earlier connect's "0" does not outlive a value that is not a plain no.
+    Read({{"VerifySSL", "0"}});
+    Read({{"VerifySSL", "nein"}});
+    EXPECT_TRUE(m_settings->m_verifySsl);
+}
+
 TEST_F(DiveroSettingsTest, PollingAndGlueDetectionBounds)
 {
     Read({{"MinQueryExecutionPollingInterval", "0"}, {"QueryExecutionPollingIntervalMultiplier", "1"},

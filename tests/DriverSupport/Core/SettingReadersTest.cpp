@@ -261,6 +261,25 @@ TEST_F(SettingReadersTest, SettingsLogMasksTheSensitiveKeys)
     EXPECT_TRUE(quiet.m_lines.empty());
 }
 
+TEST_F(SettingReadersTest, SensitiveKeysTakeTheirAliasesAlong)
+{
+    const DSConnectionSettingProperties aliased(
+        false, false, {{W("pwd"), {W("Secret"), W("Passphrase")}}, {W("Region"), {W("AwsRegion")}}}, false);
+    const std::vector<std::string> keys =
+        DSConnectionUtils::WithAliases({"PWD", "Token"}, aliased, orlek_wstring::CASE_INSENSITIVE_DEFAULT);
+    EXPECT_EQ((std::vector<std::string>{"PWD", "Token", "Secret", "Passphrase"}), keys);
+    for (const char* key : {"PWD", "pwd", "TOKEN", "secret", "PASSPHRASE"})
+    {
+        EXPECT_TRUE(DSConnectionUtils::IsSensitiveKey(W(key), keys, orlek_wstring::CASE_INSENSITIVE_DEFAULT))
+            << key;
+    }
+    for (const char* key : {"Region", "AwsRegion", "PWD2", ""})
+    {
+        EXPECT_FALSE(DSConnectionUtils::IsSensitiveKey(W(key), keys, orlek_wstring::CASE_INSENSITIVE_DEFAULT))
+            << key;
+    }
+}
+
 // The driver-wide section is read once per process: its cases run in a copy of this program.
 TEST(DriverWideSettingsTest, SectionIsASourceInThePolicysOrder)
 {

@@ -121,6 +121,23 @@ class ConnectTest(unittest.TestCase):
         self.assertEqual("08001", caught.exception.args[0], caught.exception)
         self.assertIn(f"Unable to connect to endpoint {endtoend.service()['endpoint']}", str(caught.exception))
 
+    def test_only_a_plain_no_in_verify_ssl_lets_an_untrusted_certificate_through(self):
+        untrusted = "/etc/ssl/certs/ca-certificates.crt"
+        for value, connects in (("yes", False), ("on", False), ("2", False), ("garbage", False), ("", False),
+                                ("1 ", False), ("0", True), ("false", True), ("FALSE", True)):
+            with self.subTest(VerifySSL=value):
+                text = endtoend.connection_string(TrustedCerts=untrusted, VerifySSL=value)
+                if connects:
+                    pyodbc.connect(text, autocommit=True).close()
+                    continue
+                with self.assertRaises(pyodbc.Error) as caught:
+                    pyodbc.connect(text, autocommit=True)
+                self.assertEqual("08001", caught.exception.args[0], caught.exception)
+        log = self.registration.driver_log()
+        for value in ("yes", "garbage", ""):
+            warning = f'Invalid value "{value}" specified for VerifySSL. Certificates are verified'
+            self.assertTrue(warning in log, warning)
+
     def test_isql_reports_the_unreachable_endpoint_with_08001_in_time(self):
         with SilentPort() as silent:
             registration = endtoend.Registration(EndpointOverride=f"127.0.0.1:{silent.port}", ConnectTimeout="2")
