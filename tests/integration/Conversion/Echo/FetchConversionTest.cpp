@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <ostream>
 #include <tuple>
@@ -223,6 +224,42 @@ TEST(EchoFetchIntervalTest, AnIntervalThatDoesNotFitWideTextWritesNothing)
         EXPECT_EQ("01S07", FirstDiagnostic(statement.Handle()).m_state);
         EXPECT_EQ(static_cast<SQLLEN>(18 * WideWidth()), indicator);
         EXPECT_EQ(std::vector<unsigned char>(buffer.size(), 0xEE), buffer);
+    }
+}
+
+// Text holding an interval literal whose value exceeds the literal's own
+// leading precision: 22015, and the interval's fields delivered all the same.
+TEST(EchoFetchIntervalTest, ALiteralBeyondItsOwnLeadingPrecisionIsDeliveredWithTheOverflow)
+{
+    struct Case
+    {
+        const char* text;
+        SQLSMALLINT cType;
+        SQLINTEGER type;
+        SQLUINTEGER day;
+        SQLUINTEGER hour;
+    };
+    const Case cases[] = {
+        {"INTERVAL '100' DAY(2)", SQL_C_INTERVAL_DAY, SQL_IS_DAY, 100, 0},
+        {"INTERVAL '100 01' DAY(2) TO HOUR", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_IS_DAY_TO_HOUR, 100, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Statement statement;
+        std::string text = c.text;
+        ASSERT_EQ(SQL_SUCCESS, statement.Echo(SQL_C_CHAR, SQL_VARCHAR, 64, 0, &text[0], SQL_NTS));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(statement.Handle()));
+        SQL_INTERVAL_STRUCT interval;
+        std::memset(&interval, 0, sizeof(interval));
+        SQLLEN indicator = 0;
+        EXPECT_EQ(SQL_ERROR, Calls().SQLGetData(statement.Handle(), 1, c.cType, &interval, sizeof(interval),
+                                                &indicator));
+        EXPECT_EQ("22015", FirstDiagnostic(statement.Handle()).m_state);
+        EXPECT_EQ(c.type, static_cast<SQLINTEGER>(interval.interval_type));
+        EXPECT_EQ(SQL_FALSE, interval.interval_sign);
+        EXPECT_EQ(c.day, interval.intval.day_second.day);
+        EXPECT_EQ(c.hour, interval.intval.day_second.hour);
     }
 }
 
