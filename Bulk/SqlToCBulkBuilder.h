@@ -13,8 +13,9 @@ namespace DSI
 {
 
 // The bulk twin of a single-value converter: the same rule with the same
-// captured state and room.
-template <typename Rule>
+// captured state and room, or a bulk rule made from it where the bulk rows
+// convert otherwise.
+template <typename Rule, typename BulkRule = Rule>
 Support::AutoPtr<Support::ISqlToCBulkConverter> MakeSqlToCBulkConverter(
     const Support::AutoPtr<Support::ISqlToCConverter>& in_single)
 {
@@ -22,7 +23,7 @@ Support::AutoPtr<Support::ISqlToCBulkConverter> MakeSqlToCBulkConverter(
         dynamic_cast<const Support::SqlToCConverter<Rule>*>(in_single.Get());
     ORLEK_ASSERT(nullptr != single);
     return Support::AutoPtr<Support::ISqlToCBulkConverter>(
-        new Support::SqlToCBulkConverter<Rule>(single->GetTargetLength(), single->GetFunctor()));
+        new Support::SqlToCBulkConverter<BulkRule>(single->GetTargetLength(), single->GetFunctor()));
 }
 
 // The builder of a Default cell: the single-value builder of the pair captures

@@ -63,8 +63,15 @@ void CharToIntervalTypesConversion::ConvertToCInterval(TDWType in_cType, const c
                                                        IConversionListener& io_listener,
                                                        IntervalParserFacade& io_facade)
 {
-    ConvertToCIntervalSeconds(in_cType, in_text, in_length, io_target, io_targetLength, 0, in_leadingPrecision,
-                              io_listener, io_facade);
+    ClearTarget(io_target, io_targetLength);
+    IntervalFields fields;
+    ConversionStatus status = CVS_SUCCESS;
+    if (ReadFieldsWithoutSeconds(SqlIntervalOfCInterval(in_cType), in_text, in_length, in_leadingPrecision,
+                                 fields, status, io_facade))
+    {
+        WriteCInterval(in_cType, fields, io_target);
+    }
+    ConvertErrorPosting(status, io_listener);
 }
 
 void CharToIntervalTypesConversion::ConvertToCIntervalSeconds(
@@ -95,8 +102,14 @@ void CharToIntervalTypesConversion::ConvertWCharToCInterval(
         ClearTarget(io_target, io_targetLength);
         return io_listener.Post(MAKE_INVALID_CHAR_VAL_FOR_CAST());
     }
-    ConvertToCIntervalSeconds(in_cType, text.GetText(), static_cast<std::size_t>(text.GetLength()), io_target,
-                              io_targetLength, in_fractionPrecision, in_leadingPrecision, io_listener, io_facade);
+    const std::size_t length = static_cast<std::size_t>(text.GetLength());
+    if (!GetIntervalShape(in_cType).HasSeconds())
+    {
+        return ConvertToCInterval(in_cType, text.GetText(), length, io_target, io_targetLength,
+                                  in_leadingPrecision, io_listener, io_facade);
+    }
+    ConvertToCIntervalSeconds(in_cType, text.GetText(), length, io_target, io_targetLength,
+                              in_fractionPrecision, in_leadingPrecision, io_listener, io_facade);
 }
 
 }  // namespace Support

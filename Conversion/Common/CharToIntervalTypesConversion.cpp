@@ -688,6 +688,41 @@ ConversionStatus CharToIntervalTypesConversion::ReadIntervalFields(TDWType in_sq
     return status;
 }
 
+bool CharToIntervalTypesConversion::ReadFieldsWithoutSeconds(
+    TDWType in_sqlType, const char* in_text, std::size_t in_length, std::uint64_t in_leadingPrecision,
+    IntervalFields& out_fields, ConversionStatus& out_status, IntervalParserFacade& io_facade)
+{
+    const IntervalShape shape = GetIntervalShape(in_sqlType);
+    bool hasLiteralLeading = false;
+    std::uint32_t literalLeading = 0;
+    out_status = ParseWithoutSeconds(KindOf(in_sqlType), in_text, in_length, out_fields, hasLiteralLeading,
+                                     literalLeading, io_facade);
+    if (CVS_SUCCESS != out_status && !IsTruncation(out_status))
+    {
+        return false;
+    }
+    // Only a value that lost no part is held to a leading precision.
+    if (CVS_SUCCESS == out_status)
+    {
+        const std::uint64_t digits = GetFieldDigits(out_fields.m_field[shape.m_first]);
+        if (hasLiteralLeading && digits > literalLeading)
+        {
+            out_status = OverflowStatus(out_fields.m_isNegative);
+        }
+        else if (digits > in_leadingPrecision)
+        {
+            out_status = OverflowStatus(out_fields.m_isNegative);
+            return false;
+        }
+    }
+    if (!AreIntervalFieldsValid(shape, out_fields))
+    {
+        out_status = CVS_INVALID_VALUE;
+        return false;
+    }
+    return true;
+}
+
 void CharToIntervalTypesConversion::ConvertToSqlInterval(
     TDWType in_sqlType, const char* in_text, std::size_t in_length, void* io_target,
     std::int64_t& io_targetLength, std::int16_t in_fractionPrecision, std::uint64_t in_leadingPrecision,

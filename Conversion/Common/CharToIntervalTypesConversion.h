@@ -145,6 +145,17 @@ public:
                                                       TDWDaySecondInterval& out_value,
                                                       IntervalParserFacade& io_facade);
 
+    // Fetched text for the SQL interval type of a C interval without
+    // seconds: out_fields are the ones to deliver with out_status, or, when
+    // false, the target keeps zero and out_status is what to post. A leading
+    // field wider than a literal's own precision is an overflow delivered
+    // with its value, one wider than in_leadingPrecision an overflow
+    // delivered without; a value that lost a part is delivered with the
+    // truncation whatever its width.
+    static bool ReadFieldsWithoutSeconds(TDWType in_sqlType, const char* in_text, std::size_t in_length,
+                                         std::uint64_t in_leadingPrecision, IntervalFields& out_fields,
+                                         ConversionStatus& out_status, IntervalParserFacade& io_facade);
+
     // --- Fetched text into the application's interval structure (CharToCInterval.cpp) ---
     // The 28 bytes of the target are cleared and io_targetLength becomes 28.
     // A leading field wider than in_leadingPrecision is 22015 by sign, a
@@ -152,7 +163,9 @@ public:
     // fields or fraction digits are the warning 01S07 by sign, the value
     // written. A null target is checked alike and never written.
 
-    // The nine C intervals without seconds.
+    // The nine C intervals without seconds, as ReadFieldsWithoutSeconds
+    // reads them: a literal's own leading precision that the value exceeds
+    // is 22015 with the value written.
     static void ConvertToCInterval(TDWType in_cType, const char* in_text, std::size_t in_length, void* io_target,
                                    std::int64_t& io_targetLength, std::uint64_t in_leadingPrecision,
                                    IConversionListener& io_listener, IntervalParserFacade& io_facade);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Support/EncodingType.h"
+#include "Support/TDWType.h"
 
 #include <cstdint>
 
@@ -48,6 +49,17 @@ public:
     static void ConvertIntToSingleFieldInterval(bool in_isNegative, std::uint64_t in_magnitude, int in_code,
                                                 void* io_target, std::uint64_t in_leadingPrecision,
                                                 IConversionListener& io_listener);
+
+    // The same as the bulk rows fill it from a value of the SQL integer type
+    // in_sourceType: a magnitude with more digits than in_leadingPrecision
+    // overflows upward whatever its sign, only 0 downward; one from 10^9 up
+    // overflows by sign from a source of 32 bits or fewer (a signed one
+    // stores it first) and upward from a 64-bit one, whose most negative
+    // value alone overflows downward.
+    static void ConvertIntToSingleFieldIntervalInBulk(TDWType in_sourceType, bool in_isNegative,
+                                                      std::uint64_t in_magnitude, int in_code,
+                                                      void* io_target, std::uint64_t in_leadingPrecision,
+                                                      IConversionListener& io_listener);
 
     // 0 and 1 are stored as they are; a value between them or between 1 and 2
     // is cut with 01S07; below 0 or from 2 up is out of range.

@@ -3,6 +3,7 @@
 
 #include "Conversion/Common/IntervalStructFields.h"
 #include "Conversion/Common/ResultDirections.h"
+#include "Conversion/Common/SqlIntegerTargets.h"
 #include "Support/ConversionResult.h"
 #include "Support/IConversionListener.h"
 #include "Support/NumberConverter.h"
@@ -12,6 +13,7 @@
 #include <sqltypes.h>
 
 #include <cstring>
+#include <limits>
 
 namespace Orlek
 {
@@ -109,6 +111,39 @@ void NumericTypesConversion::ConvertIntToSingleFieldInterval(bool in_isNegative,
     StartSingleFieldInterval(io_target, in_code, in_isNegative);
     if (ExceedsLeadingPrecision(in_magnitude, in_leadingPrecision) || in_magnitude >= INTERVAL_FIELD_LIMIT)
     {
+        io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(OverflowBySign(in_isNegative)));
+        return;
+    }
+    SetSingleFieldValue(io_target, in_code, static_cast<std::uint32_t>(in_magnitude));
+}
+
+void NumericTypesConversion::ConvertIntToSingleFieldIntervalInBulk(TDWType in_sourceType, bool in_isNegative,
+                                                                   std::uint64_t in_magnitude, int in_code,
+                                                                   void* io_target,
+                                                                   std::uint64_t in_leadingPrecision,
+                                                                   IConversionListener& io_listener)
+{
+    StartSingleFieldInterval(io_target, in_code, in_isNegative);
+    if (ExceedsLeadingPrecision(in_magnitude, in_leadingPrecision))
+    {
+        io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(0 == in_magnitude ? TCO_TOO_SMALL : TCO_TOO_LARGE));
+        return;
+    }
+    if (in_magnitude >= INTERVAL_FIELD_LIMIT)
+    {
+        if (8 == GetSqlIntegerWidth(in_sourceType))
+        {
+            // Only the most negative value has a magnitude beyond the signed range.
+            const std::uint64_t signedMax =
+                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+            io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(
+                in_isNegative && in_magnitude > signedMax ? TCO_TOO_SMALL : TCO_TOO_LARGE));
+            return;
+        }
+        if (0 != GetSqlIntegerRange(in_sourceType).m_maxNegative)
+        {
+            SetSingleFieldValue(io_target, in_code, static_cast<std::uint32_t>(in_magnitude));
+        }
         io_listener.Post(MAKE_INTERVAL_FIELD_OVERFLOW(OverflowBySign(in_isNegative)));
         return;
     }

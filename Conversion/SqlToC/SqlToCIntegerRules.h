@@ -27,7 +27,7 @@ public:
     void operator()(const void* in_source, std::int64_t in_sourceLength, void* io_target,
                     std::int64_t& io_targetLength, IConversionListener& io_listener) const;
 
-private:
+protected:
     TDWType m_sourceType;
     NumberTargetInputs m_target;
 };

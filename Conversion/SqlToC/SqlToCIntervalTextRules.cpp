@@ -55,11 +55,6 @@ LiteralFit FitLiteral(std::int64_t in_length, std::int64_t in_room, bool in_hasS
     return LF_OUT_OF_RANGE;
 }
 
-std::int64_t KeptLength(LiteralFit in_fit, std::int64_t in_length, std::int64_t in_room)
-{
-    return LF_WHOLE == in_fit ? in_length : in_room - 1;
-}
-
 [[noreturn]] void ThrowFieldTooWide()
 {
     ORLEK_THROW(NumberConversionInvalidDataException(MSG_KEY("NumToStrConvFailed")));
@@ -141,27 +136,32 @@ void IntervalToCRule::ConvertToText(const IntervalFields& in_value, void* io_tar
         io_targetLength = narrowLength;
         if (nullptr != io_target && LF_OUT_OF_RANGE != narrowFit)
         {
-            const std::int64_t kept = KeptLength(narrowFit, length, room);
-            std::memcpy(io_target, literal.data(), static_cast<std::size_t>(kept));
-            static_cast<char*>(io_target)[kept] = '\0';
+            std::memcpy(io_target, literal.data(), static_cast<std::size_t>(narrowLength));
+            static_cast<char*>(io_target)[narrowLength] = '\0';
         }
         PostFit(narrowFit, in_value.m_isNegative, io_listener);
         return;
     }
-    // Wide: the length is what the narrow step reports, in code units; text
-    // that does not fit even narrow is out of range once.
+    // Wide: the narrow step's text, one code unit a character, goes whole or
+    // not at all; its length is what the narrow step reports, in code units.
     const std::int64_t unit = EncodingInfo::GetNumBytesInCodeUnit(m_encoding);
     io_targetLength = narrowLength * unit;
-    const LiteralFit wideFit = LF_OUT_OF_RANGE == narrowFit
-                                   ? LF_OUT_OF_RANGE
-                                   : FitLiteral(length, room / unit, hasSeconds, m_sourceLeadingPrecision);
-    if (nullptr != io_target && LF_OUT_OF_RANGE != wideFit)
+    if ((narrowLength + 1) * unit <= room)
     {
-        ORLEK_ASSERT(Platform::s_platform);
-        Platform::s_platform->GetWStringConverter()->ConvertFromASCIIString(
-            literal.data(), KeptLength(wideFit, length, room / unit), io_target, room, m_encoding, true);
+        if (nullptr != io_target)
+        {
+            ORLEK_ASSERT(Platform::s_platform);
+            Platform::s_platform->GetWStringConverter()->ConvertFromASCIIString(
+                literal.data(), narrowLength, io_target, room, m_encoding, true);
+        }
+        PostFit(narrowFit, in_value.m_isNegative, io_listener);
+        return;
     }
-    PostFit(wideFit, in_value.m_isNegative, io_listener);
+    // Written nowhere, a literal with seconds still counts as cut while the
+    // room holds more than the code units of its leading field and sign.
+    const bool isCut = hasSeconds && static_cast<std::uint64_t>(room) >
+                                         (m_sourceLeadingPrecision + 1) * static_cast<std::uint64_t>(unit);
+    PostFit(isCut ? LF_CUT : LF_OUT_OF_RANGE, in_value.m_isNegative, io_listener);
 }
 
 }  // namespace Support

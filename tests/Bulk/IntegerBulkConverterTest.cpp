@@ -6,6 +6,9 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <cstring>
+#include <limits>
+
 using namespace BulkTest;
 
 namespace
@@ -198,6 +201,67 @@ TEST_F(IntegerBulkConverterTest, NoIntegerBecomesAMultiFieldInterval)
         EXPECT_EQ("22015", row.posts);
         EXPECT_EQ(28, row.slot);
         EXPECT_EQ(Untouched(28), row.bytes);
+    }
+}
+
+// A leading field too wide for the binding overflows upward unless the value
+// is 0, whatever its sign; from 10^9 up a 32-bit value overflows by sign
+// (stored first when signed) and a 64-bit one upward, the most negative
+// value alone downward. The single-value converters turn every one by sign.
+TEST_F(IntegerBulkConverterTest, SingleFieldIntervalsOverflowBySize)
+{
+    const std::int64_t INT64_LOWEST = std::numeric_limits<std::int64_t>::min();
+    struct Case
+    {
+        TDWType sqlType;
+        std::int16_t odbcType;
+        std::string value;
+        std::uint64_t leading;
+        const char* posts;
+        std::int16_t sign;
+        std::uint32_t day;
+    };
+    const Case cases[] = {
+        {TDW_SQL_SINTEGER, SQL_INTEGER, RecordBytes(std::int32_t(-99)), 2, "", 1, 99},
+        {TDW_SQL_SINTEGER, SQL_INTEGER, RecordBytes(std::int32_t(-100)), 2, "22015 large", 1, 0},
+        {TDW_SQL_SINTEGER, SQL_INTEGER, RecordBytes(std::int32_t(-123)), 2, "22015 large", 1, 0},
+        {TDW_SQL_UINTEGER, SQL_INTEGER, RecordBytes(std::uint32_t(100)), 2, "22015 large", 0, 0},
+        {TDW_SQL_SINTEGER, SQL_INTEGER, RecordBytes(std::int32_t(0)), 0, "22015 small", 0, 0},
+        {TDW_SQL_UINTEGER, SQL_INTEGER, RecordBytes(std::uint32_t(0)), 0, "22015 small", 0, 0},
+        {TDW_SQL_SINTEGER, SQL_INTEGER, RecordBytes(std::int32_t(-1000000000)), 10, "22015 small", 1,
+         1000000000},
+        {TDW_SQL_SINTEGER, SQL_INTEGER, RecordBytes(std::int32_t(1000000000)), 10, "22015 large", 0,
+         1000000000},
+        {TDW_SQL_UINTEGER, SQL_INTEGER, RecordBytes(std::uint32_t(1000000000)), 10, "22015 large", 0, 0},
+        {TDW_SQL_SINTEGER, SQL_INTEGER, RecordBytes(std::int32_t(999999999)), 10, "", 0, 999999999},
+        {TDW_SQL_SBIGINT, SQL_BIGINT, RecordBytes(std::int64_t(-123)), 2, "22015 large", 1, 0},
+        {TDW_SQL_SBIGINT, SQL_BIGINT, RecordBytes(std::int64_t(0)), 0, "22015 small", 0, 0},
+        {TDW_SQL_SBIGINT, SQL_BIGINT, RecordBytes(std::int64_t(-1000000000)), 10, "22015 large", 1, 0},
+        {TDW_SQL_SBIGINT, SQL_BIGINT, RecordBytes(INT64_LOWEST), 19, "22015 small", 1, 0},
+        {TDW_SQL_SBIGINT, SQL_BIGINT, RecordBytes(INT64_LOWEST), 2, "22015 large", 1, 0},
+        {TDW_SQL_UBIGINT, SQL_BIGINT, RecordBytes(std::uint64_t(1000000000)), 10, "22015 large", 0, 0},
+        {TDW_SQL_SBIGINT, SQL_BIGINT, RecordBytes(std::int64_t(-999999999)), 10, "", 1, 999999999},
+        {TDW_SQL_STINYINT, SQL_TINYINT, RecordBytes(std::int8_t(-123)), 2, "22015 large", 1, 0},
+        {TDW_SQL_UTINYINT, SQL_TINYINT, RecordBytes(std::uint8_t(0)), 0, "22015 small", 0, 0},
+        {TDW_SQL_SSMALLINT, SQL_SMALLINT, RecordBytes(std::int16_t(-123)), 2, "22015 large", 1, 0},
+        {TDW_SQL_SSMALLINT, SQL_SMALLINT, RecordBytes(std::int16_t(0)), 0, "22015 small", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.sqlType) + ", leading precision " + std::to_string(c.leading) +
+                     ", row " + std::to_string(&c - cases));
+        Binding binding(c.odbcType, SQL_C_INTERVAL_DAY, 0);
+        binding.Source().SetIsUnsigned(c.sqlType != binding.Source().GetTDWType());
+        binding.Target().SetLengthOrIntervalPrecision(c.leading);
+        AutoPtr<ISqlToCBulkConverter> converter = CellConverter(c.sqlType, TDW_C_INTERVAL_DAY, binding);
+        const RowOutcome row = RunOne(*converter, c.value, 28, 28);
+        EXPECT_EQ(c.posts, row.posts);
+        EXPECT_EQ(28, row.slot);
+        SQL_INTERVAL_STRUCT interval;
+        std::memcpy(&interval, row.bytes.data(), sizeof(interval));
+        EXPECT_EQ(SQL_IS_DAY, interval.interval_type);
+        EXPECT_EQ(c.sign, interval.interval_sign);
+        EXPECT_EQ(c.day, interval.intval.day_second.day);
     }
 }
 

@@ -83,7 +83,7 @@ TEST_F(IntervalTextAndBytesBulkTest, PaddingFillsTheLeadingFieldToItsPrecision)
     });
 }
 
-// The slot holds the literal's code units in bytes, cut or not.
+// The slot holds the literal's code units in bytes; the widened literal goes whole or not at all.
 TEST_F(IntervalTextAndBytesBulkTest, WideCharInTwoAndFourByteUnits)
 {
     CheckAll(
@@ -102,8 +102,8 @@ TEST_F(IntervalTextAndBytesBulkTest, WideCharInTwoAndFourByteUnits)
              Widened(std::string("12:05\0", 6), 2), 10, ""},
             {"12:05 in 11 bytes", Text(SQL_INTERVAL_HOUR_TO_MINUTE, SQL_C_WCHAR, 11), HOUR_TO_MINUTE_12_05,
              "", 10, "22003 invalid"},
-            {"5.007 in 8 bytes, cut as CHAR cuts", Text(SQL_INTERVAL_SECOND, SQL_C_WCHAR, 8, 3),
-             SECONDS_5_007, Widened(std::string("5.0\0", 4), 2), 10, "01S07 down"},
+            {"5.007 in 8 bytes, a truncation written nowhere", Text(SQL_INTERVAL_SECOND, SQL_C_WCHAR, 8, 3),
+             SECONDS_5_007, "", 10, "01S07 down"},
             {"5.007 in 6 bytes", Text(SQL_INTERVAL_SECOND, SQL_C_WCHAR, 6, 3), SECONDS_5_007, "", 10,
              "22003 invalid"},
         },

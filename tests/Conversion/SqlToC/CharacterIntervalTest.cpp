@@ -110,6 +110,40 @@ TEST(CharacterIntervalTest, LiteralsAndBareTextWithTheirSigns)
     Check(SQL_CHAR, Case{"100", SQL_C_INTERVAL_DAY, "", 100, 0, 0, 0}, 3);
 }
 
+// Without seconds, a literal whose value exceeds its own leading precision
+// is delivered with the overflow, and a value that lost a part with the
+// warning, whatever the binding's precision; only a leading field wider than
+// the binding's alone leaves the target zero. With seconds, every overflow does.
+TEST(CharacterIntervalTest, LeadingFieldBeyondTheLiteralsPrecisionIsDeliveredWithoutSeconds)
+{
+    struct LeadingCase
+    {
+        Case c;
+        std::uint64_t leading;
+    };
+    const LeadingCase cases[] = {
+        {{"INTERVAL '100' DAY(2)", SQL_C_INTERVAL_DAY, "22015 large", 100, 0, 0, 0}, 3},
+        {{"INTERVAL '100' DAY(2)", SQL_C_INTERVAL_DAY, "22015 large", 100, 0, 0, 0}, 2},
+        {{"INTERVAL -'100' DAY(2)", SQL_C_INTERVAL_DAY, "22015 small", 100, 0, 0, 1}, 3},
+        {{"INTERVAL '100 01' DAY(2) TO HOUR", SQL_C_INTERVAL_DAY_TO_HOUR, "22015 large", 100, 1, 0, 0}, 3},
+        {{"INTERVAL '123' YEAR(2)", SQL_C_INTERVAL_YEAR, "22015 large", 123, 0, 0, 0}, 3},
+        {{"INTERVAL '100' DAY(3)", SQL_C_INTERVAL_DAY, "22015 large", 0, 0, 0, 0}, 2},
+        {{"100", SQL_C_INTERVAL_DAY, "22015 large", 0, 0, 0, 0}, 2},
+        {{"100 12", SQL_C_INTERVAL_DAY, "01S07 down", 100, 0, 0, 0}, 2},
+        {{"INTERVAL '100' SECOND(2)", SQL_C_INTERVAL_SECOND, "22015 large", 0, 0, 0, 0}, 3},
+        {{"INTERVAL '100 01:02:03' DAY(2) TO SECOND", SQL_C_INTERVAL_DAY_TO_SECOND, "22015 large", 0, 0, 0,
+          0},
+         3},
+    };
+    for (std::int16_t sqlType : {SQL_VARCHAR, SQL_WVARCHAR})
+    {
+        for (const LeadingCase& leadingCase : cases)
+        {
+            Check(sqlType, leadingCase.c, leadingCase.leading);
+        }
+    }
+}
+
 TEST(CharacterIntervalTest, YearMonthText)
 {
     const Case cases[] = {

@@ -212,6 +212,10 @@ TEST(IntegerSourcesTest, SingleFieldIntervalsCheckTheLeadingPrecision)
         {Of(SQL_BIGINT, false, 8, -5000000000LL), SQL_C_INTERVAL_DAY, 10, "22015 small", SQL_IS_DAY, 1, 0},
         {Of(SQL_BIGINT, false, 8, 999999999), SQL_C_INTERVAL_SECOND, 9, "", SQL_IS_SECOND, 0, 999999999},
         {Of(SQL_TINYINT, true, 1, 12), SQL_C_INTERVAL_MONTH, 2, "", SQL_IS_MONTH, 0, 12},
+        // The bulk rows turn these by size (IntegerBulkConverterTest); a single value keeps its sign.
+        {Of(SQL_TINYINT, false, 1, -123), SQL_C_INTERVAL_DAY, 2, "22015 small", SQL_IS_DAY, 1, 0},
+        {Of(SQL_INTEGER, false, 4, 1000000000), SQL_C_INTERVAL_DAY, 10, "22015 large", SQL_IS_DAY, 0, 0},
+        {Of(SQL_BIGINT, false, 8, -1000000000), SQL_C_INTERVAL_DAY, 10, "22015 small", SQL_IS_DAY, 1, 0},
     };
     for (const Case& c : cases)
     {

@@ -264,32 +264,53 @@ TEST(IntervalSourcesTest, FieldWiderThanItsPrecisionRaisesNumToStrConvFailed)
     }
 }
 
-TEST(IntervalSourcesTest, WideTextIsCutInCodeUnitsOnlyWithRoomBeyondTheLeadingField)
+// The narrow literal (cut only with seconds) goes whole into wide text or not
+// at all; its length is reported in code units either way. With one-byte units
+// the cut literal fits, as in CHAR.
+TEST(IntervalSourcesTest, WideTextTakesTheWholeNarrowLiteralOrNothing)
 {
-    IntervalColumn year(SQL_INTERVAL_YEAR, SQL_C_WCHAR, 16, 2, 6, WideAs(ENC_UTF32_LE));
-    EXPECT_EQ("", Outcome(year.Convert(Single(5)).Get()));
-    EXPECT_EQ(4, year.Length());
-    EXPECT_EQ(Encode("5", ENC_UTF32_LE) + std::string(4, '\0'), year.BufferBytes(8));
-    IntervalColumn tightYear(SQL_INTERVAL_YEAR, SQL_C_WCHAR, 4, 2, 6, WideAs(ENC_UTF32_LE));
-    EXPECT_EQ("22003 invalid", Outcome(tightYear.Convert(Single(5)).Get()));
-    EXPECT_EQ(4, tightYear.Length());
-    EXPECT_TRUE(tightYear.IsUntouchedFrom(0));
-
-    const TDWDaySecondInterval value = DaySecond(3, 4, 5, 6, 0, true);
-    IntervalColumn cut(SQL_INTERVAL_DAY_TO_SECOND, SQL_C_WCHAR, 40, 2, 6, WideAs(ENC_UTF32_LE));
-    EXPECT_EQ("01S07 up", Outcome(cut.Convert(value).Get()));
-    EXPECT_EQ(72, cut.Length());
-    EXPECT_EQ(Encode("-3 04:05:", ENC_UTF32_LE) + std::string(4, '\0'), cut.BufferBytes(40));
-    IntervalColumn tight(SQL_INTERVAL_DAY_TO_SECOND, SQL_C_WCHAR, 12, 2, 6, WideAs(ENC_UTF32_LE));
-    EXPECT_EQ("22003 invalid", Outcome(tight.Convert(value).Get()));
-    EXPECT_EQ(44, tight.Length());
-    EXPECT_TRUE(tight.IsUntouchedFrom(0));
-
-    IntervalColumn whole(SQL_INTERVAL_DAY_TO_SECOND, SQL_C_WCHAR, 38);
-    EXPECT_EQ("", Outcome(whole.Convert(value).Get()));
-    EXPECT_EQ(36, whole.Length());
-    EXPECT_EQ(Encode("-3 04:05:06.000000", ENC_UTF16_LE) + std::string(2, '\0'), whole.BufferBytes(38));
-    EXPECT_TRUE(whole.GuardsIntact());
+    struct Case
+    {
+        std::int16_t sqlType;
+        std::int64_t capacity;
+        EncodingType encoding;
+        const char* outcome;
+        std::int64_t length;
+        const char* text;  // nullptr when nothing is written
+    };
+    const Case cases[] = {
+        {SQL_INTERVAL_YEAR, 16, ENC_UTF32_LE, "", 4, "5"},
+        {SQL_INTERVAL_YEAR, 4, ENC_UTF32_LE, "22003 invalid", 4, nullptr},
+        {SQL_INTERVAL_YEAR, 3, ENC_UTF16_LE, "22003 invalid", 2, nullptr},
+        {SQL_INTERVAL_DAY_TO_SECOND, 40, ENC_UTF32_LE, "01S07 up", 72, nullptr},
+        {SQL_INTERVAL_DAY_TO_SECOND, 13, ENC_UTF32_LE, "01S07 up", 48, nullptr},
+        {SQL_INTERVAL_DAY_TO_SECOND, 12, ENC_UTF32_LE, "22003 invalid", 44, nullptr},
+        {SQL_INTERVAL_DAY_TO_SECOND, 38, ENC_UTF16_LE, "", 36, "-3 04:05:06.000000"},
+        {SQL_INTERVAL_DAY_TO_SECOND, 37, ENC_UTF16_LE, "01S07 up", 36, nullptr},
+        {SQL_INTERVAL_DAY_TO_SECOND, 20, ENC_UTF16_BE, "01S07 up", 36, nullptr},
+        {SQL_INTERVAL_DAY_TO_SECOND, 6, ENC_UTF16_LE, "22003 invalid", 10, nullptr},
+        {SQL_INTERVAL_DAY_TO_SECOND, 10, ENC_UTF8, "01S07 up", 9, "-3 04:05:"},
+    };
+    const TDWDaySecondInterval daySecond = DaySecond(3, 4, 5, 6, 0, true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.sqlType) + " into " + std::to_string(c.capacity) +
+                     " bytes of encoding " + std::to_string(c.encoding));
+        IntervalColumn column(c.sqlType, SQL_C_WCHAR, c.capacity, 2, 6, WideAs(c.encoding));
+        const AutoPtr<ConversionResult> result =
+            SQL_INTERVAL_YEAR == c.sqlType ? column.Convert(Single(5)) : column.Convert(daySecond);
+        EXPECT_EQ(c.outcome, Outcome(result.Get()));
+        EXPECT_EQ(c.length, column.Length());
+        if (nullptr == c.text)
+        {
+            EXPECT_TRUE(column.IsUntouchedFrom(0));
+            continue;
+        }
+        const std::string written = Encode(c.text, c.encoding);
+        const std::size_t terminator = written.size() / std::string(c.text).size();
+        EXPECT_EQ(written + std::string(terminator, '\0'), column.BufferBytes(written.size() + terminator));
+        EXPECT_TRUE(column.GuardsIntact());
+    }
 }
 
 TEST(IntervalSourcesTest, IntegersKeepTheCutBitsWhenOutOfRange)

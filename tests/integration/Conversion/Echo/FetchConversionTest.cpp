@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <ostream>
 #include <tuple>
+#include <vector>
 
 using namespace ConversionTest;
 using InterfaceTest::Api;
@@ -182,6 +184,83 @@ TEST(EchoFetchBindingTest, AnIntervalBoundAsWideTextTakesTheManagersEncodingWhat
     EXPECT_EQ(SQL_SUCCESS, read.m_result) << read.m_diagnostic.m_message;
     EXPECT_EQ(static_cast<SQLLEN>(2 * WideWidth()), read.m_indicator);
     EXPECT_EQ("18", read.m_text);
+}
+
+// Wide text that cannot hold the interval literal and its terminator gets
+// nothing, not a cut literal; the literal's length is still reported.
+TEST(EchoFetchIntervalTest, AnIntervalThatDoesNotFitWideTextWritesNothing)
+{
+    for (ReadMode mode : {ReadMode::GET_DATA, ReadMode::BIND_COL})
+    {
+        SCOPED_TRACE(NameOf(mode));
+        Statement statement;
+        char text[] = "-3 04:05:06";
+        SQLLEN length = SQL_NTS;
+        ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindParameter(statement.Handle(), 1, SQL_PARAM_INPUT, SQL_C_CHAR,
+                                                        SQL_INTERVAL_DAY_TO_SECOND, 2, 6, text, 0, &length));
+        SQLHDESC ipd = SQL_NULL_HDESC;
+        ASSERT_EQ(SQL_SUCCESS,
+                  Calls().SQLGetStmtAttr(statement.Handle(), SQL_ATTR_IMP_PARAM_DESC, &ipd, 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, Calls().SQLSetDescField(ipd, 1, SQL_DESC_DATETIME_INTERVAL_PRECISION,
+                                                       reinterpret_cast<SQLPOINTER>(2), 0));
+        ASSERT_EQ(SQL_SUCCESS, statement.ExecDirect("ECHO ?"))
+            << FirstDiagnostic(statement.Handle()).m_message;
+        const SQLLEN room = static_cast<SQLLEN>(10 * WideWidth());
+        std::vector<unsigned char> buffer(static_cast<std::size_t>(room), 0xEE);
+        SQLLEN indicator = 0;
+        SQLRETURN result = SQL_ERROR;
+        if (ReadMode::GET_DATA == mode)
+        {
+            ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(statement.Handle()));
+            result = Calls().SQLGetData(statement.Handle(), 1, SQL_C_WCHAR, buffer.data(), room, &indicator);
+        }
+        else
+        {
+            ASSERT_EQ(SQL_SUCCESS, Calls().SQLBindCol(statement.Handle(), 1, SQL_C_WCHAR, buffer.data(), room,
+                                                      &indicator));
+            result = Api().SQLFetch(statement.Handle());
+        }
+        EXPECT_EQ(SQL_SUCCESS_WITH_INFO, result);
+        EXPECT_EQ("01S07", FirstDiagnostic(statement.Handle()).m_state);
+        EXPECT_EQ(static_cast<SQLLEN>(18 * WideWidth()), indicator);
+        EXPECT_EQ(std::vector<unsigned char>(buffer.size(), 0xEE), buffer);
+    }
+}
+
+// Text holding an interval literal whose value exceeds the literal's own
+// leading precision: 22015, and the interval's fields delivered all the same.
+TEST(EchoFetchIntervalTest, ALiteralBeyondItsOwnLeadingPrecisionIsDeliveredWithTheOverflow)
+{
+    struct Case
+    {
+        const char* text;
+        SQLSMALLINT cType;
+        SQLINTEGER type;
+        SQLUINTEGER day;
+        SQLUINTEGER hour;
+    };
+    const Case cases[] = {
+        {"INTERVAL '100' DAY(2)", SQL_C_INTERVAL_DAY, SQL_IS_DAY, 100, 0},
+        {"INTERVAL '100 01' DAY(2) TO HOUR", SQL_C_INTERVAL_DAY_TO_HOUR, SQL_IS_DAY_TO_HOUR, 100, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Statement statement;
+        std::string text = c.text;
+        ASSERT_EQ(SQL_SUCCESS, statement.Echo(SQL_C_CHAR, SQL_VARCHAR, 64, 0, &text[0], SQL_NTS));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(statement.Handle()));
+        SQL_INTERVAL_STRUCT interval;
+        std::memset(&interval, 0, sizeof(interval));
+        SQLLEN indicator = 0;
+        EXPECT_EQ(SQL_ERROR, Calls().SQLGetData(statement.Handle(), 1, c.cType, &interval, sizeof(interval),
+                                                &indicator));
+        EXPECT_EQ("22015", FirstDiagnostic(statement.Handle()).m_state);
+        EXPECT_EQ(c.type, static_cast<SQLINTEGER>(interval.interval_type));
+        EXPECT_EQ(SQL_FALSE, interval.interval_sign);
+        EXPECT_EQ(c.day, interval.intval.day_second.day);
+        EXPECT_EQ(c.hour, interval.intval.day_second.hour);
+    }
 }
 
 // Long text read in parts of 100 bytes, as wide text: 49 characters and a
