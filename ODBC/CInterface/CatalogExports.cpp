@@ -59,7 +59,8 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT StatementHandle, SQLWCH
                                                 SQLSMALLINT NameLength3, SQLWCHAR* ColumnName,
                                                 SQLSMALLINT NameLength4)
 {
-    return DoCatalogTask<SQLColumnsTask<true>>("SQLColumnsW", StatementHandle, CatalogName, NameLength1,
+    // Logged under the ANSI name, as SQLSetConnectAttrW is; the other wide exports keep their own.
+    return DoCatalogTask<SQLColumnsTask<true>>("SQLColumns", StatementHandle, CatalogName, NameLength1,
                                                SchemaName, NameLength2, TableName, NameLength3, ColumnName,
                                                NameLength4);
 }
@@ -178,7 +179,8 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSpecialColumnsW(SQLHSTMT StatementHandle,
                                                        SQLWCHAR* TableName, SQLSMALLINT NameLength3,
                                                        SQLUSMALLINT Scope, SQLUSMALLINT Nullable)
 {
-    return DoCatalogTask<SQLSpecialColumnsTask<true>>("SQLSpecialColumnsW", StatementHandle, IdentifierType,
+    // Logged under the ANSI name, like SQLColumnsW.
+    return DoCatalogTask<SQLSpecialColumnsTask<true>>("SQLSpecialColumns", StatementHandle, IdentifierType,
                                                       CatalogName, NameLength1, SchemaName, NameLength2,
                                                       TableName, NameLength3, Scope, Nullable);
 }
