@@ -12,7 +12,7 @@ namespace Orlek
 {
 namespace Divero
 {
-// Keys beginning "AO" live in messages/AOMessages_*.xml under this id.
+// Keys beginning "AO" live in messages/<locale>/AOMessages.xml under this id.
 const std::int32_t AO_ERROR_COMPONENT = 101;
 
 // An ErrorException of the Divero component, without row or column.

@@ -2,7 +2,7 @@
 """Adds a message to an en-US message file, safely when several people edit it.
 
 add-message.py FILE COMPONENT_ID KEY NATIVE_CODE PARAMS TEXT
-FILE is a base name such as ODBCMessages (messages/<FILE>_en-US.xml). The Error
+FILE is a base name such as ODBCMessages (messages/en-US/<FILE>.xml). The Error
 goes into the Package with ID COMPONENT_ID (created when missing); a key that
 the package already holds is left as it is.
 """
@@ -20,7 +20,7 @@ def main():
         return 2
     base, component, key, code, params, text = sys.argv[1:]
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    path = os.path.join(root, "messages", f"{base}_en-US.xml")
+    path = os.path.join(root, "messages", "en-US", f"{base}.xml")
     lock = open(path + ".lock", "w")
     fcntl.flock(lock, fcntl.LOCK_EX)
     try:

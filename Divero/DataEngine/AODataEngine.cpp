@@ -111,7 +111,7 @@ DSI::IQueryExecutor* AODataEngine::Prepare(const Support::orlek_wstring& in_sqlQ
                                ROW_COUNT == kind, SELECT_LIKE == kind);
 }
 
-const std::vector<Support::orlek_wstring>& AODataEngine::DefaultTableTypes()
+const std::vector<Support::orlek_wstring>& AODataEngine::DEFAULT_TABLE_TYPE_LIST()
 {
     static const std::vector<Support::orlek_wstring> s_tableTypes = {
         Support::orlek_wstring("EXTERNAL_TABLE"), Support::orlek_wstring("MANAGED_TABLE"),
@@ -146,7 +146,7 @@ DSI::DSIMetadataSource* AODataEngine::MakeNewMetadataTable(
             return new AOSchemaOnlyMetadataSource(m_statement, in_restrictions, &GetClient());
         case DSI::DSI_TABLETYPEONLY_METADATA:
             return new DSI::DSITableTypeOnlyMetadataSource(in_restrictions, m_settings.m_tableTypes.empty()
-                                                                                ? DefaultTableTypes()
+                                                                                ? DEFAULT_TABLE_TYPE_LIST()
                                                                                 : m_settings.m_tableTypes);
         case DSI::DSI_COLUMNS_METADATA:
             return new AOColumnsMetadataSource(m_statement, in_restrictions, &GetClient());

@@ -44,8 +44,8 @@ public:
     };
     static StatementKind Classify(const Support::orlek_wstring& in_sqlQuery);
 
-    // The table types listed when the settings name none.
-    static const std::vector<Support::orlek_wstring>& DefaultTableTypes();
+    // The table types listed when the settings name none; a function, so that the list is built on first use.
+    static const std::vector<Support::orlek_wstring>& DEFAULT_TABLE_TYPE_LIST();
 
 private:
     // Throws 08003 "AOConnectionNotOpen" before the connection's first connect.

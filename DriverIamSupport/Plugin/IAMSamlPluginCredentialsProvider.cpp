@@ -117,7 +117,7 @@ Aws::Auth::AWSCredentials IAMSamlPluginCredentialsProvider::GetAWSCredentialsWit
     }
     const Aws::Utils::Xml::XmlNode root = document.GetRootElement();
     std::vector<std::string> roleValues;
-    GetSamlXmlAttributeValues(root, IAMSamlAttribute::KEY_NAME, IAMSamlAttribute::ROLE, roleValues);
+    GetSamlXmlAttributeValues(root, SAML_ATTR_KEYNAME, SAML_ATTR_ROLE, roleValues);
     std::map<std::string, std::string> roles = MakeRoleMap(roleValues);
     if (roles.empty())
     {
@@ -155,10 +155,10 @@ void IAMSamlPluginCredentialsProvider::ExtractArgsFromSamlAssertion(const Aws::U
     if (m_argsMap.end() == m_argsMap.find(IAMArgument::DB_USER))
     {
         std::vector<std::string> users;
-        GetSamlXmlAttributeValues(in_root, IAMSamlAttribute::KEY_NAME, IAMSamlAttribute::DB_USER, users);
+        GetSamlXmlAttributeValues(in_root, SAML_ATTR_KEYNAME, SAML_ATTR_DBUSER, users);
         if (users.empty())
         {
-            GetSamlXmlAttributeValues(in_root, IAMSamlAttribute::KEY_NAME, IAMSamlAttribute::DB_USER_ALT, users);
+            GetSamlXmlAttributeValues(in_root, SAML_ATTR_KEYNAME, SAML_ATTR_DBUSER_ALT, users);
         }
         if (!users.empty())
         {
@@ -168,7 +168,7 @@ void IAMSamlPluginCredentialsProvider::ExtractArgsFromSamlAssertion(const Aws::U
     if (m_argsMap.end() == m_argsMap.find(IAMArgument::DB_GROUPS))
     {
         std::vector<std::string> groups;
-        GetSamlXmlAttributeValues(in_root, IAMSamlAttribute::KEY_NAME, IAMSamlAttribute::DB_GROUPS, groups);
+        GetSamlXmlAttributeValues(in_root, SAML_ATTR_KEYNAME, SAML_ATTR_DBGROUPS, groups);
         if (!groups.empty())
         {
             std::string joined;
@@ -180,7 +180,7 @@ void IAMSamlPluginCredentialsProvider::ExtractArgsFromSamlAssertion(const Aws::U
         }
     }
     std::vector<std::string> autoCreate;
-    GetSamlXmlAttributeValues(in_root, IAMSamlAttribute::KEY_NAME, IAMSamlAttribute::AUTO_CREATE, autoCreate);
+    GetSamlXmlAttributeValues(in_root, SAML_ATTR_KEYNAME, SAML_ATTR_AUTOCREATE, autoCreate);
     if (!autoCreate.empty() && IAMUtils::ConvertStringToBool(autoCreate.front()))
     {
         m_argsMap[IAMArgument::AUTO_CREATE] = "1";

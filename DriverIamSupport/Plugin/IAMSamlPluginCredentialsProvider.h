@@ -13,15 +13,12 @@ namespace DriverIamSupport
 {
 
 // Attribute names of a SAML assertion.
-namespace IAMSamlAttribute
-{
-const char* const KEY_NAME = "Name";
-const char* const ROLE = "https://aws.amazon.com/SAML/Attributes/Role";
-const char* const DB_USER = "https://redshift.amazon.com/SAML/Attributes/DbUser";
-const char* const DB_USER_ALT = "https://aws.amazon.com/SAML/Attributes/RoleSessionName";
-const char* const DB_GROUPS = "https://redshift.amazon.com/SAML/Attributes/DbGroups";
-const char* const AUTO_CREATE = "https://redshift.amazon.com/SAML/Attributes/AutoCreate";
-}  // namespace IAMSamlAttribute
+const char* const SAML_ATTR_KEYNAME = "Name";
+const char* const SAML_ATTR_ROLE = "https://aws.amazon.com/SAML/Attributes/Role";
+const char* const SAML_ATTR_DBUSER = "https://redshift.amazon.com/SAML/Attributes/DbUser";
+const char* const SAML_ATTR_DBUSER_ALT = "https://aws.amazon.com/SAML/Attributes/RoleSessionName";
+const char* const SAML_ATTR_DBGROUPS = "https://redshift.amazon.com/SAML/Attributes/DbGroups";
+const char* const SAML_ATTR_AUTOCREATE = "https://redshift.amazon.com/SAML/Attributes/AutoCreate";
 
 // The pattern that finds the assertion in a login flow's last page.
 const char* const SAML_RESPONSE_PATTERN = "SAMLResponse.+?value=\"([^\"]+)\"";

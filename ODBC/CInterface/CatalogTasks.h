@@ -54,7 +54,7 @@ SQLRETURN Execute(Statement& io_statement, CatalogFunctionId in_id,
 // The names of a catalog call, converted when the task is made (on the
 // application's thread), so that a pool worker never reads the application's
 // buffers. TaskT gives NAME_COUNT, Names(parameters) as (text, length) pairs in
-// call order, and the static Do step Run(statement, parameters, cached).
+// call order, and DO_STEP, its static Do step (statement, parameters, cached).
 template <typename TaskT, typename Parameters, bool W, std::size_t N>
 class CatalogTask : public StatementTask<TaskT, Parameters>
 {
@@ -82,11 +82,11 @@ public:
     {
         CachedParameters cached;
         CacheParameters(in_parameters, CatalogTaskSteps::GetAppCharEncoding(io_statement), cached);
-        return TaskT::Run(io_statement, in_parameters, cached);
+        return TaskT::DO_STEP(io_statement, in_parameters, cached);
     }
 
     // The pool's work: the names as they were when the task was made.
-    SQLRETURN DoWork() { return TaskT::Run(*this->m_handle, this->m_parameters, m_cached); }
+    SQLRETURN DoWork() { return TaskT::DO_STEP(*this->m_handle, this->m_parameters, m_cached); }
 
 private:
     CachedParameters m_cached;
@@ -136,7 +136,7 @@ std::array<std::pair<const CatalogChar<W>*, SQLSMALLINT>, 4> NamesOf(const Catal
 }
 
 // A catalog function whose arguments are only names, the catalog first and
-// resolved through AddCatalogParameter.
+// resolved through AddCatalogParameter; each Do step runs DoNames.
 template <typename TaskT, typename Parameters, bool W, std::size_t N>
 class NamesCatalogTask : public CatalogTask<TaskT, Parameters, W, N>
 {
@@ -144,8 +144,8 @@ public:
     using Base = CatalogTask<TaskT, Parameters, W, N>;
     using Base::Base;
 
-    static SQLRETURN Run(Statement& io_statement, const Parameters&,
-                         const typename Base::CachedParameters& in_cached)
+    static SQLRETURN DoNames(Statement& io_statement, const Parameters&,
+                             const typename Base::CachedParameters& in_cached)
     {
         std::vector<Support::Variant> arguments;
         arguments.reserve(N);
@@ -179,20 +179,26 @@ struct SQLTablesParameters
     SQLSMALLINT NameLength4;
 };
 
-#define ORLEK_CATALOG_TASK_HEAD(Class, Parameters, Count, ApiId, AsyncIndex, CatalogId) \
-public:                                                                                 \
-    using Base = NamesCatalogTask<Class<W>, Parameters, W, Count>;                      \
-    using Base::Base;                                                                   \
-    static constexpr std::uint16_t FUNCTION_ID = ApiId;                                 \
-    static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::AsyncIndex;          \
-    static constexpr const char* TASK_NAME = #Class;                                    \
-    static constexpr CatalogFunctionId CATALOG_ID = CatalogId;
+#define ORLEK_CATALOG_TASK_HEAD(Class, Parameters, Count, ApiId, AsyncIndex, CatalogId, DoStep) \
+public:                                                                                         \
+    using Base = NamesCatalogTask<Class<W>, Parameters, W, Count>;                              \
+    using Base::Base;                                                                           \
+    static constexpr std::uint16_t FUNCTION_ID = ApiId;                                         \
+    static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::AsyncIndex;                  \
+    static constexpr const char* TASK_NAME = #Class;                                            \
+    static constexpr CatalogFunctionId CATALOG_ID = CatalogId;                                  \
+    static SQLRETURN DoStep(Statement& io_statement, const Parameters& in_parameters,           \
+                            const typename Base::CachedParameters& in_cached)                   \
+    {                                                                                           \
+        return Base::DoNames(io_statement, in_parameters, in_cached);                           \
+    }                                                                                           \
+    static constexpr auto DO_STEP = &Class::DoStep;
 
 template <bool W>
 class SQLTablesTask : public NamesCatalogTask<SQLTablesTask<W>, SQLTablesParameters<W>, W, 4>
 {
     ORLEK_CATALOG_TASK_HEAD(SQLTablesTask, SQLTablesParameters<W>, 4, SQL_API_SQLTABLES, ASYNC_IDX_TABLES,
-                            CATALOG_FN_TABLES)
+                            CATALOG_FN_TABLES, DoTables)
 
     static std::array<typename Base::NamePair, 4> Names(const SQLTablesParameters<W>& in_p)
     {
@@ -213,42 +219,42 @@ template <bool W>
 class SQLTablePrivilegesTask : public NamesCatalogTask<SQLTablePrivilegesTask<W>, CatalogNames3<W>, W, 3>
 {
     ORLEK_CATALOG_TASK_HEAD(SQLTablePrivilegesTask, CatalogNames3<W>, 3, SQL_API_SQLTABLEPRIVILEGES,
-                            ASYNC_IDX_TABLE_PRIVILEGES, CATALOG_FN_TABLE_PRIVILEGES)
+                            ASYNC_IDX_TABLE_PRIVILEGES, CATALOG_FN_TABLE_PRIVILEGES, DoTablePrivileges)
 };
 
 template <bool W>
 class SQLPrimaryKeysTask : public NamesCatalogTask<SQLPrimaryKeysTask<W>, CatalogNames3<W>, W, 3>
 {
     ORLEK_CATALOG_TASK_HEAD(SQLPrimaryKeysTask, CatalogNames3<W>, 3, SQL_API_SQLPRIMARYKEYS,
-                            ASYNC_IDX_PRIMARY_KEYS, CATALOG_FN_PRIMARY_KEYS)
+                            ASYNC_IDX_PRIMARY_KEYS, CATALOG_FN_PRIMARY_KEYS, DoPrimaryKeys)
 };
 
 template <bool W>
 class SQLProceduresTask : public NamesCatalogTask<SQLProceduresTask<W>, CatalogNames3<W>, W, 3>
 {
     ORLEK_CATALOG_TASK_HEAD(SQLProceduresTask, CatalogNames3<W>, 3, SQL_API_SQLPROCEDURES,
-                            ASYNC_IDX_PROCEDURES, CATALOG_FN_PROCEDURES)
+                            ASYNC_IDX_PROCEDURES, CATALOG_FN_PROCEDURES, DoProcedures)
 };
 
 template <bool W>
 class SQLColumnsTask : public NamesCatalogTask<SQLColumnsTask<W>, CatalogNames4<W>, W, 4>
 {
     ORLEK_CATALOG_TASK_HEAD(SQLColumnsTask, CatalogNames4<W>, 4, SQL_API_SQLCOLUMNS, ASYNC_IDX_COLUMNS,
-                            CATALOG_FN_COLUMNS)
+                            CATALOG_FN_COLUMNS, DoColumns)
 };
 
 template <bool W>
 class SQLColumnPrivilegesTask : public NamesCatalogTask<SQLColumnPrivilegesTask<W>, CatalogNames4<W>, W, 4>
 {
     ORLEK_CATALOG_TASK_HEAD(SQLColumnPrivilegesTask, CatalogNames4<W>, 4, SQL_API_SQLCOLUMNPRIVILEGES,
-                            ASYNC_IDX_COLUMN_PRIVILEGES, CATALOG_FN_COLUMN_PRIVILEGES)
+                            ASYNC_IDX_COLUMN_PRIVILEGES, CATALOG_FN_COLUMN_PRIVILEGES, DoColumnPrivileges)
 };
 
 template <bool W>
 class SQLProcedureColumnsTask : public NamesCatalogTask<SQLProcedureColumnsTask<W>, CatalogNames4<W>, W, 4>
 {
     ORLEK_CATALOG_TASK_HEAD(SQLProcedureColumnsTask, CatalogNames4<W>, 4, SQL_API_SQLPROCEDURECOLUMNS,
-                            ASYNC_IDX_PROCEDURE_COLUMNS, CATALOG_FN_PROCEDURE_COLUMNS)
+                            ASYNC_IDX_PROCEDURE_COLUMNS, CATALOG_FN_PROCEDURE_COLUMNS, DoProcedureColumns)
 };
 
 #undef ORLEK_CATALOG_TASK_HEAD
@@ -291,12 +297,13 @@ public:
                  {in_p.FKTableName, in_p.NameLength6}}};
     }
 
-    static SQLRETURN Run(Statement& io_statement, const SQLForeignKeysParameters<W>&,
-                         const typename Base::CachedParameters& in_cached)
+    static SQLRETURN DoForeignKeys(Statement& io_statement, const SQLForeignKeysParameters<W>&,
+                                   const typename Base::CachedParameters& in_cached)
     {
         std::vector<Support::Variant> arguments(in_cached.begin(), in_cached.end());
         return CatalogTaskSteps::Execute(io_statement, CATALOG_FN_FOREIGN_KEYS, arguments);
     }
+    static constexpr auto DO_STEP = &SQLForeignKeysTask::DoForeignKeys;
 };
 
 // The catalog, schema and table names of the functions that take exactly those three.
@@ -339,8 +346,9 @@ public:
         return CatalogSchemaTableNames<W>(in_p);
     }
 
-    static SQLRETURN Run(Statement& io_statement, const SQLSpecialColumnsParameters<W>& in_parameters,
-                         const typename Base::CachedParameters& in_cached)
+    static SQLRETURN DoSpecialColumns(Statement& io_statement,
+                                      const SQLSpecialColumnsParameters<W>& in_parameters,
+                                      const typename Base::CachedParameters& in_cached)
     {
         std::vector<Support::Variant> arguments;
         arguments.reserve(6);
@@ -353,6 +361,7 @@ public:
         arguments.emplace_back(static_cast<std::uint16_t>(in_parameters.Nullable));
         return CatalogTaskSteps::Execute(io_statement, CATALOG_FN_SPECIAL_COLUMNS, arguments);
     }
+    static constexpr auto DO_STEP = &SQLSpecialColumnsTask::DoSpecialColumns;
 };
 
 template <bool W>
@@ -383,8 +392,8 @@ public:
         return CatalogSchemaTableNames<W>(in_p);
     }
 
-    static SQLRETURN Run(Statement& io_statement, const SQLStatisticsParameters<W>& in_parameters,
-                         const typename Base::CachedParameters& in_cached)
+    static SQLRETURN DoStatistics(Statement& io_statement, const SQLStatisticsParameters<W>& in_parameters,
+                                  const typename Base::CachedParameters& in_cached)
     {
         std::vector<Support::Variant> arguments;
         arguments.reserve(5);
@@ -395,6 +404,7 @@ public:
         arguments.emplace_back(static_cast<std::uint16_t>(in_parameters.Reserved));
         return CatalogTaskSteps::Execute(io_statement, CATALOG_FN_STATISTICS, arguments);
     }
+    static constexpr auto DO_STEP = &SQLStatisticsTask::DoStatistics;
 };
 
 struct SQLGetTypeInfoParameters

@@ -129,8 +129,9 @@ void Connection::InsertInfoValues()
     DSI::IDriver* driver = m_dsiConnection->GetParentEnvironment()->GetParentDriver();
     const bool isAnyOrder =
         (1 == InfoValue::AsUInt64(driver->GetProperty(DSI::DSI_DRIVER_RETRIEVE_DATA_ORDER)));
-    const std::uint32_t extensions =
-        isAnyOrder ? (SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND) : SQL_GD_BLOCK;
+    // No SQL_GD_BLOCK: SQLGetData reaches a row of a block only after SQLSetPos, which this driver does
+    // not offer, and clients that see the bit call it.
+    const std::uint32_t extensions = isAnyOrder ? (SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND) : 0;
     InsertInfoValue(SQL_GETDATA_EXTENSIONS, AttributeData::MakeNewUInt32AttributeData(extensions));
 }
 

@@ -131,8 +131,11 @@ Support::orlek_wstring Decode(const char* in_bytes, std::size_t in_length)
                                   Support::orlek_wstring::s_appCharEncoding);
 }
 
-void ReadSection(GetPrivateProfileStringFn in_fn, const std::string& in_section, const std::string& in_file,
-                 ODBCIniReader::KeyValueMap& io_keyValues)
+// Lists the section's keys and reads each value; instantiated once, for the installer function and
+// narrow text.
+template <typename ProfileFn, typename Text>
+void GetKeyValuePairsT(ProfileFn in_fn, const Text& in_section, const Text& in_file,
+                       ODBCIniReader::KeyValueMap& io_keyValues)
 {
     ProfileAnswer keys;
     keys.Ask(in_fn, in_section.c_str(), nullptr, in_file.c_str());
@@ -179,8 +182,8 @@ void ODBCIniReader::GetKeyValuePairs(Source in_sourceFile, const Support::orlek_
     {
         FindFunction(state);
     }
-    ReadSection(state.m_fnPtr, in_section.GetAsAnsiString(Support::orlek_wstring::s_appCharEncoding),
-                fileName, io_keyValues);
+    GetKeyValuePairsT(state.m_fnPtr, in_section.GetAsAnsiString(Support::orlek_wstring::s_appCharEncoding),
+                      std::string(fileName), io_keyValues);
 }
 
 void ODBCIniReader::UnloadODBCInstLib()

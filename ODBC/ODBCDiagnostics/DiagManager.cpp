@@ -89,28 +89,51 @@ SQLState DiagManager::StateOf(DiagState in_diagState) const
     return state;
 }
 
-// Null once the manager holds the most records it may.
-DiagRecord* DiagManager::AcquireRecord()
+DiagRecord* DiagManager::DiagRecordPool::Acquire(RecordList& io_records)
 {
-    if (m_records.empty() && (1 == m_recordPool.size()))
+    if (io_records.empty() && (1 == m_records.size()))
     {
-        m_records.swap(m_recordPool);
+        io_records.swap(m_records);
     }
-    else if (m_recordPool.empty())
+    else if (m_records.empty())
     {
-        if (MAX_RECORDS <= m_records.size())
+        if (MAX_RECORDS <= io_records.size())
         {
             return nullptr;
         }
-        m_records.emplace_back(new DiagRecord());
+        io_records.emplace_back(new DiagRecord());
     }
     else
     {
-        m_records.push_back(std::move(m_recordPool.back()));
-        m_recordPool.pop_back();
+        io_records.push_back(std::move(m_records.back()));
+        m_records.pop_back();
     }
-    m_isSorted = false;
-    return m_records.back().get();
+    return io_records.back().get();
+}
+
+void DiagManager::DiagRecordPool::Reclaim(RecordList& io_records)
+{
+    if (m_records.empty())
+    {
+        m_records.swap(io_records);
+        return;
+    }
+    for (std::unique_ptr<DiagRecord>& record : io_records)
+    {
+        m_records.push_back(std::move(record));
+    }
+    io_records.clear();
+}
+
+// Null once the manager holds the most records it may.
+DiagRecord* DiagManager::AcquireRecord()
+{
+    DiagRecord* record = m_recordPool.Acquire(m_records);
+    if (nullptr != record)
+    {
+        m_isSorted = false;
+    }
+    return record;
 }
 
 void DiagManager::AddRecord(DiagState in_diagState, const SQLState& in_sqlState,
@@ -418,18 +441,7 @@ void DiagManager::Clear()
     {
         return;
     }
-    if (m_recordPool.empty())
-    {
-        m_recordPool.swap(m_records);
-    }
-    else
-    {
-        for (std::unique_ptr<DiagRecord>& record : m_records)
-        {
-            m_recordPool.push_back(std::move(record));
-        }
-        m_records.clear();
-    }
+    m_recordPool.Reclaim(m_records);
     m_header.Reset();
     m_hasError.store(false);
     m_hasWarning.store(false);

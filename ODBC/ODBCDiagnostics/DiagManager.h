@@ -141,6 +141,19 @@ public:
 private:
     typedef std::vector<std::unique_ptr<DiagRecord>> RecordList;
 
+    // The records not in use, kept for the next posts.
+    class DiagRecordPool
+    {
+    public:
+        // A pooled or new record appended to io_records; null once io_records holds MAX_RECORDS.
+        DiagRecord* Acquire(RecordList& io_records);
+        // Every record of io_records comes back to the pool.
+        void Reclaim(RecordList& io_records);
+
+    private:
+        RecordList m_records;
+    };
+
     Support::SQLState StateOf(Support::DiagState in_diagState) const;
     DiagRecord* AcquireRecord();
     void AddRecord(Support::DiagState in_diagState, const Support::SQLState& in_sqlState,
@@ -168,7 +181,7 @@ private:
     const Support::SQLState m_truncationState;
     std::string m_locale;
     Support::CriticalSection m_lock;
-    RecordList m_recordPool;
+    DiagRecordPool m_recordPool;
     RecordList m_records;
     Support::SharedPtr<Support::IMessageSource> m_messageSource;
     IParameterSetMapper* m_parameterSetMapper;

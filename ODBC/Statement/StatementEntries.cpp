@@ -1,6 +1,7 @@
 // The statement's entries: one method frame around the current state's operation of the same name.
 #include "ODBC/Statement/Statement.h"
 
+#include "DSI/ODBCSemantics.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Driver/Driver.h"
@@ -320,6 +321,15 @@ SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* ou
                         m_state->SQLDescribeParam(in_parameter, out_dataType,
                                                   reinterpret_cast<std::uint64_t*>(out_size),
                                                   out_decimalDigits, out_nullable);
+                        if ((nullptr != out_size) && (0 == *out_size))
+                        {
+                            // The data source may know better what a parameter of unknown size holds.
+                            Driver* driver = Driver::GetDriver();
+                            ORLEK_ASSERT(nullptr != driver);
+                            DSI::ODBCSemantics* semantics = driver->GetSemantics();
+                            ORLEK_ASSERT(nullptr != semantics);
+                            semantics->OnSqlDescribeParamReturnsZeroSize(&GetDSIStatement());
+                        }
                         return WarningFlag();
                     });
 }

@@ -63,7 +63,7 @@ void LogQuery(Statement& in_statement, const Support::orlek_wstring& in_query)
     const std::string text = in_query.GetAsAnsiString(Support::ENC_UTF8);
     ORLEK_TRACE(3, "Preparing query: %s", text.c_str());
     Support::ILogger* log = in_statement.GetLog();
-    if ((nullptr != log) && (Support::LOG_INFO < log->GetLogLevel()))
+    if ((nullptr != log) && (Support::LOG_INFO <= log->GetLogLevel()))
     {
         log->LogInfo(ODBC_LOG_NAMESPACE, CLASS_NAME, "InternalPrepare", "Preparing query: %s", text.c_str());
     }

@@ -132,16 +132,17 @@ TEST_F(ConnectionInfoTest, TheLayersOwnInformationValues)
                                               static_cast<SQLSMALLINT>(text.ByteSize()), &length));
     EXPECT_EQ("N", text.Text());
     EXPECT_EQ(static_cast<SQLSMALLINT>(OdbcTest::SqlWCharSize()), length);
-    EXPECT_EQ(15u, GetInfoNumber(SQL_GETDATA_EXTENSIONS));
+    EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND),
+              GetInfoNumber(SQL_GETDATA_EXTENSIONS));
     EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_SO_FORWARD_ONLY), GetInfoNumber(SQL_SCROLL_OPTIONS));
     length = -1;
     EXPECT_EQ(0u, GetInfoNumber(SQL_ASYNC_NOTIFICATION, &length));
     EXPECT_EQ(4, length);
 }
 
-TEST_F(InOrderRetrievalTest, InOrderRetrievalOffersOnlyBlocks)
+TEST_F(InOrderRetrievalTest, InOrderRetrievalOffersNoExtension)
 {
-    EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_GD_BLOCK), GetInfoNumber(SQL_GETDATA_EXTENSIONS));
+    EXPECT_EQ(0u, GetInfoNumber(SQL_GETDATA_EXTENSIONS));
 }
 
 TEST_F(ConnectionInfoTest, AnUnknownInformationTypeIsRefused)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every message key the sources use exists in an en-US message file.
 
-Keys are written in the sources as MSG_KEY("Key"). Each messages/*_en-US.xml
+Keys are written in the sources as MSG_KEY("Key"). Each messages/en-US/*.xml
 must parse, every Error must carry Key and NativeErrorCode, and a key must not
 repeat inside one package. A key of a data source component must be in that
 component's own file, which the driver registers under the component's id.
@@ -33,7 +33,7 @@ def message_keys(messages_dir):
     keys = {}
     problems = []
     for name in sorted(os.listdir(messages_dir)):
-        if not name.endswith("_en-US.xml"):
+        if not name.endswith(".xml"):
             continue
         path = os.path.join(messages_dir, name)
         try:
@@ -53,7 +53,7 @@ def message_keys(messages_dir):
                 if key in seen:
                     problems.append(f"{name}: key {key} repeats in package {package.get('ID')}")
                 seen.add(key)
-                keys.setdefault(key, set()).add(name[:-len("_en-US.xml")])
+                keys.setdefault(key, set()).add(name[:-len(".xml")])
     return keys, problems
 
 
@@ -73,12 +73,12 @@ def used_keys(root):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.getcwd()
-    keys, problems = message_keys(os.path.join(root, "messages"))
+    keys, problems = message_keys(os.path.join(root, "messages", "en-US"))
     for key, where in sorted(used_keys(root).items()):
         if key not in keys:
             problems.append(f"{where}: message key {key} is in no en-US message file")
         elif own_file(key) and own_file(key) not in keys[key]:
-            problems.append(f"{where}: message key {key} belongs in {own_file(key)}_en-US.xml")
+            problems.append(f"{where}: message key {key} belongs in en-US/{own_file(key)}.xml")
     for p in problems:
         print(p)
     print(f"message keys: {len(keys)} defined, {len(problems)} problems")

@@ -256,6 +256,39 @@ TEST_F(StatementExecutionTest, APreparedParameterIsDescribedFromTheIpd)
     EXPECT_EQ(3, digits) << "a time type answers its fraction precision";
 }
 
+// The data source hears of a parameter described with size 0, when the size was asked for.
+TEST_F(StatementExecutionTest, AZeroParameterSizeIsReportedToTheDataSource)
+{
+    ASSERT_EQ(SQL_SUCCESS, Prepare("PARAMS IN VARCHAR(0); IN VARCHAR(5)"));
+    struct Case
+    {
+        const char* name;
+        SQLUSMALLINT parameter;
+        bool isSizeAsked;
+        std::size_t reports;
+    };
+    const Case cases[] = {
+        {"size 0", 1, true, 1},
+        {"size 0 not asked", 1, false, 0},
+        {"size 5", 2, true, 0},
+    };
+    std::vector<Orlek::DSI::IStatement*>& reports = FakeDataSourceConfig::Get().m_zeroSizeParameterReports;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        SQLULEN size = 99;
+        ASSERT_EQ(SQL_SUCCESS, Stmt().SQLDescribeParam(c.parameter, nullptr, c.isSizeAsked ? &size : nullptr,
+                                                       nullptr, nullptr));
+        ASSERT_EQ(c.reports, reports.size());
+        if (0 != c.reports)
+        {
+            EXPECT_EQ(0u, size);
+            EXPECT_EQ(&Stmt().GetDSIStatement(), reports[0]);
+        }
+    }
+}
+
 }  // namespace
 
 namespace

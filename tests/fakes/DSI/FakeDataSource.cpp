@@ -8,6 +8,7 @@
 #include "DSI/DSIException.h"
 #include "DSI/DSIMessageSource.h"
 #include "DSI/DSITypeUtilities.h"
+#include "DSI/ODBCSemantics.h"
 #include "Support/ComponentId.h"
 #include "Support/MessageKey.h"
 #include "Support/SqlTypeMetadataFactory.h"
@@ -141,6 +142,26 @@ FakeDriver::FakeDriver()
 Support::ThreadEventHandler FakeDriver::GetEventHandler()
 {
     return FakeDataSourceConfig::Get().m_eventHandler;
+}
+
+namespace
+{
+
+// The default hooks, with the zero-size parameter report recorded.
+class FakeODBCSemantics : public ODBCSemantics
+{
+public:
+    void OnSqlDescribeParamReturnsZeroSize(IStatement* in_statement) const override
+    {
+        FakeDataSourceConfig::Get().m_zeroSizeParameterReports.push_back(in_statement);
+    }
+};
+
+}  // namespace
+
+ODBCSemantics* FakeDriver::CreateODBCSemantics()
+{
+    return new FakeODBCSemantics();
 }
 
 IEnvironment* FakeDriver::CreateEnvironment()

@@ -149,6 +149,8 @@ struct FakeDataSourceConfig
     // What catalog functions asked the fake data engine for, in order; each
     // is answered with the query executors' result set.
     std::vector<FakeCatalogCall> m_catalogCalls;
+    // The statements the ODBC layer reported a parameter of size 0 for, in order.
+    std::vector<IStatement*> m_zeroSizeParameterReports;
 
     // The driver's event callback, which the ODBC layer reads once at start-up.
     Support::ThreadEventHandler m_eventHandler = nullptr;
@@ -169,6 +171,7 @@ public:
     FakeDriver();
     IEnvironment* CreateEnvironment() override;
     Support::ThreadEventHandler GetEventHandler() override;
+    ODBCSemantics* CreateODBCSemantics() override;
 };
 
 // The environment base with its property defaults; connections are fakes.

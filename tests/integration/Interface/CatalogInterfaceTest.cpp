@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace InterfaceTest;
@@ -14,6 +15,19 @@ namespace
 class CatalogInterfaceTest : public ConnectedStatementTest
 {
 };
+
+// How many calls the driver log shows entering under in_name.
+std::size_t EntriesLogged(const std::string& in_name)
+{
+    const std::string log = DriverLog();
+    const std::string line = "CInterface::" + in_name + ": +++++ enter +++++";
+    std::size_t count = 0;
+    for (std::size_t at = log.find(line); std::string::npos != at; at = log.find(line, at + 1))
+    {
+        ++count;
+    }
+    return count;
+}
 
 TEST_F(CatalogInterfaceTest, NullNamesAreRefusedWhereTheFunctionNeedsThem)
 {
@@ -48,6 +62,43 @@ TEST_F(CatalogInterfaceTest, ANegativeAnsiNameLengthIsRefused)
 {
     EXPECT_EQ(SQL_ERROR, Api().SQLColumns(m_stmt, nullptr, 0, nullptr, 0, Text("t"), -5, nullptr, 0));
     ExpectState("HY090");
+}
+
+// SQLColumnsW and SQLSpecialColumnsW are logged under their ANSI names; the other wide exports under their
+// own.
+TEST_F(CatalogInterfaceTest, WideCatalogCallsAreLoggedUnderTheirExportNamesButTwo)
+{
+    struct Case
+    {
+        const char* m_logged;
+        const char* m_notLogged;
+        std::function<SQLRETURN(SQLHSTMT, SQLWCHAR*)> m_call;
+    };
+    const Case cases[] = {
+        {"SQLColumns", "SQLColumnsW",
+         [](SQLHSTMT in_stmt, SQLWCHAR* in_table)
+         { return Api().SQLColumnsW(in_stmt, nullptr, 0, nullptr, 0, in_table, SQL_NTS, nullptr, 0); }},
+        {"SQLSpecialColumns", "SQLSpecialColumnsW",
+         [](SQLHSTMT in_stmt, SQLWCHAR* in_table)
+         {
+             return Api().SQLSpecialColumnsW(in_stmt, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, in_table,
+                                             SQL_NTS, SQL_SCOPE_SESSION, SQL_NULLABLE);
+         }},
+        {"SQLTablesW", "SQLTables",
+         [](SQLHSTMT in_stmt, SQLWCHAR* in_table)
+         { return Api().SQLTablesW(in_stmt, nullptr, 0, nullptr, 0, in_table, SQL_NTS, nullptr, 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_notLogged);
+        const std::size_t logged = EntriesLogged(c.m_logged);
+        const std::size_t notLogged = EntriesLogged(c.m_notLogged);
+        WideText table("t");
+        EXPECT_TRUE(SQL_SUCCEEDED(c.m_call(m_stmt, table.Data())));
+        Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
+        EXPECT_EQ(logged + 1, EntriesLogged(c.m_logged));
+        EXPECT_EQ(notLogged, EntriesLogged(c.m_notLogged));
+    }
 }
 
 }  // namespace

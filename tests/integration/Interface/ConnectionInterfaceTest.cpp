@@ -178,3 +178,18 @@ TEST_F(ConnectionInterfaceTest, FunctionsAreAnsweredOnceConnected)
     EXPECT_EQ(SQL_TRUE, supported);
     EXPECT_EQ(SQL_SUCCESS, Api().SQLEndTran(SQL_HANDLE_DBC, m_handles.m_dbc, SQL_COMMIT));
 }
+
+// Block GetData is reached through SQLSetPos only: a client that reads the bit calls it.
+TEST_F(ConnectionInterfaceTest, BlockGetDataIsOfferedOnlyWithSQLSetPos)
+{
+    m_handles.Connect();
+    SQLUSMALLINT hasSetPos = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetFunctions(m_handles.m_dbc, SQL_API_SQLSETPOS, &hasSetPos));
+    SQLUINTEGER extensions = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetInfo(m_handles.m_dbc, SQL_GETDATA_EXTENSIONS, &extensions,
+                                            sizeof(extensions), nullptr));
+    EXPECT_EQ(SQL_TRUE == hasSetPos, 0 != (extensions & SQL_GD_BLOCK)) << extensions;
+    EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND),
+              extensions & ~static_cast<SQLUINTEGER>(SQL_GD_BLOCK))
+        << "the other extensions stay";
+}

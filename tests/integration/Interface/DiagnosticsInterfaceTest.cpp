@@ -98,3 +98,11 @@ TEST_F(DiagnosticsInterfaceTest, TheRowNumberOfAConnectionRecordIsAnError)
     EXPECT_EQ(SQL_ERROR,
               Api().SQLGetDiagField(SQL_HANDLE_DBC, m_handles.m_dbc, 1, SQL_DIAG_ROW_NUMBER, &row, 0, nullptr));
 }
+
+// The record's text came from the installed message files, found at the first place looked.
+TEST_F(DiagnosticsInterfaceTest, FindingTheMessageFilesLogsNoError)
+{
+    EXPECT_NE(std::string::npos, m_record.m_message.find("[ODBC]")) << m_record.m_message;
+    const std::string log = DriverLog();
+    EXPECT_EQ(std::string::npos, log.find("Failed to open file")) << log;
+}

@@ -156,6 +156,31 @@ void AppendUtf8(std::string& io_text, std::uint32_t in_point)
     }
 }
 
+// The text of every log file whose name ends in in_suffix.
+std::string ReadLogs(const std::string& in_suffix)
+{
+    std::string text;
+    DIR* folder = opendir(FilesFolder().c_str());
+    if (nullptr == folder)
+    {
+        return text;
+    }
+    while (dirent* entry = readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if ((name.size() >= in_suffix.size()) &&
+            (0 == name.compare(name.size() - in_suffix.size(), in_suffix.size(), in_suffix)))
+        {
+            std::ifstream file(FilesFolder() + name);
+            std::stringstream content;
+            content << file.rdbuf();
+            text += content.str();
+        }
+    }
+    closedir(folder);
+    return text;
+}
+
 }  // namespace
 
 const std::string& ManagerName()
@@ -197,25 +222,12 @@ const std::string& FilesFolder()
 
 std::string DriverLog()
 {
-    std::string text;
-    DIR* folder = opendir(FilesFolder().c_str());
-    if (nullptr == folder)
-    {
-        return text;
-    }
-    while (dirent* entry = readdir(folder))
-    {
-        const std::string name = entry->d_name;
-        if ((name.size() >= 10) && (0 == name.compare(name.size() - 10, 10, "driver.log")))
-        {
-            std::ifstream file(FilesFolder() + name);
-            std::stringstream content;
-            content << file.rdbuf();
-            text += content.str();
-        }
-    }
-    closedir(folder);
-    return text;
+    return ReadLogs("driver.log");
+}
+
+std::string AllLogs()
+{
+    return ReadLogs(".log");
 }
 
 WideText::WideText(const std::string& in_utf8)

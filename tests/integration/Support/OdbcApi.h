@@ -41,6 +41,8 @@ const std::string& DataSourceName();
 const std::string& FilesFolder();
 // The driver log's whole text so far.
 std::string DriverLog();
+// The driver log and every connection log.
+std::string AllLogs();
 
 // Text in the interface's SQLWCHAR width, NUL-terminated.
 class WideText
