@@ -35,6 +35,8 @@ enum class CoreErrors
 
     NETWORK_CONNECTION = 99,
     UNKNOWN = 100,
+    // The caller gave the request up (its continue handler said no); never retried.
+    USER_CANCELLED = 102,
     SERVICE_EXTENSION_START_RANGE = 128
 };
 }  // namespace Client
