@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "AwsCore/Core.h"
+#include "AwsCore/Http/HttpRequest.h"
 #include "AwsCore/Http/HttpTypes.h"
 #include "AwsCore/Http/URI.h"
 
@@ -28,7 +29,17 @@ public:
     virtual bool SignBody() const { return true; }
     virtual const char* GetServiceRequestName() const = 0;
 
+    // Lets the caller give the request up while it waits, from another thread (none: never).
+    void SetContinueRequestHandler(const Http::ContinueRequestHandler& in_handler)
+    {
+        m_continueHandler = in_handler;
+    }
+    const Http::ContinueRequestHandler& GetContinueRequestHandler() const { return m_continueHandler; }
+
 protected:
     virtual Aws::Http::HeaderValueCollection GetRequestSpecificHeaders() const { return {}; }
+
+private:
+    Http::ContinueRequestHandler m_continueHandler;
 };
 }  // namespace Aws

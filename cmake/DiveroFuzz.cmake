@@ -54,6 +54,9 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_Tools_Step\\."
   "^test_integration_Service_unixODBC\\.AsyncServiceTest\\."
   "^test_integration_Service_iODBC\\.AsyncServiceTest\\."
+  "^test_integration_Service_unixODBC\\.WaitServiceTest\\."
+  "^test_integration_Service_iODBC\\.WaitServiceTest\\."
+  "^test_AwsCore_Transport\\.GivingUp\\.TheContinueHandler"
   CACHE INTERNAL "")
 
 # divero_label_tsan_tests(<program> <label> <properties-file>): appends to the

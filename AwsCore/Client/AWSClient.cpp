@@ -1,12 +1,13 @@
 #include "AwsCore/Client/AWSClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "AwsCore/Client/AWSErrorMarshaller.h"
 #include "AwsCore/Client/ClientConfiguration.h"
 #include "AwsCore/Client/RetryStrategy.h"
-#include "AwsCore/Client/UnreachableEndpointBudget.h"
+#include "AwsCore/Client/UnansweredSpellBudget.h"
 #include "AwsCore/Http/HttpClient.h"
 #include "AwsCore/Http/HttpRequest.h"
 #include "AwsCore/Utils/Logging/AWSLogging.h"
@@ -36,6 +37,37 @@ AWSError<CoreErrors> UnreadableAnswer(const std::shared_ptr<Http::HttpResponse>&
     error.SetResponseCode(in_response->GetResponseCode());
     return error;
 }
+
+HttpResponseOutcome Cancelled()
+{
+    return HttpResponseOutcome(
+        AWSError<CoreErrors>(CoreErrors::USER_CANCELLED, "", "The request was cancelled", false));
+}
+
+bool ShouldContinue(const Http::ContinueRequestHandler& in_handler)
+{
+    return !in_handler || in_handler();
+}
+
+// Waits in short steps, so that a request given up meanwhile ends without sitting out the wait.
+bool SleepUnlessGivenUp(long in_delayMs, const Http::ContinueRequestHandler& in_handler)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(in_delayMs);
+    const std::chrono::milliseconds step(50);
+    for (;;)
+    {
+        if (!ShouldContinue(in_handler))
+        {
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, end - now));
+    }
+}
 }  // namespace
 
 AWSClient::AWSClient(const ClientConfiguration& in_configuration,
@@ -45,6 +77,7 @@ AWSClient::AWSClient(const ClientConfiguration& in_configuration,
       m_errorMarshaller(in_errorMarshaller),
       m_retryStrategy(in_configuration.retryStrategy),
       m_connectTimeoutMs(in_configuration.connectTimeoutMs),
+      m_requestTimeoutMs(in_configuration.requestTimeoutMs),
       m_userAgent(in_configuration.userAgent)
 {
     m_signers[Auth::NULL_SIGNER] = std::make_shared<AWSNullSigner>();
@@ -93,11 +126,12 @@ void AWSClient::BuildHttpRequest(const ZazireWebServiceRequest& in_request,
 HttpResponseOutcome AWSClient::AttemptOneRequest(const Http::URI& in_uri,
                                                  const ZazireWebServiceRequest& in_request,
                                                  Http::HttpMethod in_method, const char* in_signerName,
-                                                 long in_connectTimeoutMs, bool& out_isUnreachable) const
+                                                 long in_connectTimeoutMs, Unanswered& out_unanswered) const
 {
-    out_isUnreachable = false;
+    out_unanswered = Unanswered();
     auto httpRequest = std::make_shared<Http::HttpRequest>(in_uri, in_method);
     httpRequest->SetConnectTimeoutMs(in_connectTimeoutMs);
+    httpRequest->SetContinueRequestHandler(in_request.GetContinueRequestHandler());
     BuildHttpRequest(in_request, httpRequest);
     if (!m_userAgent.empty())
     {
@@ -118,7 +152,8 @@ HttpResponseOutcome AWSClient::AttemptOneRequest(const Http::URI& in_uri,
             AWSError<CoreErrors>(CoreErrors::UNKNOWN, "", "Request signing failed", false));
     }
     std::shared_ptr<Http::HttpResponse> response = m_httpClient->MakeRequest(httpRequest);
-    out_isUnreachable = response->HasClientError() && response->IsEndpointUnreachable();
+    out_unanswered.m_isUnreachable = response->HasClientError() && response->IsEndpointUnreachable();
+    out_unanswered.m_isStalled = response->HasClientError() && response->IsStalled();
     if (!response->HasClientError() && IsSuccessCode(response->GetResponseCode()))
     {
         return HttpResponseOutcome(std::move(response));
@@ -132,13 +167,20 @@ HttpResponseOutcome AWSClient::AttemptExhaustively(const Http::URI& in_uri,
                                                    const char* in_signerName) const
 {
     const char* const name = in_request.GetServiceRequestName() ? in_request.GetServiceRequestName() : "";
-    UnreachableEndpointBudget unreachable(m_connectTimeoutMs);
+    const Http::ContinueRequestHandler& handler = in_request.GetContinueRequestHandler();
+    UnansweredSpellBudget unreachable(m_connectTimeoutMs);
+    UnansweredSpellBudget stalled(m_requestTimeoutMs > 0 ? 2 * m_requestTimeoutMs : 0);
     for (long retries = 0;; ++retries)
     {
-        const UnreachableEndpointBudget::Clock::time_point attemptStart = UnreachableEndpointBudget::Clock::now();
-        bool isUnreachable = false;
-        HttpResponseOutcome outcome = AttemptOneRequest(in_uri, in_request, in_method, in_signerName,
-                                                        unreachable.ConnectTimeoutMs(attemptStart), isUnreachable);
+        if (!ShouldContinue(handler))
+        {
+            return Cancelled();
+        }
+        const UnansweredSpellBudget::Clock::time_point attemptStart = UnansweredSpellBudget::Clock::now();
+        Unanswered unanswered;
+        HttpResponseOutcome outcome =
+            AttemptOneRequest(in_uri, in_request, in_method, in_signerName,
+                              unreachable.ConnectTimeoutMs(attemptStart), unanswered);
         if (outcome.IsSuccess())
         {
             return outcome;
@@ -149,26 +191,39 @@ HttpResponseOutcome AWSClient::AttemptExhaustively(const Http::URI& in_uri,
             return outcome;
         }
         const long delayMs = m_retryStrategy->CalculateDelayBeforeNextRetry(error, retries);
-        if (!isUnreachable)
+        const UnansweredSpellBudget::Clock::time_point now = UnansweredSpellBudget::Clock::now();
+        if (!unanswered.m_isUnreachable)
         {
             unreachable.Reset();
         }
-        else if (!unreachable.AllowsRetry(attemptStart, delayMs, UnreachableEndpointBudget::Clock::now()))
+        else if (!unreachable.AllowsRetry(attemptStart, delayMs, now))
+        {
+            AWSCORE_LOG(
+                Utils::Logging::LogLevel::Warn, s_logTag,
+                "Request " << name << " gives up after " << (retries + 1)
+                           << " attempts: the endpoint took no connection within the connect timeout of "
+                           << m_connectTimeoutMs << " ms");
+            return outcome;
+        }
+        if (!unanswered.m_isStalled)
+        {
+            stalled.Reset();
+        }
+        else if (!stalled.AllowsRetry(attemptStart, delayMs, now))
         {
             AWSCORE_LOG(Utils::Logging::LogLevel::Warn, s_logTag,
                         "Request " << name << " gives up after " << (retries + 1)
-                                   << " attempts: the endpoint took no connection within the connect timeout of "
-                                   << m_connectTimeoutMs << " ms");
+                                   << " attempts: the connection stalled beyond the request timeout of "
+                                   << m_requestTimeoutMs << " ms");
             return outcome;
         }
-        AWSCORE_LOG(
-            Utils::Logging::LogLevel::Warn, s_logTag,
-            "Request " << name << " failed with code " << static_cast<int>(error.GetErrorType()) << " ("
-                       << error.GetExceptionName() << "); retry " << (retries + 1) << " in " << delayMs
-                       << " ms");
-        if (delayMs > 0)
+        AWSCORE_LOG(Utils::Logging::LogLevel::Warn, s_logTag,
+                    "Request " << name << " failed with code " << static_cast<int>(error.GetErrorType())
+                               << " (" << error.GetExceptionName() << "); retry " << (retries + 1) << " in "
+                               << delayMs << " ms");
+        if ((delayMs > 0) && !SleepUnlessGivenUp(delayMs, handler))
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            return Cancelled();
         }
     }
 }

@@ -60,7 +60,9 @@ protected:
                                   const std::shared_ptr<Http::HttpRequest>& io_httpRequest) const;
 
     // Sends until the answer is a success, the error is not retryable or the strategy stops; the raw answer.
-    // An endpoint that takes no connection is given up once the connect timeout has passed in all.
+    // An endpoint that takes no connection is given up once the connect timeout has passed in all, a
+    // connection that stalls once twice the request timeout has; the request's continue handler can
+    // give it up at any time.
     HttpResponseOutcome AttemptExhaustively(const Http::URI& in_uri,
                                             const ZazireWebServiceRequest& in_request,
                                             Http::HttpMethod in_method, const char* in_signerName) const;
@@ -77,17 +79,24 @@ protected:
     AWSAuthSigner* GetSignerByName(const char* in_name) const;
 
 private:
-    // in_connectTimeoutMs: a shorter connect timeout for this attempt (0: the configured one);
-    // out_isUnreachable: no connection to the endpoint came about.
+    // How an attempt went unanswered, if it did.
+    struct Unanswered
+    {
+        bool m_isUnreachable = false;  // no connection to the endpoint came about
+        bool m_isStalled = false;      // the connection went the request timeout without a byte
+    };
+
+    // in_connectTimeoutMs: a shorter connect timeout for this attempt (0: the configured one).
     HttpResponseOutcome AttemptOneRequest(const Http::URI& in_uri, const ZazireWebServiceRequest& in_request,
                                           Http::HttpMethod in_method, const char* in_signerName,
-                                          long in_connectTimeoutMs, bool& out_isUnreachable) const;
+                                          long in_connectTimeoutMs, Unanswered& out_unanswered) const;
 
     std::shared_ptr<Http::HttpClient> m_httpClient;
     std::map<std::string, std::shared_ptr<AWSAuthSigner>> m_signers;
     std::shared_ptr<AWSErrorMarshaller> m_errorMarshaller;
     std::shared_ptr<RetryStrategy> m_retryStrategy;
     long m_connectTimeoutMs;
+    long m_requestTimeoutMs;
     std::string m_userAgent;
 };
 

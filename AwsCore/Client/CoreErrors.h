@@ -32,7 +32,9 @@
     X_(INVALID_ACCESS_KEY_ID, 23)               \
     X_(REQUEST_TIMEOUT, 24)                     \
     X_(NETWORK_CONNECTION, 99)                  \
-    X_(UNKNOWN, 100)
+    X_(UNKNOWN, 100)                            \
+    /* The caller gave the request up (its continue handler said no); never retried. */ \
+    X_(USER_CANCELLED, 102)
 
 #define AWS_CORE_ERROR_ENUMERATOR(N_, V_) N_ = V_,
 // clang-format on

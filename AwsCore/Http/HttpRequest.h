@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@ namespace Aws
 {
 namespace Http
 {
+// Asked while a request waits (on the connection or between attempts): false gives it up at once,
+// with a USER_CANCELLED error that is not retried.
+using ContinueRequestHandler = std::function<bool()>;
+
 class HttpRequest
 {
 public:
@@ -36,12 +41,19 @@ public:
     void SetConnectTimeoutMs(long in_timeoutMs) { m_connectTimeoutMs = in_timeoutMs; }
     long GetConnectTimeoutMs() const { return m_connectTimeoutMs; }
 
+    void SetContinueRequestHandler(const ContinueRequestHandler& in_handler)
+    {
+        m_continueHandler = in_handler;
+    }
+    const ContinueRequestHandler& GetContinueRequestHandler() const { return m_continueHandler; }
+
 private:
     URI m_uri;
     HttpMethod m_method;
     HeaderValueCollection m_headers;
     std::shared_ptr<std::iostream> m_body;
     long m_connectTimeoutMs = 0;
+    ContinueRequestHandler m_continueHandler;
 };
 }  // namespace Http
 }  // namespace Aws

@@ -47,6 +47,9 @@ public:
     // unresolved, connect timeout): the request never reached anyone.
     bool IsEndpointUnreachable() const { return m_endpointUnreachable; }
     void SetEndpointUnreachable() { m_endpointUnreachable = true; }
+    // Whether the client error is that the connection went the request timeout without a byte.
+    bool IsStalled() const { return m_stalled; }
+    void SetStalled() { m_stalled = true; }
 
 private:
     HttpResponseCode m_responseCode = HttpResponseCode::REQUEST_NOT_MADE;
@@ -57,6 +60,7 @@ private:
     std::string m_clientErrorMessage;
     bool m_clientErrorRetryable = false;
     bool m_endpointUnreachable = false;
+    bool m_stalled = false;
 };
 }  // namespace Http
 }  // namespace Aws

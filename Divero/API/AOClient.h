@@ -67,18 +67,30 @@ public:
     void CancelQuery(AOExecutionContext& io_context);
 
     // False when the context is not cancelled, else throws "AOQueryCancel".
+    // Reads the flag without the lock, so a fetch woken by a cancel need not
+    // wait for the stop request that the cancel sends under it.
     bool CheckCancelFlag(AOExecutionContext& io_context);
 
     void ClearCancel(AOExecutionContext& io_context);
 
+    // Whether a fetch's owner still wants it (asked from the fetching thread while it waits).
+    using ShouldContinue = std::function<bool()>;
+
     // Fetches the next page of the context's query into the buffer; never
-    // throws: a failure waits in the buffer's error slot.
-    void FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_buffer);
+    // throws: a failure waits in the buffer's error slot. A cancel of the
+    // context, or in_shouldContinue answering false, ends a request that
+    // waits on the service at once; a cancel is kept as "AOQueryCancel".
+    void FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_buffer,
+                   const ShouldContinue& in_shouldContinue = ShouldContinue());
 
     // One response of the result stream from the context's next token, which
-    // is emptied; a few attempts, then the last failure is thrown.
+    // is emptied; a few attempts, then the last failure is thrown. A request
+    // that stalled beyond its retries is not attempted again. A cancel of the
+    // context, or in_shouldContinue answering false, ends the wait at once
+    // with "AOQueryCancel".
     void FetchStreamResults(AOExecutionContext& io_context,
-                            Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome& out_outcome);
+                            Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome& out_outcome,
+                            const ShouldContinue& in_shouldContinue = ShouldContinue());
 
     // The number of rows the executed statement changed, from the first stream
     // response or the first page; a failed request is thrown, not read as 0.

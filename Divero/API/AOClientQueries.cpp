@@ -82,6 +82,26 @@ bool IsCancelledState(QueryState in_state)
 {
     return (QueryState::CANCELLED == in_state) || (QueryState::CANCELED == in_state);
 }
+
+// A request that went the request timeout without a byte, after the AWS layer's own retry: asking again
+// would only wait as long again, so it is not repeated here.
+bool HasStalled(std::int32_t in_errorType)
+{
+    return IsCoreErrorOneOf(in_errorType, {Aws::Client::CoreErrors::REQUEST_TIMEOUT});
+}
+
+bool WasGivenUp(std::int32_t in_errorType)
+{
+    return IsCoreErrorOneOf(in_errorType, {Aws::Client::CoreErrors::USER_CANCELLED});
+}
+
+// A request of the context's query waits only while the context is not cancelled (and its owner wants it).
+Aws::Http::ContinueRequestHandler WhileNotCancelled(const AOExecutionContext& in_context,
+                                                    const AOClient::ShouldContinue& in_shouldContinue)
+{
+    return [&in_context, in_shouldContinue]()
+    { return !in_context.m_isCancelled.load() && (!in_shouldContinue || in_shouldContinue()); };
+}
 }  // namespace
 
 void AOClient::ExecuteQuery(AOExecutionContext& io_context, const std::string& in_catalog)
@@ -120,12 +140,12 @@ void AOClient::PollUntilFinished(AOExecutionContext& io_context)
             AO_DIVERO_CALL("GetQueryExecution", m_diveroClient->GetQueryExecution(request));
         if (!outcome.IsSuccess())
         {
+            const auto& error = outcome.GetError();
+            const std::int32_t type = static_cast<std::int32_t>(error.GetErrorType());
             // A service that stays unreachable must not keep the statement polling for ever.
-            if (++failedPolls >= MAX_FAILED_POLLS)
+            if ((++failedPolls >= MAX_FAILED_POLLS) || HasStalled(type))
             {
-                const auto& error = outcome.GetError();
-                ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
-                                       static_cast<std::int32_t>(error.GetResponseCode()),
+                ThrowDiveroClientError(type, static_cast<std::int32_t>(error.GetResponseCode()),
                                        error.GetExceptionName(), error.GetMessage(), &io_context);
             }
         }
@@ -183,11 +203,6 @@ void AOClient::CancelQuery(AOExecutionContext& io_context)
 bool AOClient::CheckCancelFlag(AOExecutionContext& io_context)
 {
     AO_CLIENT_ENTRANCE("CheckCancelFlag");
-    if (!io_context.m_isCancelled.load())
-    {
-        return false;
-    }
-    Support::CriticalSectionLock lock(m_lock);
     if (io_context.m_isCancelled.load())
     {
         ThrowQueryCancelled(io_context);
@@ -202,7 +217,8 @@ void AOClient::ClearCancel(AOExecutionContext& io_context)
     io_context.m_isCancelled.store(false);
 }
 
-void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_buffer)
+void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_buffer,
+                         const ShouldContinue& in_shouldContinue)
 {
     AO_CLIENT_ENTRANCE("FetchRows");
     io_buffer.GetFetchError().Attach(nullptr);
@@ -220,9 +236,11 @@ void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_b
         {
             request.SetNextToken(io_context.m_nextToken);
         }
+        request.SetContinueRequestHandler(WhileNotCancelled(io_context, in_shouldContinue));
         io_buffer.SetQueryExecutionId(io_context.m_queryExecutionId);
         if (!m_diveroClient->GetQueryResultsDelayedParsing(request, io_buffer))
         {
+            CheckCancelFlag(io_context);
             const auto& error = io_buffer.GetQueryResultOutcomeError();
             ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
                                    static_cast<std::int32_t>(error.GetResponseCode()),
@@ -247,7 +265,8 @@ void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_b
 }
 
 void AOClient::FetchStreamResults(AOExecutionContext& io_context,
-                                  Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome& out_outcome)
+                                  Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome& out_outcome,
+                                  const ShouldContinue& in_shouldContinue)
 {
     AO_CLIENT_ENTRANCE("FetchStreamResults");
     CheckCancelFlag(io_context);
@@ -260,6 +279,7 @@ void AOClient::FetchStreamResults(AOExecutionContext& io_context,
         request.SetNextToken(io_context.m_nextToken);
     }
     io_context.m_nextToken.clear();
+    request.SetContinueRequestHandler(WhileNotCancelled(io_context, in_shouldContinue));
     if (!m_streamingClient)
     {
         ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", "Result streaming is off for this connection.",
@@ -282,7 +302,12 @@ void AOClient::FetchStreamResults(AOExecutionContext& io_context,
             "FetchStreamResults",
             "Stream outcome unsuccessful. [Error Type: %d][RespondCode: %d][Exception Name: %s Msg: %s].",
             type, code, error.GetExceptionName().c_str(), error.GetMessage().c_str());
-        if (attempt >= attempts)
+        if (WasGivenUp(type))
+        {
+            // Cancelled, or the result set is closing: nobody waits for more rows.
+            ThrowQueryCancelled(io_context);
+        }
+        if ((attempt >= attempts) || HasStalled(type))
         {
             ThrowDiveroClientError(type, code, error.GetExceptionName(), error.GetMessage(), &io_context);
         }

@@ -19,24 +19,38 @@ const char* const LOG_CLASS = "AOMultiBufferedResultSet";
 // Runs on the producer thread; FetchRows keeps every failure in the buffer, so nothing is thrown here.
 std::int32_t AOFetchRequestCallback(void*, void* in_userData, void* io_buffer)
 {
-    static_cast<AOFetchResultCallbackContext*>(in_userData)
-        ->FetchInto(*static_cast<AOResultSetBuffer*>(io_buffer));
-    return 1;
+    return static_cast<AOFetchResultCallbackContext*>(in_userData)
+                   ->FetchInto(*static_cast<AOResultSetBuffer*>(io_buffer))
+               ? 1
+               : 0;
 }
 }  // namespace
 
 AOFetchResultCallbackContext::AOFetchResultCallbackContext(AOClient* in_client,
                                                            AOExecutionContext* in_context,
                                                            Support::ILogger* in_log)
-    : m_client(in_client), m_context(in_context), m_log(in_log), m_filledCount(0), m_hasMorePages(false)
+    : m_client(in_client),
+      m_context(in_context),
+      m_log(in_log),
+      m_filledCount(0),
+      m_hasMorePages(false),
+      m_hasFailed(false),
+      m_isStopping(false)
 {
 }
 
-void AOFetchResultCallbackContext::FetchInto(AOResultSetBuffer& io_buffer)
+bool AOFetchResultCallbackContext::FetchInto(AOResultSetBuffer& io_buffer)
 {
     AO_LOG_ENTRANCE(m_log, LOG_CLASS, "AOFetchRequestCallback");
+    if (m_hasFailed)
+    {
+        // A failed page is asked for again only when the reader wants it: fetching on
+        // would repeat the failure's retries unasked, also while the result set closes.
+        return false;
+    }
     // Once the producer runs, only it touches the token and the end flag.
-    m_client->FetchRows(*m_context, io_buffer);
+    m_client->FetchRows(*m_context, io_buffer, [this]() { return !m_isStopping.load(); });
+    m_hasFailed = (nullptr != io_buffer.GetFetchError().Get());
     const bool hasMorePages = !m_context->m_noMorePages;
     std::uint64_t count = 0;
     {
@@ -45,12 +59,21 @@ void AOFetchResultCallbackContext::FetchInto(AOResultSetBuffer& io_buffer)
         m_hasMorePages = hasMorePages;
     }
     LogCount(count);
+    return true;
 }
 
-void AOFetchResultCallbackContext::PublishMorePages(bool in_hasMorePages)
+void AOFetchResultCallbackContext::Start(bool in_hasMorePages)
 {
+    m_hasFailed = false;
+    m_isStopping.store(false);
     Support::CriticalSectionLock lock(m_lock);
+    m_filledCount = 0;
     m_hasMorePages = in_hasMorePages;
+}
+
+void AOFetchResultCallbackContext::Stop()
+{
+    m_isStopping.store(true);
 }
 
 void AOFetchResultCallbackContext::ConsumedOneBuffer()
@@ -133,18 +156,31 @@ void AOMultiBufferedResultSet::RetrieveNextBlock()
     }
     m_currentBuffer = static_cast<AOResultSetBuffer*>(DBMGetNextBuffer(m_manager));
     m_callbackContext.ConsumedOneBuffer();
+    if ((nullptr != m_currentBuffer) && (nullptr != m_currentBuffer->GetFetchError().Get()))
+    {
+        // The producer fetches nothing after a failed page; the next fetch of the reader
+        // starts one again from that page (the failure left the token as it was).
+        CleanUpDoubleBufferManager();
+    }
 }
 
 void AOMultiBufferedResultSet::StartProducer()
 {
     m_manager = DBMCreate();
-    // The first page has been read: its buffer is the first to refill.
+    // The pages read so far are used up: their buffers are the first to refill.
     DBMAllowBufferToBePopulated(m_manager, &m_pageBuffer);
-    for (std::uint32_t i = 0; i < m_settings.m_resultSetBuffers; ++i)
+    if (m_spareBuffers.empty())
     {
-        DBMAllowBufferToBePopulated(m_manager, m_spareBuffers.TakeOwnership(new AOResultSetBuffer(m_log)));
+        for (std::uint32_t i = 0; i < m_settings.m_resultSetBuffers; ++i)
+        {
+            m_spareBuffers.TakeOwnership(new AOResultSetBuffer(m_log));
+        }
     }
-    m_callbackContext.PublishMorePages(!m_context.m_nextToken.empty());
+    for (AOResultSetBuffer* spare : m_spareBuffers)
+    {
+        DBMAllowBufferToBePopulated(m_manager, spare);
+    }
+    m_callbackContext.Start(!m_context.m_nextToken.empty());
     DBMSetRequestBufferCallback(m_manager, AOFetchRequestCallback);
     DBMSetUserData(m_manager, &m_callbackContext);
     DBMBegin(m_manager);
@@ -156,6 +192,8 @@ void AOMultiBufferedResultSet::CleanUpDoubleBufferManager()
     {
         return;
     }
+    // A close never waits for a page nobody will read.
+    m_callbackContext.Stop();
     DBMStop(m_manager);
     DBMJoin(m_manager);
     DBMDestroy(m_manager);

@@ -6,6 +6,7 @@
 #include "Support/AutoVector.h"
 #include "Support/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Orlek
@@ -21,11 +22,17 @@ public:
     AOFetchResultCallbackContext(AOClient* in_client, AOExecutionContext* in_context,
                                  Support::ILogger* in_log);
 
-    // The producer's fetch of one page into the buffer.
-    void FetchInto(AOResultSetBuffer& io_buffer);
+    // The producer's fetch of one page into the buffer; false, without a
+    // request, once a fetch has failed: the pages after a failed one are not
+    // fetched until the reader starts a producer again.
+    bool FetchInto(AOResultSetBuffer& io_buffer);
 
-    // Before the producer starts: whether the first page left more pages.
-    void PublishMorePages(bool in_hasMorePages);
+    // Before a producer starts: whether the pages read so far left more
+    // pages. Forgets the counts and a failure of an earlier producer.
+    void Start(bool in_hasMorePages);
+
+    // The producer is being stopped: a request it waits on is given up.
+    void Stop();
 
     void ConsumedOneBuffer();
 
@@ -44,6 +51,9 @@ private:
     Support::CriticalSection m_lock;
     std::uint64_t m_filledCount;
     bool m_hasMorePages;
+    // Touched by the producer thread only, between Start and the end of the producer.
+    bool m_hasFailed;
+    std::atomic<bool> m_isStopping;
 };
 
 class AOMultiBufferedResultSet : public AOResultSet

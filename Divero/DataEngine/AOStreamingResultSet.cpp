@@ -81,9 +81,10 @@ bool AOStreamingResultSet::Dequeue()
 {
     AO_STREAMED_ENTRANCE("Dequeue");
     m_client.CheckCancelFlag(m_context);
-    m_producer.CheckExceptionAndThrow();
     if (m_hasEnded || m_isProducerStopped)
     {
+        // Every fetch after a failure fails the same way.
+        m_producer.CheckExceptionAndThrow();
         return false;
     }
     // The line read before is given back for the producer to reuse.
@@ -91,8 +92,13 @@ bool AOStreamingResultSet::Dequeue()
     m_currentBuffer.Attach(m_queue.Take());
     m_queue.GiveBack(previous.Detach());
     m_hasEnded = m_currentBuffer->IsEndMarker();
-    m_producer.CheckExceptionAndThrow();
     m_client.CheckCancelFlag(m_context);
+    if (m_hasEnded)
+    {
+        // The producer stores its error before it queues the end marker, and the lines it
+        // received before the error come ahead of the marker: they are all read first.
+        m_producer.CheckExceptionAndThrow();
+    }
     return !m_hasEnded;
 }
 

@@ -117,7 +117,8 @@ void AOStreamProducer::ProcessNextStream()
 {
     AO_LOG_ENTRANCE(m_log, LOG_CLASS, "ProcessNextStream");
     Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome outcome;
-    m_client.FetchStreamResults(m_context, outcome);
+    // A close or a cancel ends the wait for the response at once.
+    m_client.FetchStreamResults(m_context, outcome, [this]() { return !ShouldStop(); });
     std::istream& body = outcome.GetResult().GetPayload();
     bool isHeader = m_hasHeaderRow;
     std::string line;

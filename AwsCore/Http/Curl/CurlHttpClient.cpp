@@ -32,7 +32,12 @@ struct TransferState
     long stallLimitMs;
     bool stalled;
     bool isBodyStarted = false;
+    bool isGivenUp = false;
 };
+
+// The longest a transfer waits for its sockets before it looks at the clock and the continue handler
+// again: how soon a stall is seen and a request that is given up ends.
+const int WAIT_STEP_MS = 50;
 
 // A larger announced body is not taken on trust: it grows as it comes.
 const std::size_t MAX_RESERVED_BODY_BYTES = 256u * 1024u * 1024u;
@@ -52,6 +57,7 @@ size_t OnBody(char* in_data, size_t in_size, size_t in_count, void* in_user)
 {
     auto* state = static_cast<TransferState*>(in_user);
     const size_t length = in_size * in_count;
+    state->lastProgress = std::chrono::steady_clock::now();
     if (!state->isBodyStarted)
     {
         // The headers are complete at the first piece of the body.
@@ -70,6 +76,7 @@ size_t OnHeader(char* in_data, size_t in_size, size_t in_count, void* in_user)
 {
     auto* state = static_cast<TransferState*>(in_user);
     const size_t length = in_size * in_count;
+    state->lastProgress = std::chrono::steady_clock::now();
     const std::string line(in_data, length);
     if (line.compare(0, 5, "HTTP/") == 0)
     {
@@ -91,6 +98,17 @@ size_t OnHeader(char* in_data, size_t in_size, size_t in_count, void* in_user)
 }
 
 // The request timeout bounds the time without progress, so a long but steady transfer is never cut.
+bool HasStalled(TransferState& io_state, std::chrono::steady_clock::time_point in_now)
+{
+    if (io_state.stallLimitMs > 0 &&
+        std::chrono::duration_cast<std::chrono::milliseconds>(in_now - io_state.lastProgress).count() >
+            io_state.stallLimitMs)
+    {
+        io_state.stalled = true;
+    }
+    return io_state.stalled;
+}
+
 int OnProgress(void* in_user, curl_off_t in_downloadTotal, curl_off_t in_downloaded,
                curl_off_t in_uploadTotal, curl_off_t in_uploaded)
 {
@@ -105,14 +123,60 @@ int OnProgress(void* in_user, curl_off_t in_downloadTotal, curl_off_t in_downloa
         state->lastProgress = now;
         return 0;
     }
-    if (state->stallLimitMs > 0 &&
-        std::chrono::duration_cast<std::chrono::milliseconds>(now - state->lastProgress).count() >
-            state->stallLimitMs)
+    return HasStalled(*state, now) ? 1 : 0;
+}
+
+// Runs the transfer on the handle's own multi handle, waking at least every WAIT_STEP_MS, so that a
+// stall and a request given up are seen while nothing arrives.
+CURLcode Perform(CURL* in_handle, CURLM* in_multi, TransferState& io_state,
+                 const ContinueRequestHandler& in_shouldContinue)
+{
+    if (CURLM_OK != curl_multi_add_handle(in_multi, in_handle))
     {
-        state->stalled = true;
-        return 1;
+        return CURLE_FAILED_INIT;
     }
-    return 0;
+    CURLcode result = CURLE_OK;
+    for (;;)
+    {
+        int running = 0;
+        if (CURLM_OK != curl_multi_perform(in_multi, &running))
+        {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        bool isDone = false;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(in_multi, &queued))
+        {
+            if ((CURLMSG_DONE == message->msg) && (in_handle == message->easy_handle))
+            {
+                result = message->data.result;
+                isDone = true;
+            }
+        }
+        if (isDone || (0 == running))
+        {
+            break;
+        }
+        if (HasStalled(io_state, std::chrono::steady_clock::now()))
+        {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (in_shouldContinue && !in_shouldContinue())
+        {
+            io_state.isGivenUp = true;
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (CURLM_OK != curl_multi_poll(in_multi, nullptr, 0, WAIT_STEP_MS, nullptr))
+        {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(in_multi, in_handle);
+    return result;
 }
 
 // A line break would end a header line early and let the rest pass as headers of its own.
@@ -171,40 +235,62 @@ long ConnectTimeoutMs(const Client::ClientConfiguration& in_config, const HttpRe
 }
 }  // namespace
 
+// A transfer handle with the multi handle that runs it and keeps its connections for reuse.
+struct PooledHandle
+{
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+};
+
 struct CurlHttpClient::Impl
 {
     Client::ClientConfiguration configuration;
     std::mutex poolLock;
     std::condition_variable poolReleased;
-    std::vector<CURL*> idleHandles;
+    std::vector<PooledHandle> idleHandles;
     unsigned createdHandles = 0;
 
-    CURL* Acquire()
+    // Both members null when none could be made.
+    PooledHandle Acquire()
     {
         std::unique_lock<std::mutex> guard(poolLock);
         const unsigned limit = configuration.maxConnections > 0 ? configuration.maxConnections : 1;
         poolReleased.wait(guard, [&] { return !idleHandles.empty() || createdHandles < limit; });
         if (!idleHandles.empty())
         {
-            CURL* handle = idleHandles.back();
+            PooledHandle handle = idleHandles.back();
             idleHandles.pop_back();
             return handle;
         }
-        CURL* handle = curl_easy_init();
-        if (handle)
+        PooledHandle handle{curl_easy_init(), curl_multi_init()};
+        if (!handle.easy || !handle.multi)
         {
-            ++createdHandles;
+            Free(handle);
+            return PooledHandle();
         }
+        ++createdHandles;
         return handle;
     }
 
-    void Release(CURL* in_handle)
+    void Release(const PooledHandle& in_handle)
     {
         {
             std::lock_guard<std::mutex> guard(poolLock);
             idleHandles.push_back(in_handle);
         }
         poolReleased.notify_one();
+    }
+
+    static void Free(const PooledHandle& in_handle)
+    {
+        if (in_handle.easy)
+        {
+            curl_easy_cleanup(in_handle.easy);
+        }
+        if (in_handle.multi)
+        {
+            curl_multi_cleanup(in_handle.multi);
+        }
     }
 };
 
@@ -216,9 +302,9 @@ CurlHttpClient::CurlHttpClient(const Client::ClientConfiguration& in_configurati
 
 CurlHttpClient::~CurlHttpClient()
 {
-    for (CURL* handle : m_impl->idleHandles)
+    for (const PooledHandle& handle : m_impl->idleHandles)
     {
-        curl_easy_cleanup(handle);
+        Impl::Free(handle);
     }
 }
 
@@ -251,7 +337,8 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
                                  "The user agent contains a line break and is not sent", false);
         return response;
     }
-    CURL* handle = m_impl->Acquire();
+    const PooledHandle pooled = m_impl->Acquire();
+    CURL* handle = pooled.easy;
     if (!handle)
     {
         response->SetClientError(Client::CoreErrors::NETWORK_CONNECTION,
@@ -347,7 +434,7 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
         Utils::Logging::LogLevel::Debug, s_logTag,
         "Sending " << HttpMethodMapper::GetNameForHttpMethod(method) << " " << uri.GetURIString(false));
     state.lastProgress = std::chrono::steady_clock::now();
-    const CURLcode result = curl_easy_perform(handle);
+    const CURLcode result = Perform(handle, pooled.multi, state, in_request->GetContinueRequestHandler());
     if (result == CURLE_OK)
     {
         long code = 0;
@@ -359,19 +446,24 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
     {
         const std::string detail =
             errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
-        if (state.stalled)
+        if (state.isGivenUp)
+        {
+            response->SetClientError(Client::CoreErrors::USER_CANCELLED, "The request was cancelled", false);
+        }
+        else if (state.stalled)
         {
             response->SetClientError(Client::CoreErrors::REQUEST_TIMEOUT,
                                      "No data was transferred for " +
                                          std::to_string(config.requestTimeoutMs) +
                                          " ms: the request timed out",
                                      true);
+            response->SetStalled();
         }
         else if (IsConnectFailure(handle, result))
         {
-            response->SetClientError(Client::CoreErrors::NETWORK_CONNECTION,
-                                     "Unable to connect to endpoint " + uri.GetHostHeaderValue() + ": " + detail,
-                                     true);
+            response->SetClientError(
+                Client::CoreErrors::NETWORK_CONNECTION,
+                "Unable to connect to endpoint " + uri.GetHostHeaderValue() + ": " + detail, true);
             response->SetEndpointUnreachable();
         }
         else if (result == CURLE_OPERATION_TIMEDOUT)
@@ -393,7 +485,7 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
     curl_slist_free_all(headers);
-    m_impl->Release(handle);
+    m_impl->Release(pooled);
     return response;
 }
 

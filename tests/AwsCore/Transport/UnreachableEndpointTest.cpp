@@ -8,14 +8,14 @@
 
 #include "AwsCore/Client/ClientConfiguration.h"
 #include "AwsCore/Client/RetryStrategy.h"
-#include "AwsCore/Client/UnreachableEndpointBudget.h"
+#include "AwsCore/Client/UnansweredSpellBudget.h"
 #include "AwsCore/peers/PeerProcess.h"
 #include "AwsCore/peers/TestClient.h"
 
 using namespace Aws;
 using AwsCoreTest::TestJsonClient;
 using AwsCoreTest::TestJsonRequest;
-using Budget = Client::UnreachableEndpointBudget;
+using Budget = Client::UnansweredSpellBudget;
 using std::chrono::milliseconds;
 
 namespace

@@ -1,15 +1,13 @@
-#include "AwsCore/Client/UnreachableEndpointBudget.h"
+#include "AwsCore/Client/UnansweredSpellBudget.h"
 
 namespace Aws
 {
 namespace Client
 {
-UnreachableEndpointBudget::UnreachableEndpointBudget(long in_connectTimeoutMs) : m_limitMs(in_connectTimeoutMs)
-{
-}
+UnansweredSpellBudget::UnansweredSpellBudget(long in_limitMs) : m_limitMs(in_limitMs) {}
 
-bool UnreachableEndpointBudget::AllowsRetry(Clock::time_point in_attemptStart, long in_delayMs,
-                                            Clock::time_point in_now)
+bool UnansweredSpellBudget::AllowsRetry(Clock::time_point in_attemptStart, long in_delayMs,
+                                        Clock::time_point in_now)
 {
     if (m_limitMs <= 0)
     {
@@ -24,7 +22,7 @@ bool UnreachableEndpointBudget::AllowsRetry(Clock::time_point in_attemptStart, l
     return retryStart < m_spellStart + std::chrono::milliseconds(m_limitMs);
 }
 
-long UnreachableEndpointBudget::ConnectTimeoutMs(Clock::time_point in_attemptStart) const
+long UnansweredSpellBudget::ConnectTimeoutMs(Clock::time_point in_attemptStart) const
 {
     if (m_limitMs <= 0 || !m_isSpellOpen)
     {
