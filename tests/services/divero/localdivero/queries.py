@@ -288,7 +288,10 @@ def stream_body(query, max_results, next_token):
         token = _token(query, "stream", offset + size, page + 1)
 
     def render():
-        rendered = lines + [compact(_row(r, spelling)) for r in chunk]
+        # Repeated rows (a script's repeat_rows) are the same objects: each is rendered once.
+        by_row = {}
+        rendered = lines + [by_row.get(id(r)) or by_row.setdefault(id(r), compact(_row(r, spelling)))
+                            for r in chunk]
         if token is None and not result.header_row and not chunk:
             # Ends the stream with a row line that holds no values, so nothing is taken for a token.
             rendered.append(compact(_row([], spelling)))
