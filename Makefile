@@ -5,10 +5,12 @@ ASAN_BUILD_DIR ?= build-asan
 FUZZ_BUILD_DIR ?= build-fuzz
 TSAN_BUILD_DIR ?= build-tsan
 RELEASE_BUILD_DIR ?= build-release
-# Rows per fetch case, and rows of the memory case (make bench).
+# Rows per fetch case, rows of the memory case, rounds over the cases, and the parts (make bench);
+# `make bench BENCH_ROWS=100000 BENCH_MEMORY_ROWS=1000000` is a quick run.
 BENCH_ROWS ?= 1000000
 BENCH_MEMORY_ROWS ?= 10000000
-BENCH_CASES ?= floor,connect,divero,memory,peer
+BENCH_ROUNDS ?= 3
+BENCH_CASES ?= floor,connect,divero,memory,peer,pyodbc
 # Seconds per fuzz target, and the targets (all when empty).
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
@@ -63,14 +65,15 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz-targets
 	bash scripts/run-fuzz.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# The fetch benchmark on an optimised build: the table, $(BUILD_DIR)/bench/results.csv and results.png.
+# The fetch benchmark on an optimised build: the table, the targets met or missed,
+# $(BUILD_DIR)/bench/results.csv and results.png.
 bench:
 	@bash scripts/install-deps.sh --bench
 	cmake -S . -B $(RELEASE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 		-DDIVERO_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target diveroodbc fetch_bench fetch_floor
 	python3 bench/run_bench.py --build-dir $(RELEASE_BUILD_DIR) --source-dir $(CURDIR) --out $(CURDIR)/$(BUILD_DIR)/bench \
-		--rows $(BENCH_ROWS) --memory-rows $(BENCH_MEMORY_ROWS) --cases $(BENCH_CASES)
+		--rows $(BENCH_ROWS) --memory-rows $(BENCH_MEMORY_ROWS) --rounds $(BENCH_ROUNDS) --cases $(BENCH_CASES)
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(TSAN_BUILD_DIR) $(RELEASE_BUILD_DIR)

@@ -1,5 +1,5 @@
 """The peer: a throwaway PostgreSQL cluster holding the same rows, fetched through psqlODBC by the
-same client. Runs as the "postgres" user (initdb and postgres refuse root); the package's own
+same clients. Runs as the "postgres" user (initdb and postgres refuse root); the package's own
 cluster is neither used nor stopped."""
 import csv
 import glob
@@ -10,10 +10,9 @@ import socket
 import subprocess
 
 import benchtables
-from benchprocess import rate, run_json
+from benchprocess import pinned
 
 PSQLODBC = "/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"
-SETTINGS = [("UseDeclareFetch=1", ["narrow", "wide"]), ("UseDeclareFetch=0", ["narrow"])]
 
 
 def _bin_dir():
@@ -41,10 +40,11 @@ def _write_csv(stream_file, path):
 
 
 class Cluster:
-    def __init__(self, folder, bin_dir):
+    def __init__(self, folder, bin_dir, cores):
         self.folder = folder
         self.data = os.path.join(folder, "data")
         self.bin = bin_dir
+        self.cores = cores
         self.port = _free_port()
 
     def start(self):
@@ -54,8 +54,9 @@ class Cluster:
         _as_postgres([os.path.join(self.bin, "initdb"), "-D", self.data, "-A", "trust", "-U", "postgres",
                       "--no-sync", "-E", "UTF8", "--locale=C"], timeout=300)
         options = f"-p {self.port} -k {self.folder} -c listen_addresses=127.0.0.1 -c fsync=off"
-        _as_postgres([os.path.join(self.bin, "pg_ctl"), "-D", self.data, "-o", options, "-w", "-t", "120",
-                      "-l", os.path.join(self.folder, "server.log"), "start"], timeout=180)
+        # The server's processes are all children of the one pg_ctl starts, and keep its cores.
+        _as_postgres(pinned([os.path.join(self.bin, "pg_ctl"), "-D", self.data, "-o", options, "-w", "-t", "120",
+                             "-l", os.path.join(self.folder, "server.log"), "start"], self.cores), timeout=180)
 
     def stop(self):
         if os.path.exists(os.path.join(self.data, "postmaster.pid")):
@@ -76,50 +77,48 @@ class Cluster:
         os.remove(csv_file)
 
 
-def measure(run, streams, folder):
-    """Adds the peer's rows to the run; returns the narrow bound rows/s with UseDeclareFetch=1."""
-    bin_dir = _bin_dir()
-    if not bin_dir or not os.path.exists(PSQLODBC):
-        run.add(case="psqlODBC", table="-", mode="-", rows=0, wall_s=0.0, cpu_s=0.0, checksum="",
-                status="not installed (scripts/install-deps.sh --bench)")
+class Peer:
+    """The cluster with the benchmark's tables loaded, and psqlODBC configured to reach it; the
+    cluster runs on the given cores (all when None)."""
+
+    def __init__(self, folder, streams, cores=None):
+        self.folder = folder
+        self.streams = streams
+        self.cores = cores
+        self.cluster = None
+        self.odbc = os.path.join(os.path.dirname(folder), "pgodbc")
+
+    @staticmethod
+    def missing():
+        """Why the peer cannot run here, or None."""
+        if not _bin_dir() or not os.path.exists(PSQLODBC):
+            return "not installed (scripts/install-deps.sh --bench)"
         return None
-    odbc = os.path.join(os.path.dirname(folder), "pgodbc")
-    os.makedirs(odbc, exist_ok=True)
-    with open(os.path.join(odbc, "odbcinst.ini"), "w", encoding="utf-8") as f:
-        f.write(f"[PostgreSQLBench]\nDriver={PSQLODBC}\n")
-    environment = dict(os.environ, ODBCSYSINI=odbc, ODBCINI=os.path.join(odbc, "odbc.ini"))
-    open(environment["ODBCINI"], "w").close()
-    cluster = Cluster(folder, bin_dir)
-    floors = {r["table"]: r for r in run.rows if r["case"] == "floor"}
-    peer_rate = None
-    try:
-        cluster.start()
-        for table, stream_file in streams.items():
-            cluster.load(table, stream_file)
-        for settings, tables in SETTINGS:
-            for table in tables:
-                connection = (f"DRIVER={{PostgreSQLBench}};Server=127.0.0.1;Port={cluster.port};"
-                              f"Database=postgres;UID=postgres;{settings}")
-                answer = run_json([run.args.client, "fetch", connection, f"SELECT * FROM bench_{table}", "bound",
-                                   "1000"], env=environment)
-                status = answer.get("error", "ok")
-                if status == "ok" and answer.get("checksum") != floors.get(table, {}).get("checksum"):
-                    status = "ok (values differ from the floor's)"
-                run.add(case="psqlODBC", table=table, mode=settings, rows=answer.get("rows", 0),
-                        wall_s=answer.get("wall_s", 0.0), cpu_s=answer.get("cpu_s", 0.0),
-                        checksum=answer.get("checksum", ""), status=status,
-                        idle_hwm_kib=answer.get("idle_hwm_kib"), end_hwm_kib=answer.get("end_hwm_kib"),
-                        peak_above_idle_mib=round((answer.get("end_hwm_kib", 0) - answer.get("idle_hwm_kib", 0))
-                                                  / 1024.0, 1))
-                if table == "narrow" and settings == "UseDeclareFetch=1" and "error" not in answer:
-                    peer_rate = rate(answer["rows"], answer["wall_s"])
-    except (subprocess.CalledProcessError, OSError) as error:
-        detail = getattr(error, "stderr", "") or str(error)
-        run.add(case="psqlODBC", table="-", mode="-", rows=0, wall_s=0.0, cpu_s=0.0, checksum="",
-                status=f"failed: {detail.strip()[-300:]}")
-    finally:
+
+    def __enter__(self):
+        os.makedirs(self.odbc, exist_ok=True)
+        with open(os.path.join(self.odbc, "odbcinst.ini"), "w", encoding="utf-8") as f:
+            f.write(f"[PostgreSQLBench]\nDriver={PSQLODBC}\n")
+        open(os.path.join(self.odbc, "odbc.ini"), "w").close()
+        self.cluster = Cluster(self.folder, _bin_dir(), self.cores)
         try:
-            cluster.stop()
+            self.cluster.start()
+            for table, stream_file in self.streams.items():
+                self.cluster.load(table, stream_file)
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, *_):
+        try:
+            self.cluster.stop()
         finally:
-            shutil.rmtree(folder, ignore_errors=True)
-    return peer_rate
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def environment(self):
+        return dict(os.environ, ODBCSYSINI=self.odbc, ODBCINI=os.path.join(self.odbc, "odbc.ini"))
+
+    def connection_string(self, settings):
+        return (f"DRIVER={{PostgreSQLBench}};Server=127.0.0.1;Port={self.cluster.port};"
+                f"Database=postgres;UID=postgres;{settings}")

@@ -1,6 +1,24 @@
 """Running the benchmark's programs and reading their one-line JSON answers."""
 import json
+import os
+import shutil
 import subprocess
+
+
+def pinned(command, cores):
+    """The command run on the given cores, where taskset exists and cores are given."""
+    if not cores or not shutil.which("taskset"):
+        return command
+    return ["taskset", "-c", ",".join(str(c) for c in cores)] + command
+
+
+def split_cores():
+    """Cores for the client and cores for the services, apart, or (None, None) where the machine
+    has too few or taskset is missing."""
+    cores = sorted(os.sched_getaffinity(0))
+    if len(cores) < 4 or not shutil.which("taskset"):
+        return None, None
+    return cores[:2], cores[2:4]
 
 
 def run_json(command, env=None, timeout=3600):

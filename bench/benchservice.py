@@ -8,15 +8,18 @@ import sys
 import time
 
 import benchtables
+from benchprocess import pinned
 
 START_LIMIT_SECONDS = 900   # building and selecting ten million rows in SQLite takes a while
 STREAM_PAGE_ROWS = 10000    # what the driver asks for by default
+PAGE_ROWS = 1000            # the most a result page holds, which the driver asks for
 
 
 class BenchService:
-    def __init__(self, args, tables):
+    def __init__(self, args, tables, cores=None):
         self.args = args
         self.tables = tables
+        self.cores = cores
         self.state = os.path.join(args.out, "divero")
         self.odbc = os.path.join(args.out, "odbc")
         self.process = None
@@ -28,8 +31,9 @@ class BenchService:
         fixture = self._write_fixture()
         service = os.path.join(self.args.source_dir, "tests", "services", "divero", "diveroservice.py")
         log = open(os.path.join(self.args.out, "service.log"), "w", encoding="utf-8")
-        self.process = subprocess.Popen([sys.executable, service, "--dir", self.state, "--fixture", fixture,
-                                         "--queued-seconds", "0", "--running-seconds", "0", "--bench"],
+        self.process = subprocess.Popen(pinned([sys.executable, service, "--dir", self.state, "--fixture", fixture,
+                                                "--queued-seconds", "0", "--running-seconds", "0", "--bench"],
+                                               self.cores),
                                         stdout=log, stderr=subprocess.STDOUT)
         log.close()
         try:
@@ -109,6 +113,22 @@ class BenchService:
         with open(path, "w", encoding="utf-8") as out:
             self._stream(sql, out.write)
         return path, self._stream(sql, lambda _: None)
+
+    def render_pages(self, sql):
+        """Reads every result page of the query as the driver asks for them (the largest page), so
+        that the service has rendered them before a paged case is timed. Returns the seconds."""
+        query_id = self.run_query(sql)
+        token, began = None, time.perf_counter()
+        while True:
+            payload = {"QueryExecutionId": query_id, "MaxResults": PAGE_ROWS}
+            if token:
+                payload["NextToken"] = token
+            answer = self.client.call("GetQueryResults", payload)
+            if answer.status != 200:
+                raise RuntimeError(f"pages of {sql}: HTTP {answer.status} {answer.text[:200]!r}")
+            token = answer.json().get("NextToken")
+            if not token:
+                return time.perf_counter() - began
 
     def run_query(self, sql):
         """Runs a query to its end; in benchmark mode this computes its result once for the driver."""

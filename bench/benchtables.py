@@ -109,8 +109,9 @@ def cell_checksum(kind, text):
     return _fnv(text)
 
 
-def stream_rows(path):
-    """The column types and the rows (lists of text or None) of a stream file."""
+def stream_rows(path, limit=None):
+    """The column types and the rows (lists of text or None) of a stream file, or its first
+    limit rows."""
     with open(path, encoding="utf-8") as f:
         metadata = json.loads(f.readline())
         infos = metadata.get("columnInfo") or metadata.get("ColumnInfo")
@@ -118,7 +119,7 @@ def stream_rows(path):
         f.readline()
         rows = []
         for line in f:
-            if not line.startswith("{"):
+            if not line.startswith("{") or len(rows) == limit:
                 break
             data = json.loads(line).get("data")
             rows.append([next(iter(d.values())) if d else None for d in data])

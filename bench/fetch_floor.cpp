@@ -1,14 +1,18 @@
 // The floor: the least any driver must do for a streamed result, with nothing of the driver.
 //
-//   fetch_floor <stream file> [rowset]
+//   fetch_floor <stream file> dom|sax [rowset]
 //
-// Reads the result stream's bytes (metadata line, header row, row lines), parses each line with
-// RapidJSON's DOM and converts each cell into column-wise C buffers like bound columns, a rowset
-// at a time. Prints rows, the value checksum, wall and CPU seconds as one JSON object.
+// Reads the result stream's bytes (metadata line, header row, row lines) and converts each cell
+// into column-wise C buffers like bound columns, a rowset at a time. "dom" parses each line into
+// a RapidJSON document cleared for every line; "sax" reads each line in place with RapidJSON's
+// event reader, without a document, as a driver can. Numbers are read with std::from_chars
+// (correctly rounded, no allocation). Prints rows, the value checksum, wall and CPU seconds as
+// one JSON object.
 #include "BenchColumns.h"
 #include "BenchTiming.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
 #include <algorithm>
 #include <charconv>
@@ -29,6 +33,14 @@ namespace
         long long value = 0;
         std::from_chars(in_text, in_text + in_length, value);
         return static_cast<T>(value);
+    }
+
+    template <typename T>
+    T ParseFloating(const char* in_text, std::size_t in_length)
+    {
+        T value = 0;
+        std::from_chars(in_text, in_text + in_length, value);
+        return value;
     }
 
     // "YYYY-MM-DD", then for a timestamp " hh:mm:ss[.fff...]".
@@ -74,8 +86,8 @@ namespace
             case Bench::CKind::SMALLINT: { SQLSMALLINT v = ParseInteger<SQLSMALLINT>(in_text, in_length); std::memcpy(cell, &v, sizeof v); return; }
             case Bench::CKind::TINYINT: cell[0] = static_cast<unsigned char>(ParseInteger<signed char>(in_text, in_length)); return;
             case Bench::CKind::BIT: cell[0] = ('t' == in_text[0] || '1' == in_text[0]) ? 1 : 0; return;
-            case Bench::CKind::DOUBLE: { SQLDOUBLE v = std::strtod(in_text, nullptr); std::memcpy(cell, &v, sizeof v); return; }
-            case Bench::CKind::REAL: { SQLREAL v = std::strtof(in_text, nullptr); std::memcpy(cell, &v, sizeof v); return; }
+            case Bench::CKind::DOUBLE: { SQLDOUBLE v = ParseFloating<SQLDOUBLE>(in_text, in_length); std::memcpy(cell, &v, sizeof v); return; }
+            case Bench::CKind::REAL: { SQLREAL v = ParseFloating<SQLREAL>(in_text, in_length); std::memcpy(cell, &v, sizeof v); return; }
             case Bench::CKind::DATE:
             {
                 SQL_DATE_STRUCT d{};
@@ -119,16 +131,240 @@ namespace
         }
         return columns;
     }
+
+    // Rows converted into the rowset buffers, and the checksum of every full rowset.
+    class Rowset
+    {
+    public:
+        Rowset(std::vector<Bench::Column> in_columns, std::size_t in_size)
+            : m_columns(std::move(in_columns)), m_size(in_size)
+        {
+        }
+
+        void Convert(std::size_t in_index, const char* in_text, std::size_t in_length)
+        {
+            if (in_index < m_columns.size())
+            {
+                ConvertCell(in_text, in_length, m_columns[in_index], m_row);
+            }
+        }
+
+        void SetNull(std::size_t in_index)
+        {
+            if (in_index < m_columns.size())
+            {
+                m_columns[in_index].m_indicators[m_row] = SQL_NULL_DATA;
+            }
+        }
+
+        void EndRow()
+        {
+            ++m_rows;
+            if (++m_row == m_size)
+            {
+                m_checksum += Bench::RowsetChecksum(m_columns, m_row);
+                m_row = 0;
+            }
+        }
+
+        void End()
+        {
+            m_checksum += Bench::RowsetChecksum(m_columns, m_row);
+            m_row = 0;
+        }
+
+        std::uint64_t Rows() const { return m_rows; }
+        std::uint64_t Checksum() const { return m_checksum; }
+
+    private:
+        std::vector<Bench::Column> m_columns;
+        std::size_t m_size;
+        std::size_t m_row = 0;
+        std::uint64_t m_rows = 0;
+        std::uint64_t m_checksum = 0;
+    };
+
+    // Values and the parse stack live in pools over fixed buffers, both cleared before each line:
+    // whatever a line needed beyond the buffers is given back, so no line pays for an earlier one.
+    class DomLines
+    {
+    public:
+        void Read(std::string_view in_line, Rowset& io_rowset)
+        {
+            m_document.SetNull();
+            m_values.Clear();
+            m_stack.Clear();
+            m_document.Parse(in_line.data(), in_line.size());
+            if (m_document.HasParseError() || !m_document.IsObject())
+            {
+                return;
+            }
+            rapidjson::Value::ConstMemberIterator data = m_document.FindMember("data");
+            if (data == m_document.MemberEnd())
+            {
+                data = m_document.FindMember("Data");
+            }
+            if (data == m_document.MemberEnd() || !data->value.IsArray())
+            {
+                return;
+            }
+            std::size_t index = 0;
+            for (const rapidjson::Value& datum : data->value.GetArray())
+            {
+                const rapidjson::Value* value = nullptr;
+                if (datum.IsObject() && datum.MemberBegin() != datum.MemberEnd())
+                {
+                    value = &datum.MemberBegin()->value;
+                }
+                if (nullptr != value && value->IsString())
+                {
+                    io_rowset.Convert(index, value->GetString(), value->GetStringLength());
+                }
+                else
+                {
+                    io_rowset.SetNull(index);
+                }
+                ++index;
+            }
+            io_rowset.EndRow();
+        }
+
+    private:
+        using Pool = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
+        static constexpr std::size_t VALUE_BYTES = 64 * 1024;
+        static constexpr std::size_t STACK_BYTES = 16 * 1024;
+        std::vector<char> m_valueBuffer = std::vector<char>(VALUE_BYTES);
+        std::vector<char> m_stackBuffer = std::vector<char>(STACK_BYTES);
+        Pool m_values{m_valueBuffer.data(), m_valueBuffer.size()};
+        Pool m_stack{m_stackBuffer.data(), m_stackBuffer.size()};
+        rapidjson::GenericDocument<rapidjson::UTF8<>, Pool, Pool> m_document{&m_values, 1024, &m_stack};
+    };
+
+    bool IsName(const char* in_text, rapidjson::SizeType in_length, const char* in_lower, const char* in_upper)
+    {
+        std::size_t length = std::strlen(in_lower);
+        return in_length == length && (0 == std::memcmp(in_text, in_lower, length) ||
+                                       0 == std::memcmp(in_text, in_upper, length));
+    }
+
+    // The cells of one row line as the reader meets them: top object, "data" array, one object
+    // per cell whose "varCharValue" string is the value (no such member: NULL).
+    class RowHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RowHandler>
+    {
+    public:
+        explicit RowHandler(Rowset& io_rowset) : m_rowset(io_rowset) {}
+
+        bool Default() { m_isValueNext = false; return true; }
+
+        bool Key(const char* in_text, rapidjson::SizeType in_length, bool)
+        {
+            if (1 == m_depth)
+            {
+                m_isDataNext = IsName(in_text, in_length, "data", "Data");
+            }
+            else if (3 == m_depth && m_isInData)
+            {
+                m_isValueNext = IsName(in_text, in_length, "varCharValue", "VarCharValue");
+            }
+            return true;
+        }
+
+        bool String(const char* in_text, rapidjson::SizeType in_length, bool)
+        {
+            if (3 == m_depth && m_isValueNext && !m_isCellFound)
+            {
+                m_rowset.Convert(m_index, in_text, in_length);
+                m_isCellFound = true;
+            }
+            m_isValueNext = false;
+            return true;
+        }
+
+        bool StartObject()
+        {
+            if (2 == m_depth)
+            {
+                m_isCellFound = false;
+            }
+            ++m_depth;
+            m_isValueNext = false;
+            return true;
+        }
+
+        bool EndObject(rapidjson::SizeType)
+        {
+            if (3 == m_depth && m_isInData)
+            {
+                if (!m_isCellFound)
+                {
+                    m_rowset.SetNull(m_index);
+                }
+                ++m_index;
+            }
+            --m_depth;
+            return true;
+        }
+
+        bool StartArray()
+        {
+            m_isValueNext = false;
+            m_isInData = (1 == m_depth) && m_isDataNext;
+            m_isDataSeen = m_isDataSeen || m_isInData;
+            ++m_depth;
+            return true;
+        }
+
+        bool EndArray(rapidjson::SizeType)
+        {
+            --m_depth;
+            m_isInData = false;
+            return true;
+        }
+
+        bool IsRow() const { return m_isDataSeen; }
+
+    private:
+        Rowset& m_rowset;
+        int m_depth = 0;
+        std::size_t m_index = 0;
+        bool m_isDataNext = false;
+        bool m_isInData = false;
+        bool m_isDataSeen = false;
+        bool m_isValueNext = false;
+        bool m_isCellFound = false;
+    };
+
+    // In place (strings are decoded into the line's own bytes), stopping after the line's object,
+    // and iterative, as a reader of lines from a service must be.
+    class SaxLines
+    {
+    public:
+        void Read(char* io_line, Rowset& io_rowset)
+        {
+            rapidjson::InsituStringStream stream(io_line);
+            RowHandler handler(io_rowset);
+            constexpr unsigned FLAGS =
+                rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
+            if (!m_reader.Parse<FLAGS>(stream, handler).IsError() && handler.IsRow())
+            {
+                io_rowset.EndRow();
+            }
+        }
+
+    private:
+        rapidjson::Reader m_reader;
+    };
 }
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    std::string mode = (argc > 2) ? argv[2] : "";
+    if (argc < 3 || ("dom" != mode && "sax" != mode))
     {
-        std::fprintf(stderr, "usage: fetch_floor <stream file> [rowset]\n");
+        std::fprintf(stderr, "usage: fetch_floor <stream file> dom|sax [rowset]\n");
         return 64;
     }
-    std::size_t rowset = (argc > 2) ? std::max<std::size_t>(1, std::strtoul(argv[2], nullptr, 10)) : 1000;
+    std::size_t rowsetSize = (argc > 3) ? std::max<std::size_t>(1, std::strtoul(argv[3], nullptr, 10)) : 1000;
     std::ifstream file(argv[1], std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof())
@@ -152,46 +388,26 @@ int main(int argc, char** argv)
     };
     std::string_view line;
     nextLine(line);
-    std::vector<Bench::Column> columns = ColumnsOf(line, rowset);
+    Rowset rowset(ColumnsOf(line, rowsetSize), rowsetSize);
     nextLine(line); // the header row
 
-    std::uint64_t rows = 0;
-    std::uint64_t checksum = 0;
-    std::size_t inRowset = 0;
-    rapidjson::Document document;
+    DomLines dom;
+    SaxLines sax;
     while (lineStart < bytes.size() && nextLine(line) && '{' == line[0])
     {
-        document.Parse(line.data(), line.size());
-        const rapidjson::Value& data = document.HasMember("data") ? document["data"] : document["Data"];
-        std::size_t index = 0;
-        for (const rapidjson::Value& datum : data.GetArray())
+        if ("dom" == mode)
         {
-            if (index >= columns.size())
-            {
-                break;
-            }
-            rapidjson::Value::ConstMemberIterator value = datum.MemberBegin();
-            if (value == datum.MemberEnd())
-            {
-                columns[index].m_indicators[inRowset] = SQL_NULL_DATA;
-            }
-            else
-            {
-                ConvertCell(value->value.GetString(), value->value.GetStringLength(), columns[index], inRowset);
-            }
-            ++index;
+            dom.Read(line, rowset);
         }
-        ++rows;
-        if (++inRowset == rowset)
+        else
         {
-            checksum += Bench::RowsetChecksum(columns, inRowset);
-            inRowset = 0;
+            sax.Read(&bytes[line.data() - bytes.data()], rowset);
         }
     }
-    checksum += Bench::RowsetChecksum(columns, inRowset);
+    rowset.End();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("{\"rows\": %llu, \"checksum\": \"%llu\", \"wall_s\": %.6f, \"cpu_s\": %.6f, \"bytes\": %zu}\n",
-                static_cast<unsigned long long>(rows), static_cast<unsigned long long>(checksum), wall,
-                Bench::CpuSeconds() - cpuStart, bytes.size());
+                static_cast<unsigned long long>(rowset.Rows()), static_cast<unsigned long long>(rowset.Checksum()),
+                wall, Bench::CpuSeconds() - cpuStart, bytes.size());
     return 0;
 }

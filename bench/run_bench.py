@@ -1,17 +1,26 @@
 #!/usr/bin/env python3
-"""Runs the fetch benchmark: the floor, the driver's cases through unixODBC, connect time, memory,
-and the PostgreSQL peer; prints the table and writes results.csv and a chart.
+"""Runs the fetch benchmark: the two floors, the driver's cases through unixODBC, psqlODBC on the
+same rows, pyodbc through both, connect time and memory; prints the table and the targets, and
+writes results.csv and a chart.
 
-run_bench.py --build-dir DIR --source-dir DIR --out DIR [--rows N] [--memory-rows N]
-             [--connects N] [--cases floor,connect,divero,memory,peer] [--smoke]
+run_bench.py --build-dir DIR --source-dir DIR --out DIR [--rows N] [--memory-rows N] [--rounds N]
+             [--connects N] [--cases floor,connect,divero,memory,peer,pyodbc] [--smoke]
+
+Every timed case runs once a round, in an order of its own each round, so that no case always
+follows the same one; the table gives the median and the minimum over the rounds. The service
+and the PostgreSQL peer run on cores apart from the client's where taskset exists, and the
+service has rendered every stream response and result page before the first round.
 
 --smoke: every check holds or the exit status is 1 (rows and checksums against the floor's);
 figures are printed but no target is judged.
 """
 import argparse
+import contextlib
 import csv
 import os
+import random
 import shutil
+import statistics
 import subprocess
 import sys
 
@@ -20,15 +29,35 @@ sys.path.insert(0, HERE)
 import benchtables  # noqa: E402
 import benchservice  # noqa: E402
 import benchpeer  # noqa: E402
-from benchprocess import rate, run_json  # noqa: E402
+from benchprocess import pinned, rate, run_json, split_cores  # noqa: E402
 
-RESULT_CASES = [("streamed", "UseResultsetStreaming=1"),
-                ("paged", "UseResultsetStreaming=0;UseMultipleBuffering=0"),
-                ("prefetched", "UseResultsetStreaming=0;UseMultipleBuffering=1")]
-TARGET_FLOOR_RATIO = 1.3
-TARGET_MEMORY_MIB = 64
-TARGET_MEMORY_GROWTH = 0.10
-TARGET_CONNECT_MS = 50
+TABLES = ("narrow", "wide")
+RESULT_CASES = [("streamed", "UseResultsetStreaming=1", ("bound", "getdata")),
+                ("paged", "UseResultsetStreaming=0;UseMultipleBuffering=0", ("bound",)),
+                ("prefetched", "UseResultsetStreaming=0;UseMultipleBuffering=1", ("bound",))]
+PEER_SETTINGS = ("UseDeclareFetch=1;Fetch=10000", "UseDeclareFetch=0")
+PYODBC_MODES = ("fetchall", "fetchmany")
+PYODBC_BATCH = 10000
+SYSTEM_PYTHON = "/usr/bin/python3"   # the distribution's, with its pyodbc and matplotlib
+TARGET_STREAMED_RATIO = 1.3
+STRETCH_STREAMED_RATIO = 1.0
+TARGET_GETDATA_RATIO = 2.0
+TARGET_PAGED_RATIO = 2.0
+TARGET_MEMORY_MIB = {"narrow": 16, "wide": 32}
+TARGET_MEMORY_GROWTH = 0.15
+TARGET_CONNECT_MS = 10
+
+
+class Case:
+    """One timed case: what the table shows of it, how to run it once, and its answers."""
+
+    def __init__(self, case, table, mode, command, env=None):
+        self.case, self.table, self.mode = case, table, mode
+        self.command, self.env = command, env
+        self.answers = []
+
+    def measure(self):
+        self.answers.append(run_json(self.command, env=self.env))
 
 
 class Run:
@@ -42,11 +71,18 @@ class Run:
         self.rows.append(row)
         return row
 
+    def find(self, case, table, mode):
+        return next((r for r in self.rows if r["case"] == case and r["table"] == table and r["mode"] == mode
+                     and r["status"].startswith("ok")), None)
+
     def check(self, holds, text):
         if not holds:
             self.failures.append(text)
             print(f"CHECK FAILED: {text}", flush=True)
         return holds
+
+    def target(self, text, figure, met):
+        self.targets.append((text, "not measured" if met is None else figure, met))
 
 
 def status_of(answer):
@@ -56,111 +92,226 @@ def status_of(answer):
     return f"{answer['error']} {answer.get('sqlstate', '')}".strip()
 
 
-def measure_floor(run, table, stream_file):
-    floor = run_json([run.args.floor, stream_file, "1000"])
-    expected_rows, expected_sum = benchtables.stream_checksum(stream_file) if run.args.smoke else (None, None)
-    row = run.add(case="floor", table=table, mode="bound", rows=floor.get("rows", 0),
-                  wall_s=floor.get("wall_s", 0.0), cpu_s=floor.get("cpu_s", 0.0),
-                  checksum=floor.get("checksum", ""), status=floor.get("error", "ok"))
-    run.check("error" not in floor, f"floor {table}: {floor.get('error')}")
-    run.check(floor.get("rows") == run.args.rows, f"floor {table}: {floor.get('rows')} rows, not {run.args.rows}")
-    if expected_sum is not None:
-        run.check(expected_rows == run.args.rows and str(expected_sum) == floor.get("checksum"),
-                  f"floor {table}: checksum {floor.get('checksum')} but the stream holds {expected_sum}")
-    return row
+def summary(run, case):
+    """The table row of a case: medians and minima over its rounds, and the highest peak."""
+    failed = [a for a in case.answers if "error" in a]
+    answers = [a for a in case.answers if "error" not in a]
+    row = {"case": case.case, "table": case.table, "mode": case.mode, "rounds": len(answers),
+           "status": status_of(failed[0]) if failed else "ok"}
+    if failed:
+        run.check(False, f"{case.case} {case.table} {case.mode}: {row['status']} {failed[0].get('detail', '')}")
+    if not answers:
+        return run.add(**row, rows=0, wall_s=0.0, cpu_s=0.0, wall_min_s=0.0, cpu_min_s=0.0, checksum="")
+    walls, cpus = [a["wall_s"] for a in answers], [a["cpu_s"] for a in answers]
+    sums = {a.get("checksum") for a in answers}
+    run.check(len(sums) == 1 and len({a["rows"] for a in answers}) == 1,
+              f"{case.case} {case.table} {case.mode}: rounds differ in rows or values")
+    row.update(rows=answers[0]["rows"], checksum=answers[0].get("checksum", ""),
+               wall_s=statistics.median(walls), wall_min_s=min(walls),
+               cpu_s=statistics.median(cpus), cpu_min_s=min(cpus))
+    peaks = [(a["end_hwm_kib"] - a["idle_hwm_kib"]) / 1024.0 for a in answers if "end_hwm_kib" in a]
+    if peaks:
+        row["peak_above_idle_mib"] = round(max(peaks), 1)
+    return run.add(**row)
 
 
-def measure_driver(run, service, table, floor_row):
-    for case, settings in RESULT_CASES:
-        modes = ["bound", "getdata"] if case == "streamed" else ["bound"]
-        for mode in modes:
-            answer = run_json([run.args.client, "fetch", service.connection_string(settings),
-                               f"SELECT * FROM bench_{table}", mode, "1000"], env=service.environment())
-            status = status_of(answer)
-            row = run.add(case=case, table=table, mode=mode, rows=answer.get("rows", 0),
-                          wall_s=answer.get("wall_s", 0.0), cpu_s=answer.get("cpu_s", 0.0),
-                          checksum=answer.get("checksum", ""), status=status,
-                          idle_hwm_kib=answer.get("idle_hwm_kib"), end_hwm_kib=answer.get("end_hwm_kib"))
-            if run.check(status == "ok", f"{case} {table} {mode}: {status} {answer.get('detail', '')}"):
-                run.check(row["rows"] == floor_row["rows"] and row["checksum"] == floor_row["checksum"],
-                          f"{case} {table} {mode}: {row['rows']} rows checksum {row['checksum']}, "
-                          f"floor {floor_row['rows']} rows checksum {floor_row['checksum']}")
+def floor_cases(run, streams, client_cores):
+    return [Case("floor", table, variant, pinned([run.args.floor, streams[table], variant, "1000"], client_cores))
+            for table in TABLES for variant in ("dom", "sax")]
 
 
-def measure_connect(run, service):
-    answer = run_json([run.args.client, "connect", service.connection_string(""), str(run.args.connects)],
-                      env=service.environment())
-    status = answer.get("error", "ok")
-    run.add(case="connect", table="-", mode=f"median of {run.args.connects}", rows=0,
-            wall_s=answer.get("median_ms", 0.0) / 1e3, cpu_s=0.0, checksum="", status=status)
-    run.check(status == "ok", f"connect: {status} {answer.get('detail', '')}")
-    if status == "ok":
-        run.targets.append((f"connect median < {TARGET_CONNECT_MS} ms", f"{answer['median_ms']:.1f} ms",
-                            answer["median_ms"] < TARGET_CONNECT_MS))
+def driver_cases(run, service, client_cores):
+    return [Case(case, table, mode,
+                 pinned([run.args.client, "fetch", service.connection_string(settings),
+                         f"SELECT * FROM bench_{table}", mode, "1000"], client_cores), service.environment())
+            for case, settings, modes in RESULT_CASES for table in TABLES for mode in modes]
 
 
-def measure_memory(run, service):
-    """Peak RSS above the idle connection, streamed narrow rows, at two sizes."""
-    figures = {}
-    service.run_query("SELECT * FROM bench_memory")
-    for table, count in (("narrow", run.args.rows), ("memory", run.args.memory_rows)):
-        answer = run_json([run.args.client, "fetch", service.connection_string(RESULT_CASES[0][1]),
-                           f"SELECT * FROM bench_{table}", "bound", "1000"], env=service.environment())
-        status = status_of(answer)
-        growth_mib = (answer.get("end_hwm_kib", 0) - answer.get("idle_hwm_kib", 0)) / 1024.0
-        run.add(case="memory", table=f"narrow {count}", mode="bound", rows=answer.get("rows", 0),
-                wall_s=answer.get("wall_s", 0.0), cpu_s=answer.get("cpu_s", 0.0), checksum=answer.get("checksum", ""),
-                status=status, peak_above_idle_mib=round(growth_mib, 1))
-        if status == "ok":
-            figures[count] = growth_mib
-    small, large = figures.get(run.args.rows), figures.get(run.args.memory_rows)
-    run.targets.append((f"peak RSS above idle < {TARGET_MEMORY_MIB} MiB at {run.args.memory_rows} rows",
-                        "not measured" if large is None else f"{large:.1f} MiB",
-                        None if large is None else large < TARGET_MEMORY_MIB))
-    grows = None if small is None or large is None else abs(large - small) <= TARGET_MEMORY_GROWTH * max(small, 1.0)
-    run.targets.append((f"peak RSS within 10% between {run.args.rows} and {run.args.memory_rows} rows",
-                        "not measured" if grows is None else f"{small:.1f} / {large:.1f} MiB", grows))
+def peer_cases(run, peer, client_cores):
+    return [Case("psqlODBC", table, f"{mode} {settings}",
+                 pinned([run.args.client, "fetch", peer.connection_string(settings), f"SELECT * FROM bench_{table}",
+                         mode, "1000"], client_cores), peer.environment())
+            for settings in PEER_SETTINGS for table in TABLES for mode in ("bound", "getdata")]
 
 
-def judge_throughput(run, peer_rate):
-    floor = next((r for r in run.rows if r["case"] == "floor" and r["table"] == "narrow"), None)
-    driver = next((r for r in run.rows if r["case"] == "streamed" and r["table"] == "narrow"
-                   and r["mode"] == "bound" and r["status"] == "ok"), None)
-    if floor and driver and floor["cpu_s"] > 0:
-        ratio = driver["cpu_s"] / floor["cpu_s"]
-        run.targets.append((f"streamed bound CPU time <= {TARGET_FLOOR_RATIO}x the floor's", f"{ratio:.2f}x",
-                            ratio <= TARGET_FLOOR_RATIO))
-    else:
-        run.targets.append((f"streamed bound CPU time <= {TARGET_FLOOR_RATIO}x the floor's", "not measured", None))
-    if driver and peer_rate:
-        mine = rate(driver["rows"], driver["wall_s"])
-        run.targets.append(("streamed bound rows/s >= psqlODBC's", f"{mine / peer_rate:.2f}x", mine >= peer_rate))
-    else:
-        run.targets.append(("streamed bound rows/s >= psqlODBC's", "not measured", None))
+def pyodbc_cases(run, service, peer, client_cores):
+    """pyodbc through this driver (streamed) and through psqlODBC with its fastest settings."""
+    script = os.path.join(HERE, "pyodbc_fetch.py")
+    sources = [("pyodbc divero", service.connection_string("UseResultsetStreaming=1"), service.environment())]
+    if peer is not None:
+        sources.append(("pyodbc psqlODBC", peer.connection_string(PEER_SETTINGS[0]), peer.environment()))
+    return [Case(name, "narrow", mode,
+                 pinned([SYSTEM_PYTHON, script, connection, "SELECT * FROM bench_narrow", mode, str(PYODBC_BATCH)],
+                        client_cores), env)
+            for name, connection, env in sources for mode in PYODBC_MODES]
 
 
-def print_table(run):
-    print(f"\nfetch benchmark, {run.args.rows} rows, rowset 1000, {os.cpu_count()} cores")
-    print(f"{'case':<12}{'table':<16}{'mode':<14}{'rows':>10}{'wall s':>10}{'cpu s':>10}"
-          f"{'rows/s':>12}{'cpu/floor':>10}  status")
-    floors = {r["table"]: r for r in run.rows if r["case"] == "floor"}
+def connect_case(run, service, client_cores):
+    return Case("connect", "-", f"median of {run.args.connects}",
+                pinned([run.args.client, "connect", service.connection_string(""), str(run.args.connects)],
+                       client_cores), service.environment())
+
+
+def measure_rounds(run, cases):
+    for number in range(run.args.rounds):
+        order = list(cases)
+        random.Random(number).shuffle(order)
+        print(f"round {number + 1} of {run.args.rounds}: {len(order)} cases", flush=True)
+        for case in order:
+            case.measure()
+
+
+def summarise_connect(run, case):
+    answers = [a for a in case.answers if "error" not in a]
+    status = "ok" if len(answers) == len(case.answers) else status_of(next(a for a in case.answers if "error" in a))
+    median = statistics.median(a["median_ms"] for a in answers) if answers else None
+    run.add(case="connect", table="-", mode=case.mode, rounds=len(answers), rows=0,
+            wall_s=(median or 0.0) / 1e3, wall_min_s=min((a["min_ms"] for a in answers), default=0.0) / 1e3,
+            cpu_s=0.0, cpu_min_s=0.0, checksum="", status=status)
+    run.check(status == "ok", f"connect: {status}")
+    run.target(f"connect median < {TARGET_CONNECT_MS} ms", f"{median or 0:.1f} ms",
+               None if median is None else median < TARGET_CONNECT_MS)
+
+
+def check_values(run):
+    """Every case of the driver and the SAX floor read the values the DOM floor read; the peer's
+    differ only where PostgreSQL's types differ (noted, not a failure)."""
+    floors = {t: run.find("floor", t, "dom") for t in TABLES}
     for r in run.rows:
         floor = floors.get(r["table"])
-        ratio = f"{r['cpu_s'] / floor['cpu_s']:.2f}" if floor and floor["cpu_s"] > 0 and r["cpu_s"] > 0 else ""
+        if floor is None or r is floor or not r["status"].startswith("ok") or r["case"] in ("service", "memory"):
+            continue
+        if r["case"].startswith("pyodbc"):
+            # the first column holds 1 .. rows
+            run.check(r["rows"] == floor["rows"] and r["checksum"] == str(r["rows"] * (r["rows"] + 1) // 2),
+                      f"{r['case']} {r['mode']}: {r['rows']} rows, first column sum {r['checksum']}")
+        elif r["case"] == "psqlODBC":
+            if r["checksum"] != floor["checksum"]:
+                r["status"] = "ok (values differ from the floor's)"
+        else:
+            run.check(r["rows"] == floor["rows"] and r["checksum"] == floor["checksum"],
+                      f"{r['case']} {r['table']} {r['mode']}: {r['rows']} rows checksum {r['checksum']}, "
+                      f"floor {floor['rows']} rows checksum {floor['checksum']}")
+    if run.args.smoke:
+        for table in TABLES:
+            floor = floors.get(table)
+            path = os.path.join(run.args.out, f"stream-{table}.ndjson")
+            if floor is not None:
+                expected_rows, expected_sum = benchtables.stream_checksum(path)
+                run.check(expected_rows == run.args.rows and str(expected_sum) == floor["checksum"],
+                          f"floor {table}: checksum {floor['checksum']} but the stream holds {expected_sum}")
+
+
+MEMORY_BASE_ROWS = 1000
+
+
+def measure_memory(run, service, client_cores):
+    """Peak RSS above the idle connection, streamed bound, narrow and wide, at the fetch rows and
+    at the memory rows: the first rows of each table repeated by a script, so that the service
+    need not hold ten million rows."""
+    for table in TABLES:
+        types, rows = benchtables.stream_rows(os.path.join(run.args.out, f"stream-{table}.ndjson"),
+                                              limit=MEMORY_BASE_ROWS)
+        for count in (run.args.rows, run.args.memory_rows):
+            times = max(1, count // len(rows))
+            sql = f"SELECT * FROM bench_{table} -- memory case, {count} rows"
+            plan = {"match": sql, "columns": [{"name": n, "type": t} for n, t, _, _ in benchtables.TABLES[table]],
+                    "rows": rows, "repeat_rows": times, "queued_seconds": 0, "running_seconds": 0}
+            with service.client.script(plan):
+                answer = run_json(pinned([run.args.client, "fetch", service.connection_string(RESULT_CASES[0][1]),
+                                          sql, "bound", "1000"], client_cores), env=service.environment())
+            status = status_of(answer)
+            run.add(case="memory", table=table, mode=f"bound {count} rows", rounds=1, rows=answer.get("rows", 0),
+                    wall_s=answer.get("wall_s", 0.0), wall_min_s=answer.get("wall_s", 0.0),
+                    cpu_s=answer.get("cpu_s", 0.0), cpu_min_s=answer.get("cpu_s", 0.0),
+                    checksum=answer.get("checksum", ""), status=status,
+                    peak_above_idle_mib=round((answer.get("end_hwm_kib", 0) - answer.get("idle_hwm_kib", 0))
+                                              / 1024.0, 1))
+            run.check(status == "ok" and answer.get("rows") == times * len(rows),
+                      f"memory {table} {count}: {status}, {answer.get('rows')} rows {answer.get('detail', '')}")
+
+
+def ratio_target(run, text, row, floor, limit):
+    ratio = row["cpu_s"] / floor["cpu_s"] if row and floor and floor["cpu_s"] > 0 else None
+    run.target(text, f"{ratio:.2f}x" if ratio else "", None if ratio is None else ratio <= limit)
+
+
+def rate_target(run, text, mine, theirs):
+    """mine's rows/s at least theirs' (median wall time)."""
+    ratio = rate(mine["rows"], mine["wall_s"]) / rate(theirs["rows"], theirs["wall_s"]) \
+        if mine and theirs and theirs["wall_s"] > 0 and mine["wall_s"] > 0 else None
+    run.target(text, f"{ratio:.2f}x" if ratio else "", None if ratio is None else ratio >= 1.0)
+
+
+def judge_targets(run):
+    floors = {t: run.find("floor", t, "dom") for t in TABLES}
+    peer = PEER_SETTINGS[0]
+    for table in TABLES:
+        streamed = run.find("streamed", table, "bound")
+        ratio_target(run, f"streamed bound {table}: CPU/row <= {TARGET_STREAMED_RATIO}x DOM floor", streamed,
+                     floors[table], TARGET_STREAMED_RATIO)
+        ratio_target(run, f"  stretch: <= {STRETCH_STREAMED_RATIO}x DOM floor", streamed, floors[table],
+                     STRETCH_STREAMED_RATIO)
+    for table in TABLES:
+        getdata = run.find("streamed", table, "getdata")
+        ratio_target(run, f"SQLGetData {table}: CPU/row <= {TARGET_GETDATA_RATIO}x DOM floor", getdata,
+                     floors[table], TARGET_GETDATA_RATIO)
+        rate_target(run, f"SQLGetData {table}: rows/s >= psqlODBC SQLGetData ({peer})", getdata,
+                    run.find("psqlODBC", table, f"getdata {peer}"))
+    rate_target(run, f"pyodbc fetchall: rows/s >= psqlODBC's through pyodbc ({peer})",
+                run.find("pyodbc divero", "narrow", "fetchall"), run.find("pyodbc psqlODBC", "narrow", "fetchall"))
+    for case in ("paged", "prefetched"):
+        for table in TABLES:
+            ratio_target(run, f"{case} bound {table} (pages rendered): CPU/row <= {TARGET_PAGED_RATIO}x DOM floor",
+                         run.find(case, table, "bound"), floors[table], TARGET_PAGED_RATIO)
+    for table in TABLES:
+        rate_target(run, f"streamed bound {table}: rows/s >= psqlODBC bound ({peer})",
+                    run.find("streamed", table, "bound"), run.find("psqlODBC", table, f"bound {peer}"))
+    for table in TABLES:
+        small = run.find("memory", table, f"bound {run.args.rows} rows")
+        large = run.find("memory", table, f"bound {run.args.memory_rows} rows")
+        for count, row in ((run.args.rows, small), (run.args.memory_rows, large)):
+            peak = row["peak_above_idle_mib"] if row else None
+            run.target(f"peak RSS above idle, streamed {table} {count} rows < {TARGET_MEMORY_MIB[table]} MiB",
+                       f"{peak} MiB", None if peak is None else peak < TARGET_MEMORY_MIB[table])
+        a, b = (small["peak_above_idle_mib"], large["peak_above_idle_mib"]) if small and large else (None, None)
+        run.target(f"peak RSS, streamed {table}: {run.args.memory_rows} rows within {TARGET_MEMORY_GROWTH:.0%} "
+                   f"of {run.args.rows} rows", f"{b / max(a, 0.1):.2f}x ({a} / {b} MiB)" if a is not None else "",
+                   None if a is None else abs(b - a) <= TARGET_MEMORY_GROWTH * max(a, 1.0))
+
+
+def print_table(run, pinning):
+    print(f"\nfetch benchmark, {run.args.rows} rows, rowset 1000, {run.args.rounds} rounds, {os.cpu_count()} cores; "
+          f"{pinning}")
+    print("wall and cpu: median (min) over the rounds; rows/s from the median wall time; cpu/dom and cpu/sax: "
+          "median CPU time over the floor's")
+    print(f"{'case':<16}{'table':<7}{'mode':<40}{'rows':>9}{'wall s':>16}{'cpu s':>16}{'rows/s':>12}"
+          f"{'ns/row':>8}{'cpu/dom':>8}{'cpu/sax':>8}  status")
+    floors = {(r["table"], r["mode"]): r for r in run.rows if r["case"] == "floor"}
+
+    def ratio(r, variant):
+        floor = floors.get((r["table"], variant))
+        if floor and floor["cpu_s"] > 0 and r["cpu_s"] > 0 and r["rows"] == floor["rows"]:
+            return f"{r['cpu_s'] / floor['cpu_s']:.2f}"
+        return ""
+    for r in run.rows:
         per_second = f"{rate(r['rows'], r['wall_s']):,.0f}" if r["rows"] else ""
+        per_row = f"{r['cpu_s'] / r['rows'] * 1e9:.0f}" if r["rows"] and r["cpu_s"] else ""
+        wall = f"{r['wall_s']:.3f} ({r['wall_min_s']:.3f})"
+        cpu = f"{r['cpu_s']:.3f} ({r['cpu_min_s']:.3f})" if r["cpu_s"] else ""
         extra = f"  peak+{r['peak_above_idle_mib']} MiB" if "peak_above_idle_mib" in r else ""
-        print(f"{r['case']:<12}{r['table']:<16}{r['mode']:<14}{r['rows']:>10}{r['wall_s']:>10.3f}"
-              f"{r['cpu_s']:>10.3f}{per_second:>12}{ratio:>10}  {r['status']}{extra}")
+        print(f"{r['case']:<16}{r['table']:<7}{r['mode']:<40}{r['rows']:>9}{wall:>16}{cpu:>16}{per_second:>12}"
+              f"{per_row:>8}{ratio(r, 'dom'):>8}{ratio(r, 'sax'):>8}  {r['status']}{extra}")
     if run.targets and not run.args.smoke:
-        print("\ntargets:")
+        print("\ntargets (CPU ratios against the DOM floor, rows/s from median wall time):")
         for text, figure, met in run.targets:
             verdict = "not measured" if met is None else ("met" if met else "MISSED")
-            print(f"  {text:<60} {figure:<16} {verdict}")
+            print(f"  {text:<84} {figure:<22} {verdict}")
 
 
 def write_csv(run, path):
-    fields = ["case", "table", "mode", "rows", "wall_s", "cpu_s", "rows_per_s", "checksum", "status",
-              "idle_hwm_kib", "end_hwm_kib", "peak_above_idle_mib"]
+    fields = ["case", "table", "mode", "rounds", "rows", "wall_s", "wall_min_s", "cpu_s", "cpu_min_s", "rows_per_s",
+              "checksum", "status", "peak_above_idle_mib"]
     with open(path, "w", newline="", encoding="utf-8") as f:
         writer = csv.DictWriter(f, fieldnames=fields, extrasaction="ignore")
         writer.writeheader()
@@ -170,10 +321,9 @@ def write_csv(run, path):
 
 def write_chart(csv_path, png_path):
     """The chart is drawn by the system's Python, whose matplotlib comes from the distribution."""
-    plotter = "/usr/bin/python3"
-    if not os.path.exists(plotter):
-        return "no /usr/bin/python3"
-    done = subprocess.run([plotter, os.path.join(HERE, "chart.py"), csv_path, png_path],
+    if not os.path.exists(SYSTEM_PYTHON):
+        return f"no {SYSTEM_PYTHON}"
+    done = subprocess.run([SYSTEM_PYTHON, os.path.join(HERE, "chart.py"), csv_path, png_path],
                           capture_output=True, text=True, timeout=120)
     return "ok" if done.returncode == 0 else (done.stderr.strip().splitlines() or ["failed"])[-1]
 
@@ -182,11 +332,13 @@ def guarded(run, what, measure, *arguments):
     """Runs one part of the benchmark; a failure of the service or a program is recorded as a row
     and the other parts still run."""
     try:
-        measure(*arguments)
+        return measure(*arguments)
     except Exception as error:  # recorded in the table and, in a smoke run, fails it
-        run.add(case=what, table="-", mode="-", rows=0, wall_s=0.0, cpu_s=0.0, checksum="",
-                status=f"failed: {error!r}"[:300])
-        run.check(False, f"{what}: {error!r}")
+        detail = f"{error!r} {getattr(error, 'stderr', '') or ''}".strip()
+        run.add(case=what, table="-", mode="-", rounds=0, rows=0, wall_s=0.0, wall_min_s=0.0, cpu_s=0.0,
+                cpu_min_s=0.0, checksum="", status=f"failed: {detail}"[-300:])
+        run.check(False, f"{what}: {detail}")
+        return None
 
 
 RUN_OUTPUTS = ("divero", "odbc", "pg", "pgodbc", "fixture.json", "service.log", "stream-narrow.ndjson",
@@ -212,46 +364,84 @@ def parse_arguments():
     parser.add_argument("--out", required=True)
     parser.add_argument("--installer", default="/usr/lib/x86_64-linux-gnu/libodbcinst.so.2")
     parser.add_argument("--rows", type=int, default=1_000_000)
-    parser.add_argument("--memory-rows", type=int, default=10_000_000)
+    parser.add_argument("--memory-rows", type=int, default=10_000_000)  # a multiple of 1,000
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--connects", type=int, default=50)
-    parser.add_argument("--cases", default="floor,connect,divero,memory,peer")
+    parser.add_argument("--cases", default="floor,connect,divero,memory,peer,pyodbc")
     parser.add_argument("--smoke", action="store_true")
     args = parser.parse_args()
     args.cases = set(args.cases.split(","))
+    args.rounds = max(1, args.rounds)
     args.client = os.path.join(args.build_dir, "bench", "fetch_bench")
     args.floor = os.path.join(args.build_dir, "bench", "fetch_floor")
     args.library = os.path.join(args.build_dir, "libdiveroodbc.so")
     return args
 
 
+def prepare(run, service):
+    """The result streams in files for the floors; every stream response and result page rendered."""
+    streams = {}
+    for table in TABLES:
+        sql = f"SELECT * FROM bench_{table}"
+        streams[table], seconds = service.read_stream(sql, os.path.join(run.args.out, f"stream-{table}.ndjson"))
+        run.add(case="service", table=table, mode="stream, plain client", rounds=1, rows=run.args.rows,
+                wall_s=seconds, wall_min_s=seconds, cpu_s=0.0, cpu_min_s=0.0, checksum="", status="ok")
+        if "divero" in run.args.cases:
+            seconds = service.render_pages(sql)
+            run.add(case="service", table=table, mode="pages rendered, plain client", rounds=1, rows=run.args.rows,
+                    wall_s=seconds, wall_min_s=seconds, cpu_s=0.0, cpu_min_s=0.0, checksum="", status="ok")
+    return streams
+
+
+def measure_all(run, service, streams, peer, client_cores):
+    cases = floor_cases(run, streams, client_cores) if "floor" in run.args.cases else []
+    connect = connect_case(run, service, client_cores) if "connect" in run.args.cases else None
+    if "divero" in run.args.cases:
+        cases += driver_cases(run, service, client_cores)
+    if peer is not None:
+        cases += peer_cases(run, peer, client_cores)
+    if "pyodbc" in run.args.cases:
+        cases += pyodbc_cases(run, service, peer, client_cores)
+    measure_rounds(run, cases + ([connect] if connect else []))
+    for case in cases:
+        summary(run, case)
+    if connect:
+        summarise_connect(run, connect)
+    check_values(run)
+
+
+def start_peer(run, stack, streams, cores):
+    """The PostgreSQL peer with the same rows, or None where it is not wanted or cannot run."""
+    if "peer" not in run.args.cases:
+        return None
+    missing = benchpeer.Peer.missing()
+    if missing:
+        run.add(case="psqlODBC", table="-", mode="-", rounds=0, rows=0, wall_s=0.0, wall_min_s=0.0, cpu_s=0.0,
+                cpu_min_s=0.0, checksum="", status=missing)
+        return None
+    return guarded(run, "psqlODBC", stack.enter_context, benchpeer.Peer(os.path.join(run.args.out, "pg"), streams,
+                                                                        cores))
+
+
 def main():
     args = parse_arguments()
     clear_previous_run(args.out)
     run = Run(args)
-    tables = {"narrow": args.rows, "wide": args.rows}
-    if "memory" in args.cases:
-        tables["memory"] = args.memory_rows
-    peer_rate = None
-    with benchservice.BenchService(args, tables) as service:
-        streams = {}
-        for table in ("narrow", "wide"):
-            streams[table], seconds = service.read_stream(f"SELECT * FROM bench_{table}",
-                                                          os.path.join(args.out, f"stream-{table}.ndjson"))
-            run.add(case="service", table=table, mode="plain client", rows=args.rows, wall_s=seconds, cpu_s=0.0,
-                    checksum="", status="ok")
-        floors = {table: measure_floor(run, table, streams[table]) for table in streams}
-        if "connect" in args.cases:
-            guarded(run, "connect", measure_connect, run, service)
-        if "divero" in args.cases:
-            for table in ("narrow", "wide"):
-                guarded(run, f"driver {table}", measure_driver, run, service, table, floors[table])
+    client_cores, service_cores = split_cores()
+    pinning = (f"client on cores {client_cores}, services on cores {service_cores}" if client_cores
+               else "not pinned (taskset or cores missing)")
+    tables = {table: args.rows for table in TABLES}
+    with contextlib.ExitStack() as stack:
+        service = stack.enter_context(benchservice.BenchService(args, tables, service_cores))
+        streams = prepare(run, service)
+        with contextlib.ExitStack() as peer_stack:
+            peer = start_peer(run, peer_stack, streams, service_cores)
+            guarded(run, "rounds", measure_all, run, service, streams, peer, client_cores)
         if "memory" in args.cases:
-            guarded(run, "memory", measure_memory, run, service)
-    if "peer" in args.cases:
-        peer_rate = benchpeer.measure(run, streams, os.path.join(args.out, "pg"))
+            guarded(run, "memory", measure_memory, run, service, client_cores)
     if not args.smoke:
-        judge_throughput(run, peer_rate)
-    print_table(run)
+        judge_targets(run)
+    print_table(run, pinning)
     csv_path = os.path.join(args.out, "results.csv")
     write_csv(run, csv_path)
     print(f"\nwrote {csv_path}; chart: {write_chart(csv_path, os.path.join(args.out, 'results.png'))}")

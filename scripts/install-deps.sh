@@ -15,9 +15,10 @@ packages=(
   python3-pyodbc libdbd-odbc-perl
   krb5-kdc krb5-admin-server krb5-user
 )
-# make bench only: the PostgreSQL peer, its ODBC driver, and the chart's plotting library.
+# make bench only: the PostgreSQL peer, its ODBC driver, pyodbc for the Python case (in the
+# system Python), and the chart's plotting library.
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(postgresql odbc-postgresql python3-matplotlib)
+  packages+=(postgresql odbc-postgresql python3-matplotlib python3-pyodbc)
 fi
 
 missing=()

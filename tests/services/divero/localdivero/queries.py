@@ -213,9 +213,13 @@ def _row(values, spelling):
     return {data_key: [{} if v is None else {value_key: v} for v in values]}
 
 
-def _all_rows(result):
-    header = [[name for name, _, _ in result.columns]] if result.header_row else []
-    return header + result.rows
+def _page_rows(result, start, stop):
+    """Rows start to stop of the pages' rows (the header row, when there is one, then the
+    result's), taken from the result without copying the rest of it."""
+    if not result.header_row:
+        return result.rows[start:stop], len(result.rows)
+    header = [[name for name, _, _ in result.columns]] if start == 0 else []
+    return header + result.rows[max(start - 1, 0):max(stop - 1, 0)], len(result.rows) + 1
 
 
 def results_page(query, max_results, next_token):
@@ -229,11 +233,12 @@ def results_page(query, max_results, next_token):
     result = query.require_succeeded()
     offset, page = _read_token(query, "page", next_token) if next_token else (0, 1)
     size = query.page_limit(max_results)
-    rows = _all_rows(result)
     spelling = query.page_spelling()
     metadata_key = "columnInfo" if spelling == "lower" else "ColumnInfo"
-    empty = query.is_empty_page(page) and offset < len(rows)
-    chosen = [] if empty else rows[offset:offset + size]
+    chosen, total = _page_rows(result, offset, offset + size)
+    empty = query.is_empty_page(page) and offset < total
+    if empty:
+        chosen = []
 
     def render():
         return compact({"UpdateCount": result.update_count,
@@ -242,7 +247,7 @@ def results_page(query, max_results, next_token):
     token = None
     if empty:
         token = _token(query, "page", offset, page + 1)
-    elif offset + size < len(rows):
+    elif offset + size < total:
         token = _token(query, "page", offset + size, page + 1)
     bench = query.bench_bodies()
     if bench is not None:
@@ -283,7 +288,10 @@ def stream_body(query, max_results, next_token):
         token = _token(query, "stream", offset + size, page + 1)
 
     def render():
-        rendered = lines + [compact(_row(r, spelling)) for r in chunk]
+        # Repeated rows (a script's repeat_rows) are the same objects: each is rendered once.
+        by_row = {}
+        rendered = lines + [by_row.get(id(r)) or by_row.setdefault(id(r), compact(_row(r, spelling)))
+                            for r in chunk]
         if token is None and not result.header_row and not chunk:
             # Ends the stream with a row line that holds no values, so nothing is taken for a token.
             rendered.append(compact(_row([], spelling)))

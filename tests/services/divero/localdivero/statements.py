@@ -1,4 +1,5 @@
 """Running one query text: SHOW and DESCRIBE from the catalog, everything else on SQLite."""
+import collections.abc
 import re
 import sqlite3
 
@@ -38,6 +39,23 @@ class Result:
         self.rename_types = rename_types
 
 
+class RepeatedRows(collections.abc.Sequence):
+    """A script's rows given a number of times over, each row made when an answer takes it: a
+    long result for a client's benchmark without the service holding it."""
+
+    def __init__(self, rows, times):
+        self._rows = rows
+        self._times = times
+
+    def __len__(self):
+        return len(self._rows) * self._times
+
+    def __getitem__(self, index):
+        if isinstance(index, slice):
+            return [self._rows[i % len(self._rows)] for i in range(len(self))[index]]
+        return self._rows[range(len(self))[index] % len(self._rows)]
+
+
 def _name(match_groups):
     for group in match_groups:
         if group is not None:
@@ -72,6 +90,9 @@ def scripted_result(plan):
     for row in plan.get("rows", []):
         rows.append([None if v is None else ("true" if v is True else "false" if v is False
                                              else str(v)) for v in row])
+    times = int(plan.get("repeat_rows", 1))
+    if times > 1 and rows:
+        rows = RepeatedRows(rows, times)
     returns_rows = bool(columns) and statement_type(plan.get("match", "")) == "DML"
     header = plan.get("header_row", returns_rows)
     return Result(columns, rows, bool(header), int(plan.get("update_count", 0)))

@@ -1,4 +1,6 @@
-"""Benchmark mode: answers served from bodies rendered once are those of the normal mode."""
+"""Benchmark mode: answers served from bodies rendered once are those of the normal mode; in
+either mode a page or stream response costs what its own rows cost, not the whole result."""
+import collections.abc
 import json
 import os
 import signal
@@ -6,12 +8,17 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 import unittest
 
+SERVICE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, SERVICE_DIR)
 from localclient import LocalDivero, stream_token  # noqa: E402
+from localdivero import queries, statements  # noqa: E402
+from localdivero.benchbodies import BenchBodies  # noqa: E402
 
-SERVICE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "diveroservice.py")
+SERVICE = os.path.join(SERVICE_DIR, "diveroservice.py")
 START_LIMIT_SECONDS = 60
 SQL = "SELECT n, label FROM numbers WHERE n <= 2500"
 
@@ -94,6 +101,68 @@ class BenchModeTest(unittest.TestCase):
         query_id, _ = self.bench_client.run("SELECT count(*) FROM bench_changes")
         self.assertEqual("2", self.bench_client.pages(query_id)[0].json()["ResultSet"]["Rows"][1]["Data"][0]
                          ["VarCharValue"])
+
+
+class WatchedRows(collections.abc.Sequence):
+    """A result's rows made on demand, counting how many the answers take."""
+
+    def __init__(self, count):
+        self.count = count
+        self.taken = 0
+
+    def __len__(self):
+        return self.count
+
+    def __getitem__(self, index):
+        if isinstance(index, slice):
+            numbers = range(self.count)[index]
+            self.taken += len(numbers)
+            return [[str(n)] for n in numbers]
+        self.taken += 1
+        return [str(range(self.count)[index])]
+
+    def __radd__(self, other):
+        return list(other) + self[:]
+
+
+def next_page(query, token):
+    body = json.loads(queries.results_page(query, 1000, token))
+    return len(body["ResultSet"]["Rows"]), body.get("NextToken")
+
+
+def next_stream_response(query, token):
+    body, _, _ = queries.stream_body(query, 1000, token)
+    text = body.decode("utf-8") if isinstance(body, bytes) else body
+    token = stream_token(text)
+    return text.count("\n") - (token is not None), token
+
+
+class AnswerCostTest(unittest.TestCase):
+    """A long result: each answer takes its own rows and no others, in either mode."""
+    ROWS = 1_000_000
+
+    def test_each_answer_takes_only_its_rows(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for mode, bench in (("normal", None), ("bench", BenchBodies(folder))):
+                # three pages of 1000 rows, the header row first; three stream responses of 1000
+                # rows, the first with the column information, each with the header row
+                for kind, answer, lines_read in (("page", next_page, 3000),
+                                                 ("stream", next_stream_response, 1 + 3 + 3000)):
+                    with self.subTest(mode=mode, kind=kind):
+                        rows = WatchedRows(self.ROWS)
+                        query = queries.Query(types.SimpleNamespace(bench=bench),
+                                              {"QueryString": "SELECT n FROM t", "_OutputLocation": "s3://r/"},
+                                              None, [], "SUCCEEDED", None)
+                        query._finish("SUCCEEDED", result=statements.Result([("n", "integer", "UNKNOWN")], rows,
+                                                                             header_row=True))
+                        token, lines = None, []
+                        for _ in range(3):
+                            before = rows.taken
+                            count, token = answer(query, token)
+                            lines.append(count)
+                            self.assertLessEqual(rows.taken - before, 1000)
+                        self.assertIsNotNone(token)
+                        self.assertEqual(lines_read, sum(lines))
 
 
 if __name__ == "__main__":

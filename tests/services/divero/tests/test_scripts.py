@@ -64,6 +64,22 @@ class ScriptTest(unittest.TestCase):
                           {"data": [{"varCharValue": "3"}, {"varCharValue": "z"}]}],
                          [json.loads(line) for line in second.text.splitlines()])
 
+    def test_repeated_rows(self):
+        sql = unique_sql("SELECT repeated")
+        script = {"match": sql, "columns": ["a:integer"], "rows": [[1], [None], [3]], "repeat_rows": 1000}
+        with self.divero.script(script):
+            query_id, status = self.divero.run(sql)
+        self.assertEqual("SUCCEEDED", status["State"])
+        expected = [["1"], [None], ["3"]] * 1000
+        paged = [values(r) for p in self.divero.pages(query_id, max_results=1000)
+                 for r in p.json()["ResultSet"]["Rows"]]
+        self.assertEqual([["a"]] + expected, paged)
+        streamed = [[next(iter(d.values()), None) for d in json.loads(line)["data"]]
+                    for answer in self.divero.stream_pages(query_id, max_results=1000)
+                    for line in answer.text.splitlines() if line.startswith('{"data"')]
+        self.assertEqual([row for start in (0, 1000, 2000) for row in [["a"]] + expected[start:start + 1000]],
+                         streamed, "each response with the header row")
+
     def test_spelling(self):
         sql = unique_sql("SELECT 5")
         with self.divero.script({"match": sql, "page_spelling": "lower",
