@@ -16,11 +16,16 @@ CLANG_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# The AWS test peers (moto_server, botocore) live in the machine's pyenv Python
-# where there is one; put it first so CMake and the tests find the same Python.
+# A newer botocore and moto_server (which cross-checks the suite's own AWS peer) live in the
+# machine's pyenv Python where there is one; put it first so CMake and the tests find the same
+# Python. Elsewhere Debian's /usr/bin/python3 serves, and pipx puts moto_server in ~/.local/bin.
 PYENV_SHIMS := $(wildcard $(HOME)/.pyenv/shims)
 ifneq ($(PYENV_SHIMS),)
 export PATH := $(PYENV_SHIMS):$(PATH)
+endif
+LOCAL_BIN := $(wildcard $(HOME)/.local/bin)
+ifneq ($(LOCAL_BIN),)
+export PATH := $(PATH):$(LOCAL_BIN)
 endif
 
 # The driver alone, registered in ini files under build/demo, queried by isql.
@@ -41,8 +46,10 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Ends with one line on the tests that could not run for want of moto_server, if any.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD_DIR) && { ctest --output-on-failure -j $(JOBS) --timeout 300 --output-junit ctest-junit.xml; \
+		status=$$?; python3 $(CURDIR)/scripts/skipped-peers.py ctest-junit.xml; exit $$status; }
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
