@@ -33,7 +33,15 @@ demo: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target diveroodbc
 	bash scripts/demo.sh $(BUILD_DIR)
 
-.PHONY: demo test test-asan test-tsan fuzz bench build configure deps clean
+# The demo's local service left running, with the DSN rewritten for its ports; demo-stop ends it.
+demo-service: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target diveroodbc
+	bash scripts/demo.sh --service $(BUILD_DIR)
+
+demo-stop:
+	bash scripts/demo.sh --stop $(BUILD_DIR)
+
+.PHONY: demo demo-service demo-stop test test-asan test-tsan fuzz bench build configure deps clean
 
 deps:
 	@bash scripts/install-deps.sh
