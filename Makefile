@@ -18,11 +18,16 @@ CLANG_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-# The AWS test peers (moto_server, botocore) live in the machine's pyenv Python
-# where there is one; put it first so CMake and the tests find the same Python.
+# A newer botocore and moto_server (which cross-checks the suite's own AWS peer) live in the
+# machine's pyenv Python where there is one; put it first so CMake and the tests find the same
+# Python. Elsewhere Debian's /usr/bin/python3 serves, and pipx puts moto_server in ~/.local/bin.
 PYENV_SHIMS := $(wildcard $(HOME)/.pyenv/shims)
 ifneq ($(PYENV_SHIMS),)
 export PATH := $(PYENV_SHIMS):$(PATH)
+endif
+LOCAL_BIN := $(wildcard $(HOME)/.local/bin)
+ifneq ($(LOCAL_BIN),)
+export PATH := $(PATH):$(LOCAL_BIN)
 endif
 
 # The driver alone, registered in ini files under build/demo, queried by isql.
@@ -30,7 +35,15 @@ demo: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target diveroodbc
 	bash scripts/demo.sh $(BUILD_DIR)
 
-.PHONY: demo test test-asan test-tsan fuzz bench build configure deps clean
+# The demo's local service left running, with the DSN rewritten for its ports; demo-stop ends it.
+demo-service: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target diveroodbc
+	bash scripts/demo.sh --service $(BUILD_DIR)
+
+demo-stop:
+	bash scripts/demo.sh --stop $(BUILD_DIR)
+
+.PHONY: demo demo-service demo-stop test test-asan test-tsan fuzz bench build configure deps clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -43,8 +56,10 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Ends with one line on the tests that could not run for want of moto_server, if any.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD_DIR) && { ctest --output-on-failure -j $(JOBS) --timeout 300 --output-junit ctest-junit.xml; \
+		status=$$?; python3 $(CURDIR)/scripts/skipped-peers.py ctest-junit.xml; exit $$status; }
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps

@@ -132,25 +132,31 @@ function(divero_add_test_folders root)
   endforeach()
 endfunction()
 
-# divero_add_service_fixture(<fixture> COMMAND <cmd>...)
+# divero_add_service_fixture(<fixture> [OPTIONAL] COMMAND <cmd>...)
 # Starts a local service before the tests that require <fixture> and stops it
 # after them. The command may contain "{port}" (a free loopback port is chosen
 # and the service is ready once it accepts connections) or "{dir}" (the
 # service writes "ports.json" there when it is ready). Tests find the state
-# folder as $DIVERO_SERVICES_DIR/<fixture>.
+# folder as $DIVERO_SERVICES_DIR/<fixture>. OPTIONAL: a program that is not
+# installed makes the start report itself skipped, and the tests find no ports.json.
 function(divero_add_service_fixture fixture)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "COMMAND" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIONAL" "TIMEOUT" "COMMAND" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
   set(ctl ${PROJECT_SOURCE_DIR}/tests/services/servicectl.py)
   set(dir ${DIVERO_SERVICES_DIR}/${fixture})
+  set(optional "")
+  if(ARG_OPTIONAL)
+    set(optional --skip-if-missing)
+  endif()
   add_test(NAME fixture.${fixture}.start
-    COMMAND ${Python3_EXECUTABLE} ${ctl} start --dir ${dir} --timeout ${ARG_TIMEOUT} -- ${ARG_COMMAND})
+    COMMAND ${Python3_EXECUTABLE} ${ctl} start --dir ${dir} --timeout ${ARG_TIMEOUT} ${optional} -- ${ARG_COMMAND})
   add_test(NAME fixture.${fixture}.stop
     COMMAND ${Python3_EXECUTABLE} ${ctl} stop --dir ${dir})
   set_tests_properties(fixture.${fixture}.start PROPERTIES
-    FIXTURES_SETUP ${fixture} LABELS "unit;integration" ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}")
+    FIXTURES_SETUP ${fixture} LABELS "unit;integration" ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}"
+    SKIP_RETURN_CODE 77)
   set_tests_properties(fixture.${fixture}.stop PROPERTIES
     FIXTURES_CLEANUP ${fixture} LABELS "unit;integration" ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}")
 endfunction()

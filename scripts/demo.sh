@@ -2,19 +2,37 @@
 # The demo: the local Divero service, the built driver registered in ini files under
 # BUILD_DIR/demo, and unixODBC's isql running a few queries through it.
 #
-#   demo.sh [BUILD_DIR]      (make demo: installs, builds, then runs this)
+#   demo.sh [BUILD_DIR]            (make demo: installs, builds, then runs this)
+#   demo.sh --service [BUILD_DIR]  (make demo-service) starts the service, rewrites the DSN
+#                                  for its ports and leaves it running
+#   demo.sh --stop [BUILD_DIR]     (make demo-stop) stops that service
 #
-# Writes only below BUILD_DIR/demo; stops the service it started, also on failure or Ctrl-C.
+# Writes only below BUILD_DIR/demo (DIVERO_DEMO_DIR, when set, instead); the demo itself stops
+# the service it started, also on failure or Ctrl-C.
 set -euo pipefail
 
+mode=demo
+case "${1:-}" in
+  --service) mode=service; shift ;;
+  --stop) mode=stop; shift ;;
+esac
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
-demo="$build/demo"
+demo="${DIVERO_DEMO_DIR:-$build/demo}"
 services="$demo/services"
 dsn="Divero Demo"
 # The Divero service and servicectl need only the standard library: Debian's interpreter does.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
+
+stop_service() {
+  "$python" "$root/tests/services/servicectl.py" stop --dir "$services/divero" || true
+}
+if [ "$mode" = stop ]; then
+  stop_service
+  echo "demo: the local Divero service is stopped"
+  exit 0
+fi
 
 library="$build/libdiveroodbc.so"
 if [ ! -f "$library" ]; then
@@ -23,9 +41,6 @@ if [ ! -f "$library" ]; then
 fi
 
 mkdir -p "$demo"
-stop_service() {
-  "$python" "$root/tests/services/servicectl.py" stop --dir "$services/divero" || true
-}
 trap stop_service EXIT
 
 echo "demo: starting the local Divero service on 127.0.0.1"
@@ -55,6 +70,22 @@ export ODBCSYSINI="$demo" ODBCINI="$demo/odbc.ini" ORLEKINI="$demo/orlek.ini" OR
 unset ODBCINSTINI
 
 echo "demo: driver and DSN \"$dsn\" registered in $demo/odbcinst.ini and $demo/odbc.ini"
+
+# The make commands that run this script again, for this build folder.
+make_command="make -C $root"
+[ "$build" = "$root/build" ] || make_command+=" BUILD_DIR=$build"
+
+if [ "$mode" = service ]; then
+  trap - EXIT
+  cat <<HINT
+demo: the service keeps running; the DSN names its ports. Try it by hand:
+  source $demo/env.sh           # points unixODBC at the files above (iODBC: see the file)
+  isql -v "$dsn"                # then type SQL, or "help" for the tables
+  $make_command demo-stop
+HINT
+  exit 0
+fi
+
 echo "demo: isql -v \"$dsn\""
 echo
 # A SELECT over the seeded types, the table list through the catalog functions (help),
@@ -68,12 +99,11 @@ then status=0; else status=$?; fi
 
 cat <<HINT
 
-demo: to try it by hand (the service must run; this demo has stopped it):
-  $python $root/tests/services/servicectl.py start --dir $services/divero -- \\
-      $python $root/tests/services/divero/diveroservice.py --dir {dir}
+demo: to try it by hand (this demo has stopped its service), start the service again; that
+rewrites the DSN for the service's new ports and leaves it running:
+  $make_command demo-service
   source $demo/env.sh           # points unixODBC at the files above (iODBC: see the file)
   isql -v "$dsn"                # then type SQL, or "help" for the tables
-  $python $root/tests/services/servicectl.py stop --dir $services/divero
-The service's ports change at every start: run make demo again to rewrite the DSN.
+  $make_command demo-stop
 HINT
 exit $status

@@ -13,6 +13,9 @@ packages=(
   unixodbc unixodbc-dev odbcinst libiodbc2
   # The end-to-end tests' ODBC clients: pyodbc for Debian's /usr/bin/python3, and Perl's DBD::ODBC.
   python3-pyodbc libdbd-odbc-perl
+  # The signature peers (botocore) and the service tests' clients (boto3). STS, Glue and instance
+  # metadata come from the suite's own peer (tests/services/aws), so moto is not needed.
+  python3-boto3 python3-botocore
   krb5-kdc krb5-admin-server krb5-user
 )
 # make bench only: the PostgreSQL peer, its ODBC driver, pyodbc for the Python case (in the
@@ -28,28 +31,13 @@ for p in "${packages[@]}"; do
   fi
 done
 
-python_ok=1
-python3 -c "import boto3, botocore, moto" 2>/dev/null || python_ok=0
-
-if [ ${#missing[@]} -eq 0 ] && [ $python_ok -eq 1 ]; then
+if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "install-deps: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
-if [ $python_ok -eq 0 ]; then
-  # The AWS test peers (moto_server, botocore) come with the machine's Python;
-  # Debian has boto3 and botocore but no moto, so the moto tests need that Python.
-  echo "install-deps: $(command -v python3) lacks boto3/botocore/moto; installing Debian's boto3 and botocore"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get install -y -qq --no-install-recommends python3-boto3 python3-botocore || true
-  python3 -c "import moto" 2>/dev/null || echo "install-deps: warning: no moto for $(command -v python3); the STS and Glue tests need moto_server"
-fi
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -256,12 +256,12 @@ private:
     std::string m_file;
 };
 
-// A test whose STS calls go to a recording front of the "moto" fixture, started once per suite.
+// A test whose STS calls go to a recording front of the "aws" fixture, started once per suite.
 template <typename t_Base = ::testing::Test>
 class StsFrontTest : public t_Base
 {
 protected:
-    static void SetUpTestSuite() { s_front = std::make_unique<AwsTest::MotoFront>(); }
+    static void SetUpTestSuite() { s_front = std::make_unique<AwsTest::AwsFront>(); }
     static void TearDownTestSuite() { s_front.reset(); }
 
     void SetUp() override
@@ -273,12 +273,12 @@ protected:
     // The calls of one STS action that this suite made, oldest first.
     static std::vector<AwsTest::RecordedRequest> StsCalls(const std::string& in_action);
 
-    inline static std::unique_ptr<AwsTest::MotoFront> s_front;
+    inline static std::unique_ptr<AwsTest::AwsFront> s_front;
     AwsTest::ScopedEnvironment m_environment;
 };
 
 // The requests of the recording STS front that carry an action.
-inline std::vector<AwsTest::RecordedRequest> StsCalls(const AwsTest::MotoFront& in_front, const std::string& in_action)
+inline std::vector<AwsTest::RecordedRequest> StsCalls(const AwsTest::AwsFront& in_front, const std::string& in_action)
 {
     std::vector<AwsTest::RecordedRequest> calls;
     for (const AwsTest::RecordedRequest& request : in_front.Requests())

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Start and stop a local service for a CTest fixture.
 
-start --dir D [--timeout S] -- COMMAND...
+start --dir D [--timeout S] [--skip-if-missing] -- COMMAND...
     "{port}" in COMMAND is replaced by a free loopback port, and the service is
     ready once that port accepts connections; servicectl then writes
     D/ports.json itself. "{dir}" is replaced by D; a service given no "{port}"
     is ready once it has written D/ports.json. The process id goes to D/pid and
-    the service's output to D/service.log.
+    the service's output to D/service.log. --skip-if-missing: when COMMAND's
+    program is not installed, exit 77 (CTest's skip) and leave no D/ports.json.
 stop --dir D
     Ends the service's process group and waits for it.
 """
@@ -19,6 +20,8 @@ import socket
 import subprocess
 import sys
 import time
+
+SKIPPED = 77
 
 
 def free_port():
@@ -61,10 +64,13 @@ def stop(directory):
     return 0
 
 
-def start(directory, timeout, command):
+def start(directory, timeout, command, skip_if_missing=False):
     stop(directory)
     if os.path.isdir(directory):
         shutil.rmtree(directory)
+    if skip_if_missing and not shutil.which(command[0]):
+        print(f"{command[0]} is not installed: skipped")
+        return SKIPPED
     os.makedirs(directory)
     port = None
     if any("{port}" in part for part in command):
@@ -104,6 +110,7 @@ def main():
     parser.add_argument("action", choices=["start", "stop"])
     parser.add_argument("--dir", required=True)
     parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--skip-if-missing", action="store_true")
     argv = sys.argv[1:]
     command = []
     if "--" in argv:
@@ -113,7 +120,7 @@ def main():
     if args.action == "start":
         if not command:
             parser.error("start needs a command")
-        return start(args.dir, args.timeout, command)
+        return start(args.dir, args.timeout, command, args.skip_if_missing)
     return stop(args.dir)
 
 

@@ -1,10 +1,16 @@
 # Local peers shared by tests through CTest fixtures.
 
-# STS, Glue and instance metadata.
-divero_add_service_fixture(moto COMMAND moto_server -H 127.0.0.1 -p {port})
+# STS, Glue and instance metadata: our own peer, standard library only, so the suite runs offline.
+set(DIVERO_AWS_DIR ${CMAKE_CURRENT_LIST_DIR}/aws)
+divero_add_service_fixture(aws COMMAND ${Python3_EXECUTABLE} ${DIVERO_AWS_DIR}/awsservice.py --port {port})
+# moto_server, where it is installed, checks that peer: the same calls to both must agree. Without
+# it the fixture and the check report themselves skipped (the label "moto" counts them at the end).
+divero_add_service_fixture(moto OPTIONAL COMMAND moto_server -H 127.0.0.1 -p {port})
+divero_add_python_test(aws_peer_agreement SCRIPT ${DIVERO_AWS_DIR}/tests/test_agreement.py FIXTURES aws moto)
+set_tests_properties(aws_peer_agreement PROPERTIES LABELS "unit;moto" SKIP_RETURN_CODE 77)
 
 # The Divero API and result stream over HTTPS, with its own CA (see divero/README.md).
-# Glue requests other than the import status go on to the "moto" fixture when it runs.
+# Glue requests other than the import status go on to the "aws" fixture.
 set(DIVERO_SERVICE_DIR ${CMAKE_CURRENT_LIST_DIR}/divero)
 # It runs in a region other than the SDK's default, so a client that does not sign for the
 # configured region fails, and every unscripted query passes through QUEUED and RUNNING, so every
@@ -19,9 +25,9 @@ foreach(part queries scripts catalog refusals paging error_forms robustness)
     SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_${part}.py FIXTURES divero)
 endforeach()
 divero_add_python_test(divero_service_glue_forwarding
-  SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_glue_forwarding.py FIXTURES divero moto)
+  SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_glue_forwarding.py FIXTURES divero aws)
 divero_add_python_test(divero_service_sts_keys
-  SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_sts_keys.py FIXTURES divero moto)
+  SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_sts_keys.py FIXTURES divero aws)
 divero_add_python_test(divero_service_lifecycle SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_lifecycle.py)
 divero_add_python_test(divero_service_bench_mode SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_bench_mode.py)
 
@@ -31,4 +37,4 @@ divero_add_service_fixture(kdc COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIS
 # Identity-provider login pages (AD FS, Okta, PingFederate) over HTTPS with their own CA (see idp/README.md).
 set(DIVERO_IDP_DIR ${CMAKE_CURRENT_LIST_DIR}/idp)
 divero_add_service_fixture(idp COMMAND ${Python3_EXECUTABLE} ${DIVERO_IDP_DIR}/idpservice.py --dir {dir})
-divero_add_python_test(idp_service_flows SCRIPT ${DIVERO_IDP_DIR}/tests/test_flows.py FIXTURES idp moto)
+divero_add_python_test(idp_service_flows SCRIPT ${DIVERO_IDP_DIR}/tests/test_flows.py FIXTURES idp aws)

@@ -1,5 +1,5 @@
 // Helpers shared by the credentials, STS and Glue tests: environment overrides, a log capture,
-// the moto_server fixture's port, and Python peers started by a test.
+// the local AWS peer's port (the "aws" fixture), and Python peers started by a test.
 #pragma once
 
 #include <fcntl.h>
@@ -211,22 +211,22 @@ inline void WriteFile(const std::string& in_path, const std::string& in_text)
     file << in_text;
 }
 
-// The port of the moto_server that the "moto" fixture started.
-inline int MotoPort()
+// The port of the local STS, Glue and instance-metadata peer that the "aws" fixture started.
+inline int AwsPeerPort()
 {
-    const std::string text = ReadFile(ServicesDir() + "/moto/ports.json");
+    const std::string text = ReadFile(ServicesDir() + "/aws/ports.json");
     const Aws::Utils::Json::JsonValue ports(text);
     if (!ports.WasParseSuccessful() || ports.View().GetInteger("port") <= 0)
     {
         throw std::runtime_error("no port in " + ServicesDir() +
-                                 "/moto/ports.json: the \"moto\" fixture is not running");
+                                 "/aws/ports.json: the \"aws\" fixture is not running");
     }
     return ports.View().GetInteger("port");
 }
 
-inline std::string MotoUrl()
+inline std::string AwsPeerUrl()
 {
-    return "http://127.0.0.1:" + std::to_string(MotoPort());
+    return "http://127.0.0.1:" + std::to_string(AwsPeerPort());
 }
 
 // A fresh scratch folder below the build tree.
@@ -401,7 +401,7 @@ private:
     int m_port = 0;
 };
 
-// One request that the moto front received; header names in lower case.
+// One request that the AWS front received; header names in lower case.
 struct RecordedRequest
 {
     std::string method;
@@ -417,12 +417,12 @@ struct RecordedRequest
     }
 };
 
-// The front of moto_server that records requests, pages Glue lists and answers GetCatalogImportStatus.
-class MotoFront : public PythonPeer
+// The front of the AWS peer that records requests, pages Glue lists and answers GetCatalogImportStatus.
+class AwsFront : public PythonPeer
 {
 public:
-    // in_options: further command-line options of moto_front.py.
-    explicit MotoFront(const std::vector<std::string>& in_options = {}) : PythonPeer(Arguments(in_options)) {}
+    // in_options: further command-line options of aws_front.py.
+    explicit AwsFront(const std::vector<std::string>& in_options = {}) : PythonPeer(Arguments(in_options)) {}
 
     // Empties the request log.
     void Reset() const
@@ -490,8 +490,8 @@ private:
 
     static std::vector<std::string> Arguments(const std::vector<std::string>& in_options)
     {
-        std::vector<std::string> arguments = {SourceDir() + "/tests/AwsCore/Glue/moto_front.py",
-                                              "--moto-port", std::to_string(MotoPort())};
+        std::vector<std::string> arguments = {SourceDir() + "/tests/AwsCore/Glue/aws_front.py",
+                                              "--peer-port", std::to_string(AwsPeerPort())};
         arguments.insert(arguments.end(), in_options.begin(), in_options.end());
         return arguments;
     }

@@ -29,7 +29,7 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
-void ExpectMotoInstanceCredentials(const Aws::Auth::AWSCredentials& in_credentials)
+void ExpectInstanceRoleCredentials(const Aws::Auth::AWSCredentials& in_credentials)
 {
     EXPECT_EQ("test-key", in_credentials.GetAWSAccessKeyId());
     EXPECT_EQ("test-secret-key", in_credentials.GetAWSSecretKey());
@@ -56,10 +56,10 @@ protected:
 
 TEST_F(MetadataTest, InstanceProfileReadsTheRoleWithASessionToken)
 {
-    AwsTest::MotoFront front;
+    AwsTest::AwsFront front;
     m_environment.Set("AWS_EC2_METADATA_SERVICE_ENDPOINT", front.Url());
     Aws::Auth::InstanceProfileCredentialsProvider provider;
-    ExpectMotoInstanceCredentials(provider.GetAWSCredentials());
+    ExpectInstanceRoleCredentials(provider.GetAWSCredentials());
 
     const auto tokenRequests = front.RequestsTo("/latest/api/token");
     ASSERT_EQ(1u, tokenRequests.size());
@@ -79,10 +79,10 @@ TEST_F(MetadataTest, InstanceProfileReadsWithoutTokenWhenTheTokenIsRefused)
 {
     for (const char* status : {"403", "404", "405"})
     {
-        AwsTest::MotoFront front({"--imds-token-status", status});
+        AwsTest::AwsFront front({"--imds-token-status", status});
         m_environment.Set("AWS_EC2_METADATA_SERVICE_ENDPOINT", front.Url());
         Aws::Auth::InstanceProfileCredentialsProvider provider;
-        ExpectMotoInstanceCredentials(provider.GetAWSCredentials());
+        ExpectInstanceRoleCredentials(provider.GetAWSCredentials());
         const auto reads = front.RequestsTo(s_rolePath);
         ASSERT_EQ(2u, reads.size()) << status;
         EXPECT_FALSE(reads[1].HasHeader("x-aws-ec2-metadata-token")) << status;
@@ -91,7 +91,7 @@ TEST_F(MetadataTest, InstanceProfileReadsWithoutTokenWhenTheTokenIsRefused)
 
 TEST_F(MetadataTest, InstanceProfileGivesNothingWhenTheTokenRequestIsMalformed)
 {
-    AwsTest::MotoFront front({"--imds-token-status", "400"});
+    AwsTest::AwsFront front({"--imds-token-status", "400"});
     m_environment.Set("AWS_EC2_METADATA_SERVICE_ENDPOINT", front.Url());
     Aws::Auth::InstanceProfileCredentialsProvider provider;
     EXPECT_TRUE(provider.GetAWSCredentials().IsEmpty());
@@ -108,7 +108,7 @@ TEST_F(MetadataTest, InstanceProfileRefreshesBeforeExpiryOnly)
     // Credentials within five minutes of their expiry are read again at each call; others are kept.
     for (const Case& c : {Case{"120", 3u}, Case{"7200", 1u}})
     {
-        AwsTest::MotoFront front({"--imds-expiry-seconds", c.expirySeconds});
+        AwsTest::AwsFront front({"--imds-expiry-seconds", c.expirySeconds});
         m_environment.Set("AWS_EC2_METADATA_SERVICE_ENDPOINT", front.Url());
         Aws::Auth::InstanceProfileCredentialsProvider provider;
         for (int i = 0; i < 3; ++i)
@@ -122,12 +122,12 @@ TEST_F(MetadataTest, InstanceProfileRefreshesBeforeExpiryOnly)
 
 TEST_F(MetadataTest, ContainerProviderSendsTheAuthorizationToken)
 {
-    AwsTest::MotoFront front;
+    AwsTest::AwsFront front;
     m_environment.Set("AWS_CONTAINER_CREDENTIALS_FULL_URI", front.Url() + s_rolePath + "default-role");
     m_environment.Set("AWS_CONTAINER_AUTHORIZATION_TOKEN", "container-secret");
     ASSERT_TRUE(Aws::Auth::TaskRoleCredentialsProvider::IsConfiguredInEnvironment());
     Aws::Auth::TaskRoleCredentialsProvider provider;
-    ExpectMotoInstanceCredentials(provider.GetAWSCredentials());
+    ExpectInstanceRoleCredentials(provider.GetAWSCredentials());
     const auto reads = front.RequestsTo(s_rolePath);
     ASSERT_EQ(1u, reads.size());
     EXPECT_EQ("container-secret", reads[0].Header("authorization"));
@@ -135,7 +135,7 @@ TEST_F(MetadataTest, ContainerProviderSendsTheAuthorizationToken)
 
 TEST_F(MetadataTest, ContainerProviderRefusesUnsafeEndpointsAndTokens)
 {
-    AwsTest::MotoFront front;
+    AwsTest::AwsFront front;
     struct Case
     {
         std::string endpoint;
@@ -156,15 +156,15 @@ TEST_F(MetadataTest, ContainerProviderRefusesUnsafeEndpointsAndTokens)
 
 TEST_F(MetadataTest, ChainFindsInstanceMetadataAfterEnvironmentAndProfiles)
 {
-    AwsTest::MotoFront front;
+    AwsTest::AwsFront front;
     m_environment.Set("AWS_EC2_METADATA_SERVICE_ENDPOINT", front.Url());
     Aws::Auth::DefaultAWSCredentialsProviderChain chain;
-    ExpectMotoInstanceCredentials(chain.GetAWSCredentials());
+    ExpectInstanceRoleCredentials(chain.GetAWSCredentials());
 }
 
 TEST_F(MetadataTest, ChainAsksProvidersInOrder)
 {
-    AwsTest::MotoFront front;
+    AwsTest::AwsFront front;
     m_environment.Set("AWS_EC2_METADATA_SERVICE_ENDPOINT",
                       "http://127.0.0.1:" + std::to_string(ClosedPort()));
     AwsTest::WriteFile(

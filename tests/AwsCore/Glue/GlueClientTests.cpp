@@ -81,7 +81,7 @@ protected:
                    std::to_string(Aws::Utils::DateTime::Now().Millis());
         ASSERT_EQ(0, AwsTest::RunCommand({AwsTest::PythonExecutable(),
                                           AwsTest::SourceDir() + "/tests/AwsCore/Glue/seed_glue.py", "--port",
-                                          std::to_string(AwsTest::MotoPort()), "--prefix", s_prefix}));
+                                          std::to_string(AwsTest::AwsPeerPort()), "--prefix", s_prefix}));
     }
 
     static std::string s_prefix;
@@ -98,7 +98,7 @@ void ExpectColumn(const Column& in_column, const char* in_name, const char* in_t
 
 TEST_F(GlueTest, DatabasesTablesAndColumnsAreReadBackInOrder)
 {
-    const GlueClient client(TestKeys(), PlainHttpTo(AwsTest::MotoUrl()));
+    const GlueClient client(TestKeys(), PlainHttpTo(AwsTest::AwsPeerUrl()));
 
     const auto databases = AllDatabaseNames(client, 1000).first;
     EXPECT_EQ((std::vector<std::string>{s_prefix + "_alpha", s_prefix + "_beta"}),
@@ -125,11 +125,11 @@ TEST_F(GlueTest, DatabasesTablesAndColumnsAreReadBackInOrder)
 
 TEST_F(GlueTest, PagingTokensAreFollowedWithSmallMaxResults)
 {
-    const AwsTest::MotoFront front;
-    const GlueClient direct(TestKeys(), PlainHttpTo(AwsTest::MotoUrl()));
+    const AwsTest::AwsFront front;
+    const GlueClient direct(TestKeys(), PlainHttpTo(AwsTest::AwsPeerUrl()));
     const GlueClient paged(TestKeys(), PlainHttpTo(front.Url()));
 
-    // Other tests may add databases to the shared moto meanwhile, so only this suite's are compared.
+    // Other tests may add databases to the shared local Glue meanwhile, so only this suite's are compared.
     const auto whole = AllDatabaseNames(direct, 1000);
     const auto inPages = AllDatabaseNames(paged, 1);
     EXPECT_EQ(1, whole.second);
@@ -179,7 +179,7 @@ TEST_F(GlueTest, PagingTokensAreFollowedWithSmallMaxResults)
 
 TEST_F(GlueTest, UnknownDatabaseGivesTheGlueErrorWithItsName)
 {
-    const GlueClient client(TestKeys(), PlainHttpTo(AwsTest::MotoUrl()));
+    const GlueClient client(TestKeys(), PlainHttpTo(AwsTest::AwsPeerUrl()));
     const std::string missing = s_prefix + "_missing";
 
     const auto tables = client.GetTables(GetTablesRequest().WithDatabaseName(missing));
@@ -226,12 +226,12 @@ TEST(GlueImportStatusTest, StandInAnswersBothStatesToAnEmptyRequest)
 {
     for (const bool completed : {true, false})
     {
-        const AwsTest::MotoFront front({"--import-completed", completed ? "true" : "false"});
+        const AwsTest::AwsFront front({"--import-completed", completed ? "true" : "false"});
         const GlueClient client(TestKeys(), PlainHttpTo(front.Url()));
         const auto outcome = client.GetCatalogImportStatus(GetCatalogImportStatusRequest());
         ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
         EXPECT_EQ(completed, outcome.GetResult().GetImportStatus().GetImportCompleted());
-        EXPECT_EQ("moto-front", outcome.GetResult().GetImportStatus().GetImportedBy());
+        EXPECT_EQ("aws-front", outcome.GetResult().GetImportStatus().GetImportedBy());
         EXPECT_NEAR(static_cast<double>(Aws::Utils::DateTime::Now().Millis()),
                     static_cast<double>(outcome.GetResult().GetImportStatus().GetImportTime().Millis()),
                     60000.0);

@@ -66,7 +66,7 @@ std::string SamlResponseBase64(const std::string& in_roleValue, const std::strin
 class STSTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_front = std::make_unique<AwsTest::MotoFront>(); }
+    static void SetUpTestSuite() { s_front = std::make_unique<AwsTest::AwsFront>(); }
     static void TearDownTestSuite() { s_front.reset(); }
 
     void SetUp() override
@@ -83,11 +83,11 @@ protected:
                                                                          "src-token");
     }
 
-    static std::unique_ptr<AwsTest::MotoFront> s_front;
+    static std::unique_ptr<AwsTest::AwsFront> s_front;
     AwsTest::ScopedEnvironment m_environment;
 };
 
-std::unique_ptr<AwsTest::MotoFront> STSTest::s_front;
+std::unique_ptr<AwsTest::AwsFront> STSTest::s_front;
 
 TEST_F(STSTest, AssumeRoleReturnsCredentialsWithAnExpiration)
 {
@@ -308,7 +308,7 @@ namespace
 {
 TEST(STSAnswerTest, SuccessWithoutCredentialsIsAnError)
 {
-    const AwsTest::MotoFront front({"--sts-empty-answer"});
+    const AwsTest::AwsFront front({"--sts-empty-answer"});
     AwsTest::ScopedEnvironment environment;
     environment.Set("AWS_ENDPOINT_URL_STS", front.Url());
     STSClient client(

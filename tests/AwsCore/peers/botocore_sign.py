@@ -8,11 +8,11 @@ import datetime
 import hashlib
 import json
 import sys
-from unittest import mock
-
 import botocore.auth
 import botocore.awsrequest
 import botocore.credentials
+
+from botocore_clock import signing_time
 
 
 def main(path):
@@ -26,7 +26,7 @@ def main(path):
     credentials = botocore.credentials.Credentials(description["access_key"], description["secret_key"], description.get("token") or None)
     signer = botocore.auth.SigV4Auth(credentials, description["service"], description["region"])
     when = datetime.datetime.strptime(description["amz_date"], "%Y%m%dT%H%M%SZ")
-    with mock.patch("botocore.auth.get_current_datetime", return_value=when):
+    with signing_time(when):
         signer.add_auth(request)
     print(request.headers["Authorization"])
     content_hash = headers.get("x-amz-content-sha256")

@@ -24,7 +24,6 @@ import ssl
 import sys
 import threading
 import time
-from unittest import mock
 
 
 def parse_args():
@@ -59,6 +58,7 @@ def check_signature(handler, body):
     import botocore.auth
     import botocore.awsrequest
     import botocore.credentials
+    from botocore_clock import signing_time
 
     authorization = handler.headers.get("Authorization", "")
     prefix = "AWS4-HMAC-SHA256 "
@@ -95,7 +95,7 @@ def check_signature(handler, body):
     credentials = botocore.credentials.Credentials(ARGS.access_key, ARGS.secret_key, token)
     signer = botocore.auth.SigV4Auth(credentials, ARGS.service, ARGS.region)
     when = datetime.datetime.strptime(amz_date, "%Y%m%dT%H%M%SZ")
-    with mock.patch("botocore.auth.get_current_datetime", return_value=when):
+    with signing_time(when):
         signer.add_auth(request)
     expected = request.headers["Authorization"].split("Signature=")[-1]
     if expected != fields.get("Signature"):

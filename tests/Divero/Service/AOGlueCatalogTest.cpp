@@ -26,7 +26,7 @@ protected:
         s_prefix = "aoglue" + TestSupport::ProcessTag();
         ASSERT_EQ(0, AwsTest::RunCommand({AwsTest::PythonExecutable(),
                                           AwsTest::SourceDir() + "/tests/AwsCore/Glue/seed_glue.py", "--port",
-                                          std::to_string(AwsTest::MotoPort()), "--prefix", s_prefix,
+                                          std::to_string(AwsTest::AwsPeerPort()), "--prefix", s_prefix,
                                           "--region", LocalDivero::Get().region, "--partition-key", "dt"}));
     }
 

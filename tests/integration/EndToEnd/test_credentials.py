@@ -2,11 +2,11 @@
 """AWS credentials from profiles and identity providers, through isql on a DSN of a temporary odbc.ini.
 
 Every flow gets a DSN of its own (scripts/register-driver.sh) without static keys: the rows come
-back only if the driver got working keys from the local STS (the "moto" fixture, through
+back only if the driver got working keys from the local STS (the "aws" fixture, through
 AWS_ENDPOINT_URL_STS) by a role-chaining profile or a SAML sign-on at the "idp" fixture, whose CA
 TrustedCerts bundles with the Divero service's. Refusals are read as isql prints them.
 
-Run with Debian's interpreter; needs the "divero", "moto" and "idp" fixtures.
+Run with Debian's interpreter; needs the "divero", "aws" and "idp" fixtures.
 test_credentials.py [IODBC_CLIENT]
 """
 import itertools
@@ -74,7 +74,7 @@ class CredentialsTest(unittest.TestCase):
         cls._folder = tempfile.TemporaryDirectory(prefix="divero-e2e-credentials-")
         cls.folder = cls._folder.name
         cls.idp = ports("idp")
-        cls.sts = f"http://127.0.0.1:{ports('moto')['port']}"
+        cls.sts = f"http://127.0.0.1:{ports('aws')['port']}"
         # The identity provider's CA and the Divero service's, as one TrustedCerts.
         cls.trusted = os.path.join(cls.folder, "trusted.pem")
         with open(cls.trusted, "w", encoding="utf-8") as f:

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Local Divero service: the JSON API, Glue, and the result stream over HTTPS on loopback.
 
-Run: diveroservice.py --dir DIR [--fixture FILE] [--moto-port N]
+Run: diveroservice.py --dir DIR [--fixture FILE] [--aws-port N]
 It writes DIR/ports.json once both ports accept connections and stops on SIGTERM or SIGINT.
 See README.md beside this file.
 """
@@ -66,8 +66,8 @@ def main():
     parser.add_argument("--fixture", default=os.path.join(here, "fixture.json"))
     parser.add_argument("--api-port", type=int, default=0)
     parser.add_argument("--stream-port", type=int, default=0)
-    parser.add_argument("--moto-port", type=int, default=0,
-                        help="moto_server port for Glue operations other than "
+    parser.add_argument("--aws-port", type=int, default=0,
+                        help="port of the local AWS peer (the aws fixture) for Glue operations other than "
                              "GetCatalogImportStatus")
     parser.add_argument("--region", default="",
                         help="refuse requests signed for another region (default: any)")
@@ -94,12 +94,12 @@ def main():
                                      args.queued_seconds, args.running_seconds, bench)
     log_file = os.path.join(directory, "requests.jsonl")
     services_dir = os.environ.get("DIVERO_SERVICES_DIR") or os.path.dirname(directory)
-    moto_ports_file = os.path.join(services_dir, "moto", "ports.json")
+    aws_ports_file = os.path.join(services_dir, "aws", "ports.json")
     the_service = service.Service(
         catalogs, query_store, script_store, requestlog.RequestLog(log_file),
         {TEST_ACCESS_KEY_ID: sigv4.Key(TEST_SECRET_ACCESS_KEY)}, fixture,
-        region=args.region or None, moto_port=args.moto_port or None,
-        moto_ports_file=moto_ports_file)
+        region=args.region or None, aws_port=args.aws_port or None,
+        aws_ports_file=aws_ports_file)
     extra_credentials = os.path.join(directory, "credentials.json")
     the_service.set_extra_credentials_file(extra_credentials)
 

@@ -18,10 +18,10 @@ DIVERO_PREFIX = "ZazireDivero."
 GLUE_PREFIX = "AWSGlue."
 UPDATE_COUNT_HEADER = "x-amzn-divero-update-count"
 _MAX_DELAY_SECONDS = 600
-# Moto builds its data dump from its live objects without a lock, so a dump taken while other
+# Moto (which can stand in for the local AWS peer) builds its data dump from its live objects without a lock, so a dump taken while other
 # requests create objects (Glue tables, say) fails now and then: it is asked for again.
-_MOTO_DUMP_TRIES = 5
-_MOTO_DUMP_RETRY_SECONDS = 0.2
+_STS_DUMP_TRIES = 5
+_STS_DUMP_RETRY_SECONDS = 0.2
 
 
 def _exponent_times(plans):
@@ -39,8 +39,8 @@ def _stall_offset(text):
     return len(text[:middle].encode("utf-8"))
 
 
-def _moto_dump(port):
-    """Moto's data dump as a dict, or None when it could not be had whole."""
+def _sts_dump(port):
+    """The local STS's data dump (moto's form) as a dict, or None when it could not be had whole."""
     connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
     try:
         connection.request("GET", "/moto-api/data.json")
@@ -57,7 +57,7 @@ def _moto_dump(port):
 
 
 def _assumed_roles(dump):
-    """The roles of a moto data dump that carry keys, as dicts."""
+    """The roles of a data dump that carry keys, as dicts."""
     sts = dump.get("sts")
     roles = sts.get("AssumedRole") if isinstance(sts, dict) else None
     return [role for role in roles if isinstance(role, dict)] if isinstance(roles, list) else []
@@ -65,7 +65,7 @@ def _assumed_roles(dump):
 
 class Service:
     def __init__(self, catalogs, query_store, scripts, request_log, credentials, fixture,
-                 region=None, moto_port=None, moto_ports_file=None):
+                 region=None, aws_port=None, aws_ports_file=None):
         self.catalogs = catalogs
         self.queries = query_store
         self.scripts = scripts
@@ -74,12 +74,12 @@ class Service:
         self._credentials = credentials          # {access key: sigv4.Key}
         self._extra_credentials_file = None
         self._fixture = fixture
-        self._moto_port = moto_port
-        self._moto_ports_file = moto_ports_file
+        self._aws_port = aws_port
+        self._aws_ports_file = aws_ports_file
         self.stopping = threading.Event()
         # Keys of the local STS found so far: an issued key never changes.
-        self._moto_keys = {}
-        self._moto_keys_lock = threading.Lock()
+        self._sts_keys = {}
+        self._sts_keys_lock = threading.Lock()
 
     def set_extra_credentials_file(self, path):
         self._extra_credentials_file = path
@@ -98,31 +98,31 @@ class Service:
                                              bool(entry.get("expired")))
             except (OSError, ValueError, KeyError, TypeError, AttributeError):
                 pass
-        return self._lookup_moto_key(access_key)
+        return self._lookup_sts_key(access_key)
 
-    def _lookup_moto_key(self, access_key):
-        """A temporary key that the local STS (moto) handed out, from its data dump."""
-        with self._moto_keys_lock:
-            if access_key in self._moto_keys:
-                return self._moto_keys[access_key]
-        port = self._moto()
+    def _lookup_sts_key(self, access_key):
+        """A temporary key that the local STS handed out, from its data dump."""
+        with self._sts_keys_lock:
+            if access_key in self._sts_keys:
+                return self._sts_keys[access_key]
+        port = self._aws_peer()
         if not port:
             return None
-        for attempt in range(_MOTO_DUMP_TRIES):
+        for attempt in range(_STS_DUMP_TRIES):
             if attempt:
-                self.stopping.wait(_MOTO_DUMP_RETRY_SECONDS)
-            dump = _moto_dump(port)
+                self.stopping.wait(_STS_DUMP_RETRY_SECONDS)
+            dump = _sts_dump(port)
             if dump is not None:
                 break
         else:
-            sys.stderr.write(f"no data dump from moto in {_MOTO_DUMP_TRIES} tries\n")
+            sys.stderr.write(f"no data dump from the local STS in {_STS_DUMP_TRIES} tries\n")
             return None
-        with self._moto_keys_lock:
+        with self._sts_keys_lock:
             for role in _assumed_roles(dump):
                 if role.get("access_key_id") and role.get("secret_access_key"):
-                    self._moto_keys[role["access_key_id"]] = sigv4.Key(
+                    self._sts_keys[role["access_key_id"]] = sigv4.Key(
                         role["secret_access_key"], role.get("session_token"), False)
-            return self._moto_keys.get(access_key)
+            return self._sts_keys.get(access_key)
 
     def _authenticate(self, method, path, query, headers, body, signing_name,
                       allow_unsigned_payload):
@@ -377,21 +377,21 @@ class Service:
                                                    "ImportTime": Timestamp(time.time()),
                                                    "ImportedBy": "divero-local"}},
                                  _exponent_times(s.plan for s in scripts))
-        return self._forward_to_moto(path, headers, body)
+        return self._forward_to_glue(path, headers, body)
 
-    def _moto(self):
-        if self._moto_port:
-            return self._moto_port
-        if self._moto_ports_file and os.path.exists(self._moto_ports_file):
+    def _aws_peer(self):
+        if self._aws_port:
+            return self._aws_port
+        if self._aws_ports_file and os.path.exists(self._aws_ports_file):
             try:
-                with open(self._moto_ports_file, encoding="utf-8") as f:
-                    self._moto_port = int(json.load(f)["port"])
+                with open(self._aws_ports_file, encoding="utf-8") as f:
+                    self._aws_port = int(json.load(f)["port"])
             except (OSError, ValueError, KeyError, TypeError):
                 return None
-        return self._moto_port
+        return self._aws_port
 
-    def _forward_to_moto(self, path, headers, body):
-        port = self._moto()
+    def _forward_to_glue(self, path, headers, body):
+        port = self._aws_peer()
         if not port:
             raise ApiError(503, "ServiceUnavailableException",
                            "Glue is not available: no local Glue service is configured.")

@@ -10,10 +10,10 @@ from localclient import LocalDivero, read_ports
 class GlueForwardingTest(unittest.TestCase):
     def test_databases_come_from_the_local_glue(self):
         divero = LocalDivero()
-        moto = read_ports("moto")
+        peer = read_ports("aws")
         name = "fwd_" + uuid.uuid4().hex[:10]
         glue = boto3.client("glue", region_name=divero.region,
-                            endpoint_url=f"http://127.0.0.1:{moto['port']}",
+                            endpoint_url=f"http://127.0.0.1:{peer['port']}",
                             aws_access_key_id="testing", aws_secret_access_key="testing")
         glue.create_database(DatabaseInput={"Name": name})
 

@@ -1,10 +1,14 @@
 """Requests that a real Divero endpoint refuses are refused here too: signatures and members."""
 import datetime
+import os
+import sys
 import unittest
 import uuid
-from unittest import mock
 
 from localclient import LocalDivero, unique_sql
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "AwsCore", "peers"))
+from botocore_clock import signing_time  # noqa: E402
 
 DEFAULT_CATALOG_ID = "123456789012"
 INVALID_TOKEN = "The security token included in the request is invalid."
@@ -40,12 +44,10 @@ class SignatureRefusalTest(unittest.TestCase):
         cases = [(now + datetime.timedelta(minutes=20), "Signature not yet current"),
                  (now - datetime.timedelta(minutes=20), "Signature expired")]
         for signed_at, message in cases:
-            with self.subTest(message), \
-                    mock.patch("botocore.auth.get_current_datetime", return_value=signed_at):
+            with self.subTest(message), signing_time(signed_at):
                 self.assert_refused(self.divero.call("GetCatalogs", {}),
                                     "InvalidSignatureException", message)
-        with mock.patch("botocore.auth.get_current_datetime",
-                        return_value=now + datetime.timedelta(minutes=5)):
+        with signing_time(now + datetime.timedelta(minutes=5)):
             self.assertEqual(200, self.divero.call("GetCatalogs", {}).status)
 
     def test_long_term_key_with_a_session_token(self):

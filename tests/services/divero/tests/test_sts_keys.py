@@ -1,4 +1,4 @@
-"""Temporary keys that the local STS (moto) handed out are accepted with their own session token."""
+"""Temporary keys that the local STS (the aws fixture) handed out are accepted with their own session token."""
 import http.server
 import json
 import os
@@ -17,8 +17,8 @@ from localdivero import service  # noqa: E402
 class StsKeysTest(unittest.TestCase):
     def test_keys_of_the_local_sts_are_known(self):
         divero = LocalDivero()
-        moto = read_ports("moto")
-        sts = boto3.client("sts", region_name="us-east-1", endpoint_url=f"http://127.0.0.1:{moto['port']}",
+        peer = read_ports("aws")
+        sts = boto3.client("sts", region_name="us-east-1", endpoint_url=f"http://127.0.0.1:{peer['port']}",
                            aws_access_key_id="testing", aws_secret_access_key="testing")
         issued = sts.assume_role(RoleArn="arn:aws:iam::123456789012:role/reader",
                                  RoleSessionName="divero-service-test")["Credentials"]
@@ -72,7 +72,7 @@ class MotoKeyLookupTest(unittest.TestCase):
     def lookup(self, failures, key=ROLE["access_key_id"], roles=(ROLE,)):
         moto = FlakyMoto(failures, list(roles))
         self.addCleanup(moto.close)
-        divero = service.Service(None, None, None, None, {}, {}, moto_port=moto.server_address[1])
+        divero = service.Service(None, None, None, None, {}, {}, aws_port=moto.server_address[1])
         return divero, moto, divero._lookup_secret(key)
 
     def test_a_failed_dump_is_asked_for_again(self):
@@ -90,7 +90,7 @@ class MotoKeyLookupTest(unittest.TestCase):
     def test_a_dump_that_never_comes_leaves_the_key_unknown(self):
         _, moto, found = self.lookup(failures=1000)
         self.assertIsNone(found)
-        self.assertEqual(service._MOTO_DUMP_TRIES, moto.requests)
+        self.assertEqual(service._STS_DUMP_TRIES, moto.requests)
 
 
 if __name__ == "__main__":

@@ -155,8 +155,8 @@ class IdpTest(unittest.TestCase):
             os.remove(path)
 
     def test_the_local_sts_takes_the_assertion(self):
-        if not os.path.exists(os.path.join(SERVICES, "moto", "ports.json")):
-            self.skipTest("the moto fixture is not running")
+        if not os.path.exists(os.path.join(SERVICES, "aws", "ports.json")):
+            self.skipTest("the aws fixture is not running")
         opener = self.opener()
         self.call(opener, "/adfs/ls/IdpInitiatedSignOn.aspx?loginToRp=urn:zazire:webservices")
         _, page = self.call(opener, "/adfs/ls/?SAMLRequest=x&RelayState=y",
@@ -166,8 +166,8 @@ class IdpTest(unittest.TestCase):
             "RoleArn": "arn:aws:iam::123456789012:role/DiveroReader",
             "PrincipalArn": "arn:aws:iam::123456789012:saml-provider/LocalIdp",
             "SAMLAssertion": self.assertion(page)}).encode()
-        moto = f"http://127.0.0.1:{_ports('moto')['port']}/"
-        with urllib.request.urlopen(urllib.request.Request(moto, data=body), timeout=10) as response:
+        sts = f"http://127.0.0.1:{_ports('aws')['port']}/"
+        with urllib.request.urlopen(urllib.request.Request(sts, data=body), timeout=10) as response:
             answer = response.read().decode()
         self.assertIn("<AccessKeyId>", answer)
         self.assertIn("shortlived", answer)

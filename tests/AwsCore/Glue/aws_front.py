@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
-"""A recording front for moto_server, started by the STS and Glue tests.
+"""A recording front for the local AWS peer, started by the STS and Glue tests.
 
-It forwards every request to moto_server and keeps a log of what it received,
-so that a test can see the headers its client sent. Two things moto does not
-do are added here: GetDatabases and GetTables answers are cut into pages by
+It forwards every request to the peer (tests/services/aws/awsservice.py, or
+moto_server) and keeps a log of what it received, so that a test can see the
+headers its client sent. Two things the peer does not do are added here: GetDatabases and GetTables answers are cut into pages by
 MaxResults and NextToken, and GetCatalogImportStatus is answered with the
 import state given on the command line. For the instance-metadata tests the
 session-token request can be refused with a given status, and the expiry of the
 instance role's credentials can be moved close. STS calls can be answered with
 a success that carries no credentials.
 
-Usage: moto_front.py --moto-port N [--import-completed true|false]
+Usage: aws_front.py --peer-port N [--import-completed true|false]
                      [--imds-token-status S] [--imds-expiry-seconds T]
                      [--sts-empty-answer]
 Prints "PORT <n>" on its first output line once it listens on 127.0.0.1.
@@ -59,9 +59,9 @@ class Front(BaseHTTPRequestHandler):
         self._answer(status, headers, json.dumps(document).encode())
 
     def _forward(self, body):
-        conn = http.client.HTTPConnection("127.0.0.1", self.server.moto_port, timeout=30)
+        conn = http.client.HTTPConnection("127.0.0.1", self.server.peer_port, timeout=30)
         headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP_HEADERS}
-        headers["Host"] = f"127.0.0.1:{self.server.moto_port}"
+        headers["Host"] = f"127.0.0.1:{self.server.peer_port}"
         if body:
             headers["Content-Length"] = str(len(body))
         conn.request(self.command, self.path, body=body or None, headers=headers)
@@ -123,7 +123,7 @@ class Front(BaseHTTPRequestHandler):
             return self._json(200, {"ImportStatus": {
                 "ImportCompleted": self.server.import_completed,
                 "ImportTime": time.time(),
-                "ImportedBy": "moto-front"}})
+                "ImportedBy": "aws-front"}})
         if target in PAGED_LISTS:
             return self._paged(target, body)
         if self.server.sts_empty_answer and body.startswith(b"Action="):
@@ -149,7 +149,7 @@ class Front(BaseHTTPRequestHandler):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--moto-port", type=int, required=True)
+    parser.add_argument("--peer-port", type=int, required=True)
     parser.add_argument("--import-completed", default="true")
     parser.add_argument("--imds-token-status", type=int, default=0)
     parser.add_argument("--imds-expiry-seconds", type=int, default=None)
@@ -157,7 +157,7 @@ def main():
     args = parser.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Front)
     server.daemon_threads = True
-    server.moto_port = args.moto_port
+    server.peer_port = args.peer_port
     server.import_completed = args.import_completed.lower() == "true"
     server.imds_token_status = args.imds_token_status
     server.imds_expiry_seconds = args.imds_expiry_seconds
