@@ -204,26 +204,40 @@ TEST(AOStreamLinesTest, GivenBackLinesAreReused)
     EXPECT_EQ("next", next->GetLine());
 }
 
-TEST(AOStreamLinesTest, LinesCrossThreadsInOrderWithinTheBound)
+TEST(AOStreamLinesTest, LinesCrossThreadsInOrderWithinTheBounds)
 {
     struct Case
     {
+        const char* name;
         int capacity;
+        std::size_t byteLimit;
         int lines;
+        std::size_t length;
     };
-    const Case cases[] = {{1, 50}, {3, 700}, {300, 2000}};
+    // The byte bound holds where the line bound alone would let wide lines pile up;
+    // a line longer than the whole byte bound still passes, alone.
+    const Case cases[] = {
+        {"one line", 1, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 50, 4},
+        {"three lines", 3, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 700, 4},
+        {"many lines", 300, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 2000, 4},
+        {"wide lines", 1000, 64 * 1024, 600, 2000},
+        {"lines beyond the byte bound", 100, 16 * 1024, 20, 40 * 1024},
+    };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.capacity);
-        AOStreamRowQueue queue(c.capacity);
+        SCOPED_TRACE(c.name);
+        AOStreamRowQueue queue(c.capacity, c.byteLimit);
+        const std::string text(c.length, 'x');
         std::atomic<int> putCount(0);
+        std::atomic<std::size_t> putBytes(0);
         std::thread producer(
             [&]
             {
                 for (int i = 0; i < c.lines; ++i)
                 {
                     Orlek::Support::AutoPtr<AOStreamRowBuffer> line(queue.NewLine());
-                    line->GetLine() = std::to_string(i);
+                    line->GetLine() = std::to_string(i) + text;
+                    const std::size_t bytes = sizeof(AOStreamRowBuffer) + line->GetLine().capacity();
                     if (!queue.Put(line.Get()))
                     {
                         ADD_FAILURE() << "line " << i << " refused";
@@ -231,10 +245,14 @@ TEST(AOStreamLinesTest, LinesCrossThreadsInOrderWithinTheBound)
                     }
                     line.Detach();
                     ++putCount;
+                    putBytes += bytes;
                 }
                 queue.PutEndMarker();
             });
         int mostAhead = 0;
+        std::size_t mostBytesAhead = 0;
+        std::size_t takenBytes = 0;
+        std::size_t longestLine = 0;
         for (int i = 0; i < c.lines; ++i)
         {
             if (0 == i % 97)
@@ -242,15 +260,20 @@ TEST(AOStreamLinesTest, LinesCrossThreadsInOrderWithinTheBound)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             Orlek::Support::AutoPtr<AOStreamRowBuffer> line(queue.Take());
+            const std::size_t bytes = sizeof(AOStreamRowBuffer) + line->GetLine().capacity();
+            takenBytes += bytes;
+            longestLine = std::max(longestLine, bytes);
             // Lines put and not yet taken; the line just taken is the application's.
             mostAhead = std::max(mostAhead, putCount.load() - (i + 1));
-            ASSERT_EQ(std::to_string(i), line->GetLine());
+            mostBytesAhead = std::max(mostBytesAhead, putBytes.load() - std::min(putBytes.load(), takenBytes));
+            ASSERT_EQ(std::to_string(i) + text, line->GetLine());
             queue.GiveBack(line.Detach());
         }
         Orlek::Support::AutoPtr<AOStreamRowBuffer> end(queue.Take());
         EXPECT_TRUE(end->IsEndMarker());
         producer.join();
         EXPECT_LE(mostAhead, c.capacity);
+        EXPECT_LE(mostBytesAhead, std::max(c.byteLimit, longestLine));
     }
 }
 
