@@ -55,6 +55,29 @@ const std::vector<std::string>& AwkwardRowLines()
         R"({"columnInfo":[]})",
         "next-token-abc",
         "",
+        // The service's own form, read by a plain scan, and lines that differ from it by a little.
+        R"({"data":[{"varCharValue":"1"},{},{"varCharValue":""},{"varCharValue":"caf\u00e9 \u00ff"}]})",
+        R"({"Data":[{"VarCharValue":"1"},{}]})",
+        R"({"data":[]})",
+        R"({"data":[{}]})",
+        R"({"data":[{"VarCharValue":"1"}]})",
+        R"({"Data":[{"varCharValue":"1"}]})",
+        R"({"data":[{"varCharValue":"a\"b"}]})",
+        R"({"data":[{"varCharValue":"a\\"}]})",
+        "{\"data\":[{\"varCharValue\":\"a\tb\"}]}",
+        "{\"data\":[{\"varCharValue\":\"a\x7f\xc3\xa9\"}]}",
+        R"({"data":[{"varCharValue":"1"}]}x)",
+        R"({"data":[{"varCharValue":"1"}]} )",
+        R"({"data":[{"varCharValue":"1"} ]})",
+        R"({"data":[{"varCharValue":"1"},]})",
+        R"({"data":[{"varCharValue":"1"}})",
+        R"({"data":[{"varCharValue":"1"})",
+        R"({"data":[{"varCharValue":"1)",
+        R"({"data":[{"varCharValue":"1","x":2}]})",
+        R"({"data":[{"varCharValue":"1"}],"data":[]})",
+        R"({"data":[{"varCharValue":"1"}],"Data":[]})",
+        "\xef\xbb\xbf{\"data\":[{\"varCharValue\":\"1\"}]}",
+        std::string("{\"data\":[{\"varCharValue\":\"a\0b\"}]}", 33),
     };
     return s_lines;
 }
@@ -131,6 +154,28 @@ TEST(AOStreamLinesTest, FindsTheValuesADocumentLookupFinds)
     {
         SCOPED_TRACE(line);
         EXPECT_EQ(Orlek::Fuzz::DocumentRowValues(line), Values(line));
+    }
+}
+
+TEST(AOStreamLinesTest, EveryValueEndsInTheLineWhetherScannedOrReadByEvents)
+{
+    // The first line is in the service's own form, the second one is not (a blank).
+    for (const std::string& line : {std::string(R"({"data":[{"varCharValue":"12"},{},{"varCharValue":"x"}]})"),
+                                    std::string(R"({"data":[{"varCharValue":"12"},{},{"varCharValue":"x"} ]})")})
+    {
+        SCOPED_TRACE(line);
+        AOStreamRowBuffer buffer;
+        buffer.GetLine() = line;
+        std::vector<AOCell> cells;
+        buffer.GetResultRow(cells);
+        ASSERT_EQ(3u, cells.size());
+        EXPECT_EQ(nullptr, cells[1].m_text);
+        for (const AOCell& cell : {cells[0], cells[2]})
+        {
+            ASSERT_NE(nullptr, cell.m_text);
+            EXPECT_EQ('\0', cell.m_text[cell.m_length]);
+        }
+        EXPECT_EQ("12", std::string(cells[0].m_text));
     }
 }
 
