@@ -9,7 +9,8 @@
 #include "Support/ILogger.h"
 #include "Support/Trace.h"
 
-#include <iterator>
+#include <algorithm>
+#include <streambuf>
 
 namespace Orlek
 {
@@ -24,9 +25,23 @@ bool TraceLogOn(Support::ILogger* in_log)
     return (nullptr != in_log) && (Support::LOG_DEBUG < in_log->GetLogLevel());
 }
 
+// Block by block: a page is read with a copy or two, not a call and an append for every byte.
 std::string ReadAll(std::iostream& io_stream)
 {
-    return std::string(std::istreambuf_iterator<char>(io_stream), std::istreambuf_iterator<char>());
+    std::string text;
+    std::streambuf& body = *io_stream.rdbuf();
+    for (;;)
+    {
+        const std::streamsize ready = std::max<std::streamsize>(body.in_avail(), 4096);
+        const std::size_t start = text.size();
+        text.resize(start + static_cast<std::size_t>(ready));
+        const std::streamsize read = body.sgetn(&text[start], ready);
+        text.resize(start + static_cast<std::size_t>(std::max<std::streamsize>(read, 0)));
+        if (read < ready)
+        {
+            return text;
+        }
+    }
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // A page of query results kept raw until its rows are wanted; the token is cut out of the raw text.
 #include "Divero/API/AOResultSetBuffer.h"
 
+#include "AwsCore/Utils/Json/JsonDocumentReader.h"
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "AwsCore/ZazireWebServiceResult.h"
 #include "Divero/AOLogging.h"
@@ -9,6 +10,7 @@
 #include "Support/ILogger.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Orlek
 {
@@ -22,10 +24,52 @@ const char* const LOG_CLASS = "AOResultSetBuffer";
 const char NEXT_TOKEN_MEMBER[] = "\"NextToken\":\"";
 
 #define AO_BUFFER_ENTRANCE(function) AO_LOG_ENTRANCE(m_log, LOG_CLASS, function)
+
+using JsonNode = rapidjson::Value;
+
+// A member as the model's reader finds it: the first of that name, and not null.
+const JsonNode* MemberOf(const JsonNode& in_object, const char* in_name)
+{
+    if (!in_object.IsObject())
+    {
+        return nullptr;
+    }
+    const JsonNode::ConstMemberIterator found = in_object.FindMember(in_name);
+    return ((in_object.MemberEnd() == found) || found->value.IsNull()) ? nullptr : &found->value;
+}
+
+// The row shapes come in lower- and upper-camel spelling; the lower one wins when it is there.
+const JsonNode* MemberOfEitherSpelling(const JsonNode& in_object, const char* in_lower, const char* in_upper)
+{
+    const JsonNode* lower = MemberOf(in_object, in_lower);
+    return (nullptr != lower) ? lower : MemberOf(in_object, in_upper);
+}
+
+// A datum's value: its text; a value that is there but not a string reads as
+// empty text, and one that is missing or null as NULL.
+AOCell ValueOf(const JsonNode& in_datum)
+{
+    const JsonNode* value = MemberOfEitherSpelling(in_datum, "varCharValue", "VarCharValue");
+    if (nullptr == value)
+    {
+        return AOCell{nullptr, 0};
+    }
+    if (!value->IsString())
+    {
+        return AOCell{"", 0};
+    }
+    return AOCell{value->GetString(), value->GetStringLength()};
+}
 }  // namespace
 
+// The page's own tree, which the row values point into.
+struct AOResultSetBuffer::PageTree
+{
+    rapidjson::Document m_document;
+};
+
 AOResultSetBuffer::AOResultSetBuffer(Support::ILogger* in_log)
-    : m_httpResponseCode(-1), m_numRows(0), m_log(in_log), m_isParsed(false)
+    : m_httpResponseCode(-1), m_numRows(0), m_log(in_log), m_isParsed(false), m_areRowsRead(false)
 {
     AO_BUFFER_ENTRANCE("AOResultSetBuffer");
 }
@@ -122,7 +166,8 @@ void AOResultSetBuffer::ParseData()
         }
         status = static_cast<Aws::Http::HttpResponseCode>(m_httpResponseCode);
     }
-    const Aws::ZazireWebServiceResult<Aws::Utils::Json::JsonValue> result(document, m_headers, status);
+    // The document moves into the result: a page's tree is not copied to be read once.
+    const Aws::ZazireWebServiceResult<Aws::Utils::Json::JsonValue> result(std::move(document), m_headers, status);
     m_outcome = AOQueryResultsOutcome(Aws::Divero::Model::GetQueryResultsResult(result));
     if ((nullptr != m_log) && (Support::LOG_DEBUG < m_log->GetLogLevel()))
     {
@@ -132,10 +177,60 @@ void AOResultSetBuffer::ParseData()
     m_isParsed = true;
 }
 
+std::uint64_t AOResultSetBuffer::ReadRows()
+{
+    AO_BUFFER_ENTRANCE("ReadRows");
+    if (m_areRowsRead)
+    {
+        return m_numRows;
+    }
+    m_rowValues.clear();
+    m_rowStarts.assign(1, 0);
+    if (!m_rawBody.empty())
+    {
+        // A fresh tree for every page: a reused one would keep every earlier page's storage.
+        m_tree.reset(new PageTree());
+        // Read as the outcome reads it, so that a page that is not JSON fails with the same error.
+        if (Aws::Utils::Json::ExceedsDepth(m_rawBody) ||
+            !Aws::Utils::Json::ReadDocument(m_rawBody, m_tree->m_document).empty())
+        {
+            ParseData();
+        }
+        // The rows the outcome would hold, without a model object or a copied string for each value.
+        const JsonNode* resultSet = MemberOf(m_tree->m_document, "ResultSet");
+        const JsonNode* rows = (nullptr == resultSet) ? nullptr : MemberOf(*resultSet, "Rows");
+        if ((nullptr != rows) && rows->IsArray())
+        {
+            for (const JsonNode& row : rows->GetArray())
+            {
+                const JsonNode* data = MemberOfEitherSpelling(row, "data", "Data");
+                if ((nullptr != data) && data->IsArray())
+                {
+                    for (const JsonNode& datum : data->GetArray())
+                    {
+                        m_rowValues.push_back(ValueOf(datum));
+                    }
+                }
+                m_rowStarts.push_back(m_rowValues.size());
+            }
+        }
+    }
+    m_numRows = m_rowStarts.size() - 1;
+    m_areRowsRead = true;
+    return m_numRows;
+}
+
+const AOCell* AOResultSetBuffer::GetRowValues(std::size_t in_row, std::size_t& out_count) const
+{
+    out_count = m_rowStarts[in_row + 1] - m_rowStarts[in_row];
+    return m_rowValues.data() + m_rowStarts[in_row];
+}
+
 void AOResultSetBuffer::ResetHasParsedFlag()
 {
     AO_BUFFER_ENTRANCE("ResetHasParsedFlag");
     m_isParsed = false;
+    m_areRowsRead = false;
 }
 
 void AOResultSetBuffer::SetNumRows(std::uint64_t in_numRows)

@@ -5,6 +5,7 @@
 #include "AwsCore/Client/AWSError.h"
 #include "AwsCore/Http/HttpTypes.h"
 #include "AwsCore/Utils/Outcome.h"
+#include "Divero/DataEngine/AOCell.h"
 #include "ServiceClients/Divero/DiveroErrors.h"
 #include "ServiceClients/Divero/Model/DiveroResults.h"
 #include "Support/AutoPtr.h"
@@ -12,7 +13,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Orlek
 {
@@ -58,6 +61,16 @@ public:
     // HY000 "AODiveroClientError" naming the execution id of the page.
     void ParseData();
 
+    // The page's rows for a result set, read straight from the page's JSON tree
+    // once per fetched page, with the values the outcome's rows would hold;
+    // answers the row count as GetNumRows does. A body that is not JSON throws
+    // as ParseData does.
+    std::uint64_t ReadRows();
+
+    // The values of a row ReadRows read; they point into the page and stay
+    // valid until the next fetch into this buffer.
+    const AOCell* GetRowValues(std::size_t in_row, std::size_t& out_count) const;
+
     void ResetHasParsedFlag();
     void SetNumRows(std::uint64_t in_numRows);
 
@@ -68,6 +81,8 @@ public:
     bool IsParsed() const { return m_isParsed; }
 
 private:
+    struct PageTree;
+
     AOQueryResultsOutcome m_outcome;
     std::string m_rawBody;
     Aws::Http::HeaderValueCollection m_headers;
@@ -77,6 +92,13 @@ private:
     Support::AutoPtr<Support::ErrorException> m_fetchError;
     bool m_isParsed;
     std::string m_queryExecutionId;
+    // What ReadRows read: the tree the values point into, the values of all
+    // rows one after another, and where each row's values begin (one more
+    // entry than rows).
+    std::unique_ptr<PageTree> m_tree;
+    std::vector<AOCell> m_rowValues;
+    std::vector<std::size_t> m_rowStarts;
+    bool m_areRowsRead;
 };
 }  // namespace Divero
 }  // namespace Orlek

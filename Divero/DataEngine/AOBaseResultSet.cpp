@@ -225,22 +225,9 @@ bool AOBaseResultSet::ParseValues(std::size_t in_valueCount, ValueAt in_valueAt)
     return true;
 }
 
-bool AOBaseResultSet::ParseCurrRow(const Model::Row* in_row)
+bool AOBaseResultSet::ParseCurrRow(const AOCell* in_values, std::size_t in_count)
 {
-    const std::vector<Model::Datum>& values = in_row->GetData();
-    return ParseValues(values.size(),
-                       [&values](std::size_t i)
-                       {
-                           const Model::Datum& datum = values[i];
-                           return datum.VarCharValueHasBeenSet()
-                                      ? AOCell{datum.GetVarCharValue().data(), datum.GetVarCharValue().size()}
-                                      : AOCell{nullptr, 0};
-                       });
-}
-
-bool AOBaseResultSet::ParseCurStreamRow(const std::vector<AOCell>& in_values)
-{
-    return ParseValues(in_values.size(), [&in_values](std::size_t i) { return in_values[i]; });
+    return ParseValues(in_count, [in_values](std::size_t i) { return in_values[i]; });
 }
 
 void AOBaseResultSet::ParseCellsAsTabDelimited(const AOCell& in_first)

@@ -59,8 +59,7 @@ protected:
 
     // Fill the cells from one row; false (cells untouched) when there are no
     // columns or the row has no values.
-    bool ParseCurrRow(const Aws::Divero::Model::Row* in_row);
-    bool ParseCurStreamRow(const std::vector<AOCell>& in_values);
+    bool ParseCurrRow(const AOCell* in_values, std::size_t in_count);
 
     // Decides between direct and tab-delimited cells for rows of this many
     // values; throws HY000 "AOUnexpectedNumResultColumns" for short rows

@@ -27,8 +27,8 @@ AOResultSet::AOResultSet(DSI::IStatement& in_statement, AOClient& in_client, AOE
       m_pageBuffer(in_log),
       m_currentBuffer(nullptr),
       m_context(io_context),
-      m_currentRow(nullptr),
-      m_endOfRows(nullptr)
+      m_currentRow(0),
+      m_endOfRows(0)
 {
     AO_PAGED_ENTRANCE("AOResultSet");
     m_client.FetchRows(m_context, m_pageBuffer);
@@ -59,14 +59,8 @@ void AOResultSet::StartFirstPage()
 void AOResultSet::UseBuffer(AOResultSetBuffer* in_buffer)
 {
     m_currentBuffer = in_buffer;
-    if (nullptr == in_buffer)
-    {
-        m_currentRow = m_endOfRows = nullptr;
-        return;
-    }
-    const std::vector<Model::Row>& rows = in_buffer->GetOutcome(true).GetResult().GetResultSet().GetRows();
-    m_currentRow = rows.data();
-    m_endOfRows = rows.data() + rows.size();
+    m_currentRow = 0;
+    m_endOfRows = (nullptr == in_buffer) ? 0 : static_cast<std::size_t>(in_buffer->ReadRows());
 }
 
 void AOResultSet::DoCloseCursor()
@@ -105,7 +99,9 @@ bool AOResultSet::MoveToNextRow()
     {
         return false;
     }
-    ParseCurrRow(m_currentRow);
+    std::size_t count = 0;
+    const AOCell* values = m_currentBuffer->GetRowValues(m_currentRow, count);
+    ParseCurrRow(values, count);
     return true;
 }
 
@@ -124,7 +120,7 @@ bool AOResultSet::MoveToNextPageWithRows()
             return false;
         }
         CheckAndThrowFetchError(*m_currentBuffer);
-        if (0 < m_currentBuffer->GetNumRows())
+        if (0 < m_currentBuffer->ReadRows())
         {
             break;
         }
@@ -140,7 +136,9 @@ void AOResultSet::CheckResultSetBlock()
     AO_PAGED_ENTRANCE("CheckResultSetBlock");
     if (m_currentRow < m_endOfRows)
     {
-        CheckRowWidth(m_currentRow->GetData().size());
+        std::size_t count = 0;
+        m_currentBuffer->GetRowValues(m_currentRow, count);
+        CheckRowWidth(count);
     }
     else
     {

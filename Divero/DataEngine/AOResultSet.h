@@ -47,8 +47,9 @@ private:
     // Moves to the next page holding rows; false at the end of the result.
     bool MoveToNextPageWithRows();
 
-    const Aws::Divero::Model::Row* m_currentRow;
-    const Aws::Divero::Model::Row* m_endOfRows;
+    // The current row of the current buffer, and its row count.
+    std::size_t m_currentRow;
+    std::size_t m_endOfRows;
 };
 }  // namespace Divero
 }  // namespace Orlek

@@ -115,7 +115,7 @@ bool AOStreamingResultSet::MoveToNextRow()
         CheckResultSetBlock();
         m_isFirstRowCheckPending = false;
     }
-    return ParseCurStreamRow(m_currentValues);
+    return ParseCurrRow(m_currentValues.data(), m_currentValues.size());
 }
 
 void AOStreamingResultSet::CheckResultSetBlock()

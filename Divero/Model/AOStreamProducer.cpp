@@ -121,9 +121,18 @@ void AOStreamProducer::ProcessNextStream()
     m_client.FetchStreamResults(m_context, outcome, [this]() { return !ShouldStop(); });
     std::istream& body = outcome.GetResult().GetPayload();
     bool isHeader = m_hasHeaderRow;
-    std::string line;
-    while (ReadLine(body, line))
+    // Each line is read straight into a queue buffer, reused from the lines the consumer gave back.
+    Support::AutoPtr<AOStreamRowBuffer> line;
+    for (;;)
     {
+        if (line.IsNull())
+        {
+            line.Attach(m_queue.NewLine());
+        }
+        if (!ReadLine(body, line->GetLine()))
+        {
+            break;
+        }
         if (ShouldStop())
         {
             AO_PRODUCER_LOG_DEBUG("ProcessNextStream", "Shutting down stream read.");
@@ -167,40 +176,38 @@ bool AOStreamProducer::ReadLine(std::istream& io_body, std::string& out_line)
         {FromUtf8(m_context.m_queryExecutionId), Flag(io_body.fail()), Flag(io_body.bad()), Flag(isAtEnd)});
 }
 
-void AOStreamProducer::HandleLastLine(std::string& io_line, bool in_isHeader)
+void AOStreamProducer::HandleLastLine(Support::AutoPtr<AOStreamRowBuffer>& io_line, bool in_isHeader)
 {
     // A first response of one line has no metadata and no rows: the result ends.
     if (in_isHeader || !m_hasSeenMetadata)
     {
         return;
     }
-    if (IsStreamRowLine(io_line))
+    const std::string& text = io_line->GetLine();
+    if (IsStreamRowLine(text))
     {
         Queue(io_line);
         return;
     }
     AO_PRODUCER_LOG_DEBUG("ProcessNextStream",
                           "Failed to deserialize last Row, treat it as next page token. [Token: %s]",
-                          io_line.c_str());
-    m_context.m_nextToken = io_line;
+                          text.c_str());
+    m_context.m_nextToken = text;
 }
 
-void AOStreamProducer::HandleLine(std::string& io_line, bool in_isHeader)
+void AOStreamProducer::HandleLine(Support::AutoPtr<AOStreamRowBuffer>& io_line, bool in_isHeader)
 {
     if (!m_hasSeenMetadata)
     {
         Support::AutoPtr<AOStreamRowBuffer> metadata(new AOStreamRowBuffer());
-        if (!metadata->SetMetadataFromLine(io_line))
+        if (!metadata->SetMetadataFromLine(io_line->GetLine()))
         {
             m_client.ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "",
                                             "The first line of the result stream is not its metadata.",
                                             &m_context);
         }
         m_hasSeenMetadata = true;
-        if (m_queue.Put(metadata.Get()))
-        {
-            metadata.Detach();
-        }
+        Queue(metadata);
         return;
     }
     if (!in_isHeader)
@@ -209,14 +216,11 @@ void AOStreamProducer::HandleLine(std::string& io_line, bool in_isHeader)
     }
 }
 
-void AOStreamProducer::Queue(std::string& io_line)
+void AOStreamProducer::Queue(Support::AutoPtr<AOStreamRowBuffer>& io_line)
 {
-    // The line's text moves into a reused buffer, whose storage the next line is read into.
-    Support::AutoPtr<AOStreamRowBuffer> buffer(m_queue.NewLine());
-    buffer->GetLine().swap(io_line);
-    if (m_queue.Put(buffer.Get()))
+    if (m_queue.Put(io_line.Get()))
     {
-        buffer.Detach();
+        io_line.Detach();
     }
 }
 }  // namespace Divero

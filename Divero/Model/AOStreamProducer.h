@@ -22,6 +22,7 @@ namespace Divero
 {
 class AOCancelFlag;
 class AOClient;
+class AOStreamRowBuffer;
 class AOStreamRowQueue;
 struct AOExecutionContext;
 
@@ -52,9 +53,10 @@ private:
     // Reads one line; false when the body ended right after the previous line feed.
     bool ReadLine(std::istream& io_body, std::string& out_line);
     // The last line of a response: a row that ends the result, or the next token.
-    void HandleLastLine(std::string& io_line, bool in_isHeader);
-    void HandleLine(std::string& io_line, bool in_isHeader);
-    void Queue(std::string& io_line);
+    // A line that is queued leaves io_line empty; one that is not stays for the next line.
+    void HandleLastLine(Support::AutoPtr<AOStreamRowBuffer>& io_line, bool in_isHeader);
+    void HandleLine(Support::AutoPtr<AOStreamRowBuffer>& io_line, bool in_isHeader);
+    void Queue(Support::AutoPtr<AOStreamRowBuffer>& io_line);
 
     AOClient& m_client;
     const AOCancelFlag& m_cancelFlag;

@@ -224,6 +224,90 @@ private:
     bool m_isValueNext = false;
     AOCell m_elementValue{nullptr, 0};
 };
+// Whether the text at io_at begins with the literal; when it does, io_at moves past it.
+bool Take(const char*& io_at, const char* in_end, const char* in_literal, std::size_t in_length)
+{
+    if ((static_cast<std::size_t>(in_end - io_at) < in_length) || (0 != std::memcmp(io_at, in_literal, in_length)))
+    {
+        return false;
+    }
+    io_at += in_length;
+    return true;
+}
+
+// The form the service writes every row line in: {"data":[{"varCharValue":"..."},{},...]}, or the
+// same with "Data" and "VarCharValue", without blanks, escapes or anything after it. Scanned as
+// plain text it gives the values the event reader gives, without an event for every token; any
+// other line (false, no values) is left to the event reader, untouched.
+bool ReadPlainRowLine(const char* in_text, const char* in_end, std::vector<AOCell>& out_values)
+{
+    const char* at = in_text;
+    const char* valueStart = nullptr;
+    if (Take(at, in_end, "{\"data\":[", 9))
+    {
+        valueStart = "{\"varCharValue\":\"";
+    }
+    else if (Take(at, in_end, "{\"Data\":[", 9))
+    {
+        valueStart = "{\"VarCharValue\":\"";
+    }
+    else
+    {
+        return false;
+    }
+    const std::size_t valueStartLength = 17;
+    if (Take(at, in_end, "]}", 2))
+    {
+        return at == in_end;
+    }
+    for (;;)
+    {
+        if (Take(at, in_end, "{}", 2))
+        {
+            out_values.push_back(AOCell{nullptr, 0});
+        }
+        else if (Take(at, in_end, valueStart, valueStartLength))
+        {
+            const char* value = at;
+            for (; (at < in_end) && ('"' != *at); ++at)
+            {
+                // An escape or a control character: the event reader decides what it means.
+                if (('\\' == *at) || (0x20 > static_cast<unsigned char>(*at)))
+                {
+                    out_values.clear();
+                    return false;
+                }
+            }
+            if (at == in_end)
+            {
+                out_values.clear();
+                return false;
+            }
+            out_values.push_back(AOCell{value, static_cast<std::uint64_t>(at - value)});
+            ++at;
+            if (!Take(at, in_end, "}", 1))
+            {
+                out_values.clear();
+                return false;
+            }
+        }
+        else
+        {
+            out_values.clear();
+            return false;
+        }
+        if (Take(at, in_end, ",", 1))
+        {
+            continue;
+        }
+        if (Take(at, in_end, "]}", 2) && (at == in_end))
+        {
+            return true;
+        }
+        out_values.clear();
+        return false;
+    }
+}
 }  // namespace
 
 AOStreamRowBuffer::AOStreamRowBuffer() : m_hasMetadata(false) {}
@@ -245,6 +329,18 @@ bool AOStreamRowBuffer::SetMetadataFromLine(const std::string& in_line)
 void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
 {
     out_values.clear();
+    if (ReadPlainRowLine(m_line.data(), m_line.data() + m_line.size(), out_values))
+    {
+        // As the reader in place leaves them: each value ends where its closing quote was.
+        for (const AOCell& value : out_values)
+        {
+            if (nullptr != value.m_text)
+            {
+                m_line[static_cast<std::size_t>(value.m_text - m_line.data() + value.m_length)] = '\0';
+            }
+        }
+        return;
+    }
     // Read in place: strings are decoded into the line's own bytes, and no tree is built.
     rapidjson::InsituStringStream line(&m_line[JsonStart(m_line)]);
     RowLineHandler handler(out_values);

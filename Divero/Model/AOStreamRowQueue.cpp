@@ -1,4 +1,4 @@
-// Stream lines queued in batches with a bound on lines only; end markers pass without a slot.
+// Stream lines queued in batches with a bound on lines and on their bytes; end markers pass without a slot.
 #include "Divero/Model/AOStreamRowQueue.h"
 
 #include "Divero/Model/AOStreamRowBuffer.h"
@@ -14,8 +14,16 @@ namespace
 {
 // Lines the producer collects before it hands them over, and slots it takes at once.
 const std::size_t BATCH_LINES = 256;
+// Bytes the producer takes at once, and the consumer gives back at once.
+const std::size_t BATCH_BYTES = 256 * 1024;
 // A given-back line whose storage grew past this is freed rather than kept.
 const std::size_t REUSED_LINE_BYTES = 64 * 1024;
+
+// What a line holds in memory: its storage, not only its text.
+std::size_t LineBytes(AOStreamRowBuffer* in_line)
+{
+    return sizeof(AOStreamRowBuffer) + in_line->GetLine().capacity();
+}
 
 void FreeLine(AOStreamRowBuffer* in_line)
 {
@@ -33,17 +41,23 @@ void FreeAll(std::vector<Item>& io_items, std::size_t in_from, LineOf in_lineOf)
 }
 }  // namespace
 
-AOStreamRowQueue::AOStreamRowQueue(std::int32_t in_capacity)
+AOStreamRowQueue::AOStreamRowQueue(std::int32_t in_capacity, std::size_t in_byteLimit)
     : m_capacity(static_cast<std::size_t>(std::max<std::int32_t>(in_capacity, 1))),
+      m_byteLimit(in_byteLimit),
       m_spareLimit(m_capacity + BATCH_LINES),
       m_isClosed(false),
       m_hasGivenBack(false),
       m_freeSlots(m_capacity),
+      m_freeBytes(static_cast<std::int64_t>(in_byteLimit)),
+      m_givenBackBytes(0),
       m_isConsumerWaiting(false),
       m_isProducerWaiting(false),
       m_reservedSlots(0),
+      m_reservedBytes(0),
       m_nextTaken(0),
-      m_takenSlots(0)
+      m_takenSlots(0),
+      m_takenBytes(0),
+      m_returnedBytes(0)
 {
 }
 
@@ -58,6 +72,7 @@ AOStreamRowBuffer* AOStreamRowQueue::NewLine()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_spares.swap(m_givenBack);
+        m_givenBackBytes = 0;
         m_hasGivenBack.store(false);
     }
     if (m_spares.empty())
@@ -71,12 +86,18 @@ AOStreamRowBuffer* AOStreamRowQueue::NewLine()
 
 bool AOStreamRowQueue::Put(AOStreamRowBuffer* in_line)
 {
-    if (m_isClosed.load() || ((0 == m_reservedSlots) && !ReserveSlots()))
+    const std::size_t bytes = LineBytes(in_line);
+    if (m_isClosed.load())
+    {
+        return false;
+    }
+    if (((0 == m_reservedSlots) || (m_reservedBytes < static_cast<std::int64_t>(bytes))) && !ReserveSlots(bytes))
     {
         return false;
     }
     --m_reservedSlots;
-    m_pending.push_back(Entry{in_line, true});
+    m_reservedBytes -= static_cast<std::int64_t>(bytes);
+    m_pending.push_back(Entry{in_line, bytes, true});
     if (m_pending.size() >= BATCH_LINES)
     {
         Flush();
@@ -84,10 +105,19 @@ bool AOStreamRowQueue::Put(AOStreamRowBuffer* in_line)
     return true;
 }
 
-bool AOStreamRowQueue::ReserveSlots()
+bool AOStreamRowQueue::ReserveSlots(std::size_t in_bytes)
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    while ((0 == m_freeSlots) && !m_isClosed.load())
+    // What is left of the last reservation goes back first, so a reservation is one whole.
+    m_freeSlots += m_reservedSlots;
+    m_freeBytes += m_reservedBytes;
+    m_reservedSlots = 0;
+    m_reservedBytes = 0;
+    const std::int64_t bytes = static_cast<std::int64_t>(in_bytes);
+    // With nothing queued every byte is free, and then any line passes.
+    auto hasRoom = [&]()
+    { return (0 < m_freeSlots) && ((bytes <= m_freeBytes) || (static_cast<std::int64_t>(m_byteLimit) <= m_freeBytes)); };
+    while (!hasRoom() && !m_isClosed.load())
     {
         // Slots come back only for lines the consumer can see.
         HandOverLocked();
@@ -101,6 +131,8 @@ bool AOStreamRowQueue::ReserveSlots()
     }
     m_reservedSlots = std::min(m_freeSlots, BATCH_LINES);
     m_freeSlots -= m_reservedSlots;
+    m_reservedBytes = std::max(bytes, std::min(m_freeBytes, static_cast<std::int64_t>(BATCH_BYTES)));
+    m_freeBytes -= m_reservedBytes;
     return true;
 }
 
@@ -116,7 +148,7 @@ void AOStreamRowQueue::Flush()
 
 void AOStreamRowQueue::PutEndMarker()
 {
-    m_pending.push_back(Entry{new AOStreamRowBuffer(), false});
+    m_pending.push_back(Entry{new AOStreamRowBuffer(), 0, false});
     Flush();
 }
 
@@ -140,7 +172,12 @@ AOStreamRowBuffer* AOStreamRowQueue::Take()
         RefillTaken();
     }
     const Entry entry = m_taken[m_nextTaken++];
-    if (entry.m_holdsSlot && (++m_takenSlots >= BATCH_LINES))
+    if (!entry.m_holdsSlot)
+    {
+        return entry.m_line;
+    }
+    m_takenBytes += entry.m_bytes;
+    if ((++m_takenSlots >= BATCH_LINES) || (m_takenBytes >= BATCH_BYTES))
     {
         // A large batch gives its slots back as it goes, so the producer can read on meanwhile.
         std::lock_guard<std::mutex> lock(m_lock);
@@ -149,15 +186,24 @@ AOStreamRowBuffer* AOStreamRowQueue::Take()
     return entry.m_line;
 }
 
+bool AOStreamRowQueue::IsSpareRoomFor(std::size_t in_keptBytes, std::size_t in_bytes) const
+{
+    return in_keptBytes + in_bytes <= m_byteLimit;
+}
+
 void AOStreamRowQueue::ReturnTakenLocked()
 {
     m_freeSlots += m_takenSlots;
+    m_freeBytes += static_cast<std::int64_t>(m_takenBytes);
     m_takenSlots = 0;
+    m_takenBytes = 0;
     for (AOStreamRowBuffer* line : m_returned)
     {
-        if (m_givenBack.size() < m_spareLimit)
+        const std::size_t bytes = LineBytes(line);
+        if ((m_givenBack.size() < m_spareLimit) && IsSpareRoomFor(m_givenBackBytes, bytes))
         {
             m_givenBack.push_back(line);
+            m_givenBackBytes += bytes;
         }
         else
         {
@@ -165,6 +211,7 @@ void AOStreamRowQueue::ReturnTakenLocked()
         }
     }
     m_returned.clear();
+    m_returnedBytes = 0;
     m_hasGivenBack.store(!m_givenBack.empty());
     if (m_isProducerWaiting)
     {
@@ -194,13 +241,15 @@ void AOStreamRowQueue::GiveBack(AOStreamRowBuffer* in_line)
         return;
     }
     // The metadata line and long lines are not worth keeping.
+    const std::size_t bytes = LineBytes(in_line);
     if (in_line->HasMetadata() || (in_line->GetLine().capacity() > REUSED_LINE_BYTES) ||
-        (m_returned.size() >= m_spareLimit))
+        (m_returned.size() >= m_spareLimit) || !IsSpareRoomFor(m_returnedBytes, bytes))
     {
         FreeLine(in_line);
         return;
     }
     m_returned.push_back(in_line);
+    m_returnedBytes += bytes;
 }
 
 void AOStreamRowQueue::Close()
@@ -220,8 +269,10 @@ void AOStreamRowQueue::Drain()
     FreeAll(m_handedOver, 0, lineOfEntry);
     FreeAll(m_pending, 0, lineOfEntry);
     FreeAll(m_givenBack, 0, lineItself);
+    m_givenBackBytes = 0;
     FreeAll(m_spares, 0, lineItself);
     FreeAll(m_returned, 0, lineItself);
+    m_returnedBytes = 0;
 }
 }  // namespace Divero
 }  // namespace Orlek

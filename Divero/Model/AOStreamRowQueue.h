@@ -14,8 +14,11 @@ namespace Divero
 {
 class AOStreamRowBuffer;
 
-// A line takes a slot and waits for one; the end marker takes none, so it can
-// always be queued, also when every slot is taken and nobody takes lines any more.
+// A line takes a slot and its bytes, and waits for them; the end marker takes
+// neither, so it can always be queued, also when every slot is taken and nobody
+// takes lines any more. The bytes bound the memory that wide lines hold where
+// the line count alone would let it grow with the width; a line longer than the
+// whole byte bound still passes, alone.
 //
 // Lines cross between the threads in batches: the producer collects them and
 // hands a batch over when it is full, before it waits (for a slot, for the
@@ -26,8 +29,13 @@ class AOStreamRowBuffer;
 class AOStreamRowQueue
 {
 public:
+    // The bytes of queued lines (their storage) that the producer may run ahead by.
+    static const std::size_t DEFAULT_BYTE_LIMIT = 4 * 1024 * 1024;
+
     // A capacity below 1 is taken as 1: with none no line could ever pass.
-    explicit AOStreamRowQueue(std::int32_t in_capacity);
+    // in_byteLimit bounds the queued lines' bytes, and apart from it the bytes
+    // of the given-back lines kept for reuse.
+    explicit AOStreamRowQueue(std::int32_t in_capacity, std::size_t in_byteLimit = DEFAULT_BYTE_LIMIT);
     ~AOStreamRowQueue();
 
     AOStreamRowQueue(const AOStreamRowQueue&) = delete;
@@ -63,15 +71,20 @@ private:
     struct Entry
     {
         AOStreamRowBuffer* m_line;
+        // The bytes its slot holds; an end marker holds no slot.
+        std::size_t m_bytes;
         bool m_holdsSlot;
     };
 
-    bool ReserveSlots();
+    bool ReserveSlots(std::size_t in_bytes);
+    // Whether given-back lines of these bytes may be kept for reuse.
+    bool IsSpareRoomFor(std::size_t in_keptBytes, std::size_t in_bytes) const;
     void HandOverLocked();
     void RefillTaken();
     void ReturnTakenLocked();
 
     const std::size_t m_capacity;
+    const std::size_t m_byteLimit;
     // Given-back lines kept for reuse: as many as can be on their way. The
     // producer takes them before it allocates, so it allocates only while the
     // queue fills for the first time.
@@ -85,13 +98,17 @@ private:
     std::condition_variable m_linesReady;
     std::condition_variable m_slotsFreed;
     std::size_t m_freeSlots;
+    // Signed: a line longer than the whole bound takes more than there is.
+    std::int64_t m_freeBytes;
     std::vector<Entry> m_handedOver;
     std::vector<AOStreamRowBuffer*> m_givenBack;
+    std::size_t m_givenBackBytes;
     bool m_isConsumerWaiting;
     bool m_isProducerWaiting;
 
     // The producer's own.
     std::size_t m_reservedSlots;
+    std::int64_t m_reservedBytes;
     std::vector<Entry> m_pending;
     std::vector<AOStreamRowBuffer*> m_spares;
 
@@ -99,7 +116,9 @@ private:
     std::vector<Entry> m_taken;
     std::size_t m_nextTaken;
     std::size_t m_takenSlots;
+    std::size_t m_takenBytes;
     std::vector<AOStreamRowBuffer*> m_returned;
+    std::size_t m_returnedBytes;
 };
 }  // namespace Divero
 }  // namespace Orlek

@@ -151,6 +151,7 @@ public:
 
 private:
     friend class NonCancelableStatementSection;
+    class CancelableScope;
 
     enum class Section
     {

@@ -18,9 +18,9 @@
 
 #include <sqlext.h>
 
-#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace Orlek
 {
@@ -44,20 +44,6 @@ public:
 
 private:
     std::atomic<int>& m_count;
-};
-
-// Leaves the cancelable section on every path out of the entry.
-class CancelableScope
-{
-public:
-    explicit CancelableScope(std::function<void()> in_leave) : m_leave(std::move(in_leave)) {}
-    ~CancelableScope() { m_leave(); }
-
-    CancelableScope(const CancelableScope&) = delete;
-    CancelableScope& operator=(const CancelableScope&) = delete;
-
-private:
-    std::function<void()> m_leave;
 };
 
 // clang-format off
@@ -175,23 +161,38 @@ SQLRETURN Statement::ApplyNext(NextState in_next)
     return WarningFlag();
 }
 
+// Leaves the cancelable section on every path out of the entry. Held on the
+// stack: every call of every entry makes one, so it costs no allocation.
+class Statement::CancelableScope
+{
+public:
+    explicit CancelableScope(Statement& io_statement) : m_statement(io_statement) {}
+    ~CancelableScope() { m_statement.LeaveCancelableSection(); }
+
+    CancelableScope(const CancelableScope&) = delete;
+    CancelableScope& operator=(const CancelableScope&) = delete;
+
+private:
+    Statement& m_statement;
+};
+
 // The freed step point comes before the section ends, while the locks are still held.
 template <typename Body>
 SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_section, bool in_clearsDiagnostics,
                                   Body in_body, const EntrySteps& in_steps)
 {
-    std::unique_ptr<NonCancelableStatementSection> nonCancelable;
-    std::unique_ptr<CancelableScope> cancelable;
+    std::optional<NonCancelableStatementSection> nonCancelable;
+    std::optional<CancelableScope> cancelable;
     bool isCanceledBeforeStart = false;
     if (Section::CANCELABLE == in_section)
     {
         isCanceledBeforeStart = EnterCancelableSection();
-        cancelable.reset(new CancelableScope([this]() { LeaveCancelableSection(); }));
+        cancelable.emplace(*this);
         Support::StepUtilities::SendStepMessage(in_steps.m_cancelable);
     }
     else
     {
-        nonCancelable.reset(new NonCancelableStatementSection(*this));
+        nonCancelable.emplace(*this);
     }
     try
     {

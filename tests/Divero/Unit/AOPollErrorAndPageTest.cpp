@@ -191,3 +191,104 @@ TEST(AOResultSetBufferTest, AStoredFetchErrorIsThrownOnce)
     EXPECT_EQ(nullptr, buffer.GetFetchError().Get());
     EXPECT_NO_THROW(CheckAndThrowFetchError(buffer));
 }
+
+namespace
+{
+// The rows as the outcome holds them: each value's text, "<NULL>" for an unset one.
+std::vector<std::vector<std::string>> OutcomeRows(const std::string& in_body)
+{
+    AOResultSetBuffer buffer(nullptr);
+    buffer.GetRawResponseBody() = in_body;
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& row : buffer.GetOutcome(true).GetResult().GetResultSet().GetRows())
+    {
+        rows.emplace_back();
+        for (const auto& datum : row.GetData())
+        {
+            rows.back().push_back(datum.VarCharValueHasBeenSet() ? datum.GetVarCharValue() : "<NULL>");
+        }
+    }
+    return rows;
+}
+
+std::vector<std::vector<std::string>> ReadRows(const std::string& in_body)
+{
+    AOResultSetBuffer buffer(nullptr);
+    buffer.GetRawResponseBody() = in_body;
+    std::vector<std::vector<std::string>> rows(buffer.ReadRows());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        std::size_t count = 0;
+        const AOCell* values = buffer.GetRowValues(i, count);
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            rows[i].push_back((nullptr == values[j].m_text)
+                                  ? std::string("<NULL>")
+                                  : std::string(values[j].m_text, static_cast<std::size_t>(values[j].m_length)));
+        }
+    }
+    return rows;
+}
+}  // namespace
+
+TEST(AOResultSetBufferTest, RowsReadFromThePageAreTheOutcomesRows)
+{
+    // Spellings, missing, null and non-string values, duplicates and shapes that are not rows.
+    const char* const bodies[] = {
+        R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"a"},{},{"VarCharValue":null}]},{"Data":[]}]}})",
+        R"({"ResultSet":{"Rows":[{"data":[{"varCharValue":"l"}],"Data":[{"VarCharValue":"U"}]}]}})",
+        R"({"ResultSet":{"Rows":[{"data":null,"Data":[{"VarCharValue":"U"}]}]}})",
+        R"({"ResultSet":{"Rows":[{"data":5,"Data":[{"VarCharValue":"U"}]}]}})",
+        R"({"ResultSet":{"Rows":[{"Data":[{"varCharValue":null,"VarCharValue":"v"},{"VarCharValue":7}]}]}})",
+        R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"1"},{"VarCharValue":true},{"VarCharValue":{}}]}]}})",
+        R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"a","VarCharValue":"b"}]}]}})",
+        R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"x"}]}],"Rows":[]}})",
+        R"({"ResultSet":{"Rows":[7,"s",null,[],{"Data":[1,"d",null,[{"VarCharValue":"n"}]]}]}})",
+        R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"a\u0000b\n\"c"}]}]}})",
+        R"({"ResultSet":{"Rows":{}}})",
+        R"({"ResultSet":[{"Rows":[{"Data":[{"VarCharValue":"x"}]}]}]})",
+        R"({"ResultSet":null,"NextToken":"t"})",
+        R"({"resultSet":{"Rows":[{"Data":[{"VarCharValue":"x"}]}]}})",
+        R"({"ResultSet":{"rows":[{"Data":[{"VarCharValue":"x"}]}]}})",
+        R"([{"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"x"}]}]}}])",
+        R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"1"}]},{"Data":[{"VarCharValue":"2"}]}]}})",
+        "",
+    };
+    std::vector<std::string> cases(std::begin(bodies), std::end(bodies));
+    // A number the JSON reader refuses at first and reads once it is rewritten.
+    cases.push_back(R"({"UpdateCount":1)" + std::string(400, '0') +
+                    R"(e-500,"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"big"}]}]}})");
+    for (const std::string& body : cases)
+    {
+        SCOPED_TRACE(body.substr(0, 120));
+        EXPECT_EQ(OutcomeRows(body), ReadRows(body));
+    }
+}
+
+TEST(AOResultSetBufferTest, RowsOfAPageThatIsNotJsonFailAsTheOutcomeDoes)
+{
+    const std::string deep = "{\"ResultSet\":" + std::string(600, '[') + std::string(600, ']') + "}";
+    for (const std::string& body : {std::string(R"({"ResultSet":{"Rows":[{"Data":[{"VarCha)"), deep})
+    {
+        std::string outcomeError;
+        std::string rowsError;
+        try
+        {
+            OutcomeRows(body);
+        }
+        catch (const Orlek::Support::ErrorException& e)
+        {
+            outcomeError = DiveroTest::Utf8Of(e.GetMessageParams().at(0));
+        }
+        try
+        {
+            ReadRows(body);
+        }
+        catch (const Orlek::Support::ErrorException& e)
+        {
+            rowsError = DiveroTest::Utf8Of(e.GetMessageParams().at(0));
+        }
+        EXPECT_FALSE(rowsError.empty());
+        EXPECT_EQ(outcomeError, rowsError);
+    }
+}

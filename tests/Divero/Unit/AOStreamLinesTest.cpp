@@ -55,6 +55,29 @@ const std::vector<std::string>& AwkwardRowLines()
         R"({"columnInfo":[]})",
         "next-token-abc",
         "",
+        // The service's own form, read by a plain scan, and lines that differ from it by a little.
+        R"({"data":[{"varCharValue":"1"},{},{"varCharValue":""},{"varCharValue":"caf\u00e9 \u00ff"}]})",
+        R"({"Data":[{"VarCharValue":"1"},{}]})",
+        R"({"data":[]})",
+        R"({"data":[{}]})",
+        R"({"data":[{"VarCharValue":"1"}]})",
+        R"({"Data":[{"varCharValue":"1"}]})",
+        R"({"data":[{"varCharValue":"a\"b"}]})",
+        R"({"data":[{"varCharValue":"a\\"}]})",
+        "{\"data\":[{\"varCharValue\":\"a\tb\"}]}",
+        "{\"data\":[{\"varCharValue\":\"a\x7f\xc3\xa9\"}]}",
+        R"({"data":[{"varCharValue":"1"}]}x)",
+        R"({"data":[{"varCharValue":"1"}]} )",
+        R"({"data":[{"varCharValue":"1"} ]})",
+        R"({"data":[{"varCharValue":"1"},]})",
+        R"({"data":[{"varCharValue":"1"}})",
+        R"({"data":[{"varCharValue":"1"})",
+        R"({"data":[{"varCharValue":"1)",
+        R"({"data":[{"varCharValue":"1","x":2}]})",
+        R"({"data":[{"varCharValue":"1"}],"data":[]})",
+        R"({"data":[{"varCharValue":"1"}],"Data":[]})",
+        "\xef\xbb\xbf{\"data\":[{\"varCharValue\":\"1\"}]}",
+        std::string("{\"data\":[{\"varCharValue\":\"a\0b\"}]}", 33),
     };
     return s_lines;
 }
@@ -134,6 +157,28 @@ TEST(AOStreamLinesTest, FindsTheValuesADocumentLookupFinds)
     }
 }
 
+TEST(AOStreamLinesTest, EveryValueEndsInTheLineWhetherScannedOrReadByEvents)
+{
+    // The first line is in the service's own form, the second one is not (a blank).
+    for (const std::string& line : {std::string(R"({"data":[{"varCharValue":"12"},{},{"varCharValue":"x"}]})"),
+                                    std::string(R"({"data":[{"varCharValue":"12"},{},{"varCharValue":"x"} ]})")})
+    {
+        SCOPED_TRACE(line);
+        AOStreamRowBuffer buffer;
+        buffer.GetLine() = line;
+        std::vector<AOCell> cells;
+        buffer.GetResultRow(cells);
+        ASSERT_EQ(3u, cells.size());
+        EXPECT_EQ(nullptr, cells[1].m_text);
+        for (const AOCell& cell : {cells[0], cells[2]})
+        {
+            ASSERT_NE(nullptr, cell.m_text);
+            EXPECT_EQ('\0', cell.m_text[cell.m_length]);
+        }
+        EXPECT_EQ("12", std::string(cells[0].m_text));
+    }
+}
+
 TEST(AOStreamLinesTest, TellsRowLinesFromTokens)
 {
     EXPECT_TRUE(IsStreamRowLine(R"({"data":[{"varCharValue":"1"}]})"));
@@ -204,26 +249,40 @@ TEST(AOStreamLinesTest, GivenBackLinesAreReused)
     EXPECT_EQ("next", next->GetLine());
 }
 
-TEST(AOStreamLinesTest, LinesCrossThreadsInOrderWithinTheBound)
+TEST(AOStreamLinesTest, LinesCrossThreadsInOrderWithinTheBounds)
 {
     struct Case
     {
+        const char* name;
         int capacity;
+        std::size_t byteLimit;
         int lines;
+        std::size_t length;
     };
-    const Case cases[] = {{1, 50}, {3, 700}, {300, 2000}};
+    // The byte bound holds where the line bound alone would let wide lines pile up;
+    // a line longer than the whole byte bound still passes, alone.
+    const Case cases[] = {
+        {"one line", 1, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 50, 4},
+        {"three lines", 3, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 700, 4},
+        {"many lines", 300, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 2000, 4},
+        {"wide lines", 1000, 64 * 1024, 600, 2000},
+        {"lines beyond the byte bound", 100, 16 * 1024, 20, 40 * 1024},
+    };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.capacity);
-        AOStreamRowQueue queue(c.capacity);
+        SCOPED_TRACE(c.name);
+        AOStreamRowQueue queue(c.capacity, c.byteLimit);
+        const std::string text(c.length, 'x');
         std::atomic<int> putCount(0);
+        std::atomic<std::size_t> putBytes(0);
         std::thread producer(
             [&]
             {
                 for (int i = 0; i < c.lines; ++i)
                 {
                     Orlek::Support::AutoPtr<AOStreamRowBuffer> line(queue.NewLine());
-                    line->GetLine() = std::to_string(i);
+                    line->GetLine() = std::to_string(i) + text;
+                    const std::size_t bytes = sizeof(AOStreamRowBuffer) + line->GetLine().capacity();
                     if (!queue.Put(line.Get()))
                     {
                         ADD_FAILURE() << "line " << i << " refused";
@@ -231,10 +290,14 @@ TEST(AOStreamLinesTest, LinesCrossThreadsInOrderWithinTheBound)
                     }
                     line.Detach();
                     ++putCount;
+                    putBytes += bytes;
                 }
                 queue.PutEndMarker();
             });
         int mostAhead = 0;
+        std::size_t mostBytesAhead = 0;
+        std::size_t takenBytes = 0;
+        std::size_t longestLine = 0;
         for (int i = 0; i < c.lines; ++i)
         {
             if (0 == i % 97)
@@ -242,15 +305,20 @@ TEST(AOStreamLinesTest, LinesCrossThreadsInOrderWithinTheBound)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             Orlek::Support::AutoPtr<AOStreamRowBuffer> line(queue.Take());
+            const std::size_t bytes = sizeof(AOStreamRowBuffer) + line->GetLine().capacity();
+            takenBytes += bytes;
+            longestLine = std::max(longestLine, bytes);
             // Lines put and not yet taken; the line just taken is the application's.
             mostAhead = std::max(mostAhead, putCount.load() - (i + 1));
-            ASSERT_EQ(std::to_string(i), line->GetLine());
+            mostBytesAhead = std::max(mostBytesAhead, putBytes.load() - std::min(putBytes.load(), takenBytes));
+            ASSERT_EQ(std::to_string(i) + text, line->GetLine());
             queue.GiveBack(line.Detach());
         }
         Orlek::Support::AutoPtr<AOStreamRowBuffer> end(queue.Take());
         EXPECT_TRUE(end->IsEndMarker());
         producer.join();
         EXPECT_LE(mostAhead, c.capacity);
+        EXPECT_LE(mostBytesAhead, std::max(c.byteLimit, longestLine));
     }
 }
 
