@@ -36,7 +36,8 @@ public:
     void HandleConnect(const Settings& in_settings) override;
     void HandleDoReset() override;
     void HandleUpdateConnectionSettings(const Settings& in_settings, Requests& io_requests) override;
-    // The keys whose values are secrets, under any spelling or alias: every settings line masks them.
+    // UID, PWD and the keys whose values are secrets, under any spelling or alias: every settings line
+    // masks them.
     bool IsSensitiveAttribute(const Support::orlek_wstring& in_settingName) override;
 
     // Null until the first successful connect.
