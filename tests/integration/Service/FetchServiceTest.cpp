@@ -178,6 +178,19 @@ TEST_F(FetchServiceTest, BinaryIsReadInPartsUntilNoData)
     EXPECT_EQ("hello", ReadInParts(SQL_C_BINARY, 2, 5, 0));
 }
 
+TEST_F(FetchServiceTest, TextReadAsBinaryInPartsArrivesWhole)
+{
+    // The service's text "alpha" comes from the data source whole, longer than every buffer here.
+    for (SQLLEN bufferLength : {1, 2, 4})
+    {
+        SCOPED_TRACE(bufferLength);
+        ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT name FROM sample WHERE id = 1")) << Record().m_message;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+        EXPECT_EQ("alpha", ReadInParts(SQL_C_BINARY, bufferLength, 5, 0));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLCloseCursor(m_stmt));
+    }
+}
+
 TEST_F(FetchServiceTest, TablesListsTheSchemasTables)
 {
     ASSERT_EQ(SQL_SUCCESS,
