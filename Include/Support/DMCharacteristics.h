@@ -58,6 +58,9 @@ public:
     const std::vector<std::string>& GetODBCInstLibList() const { return m_odbcInstLibs; }
     EncodingType GetEncoding() const { return m_encoding; }
 
+    // Whether the driver manager found at start-up is the one of that name.
+    static bool IsDetected(const char* in_name);
+
     // Empty when nothing was found.
     static AutoPtr<DMInfo> DetectDriverManager();
 

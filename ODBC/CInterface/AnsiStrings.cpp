@@ -27,9 +27,6 @@ using Support::orlek_wstring;
 namespace
 {
 
-// The narrowing helper counts in 16 bits; longer buffers are used up to that.
-const SQLINTEGER MAX_NARROW_LENGTH = std::numeric_limits<SQLSMALLINT>::max();
-
 // Every narrow byte may become one code point in its longest wide form.
 std::int64_t WideUnitsPerNarrowByte(LengthUnit in_unit)
 {
@@ -90,10 +87,12 @@ WideInput::WideInput(const SQLCHAR* in_text, SQLINTEGER in_length, LengthUnit in
     }
 }
 
-NarrowOutput::NarrowOutput(SQLPOINTER io_applicationBuffer, SQLINTEGER in_bufferLength, LengthUnit in_unit)
+NarrowOutput::NarrowOutput(SQLPOINTER io_applicationBuffer, SQLINTEGER in_bufferLength, LengthUnit in_unit,
+                           LengthWidth in_width)
     : m_applicationBuffer(static_cast<SQLCHAR*>(io_applicationBuffer)),
       m_bufferLength(in_bufferLength),
       m_unit(in_unit),
+      m_width(in_width),
       m_scratchLength(in_bufferLength),
       m_isTruncated(false)
 {
@@ -142,12 +141,15 @@ SQLINTEGER NarrowOutput::Narrow(Support::EncodingType in_encoding)
         m_isTruncated = true;
         return -1;
     }
-    SQLSMALLINT narrowLength = 0;
-    CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(
-        GetScratch(), SQL_NTS, m_applicationBuffer,
-        static_cast<SQLSMALLINT>(std::min(m_bufferLength, MAX_NARROW_LENGTH)), &narrowLength,
-        LengthUnit::BYTES == m_unit, in_encoding, m_isTruncated);
-    return narrowLength;
+    // A 16-bit length cannot say more: a longer buffer is used up to that.
+    const SQLINTEGER limit = (LengthWidth::INTEGER == m_width) ? std::numeric_limits<SQLINTEGER>::max()
+                                                               : std::numeric_limits<SQLSMALLINT>::max();
+    SQLINTEGER narrowLength = 0;
+    CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(GetScratch(), SQL_NTS, m_applicationBuffer,
+                                                              std::min(m_bufferLength, limit), &narrowLength,
+                                                              LengthUnit::BYTES == m_unit, in_encoding,
+                                                              m_isTruncated);
+    return std::min(narrowLength, limit);
 }
 
 SQLRETURN RefuseBufferLength(DiagManager& io_diagnostics)
@@ -161,6 +163,14 @@ SQLRETURN RefuseBufferLength(DiagManager& io_diagnostics)
 SQLSMALLINT ToSmallLength(SQLINTEGER in_length)
 {
     return static_cast<SQLSMALLINT>(std::min<SQLINTEGER>(in_length, std::numeric_limits<SQLSMALLINT>::max()));
+}
+
+SQLSMALLINT ToSmallTextLength(const WideInput& in_input)
+{
+    const SQLINTEGER length = in_input.GetLength();
+    return ((nullptr != in_input.Get()) && (std::numeric_limits<SQLSMALLINT>::max() < length))
+               ? static_cast<SQLSMALLINT>(SQL_NTS)
+               : ToSmallLength(length);
 }
 
 SQLRETURN PostTruncation(SQLRETURN in_result, DiagManager& io_diagnostics)

@@ -47,13 +47,21 @@ private:
     SQLINTEGER m_length;
 };
 
+// Whether a function's output lengths have 16 bits, as most do, or 32.
+enum class LengthWidth
+{
+    SMALL,
+    INTEGER
+};
+
 // A scratch buffer for a wide method's output text, narrowed afterwards
 // into the application's buffer in its ANSI encoding. The caller refuses a
 // negative BufferLength first where the function has text to return.
 class NarrowOutput
 {
 public:
-    NarrowOutput(SQLPOINTER io_applicationBuffer, SQLINTEGER in_bufferLength, LengthUnit in_unit);
+    NarrowOutput(SQLPOINTER io_applicationBuffer, SQLINTEGER in_bufferLength, LengthUnit in_unit,
+                 LengthWidth in_width = LengthWidth::SMALL);
 
     NarrowOutput(const NarrowOutput&) = delete;
     NarrowOutput& operator=(const NarrowOutput&) = delete;
@@ -83,6 +91,7 @@ private:
     SQLCHAR* m_applicationBuffer;
     SQLINTEGER m_bufferLength;
     LengthUnit m_unit;
+    LengthWidth m_width;
     Support::AutoArrayPtr<unsigned char> m_scratch;
     SQLINTEGER m_scratchLength;
     bool m_isTruncated;
@@ -105,6 +114,12 @@ void BytesToCharacters(LengthT* io_length)
 
 // A 32-bit scratch length handed to a method that counts in 16 bits.
 SQLSMALLINT ToSmallLength(SQLINTEGER in_length);
+
+// A converted input's length for a method that counts in 16 bits. A text
+// longer than that (an application's SQL_NTS text has no limit) is handed
+// over NUL-terminated, so that the method reads it whole as the wide export
+// does, instead of a cut that would drop whatever follows.
+SQLSMALLINT ToSmallTextLength(const WideInput& in_input);
 
 // The output steps of an ANSI export around its wide method: a scratch
 // buffer for the application's one, the method called with it as

@@ -152,7 +152,21 @@ SQLINTEGER CInterfaceUtilities::ConvertSQLCHARBufferToSQLWCHARBuffer(
 
 void CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(
     const SQLWCHAR* in_text, SQLSMALLINT in_length, SQLCHAR* out_buffer, SQLSMALLINT in_bufferLength,
-    SQLSMALLINT* out_length, bool in_isLengthInBytes, Support::EncodingType /* in_encoding */,
+    SQLSMALLINT* out_length, bool in_isLengthInBytes, Support::EncodingType in_encoding, bool& out_isTruncated)
+{
+    SQLINTEGER length = 0;
+    ConvertSQLWCHARBufferToSQLCHARBuffer(in_text, static_cast<SQLINTEGER>(in_length), out_buffer,
+                                         static_cast<SQLINTEGER>(in_bufferLength), &length, in_isLengthInBytes,
+                                         in_encoding, out_isTruncated);
+    if ((nullptr != out_buffer) && (nullptr != out_length))
+    {
+        *out_length = OrlekWStringHelper::NarrowLength(length);
+    }
+}
+
+void CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(
+    const SQLWCHAR* in_text, SQLINTEGER in_length, SQLCHAR* out_buffer, SQLINTEGER in_bufferLength,
+    SQLINTEGER* out_length, bool in_isLengthInBytes, Support::EncodingType /* in_encoding */,
     bool& out_isTruncated)
 {
     if (nullptr == out_buffer)
@@ -164,10 +178,9 @@ void CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(
     const std::string narrow = text.GetAsAnsiString(orlek_wstring::s_appCharEncoding);
     if (nullptr != out_length)
     {
-        *out_length = OrlekWStringHelper::NarrowLength(static_cast<SQLINTEGER>(
-            std::min<std::size_t>(narrow.size(), std::numeric_limits<SQLINTEGER>::max())));
+        *out_length = static_cast<SQLINTEGER>(
+            std::min<std::size_t>(narrow.size(), std::numeric_limits<SQLINTEGER>::max()));
     }
-    // Lengths in the size type: a text of 32767 bytes or more has no int16 length.
     const std::size_t capacity = (0 < in_bufferLength) ? static_cast<std::size_t>(in_bufferLength) : 0;
     out_isTruncated = narrow.size() + 1 > capacity;
     if (0 == capacity)

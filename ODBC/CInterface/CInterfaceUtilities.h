@@ -57,6 +57,12 @@ public:
                                                      SQLSMALLINT* out_length, bool in_isLengthInBytes,
                                                      Support::EncodingType in_encoding,
                                                      bool& out_isTruncated);
+    // The same for a function with 32-bit lengths: nothing is held at 32767.
+    static void ConvertSQLWCHARBufferToSQLCHARBuffer(const SQLWCHAR* in_text, SQLINTEGER in_length,
+                                                     SQLCHAR* out_buffer, SQLINTEGER in_bufferLength,
+                                                     SQLINTEGER* out_length, bool in_isLengthInBytes,
+                                                     Support::EncodingType in_encoding,
+                                                     bool& out_isTruncated);
 
     // Copies an application's SQLWCHAR input (code units or SQL_NTS) into
     // io_buffer, sized exactly to the text without a terminator; an array of

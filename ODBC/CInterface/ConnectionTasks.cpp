@@ -68,7 +68,7 @@ SQLRETURN SQLDriverConnectTask<false>::DoSynchronously(Connection& io_connection
         in_parameters.BufferLength, in_parameters.StringLength2Ptr,
         [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
             return io_connection.SQLDriverConnectW(in_parameters.WindowHandle, input.Get(),
-                                                   ToSmallLength(input.GetLength()), io_scratch,
+                                                   ToSmallTextLength(input), io_scratch,
                                                    ToSmallLength(in_scratchLength), in_parameters.StringLength2Ptr,
                                                    in_parameters.DriverCompletion);
         });
@@ -97,7 +97,7 @@ SQLRETURN SQLBrowseConnectTask<false>::DoSynchronously(Connection& io_connection
         io_connection.GetDiagManager(), io_connection.GetAppCharEncoding(), in_parameters.OutConnectionString,
         in_parameters.BufferLength, in_parameters.StringLength2Ptr,
         [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
-            return io_connection.SQLBrowseConnectW(input.Get(), ToSmallLength(input.GetLength()), io_scratch,
+            return io_connection.SQLBrowseConnectW(input.Get(), ToSmallTextLength(input), io_scratch,
                                                    ToSmallLength(in_scratchLength), in_parameters.StringLength2Ptr);
         },
         true);

@@ -113,7 +113,7 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
     WaitForSynchronousRun(container);
     if constexpr (AsyncConfig::MayRunAsTask(TaskT::ASYNC_INDEX))
     {
-        if (container.IsAsyncEnabledLocked())
+        if (container.IsAsyncEnabledLocked() && AsyncConfig::RunsAsTaskUnderManager(TaskT::ASYNC_INDEX))
         {
             return StartTask<TaskT>(io_handle, io_parameters);
         }

@@ -35,6 +35,23 @@ bool IsStringTruncation(const Support::ConversionResult& in_result)
            (Support::CONV_STRING_TRUNCATION_ERR == in_result.GetConversionState());
 }
 
+// Bytes that belong to another value, shown to a converter as a value of their own.
+class BorrowedBytes : public Support::SqlData
+{
+public:
+    explicit BorrowedBytes(Support::SqlTypeMetadata* in_metadata) : SqlData(in_metadata), m_bytes(nullptr) {}
+
+    void* GetBuffer() override { return m_bytes; }
+    void AttachBuffer(std::uint8_t* in_buffer, std::uint32_t in_length) override
+    {
+        m_bytes = in_buffer;
+        StoreLength(in_length);
+    }
+
+private:
+    std::uint8_t* m_bytes;
+};
+
 }  // namespace
 
 OutputDataAnsiBinaryStrategy::OutputDataAnsiBinaryStrategy(OutputDataMultipartConverter* in_converter,
@@ -43,7 +60,9 @@ OutputDataAnsiBinaryStrategy::OutputDataAnsiBinaryStrategy(OutputDataMultipartCo
     : OutputDataMultipartStrategy(in_converter, in_source, in_cType, in_calculateTotalLength),
       m_diagMgr(in_converter->GetDiagManager()),
       m_converterTargetLength(-1),
-      m_chunkCData(new Support::SqlCData(in_converter->GetConnection().GetSqlCTypeMetadataFactory(), in_cType))
+      m_chunkCData(new Support::SqlCData(in_converter->GetConnection().GetSqlCTypeMetadataFactory(), in_cType)),
+      m_piece(new BorrowedBytes(in_source->GetMetadata())),
+      m_leftoverBytes(0)
 {
 }
 
@@ -74,7 +93,41 @@ void OutputDataAnsiBinaryStrategy::RequestSize(std::int64_t in_room, std::int64_
 
 bool OutputDataAnsiBinaryStrategy::ConvertWithoutTarget(std::int64_t* io_lengthPtr, std::int64_t* io_indicatorPtr)
 {
-    return AnswerWithoutTarget(m_source->GetData(m_sourceOffset, 0), io_lengthPtr, io_indicatorPtr);
+    // Asking the source again would replace the cell whose end is still to come.
+    return AnswerWithoutTarget((m_leftoverBytes > 0) ? nullptr : m_source->GetData(m_sourceOffset, 0), io_lengthPtr,
+                               io_indicatorPtr);
+}
+
+Support::SqlData* OutputDataAnsiBinaryStrategy::TakePiece(std::int64_t in_request)
+{
+    if (0 == m_leftoverBytes)
+    {
+        Support::SqlData* chunk = m_source->GetData(m_sourceOffset, in_request);
+        if (chunk->IsNull())
+        {
+            return nullptr;
+        }
+        m_sourceOffset += chunk->GetLength();
+        m_leftoverBytes = chunk->GetLength();
+    }
+    // A source may hand over more than was asked for (a character cell comes
+    // whole): what does not fit waits in the cell for the next part.
+    Support::SqlData& cell = *m_source->GetCurrentData();
+    const std::int64_t count = std::min(m_leftoverBytes, std::max<std::int64_t>(in_request, 0));
+    std::uint8_t* unread = static_cast<std::uint8_t*>(cell.GetBuffer()) + cell.GetLength() - m_leftoverBytes;
+    m_piece->AttachBuffer(unread, static_cast<std::uint32_t>(count));
+    m_leftoverBytes -= count;
+    return m_piece.Get();
+}
+
+std::int64_t OutputDataAnsiBinaryStrategy::LengthWhileMore(std::int64_t in_written,
+                                                           std::int64_t in_targetBytesPerSourceByte) const
+{
+    if (!m_calculateTotalLength || m_source->HasMoreData())
+    {
+        return SQL_NO_TOTAL;
+    }
+    return in_written + m_leftoverBytes * in_targetBytesPerSourceByte;
 }
 
 std::int64_t OutputDataAnsiBinaryStrategy::ConvertChunk(Support::SqlData& in_chunk, std::int64_t in_written,
@@ -119,35 +172,34 @@ bool OutputDataAnsiBinaryStrategy::Convert(std::int64_t* io_lengthPtr, std::int6
                                  m_target->GetMetadata()->IsWideCharacterType()) &&
                                 m_source->GetMetadata()->IsBinaryType();
     std::int64_t written = 0;
-    const std::int64_t partStart = m_sourceOffset;
+    std::int64_t delivered = 0;
     std::int64_t request = 0;
     std::int64_t divisor = 1;
     RequestSize(capacity, request, divisor);
     const std::int64_t firstRequest = request;
     do
     {
-        Support::SqlData* chunk = m_source->GetData(m_sourceOffset, request);
-        if (chunk->IsNull())
+        Support::SqlData* piece = TakePiece(request);
+        if (nullptr == piece)
         {
             return TakeNullChunk(io_indicatorPtr);
         }
-        const std::int64_t room = capacity - written;
-        const std::int64_t converted = ConvertChunk(*chunk, written, room);
-        const std::int64_t consumed = textFromBinary ? converted / divisor : converted;
-        m_sourceOffset += consumed;
-        m_hasMore = m_source->HasMoreData();
+        // A piece never holds more than fits, so the converter takes all of it.
+        const std::int64_t converted = ConvertChunk(*piece, written, capacity - written);
+        delivered += piece->GetLength();
+        m_hasMore = m_source->HasMoreData() || (m_leftoverBytes > 0);
         // A text's converted length leaves out its terminator, so a further
-        // chunk overwrites it and ends with its own.
+        // piece overwrites it and ends with its own.
         written += converted;
-        if ((0 == consumed) || (converted >= room))
+        if (0 == piece->GetLength())
         {
             break;
         }
         RequestSize(capacity - written, request, divisor);
-    } while (m_hasMore && (request > 0) && (m_sourceOffset - partStart < firstRequest));
+    } while (m_hasMore && (request > 0) && (delivered < firstRequest));
     m_target->SetConvertedLength(written);
     StoreIfGiven(io_indicatorPtr, 0);
-    StoreIfGiven(io_lengthPtr, m_hasMore ? SQL_NO_TOTAL : written);
+    StoreIfGiven(io_lengthPtr, m_hasMore ? LengthWhileMore(written, textFromBinary ? divisor : 1) : written);
     return m_hasMore;
 }
 

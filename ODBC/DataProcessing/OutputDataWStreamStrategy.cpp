@@ -16,6 +16,9 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace Orlek
 {
 namespace ODBC
@@ -34,7 +37,8 @@ OutputDataWStreamStrategy::OutputDataWStreamStrategy(OutputDataMultipartConverte
     : OutputDataMultipartStrategy(in_converter, in_source, in_cType, in_calculateTotalLength),
       m_chunkSize(DSI::DSIDriverSingleton::m_maxRetrieveDataChunkSize),
       m_sourceEncoding(in_source->GetMetadata()->GetEncoding()),
-      m_targetEncoding(in_target)
+      m_targetEncoding(in_target),
+      m_heldCount(0)
 {
     const bool terminate = (SQL_C_CHAR == in_cType) || (SQL_C_WCHAR == in_cType);
     m_streamConverter.Attach(Support::Platform::s_platform->GetWStreamConverterFactory()->MakeNewWStreamConverter(
@@ -46,6 +50,7 @@ OutputDataWStreamStrategy::~OutputDataWStreamStrategy() {}
 void OutputDataWStreamStrategy::ChildReInitialize()
 {
     m_streamConverter->ReInitialize();
+    m_heldCount = 0;
 }
 
 bool OutputDataWStreamStrategy::FeedNextChunk(std::int64_t* io_indicatorPtr)
@@ -75,8 +80,42 @@ bool OutputDataWStreamStrategy::Convert(std::int64_t* io_lengthPtr, std::int64_t
     {
         return ConvertWithoutTarget(io_lengthPtr, io_indicatorPtr);
     }
-    m_streamConverter->SetTarget(m_target->GetBuffer() + m_target->GetOffset(), capacity);
+    std::uint8_t* buffer = m_target->GetBuffer() + m_target->GetOffset();
     StoreIfGiven(io_indicatorPtr, 0);
+    std::int64_t written = DeliverHeld(buffer, capacity, unit);
+    FillEnd end = FillEnd::TARGET_FULL;
+    if (0 == m_heldCount)
+    {
+        std::int64_t filled = 0;
+        end = Fill(buffer + written, capacity - written, io_indicatorPtr, filled);
+        written += filled;
+        // Only SQLGetData reads a value in several parts, and it never asks for
+        // the total: a part that moves nothing would be asked for again and again.
+        if ((FillEnd::TARGET_FULL == end) && (0 == written) && !m_calculateTotalLength)
+        {
+            end = SplitNextCharacter(buffer, capacity, unit, io_indicatorPtr, written);
+        }
+    }
+    if (FillEnd::NULL_VALUE == end)
+    {
+        return false;
+    }
+    if (FillEnd::VALUE_END == end)
+    {
+        m_hasMore = false;
+        StoreIfGiven(io_lengthPtr, written);
+        return false;
+    }
+    StoreIfGiven(io_lengthPtr, m_calculateTotalLength ? CalculateLengthToEnd(static_cast<std::int32_t>(written))
+                                                      : SQL_NO_TOTAL);
+    return true;
+}
+
+OutputDataWStreamStrategy::FillEnd OutputDataWStreamStrategy::Fill(std::uint8_t* io_target, std::int64_t in_capacity,
+                                                                   std::int64_t* io_indicatorPtr,
+                                                                   std::int64_t& out_written)
+{
+    m_streamConverter->SetTarget(io_target, in_capacity);
     for (;;)
     {
         if (m_streamConverter->HasTargetDataLeft())
@@ -86,16 +125,9 @@ bool OutputDataWStreamStrategy::Convert(std::int64_t* io_lengthPtr, std::int64_t
             {
                 continue;
             }
-            if (!m_source->HasMoreData() && !m_streamConverter->HasTargetDataLeft())
-            {
-                m_hasMore = false;
-                StoreIfGiven(io_lengthPtr, written);
-                return false;
-            }
-            StoreIfGiven(io_lengthPtr, m_calculateTotalLength
-                                           ? CalculateLengthToEnd(static_cast<std::int32_t>(written))
-                                           : SQL_NO_TOTAL);
-            return true;
+            out_written = written;
+            return (!m_source->HasMoreData() && !m_streamConverter->HasTargetDataLeft()) ? FillEnd::VALUE_END
+                                                                                         : FillEnd::TARGET_FULL;
         }
         if (!m_source->HasMoreData())
         {
@@ -103,12 +135,58 @@ bool OutputDataWStreamStrategy::Convert(std::int64_t* io_lengthPtr, std::int64_t
         }
         if (!FeedNextChunk(io_indicatorPtr))
         {
-            return false;
+            return FillEnd::NULL_VALUE;
         }
     }
-    StoreIfGiven(io_lengthPtr, m_streamConverter->Convert(true));
-    m_hasMore = false;
-    return false;
+    out_written = m_streamConverter->Convert(true);
+    return FillEnd::VALUE_END;
+}
+
+std::int64_t OutputDataWStreamStrategy::DeliverHeld(std::uint8_t* io_buffer, std::int64_t in_capacity,
+                                                    std::int64_t in_unit)
+{
+    if (0 == m_heldCount)
+    {
+        return 0;
+    }
+    const std::int64_t room = in_capacity / in_unit * in_unit - in_unit;
+    const std::int64_t count = std::min(m_heldCount, room);
+    std::memcpy(io_buffer, m_held, static_cast<std::size_t>(count));
+    std::memmove(m_held, m_held + count, static_cast<std::size_t>(m_heldCount - count));
+    m_heldCount -= count;
+    std::memset(io_buffer + count, 0, static_cast<std::size_t>(in_unit));
+    return count;
+}
+
+OutputDataWStreamStrategy::FillEnd OutputDataWStreamStrategy::SplitNextCharacter(std::uint8_t* io_buffer,
+                                                                                 std::int64_t in_capacity,
+                                                                                 std::int64_t in_unit,
+                                                                                 std::int64_t* io_indicatorPtr,
+                                                                                 std::int64_t& out_written)
+{
+    const std::int64_t room = in_capacity / in_unit * in_unit - in_unit;
+    if (room <= 0)
+    {
+        // Only the terminator fits: no code unit can move.
+        return FillEnd::TARGET_FULL;
+    }
+    // Room for the longest character of the target encoding and a terminator.
+    std::uint8_t scratch[sizeof(m_held)];
+    const std::int64_t size = std::min<std::int64_t>(
+        Support::EncodingInfo::GetMaxBytesInCodePoint(m_targetEncoding) + in_unit, sizeof(scratch));
+    std::int64_t converted = 0;
+    const FillEnd end = Fill(scratch, size, io_indicatorPtr, converted);
+    if (FillEnd::NULL_VALUE == end)
+    {
+        return end;
+    }
+    const std::int64_t now = std::min(converted, room);
+    std::memcpy(io_buffer, scratch, static_cast<std::size_t>(now));
+    std::memset(io_buffer + now, 0, static_cast<std::size_t>(in_unit));
+    m_heldCount = converted - now;
+    std::memcpy(m_held, scratch + now, static_cast<std::size_t>(m_heldCount));
+    out_written = now;
+    return ((FillEnd::VALUE_END == end) && (0 == m_heldCount)) ? end : FillEnd::TARGET_FULL;
 }
 
 std::int64_t OutputDataWStreamStrategy::CalculateLengthToEnd(std::int32_t in_written)

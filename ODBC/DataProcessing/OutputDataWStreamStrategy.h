@@ -29,16 +29,36 @@ public:
     std::int64_t CalculateLengthToEnd(std::int32_t in_written);
 
 private:
+    enum class FillEnd
+    {
+        TARGET_FULL,
+        VALUE_END,
+        NULL_VALUE
+    };
+
     // A buffer too small for any code unit: nothing is written, and the
     // answer says only whether the value is NULL, empty or longer.
     bool ConvertWithoutTarget(std::int64_t* io_lengthPtr, std::int64_t* io_indicatorPtr);
     // The next chunk into the stream converter; false when it was a NULL first chunk.
     bool FeedNextChunk(std::int64_t* io_indicatorPtr);
+    // Converts whole characters and a terminator into the target until it is
+    // full or the value ends; out_written counts the text bytes.
+    FillEnd Fill(std::uint8_t* io_target, std::int64_t in_capacity, std::int64_t* io_indicatorPtr,
+                 std::int64_t& out_written);
+    // The held code units that fit beside a terminator; returns their bytes.
+    std::int64_t DeliverHeld(std::uint8_t* io_buffer, std::int64_t in_capacity, std::int64_t in_unit);
+    // The next character does not fit beside the terminator: as many of its
+    // code units as fit go into the buffer now, the others are held.
+    FillEnd SplitNextCharacter(std::uint8_t* io_buffer, std::int64_t in_capacity, std::int64_t in_unit,
+                               std::int64_t* io_indicatorPtr, std::int64_t& out_written);
 
     Support::AutoPtr<Support::IWStreamConverter> m_streamConverter;
     std::int64_t m_chunkSize;
     Support::EncodingType m_sourceEncoding;
     Support::EncodingType m_targetEncoding;
+    // Code units of a character split over two parts, still to be delivered.
+    std::uint8_t m_held[16];
+    std::int64_t m_heldCount;
 };
 
 }  // namespace ODBC

@@ -8,7 +8,6 @@
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
 #include "Support/NumberConverter.h"
-#include "Support/SingletonWrapperT.h"
 #include "Support/Trace.h"
 
 #include <sqlext.h>
@@ -92,9 +91,7 @@ void WriteNumber(SQLPOINTER out_value, T in_number)
 
 bool IsUnixODBC()
 {
-    return Support::SingletonWrapperT<Support::DMCharacteristics>::HasInstance() &&
-           (Support::UNIXODBC_NAME ==
-            Support::SingletonWrapperT<Support::DMCharacteristics>::GetInstance()->GetName());
+    return Support::DMCharacteristics::IsDetected(Support::UNIXODBC_NAME);
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ public:
     };
 
     static constexpr bool MayRunAsTask(Index in_index) { return ALLOW_ASYNC == s_asyncConfig[in_index]; }
+
+    // Whether a function that may run as a task does so under the driver
+    // manager that loaded the driver.
+    static bool RunsAsTaskUnderManager(Index in_index);
 };
 
 }  // namespace ODBC

@@ -1,5 +1,6 @@
 #include "Support/DMCharacteristics.h"
 
+#include "Support/SingletonWrapperT.h"
 #include "Support/Trace.h"
 #include "Support/orlek_wstring.h"
 
@@ -111,6 +112,12 @@ bool DMCharacteristics::CheckAddress(void* in_address, int /* in_unused */, Scan
         io_state.m_lastPath = info.dli_fname;
     }
     return !io_state.m_result.IsNull();
+}
+
+bool DMCharacteristics::IsDetected(const char* in_name)
+{
+    return SingletonWrapperT<DMCharacteristics>::HasInstance() &&
+           (in_name == SingletonWrapperT<DMCharacteristics>::GetInstance()->GetName());
 }
 
 AutoPtr<DMCharacteristics::DMInfo> DMCharacteristics::DetectDriverManager()

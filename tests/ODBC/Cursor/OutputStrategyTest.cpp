@@ -5,13 +5,16 @@
 #include "DSI/IConnection.h"
 #include "ODBC/DataProcessing/OutputDataCopyStrategy.h"
 #include "ODBC/DataProcessing/OutputDataMultipartConverter.h"
+#include "ODBC/DataProcessing/OutputDataWStreamStrategy.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/EncodingInfo.h"
+#include "Support/Platform.h"
 #include "Support/SqlCData.h"
 #include "Support/SqlData.h"
 #include "Support/SqlDataFactory.h"
 #include "Support/SqlTypeMetadata.h"
 #include "Support/SqlTypeMetadataFactory.h"
+#include "Support/WideStreamConverterFactory.h"
 #include "Support/orlek_wstring.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -145,6 +149,65 @@ TEST_F(OutputStrategyTest, WideCopiesKeepWholeCodeUnitsAndTheirTerminator)
     }
     EXPECT_EQ(0xEE, buffer[6]) << "the odd byte stays untouched";
     EXPECT_EQ(SQL_NO_TOTAL, length);
+}
+
+// Read in parts, a character that does not fit beside the terminator is split
+// at its code units, so that every part moves on; either stream converter.
+TEST_F(OutputStrategyTest, TranscodedPartsSplitACharacterThatDoesNotFitBesideTheTerminator)
+{
+    using Orlek::Support::EncodingType;
+    struct Case
+    {
+        const char* name;
+        bool useSiconv;
+        EncodingType target;
+        std::vector<std::string> parts;
+    };
+    const std::vector<std::string> utf16 = {{"a\0", 2}, {"\x3D\xD8", 2}, {"\x00\xDE", 2}, {"b\0", 2}};
+    const std::vector<std::string> utf32 = {{"a\0\0\0", 4}, {"\x00\xF6\x01\x00", 4}, {"b\0\0\0", 4}};
+    const Case cases[] = {
+        {"UTF-16, optimised converter", true, Orlek::Support::ENC_UTF16_LE, utf16},
+        {"UTF-16, ICU converter", false, Orlek::Support::ENC_UTF16_LE, utf16},
+        {"UTF-32, no pair to split", false, Orlek::Support::ENC_UTF32_LE, utf32},
+    };
+    Orlek::Support::WideStreamConverterFactory* factory = dynamic_cast<Orlek::Support::WideStreamConverterFactory*>(
+        Orlek::Support::Platform::s_platform->GetWStreamConverterFactory());
+    ASSERT_NE(nullptr, factory);
+    const bool usedSiconv = factory->GetUseSiconv();
+    const std::string text = "a\xF0\x9F\x98\x80"
+                             "b";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        factory->SetUseSiconv(c.useSiconv);
+        MakeValue(SQL_VARCHAR, &text);
+        ASSERT_EQ(Orlek::Support::ENC_UTF8, m_metadata->GetEncoding());
+        const std::int64_t unit = Orlek::Support::EncodingInfo::GetNumBytesInCodeUnit(c.target);
+        // One code unit and the terminator.
+        unsigned char buffer[8];
+        m_target->SetSqlCType(SQL_C_WCHAR);
+        m_target->SetBuffer(buffer);
+        m_target->GetMetadata()->SetOctetLength(2 * unit);
+        Orlek::ODBC::OutputDataWStreamStrategy strategy(m_converter.Get(), m_converter->GetSource(), SQL_C_WCHAR,
+                                                        c.target, false);
+        strategy.SetTarget(m_target.Get());
+        m_converter->StartNewValue();
+        strategy.StartNewValue();
+        for (std::size_t i = 0; i < c.parts.size(); ++i)
+        {
+            std::memset(buffer, 0xEE, sizeof(buffer));
+            std::int64_t length = 0;
+            const bool isLast = (c.parts.size() == i + 1);
+            EXPECT_EQ(!isLast, strategy.Convert(&length, &length)) << "part " << i;
+            EXPECT_EQ(isLast ? unit : SQL_NO_TOTAL, length) << "part " << i;
+            EXPECT_EQ(c.parts[i], std::string(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(unit)))
+                << "part " << i;
+            EXPECT_EQ(std::string(static_cast<std::size_t>(unit), '\0'),
+                      std::string(reinterpret_cast<char*>(buffer) + unit, static_cast<std::size_t>(unit)))
+                << "terminator of part " << i;
+        }
+    }
+    factory->SetUseSiconv(usedSiconv);
 }
 
 TEST_F(OutputStrategyTest, NullSetsTheIndicatorAndWritesNothing)

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace InterfaceTest;
 
 namespace
 {
+
+// Longer than any 16-bit length can count.
+const std::size_t LONG_TEXT = 40000;
 
 SQLCHAR* Narrow(const std::string& in_text)
 {
@@ -192,4 +197,59 @@ TEST_F(ConnectionInterfaceTest, BlockGetDataIsOfferedOnlyWithSQLSetPos)
     EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND),
               extensions & ~static_cast<SQLUINTEGER>(SQL_GD_BLOCK))
         << "the other extensions stay";
+}
+
+TEST_F(ConnectionInterfaceTest, KeysAfterAValueLongerThan32767CharactersAreRead)
+{
+    // The key the fake data source acts on comes after the long value.
+    const std::string text =
+        "DSN=" + DataSourceName() + ";Filler=" + std::string(LONG_TEXT, 'f') + ";FakeCatalogName=N";
+    struct Case
+    {
+        const char* name;
+        std::function<SQLRETURN()> connect;
+    };
+    const Case cases[] = {
+        {"SQLDriverConnect",
+         [&]() {
+             return Api().SQLDriverConnect(m_handles.m_dbc, nullptr, Narrow(text), SQL_NTS, nullptr, 0, nullptr,
+                                           SQL_DRIVER_NOPROMPT);
+         }},
+        {"SQLBrowseConnect",
+         [&]() { return Api().SQLBrowseConnect(m_handles.m_dbc, Narrow(text), SQL_NTS, nullptr, 0, nullptr); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!IsDirect() && (std::string("SQLBrowseConnect") == c.name))
+        {
+            // The managers browse with their own text: unixODBC hands on the DSN alone, iODBC
+            // an output buffer that the completed text cannot fit (SQL_NEED_DATA).
+            continue;
+        }
+        ASSERT_TRUE(SQL_SUCCEEDED(c.connect())) << ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc).m_message;
+        SQLCHAR catalogs[4] = {0};
+        EXPECT_EQ(SQL_SUCCESS,
+                  Api().SQLGetInfo(m_handles.m_dbc, SQL_CATALOG_NAME, catalogs, sizeof(catalogs), nullptr));
+        EXPECT_STREQ("N", reinterpret_cast<char*>(catalogs));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLDisconnect(m_handles.m_dbc));
+    }
+}
+
+TEST_F(ConnectionInterfaceTest, AnsiNativeSqlLongerThan32767BytesComesWhole)
+{
+    m_handles.Connect();
+    const std::string text = "SELECT '" + std::string(LONG_TEXT, 'n') + "'";
+    std::vector<SQLCHAR> out(text.size() + 1, 'x');
+    SQLINTEGER length = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLNativeSql(m_handles.m_dbc, Narrow(text), SQL_NTS, out.data(),
+                                              static_cast<SQLINTEGER>(out.size()), &length))
+        << ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc).m_state;
+    EXPECT_EQ(text, reinterpret_cast<char*>(out.data()));
+    EXPECT_EQ(static_cast<SQLINTEGER>(text.size()), length);
+    // One byte short: cut by one character, and the full length told.
+    ASSERT_EQ(SQL_SUCCESS_WITH_INFO, Api().SQLNativeSql(m_handles.m_dbc, Narrow(text), SQL_NTS, out.data(),
+                                                        static_cast<SQLINTEGER>(text.size()), &length));
+    EXPECT_EQ(text.substr(0, text.size() - 1), reinterpret_cast<char*>(out.data()));
+    EXPECT_EQ(static_cast<SQLINTEGER>(text.size()), length);
 }

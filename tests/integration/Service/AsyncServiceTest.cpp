@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace InterfaceTest;
 
@@ -67,6 +68,33 @@ TEST_F(AsyncServiceTest, AQueryAndItsRowsetsArePolledToTheirResults)
         }
     }
     EXPECT_EQ(SQL_NO_DATA, Poll([&]() { return Api().SQLFetch(m_stmt); }));
+}
+
+TEST_F(AsyncServiceTest, AStatementFetchedToTheEndIsClosedAndRunsAgain)
+{
+    const std::string sql = "SELECT id FROM sample ORDER BY id";
+    std::vector<SQLINTEGER> first;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(SQL_SUCCESS, Poll([&]() { return ExecDirect(sql); })) << Record().m_message;
+        std::vector<SQLINTEGER> ids;
+        SQLRETURN result = SQL_SUCCESS;
+        while (SQL_SUCCESS == (result = Poll([&]() { return Api().SQLFetch(m_stmt); })))
+        {
+            SQLINTEGER id = 0;
+            ASSERT_EQ(SQL_SUCCESS, Api().SQLGetData(m_stmt, 1, SQL_C_SLONG, &id, 0, nullptr));
+            ids.push_back(id);
+        }
+        ASSERT_EQ(SQL_NO_DATA, result) << Record().m_message;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(m_stmt, SQL_CLOSE)) << Record().m_state;
+        if (0 == round)
+        {
+            first = ids;
+            EXPECT_EQ(3u, first.size());
+        }
+        EXPECT_EQ(first, ids);
+    }
 }
 
 TEST_F(AsyncServiceTest, ACancelFromAnotherThreadStopsAQueryHeldRunning)

@@ -178,6 +178,32 @@ TEST_F(FetchServiceTest, BinaryIsReadInPartsUntilNoData)
     EXPECT_EQ("hello", ReadInParts(SQL_C_BINARY, 2, 5, 0));
 }
 
+TEST_F(FetchServiceTest, TextReadAsBinaryInPartsArrivesWhole)
+{
+    // The service's text "alpha" comes from the data source whole, longer than every buffer here.
+    for (SQLLEN bufferLength : {1, 2, 4})
+    {
+        SCOPED_TRACE(bufferLength);
+        ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT name FROM sample WHERE id = 1")) << Record().m_message;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+        EXPECT_EQ("alpha", ReadInParts(SQL_C_BINARY, bufferLength, 5, 0));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLCloseCursor(m_stmt));
+    }
+}
+
+TEST_F(FetchServiceTest, WideTextInPartsOfOneCodeUnitCrossesACharacterOutsideTheBmp)
+{
+    // "a", U+1F600 and "b": the middle one is a surrogate pair in UTF-16, one unit in UTF-32.
+    const std::string utf16("a\0\x3D\xD8\x00\xDE" "b\0", 8);
+    const std::string utf32("a\0\0\0\x00\xF6\x01\x00" "b\0\0\0", 12);
+    const std::string expected = (2 == WideWidth()) ? utf16 : utf32;
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT 'a' || char(128512) || 'b'")) << Record().m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+    // One code unit and the terminator a part.
+    const SQLLEN bufferLength = static_cast<SQLLEN>(2 * WideWidth());
+    EXPECT_EQ(expected, ReadInParts(SQL_C_WCHAR, bufferLength, expected.size(), WideWidth()));
+}
+
 TEST_F(FetchServiceTest, TablesListsTheSchemasTables)
 {
     ASSERT_EQ(SQL_SUCCESS,
