@@ -288,10 +288,7 @@ def stream_body(query, max_results, next_token):
         token = _token(query, "stream", offset + size, page + 1)
 
     def render():
-        # Repeated rows (a script's repeat_rows) are the same objects: each is rendered once.
-        by_row = {}
-        rendered = lines + [by_row.get(id(r)) or by_row.setdefault(id(r), compact(_row(r, spelling)))
-                            for r in chunk]
+        rendered = lines + [compact(_row(r, spelling)) for r in chunk]
         if token is None and not result.header_row and not chunk:
             # Ends the stream with a row line that holds no values, so nothing is taken for a token.
             rendered.append(compact(_row([], spelling)))
@@ -303,7 +300,14 @@ def stream_body(query, max_results, next_token):
         if token is not None:
             body += token.encode("ascii") + b"\n"
         return body, result.update_count, page
-    body = render() + ("" if token is None else token + "\n")
+    if isinstance(result.rows, statements.RepeatedRows):
+        # Repeated rows come round again: responses that start at the same place in them are the
+        # same, and each is rendered once.
+        key = (page == 1, result.rows.place(offset), len(chunk), token is None)
+        text = result.rows.rendered.get(key) or result.rows.rendered.setdefault(key, render())
+    else:
+        text = render()
+    body = text + ("" if token is None else token + "\n")
     if not final_newline:
         body = body[:-1]
     return body, result.update_count, page

@@ -46,14 +46,19 @@ class RepeatedRows(collections.abc.Sequence):
     def __init__(self, rows, times):
         self._rows = rows
         self._times = times
+        self.rendered = {}   # stream responses by where they start in the rows (see queries)
+
+    def place(self, index):
+        """Where in the rows given once the row at index is."""
+        return index % len(self._rows)
 
     def __len__(self):
         return len(self._rows) * self._times
 
     def __getitem__(self, index):
         if isinstance(index, slice):
-            return [self._rows[i % len(self._rows)] for i in range(len(self))[index]]
-        return self._rows[range(len(self))[index] % len(self._rows)]
+            return [self._rows[self.place(i)] for i in range(len(self))[index]]
+        return self._rows[self.place(range(len(self))[index])]
 
 
 def _name(match_groups):
