@@ -94,7 +94,7 @@ for target in demo test; do
   if in_root "cd /root/divero && make $target JOBS=$jobs" > "$log" 2>&1 </dev/null; then status=0; else status=$?; fi
   seconds=$(( $(date +%s) - started ))
   echo "----- make $target: last lines of $log"
-  tail -25 "$log"
+  tail -25 "$log" | cut -c1-200
   results+=("make $target: exit $status in ${seconds} s")
   [ $status -eq 0 ] || overall=1
 done

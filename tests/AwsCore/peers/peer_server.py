@@ -231,6 +231,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 def main():
+    if ARGS.mode == "sigv4":
+        # botocore takes seconds to import on a busy machine: before the port is given, not on the
+        # first request's time, which the client bounds.
+        import botocore.auth  # noqa: F401
+        import botocore.awsrequest  # noqa: F401
+        import botocore.credentials  # noqa: F401
+        import botocore_clock  # noqa: F401
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     if ARGS.cert:
