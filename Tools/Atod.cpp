@@ -56,6 +56,19 @@ void RoundUp(std::uint64_t& io_mantissa, char in_digit)
     }
 }
 
+// The characters of a text up to a limit; past it every character reads as the NUL that ends a text.
+class Text
+{
+public:
+    Text(const char* in_text, std::size_t in_limit) : m_text(in_text), m_limit(in_limit) {}
+
+    char operator[](std::size_t in_at) const { return (in_at < m_limit) ? m_text[in_at] : '\0'; }
+
+private:
+    const char* m_text;
+    std::size_t m_limit;
+};
+
 double MantissaToDouble(std::uint64_t in_mantissa)
 {
     if (in_mantissa >= (1ULL << 63))
@@ -68,8 +81,9 @@ double MantissaToDouble(std::uint64_t in_mantissa)
 
 double atod(const char* in_text, std::int32_t* io_length)
 {
-    char local[1280];
-    const char* text = in_text;
+    // With a length, the text is read up to that length (at most 1279 characters) or its first NUL,
+    // whichever comes first: what a NUL-terminated copy of that much would hold, read in place.
+    std::size_t limit = std::numeric_limits<std::size_t>::max();
     if (nullptr != io_length)
     {
         if (*io_length <= 0)
@@ -80,34 +94,32 @@ double atod(const char* in_text, std::int32_t* io_length)
             }
             return 0.0;
         }
-        const size_t count = static_cast<size_t>(std::min<std::int32_t>(*io_length, 1279));
-        std::memcpy(local, in_text, count);
-        local[count] = '\0';
-        text = local;
+        limit = static_cast<std::size_t>(std::min<std::int32_t>(*io_length, 1279));
     }
-    const char* p = text;
-    while (*p >= 1 && *p <= 32)
+    const Text text(in_text, limit);
+    std::size_t at = 0;
+    while (text[at] >= 1 && text[at] <= 32)
     {
-        ++p;
+        ++at;
     }
     bool negative = false;
-    if ('+' == *p || '-' == *p)
+    if ('+' == text[at] || '-' == text[at])
     {
-        negative = ('-' == *p);
-        ++p;
+        negative = ('-' == text[at]);
+        ++at;
     }
-    while ('0' == *p)
+    while ('0' == text[at])
     {
-        ++p;
+        ++at;
     }
 
     std::uint64_t mantissa = 0;
     int exponent = 0;
     int taken = 0;
     bool droppedInteger = false;
-    while (IsDigit(*p))
+    while (IsDigit(text[at]))
     {
-        const char digit = *p;
+        const char digit = text[at];
         if (taken < 19 || (19 == taken && mantissa <= MANTISSA_LIMIT))
         {
             mantissa = mantissa * 10 + static_cast<std::uint64_t>(digit - '0');
@@ -122,51 +134,51 @@ double atod(const char* in_text, std::int32_t* io_length)
             droppedInteger = true;
             ++exponent;
         }
-        ++p;
+        ++at;
     }
-    if ('.' == *p)
+    if ('.' == text[at])
     {
-        ++p;
+        ++at;
         if (!droppedInteger)
         {
-            while (IsDigit(*p) && mantissa <= MANTISSA_LIMIT)
+            while (IsDigit(text[at]) && mantissa <= MANTISSA_LIMIT)
             {
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[at] - '0');
                 --exponent;
-                ++p;
+                ++at;
             }
         }
-        if (IsDigit(*p))
+        if (IsDigit(text[at]))
         {
-            RoundUp(mantissa, *p);
+            RoundUp(mantissa, text[at]);
         }
-        while (IsDigit(*p))
+        while (IsDigit(text[at]))
         {
-            ++p;
+            ++at;
         }
     }
-    if ('e' == *p || 'E' == *p)
+    if ('e' == text[at] || 'E' == text[at])
     {
-        ++p;
+        ++at;
         bool negativeExponent = false;
-        if ('+' == *p || '-' == *p)
+        if ('+' == text[at] || '-' == text[at])
         {
-            negativeExponent = ('-' == *p);
-            ++p;
+            negativeExponent = ('-' == text[at]);
+            ++at;
         }
         int value = 0;
-        while (IsDigit(*p) && value < 309)
+        while (IsDigit(text[at]) && value < 309)
         {
-            value = value * 10 + (*p - '0');
-            ++p;
+            value = value * 10 + (text[at] - '0');
+            ++at;
         }
         exponent += negativeExponent ? -value : value;
     }
     if (nullptr != io_length)
     {
-        const bool afterDigit = p > text && IsDigit(p[-1]);
-        const bool afterDigitAndMark = p - text >= 2 && '.' == p[-1] && IsDigit(p[-2]);
-        *io_length = (afterDigit || afterDigitAndMark) ? static_cast<std::int32_t>(p - text) : -1;
+        const bool afterDigit = at > 0 && IsDigit(text[at - 1]);
+        const bool afterDigitAndMark = at >= 2 && '.' == text[at - 1] && IsDigit(text[at - 2]);
+        *io_length = (afterDigit || afterDigitAndMark) ? static_cast<std::int32_t>(at) : -1;
     }
 
     double result = MantissaToDouble(mantissa);

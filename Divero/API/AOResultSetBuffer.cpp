@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace Orlek
 {
@@ -38,11 +39,78 @@ const JsonNode* MemberOf(const JsonNode& in_object, const char* in_name)
     return ((in_object.MemberEnd() == found) || found->value.IsNull()) ? nullptr : &found->value;
 }
 
-// The row shapes come in lower- and upper-camel spelling; the lower one wins when it is there.
-const JsonNode* MemberOfEitherSpelling(const JsonNode& in_object, const char* in_lower, const char* in_upper)
+bool IsNamed(const JsonNode& in_name, const char* in_text, rapidjson::SizeType in_length)
 {
-    const JsonNode* lower = MemberOf(in_object, in_lower);
-    return (nullptr != lower) ? lower : MemberOf(in_object, in_upper);
+    return (in_name.GetStringLength() == in_length) && (0 == std::memcmp(in_name.GetString(), in_text, in_length));
+}
+
+// The row shapes come in lower- and upper-camel spelling; the lower one wins when it is there.
+// One pass finds the first member of each spelling.
+template <rapidjson::SizeType LENGTH>
+const JsonNode* MemberOfEitherSpelling(const JsonNode& in_object, const char (&in_lower)[LENGTH],
+                                       const char (&in_upper)[LENGTH])
+{
+    if (!in_object.IsObject())
+    {
+        return nullptr;
+    }
+    const JsonNode* lower = nullptr;
+    const JsonNode* upper = nullptr;
+    for (const auto& member : in_object.GetObject())
+    {
+        if ((nullptr == lower) && IsNamed(member.name, in_lower, LENGTH - 1))
+        {
+            lower = &member.value;
+        }
+        else if ((nullptr == upper) && IsNamed(member.name, in_upper, LENGTH - 1))
+        {
+            upper = &member.value;
+        }
+    }
+    if ((nullptr != lower) && !lower->IsNull())
+    {
+        return lower;
+    }
+    return ((nullptr != upper) && !upper->IsNull()) ? upper : nullptr;
+}
+
+// Whether objects and arrays nest more than 512 deep in the tree: for a text that was read as
+// JSON, what the scan of its text before reading finds, found from the values instead of the bytes.
+bool IsNestedTooDeep(const JsonNode& in_root)
+{
+    const std::size_t maximumDepth = 512;
+    // Each entry: a container and the next of its children to visit.
+    std::vector<std::pair<const JsonNode*, rapidjson::SizeType>> path;
+    auto enter = [&path](const JsonNode& in_value)
+    {
+        if (in_value.IsObject() || in_value.IsArray())
+        {
+            path.emplace_back(&in_value, 0);
+        }
+    };
+    enter(in_root);
+    while (!path.empty())
+    {
+        if (path.size() > maximumDepth)
+        {
+            return true;
+        }
+        const JsonNode& container = *path.back().first;
+        const rapidjson::SizeType next = path.back().second++;
+        if (container.IsObject() && (next < container.MemberCount()))
+        {
+            enter((container.MemberBegin() + next)->value);
+        }
+        else if (container.IsArray() && (next < container.Size()))
+        {
+            enter(container[next]);
+        }
+        else
+        {
+            path.pop_back();
+        }
+    }
+    return false;
 }
 
 // A datum's value: its text; a value that is there but not a string reads as
@@ -191,8 +259,8 @@ std::uint64_t AOResultSetBuffer::ReadRows()
         // A fresh tree for every page: a reused one would keep every earlier page's storage.
         m_tree.reset(new PageTree());
         // Read as the outcome reads it, so that a page that is not JSON fails with the same error.
-        if (Aws::Utils::Json::ExceedsDepth(m_rawBody) ||
-            !Aws::Utils::Json::ReadDocument(m_rawBody, m_tree->m_document).empty())
+        if (!Aws::Utils::Json::ReadDocument(m_rawBody, m_tree->m_document).empty() ||
+            IsNestedTooDeep(m_tree->m_document))
         {
             ParseData();
         }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -211,6 +213,37 @@ TEST(AtodTest, ParsesLikeTheFastPath)
     length = 2;
     EXPECT_EQ(12.0, atod("123", &length));
     EXPECT_EQ(2, length);
+}
+
+TEST(TranscodersTest, AtodWithALengthReadsWhatACopyOfThatLengthHolds)
+{
+    struct Case
+    {
+        std::string m_text;
+        std::int32_t m_length;
+        std::int32_t m_count;
+    };
+    const std::string digits(1500, '7');
+    const std::vector<Case> cases = {
+        {"12.5xyz", 7, 4},
+        {"12.5", 3, 3},
+        {std::string("1\0" "5", 3), 3, 1},
+        {std::string("2.\0" "5", 4), 4, 2},
+        {"  -3e2", 6, 6},
+        {"4e+", 3, -1},
+        {digits, 1500, 1279},
+        {"0." + digits, 1500, 1279},
+        {digits + ".5e-3", 1505, 1279},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_text.substr(0, 20));
+        const std::string copy = c.m_text.substr(0, std::min<std::size_t>(c.m_length, 1279));
+        std::int32_t length = c.m_length;
+        const double value = atod(c.m_text.data(), &length);
+        EXPECT_EQ(atod(copy.c_str(), nullptr), value);
+        EXPECT_EQ(c.m_count, length);
+    }
 }
 
 TEST(ErrNameTest, Names)

@@ -312,45 +312,6 @@ std::string Parse(const std::string& in_text, rapidjson::Document& io_document, 
 }
 }  // namespace
 
-// Deeper documents are refused: writing and copying them walks the tree recursively.
-bool ExceedsDepth(const std::string& in_text)
-{
-    const int maximumDepth = 512;
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < in_text.size(); ++i)
-    {
-        const char c = in_text[i];
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                ++i;
-            }
-            else if (c == '"')
-            {
-                inString = false;
-            }
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > maximumDepth)
-            {
-                return true;
-            }
-        }
-        else if (c == '}' || c == ']')
-        {
-            --depth;
-        }
-    }
-    return false;
-}
-
 std::string ReadDocument(const std::string& in_text, rapidjson::Document& io_document)
 {
     bool refusedByReader = false;

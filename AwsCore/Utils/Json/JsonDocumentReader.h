@@ -17,10 +17,6 @@ namespace Json
 // zeros with any exponent included). A number beyond the range of a double
 // is an error, as it cannot be written back.
 std::string ReadDocument(const std::string& in_text, rapidjson::Document& io_document);
-
-// Whether the text nests objects and arrays more than 512 deep, which a
-// JsonValue refuses before it reads the text.
-bool ExceedsDepth(const std::string& in_text);
 }  // namespace Json
 }  // namespace Utils
 }  // namespace Aws

@@ -22,9 +22,49 @@ namespace
 {
 using Value = rapidjson::Value;
 
+// Deeper documents are refused: writing and copying them walks the tree recursively.
+constexpr int s_maximumDepth = 512;
+
 const Value* AsNode(const void* in_value)
 {
     return static_cast<const Value*>(in_value);
+}
+
+bool ExceedsDepth(const std::string& in_text)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < in_text.size(); ++i)
+    {
+        const char c = in_text[i];
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                ++i;
+            }
+            else if (c == '"')
+            {
+                inString = false;
+            }
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '{' || c == '[')
+        {
+            if (++depth > s_maximumDepth)
+            {
+                return true;
+            }
+        }
+        else if (c == '}' || c == ']')
+        {
+            --depth;
+        }
+    }
+    return false;
 }
 
 const Value* FindMember(const void* in_object, const std::string& in_key)
