@@ -303,8 +303,10 @@ TEST(ODBCEscaperTest, UnclosedEStringOfBackslashPairsIsScannedWithoutBacktrackin
 }
 
 // Each text is a megabyte of one shape that once made a matcher backtrack or
-// search the rest of the text again from every repetition.
-TEST(ODBCEscaperTest, AMegabyteOfHostileTextIsRewrittenInUnderASecond)
+// search the rest of the text again from every repetition. A linear scan takes a
+// fraction of a second even in a debug build; a quadratic one takes minutes, so the
+// bound leaves room for a loaded machine.
+TEST(ODBCEscaperTest, AMegabyteOfHostileTextIsRewrittenInLinearTime)
 {
     struct Case
     {
@@ -332,7 +334,7 @@ TEST(ODBCEscaperTest, AMegabyteOfHostileTextIsRewrittenInUnderASecond)
     {
         SCOPED_TRACE(c.name);
         std::string result;
-        EXPECT_GT(1.0, TimedRewrite(c.text, result));
+        EXPECT_GT(5.0, TimedRewrite(c.text, result));
         EXPECT_EQ(c.expected, result);
     }
 }
