@@ -21,15 +21,15 @@ namespace Support
 namespace
 {
 
+// The value alone: its type's width is wanted by the raw image only, not by every cell.
 struct IntegerValue
 {
     SignedMagnitude m_value;
-    int m_width;
 };
 
 IntegerValue ReadInteger(TDWType in_sourceType, const void* in_source)
 {
-    return IntegerValue{ReadSqlInteger(in_sourceType, in_source), GetSqlIntegerWidth(in_sourceType)};
+    return IntegerValue{ReadSqlInteger(in_sourceType, in_source)};
 }
 
 void ConvertToBit(const IntegerValue& in_value, void* io_target, IConversionListener& io_listener)
@@ -119,7 +119,7 @@ void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_ta
             ConvertToNumeric(value, io_target, m_target.m_precision, m_target.m_scale, io_listener);
             break;
         default:
-            StoreFixedImage(in_source, value.m_width, io_target, io_targetLength, io_listener);
+            StoreFixedImage(in_source, GetSqlIntegerWidth(m_sourceType), io_target, io_targetLength, io_listener);
             break;
     }
 }

@@ -9,7 +9,9 @@
 #include "Divero/API/AOExecutionContext.h"
 #include "Support/ILogger.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@ const char* const LOG_CLASS = "AOResultSetBuffer";
 
 // The member exactly as the service writes it, without blanks.
 const char NEXT_TOKEN_MEMBER[] = "\"NextToken\":\"";
+const std::size_t NEXT_TOKEN_MEMBER_LENGTH = sizeof(NEXT_TOKEN_MEMBER) - 1;
 
 #define AO_BUFFER_ENTRANCE(function) AO_LOG_ENTRANCE(m_log, LOG_CLASS, function)
 
@@ -201,12 +204,19 @@ void AOResultSetBuffer::GetTokenFromUnparsedResp(std::string& out_token)
 {
     AO_BUFFER_ENTRANCE("GetTokenFromUnparsedResp");
     out_token.clear();
-    const std::string::size_type member = m_rawBody.find(NEXT_TOKEN_MEMBER);
-    if (std::string::npos == member)
+    // A plain find stops at every quote of the page, and a page is mostly quotes: the skip
+    // table moves past most bytes without comparing them.
+    static const std::boyer_moore_horspool_searcher<const char*> s_member(
+        NEXT_TOKEN_MEMBER, NEXT_TOKEN_MEMBER + NEXT_TOKEN_MEMBER_LENGTH);
+    const char* const body = m_rawBody.data();
+    const char* const bodyEnd = body + m_rawBody.size();
+    const char* const member = std::search(body, bodyEnd, s_member);
+    if (bodyEnd == member)
     {
         return;
     }
-    const std::string::size_type start = member + std::strlen(NEXT_TOKEN_MEMBER);
+    const std::string::size_type start =
+        static_cast<std::string::size_type>(member - body) + NEXT_TOKEN_MEMBER_LENGTH;
     const std::string::size_type end = m_rawBody.find('"', start);
     out_token.assign(m_rawBody, start, (std::string::npos == end) ? std::string::npos : end - start);
 }

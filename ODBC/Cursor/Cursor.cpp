@@ -92,6 +92,8 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
     m_connection = &in_statement.GetParentConnection()->GetDSIConnection();
     m_typeConversionInfo = m_connection->GetTypeConversionInfo();
     m_cDataPool = m_connection->GetSqlCDataPool();
+    Driver* driver = Driver::GetDriver();
+    m_semantics = (nullptr == driver) ? nullptr : driver->GetSemantics();
     DSI::IColumns* columns = m_result->GetSelectColumns();
     m_columnCount = (nullptr == columns) ? 0 : columns->GetColumnCount();
     if ((0 == m_columnCount) && (nullptr != in_statement.GetLog()))
@@ -489,17 +491,11 @@ bool Cursor::PrepareGetDataTarget(AppDescriptor& in_ard, GetDataCache& io_cache,
 
 void Cursor::RunGetDataPreHook(std::uint16_t in_column, Support::SqlCData* in_cell)
 {
-    Driver* driver = Driver::GetDriver();
-    if (nullptr == driver)
-    {
-        Broken(__LINE__, "s_driver");
-    }
-    DSI::ODBCSemantics* semantics = driver->GetSemantics();
-    if (nullptr == semantics)
+    if (nullptr == m_semantics)
     {
         Broken(__LINE__, "!m_odbcSemantics.IsNull()");
     }
-    semantics->SqlGetDataPreHook(&m_statement.GetDSIStatement(), in_column,
+    m_semantics->SqlGetDataPreHook(&m_statement.GetDSIStatement(), in_column,
                                  m_columnTypeInfos[in_column - 1].m_metadata, in_cell);
 }
 

@@ -22,6 +22,7 @@ namespace DSI
 {
 class IConnection;
 class IResult;
+class ODBCSemantics;
 }  // namespace DSI
 
 namespace ODBC
@@ -125,6 +126,8 @@ protected:
     Support::TypeConversionInfo* m_typeConversionInfo;
     DSI::IConnection* m_connection;
     Support::SqlCDataPool* m_cDataPool;
+    // The driver's semantics outlive every cursor: looked up once, not at every SQLGetData.
+    DSI::ODBCSemantics* m_semantics;
     double m_ardId[2];
     bool m_hasArdId;
     std::uint16_t m_lastGetDataColumn;

@@ -115,6 +115,8 @@ TEST(AOResultSetBufferTest, CutsTheTokenOutOfTheRawAnswer)
     const Case cases[] = {
         {R"({"NextToken":"abc","ResultSet":{}})", "abc"},
         {R"({"ResultSet":{},"NextToken":"last"})", "last"},
+        {R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"\"NextToken\":\"no"}]}]},""NextToken":"yes"})",
+         "yes"},
         {R"({"ResultSet":{},"NextToken":"cut-off)", "cut-off"},
         {R"({"ResultSet":{},"NextToken" : "spaced"})", ""},
         {R"({"ResultSet":{}})", ""},
