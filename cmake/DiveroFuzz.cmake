@@ -126,6 +126,9 @@ set(DIVERO_LEAK_SUPPRESSED_TESTS
   test_integration_Interface_iODBC
   "(ConnectionInterfaceTest[.](AnsiAndWideDriverConnectGiveTheSameNonAsciiText|StringAttributesReadTheSameInBothForms)|CatalogInterfaceTest[.]ANullCatalogBecomesTheCurrentCatalogUnlessNamesAreIdentifiers|FakeResultsWithoutCatalogsInterfaceTest[.]ANullCatalogReachesTheDataEngineAsNull)"
   lsan-iodbc.supp
+  test_integration_Service_iODBC
+  "WaitServiceTest[.].+"
+  lsan-iodbc.supp
   CACHE INTERNAL "")
 
 # divero_suppress_library_leaks(<program> <properties-file>): appends to the
