@@ -17,6 +17,8 @@ packages=(
   # metadata come from the suite's own peer (tests/services/aws), so moto is not needed.
   python3-boto3 python3-botocore
   krb5-kdc krb5-admin-server krb5-user
+  # The locale sources from which the decimal-comma tests compile a German locale of their own.
+  locales
 )
 # make bench only: the PostgreSQL peer, its ODBC driver, pyodbc for the Python case (in the
 # system Python), and the chart's plotting library.
