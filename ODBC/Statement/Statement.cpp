@@ -50,7 +50,7 @@ Statement::Statement(void* in_handle, Connection* in_connection)
       m_currentARD(nullptr),
       m_currentAPD(nullptr),
       m_isCancelPending(false),
-      m_isInCancelableFunction(false),
+      m_cancelableWord(0),
       m_taskStart(NO_TASK_WAITING),
       m_isPreparedBySQLPrepare(false),
       m_handle(in_handle),
@@ -324,7 +324,7 @@ void Statement::TransitionState(NextState in_next)
 
 void Statement::CheckAndThrowCanceledOperation()
 {
-    if (m_isInCancelableFunction && m_isCancelPending)
+    if (IsInCancelableFunction() && m_isCancelPending)
     {
         ORLEK_THROW(DSI::OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled")));
     }
@@ -375,9 +375,16 @@ void Statement::ClearPendingCancel()
 
 bool Statement::EnterCancelableSection()
 {
+    std::uint64_t word = m_cancelableWord.load(std::memory_order_acquire);
+    if ((0 == (word & (IN_CANCELABLE_FUNCTION | CANCEL_RUNNING))) && !m_isCancelPending.load(std::memory_order_relaxed) &&
+        (NO_TASK_WAITING == m_taskStart.load(std::memory_order_relaxed)) &&
+        m_cancelableWord.compare_exchange_strong(word, word | IN_CANCELABLE_FUNCTION, std::memory_order_acq_rel))
+    {
+        return false;
+    }
     Support::CriticalSectionLock lock(m_cancelLock);
     ClearPendingCancel();
-    m_isInCancelableFunction = true;
+    m_cancelableWord.fetch_or(IN_CANCELABLE_FUNCTION);
     // Only a task's run enters a cancelable section while the mark is up:
     // every other cancelable function is refused until the task is collected.
     m_isCancelPending = (TASK_CANCELED_BEFORE_START == m_taskStart.exchange(NO_TASK_WAITING));
@@ -386,16 +393,39 @@ bool Statement::EnterCancelableSection()
 
 void Statement::LeaveCancelableSection()
 {
+    std::uint64_t word = m_cancelableWord.load(std::memory_order_relaxed);
+    if ((0 == (word & CANCEL_RUNNING)) &&
+        m_cancelableWord.compare_exchange_strong(word, word & ~IN_CANCELABLE_FUNCTION, std::memory_order_acq_rel))
+    {
+        return;
+    }
     Support::CriticalSectionLock lock(m_cancelLock);
-    m_isInCancelableFunction = false;
+    m_cancelableWord.fetch_and(~IN_CANCELABLE_FUNCTION);
 }
+
+// SQLCancel's mark, raised under the cancel lock for the whole of its run.
+class Statement::CancelRunning
+{
+public:
+    explicit CancelRunning(std::atomic<std::uint64_t>& io_word) : m_word(io_word) { m_word.fetch_or(CANCEL_RUNNING); }
+    // Lowers the mark and counts one more finished cancel in the same step.
+    ~CancelRunning() { m_word.fetch_add(CANCEL_FINISHED - CANCEL_RUNNING); }
+
+    CancelRunning(const CancelRunning&) = delete;
+    CancelRunning& operator=(const CancelRunning&) = delete;
+
+private:
+    std::atomic<std::uint64_t>& m_word;
+};
 
 SQLRETURN Statement::SQLCancel()
 {
     Support::CriticalSectionLock lock(m_cancelLock);
+    CancelRunning running(m_cancelableWord);
+    const bool isInCancelableFunction = IsInCancelableFunction();
     try
     {
-        if (!m_isInCancelableFunction && !IsAsyncEnabled())
+        if (!isInCancelableFunction && !IsAsyncEnabled())
         {
             m_diagMgr.Clear();
         }
@@ -406,7 +436,7 @@ SQLRETURN Statement::SQLCancel()
         ORLEK_TRACE(4, "%s", "Entering function");
         LogEntrance(m_log, CLASS_NAME, "SQLCancel");
         NextState next = m_state->SQLCancel();
-        if (next && !m_isInCancelableFunction)
+        if (next && !isInCancelableFunction)
         {
             TransitionState(std::move(next));
         }
@@ -415,7 +445,7 @@ SQLRETURN Statement::SQLCancel()
     }
     catch (Support::ErrorException& e)
     {
-        if (!m_isInCancelableFunction)
+        if (!isInCancelableFunction)
         {
             m_diagMgr.PostError(e);
         }
@@ -425,7 +455,7 @@ SQLRETURN Statement::SQLCancel()
     {
         Support::ErrorException::LogCurrentException(m_log, ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLCancel");
         Support::ErrorException error(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, MSG_KEY("GenErr"));
-        if (!m_isInCancelableFunction)
+        if (!isInCancelableFunction)
         {
             m_diagMgr.PostError(error);
         }
@@ -450,7 +480,10 @@ NonCancelableStatementSection::NonCancelableStatementSection(Statement& io_state
         m_statement.m_cancelLock.Leave();
         throw;
     }
-    m_statement.m_isInCancelableFunction = false;
+    if (m_statement.IsInCancelableFunction())
+    {
+        m_statement.m_cancelableWord.fetch_and(~Statement::IN_CANCELABLE_FUNCTION);
+    }
 }
 
 NonCancelableStatementSection::~NonCancelableStatementSection()

@@ -119,7 +119,7 @@ public:
     static std::size_t GetColAttrNameCount();
     // The rows of the attribute names used in the attribute entries' log lines.
     static std::size_t GetStmtAttrNameCount();
-    bool IsInCancelableFunction() const { return m_isInCancelableFunction; }
+    bool IsInCancelableFunction() const { return 0 != (m_cancelableWord.load() & IN_CANCELABLE_FUNCTION); }
     void SetPreparedBySQLPrepare(bool in_isPrepared) { m_isPreparedBySQLPrepare = in_isPrepared; }
     bool GetPreparedBySQLPrepare() const { return m_isPreparedBySQLPrepare; }
 
@@ -152,6 +152,7 @@ public:
 private:
     friend class NonCancelableStatementSection;
     class CancelableScope;
+    class CancelRunning;
 
     enum class Section
     {
@@ -213,9 +214,16 @@ private:
     // lock there would reverse the order of the binding calls, which hold it
     // while they take the descriptor locks.
     std::atomic<bool> m_isCancelPending;
-    std::atomic<bool> m_isInCancelableFunction;
+    // The cancelable entries' mark, SQLCancel's mark and a count of finished cancels, in one word so
+    // that an entry can raise or lower its mark with one compare-and-swap, without the cancel lock,
+    // when no cancel runs, none came since it looked and none is pending. Otherwise it takes the
+    // cancel lock: the entry's mark never changes while SQLCancel runs, which holds that lock.
+    std::atomic<std::uint64_t> m_cancelableWord;
+    static constexpr std::uint64_t IN_CANCELABLE_FUNCTION = 1;
+    static constexpr std::uint64_t CANCEL_RUNNING = 2;
+    static constexpr std::uint64_t CANCEL_FINISHED = 4;
     // A task between its post and its run's cancelable entry, where
-    // m_isInCancelableFunction cannot carry a cancel yet (TaskStart values).
+    // the cancelable mark cannot carry a cancel yet (TaskStart values).
     std::atomic<int> m_taskStart;
     Support::orlek_wstring m_cursorName;
     bool m_isPreparedBySQLPrepare;
