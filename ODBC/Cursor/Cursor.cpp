@@ -77,6 +77,7 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
       m_restrictGetDataOrder(in_restrictGetDataOrder),
       m_ardId{0, 0},
       m_hasArdId(false),
+      m_ardGeneration(0),
       m_lastGetDataColumn(0),
       m_noDataOnRepeat(true),
       m_getDataStarted(false)
@@ -184,6 +185,12 @@ bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
 {
     const double* identity = in_ard.GetIdentity();
     const bool idChanged = !m_hasArdId || (0 != std::memcmp(identity, m_ardId, sizeof(m_ardId)));
+    // A fetch of one row after another with the same bindings, as every row read with SQLGetData is
+    // (a rowset of several rows cleared what SQLGetData may read).
+    if (!idChanged && (in_ard.GetGeneration() == m_ardGeneration) && (m_getDataAllowed.size() == m_columnCount + 1u))
+    {
+        return false;
+    }
     bool changed = false;
     std::uint16_t highest = 0;
     for (std::uint16_t c = 1; c <= m_columnCount; ++c)
@@ -238,6 +245,7 @@ bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
     }
     std::memcpy(m_ardId, identity, sizeof(m_ardId));
     m_hasArdId = true;
+    m_ardGeneration = in_ard.GetGeneration();
     return changed;
 }
 

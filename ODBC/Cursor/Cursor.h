@@ -130,6 +130,8 @@ protected:
     DSI::ODBCSemantics* m_semantics;
     double m_ardId[2];
     bool m_hasArdId;
+    // The generation of the ARD the bound columns were last checked against.
+    std::uint64_t m_ardGeneration;
     std::uint16_t m_lastGetDataColumn;
     bool m_noDataOnRepeat;
     bool m_getDataStarted;

@@ -60,7 +60,8 @@ AppDescriptor::AppDescriptor(void* in_handle, Support::ILogger* in_log, bool in_
       m_isBookmarkCapable(in_isBookmarkCapable),
       m_bindOffsetInEffect(0),
       m_dsiConnection(&in_parent->GetDSIConnection()),
-      m_changeCounts(1, 1)
+      m_changeCounts(1, 1),
+      m_generation(1)
 {
     m_header.SetArraySize(1);
     ::uuid_gen(m_identity);
@@ -146,11 +147,13 @@ void AppDescriptor::IncrementChangeCount(std::uint16_t in_recNumber)
         m_changeCounts.resize(static_cast<std::size_t>(in_recNumber) + 1, 0);
     }
     ++m_changeCounts[in_recNumber];
+    ++m_generation;
 }
 
 void AppDescriptor::ResizeToCount()
 {
     m_records.resize(static_cast<std::size_t>(m_header.GetCount()) + 1);
+    ++m_generation;
 }
 
 AppDescriptorRecord* AppDescriptor::CustomFieldRecord(std::uint16_t in_recNumber, std::int16_t in_fieldId)

@@ -72,6 +72,9 @@ public:
     const double* GetIdentity() const { return m_identity; }
     std::uint64_t GetChangeCount(std::uint16_t in_recNumber) const;
     void IncrementChangeCount(std::uint16_t in_recNumber);
+    // Grows with every change of any record and every record added or removed: a cursor that saw
+    // this generation of this descriptor has nothing to look at again.
+    std::uint64_t GetGeneration() const { return m_generation; }
 
 private:
     bool HasRecordSlot(std::uint16_t in_recNumber) const { return in_recNumber < m_records.size(); }
@@ -88,6 +91,7 @@ private:
     DSI::IConnection* m_dsiConnection;
     double m_identity[2];
     std::vector<std::uint64_t> m_changeCounts;
+    std::uint64_t m_generation;
 };
 
 // The ARD and APD every statement makes for itself.

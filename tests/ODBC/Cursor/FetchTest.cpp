@@ -271,6 +271,36 @@ TEST_F(FetchTest, RebindingToAnotherTypeRebuildsTheConverter)
     EXPECT_EQ(1, length);
 }
 
+// Rows fetched one at a time skip the look at the bindings while the ARD stays as it was: every
+// change between two such fetches must still reach the next row.
+TEST_F(FetchTest, BindingsChangedBetweenSingleRowFetchesReachTheNextRow)
+{
+    OpenIntegers(7);
+    SQLINTEGER read = 0;
+    std::int64_t length = 0;
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    ASSERT_EQ(SQL_SUCCESS, GetData(1, SQL_C_SLONG, &read, 0, &length));
+    EXPECT_EQ(1, read);
+    SQLINTEGER bound = 0;
+    Bind(1, SQL_C_SLONG, &bound, 4, nullptr);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(2, bound);
+    SQLINTEGER moved = 0;
+    Ard().SetDescField(1, SQL_DESC_DATA_PTR, &moved, 0);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(3, moved);
+    EXPECT_EQ(2, bound);
+    Ard().SetDescField(0, SQL_DESC_COUNT, reinterpret_cast<void*>(static_cast<std::intptr_t>(0)), 0);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    EXPECT_EQ(3, moved);
+    ASSERT_EQ(SQL_SUCCESS, GetData(1, SQL_C_SLONG, &read, 0, &length));
+    EXPECT_EQ(4, read);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(2));
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    ASSERT_EQ(SQL_SUCCESS, GetData(1, SQL_C_SLONG, &read, 0, &length));
+    EXPECT_EQ(7, read);
+}
+
 TEST_F(FetchTest, ACursorPositionIsNeededForTheCurrentRow)
 {
     OpenIntegers(1);
