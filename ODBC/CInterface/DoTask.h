@@ -19,23 +19,21 @@ namespace ODBC
 namespace Dispatch
 {
 
-// Marks a dispatched call running on the calling thread, with the task lock
-// released for the call's duration; relocks, clears the mark and wakes the
-// waiters however the call ends.
+// A dispatched call running on the calling thread, its run already claimed
+// under the task lock: the lock is released for the call's duration; relocks,
+// ends the run and wakes the waiters however the call ends.
 class SynchronousRun
 {
 public:
     explicit SynchronousRun(ODBCTaskContainer& io_container) : m_container(io_container)
     {
-        m_container.SetExecutingSynchronously(true);
         m_container.GetTaskCondition().Leave();
     }
 
     ~SynchronousRun()
     {
         m_container.GetTaskCondition().Enter();
-        m_container.SetExecutingSynchronously(false);
-        m_container.GetTaskCondition().NotifyAll();
+        m_container.EndSynchronousRunLocked();
     }
 
     SynchronousRun(const SynchronousRun&) = delete;
@@ -45,15 +43,19 @@ private:
     ODBCTaskContainer& m_container;
 };
 
-// Another thread runs a dispatched call of this handle: wait for its end.
-inline void WaitForSynchronousRun(ODBCTaskContainer& io_container)
+// A call on an idle handle, claimed without the task lock; ends the run however the call ends.
+class QuickRun
 {
-    while (io_container.IsExecutingSynchronously())
-    {
-        ORLEK_TRACE(2, "%s", "Waiting for synchronous operation to finish...");
-        io_container.GetTaskCondition().Wait();
-    }
-}
+public:
+    explicit QuickRun(ODBCTaskContainer& io_container) : m_container(io_container) {}
+    ~QuickRun() { m_container.EndQuickRun(); }
+
+    QuickRun(const QuickRun&) = delete;
+    QuickRun& operator=(const QuickRun&) = delete;
+
+private:
+    ODBCTaskContainer& m_container;
+};
 
 // The pending task is the caller's function: its result once it is done.
 template <typename TaskT>
@@ -105,19 +107,28 @@ template <typename TaskT, typename HandleT>
 SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parameters)
 {
     ODBCTaskContainer& container = io_handle;
+    // No task, no asynchronous execution and no other run: the call runs at once, as below.
+    if (container.TryStartQuickRun())
+    {
+        QuickRun run(container);
+        return TaskT::DoSynchronously(io_handle, io_parameters);
+    }
     Support::CriticalSectionLock lock(container.GetTaskCondition());
     if (IODBCTask* pending = container.GetTask())
     {
         return Collect<TaskT>(container, *pending, io_parameters);
     }
-    WaitForSynchronousRun(container);
-    if constexpr (AsyncConfig::MayRunAsTask(TaskT::ASYNC_INDEX))
+    do
     {
-        if (container.IsAsyncEnabledLocked() && AsyncConfig::RunsAsTaskUnderManager(TaskT::ASYNC_INDEX))
+        container.WaitForSynchronousRunLocked();
+        if constexpr (AsyncConfig::MayRunAsTask(TaskT::ASYNC_INDEX))
         {
-            return StartTask<TaskT>(io_handle, io_parameters);
+            if (container.IsAsyncEnabledLocked() && AsyncConfig::RunsAsTaskUnderManager(TaskT::ASYNC_INDEX))
+            {
+                return StartTask<TaskT>(io_handle, io_parameters);
+            }
         }
-    }
+    } while (!container.StartSynchronousRunLocked());
     SynchronousRun run(container);
     return TaskT::DoSynchronously(io_handle, io_parameters);
 }

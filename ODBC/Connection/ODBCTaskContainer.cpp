@@ -2,6 +2,7 @@
 #include "ODBC/Connection/ODBCTaskContainer.h"
 
 #include "Support/OrlekAbort.h"
+#include "Support/Trace.h"
 
 namespace Orlek
 {
@@ -11,10 +12,9 @@ namespace ODBC
 IODBCTask* ODBCTaskContainer::SetTask(IODBCTask* in_task)
 {
     Support::AutoPtr<IODBCTask> newTask(in_task);
-    if (m_operationExecutingSynchronously)
+    if (IsExecutingSynchronously())
     {
-        ::orlek_abort("SetTask", __FILE__, __LINE__, "Assertion Failed: %s",
-                      "!m_operationExecutingSynchronously");
+        ::orlek_abort("SetTask", __FILE__, __LINE__, "Assertion Failed: %s", "!IsExecutingSynchronously()");
     }
     if (m_task.IsNull() && !newTask.IsNull())
     {
@@ -25,6 +25,7 @@ IODBCTask* ODBCTaskContainer::SetTask(IODBCTask* in_task)
         OnTaskFinished();
     }
     m_task.Attach(newTask.Detach());
+    UpdateIdleLocked();
     return m_task.Get();
 }
 
@@ -32,6 +33,63 @@ bool ODBCTaskContainer::HasRunningTask()
 {
     Support::CriticalSectionLock lock(m_taskCondition);
     return !m_task.IsNull() && !m_task->IsDone();
+}
+
+void ODBCTaskContainer::UpdateIdleLocked()
+{
+    if (m_isAsyncEnabled || !m_task.IsNull())
+    {
+        m_runWord.fetch_or(NOT_IDLE);
+    }
+    else
+    {
+        m_runWord.fetch_and(~NOT_IDLE);
+    }
+}
+
+void ODBCTaskContainer::WaitForSynchronousRunLocked()
+{
+    unsigned word = m_runWord.load();
+    while (0 != (word & SYNCHRONOUS_RUN))
+    {
+        // The mark is set in the same step that sees the run still going, so its end cannot miss
+        // this waiter: it takes the task lock to wake it, which Wait releases only once waiting.
+        if ((0 != (word & RUN_AWAITED)) || m_runWord.compare_exchange_weak(word, word | RUN_AWAITED))
+        {
+            ORLEK_TRACE(2, "%s", "Waiting for synchronous operation to finish...");
+            m_taskCondition.Wait();
+            word = m_runWord.load();
+        }
+    }
+}
+
+bool ODBCTaskContainer::StartSynchronousRunLocked()
+{
+    unsigned word = m_runWord.load();
+    while (0 == (word & SYNCHRONOUS_RUN))
+    {
+        if (m_runWord.compare_exchange_weak(word, word | SYNCHRONOUS_RUN, std::memory_order_acq_rel))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ODBCTaskContainer::EndSynchronousRunLocked()
+{
+    m_runWord.fetch_and(~(SYNCHRONOUS_RUN | RUN_AWAITED), std::memory_order_acq_rel);
+    m_taskCondition.NotifyAll();
+}
+
+void ODBCTaskContainer::EndQuickRun()
+{
+    const unsigned word = m_runWord.fetch_and(~(SYNCHRONOUS_RUN | RUN_AWAITED), std::memory_order_acq_rel);
+    if (0 != (word & RUN_AWAITED))
+    {
+        Support::CriticalSectionLock lock(m_taskCondition);
+        m_taskCondition.NotifyAll();
+    }
 }
 
 }  // namespace ODBC

@@ -5,18 +5,23 @@
 #include "Support/AutoPtr.h"
 #include "Support/ConditionVariable.h"
 
+#include <atomic>
+
 namespace Orlek
 {
 namespace ODBC
 {
 
 // The pending task of one handle and the flags the dispatcher reads; the
-// condition variable's lock (the handle's task lock) guards the three fields.
+// condition variable's lock (the handle's task lock) guards the task and the
+// asynchronous flag. Whether a call runs synchronously lives in the run word,
+// so that a call on an idle handle (no task, no asynchronous execution, no
+// other run) can claim and release it without the task lock.
 // Destroyed only as part of its owner, never through this base.
 class ODBCTaskContainer
 {
 public:
-    ODBCTaskContainer() : m_isAsyncEnabled(false), m_operationExecutingSynchronously(false) {}
+    ODBCTaskContainer() : m_isAsyncEnabled(false), m_runWord(0) {}
 
     ODBCTaskContainer(const ODBCTaskContainer&) = delete;
     ODBCTaskContainer& operator=(const ODBCTaskContainer&) = delete;
@@ -29,6 +34,7 @@ public:
     {
         Support::CriticalSectionLock lock(m_taskCondition);
         m_isAsyncEnabled = in_isEnabled;
+        UpdateIdleLocked();
     }
 
     bool IsAsyncEnabled()
@@ -41,15 +47,29 @@ public:
     Support::ConditionVariable& GetTaskCondition() { return m_taskCondition; }
     IODBCTask* GetTask() { return m_task.Get(); }
     bool IsAsyncEnabledLocked() const { return m_isAsyncEnabled; }
-    bool IsExecutingSynchronously() const { return m_operationExecutingSynchronously; }
-    void SetExecutingSynchronously(bool in_isExecuting) { m_operationExecutingSynchronously = in_isExecuting; }
+    bool IsExecutingSynchronously() const { return 0 != (m_runWord.load() & SYNCHRONOUS_RUN); }
+    // Another thread's synchronous run holds the handle: waits for its end.
+    void WaitForSynchronousRunLocked();
+    // Claims the handle for a synchronous run; false when another thread's run came first.
+    bool StartSynchronousRunLocked();
+    // Ends the run and wakes the threads waiting for it.
+    void EndSynchronousRunLocked();
+
+    // Without the task lock: claims an idle handle for a synchronous run, or
+    // answers false and leaves the call to the dispatcher's locked path.
+    bool TryStartQuickRun()
+    {
+        unsigned idle = 0;
+        return m_runWord.compare_exchange_strong(idle, SYNCHRONOUS_RUN, std::memory_order_acq_rel);
+    }
+    // Ends a run TryStartQuickRun claimed; takes the task lock only to wake waiters.
+    void EndQuickRun();
 
     // Makes in_task (null for none) the pending task and deletes the old one.
     // The hooks run when a task arrives where none was, or leaves without a
     // successor; when a hook throws, in_task is deleted and the old task
     // stays. Never called while a synchronous call runs on the handle.
     IODBCTask* SetTask(IODBCTask* in_task);
-
     // Whether a task is pending whose run has not stored its result yet: its
     // worker may still touch the handle. Takes the task lock.
     bool HasRunningTask();
@@ -57,10 +77,19 @@ public:
 protected:
     ~ODBCTaskContainer() {}
 
+    static constexpr unsigned SYNCHRONOUS_RUN = 1;
+    // A thread waits on the task condition for the run's end.
+    static constexpr unsigned RUN_AWAITED = 2;
+    // A task is pending or asynchronous execution is on: every call takes the locked path.
+    static constexpr unsigned NOT_IDLE = 4;
+
+    // Under the task lock, after the task or the asynchronous flag changed.
+    void UpdateIdleLocked();
+
     Support::ConditionVariable m_taskCondition;
     Support::AutoPtr<IODBCTask> m_task;
     bool m_isAsyncEnabled;
-    bool m_operationExecutingSynchronously;
+    std::atomic<unsigned> m_runWord;
 };
 
 }  // namespace ODBC

@@ -90,7 +90,7 @@ Statement::Statement(void* in_handle, Connection* in_connection)
 
 Statement::~Statement()
 {
-    ORLEK_ASSERT(!m_operationExecutingSynchronously);
+    ORLEK_ASSERT(!IsExecutingSynchronously());
     if (!m_task.IsNull())
     {
         m_task.Attach(nullptr);
@@ -267,7 +267,7 @@ bool Statement::IsBusy()
         return true;
     }
     Support::CriticalSectionLock lock(m_taskCondition);
-    return !m_task.IsNull() || m_operationExecutingSynchronously;
+    return !m_task.IsNull() || IsExecutingSynchronously();
 }
 
 bool Statement::IsSpecialAttrToSetOnStmt(SQLINTEGER in_attribute)
