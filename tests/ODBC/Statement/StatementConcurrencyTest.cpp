@@ -68,6 +68,33 @@ private:
     Orlek::DSI::Fake::FakeOdbcStatement& m_fake;
 };
 
+// A cancelable call that returns at once, reading its own fields on the way: were a cancel to
+// replace the state under it, the run would read a freed object. Its SQLCancel offers a new one.
+class QuickState : public Orlek::ODBC::StatementStateAllocated
+{
+public:
+    explicit QuickState(Statement& io_statement) : StatementStateAllocated(io_statement) {}
+
+    StateResult SQLFetch() override
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            m_reads = m_reads + 1;
+        }
+        m_statement.CheckAndThrowCanceledOperation();
+        return StateResult{NextState(), SQL_SUCCESS};
+    }
+
+    NextState SQLCancel() override
+    {
+        StatementStateAllocated::SQLCancel();
+        return NextState(new QuickState(m_statement));
+    }
+
+private:
+    int m_reads = 0;
+};
+
 class StatementConcurrencyTest : public StatementTest
 {
 protected:
@@ -177,6 +204,35 @@ TEST_F(StatementConcurrencyTest, ExecutionsWithBoundParametersEndWhileCancelsArr
     isDone = true;
     ASSERT_EQ(std::future_status::ready, executed);
     ASSERT_EQ(std::future_status::ready, cancels.wait_for(WAIT_LIMIT));
+}
+
+// Cancels racing short cancelable calls: each cancel either finds a call running (which it may end
+// with HY008) or none (and replaces the state); never a call whose state it replaced.
+TEST_F(StatementConcurrencyTest, CancelsRacingShortCallsNeverReplaceTheStateOfARunningCall)
+{
+    Stmt().TransitionState(NextState(new QuickState(Stmt())));
+    const int rounds = 2000;
+    std::atomic<bool> done{false};
+    std::future<int> fetches = std::async(std::launch::async,
+                                          [this, &done]()
+                                          {
+                                              int unexpected = 0;
+                                              for (int i = 0; i < rounds; ++i)
+                                              {
+                                                  const SQLRETURN rc = Stmt().SQLFetch();
+                                                  unexpected += ((SQL_SUCCESS == rc) || (SQL_ERROR == rc)) ? 0 : 1;
+                                              }
+                                              done = true;
+                                              return unexpected;
+                                          });
+    int cancels = 0;
+    while (!done || (cancels < 10))
+    {
+        EXPECT_EQ(SQL_SUCCESS, Stmt().SQLCancel());
+        ++cancels;
+    }
+    ASSERT_EQ(std::future_status::ready, fetches.wait_for(WAIT_LIMIT));
+    EXPECT_EQ(0, fetches.get());
 }
 
 }  // namespace
