@@ -65,7 +65,6 @@ public:
     bool FindNextNeedDataAtExecParamValue(bool in_isFirst, std::uint16_t& io_recNumber, std::uint64_t& io_row,
                                           std::uint64_t& io_parameterSet);
 
-    const DescriptorHeader& GetHeader() const { return m_header; }
     bool IsBookmarkCapable() const { return m_isBookmarkCapable; }
     std::int64_t GetBindOffsetInEffect() const { return m_bindOffsetInEffect; }
     void SetBindOffsetInEffect(std::int64_t in_offset) { m_bindOffsetInEffect = in_offset; }

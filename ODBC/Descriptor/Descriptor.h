@@ -77,6 +77,8 @@ public:
     Connection* GetParentConnection() const { return m_parentConnection; }
     Support::CriticalSection& GetCriticalSection() { return m_lock; }
 
+    // The header's fields as they stand, for a caller already holding the lock that guards them.
+    const DescriptorHeader& GetHeader() const { return m_header; }
     // Header access for the statement attributes mapped onto header fields.
     void GetHeaderField(std::int16_t in_fieldId, void* out_value, std::int32_t* out_length);
     void SetHeaderField(std::int16_t in_fieldId, void* in_value);

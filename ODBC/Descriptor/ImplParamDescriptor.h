@@ -68,7 +68,6 @@ public:
     PushParamSource* MakeNewPushParamSource(std::uint16_t in_recNumber);
     void UpdateParameters(DSI::IQueryExecutor* in_executor);
 
-    const DescriptorHeader& GetHeader() const { return m_header; }
     Statement& GetStatement() { return m_statement; }
 
 private:

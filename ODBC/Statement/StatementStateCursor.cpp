@@ -246,12 +246,11 @@ SQLRETURN StatementStateCursor::DoFetchScroll(std::int16_t in_orientation, std::
     AppDescriptor& ard = *m_statement.GetARD();
     ImplRowDescriptor& ird = *m_statement.GetIRD();
     Support::CriticalSectionLock lock(ard.GetCriticalSection());
-    SQLULEN rowsetSize = 0;
-    ard.GetHeaderField(SQL_DESC_ARRAY_SIZE, &rowsetSize, nullptr);
-    SQLUSMALLINT* rowStatus = nullptr;
-    ird.GetHeaderField(SQL_DESC_ARRAY_STATUS_PTR, &rowStatus, nullptr);
-    SQLULEN* rowsFetched = nullptr;
-    ird.GetHeaderField(SQL_DESC_ROWS_PROCESSED_PTR, &rowsFetched, nullptr);
+    // Read straight from the headers: the ARD's lock is held here, and the IRD's is the statement's,
+    // which every entry holds.
+    const std::uint64_t rowsetSize = ard.GetHeader().GetArraySize();
+    SQLUSMALLINT* rowStatus = static_cast<SQLUSMALLINT*>(ird.GetHeader().GetArrayStatusPtr());
+    SQLULEN* rowsFetched = static_cast<SQLULEN*>(ird.GetHeader().GetRowsProcessedPtr());
     return queryManager.FetchRowset(in_orientation, in_offset, rowsetSize, rowStatus, rowsFetched);
 }
 
