@@ -1,6 +1,6 @@
-// Fuzzes the reading of result pages' rows straight from the page's own tree: any page is read
-// without crash, fails exactly when the model reader fails, and gives the rows the model's
-// outcome holds, value by value.
+// Fuzzes the reading of result pages' rows in place by the event reader, plain rows scanned as text:
+// any page is read without crash, fails exactly when the model reader fails, and gives the rows the
+// model's outcome holds, value by value.
 #include "Divero/API/AOResultSetBuffer.h"
 #include "fuzz/FuzzSupport.h"
 #include "Support/ErrorException.h"
@@ -39,7 +39,7 @@ bool OutcomeRows(const std::string& in_body, Rows& out_rows)
     return true;
 }
 
-bool TreeRows(const std::string& in_body, Rows& out_rows)
+bool InPlaceRows(const std::string& in_body, Rows& out_rows)
 {
     AOResultSetBuffer buffer(nullptr);
     buffer.GetRawResponseBody() = in_body;
@@ -72,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     Rows expected;
     Rows read;
     const bool isModelRead = OutcomeRows(body, expected);
-    const bool isTreeRead = TreeRows(body, read);
-    FUZZ_CHECK(isModelRead == isTreeRead, "\"%s\": read by the model %d, from the tree %d", Shown(body).c_str(),
-               isModelRead ? 1 : 0, isTreeRead ? 1 : 0);
-    FUZZ_CHECK(expected == read, "\"%s\": the tree's rows differ from the outcome's (%zu and %zu rows)",
+    const bool isReadInPlace = InPlaceRows(body, read);
+    FUZZ_CHECK(isModelRead == isReadInPlace, "\"%s\": read by the model %d, in place %d", Shown(body).c_str(),
+               isModelRead ? 1 : 0, isReadInPlace ? 1 : 0);
+    FUZZ_CHECK(expected == read, "\"%s\": the rows read in place differ from the outcome's (%zu and %zu rows)",
                Shown(body).c_str(), read.size(), expected.size());
     return 0;
 }
