@@ -9,6 +9,7 @@
 #include "Support/ILogger.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -25,6 +26,35 @@ const char NEXT_TOKEN_MEMBER[] = "\"NextToken\":\"";
 const std::size_t NEXT_TOKEN_MEMBER_LENGTH = sizeof(NEXT_TOKEN_MEMBER) - 1;
 
 #define AO_BUFFER_ENTRANCE(function) AO_LOG_ENTRANCE(m_log, LOG_CLASS, function)
+
+// The first NextToken member of the text, in_end when there is none. A page is mostly quotes, and a
+// capital N is rare in it: the library's byte search runs over the page, and only where it stops is
+// the member compared. Where capitals are not rare after all, a skip table takes over from there.
+const char* FindNextTokenMember(const char* in_begin, const char* in_end)
+{
+    const std::size_t mostFalseStops = 64;
+    const char* at = in_begin;
+    for (std::size_t falseStops = 0; falseStops < mostFalseStops; ++falseStops)
+    {
+        // The N is the member's second byte.
+        const char* const letter =
+            (in_end - at > 1) ? static_cast<const char*>(std::memchr(at + 1, 'N', in_end - at - 1)) : nullptr;
+        if (nullptr == letter)
+        {
+            return in_end;
+        }
+        const char* const candidate = letter - 1;
+        if ((static_cast<std::size_t>(in_end - candidate) >= NEXT_TOKEN_MEMBER_LENGTH) &&
+            (0 == std::memcmp(candidate, NEXT_TOKEN_MEMBER, NEXT_TOKEN_MEMBER_LENGTH)))
+        {
+            return candidate;
+        }
+        at = letter;
+    }
+    static const std::boyer_moore_horspool_searcher<const char*> s_member(
+        NEXT_TOKEN_MEMBER, NEXT_TOKEN_MEMBER + NEXT_TOKEN_MEMBER_LENGTH);
+    return std::search(at, in_end, s_member);
+}
 }  // namespace
 
 AOResultSetBuffer::AOResultSetBuffer(Support::ILogger* in_log)
@@ -92,13 +122,9 @@ void AOResultSetBuffer::GetTokenFromUnparsedResp(std::string& out_token)
 {
     AO_BUFFER_ENTRANCE("GetTokenFromUnparsedResp");
     out_token.clear();
-    // A plain find stops at every quote of the page, and a page is mostly quotes: the skip
-    // table moves past most bytes without comparing them.
-    static const std::boyer_moore_horspool_searcher<const char*> s_member(
-        NEXT_TOKEN_MEMBER, NEXT_TOKEN_MEMBER + NEXT_TOKEN_MEMBER_LENGTH);
     const char* const body = m_rawBody.data();
     const char* const bodyEnd = body + m_rawBody.size();
-    const char* const member = std::search(body, bodyEnd, s_member);
+    const char* const member = FindNextTokenMember(body, bodyEnd);
     if (bodyEnd == member)
     {
         return;

@@ -109,11 +109,18 @@ TEST(AOResultSetBufferTest, CutsTheTokenOutOfTheRawAnswer)
 {
     struct Case
     {
-        const char* body;
+        std::string body;
         const char* token;
     };
+    const std::string capitals(200, 'N');
     const Case cases[] = {
         {R"({"NextToken":"abc","ResultSet":{}})", "abc"},
+        {R"("NextToken":"first)", "first"},
+        {R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":")" + capitals + R"("}]}]},"NextToken":"after-capitals"})",
+         "after-capitals"},
+        {R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"N\"NextToken\":\"no")" + capitals +
+             R"("}]}]},"NextToken":"past-a-quoted-member"})",
+         "past-a-quoted-member"},
         {R"({"ResultSet":{},"NextToken":"last"})", "last"},
         {R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"\"NextToken\":\"no"}]}]},""NextToken":"yes"})",
          "yes"},
@@ -124,7 +131,7 @@ TEST(AOResultSetBufferTest, CutsTheTokenOutOfTheRawAnswer)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.body.substr(0, 120));
         AOResultSetBuffer buffer(nullptr);
         buffer.GetRawResponseBody() = c.body;
         std::string token = "stale";
