@@ -19,6 +19,25 @@ bool Take(const char*& io_at, const char* in_end, const char* in_literal, std::s
     io_at += in_length;
     return true;
 }
+
+// The bytes that end the plain scan of a value: its closing quote, an escape, a control character,
+// and so the NUL after the text.
+struct ValueStops
+{
+    bool m_isStop[256];
+
+    constexpr ValueStops() : m_isStop()
+    {
+        for (int c = 0; c < 0x20; ++c)
+        {
+            m_isStop[c] = true;
+        }
+        m_isStop[static_cast<unsigned char>('"')] = true;
+        m_isStop[static_cast<unsigned char>('\\')] = true;
+    }
+};
+
+constexpr ValueStops VALUE_STOPS;
 }  // namespace
 
 std::size_t JsonStart(const char* in_text, std::size_t in_length)
@@ -70,16 +89,13 @@ const char* ReadPlainRow(const char* in_text, const char* in_end, std::vector<AO
         else if (Take(at, in_end, valueStart, valueStartLength))
         {
             const char* value = at;
-            for (; (at < in_end) && ('"' != *at); ++at)
+            // One test a byte: the NUL at the end stops the scan as well.
+            while (!VALUE_STOPS.m_isStop[static_cast<unsigned char>(*at)])
             {
-                // An escape or a control character: the event reader decides what it means.
-                if (('\\' == *at) || (0x20 > static_cast<unsigned char>(*at)))
-                {
-                    io_values.resize(first);
-                    return nullptr;
-                }
+                ++at;
             }
-            if (at == in_end)
+            // An escape or a control character: the event reader decides what it means.
+            if ((at >= in_end) || ('"' != *at))
             {
                 io_values.resize(first);
                 return nullptr;
