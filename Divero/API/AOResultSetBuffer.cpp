@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace Orlek
 {
@@ -198,13 +199,28 @@ void AOResultSetBuffer::ReadOutcomeRows()
     }
     m_rowValues.clear();
     m_rowStarts.assign(1, 0);
-    for (const Aws::Divero::Model::Row& row : m_outcome.GetResult().GetResultSet().GetRows())
+    // The values are kept in the page's text like those read in place: the outcome is replaced by a
+    // failed fetch into this buffer, also on a prefetching thread, while the row may still be read.
+    const std::vector<Aws::Divero::Model::Row>& rows = m_outcome.GetResult().GetResultSet().GetRows();
+    std::size_t length = 0;
+    for (const Aws::Divero::Model::Row& row : rows)
     {
         for (const Aws::Divero::Model::Datum& datum : row.GetData())
         {
-            m_rowValues.push_back(datum.VarCharValueHasBeenSet()
-                                      ? AOCell{datum.GetVarCharValue().c_str(), datum.GetVarCharValue().size()}
-                                      : AOCell{nullptr, 0});
+            length += datum.GetVarCharValue().size() + 1;
+        }
+    }
+    std::string& text = m_pageText.m_text;
+    text.clear();
+    text.reserve(length);
+    for (const Aws::Divero::Model::Row& row : rows)
+    {
+        for (const Aws::Divero::Model::Datum& datum : row.GetData())
+        {
+            const std::string& value = datum.GetVarCharValue();
+            m_rowValues.push_back(datum.VarCharValueHasBeenSet() ? AOCell{text.data() + text.size(), value.size()}
+                                                                 : AOCell{nullptr, 0});
+            text.append(value).push_back('\0');
         }
         m_rowStarts.push_back(m_rowValues.size());
     }

@@ -94,9 +94,9 @@ private:
     Support::AutoPtr<Support::ErrorException> m_fetchError;
     bool m_isParsed;
     std::string m_queryExecutionId;
-    // What ReadRows read: the page's text the values point into (or the
-    // outcome), the values of all rows one after another, and where each row's
-    // values begin (one more entry than rows).
+    // What ReadRows read: the page's text the values point into, the values of
+    // all rows one after another, and where each row's values begin (one more
+    // entry than rows).
     AOPageText m_pageText;
     std::vector<AOCell> m_rowValues;
     std::vector<std::size_t> m_rowStarts;

@@ -331,13 +331,15 @@ PageReading ReadingOf(Read in_read)
     return reading;
 }
 
-// The rows of a page whose outcome was asked for first, as for the first page of a result.
+// The rows of a page whose outcome was asked for first, as for the first page of a result; they
+// outlive the outcome, which a failed fetch into the buffer replaces.
 std::vector<std::vector<std::string>> ReadRowsAfterOutcome(const std::string& in_body)
 {
     AOResultSetBuffer buffer(nullptr);
     buffer.GetRawResponseBody() = in_body;
     buffer.GetOutcome(true);
     std::vector<std::vector<std::string>> rows(buffer.ReadRows());
+    buffer.GetOutcome(false) = AOQueryResultsOutcome();
     for (std::size_t i = 0; i < rows.size(); ++i)
     {
         std::size_t count = 0;
