@@ -188,7 +188,7 @@ private:
         if (1 == m_depth)
         {
             return (!m_isResultSetSeen && IsNamed(in_text, in_length, "ResultSet")) ? Target::RESULT_SET
-                                                                                     : Target::NONE;
+                                                                                    : Target::NONE;
         }
         if ((RESULT_SET_DEPTH == m_depth) && m_isInResultSet)
         {
@@ -201,7 +201,7 @@ private:
                 return Target::LOWER_DATA;
             }
             return ((Held::ABSENT == m_upperData) && IsNamed(in_text, in_length, "Data")) ? Target::UPPER_DATA
-                                                                                           : Target::NONE;
+                                                                                          : Target::NONE;
         }
         if ((DATUM_DEPTH == m_depth) && m_isInDatum)
         {
@@ -343,7 +343,8 @@ bool ReadInPlace(std::string& io_text, std::vector<AOCell>& io_values, std::vect
     {
         return false;
     }
-    out_rowsOffset = (std::string::npos == handler.RowsOffset()) ? std::string::npos : start + handler.RowsOffset();
+    out_rowsOffset =
+        (std::string::npos == handler.RowsOffset()) ? std::string::npos : start + handler.RowsOffset();
     // The reader stops at a NUL byte; the model's depth check reads on beyond it.
     return (start + stream.Tell()) == io_text.size();
 }
@@ -356,12 +357,14 @@ const std::size_t ROWS_MEMBER_LENGTH = sizeof(ROWS_MEMBER) - 1;
 // scanned as plain text, and only the rest of the page goes through the event reader, which must then
 // find the rows' array exactly where the scanned rows were. False for any other page, with io_text as
 // it was.
-bool ReadPlainRows(AOPageText& io_text, std::vector<AOCell>& io_values, std::vector<std::size_t>& io_rowStarts)
+bool ReadPlainRows(AOPageText& io_text, std::vector<AOCell>& io_values,
+                   std::vector<std::size_t>& io_rowStarts)
 {
     const std::string& text = io_text.m_text;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
-    const char* const member = static_cast<const char*>(memmem(begin, text.size(), ROWS_MEMBER, ROWS_MEMBER_LENGTH));
+    const char* const member =
+        static_cast<const char*>(memmem(begin, text.size(), ROWS_MEMBER, ROWS_MEMBER_LENGTH));
     if (nullptr == member)
     {
         return false;

@@ -12,7 +12,8 @@ namespace
 // Whether the text at io_at begins with the literal; when it does, io_at moves past it.
 bool Take(const char*& io_at, const char* in_end, const char* in_literal, std::size_t in_length)
 {
-    if ((static_cast<std::size_t>(in_end - io_at) < in_length) || (0 != std::memcmp(io_at, in_literal, in_length)))
+    if ((static_cast<std::size_t>(in_end - io_at) < in_length) ||
+        (0 != std::memcmp(io_at, in_literal, in_length)))
     {
         return false;
     }
