@@ -1,7 +1,6 @@
 // A page of query results kept raw until its rows are wanted; the token is cut out of the raw text.
 #include "Divero/API/AOResultSetBuffer.h"
 
-#include "AwsCore/Utils/Json/JsonDocumentReader.h"
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "AwsCore/ZazireWebServiceResult.h"
 #include "Divero/AOLogging.h"
@@ -29,115 +28,35 @@ const std::size_t NEXT_TOKEN_MEMBER_LENGTH = sizeof(NEXT_TOKEN_MEMBER) - 1;
 
 #define AO_BUFFER_ENTRANCE(function) AO_LOG_ENTRANCE(m_log, LOG_CLASS, function)
 
-using JsonNode = rapidjson::Value;
-
-// A member as the model's reader finds it: the first of that name, and not null.
-const JsonNode* MemberOf(const JsonNode& in_object, const char* in_name)
+// The first NextToken member of the text, in_end when there is none. A page is mostly quotes, and a
+// capital N is rare in it: the library's byte search runs over the page, and only where it stops is
+// the member compared. Where capitals are not rare after all, a skip table takes over from there.
+const char* FindNextTokenMember(const char* in_begin, const char* in_end)
 {
-    if (!in_object.IsObject())
+    const std::size_t mostFalseStops = 64;
+    const char* at = in_begin;
+    for (std::size_t falseStops = 0; falseStops < mostFalseStops; ++falseStops)
     {
-        return nullptr;
-    }
-    const JsonNode::ConstMemberIterator found = in_object.FindMember(in_name);
-    return ((in_object.MemberEnd() == found) || found->value.IsNull()) ? nullptr : &found->value;
-}
-
-bool IsNamed(const JsonNode& in_name, const char* in_text, rapidjson::SizeType in_length)
-{
-    return (in_name.GetStringLength() == in_length) && (0 == std::memcmp(in_name.GetString(), in_text, in_length));
-}
-
-// The row shapes come in lower- and upper-camel spelling; the lower one wins when it is there.
-// One pass finds the first member of each spelling.
-template <rapidjson::SizeType LENGTH>
-const JsonNode* MemberOfEitherSpelling(const JsonNode& in_object, const char (&in_lower)[LENGTH],
-                                       const char (&in_upper)[LENGTH])
-{
-    if (!in_object.IsObject())
-    {
-        return nullptr;
-    }
-    const JsonNode* lower = nullptr;
-    const JsonNode* upper = nullptr;
-    for (const auto& member : in_object.GetObject())
-    {
-        if ((nullptr == lower) && IsNamed(member.name, in_lower, LENGTH - 1))
+        // The N is the member's second byte.
+        const char* const letter =
+            (in_end - at > 1) ? static_cast<const char*>(std::memchr(at + 1, 'N', in_end - at - 1)) : nullptr;
+        if (nullptr == letter)
         {
-            lower = &member.value;
+            return in_end;
         }
-        else if ((nullptr == upper) && IsNamed(member.name, in_upper, LENGTH - 1))
+        const char* const candidate = letter - 1;
+        if ((static_cast<std::size_t>(in_end - candidate) >= NEXT_TOKEN_MEMBER_LENGTH) &&
+            (0 == std::memcmp(candidate, NEXT_TOKEN_MEMBER, NEXT_TOKEN_MEMBER_LENGTH)))
         {
-            upper = &member.value;
+            return candidate;
         }
+        at = letter;
     }
-    if ((nullptr != lower) && !lower->IsNull())
-    {
-        return lower;
-    }
-    return ((nullptr != upper) && !upper->IsNull()) ? upper : nullptr;
-}
-
-// Whether objects and arrays nest more than 512 deep in the tree: for a text that was read as
-// JSON, what the scan of its text before reading finds, found from the values instead of the bytes.
-bool IsNestedTooDeep(const JsonNode& in_root)
-{
-    const std::size_t maximumDepth = 512;
-    // Each entry: a container and the next of its children to visit.
-    std::vector<std::pair<const JsonNode*, rapidjson::SizeType>> path;
-    auto enter = [&path](const JsonNode& in_value)
-    {
-        if (in_value.IsObject() || in_value.IsArray())
-        {
-            path.emplace_back(&in_value, 0);
-        }
-    };
-    enter(in_root);
-    while (!path.empty())
-    {
-        if (path.size() > maximumDepth)
-        {
-            return true;
-        }
-        const JsonNode& container = *path.back().first;
-        const rapidjson::SizeType next = path.back().second++;
-        if (container.IsObject() && (next < container.MemberCount()))
-        {
-            enter((container.MemberBegin() + next)->value);
-        }
-        else if (container.IsArray() && (next < container.Size()))
-        {
-            enter(container[next]);
-        }
-        else
-        {
-            path.pop_back();
-        }
-    }
-    return false;
-}
-
-// A datum's value: its text; a value that is there but not a string reads as
-// empty text, and one that is missing or null as NULL.
-AOCell ValueOf(const JsonNode& in_datum)
-{
-    const JsonNode* value = MemberOfEitherSpelling(in_datum, "varCharValue", "VarCharValue");
-    if (nullptr == value)
-    {
-        return AOCell{nullptr, 0};
-    }
-    if (!value->IsString())
-    {
-        return AOCell{"", 0};
-    }
-    return AOCell{value->GetString(), value->GetStringLength()};
+    static const std::boyer_moore_horspool_searcher<const char*> s_member(
+        NEXT_TOKEN_MEMBER, NEXT_TOKEN_MEMBER + NEXT_TOKEN_MEMBER_LENGTH);
+    return std::search(at, in_end, s_member);
 }
 }  // namespace
-
-// The page's own tree, which the row values point into.
-struct AOResultSetBuffer::PageTree
-{
-    rapidjson::Document m_document;
-};
 
 AOResultSetBuffer::AOResultSetBuffer(Support::ILogger* in_log)
     : m_httpResponseCode(-1), m_numRows(0), m_log(in_log), m_isParsed(false), m_areRowsRead(false)
@@ -204,13 +123,9 @@ void AOResultSetBuffer::GetTokenFromUnparsedResp(std::string& out_token)
 {
     AO_BUFFER_ENTRANCE("GetTokenFromUnparsedResp");
     out_token.clear();
-    // A plain find stops at every quote of the page, and a page is mostly quotes: the skip
-    // table moves past most bytes without comparing them.
-    static const std::boyer_moore_horspool_searcher<const char*> s_member(
-        NEXT_TOKEN_MEMBER, NEXT_TOKEN_MEMBER + NEXT_TOKEN_MEMBER_LENGTH);
     const char* const body = m_rawBody.data();
     const char* const bodyEnd = body + m_rawBody.size();
-    const char* const member = std::search(body, bodyEnd, s_member);
+    const char* const member = FindNextTokenMember(body, bodyEnd);
     if (bodyEnd == member)
     {
         return;
@@ -264,38 +179,51 @@ std::uint64_t AOResultSetBuffer::ReadRows()
     }
     m_rowValues.clear();
     m_rowStarts.assign(1, 0);
-    if (!m_rawBody.empty())
+    // A page the outcome holds is not read a second time; one the reader in place leaves to the
+    // model is read by the model, which also fails it as ParseData does.
+    if (!m_rawBody.empty() &&
+        (m_isParsed || !ReadPageRows(m_rawBody, m_pageText, m_rowValues, m_rowStarts)))
     {
-        // A fresh tree for every page: a reused one would keep every earlier page's storage.
-        m_tree.reset(new PageTree());
-        // Read as the outcome reads it, so that a page that is not JSON fails with the same error.
-        if (!Aws::Utils::Json::ReadDocument(m_rawBody, m_tree->m_document).empty() ||
-            IsNestedTooDeep(m_tree->m_document))
-        {
-            ParseData();
-        }
-        // The rows the outcome would hold, without a model object or a copied string for each value.
-        const JsonNode* resultSet = MemberOf(m_tree->m_document, "ResultSet");
-        const JsonNode* rows = (nullptr == resultSet) ? nullptr : MemberOf(*resultSet, "Rows");
-        if ((nullptr != rows) && rows->IsArray())
-        {
-            for (const JsonNode& row : rows->GetArray())
-            {
-                const JsonNode* data = MemberOfEitherSpelling(row, "data", "Data");
-                if ((nullptr != data) && data->IsArray())
-                {
-                    for (const JsonNode& datum : data->GetArray())
-                    {
-                        m_rowValues.push_back(ValueOf(datum));
-                    }
-                }
-                m_rowStarts.push_back(m_rowValues.size());
-            }
-        }
+        ReadOutcomeRows();
     }
     m_numRows = m_rowStarts.size() - 1;
     m_areRowsRead = true;
     return m_numRows;
+}
+
+void AOResultSetBuffer::ReadOutcomeRows()
+{
+    if (!m_isParsed)
+    {
+        ParseData();
+    }
+    m_rowValues.clear();
+    m_rowStarts.assign(1, 0);
+    // The values are kept in the page's text like those read in place: the outcome is replaced by a
+    // failed fetch into this buffer, also on a prefetching thread, while the row may still be read.
+    const std::vector<Aws::Divero::Model::Row>& rows = m_outcome.GetResult().GetResultSet().GetRows();
+    std::size_t length = 0;
+    for (const Aws::Divero::Model::Row& row : rows)
+    {
+        for (const Aws::Divero::Model::Datum& datum : row.GetData())
+        {
+            length += datum.GetVarCharValue().size() + 1;
+        }
+    }
+    std::string& text = m_pageText.m_text;
+    text.clear();
+    text.reserve(length);
+    for (const Aws::Divero::Model::Row& row : rows)
+    {
+        for (const Aws::Divero::Model::Datum& datum : row.GetData())
+        {
+            const std::string& value = datum.GetVarCharValue();
+            m_rowValues.push_back(datum.VarCharValueHasBeenSet() ? AOCell{text.data() + text.size(), value.size()}
+                                                                 : AOCell{nullptr, 0});
+            text.append(value).push_back('\0');
+        }
+        m_rowStarts.push_back(m_rowValues.size());
+    }
 }
 
 const AOCell* AOResultSetBuffer::GetRowValues(std::size_t in_row, std::size_t& out_count) const

@@ -5,6 +5,7 @@
 #include "AwsCore/Client/AWSError.h"
 #include "AwsCore/Http/HttpTypes.h"
 #include "AwsCore/Utils/Outcome.h"
+#include "Divero/API/AOPageRows.h"
 #include "Divero/DataEngine/AOCell.h"
 #include "ServiceClients/Divero/DiveroErrors.h"
 #include "ServiceClients/Divero/Model/DiveroResults.h"
@@ -13,7 +14,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,10 +61,11 @@ public:
     // HY000 "AODiveroClientError" naming the execution id of the page.
     void ParseData();
 
-    // The page's rows for a result set, read straight from the page's JSON tree
-    // once per fetched page, with the values the outcome's rows would hold;
-    // answers the row count as GetNumRows does. A body that is not JSON throws
-    // as ParseData does.
+    // The page's rows for a result set, read once per fetched page with the
+    // values the outcome's rows hold: from the outcome when the page is parsed
+    // already, else from the raw answer without building its tree. Answers the
+    // row count as GetNumRows does. A body that is not JSON throws as ParseData
+    // does.
     std::uint64_t ReadRows();
 
     // The values of a row ReadRows read; they point into the page and stay
@@ -81,7 +82,8 @@ public:
     bool IsParsed() const { return m_isParsed; }
 
 private:
-    struct PageTree;
+    // The outcome's rows as the values of ReadRows.
+    void ReadOutcomeRows();
 
     AOQueryResultsOutcome m_outcome;
     std::string m_rawBody;
@@ -92,10 +94,10 @@ private:
     Support::AutoPtr<Support::ErrorException> m_fetchError;
     bool m_isParsed;
     std::string m_queryExecutionId;
-    // What ReadRows read: the tree the values point into, the values of all
-    // rows one after another, and where each row's values begin (one more
+    // What ReadRows read: the page's text the values point into, the values of
+    // all rows one after another, and where each row's values begin (one more
     // entry than rows).
-    std::unique_ptr<PageTree> m_tree;
+    AOPageText m_pageText;
     std::vector<AOCell> m_rowValues;
     std::vector<std::size_t> m_rowStarts;
     bool m_areRowsRead;

@@ -2,11 +2,10 @@
 #include "Divero/Model/AOStreamRowBuffer.h"
 
 #include "AwsCore/Utils/Json/JsonSerializer.h"
+#include "Divero/Model/AOJsonInPlace.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
-
-#include <cstring>
 
 namespace Orlek
 {
@@ -16,21 +15,6 @@ namespace
 {
 // Iterative: the nesting of a line from the service must not cost a stack frame a level.
 const unsigned LINE_PARSE_FLAGS = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
-
-// Where the JSON of a line begins: after the bytes of a UTF-8 byte order mark,
-// each skipped on its own as the JSON reader of every other answer skips them.
-std::size_t JsonStart(const std::string& in_line)
-{
-    std::size_t start = 0;
-    for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu})
-    {
-        if ((start < in_line.size()) && (mark == static_cast<unsigned char>(in_line[start])))
-        {
-            ++start;
-        }
-    }
-    return start;
-}
 
 // Which of the two spellings of the row array a member of the top object is.
 enum class Spelling
@@ -51,11 +35,6 @@ enum class Member
 const char LOWER_VALUE_NAME[] = "varCharValue";
 const char UPPER_VALUE_NAME[] = "VarCharValue";
 const rapidjson::SizeType VALUE_NAME_LENGTH = sizeof(LOWER_VALUE_NAME) - 1;
-
-bool IsName(const char* in_text, rapidjson::SizeType in_length, const char* in_name, rapidjson::SizeType in_nameLength)
-{
-    return (in_length == in_nameLength) && (0 == std::memcmp(in_text, in_name, in_nameLength));
-}
 
 // Collects the values of a row line while RapidJSON reads it, without building a document, and
 // finds what a lookup in a document would find: the first "data" member of the top object, or
@@ -224,90 +203,6 @@ private:
     bool m_isValueNext = false;
     AOCell m_elementValue{nullptr, 0};
 };
-// Whether the text at io_at begins with the literal; when it does, io_at moves past it.
-bool Take(const char*& io_at, const char* in_end, const char* in_literal, std::size_t in_length)
-{
-    if ((static_cast<std::size_t>(in_end - io_at) < in_length) || (0 != std::memcmp(io_at, in_literal, in_length)))
-    {
-        return false;
-    }
-    io_at += in_length;
-    return true;
-}
-
-// The form the service writes every row line in: {"data":[{"varCharValue":"..."},{},...]}, or the
-// same with "Data" and "VarCharValue", without blanks, escapes or anything after it. Scanned as
-// plain text it gives the values the event reader gives, without an event for every token; any
-// other line (false, no values) is left to the event reader, untouched.
-bool ReadPlainRowLine(const char* in_text, const char* in_end, std::vector<AOCell>& out_values)
-{
-    const char* at = in_text;
-    const char* valueStart = nullptr;
-    if (Take(at, in_end, "{\"data\":[", 9))
-    {
-        valueStart = "{\"varCharValue\":\"";
-    }
-    else if (Take(at, in_end, "{\"Data\":[", 9))
-    {
-        valueStart = "{\"VarCharValue\":\"";
-    }
-    else
-    {
-        return false;
-    }
-    const std::size_t valueStartLength = 17;
-    if (Take(at, in_end, "]}", 2))
-    {
-        return at == in_end;
-    }
-    for (;;)
-    {
-        if (Take(at, in_end, "{}", 2))
-        {
-            out_values.push_back(AOCell{nullptr, 0});
-        }
-        else if (Take(at, in_end, valueStart, valueStartLength))
-        {
-            const char* value = at;
-            for (; (at < in_end) && ('"' != *at); ++at)
-            {
-                // An escape or a control character: the event reader decides what it means.
-                if (('\\' == *at) || (0x20 > static_cast<unsigned char>(*at)))
-                {
-                    out_values.clear();
-                    return false;
-                }
-            }
-            if (at == in_end)
-            {
-                out_values.clear();
-                return false;
-            }
-            out_values.push_back(AOCell{value, static_cast<std::uint64_t>(at - value)});
-            ++at;
-            if (!Take(at, in_end, "}", 1))
-            {
-                out_values.clear();
-                return false;
-            }
-        }
-        else
-        {
-            out_values.clear();
-            return false;
-        }
-        if (Take(at, in_end, ",", 1))
-        {
-            continue;
-        }
-        if (Take(at, in_end, "]}", 2) && (at == in_end))
-        {
-            return true;
-        }
-        out_values.clear();
-        return false;
-    }
-}
 }  // namespace
 
 AOStreamRowBuffer::AOStreamRowBuffer() : m_hasMetadata(false) {}
@@ -329,20 +224,17 @@ bool AOStreamRowBuffer::SetMetadataFromLine(const std::string& in_line)
 void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
 {
     out_values.clear();
-    if (ReadPlainRowLine(m_line.data(), m_line.data() + m_line.size(), out_values))
+    // The form the service writes every row line in, without anything after it, is scanned as plain
+    // text: it gives the values the event reader gives, without an event for every token.
+    const char* const lineEnd = m_line.data() + m_line.size();
+    if (lineEnd == ReadPlainRow(m_line.data(), lineEnd, out_values))
     {
-        // As the reader in place leaves them: each value ends where its closing quote was.
-        for (const AOCell& value : out_values)
-        {
-            if (nullptr != value.m_text)
-            {
-                m_line[static_cast<std::size_t>(value.m_text - m_line.data() + value.m_length)] = '\0';
-            }
-        }
+        EndPlainValues(m_line, out_values.data(), out_values.data() + out_values.size());
         return;
     }
+    out_values.clear();
     // Read in place: strings are decoded into the line's own bytes, and no tree is built.
-    rapidjson::InsituStringStream line(&m_line[JsonStart(m_line)]);
+    rapidjson::InsituStringStream line(&m_line[JsonStart(m_line.data(), m_line.size())]);
     RowLineHandler handler(out_values);
     rapidjson::Reader reader;
     const bool isRead = !reader.Parse<rapidjson::kParseInsituFlag | LINE_PARSE_FLAGS>(line, handler).IsError();

@@ -109,11 +109,18 @@ TEST(AOResultSetBufferTest, CutsTheTokenOutOfTheRawAnswer)
 {
     struct Case
     {
-        const char* body;
+        std::string body;
         const char* token;
     };
+    const std::string capitals(200, 'N');
     const Case cases[] = {
         {R"({"NextToken":"abc","ResultSet":{}})", "abc"},
+        {R"("NextToken":"first)", "first"},
+        {R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":")" + capitals + R"("}]}]},"NextToken":"after-capitals"})",
+         "after-capitals"},
+        {R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"N\"NextToken\":\"no")" + capitals +
+             R"("}]}]},"NextToken":"past-a-quoted-member"})",
+         "past-a-quoted-member"},
         {R"({"ResultSet":{},"NextToken":"last"})", "last"},
         {R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"\"NextToken\":\"no"}]}]},""NextToken":"yes"})",
          "yes"},
@@ -124,7 +131,7 @@ TEST(AOResultSetBufferTest, CutsTheTokenOutOfTheRawAnswer)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.body.substr(0, 120));
         AOResultSetBuffer buffer(nullptr);
         buffer.GetRawResponseBody() = c.body;
         std::string token = "stale";
@@ -292,5 +299,117 @@ TEST(AOResultSetBufferTest, RowsOfAPageThatIsNotJsonFailAsTheOutcomeDoes)
         }
         EXPECT_FALSE(rowsError.empty());
         EXPECT_EQ(outcomeError, rowsError);
+    }
+}
+
+namespace
+{
+// A page's rows, or the text of the error reading them threw.
+struct PageReading
+{
+    std::vector<std::vector<std::string>> rows;
+    std::string error;
+
+    bool operator==(const PageReading& in_other) const
+    {
+        return (rows == in_other.rows) && (error == in_other.error);
+    }
+};
+
+template <typename Read>
+PageReading ReadingOf(Read in_read)
+{
+    PageReading reading;
+    try
+    {
+        reading.rows = in_read();
+    }
+    catch (const Orlek::Support::ErrorException& e)
+    {
+        reading.error = DiveroTest::Utf8Of(e.GetMessageParams().at(0));
+    }
+    return reading;
+}
+
+// The rows of a page whose outcome was asked for first, as for the first page of a result; they
+// outlive the outcome, which a failed fetch into the buffer replaces.
+std::vector<std::vector<std::string>> ReadRowsAfterOutcome(const std::string& in_body)
+{
+    AOResultSetBuffer buffer(nullptr);
+    buffer.GetRawResponseBody() = in_body;
+    buffer.GetOutcome(true);
+    std::vector<std::vector<std::string>> rows(buffer.ReadRows());
+    buffer.GetOutcome(false) = AOQueryResultsOutcome();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        std::size_t count = 0;
+        const AOCell* values = buffer.GetRowValues(i, count);
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            rows[i].push_back((nullptr == values[j].m_text) ? std::string("<NULL>")
+                                                             : std::string(values[j].m_text, values[j].m_length));
+        }
+    }
+    return rows;
+}
+}  // namespace
+
+TEST(AOResultSetBufferTest, PagesReadInPlaceGiveTheOutcomesRowsAndErrors)
+{
+    using Rows = std::vector<std::vector<std::string>>;
+    const std::string plainRows = R"("Rows":[{"Data":[{"VarCharValue":"a"},{}]},{"data":[{"varCharValue":"b"}]}])";
+    const std::string metadata = R"("ResultSetMetadata":{"ColumnInfo":[{"Name":"c","Type":"varchar","Precision":8}]})";
+    const std::string page = R"({"UpdateCount":0,"ResultSet":{)" + plainRows + "," + metadata + R"(},"NextToken":"t"})";
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        Rows rows;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"plain rows in both spellings", page, {{"a", "<NULL>"}, {"b"}}, false},
+        {"a byte order mark before the page", "\xEF\xBB\xBF" + page, {{"a", "<NULL>"}, {"b"}}, false},
+        {"escapes in strings",
+         R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"a\"b\\c\/\u00e9\n"},{"VarCharValue":"\ud83d\ude00"}]}]}})",
+         {{"a\"b\\c/\xC3\xA9\n", "\xF0\x9F\x98\x80"}}, false},
+        {"an escape after plain rows",
+         R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"p"}]},{"Data":[{"VarCharValue":"q\t"}]}]}})",
+         {{"p"}, {"q\t"}}, false},
+        {"empty Data and empty Rows",
+         R"({"ResultSet":{"Rows":[{"Data":[]},{"data":[]}]}})", {{}, {}}, false},
+        {"no rows at all", R"({"UpdateCount":0,"ResultSet":{"Rows":[],)" + metadata + "}}", {}, false},
+        {"NULL cells as a missing or null VarCharValue",
+         R"({"ResultSet":{"Rows":[{"Data":[{},{"VarCharValue":null},{"Other":"x"},{"varCharValue":null}]}]}})",
+         {{"<NULL>", "<NULL>", "<NULL>", "<NULL>"}}, false},
+        {"members in an unexpected order",
+         R"({"NextToken":"t",)" + metadata + R"(,"ResultSet":{)" + metadata + "," + plainRows + R"(},"UpdateCount":3})",
+         {{"a", "<NULL>"}, {"b"}}, false},
+        {"blanks between the tokens",
+         "{ \"ResultSet\" : { \"Rows\" : [ { \"Data\" : [ { \"VarCharValue\" : \"x\" } , { } ] } ] } }",
+         {{"x", "<NULL>"}}, false},
+        {"plain rows of a member that is not the result set",
+         R"({"Other":{"Rows":[{"Data":[{"VarCharValue":"decoy"}]}]},"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"real"}]}]}})",
+         {{"real"}}, false},
+        {"a second result set after the plain rows",
+         R"({"ResultSet":{"Rows":[{"Data":[{"VarCharValue":"first"}]}]},"ResultSet":{"Rows":[]}})", {{"first"}}, false},
+        {"a number the model reads a slower way",
+         R"({"UpdateCount":123456789012345678901,"ResultSet":{)" + plainRows + "}}", {{"a", "<NULL>"}, {"b"}}, false},
+        {"a page cut inside its rows", page.substr(0, 60), {}, true},
+        {"a page cut after its rows", page.substr(0, page.size() - 30), {}, true},
+        {"a control character in a value",
+         "{\"ResultSet\":{\"Rows\":[{\"Data\":[{\"VarCharValue\":\"a\tb\"}]}]}}", {}, true},
+        {"a number beyond the doubles", R"({"UpdateCount":1e400,"ResultSet":{)" + plainRows + "}}", {}, true},
+        {"a NUL byte and deep nesting after the page", page + std::string(1, '\0') + std::string(600, '['), {},
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const PageReading inPlace = ReadingOf([&] { return ReadRows(c.body); });
+        EXPECT_EQ(c.rows, inPlace.rows);
+        EXPECT_EQ(c.fails, !inPlace.error.empty()) << inPlace.error;
+        EXPECT_TRUE(ReadingOf([&] { return OutcomeRows(c.body); }) == inPlace);
+        EXPECT_TRUE(ReadingOf([&] { return ReadRowsAfterOutcome(c.body); }) == inPlace);
     }
 }

@@ -1,6 +1,6 @@
-// Fuzzes the reading of result pages' rows straight from the page's own tree: any page is read
-// without crash, fails exactly when the model reader fails, and gives the rows the model's
-// outcome holds, value by value.
+// Fuzzes the reading of result pages' rows in place by the event reader, plain rows scanned as text,
+// and from the outcome when it is parsed first: any page is read without crash, fails exactly when the
+// model reader fails, and gives the rows the model's outcome holds, value by value.
 #include "Divero/API/AOResultSetBuffer.h"
 #include "fuzz/FuzzSupport.h"
 #include "Support/ErrorException.h"
@@ -39,13 +39,20 @@ bool OutcomeRows(const std::string& in_body, Rows& out_rows)
     return true;
 }
 
-bool TreeRows(const std::string& in_body, Rows& out_rows)
+// With in_isOutcomeFirst, the rows of a page whose outcome was asked for first, as for the first page
+// of a result, read after a failed fetch would have replaced that outcome.
+bool PageRows(const std::string& in_body, bool in_isOutcomeFirst, Rows& out_rows)
 {
     AOResultSetBuffer buffer(nullptr);
     buffer.GetRawResponseBody() = in_body;
     try
     {
+        if (in_isOutcomeFirst)
+        {
+            buffer.GetOutcome(true);
+        }
         out_rows.resize(buffer.ReadRows());
+        buffer.GetOutcome(false) = Orlek::Divero::AOQueryResultsOutcome();
     }
     catch (const Orlek::Support::ErrorException&)
     {
@@ -71,11 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t i
     const std::string body = Orlek::Fuzz::Text(in_data, in_size);
     Rows expected;
     Rows read;
+    Rows readAfterOutcome;
     const bool isModelRead = OutcomeRows(body, expected);
-    const bool isTreeRead = TreeRows(body, read);
-    FUZZ_CHECK(isModelRead == isTreeRead, "\"%s\": read by the model %d, from the tree %d", Shown(body).c_str(),
-               isModelRead ? 1 : 0, isTreeRead ? 1 : 0);
-    FUZZ_CHECK(expected == read, "\"%s\": the tree's rows differ from the outcome's (%zu and %zu rows)",
+    const bool isReadInPlace = PageRows(body, false, read);
+    const bool isReadAfterOutcome = PageRows(body, true, readAfterOutcome);
+    FUZZ_CHECK(isModelRead == isReadInPlace, "\"%s\": read by the model %d, in place %d", Shown(body).c_str(),
+               isModelRead ? 1 : 0, isReadInPlace ? 1 : 0);
+    FUZZ_CHECK(expected == read, "\"%s\": the rows read in place differ from the outcome's (%zu and %zu rows)",
                Shown(body).c_str(), read.size(), expected.size());
+    FUZZ_CHECK((isModelRead == isReadAfterOutcome) && (expected == readAfterOutcome),
+               "\"%s\": the rows read after the outcome differ from the outcome's", Shown(body).c_str());
     return 0;
 }

@@ -1,0 +1,141 @@
+// Pieces shared by the readers of the service's JSON in place: result stream row lines and result pages.
+#include "Divero/Model/AOJsonInPlace.h"
+
+#include <cstring>
+
+namespace Orlek
+{
+namespace Divero
+{
+namespace
+{
+// Whether the text at io_at begins with the literal; when it does, io_at moves past it.
+bool Take(const char*& io_at, const char* in_end, const char* in_literal, std::size_t in_length)
+{
+    if ((static_cast<std::size_t>(in_end - io_at) < in_length) ||
+        (0 != std::memcmp(io_at, in_literal, in_length)))
+    {
+        return false;
+    }
+    io_at += in_length;
+    return true;
+}
+
+// The bytes that end the plain scan of a value: its closing quote, an escape, a control character,
+// and so the NUL after the text.
+struct ValueStops
+{
+    bool m_isStop[256];
+
+    constexpr ValueStops() : m_isStop()
+    {
+        for (int c = 0; c < 0x20; ++c)
+        {
+            m_isStop[c] = true;
+        }
+        m_isStop[static_cast<unsigned char>('"')] = true;
+        m_isStop[static_cast<unsigned char>('\\')] = true;
+    }
+};
+
+constexpr ValueStops VALUE_STOPS;
+}  // namespace
+
+std::size_t JsonStart(const char* in_text, std::size_t in_length)
+{
+    std::size_t start = 0;
+    for (const unsigned char mark : {0xEFu, 0xBBu, 0xBFu})
+    {
+        if ((start < in_length) && (mark == static_cast<unsigned char>(in_text[start])))
+        {
+            ++start;
+        }
+    }
+    return start;
+}
+
+bool IsName(const char* in_text, std::size_t in_length, const char* in_name, std::size_t in_nameLength)
+{
+    return (in_length == in_nameLength) && (0 == std::memcmp(in_text, in_name, in_nameLength));
+}
+
+const char* ReadPlainRow(const char* in_text, const char* in_end, std::vector<AOCell>& io_values)
+{
+    const std::size_t first = io_values.size();
+    const char* at = in_text;
+    const char* valueStart = nullptr;
+    if (Take(at, in_end, "{\"data\":[", 9))
+    {
+        valueStart = "{\"varCharValue\":\"";
+    }
+    else if (Take(at, in_end, "{\"Data\":[", 9))
+    {
+        valueStart = "{\"VarCharValue\":\"";
+    }
+    else
+    {
+        return nullptr;
+    }
+    const std::size_t valueStartLength = 17;
+    if (Take(at, in_end, "]}", 2))
+    {
+        return at;
+    }
+    for (;;)
+    {
+        if (Take(at, in_end, "{}", 2))
+        {
+            io_values.push_back(AOCell{nullptr, 0});
+        }
+        else if (Take(at, in_end, valueStart, valueStartLength))
+        {
+            const char* value = at;
+            // One test a byte: the NUL at the end stops the scan as well.
+            while (!VALUE_STOPS.m_isStop[static_cast<unsigned char>(*at)])
+            {
+                ++at;
+            }
+            // An escape or a control character: the event reader decides what it means.
+            if ((at >= in_end) || ('"' != *at))
+            {
+                io_values.resize(first);
+                return nullptr;
+            }
+            io_values.push_back(AOCell{value, static_cast<std::uint64_t>(at - value)});
+            ++at;
+            if (!Take(at, in_end, "}", 1))
+            {
+                io_values.resize(first);
+                return nullptr;
+            }
+        }
+        else
+        {
+            io_values.resize(first);
+            return nullptr;
+        }
+        if (Take(at, in_end, ",", 1))
+        {
+            continue;
+        }
+        if (Take(at, in_end, "]}", 2))
+        {
+            return at;
+        }
+        io_values.resize(first);
+        return nullptr;
+    }
+}
+
+void EndPlainValues(std::string& io_text, const AOCell* in_begin, const AOCell* in_end)
+{
+    for (const AOCell* value = in_begin; value != in_end; ++value)
+    {
+        if (nullptr != value->m_text)
+        {
+            io_text[static_cast<std::size_t>(value->m_text - io_text.data() + value->m_length)] = '\0';
+        }
+    }
+}
+}  // namespace Divero
+}  // namespace Orlek
