@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Orlek
 {
 namespace Divero
@@ -235,6 +239,33 @@ bool Take(const char*& io_at, const char* in_end, const char* in_literal, std::s
     return true;
 }
 
+// Past the bytes of a value that need no look of their own, sixteen at a time: it stops at the
+// first quote, backslash or control character, or near the end of the text, where the caller
+// goes on byte by byte (as it does on a machine without SSE2).
+const char* SkipPlainBytes(const char* in_at, const char* in_end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    for (; in_end - in_at >= 16; in_at += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in_at));
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                         _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+        const int mask = _mm_movemask_epi8(special);
+        if (0 != mask)
+        {
+            return in_at + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#else
+    (void)in_end;
+#endif
+    return in_at;
+}
+
 // The form the service writes every row line in: {"data":[{"varCharValue":"..."},{},...]}, or the
 // same with "Data" and "VarCharValue", without blanks, escapes or anything after it. Scanned as
 // plain text it gives the values the event reader gives, without an event for every token; any
@@ -262,14 +293,10 @@ bool ReadPlainRowLine(const char* in_text, const char* in_end, std::vector<AOCel
     }
     for (;;)
     {
-        if (Take(at, in_end, "{}", 2))
-        {
-            out_values.push_back(AOCell{nullptr, 0});
-        }
-        else if (Take(at, in_end, valueStart, valueStartLength))
+        if (Take(at, in_end, valueStart, valueStartLength))
         {
             const char* value = at;
-            for (; (at < in_end) && ('"' != *at); ++at)
+            for (at = SkipPlainBytes(at, in_end); (at < in_end) && ('"' != *at); ++at)
             {
                 // An escape or a control character: the event reader decides what it means.
                 if (('\\' == *at) || (0x20 > static_cast<unsigned char>(*at)))
@@ -284,12 +311,15 @@ bool ReadPlainRowLine(const char* in_text, const char* in_end, std::vector<AOCel
                 return false;
             }
             out_values.push_back(AOCell{value, static_cast<std::uint64_t>(at - value)});
-            ++at;
-            if (!Take(at, in_end, "}", 1))
+            if (!Take(at, in_end, "\"}", 2))
             {
                 out_values.clear();
                 return false;
             }
+        }
+        else if (Take(at, in_end, "{}", 2))
+        {
+            out_values.push_back(AOCell{nullptr, 0});
         }
         else
         {
