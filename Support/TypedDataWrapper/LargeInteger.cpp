@@ -149,7 +149,8 @@ LargeInteger::LargeInteger(uint64_t in_value) : m_wordCount(0)
     std::memset(m_words, 0, sizeof(m_words));
     m_words[0] = static_cast<uint32_t>(in_value);
     m_words[1] = static_cast<uint32_t>(in_value >> 32);
-    Normalize();
+    // Only the two low words can be set: no need to look at the other twelve.
+    m_wordCount = (0 != m_words[1]) ? 2 : ((0 != m_words[0]) ? 1 : 0);
 }
 
 LargeInteger& LargeInteger::operator=(uint32_t in_value)
