@@ -376,21 +376,21 @@ void ApproxToCRule::operator()(const void* in_source, std::int64_t, void* io_tar
         return;
     }
     const ApproxValue value = ReadApprox(m_sourceType, in_source);
-    CIntegerTarget integerTarget;
-    if (GetCIntegerTarget(m_target.m_targetType, integerTarget))
+    if (m_target.m_kind.m_isInteger)
     {
+        const CIntegerTarget& integerTarget = m_target.m_kind.m_integer;
         io_targetLength = integerTarget.m_width;
         ConvertToInteger(value.m_value, integerTarget, io_target, io_listener);
         return;
     }
-    if (const int code = GetSingleFieldIntervalCode(m_target.m_targetType))
+    if (const int code = m_target.m_kind.m_intervalCode)
     {
         io_targetLength = 28;
         ConvertToSingleFieldInterval(value, code, io_target, m_target.m_leadingPrecision,
                                      m_target.m_precision, io_listener);
         return;
     }
-    if (RefuseMultiFieldInterval(m_target.m_targetType, io_listener))
+    if (RefuseMultiFieldInterval(m_target.m_kind, io_listener))
     {
         return;
     }

@@ -68,6 +68,7 @@ void BitToSingleFieldInterval(std::uint8_t in_bit, int in_code, std::uint64_t in
 BitToCRule::BitToCRule(TDWType, TDWType in_targetType, const SqlTypeMetadata&,
                        const SqlCTypeMetadata& in_target)
     : m_targetType(in_targetType),
+      m_kind(in_targetType),
       m_encoding(orlek_wstring::s_driverManagerEncoding),
       m_leadingPrecision(in_target.GetLengthOrIntervalPrecision())
 {
@@ -123,20 +124,20 @@ void BitToCRule::operator()(const void* in_source, std::int64_t, void* io_target
         ConvertToText(bit, io_target, io_targetLength, io_listener);
         return;
     }
-    CIntegerTarget integerTarget;
-    if (GetCIntegerTarget(m_targetType, integerTarget))
+    if (m_kind.m_isInteger)
     {
+        const CIntegerTarget& integerTarget = m_kind.m_integer;
         io_targetLength = integerTarget.m_width;
         StoreCInteger(integerTarget, SignedMagnitude{false, bit}, io_target, io_listener);
         return;
     }
-    if (const int code = GetSingleFieldIntervalCode(m_targetType))
+    if (const int code = m_kind.m_intervalCode)
     {
         io_targetLength = INTERVAL_SIZE;
         BitToSingleFieldInterval(bit, code, m_leadingPrecision, io_target, io_listener);
         return;
     }
-    if (RefuseMultiFieldInterval(m_targetType, io_listener))
+    if (RefuseMultiFieldInterval(m_kind, io_listener))
     {
         return;
     }

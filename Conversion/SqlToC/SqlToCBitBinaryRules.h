@@ -3,6 +3,7 @@
 
 #include "Conversion/SqlToC/SqlToCBuilders.h"
 #include "Conversion/SqlToC/SqlToCConverter.h"
+#include "Conversion/SqlToC/SqlToCNumberTargets.h"
 #include "Support/EncodingType.h"
 #include "Support/TDWType.h"
 
@@ -33,6 +34,7 @@ private:
                        IConversionListener& io_listener) const;
 
     TDWType m_targetType;
+    NumberTargetKind m_kind;
     EncodingType m_encoding;
     std::uint64_t m_leadingPrecision;
 };

@@ -155,21 +155,21 @@ void ExactToCRule::operator()(const void* in_source, std::int64_t, void* io_targ
                               std::int64_t& io_targetLength, IConversionListener& io_listener) const
 {
     const TDWExactNumericType& value = *static_cast<const TDWExactNumericType*>(in_source);
-    CIntegerTarget integerTarget;
-    if (GetCIntegerTarget(m_target.m_targetType, integerTarget))
+    if (m_target.m_kind.m_isInteger)
     {
+        const CIntegerTarget& integerTarget = m_target.m_kind.m_integer;
         io_targetLength = integerTarget.m_width;
         ConvertToInteger(value, integerTarget, io_target, io_listener);
         return;
     }
-    if (const int code = GetSingleFieldIntervalCode(m_target.m_targetType))
+    if (const int code = m_target.m_kind.m_intervalCode)
     {
         io_targetLength = 28;
         NumericTypesConversion::ConvertExactNumToSingleFieldInterval(
             value, code, io_target, m_target.m_leadingPrecision, m_target.m_precision, io_listener);
         return;
     }
-    if (RefuseMultiFieldInterval(m_target.m_targetType, io_listener))
+    if (RefuseMultiFieldInterval(m_target.m_kind, io_listener))
     {
         return;
     }

@@ -71,14 +71,14 @@ void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_ta
                                 std::int64_t& io_targetLength, IConversionListener& io_listener) const
 {
     const IntegerValue value = ReadInteger(m_sourceType, in_source);
-    CIntegerTarget integerTarget;
-    if (GetCIntegerTarget(m_target.m_targetType, integerTarget))
+    if (m_target.m_kind.m_isInteger)
     {
+        const CIntegerTarget& integerTarget = m_target.m_kind.m_integer;
         io_targetLength = integerTarget.m_width;
         StoreCInteger(integerTarget, value.m_value, io_target, io_listener);
         return;
     }
-    if (const int code = GetSingleFieldIntervalCode(m_target.m_targetType))
+    if (const int code = m_target.m_kind.m_intervalCode)
     {
         io_targetLength = 28;
         NumericTypesConversion::ConvertIntToSingleFieldInterval(value.m_value.m_isNegative,
@@ -86,7 +86,7 @@ void IntegerToCRule::operator()(const void* in_source, std::int64_t, void* io_ta
                                                                 m_target.m_leadingPrecision, io_listener);
         return;
     }
-    if (RefuseMultiFieldInterval(m_target.m_targetType, io_listener))
+    if (RefuseMultiFieldInterval(m_target.m_kind, io_listener))
     {
         return;
     }

@@ -28,8 +28,18 @@ std::int64_t AsSigned(SignedMagnitude in_value)
 
 }  // namespace
 
+NumberTargetKind::NumberTargetKind(TDWType in_cType)
+    : m_isInteger(false),
+      m_integer{0, TDW_SQL_STINYINT},
+      m_intervalCode(GetSingleFieldIntervalCode(in_cType)),
+      m_isMultiFieldInterval(IsMultiFieldCInterval(in_cType))
+{
+    m_isInteger = GetCIntegerTarget(in_cType, m_integer);
+}
+
 NumberTargetInputs::NumberTargetInputs(TDWType in_targetType, const SqlCTypeMetadata& in_target)
     : m_targetType(in_targetType),
+      m_kind(in_targetType),
       m_encoding(in_target.GetEncoding()),
       m_precision(in_target.GetPrecision()),
       m_scale(in_target.GetScale()),
@@ -107,9 +117,9 @@ bool StoreCInteger(const CIntegerTarget& in_target, SignedMagnitude in_value, vo
                            io_listener);
 }
 
-bool RefuseMultiFieldInterval(TDWType in_cType, IConversionListener& io_listener)
+bool RefuseMultiFieldInterval(const NumberTargetKind& in_kind, IConversionListener& io_listener)
 {
-    if (!IsMultiFieldCInterval(in_cType))
+    if (!in_kind.m_isMultiFieldInterval)
     {
         return false;
     }

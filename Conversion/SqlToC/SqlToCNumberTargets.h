@@ -16,6 +16,28 @@ namespace Support
 class IConversionListener;
 class SqlCTypeMetadata;
 
+// A C integer type as the SQL integer type of the same width and signedness,
+// whose range and layout it shares. TDW_C_TINYINT, TDW_C_SHORT and TDW_C_LONG
+// are signed, like their S twins.
+struct CIntegerTarget
+{
+    int m_width;
+    TDWType m_sqlTwin;
+};
+
+// The family of a C target that the number rules branch on, found when a rule is built rather
+// than on every cell: an integer (with its SQL twin), a single-field interval (its code, else 0)
+// or a multi-field interval.
+struct NumberTargetKind
+{
+    explicit NumberTargetKind(TDWType in_cType);
+
+    bool m_isInteger;
+    CIntegerTarget m_integer;
+    int m_intervalCode;
+    bool m_isMultiFieldInterval;
+};
+
 // What the number rules take from the C metadata when they are built: the
 // target, its wide encoding, the numeric precision and scale (the seconds
 // precision for an interval) and the interval leading precision.
@@ -24,6 +46,7 @@ struct NumberTargetInputs
     NumberTargetInputs(TDWType in_targetType, const SqlCTypeMetadata& in_target);
 
     TDWType m_targetType;
+    NumberTargetKind m_kind;
     EncodingType m_encoding;
     std::int16_t m_precision;
     std::int16_t m_scale;
@@ -52,15 +75,6 @@ void StoreFixedImage(const void* in_image, std::int64_t in_size, void* io_target
 void StoreFlaggedRecordImage(const void* in_record, std::int64_t in_size, void* io_target,
                              std::int64_t& io_targetLength, IConversionListener& io_listener);
 
-// A C integer type as the SQL integer type of the same width and signedness,
-// whose range and layout it shares. TDW_C_TINYINT, TDW_C_SHORT and TDW_C_LONG
-// are signed, like their S twins.
-struct CIntegerTarget
-{
-    int m_width;
-    TDWType m_sqlTwin;
-};
-
 // False for a C type that is no integer.
 bool GetCIntegerTarget(TDWType in_cType, CIntegerTarget& out_target);
 
@@ -71,7 +85,7 @@ bool StoreCInteger(const CIntegerTarget& in_target, SignedMagnitude in_value, vo
 
 // The seven multi-field intervals take no number: posts 22015 without a
 // direction, writes nothing and returns true for them.
-bool RefuseMultiFieldInterval(TDWType in_cType, IConversionListener& io_listener);
+bool RefuseMultiFieldInterval(const NumberTargetKind& in_kind, IConversionListener& io_listener);
 
 // An integer as the nearest double or float.
 double IntegerToDouble(SignedMagnitude in_value);

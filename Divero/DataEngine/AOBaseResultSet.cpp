@@ -25,6 +25,7 @@
 #include "Support/TDWExactNumericType.h"
 #include "Support/Trace.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -217,11 +218,13 @@ bool AOBaseResultSet::ParseValues(std::size_t in_valueCount, ValueAt in_valueAt)
         ParseCellsAsTabDelimited(in_valueAt(0));
         return true;
     }
-    for (std::size_t i = 0; i < m_cells.size(); ++i)
+    // A later short row is not read past its last value.
+    const std::size_t given = (in_valueCount < m_cells.size()) ? in_valueCount : m_cells.size();
+    for (std::size_t i = 0; i < given; ++i)
     {
-        // A later short row is not read past its last value.
-        m_cells[i] = (i < in_valueCount) ? in_valueAt(i) : AOCell{nullptr, 0};
+        m_cells[i] = in_valueAt(i);
     }
+    std::fill(m_cells.begin() + static_cast<std::ptrdiff_t>(given), m_cells.end(), AOCell{nullptr, 0});
     return true;
 }
 

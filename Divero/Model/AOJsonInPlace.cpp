@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Orlek
 {
 namespace Divero
@@ -39,6 +43,33 @@ struct ValueStops
 };
 
 constexpr ValueStops VALUE_STOPS;
+
+// Past the bytes of a value that need no look of their own, sixteen at a time: it stops at the
+// first quote, backslash or control character, or near the end of the text, where the caller
+// goes on byte by byte (as it does on a machine without SSE2).
+const char* SkipPlainBytes(const char* in_at, const char* in_end)
+{
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    for (; in_end - in_at >= 16; in_at += 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in_at));
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                         _mm_cmpeq_epi8(_mm_min_epu8(bytes, lastControl), bytes));
+        const int mask = _mm_movemask_epi8(special);
+        if (0 != mask)
+        {
+            return in_at + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#else
+    (void)in_end;
+#endif
+    return in_at;
+}
 }  // namespace
 
 std::size_t JsonStart(const char* in_text, std::size_t in_length)
@@ -83,14 +114,11 @@ const char* ReadPlainRow(const char* in_text, const char* in_end, std::vector<AO
     }
     for (;;)
     {
-        if (Take(at, in_end, "{}", 2))
-        {
-            io_values.push_back(AOCell{nullptr, 0});
-        }
-        else if (Take(at, in_end, valueStart, valueStartLength))
+        if (Take(at, in_end, valueStart, valueStartLength))
         {
             const char* value = at;
-            // One test a byte: the NUL at the end stops the scan as well.
+            // Sixteen bytes a step, then one test a byte: the NUL at the end stops the scan as well.
+            at = SkipPlainBytes(at, in_end);
             while (!VALUE_STOPS.m_isStop[static_cast<unsigned char>(*at)])
             {
                 ++at;
@@ -108,6 +136,10 @@ const char* ReadPlainRow(const char* in_text, const char* in_end, std::vector<AO
                 io_values.resize(first);
                 return nullptr;
             }
+        }
+        else if (Take(at, in_end, "{}", 2))
+        {
+            io_values.push_back(AOCell{nullptr, 0});
         }
         else
         {

@@ -95,6 +95,9 @@ private:
     bool MultiplySmall(uint32_t in_multiplier);
     uint64_t GetTopBits(int32_t in_scale10, int32_t in_bits, int32_t in_minExponent, int32_t in_shiftLimit,
                         int16_t& out_exponent2) const;
+    // GetTopBits of a value of at most two words scaled by at most 10^19 either way, in 128-bit
+    // arithmetic: such a value is far from the limits of a float or a double.
+    uint64_t GetTopBitsShort(int32_t in_scale10, int32_t in_bits, int16_t& out_exponent2) const;
 
     uint32_t m_words[WORD_ARRAY_SIZE];
     uint16_t m_wordCount;

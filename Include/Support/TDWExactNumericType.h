@@ -113,6 +113,9 @@ public:
 
 private:
     void FromString(const char* in_text, size_t in_length);
+    // The common short form (a sign, at most 19 significant digits and a point) read without the
+    // arbitrary-precision path; false, with nothing changed, for any other text.
+    bool FromShortString(const char* in_text, size_t in_length);
     void FromDouble(double in_value);
     void FromSingle(float in_value);
     void FromUInt64(uint64_t in_magnitude, bool in_isNegative);

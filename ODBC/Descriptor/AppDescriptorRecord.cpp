@@ -370,20 +370,5 @@ void AppDescriptorRecord::SetOffset(std::uint64_t in_row, std::uint64_t in_bindT
     m_data->SetOffset(m_rowOffset);
 }
 
-std::int64_t* AppDescriptorRecord::GetRowIndicator() const
-{
-    return (nullptr == m_indicatorPtr) ? nullptr
-                                       : reinterpret_cast<std::int64_t*>(
-                                             reinterpret_cast<std::uint8_t*>(m_indicatorPtr) + m_rowOffset);
-}
-
-std::int64_t* AppDescriptorRecord::GetRowOctetLength() const
-{
-    return (nullptr == m_octetLengthPtr)
-               ? nullptr
-               : reinterpret_cast<std::int64_t*>(reinterpret_cast<std::uint8_t*>(m_octetLengthPtr) +
-                                                 m_rowOffset);
-}
-
 }  // namespace ODBC
 }  // namespace Orlek

@@ -51,9 +51,10 @@ public:
     std::int64_t* GetOctetLengthPtr() const { return m_octetLengthPtr; }
     std::int64_t GetRowOffset() const { return m_rowOffset; }
     void SetRowOffset(std::int64_t in_rowOffset) { m_rowOffset = in_rowOffset; }
-    // This row's length or indicator value; null when the pointer is not set.
-    std::int64_t* GetRowIndicator() const;
-    std::int64_t* GetRowOctetLength() const;
+    // This row's length or indicator value; null when the pointer is not set. Asked for every
+    // bound cell, so they are inline.
+    std::int64_t* GetRowIndicator() const { return AtRow(m_indicatorPtr); }
+    std::int64_t* GetRowOctetLength() const { return AtRow(m_octetLengthPtr); }
     std::int64_t GetLengthStep() const { return m_lengthStep; }
     void SetLengthStep(std::int64_t in_step) { m_lengthStep = in_step; }
     std::int64_t GetDataStep() const { return m_dataStep; }
@@ -62,6 +63,12 @@ public:
     bool IsBound() const { return nullptr != m_data->GetBuffer(); }
 
 private:
+    std::int64_t* AtRow(std::int64_t* in_pointer) const
+    {
+        return (nullptr == in_pointer)
+                   ? nullptr
+                   : reinterpret_cast<std::int64_t*>(reinterpret_cast<std::uint8_t*>(in_pointer) + m_rowOffset);
+    }
     void CountChange(bool in_isChanged);
     void Unbind() { m_data->SetBuffer(nullptr); }
     bool SetNumericField(std::int16_t in_fieldId, void* in_value);

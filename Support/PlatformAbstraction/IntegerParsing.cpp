@@ -83,6 +83,24 @@ inline bool AccumulateDigit(T& io_value, char in_digit, bool in_isNegative)
     io_value = static_cast<T>(io_value * 10 + digit);
     return true;
 }
+
+// The leading digits of a text, as many as T holds whatever they are (digits10, at most in_room),
+// without the range check of each step; returns how many it read.
+template <typename T>
+inline std::size_t AccumulateFittingDigits(const char* in_text, std::size_t in_room, bool in_isNegative,
+                                           T& io_value)
+{
+    const std::size_t room = (in_room < static_cast<std::size_t>(std::numeric_limits<T>::digits10))
+                                 ? in_room
+                                 : static_cast<std::size_t>(std::numeric_limits<T>::digits10);
+    std::size_t count = 0;
+    for (; (count < room) && IsDigit(in_text[count]); ++count)
+    {
+        const T digit = static_cast<T>(in_text[count] - '0');
+        io_value = static_cast<T>(in_isNegative ? (io_value * 10 - digit) : (io_value * 10 + digit));
+    }
+    return count;
+}
 }  // namespace
 
 template <typename T, bool t_checkRange>
@@ -117,6 +135,8 @@ T StringToInteger(const char* in_text, bool in_strict)
     }
 
     T value = 0;
+    // A NUL is no digit: the reading stops there.
+    pos += AccumulateFittingDigits(pos, static_cast<std::size_t>(std::numeric_limits<T>::digits10), isNegative, value);
     bool isOutOfRange = false;
     for (; '\0' != *pos; ++pos)
     {
@@ -202,6 +222,7 @@ T StringToInteger(const char* in_text, std::size_t in_length, bool in_strict)
     }
 
     T value = 0;
+    index += AccumulateFittingDigits(in_text + index, in_length - index, isNegative, value);
     bool isOutOfRange = false;
     for (; index < in_length; ++index)
     {

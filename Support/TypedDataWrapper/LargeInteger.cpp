@@ -20,6 +20,28 @@ const uint32_t SMALL_POWERS_OF_TEN[10] = {1u,      10u,      100u,      1000u,  
 const int32_t POWERS_OF_TEN_COUNT = 134;
 const int32_t POWERS_OF_FIVE_COUNT = 165;
 const int32_t MAX_BITS = 448;
+// Powers of ten up to the largest below 2^64: a magnitude of two words scaled by one of them fits in 128 bits.
+const int32_t MAX_SHORT_SCALE10 = 19;
+const uint64_t POWERS_OF_TEN_64[MAX_SHORT_SCALE10 + 1] = {1u,
+                                                         10u,
+                                                         100u,
+                                                         1000u,
+                                                         10000u,
+                                                         100000u,
+                                                         1000000u,
+                                                         10000000u,
+                                                         100000000u,
+                                                         1000000000u,
+                                                         10000000000u,
+                                                         100000000000u,
+                                                         1000000000000u,
+                                                         10000000000000u,
+                                                         100000000000000u,
+                                                         1000000000000000u,
+                                                         10000000000000000u,
+                                                         100000000000000000u,
+                                                         1000000000000000000u,
+                                                         10000000000000000000u};
 
 struct Tables
 {
@@ -127,7 +149,8 @@ LargeInteger::LargeInteger(uint64_t in_value) : m_wordCount(0)
     std::memset(m_words, 0, sizeof(m_words));
     m_words[0] = static_cast<uint32_t>(in_value);
     m_words[1] = static_cast<uint32_t>(in_value >> 32);
-    Normalize();
+    // Only the two low words can be set: no need to look at the other twelve.
+    m_wordCount = (0 != m_words[1]) ? 2 : ((0 != m_words[0]) ? 1 : 0);
 }
 
 LargeInteger& LargeInteger::operator=(uint32_t in_value)
@@ -753,6 +776,10 @@ uint64_t LargeInteger::GetTopBits(int32_t in_scale10, int32_t in_bits, int32_t i
         out_exponent2 = static_cast<int16_t>(in_minExponent);
         return 0;
     }
+    if ((m_wordCount <= 2) && (in_scale10 >= -MAX_SHORT_SCALE10) && (in_scale10 <= MAX_SHORT_SCALE10))
+    {
+        return GetTopBitsShort(in_scale10, in_bits, out_exponent2);
+    }
     LargeInteger value(*this);
     int16_t wordShift = 0;
     if (0 != in_scale10)
@@ -811,6 +838,47 @@ uint64_t LargeInteger::GetTopBits(int32_t in_scale10, int32_t in_bits, int32_t i
         exponent2 = in_minExponent;
     }
     out_exponent2 = static_cast<int16_t>(exponent2 > 32767 ? 32767 : exponent2);
+    return mantissa;
+}
+
+uint64_t LargeInteger::GetTopBitsShort(int32_t in_scale10, int32_t in_bits, int16_t& out_exponent2) const
+{
+    typedef unsigned __int128 Wide;
+    const uint64_t magnitude = (static_cast<uint64_t>(1 < m_wordCount ? m_words[1] : 0) << 32) | m_words[0];
+    // The value is in_scaled * 2^-weight. A quotient is taken of the magnitude moved up to the top of
+    // 128 bits, so it keeps at least 64 bits: its bits down to the first dropped one are those of the
+    // exact value, as in the general path, which truncates far below them.
+    Wide scaled = 0;
+    int32_t weight = 0;
+    if (in_scale10 >= 0)
+    {
+        scaled = static_cast<Wide>(magnitude) * POWERS_OF_TEN_64[in_scale10];
+    }
+    else
+    {
+        weight = 64 + __builtin_clzll(magnitude);
+        scaled = (static_cast<Wide>(magnitude) << weight) / POWERS_OF_TEN_64[-in_scale10];
+    }
+    const uint64_t high = static_cast<uint64_t>(scaled >> 64);
+    const int32_t topBit = (0 != high) ? 127 - __builtin_clzll(high) : 63 - __builtin_clzll(static_cast<uint64_t>(scaled));
+    int32_t exponent2 = topBit - weight;
+    uint64_t mantissa = 0;
+    if (topBit < in_bits)
+    {
+        mantissa = static_cast<uint64_t>(scaled) << (in_bits - 1 - topBit);
+    }
+    else
+    {
+        // Rounded half up on the first dropped bit alone, as the general path rounds.
+        const int32_t shift = topBit + 1 - in_bits;
+        mantissa = static_cast<uint64_t>(scaled >> shift) + static_cast<uint64_t>((scaled >> (shift - 1)) & 1u);
+    }
+    if (mantissa >> in_bits)
+    {
+        mantissa >>= 1;
+        ++exponent2;
+    }
+    out_exponent2 = static_cast<int16_t>(exponent2);
     return mantissa;
 }
 

@@ -225,28 +225,27 @@ void TDWTimestamp::Set(const char* in_text, size_t in_length, bool in_strict)
         Fraction = 0;
         return;
     }
-    const std::string timeText = TextOf(time, timeLength);
     if (timeLength < 8 || timeLength > 18 || ':' != time[2] || ':' != time[5])
     {
-        fail(SI_ERR_INVALID_TIMESTAMP_FORMAT, timeText);
+        fail(SI_ERR_INVALID_TIMESTAMP_FORMAT, TextOf(time, timeLength));
         return;
     }
     uint32_t field = 0;
     if (!ReadDigits(time, 2, field))
     {
-        fail(SI_ERR_INVALID_TIMESTAMP_VALUE, timeText);
+        fail(SI_ERR_INVALID_TIMESTAMP_VALUE, TextOf(time, timeLength));
         return;
     }
     Hour = static_cast<uint16_t>(field);
     if (!ReadDigits(time + 3, 2, field))
     {
-        fail(SI_ERR_INVALID_TIMESTAMP_VALUE, timeText);
+        fail(SI_ERR_INVALID_TIMESTAMP_VALUE, TextOf(time, timeLength));
         return;
     }
     Minute = static_cast<uint16_t>(field);
     if (!ReadDigits(time + 6, 2, field))
     {
-        fail(SI_ERR_INVALID_TIMESTAMP_VALUE, timeText);
+        fail(SI_ERR_INVALID_TIMESTAMP_VALUE, TextOf(time, timeLength));
         return;
     }
     Second = static_cast<uint16_t>(field);
@@ -258,7 +257,7 @@ void TDWTimestamp::Set(const char* in_text, size_t in_length, bool in_strict)
     const int fractionDigits = static_cast<int>(timeLength) - 9;
     if ('.' != time[8] || fractionDigits < 1 || !ReadDigits(time + 9, fractionDigits, field))
     {
-        fail(SI_ERR_INVALID_TIMESTAMP_VALUE, timeText);
+        fail(SI_ERR_INVALID_TIMESTAMP_VALUE, TextOf(time, timeLength));
         return;
     }
     for (int i = fractionDigits; i < 9; ++i)

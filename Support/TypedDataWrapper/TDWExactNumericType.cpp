@@ -38,6 +38,10 @@ bool IsNegativeValue(T in_value)
     }
 }
 const int32_t MAX_FRACTION_DIGITS = 32767;
+// The short form of a value: digits that fit an unsigned 64-bit number, in a text too short for
+// its exponent to reach the limits of a scale.
+const int32_t MAX_SHORT_DIGITS = 19;
+const size_t MAX_SHORT_TEXT = 64;
 
 // Whether the value's exponent has a scale (its negation) that GetScale()
 // returns as it is; the range is kept symmetric.
@@ -225,8 +229,79 @@ void TDWExactNumericType::Set(const uint8_t* in_bytes, int16_t in_length, bool i
     m_sign = in_isPositive ? 1 : -1;
 }
 
+bool TDWExactNumericType::FromShortString(const char* in_text, size_t in_length)
+{
+    if ((nullptr == in_text) || (0 == in_length) || (in_length > MAX_SHORT_TEXT))
+    {
+        return false;
+    }
+    size_t position = 0;
+    int8_t sign = 1;
+    if (('+' == in_text[0]) || ('-' == in_text[0]))
+    {
+        sign = ('-' == in_text[0]) ? -1 : 1;
+        ++position;
+    }
+    uint64_t magnitude = 0;
+    int32_t significantDigits = 0;
+    int32_t fractionDigits = 0;
+    bool seenPoint = false;
+    bool seenDigit = false;
+    for (; position < in_length; ++position)
+    {
+        const char c = in_text[position];
+        if ('.' == c)
+        {
+            if (seenPoint)
+            {
+                return false;
+            }
+            seenPoint = true;
+            continue;
+        }
+        const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(c)) - '0';
+        if (digit > 9)
+        {
+            return false;
+        }
+        seenDigit = true;
+        fractionDigits += seenPoint ? 1 : 0;
+        // Leading zeros add nothing, also those right after the point of a zero integer part.
+        if ((0 != magnitude) || (0 != digit))
+        {
+            if (MAX_SHORT_DIGITS == significantDigits)
+            {
+                return false;
+            }
+            magnitude = magnitude * 10 + digit;
+            ++significantDigits;
+        }
+    }
+    if (!seenDigit)
+    {
+        return false;
+    }
+    int32_t exponent = -fractionDigits;
+    if (!seenPoint && (0 != magnitude))
+    {
+        while (0 == magnitude % 10)
+        {
+            magnitude /= 10;
+            ++exponent;
+        }
+    }
+    m_magnitude = LargeInteger(magnitude);
+    m_exponent = exponent;
+    m_sign = sign;
+    return true;
+}
+
 void TDWExactNumericType::FromString(const char* in_text, size_t in_length)
 {
+    if (FromShortString(in_text, in_length))
+    {
+        return;
+    }
     const std::string text = in_text ? std::string(in_text, in_length) : std::string();
     auto fail = [&text]() { TDWErrors::ThrowSupport(SI_ERR_TDW_NUMERIC_STRING, {text, "ToString"}); };
 

@@ -157,6 +157,28 @@ TEST(AOStreamLinesTest, FindsTheValuesADocumentLookupFinds)
     }
 }
 
+TEST(AOStreamLinesTest, FindsTheValuesADocumentLookupFindsWhereverALongValueHoldsAnOddByte)
+{
+    // The plain scan looks at a value sixteen bytes at a time while sixteen are left in the line:
+    // each odd byte is tried at every place of a block, and the last value ends in bytes read one
+    // by one.
+    for (const std::string& odd : {std::string("\\\""), std::string("\\n"), std::string("\\u0041"), std::string("\t"),
+                                   std::string(1, '\x1f'), std::string(1, '\0'), std::string(" "), std::string("\x7f"),
+                                   std::string("\xc3\xa9"), std::string("\xff"), std::string("\"},{\"varCharValue\":\"")})
+    {
+        for (std::size_t before = 0; before < 40; ++before)
+        {
+            for (const std::string& after : {std::string(), std::string("tail"), std::string(20, 'z')})
+            {
+                const std::string line = R"({"data":[{"varCharValue":")" + std::string(before, 'x') + odd + after +
+                                         R"("},{"varCharValue":"12345678901234567"}]})";
+                SCOPED_TRACE(line);
+                EXPECT_EQ(Orlek::Fuzz::DocumentRowValues(line), Values(line));
+            }
+        }
+    }
+}
+
 TEST(AOStreamLinesTest, EveryValueEndsInTheLineWhetherScannedOrReadByEvents)
 {
     // The first line is in the service's own form, the second one is not (a blank).

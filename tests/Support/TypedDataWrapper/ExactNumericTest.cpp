@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -173,7 +174,13 @@ TEST(TDWExactNumericTypeTest, TextForms)
           // The exponent, written and implied together, keeps within what GetScale() returns.
           Case{"1.5e32767", "15", 32766}, Case{"150e32766", "15", 32767}, Case{"10e-32768", "1", -32767},
           Case{"0.5e-32766", "5", -32767}, Case{"0e-32767", "0", -32767}, Case{"-0e32767", "0", 32767},
-          Case{"150.e32766", "150", 32766}})
+          Case{"150.e32766", "150", 32766},
+          // Nineteen significant digits and fewer are read in 64 bits, more by the general path.
+          Case{"9999999999999999999", "9999999999999999999", 0}, Case{"99999999999999999990", "9999999999999999999", 1},
+          Case{"18446744073709551616", "18446744073709551616", 0}, Case{"-0.0000000000000000001", "1", -19},
+          Case{"0000000000000000000000001.50", "150", -2}, Case{"1230000000000000000000", "123", 19},
+          Case{"+12.", "12", 0}, Case{"-0.", "0", 0},
+          Case{"12345678901234567890123456789012345678", "12345678901234567890123456789012345678", 0}})
     {
         const TDWExactNumericType value = Exact(c.text);
         EXPECT_EQ(c.magnitude, Digits(value.GetMagnitude())) << c.text;
@@ -316,6 +323,38 @@ TEST(TDWExactNumericTypeTest, BinaryFloatingPoint)
     EXPECT_EQ("10000000000000001", Digits(tenth.GetMagnitude()));
     EXPECT_EQ(-17, tenth.GetExponent());
     EXPECT_EQ(0.1, tenth.GetDouble(overflow));
+}
+
+TEST(TDWExactNumericTypeTest, BinaryFloatingPointRoundsHalfUpOnTheFirstDroppedBit)
+{
+    // Away from a tie that is the nearest value, as the C library reads the same text.
+    for (const char* text :
+         {"0.25", "-1234.5", "0.1", "0.3", "123456789012345678.9", "-12345678901234567.89", "0.1234567890123456789",
+          "9999999999999999999", "-999999999999999999.9", "1844674407370955161.5", "18446744073709551615",
+          "0.0000000000000000001", "1230000000000000000000", "1e19", "9.999e-19", "1e-20", "1e20",
+          "99999999999999999999999999999999999999", "-9223372036854775808", "16777217.000000001"})
+    {
+        bool overflow = true;
+        EXPECT_EQ(std::strtod(text, nullptr), Exact(text).GetDouble(overflow)) << text;
+        EXPECT_FALSE(overflow) << text;
+        EXPECT_EQ(std::strtof(text, nullptr), Exact(text).GetSingle(overflow)) << text;
+        EXPECT_FALSE(overflow) << text;
+    }
+    // A tie goes away from zero, where the C library goes to the even neighbour.
+    struct Tie
+    {
+        const char* text;
+        double asDouble;
+        float asFloat;
+    };
+    for (const Tie& c : {Tie{"9007199254740993", 9007199254740994.0, 9007199254740992.0f},
+                         Tie{"-4503599627370496.5", -4503599627370497.0, -4503599627370496.0f},
+                         Tie{"16777217", 16777217.0, 16777218.0f}, Tie{"8388608.5", 8388608.5, 8388609.0f}})
+    {
+        bool overflow = true;
+        EXPECT_EQ(c.asDouble, Exact(c.text).GetDouble(overflow)) << c.text;
+        EXPECT_EQ(c.asFloat, Exact(c.text).GetSingle(overflow)) << c.text;
+    }
 }
 
 TEST(TDWExactNumericTypeTest, CompareAndAdd)
