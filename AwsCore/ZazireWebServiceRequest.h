@@ -36,10 +36,18 @@ public:
     }
     const Http::ContinueRequestHandler& GetContinueRequestHandler() const { return m_continueHandler; }
 
+    // Where the answer's body is written, attempt by attempt (none: a fresh body stream each time).
+    void SetResponseStreamFactory(const Aws::IOStreamFactory& in_factory)
+    {
+        m_responseStreamFactory = in_factory;
+    }
+    const Aws::IOStreamFactory& GetResponseStreamFactory() const { return m_responseStreamFactory; }
+
 protected:
     virtual Aws::Http::HeaderValueCollection GetRequestSpecificHeaders() const { return {}; }
 
 private:
     Http::ContinueRequestHandler m_continueHandler;
+    Aws::IOStreamFactory m_responseStreamFactory;
 };
 }  // namespace Aws

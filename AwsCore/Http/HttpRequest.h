@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "AwsCore/Core.h"
 #include "AwsCore/Http/HttpTypes.h"
 #include "AwsCore/Http/URI.h"
 
@@ -47,6 +48,13 @@ public:
     }
     const ContinueRequestHandler& GetContinueRequestHandler() const { return m_continueHandler; }
 
+    // Makes the stream the response's body is written into (none: the response's own).
+    void SetResponseStreamFactory(const Aws::IOStreamFactory& in_factory)
+    {
+        m_responseStreamFactory = in_factory;
+    }
+    const Aws::IOStreamFactory& GetResponseStreamFactory() const { return m_responseStreamFactory; }
+
 private:
     URI m_uri;
     HttpMethod m_method;
@@ -54,6 +62,7 @@ private:
     std::shared_ptr<std::iostream> m_body;
     long m_connectTimeoutMs = 0;
     ContinueRequestHandler m_continueHandler;
+    Aws::IOStreamFactory m_responseStreamFactory;
 };
 }  // namespace Http
 }  // namespace Aws

@@ -6,6 +6,15 @@ namespace Aws
 {
 namespace Http
 {
+HttpResponse::HttpResponse(const Aws::IOStreamFactory& in_bodyFactory)
+    : m_body(in_bodyFactory ? in_bodyFactory() : nullptr)
+{
+    if (!m_body)
+    {
+        m_body.reset(new ResponseBodyStream);
+    }
+}
+
 void HttpResponse::AddHeader(const std::string& in_name, const std::string& in_value)
 {
     m_headers[Utils::StringUtils::ToLower(in_name.c_str())] = in_value;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AwsCore/Client/CoreErrors.h"
+#include "AwsCore/Core.h"
 #include "AwsCore/Http/HttpTypes.h"
 #include "AwsCore/Http/ResponseBody.h"
 
@@ -17,6 +18,9 @@ class HttpResponse
 {
 public:
     HttpResponse() : m_body(new ResponseBodyStream) {}
+    // The body is written into the stream in_bodyFactory makes; without a factory, or when it makes
+    // none, into a fresh one.
+    explicit HttpResponse(const Aws::IOStreamFactory& in_bodyFactory);
 
     HttpResponseCode GetResponseCode() const { return m_responseCode; }
     void SetResponseCode(HttpResponseCode in_code) { m_responseCode = in_code; }

@@ -1,7 +1,10 @@
 // A response body's block: written at the write position, read through a get area over the whole text.
 #include "AwsCore/Http/ResponseBody.h"
 
+#include "AwsCore/Http/HttpTypes.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace Aws
 {
@@ -12,11 +15,30 @@ ResponseBodyBuffer::ResponseBodyBuffer() : m_writeOffset(0)
     SetReadArea(0);
 }
 
+ResponseBodyBuffer::ResponseBodyBuffer(std::string&& io_block) : m_text(std::move(io_block)), m_writeOffset(0)
+{
+    m_text.clear();
+    SetReadArea(0);
+}
+
 void ResponseBodyBuffer::Reserve(std::size_t in_bytes)
 {
+    if (in_bytes <= m_text.capacity())
+    {
+        return;
+    }
     const std::size_t readOffset = ReadOffset();
     m_text.reserve(in_bytes);
     SetReadArea(readOffset);
+}
+
+std::string ResponseBodyBuffer::ReleaseText()
+{
+    std::string text;
+    text.swap(m_text);
+    m_writeOffset = 0;
+    SetReadArea(0);
+    return text;
 }
 
 void ResponseBodyBuffer::SetReadArea(std::size_t in_offset)
@@ -105,6 +127,12 @@ ResponseBodyBuffer::pos_type ResponseBodyBuffer::seekoff(off_type in_offset, std
 ResponseBodyBuffer::pos_type ResponseBodyBuffer::seekpos(pos_type in_position, std::ios_base::openmode in_which)
 {
     return seekoff(off_type(in_position), std::ios_base::beg, in_which);
+}
+
+std::string TakeResponseBody(std::iostream& io_body)
+{
+    auto* body = dynamic_cast<ResponseBodyStream*>(&io_body);
+    return (nullptr != body) ? body->ReleaseText() : ReadWholeStream(io_body);
 }
 }  // namespace Http
 }  // namespace Aws

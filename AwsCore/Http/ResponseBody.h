@@ -5,6 +5,7 @@
 #include <iostream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 namespace Aws
 {
@@ -17,9 +18,15 @@ class ResponseBodyBuffer : public std::streambuf
 {
 public:
     ResponseBodyBuffer();
+    // Writes into in_block's storage, its text dropped: the block of an earlier body, handed back,
+    // takes the next one without new memory (and without its pages being faulted in again).
+    explicit ResponseBodyBuffer(std::string&& io_block);
 
-    // Room for in_bytes in all; what is written and the positions are kept.
+    // Room for in_bytes in all; what is written and the positions are kept. Never gives room back.
     void Reserve(std::size_t in_bytes);
+
+    // The text written, with its block; the buffer is left empty.
+    std::string ReleaseText();
 
 protected:
     std::streamsize xsputn(const char* in_data, std::streamsize in_count) override;
@@ -43,6 +50,9 @@ namespace Detail
 // Built before the stream that reads and writes through it.
 struct ResponseBodyHolder
 {
+    ResponseBodyHolder() = default;
+    explicit ResponseBodyHolder(std::string&& io_block) : m_buffer(std::move(io_block)) {}
+
     ResponseBodyBuffer m_buffer;
 };
 }  // namespace Detail
@@ -51,8 +61,17 @@ class ResponseBodyStream : private Detail::ResponseBodyHolder, public std::iostr
 {
 public:
     ResponseBodyStream() : std::iostream(&m_buffer) {}
+    explicit ResponseBodyStream(std::string&& io_block)
+        : Detail::ResponseBodyHolder(std::move(io_block)), std::iostream(&m_buffer)
+    {
+    }
 
     void Reserve(std::size_t in_bytes) { m_buffer.Reserve(in_bytes); }
+    std::string ReleaseText() { return m_buffer.ReleaseText(); }
 };
+
+// The whole text of a body: a response body stream hands over its block as it is, any other stream
+// is read from its start.
+std::string TakeResponseBody(std::iostream& io_body);
 }  // namespace Http
 }  // namespace Aws

@@ -87,10 +87,12 @@ public:
     // is emptied; a few attempts, then the last failure is thrown. A request
     // that stalled beyond its retries is not attempted again. A cancel of the
     // context, or in_shouldContinue answering false, ends the wait at once
-    // with "AOQueryCancel".
+    // with "AOQueryCancel". The body is written into the stream in_bodyFactory
+    // makes, when one is given.
     void FetchStreamResults(AOExecutionContext& io_context,
                             Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome& out_outcome,
-                            const ShouldContinue& in_shouldContinue = ShouldContinue());
+                            const ShouldContinue& in_shouldContinue = ShouldContinue(),
+                            const Aws::IOStreamFactory& in_bodyFactory = Aws::IOStreamFactory());
 
     // The number of rows the executed statement changed, from the first stream
     // response or the first page; a failed request is thrown, not read as 0.

@@ -266,7 +266,8 @@ void AOClient::FetchRows(AOExecutionContext& io_context, AOResultSetBuffer& io_b
 
 void AOClient::FetchStreamResults(AOExecutionContext& io_context,
                                   Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome& out_outcome,
-                                  const ShouldContinue& in_shouldContinue)
+                                  const ShouldContinue& in_shouldContinue,
+                                  const Aws::IOStreamFactory& in_bodyFactory)
 {
     AO_CLIENT_ENTRANCE("FetchStreamResults");
     CheckCancelFlag(io_context);
@@ -280,6 +281,7 @@ void AOClient::FetchStreamResults(AOExecutionContext& io_context,
     }
     io_context.m_nextToken.clear();
     request.SetContinueRequestHandler(WhileNotCancelled(io_context, in_shouldContinue));
+    request.SetResponseStreamFactory(in_bodyFactory);
     if (!m_streamingClient)
     {
         ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "", "Result streaming is off for this connection.",

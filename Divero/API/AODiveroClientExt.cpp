@@ -1,6 +1,7 @@
 // The driver's Divero client: endpoint set-up and the GetQueryResults request whose answer is kept raw.
 #include "Divero/API/AODiveroClientExt.h"
 
+#include "AwsCore/Http/ResponseBody.h"
 #include "Divero/AOLogging.h"
 #include "Divero/API/AOResultSetBuffer.h"
 #include "ServiceClients/Common/RegionalHost.h"
@@ -9,8 +10,7 @@
 #include "Support/ILogger.h"
 #include "Support/Trace.h"
 
-#include <algorithm>
-#include <streambuf>
+#include <utility>
 
 namespace Orlek
 {
@@ -23,25 +23,6 @@ const char* const LOG_CLASS = "AODiveroClientExt";
 bool TraceLogOn(Support::ILogger* in_log)
 {
     return (nullptr != in_log) && (Support::LOG_DEBUG < in_log->GetLogLevel());
-}
-
-// Block by block: a page is read with a copy or two, not a call and an append for every byte.
-std::string ReadAll(std::iostream& io_stream)
-{
-    std::string text;
-    std::streambuf& body = *io_stream.rdbuf();
-    for (;;)
-    {
-        const std::streamsize ready = std::max<std::streamsize>(body.in_avail(), 4096);
-        const std::size_t start = text.size();
-        text.resize(start + static_cast<std::size_t>(ready));
-        const std::streamsize read = body.sgetn(&text[start], ready);
-        text.resize(start + static_cast<std::size_t>(std::max<std::streamsize>(read, 0)));
-        if (read < ready)
-        {
-            return text;
-        }
-    }
 }
 }  // namespace
 
@@ -83,8 +64,14 @@ bool AODiveroClientExt::GetQueryResultsDelayedParsing(
     {
         m_log->LogTrace("Aws::Client", "AWSClient", "AttemptExhaustively", "+++++ enter +++++");
     }
+    // The page is written into the block of the buffer's last page, whose text is no longer read: the
+    // pages of a result share one block instead of each taking (and faulting in) a new one.
+    std::string& body = io_buffer.GetRawResponseBody();
+    Aws::Divero::Model::GetQueryResultsRequest request(in_request);
+    request.SetResponseStreamFactory([&body]()
+                                     { return new Aws::Http::ResponseBodyStream(std::move(body)); });
     Aws::Client::StreamOutcome outcome = MakeRequestWithUnparsedResponse(
-        m_endpoint, in_request, Aws::Http::HttpMethod::HTTP_POST, Aws::Auth::SIGV4_SIGNER);
+        m_endpoint, request, Aws::Http::HttpMethod::HTTP_POST, Aws::Auth::SIGV4_SIGNER);
     if (traced)
     {
         m_log->LogTrace("Aws::Client", "AWSClient", "AttemptExhaustively", "+++++ exit +++++");
@@ -97,7 +84,7 @@ bool AODiveroClientExt::GetQueryResultsDelayedParsing(
     }
     Aws::ZazireWebServiceResult<Aws::Utils::Stream::ResponseStream> result = outcome.GetResultWithOwnership();
     io_buffer.ResetHasParsedFlag();
-    io_buffer.GetRawResponseBody() = ReadAll(result.GetPayload().GetUnderlyingStream());
+    body = Aws::Http::TakeResponseBody(result.GetPayload().GetUnderlyingStream());
     io_buffer.GetHttpHeader() = result.GetHeaderValueCollection();
     io_buffer.GetHttpResponseCode() = static_cast<std::int32_t>(result.GetResponseCode());
     return true;

@@ -27,8 +27,9 @@ public:
     ~AODiveroClientExt() override;
 
     // Sends GetQueryResults and keeps its body, headers and status in the
-    // buffer, unparsed; on failure the buffer's outcome holds the error and
-    // the rest of the buffer is left as it was. True on success.
+    // buffer, unparsed; the body is written into the block of the buffer's raw
+    // body. On failure the buffer's outcome holds the error, its raw body may
+    // be emptied and the rest of the buffer is left as it was. True on success.
     bool GetQueryResultsDelayedParsing(const Aws::Divero::Model::GetQueryResultsRequest& in_request,
                                        AOResultSetBuffer& io_buffer) const;
 

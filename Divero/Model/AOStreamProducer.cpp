@@ -1,6 +1,8 @@
 // Reads each stream response line by line: metadata first, rows queued as they stand, the token at the end.
 #include "Divero/Model/AOStreamProducer.h"
 
+#include "AwsCore/Http/ResponseBody.h"
+
 #include "Divero/AOErrors.h"
 #include "Divero/AOLogging.h"
 #include "Divero/AOTextConversion.h"
@@ -14,6 +16,8 @@
 #include "Support/MessageKey.h"
 #include "Support/Trace.h"
 
+#include <cstring>
+
 namespace Orlek
 {
 namespace Divero
@@ -21,11 +25,6 @@ namespace Divero
 namespace
 {
 const char* const LOG_CLASS = "AOStreamProducer";
-
-const char* Flag(bool in_value)
-{
-    return in_value ? "1" : "0";
-}
 }  // namespace
 
 #define AO_PRODUCER_LOG_DEBUG(function, ...) AO_LOG_DEBUG(m_log, LOG_CLASS, function, __VA_ARGS__)
@@ -78,7 +77,7 @@ void AOStreamProducer::DoExecute()
             if (ShouldStop())
             {
                 m_queue.PutEndMarker();
-                return;
+                break;
             }
             ProcessNextStream();
         }
@@ -93,6 +92,8 @@ void AOStreamProducer::DoExecute()
         StoreError(MakeAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOUnknownFetchError")));
         m_queue.PutEndMarker();
     }
+    // No response follows: the block is not kept while the result stays open.
+    std::string().swap(m_body);
 }
 
 void AOStreamProducer::DoStop()
@@ -118,10 +119,14 @@ void AOStreamProducer::ProcessNextStream()
     AO_LOG_ENTRANCE(m_log, LOG_CLASS, "ProcessNextStream");
     Aws::DiveroStreaming::Model::GetQueryResultsStreamOutcome outcome;
     // A close or a cancel ends the wait for the response at once.
-    m_client.FetchStreamResults(m_context, outcome, [this]() { return !ShouldStop(); });
-    std::istream& body = outcome.GetResult().GetPayload();
+    m_client.FetchStreamResults(
+        m_context, outcome, [this]() { return !ShouldStop(); },
+        [this]() { return new Aws::Http::ResponseBodyStream(std::move(m_body)); });
+    m_body = Aws::Http::TakeResponseBody(outcome.GetResult().GetPayload());
+    const char* next = m_body.data();
+    const char* const end = next + m_body.size();
     bool isHeader = m_hasHeaderRow;
-    // Each line is read straight into a queue buffer, reused from the lines the consumer gave back.
+    // Each line is copied straight into a queue buffer, reused from the lines the consumer gave back.
     Support::AutoPtr<AOStreamRowBuffer> line;
     for (;;)
     {
@@ -129,7 +134,7 @@ void AOStreamProducer::ProcessNextStream()
         {
             line.Attach(m_queue.NewLine());
         }
-        if (!ReadLine(body, line->GetLine()))
+        if (!ReadLine(next, end, line->GetLine()))
         {
             break;
         }
@@ -140,7 +145,7 @@ void AOStreamProducer::ProcessNextStream()
             m_queue.PutEndMarker();
             return;
         }
-        if (std::char_traits<char>::eof() == body.peek())
+        if (end == next)
         {
             HandleLastLine(line, isHeader);
             break;
@@ -157,23 +162,24 @@ void AOStreamProducer::ProcessNextStream()
     }
 }
 
-bool AOStreamProducer::ReadLine(std::istream& io_body, std::string& out_line)
+bool AOStreamProducer::ReadLine(const char*& io_next, const char* in_end, std::string& out_line)
 {
-    out_line.clear();
-    std::getline(io_body, out_line);
-    const bool isAtEnd = io_body.eof();
-    if (isAtEnd && out_line.empty())
+    if (in_end == io_next)
     {
         return false;
     }
-    if (!isAtEnd && !io_body.fail())
+    const char* const feed =
+        static_cast<const char*>(std::memchr(io_next, '\n', static_cast<std::size_t>(in_end - io_next)));
+    if (nullptr == feed)
     {
-        return true;
+        // The body ended inside a line: the rest of the result cannot be trusted. A body read whole
+        // from memory has neither failed nor gone bad; it is at its end.
+        ThrowAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOStreamStateError"),
+                     {FromUtf8(m_context.m_queryExecutionId), "0", "0", "1"});
     }
-    // The body ended inside a line, or could not be read: the rest of the result cannot be trusted.
-    ThrowAOError(
-        Support::DIAG_GENERAL_ERROR, MSG_KEY("AOStreamStateError"),
-        {FromUtf8(m_context.m_queryExecutionId), Flag(io_body.fail()), Flag(io_body.bad()), Flag(isAtEnd)});
+    out_line.assign(io_next, feed);
+    io_next = feed + 1;
+    return true;
 }
 
 void AOStreamProducer::HandleLastLine(Support::AutoPtr<AOStreamRowBuffer>& io_line, bool in_isHeader)

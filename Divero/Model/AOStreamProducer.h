@@ -8,7 +8,6 @@
 #include "Support/Thread.h"
 
 #include <atomic>
-#include <istream>
 #include <string>
 
 namespace Orlek
@@ -50,8 +49,9 @@ private:
 
     // One response: its lines queued, its token kept.
     void ProcessNextStream();
-    // Reads one line; false when the body ended right after the previous line feed.
-    bool ReadLine(std::istream& io_body, std::string& out_line);
+    // Reads the line at io_next and moves io_next past its line feed; false when the body ended
+    // right after the previous line feed.
+    bool ReadLine(const char*& io_next, const char* in_end, std::string& out_line);
     // The last line of a response: a row that ends the result, or the next token.
     // A line that is queued leaves io_line empty; one that is not stays for the next line.
     void HandleLastLine(Support::AutoPtr<AOStreamRowBuffer>& io_line, bool in_isHeader);
@@ -64,6 +64,9 @@ private:
     AOStreamRowQueue& m_queue;
     Support::ILogger* m_log;
     const bool m_hasHeaderRow;
+    // The body of the response being read. Its block is handed to the next request to be written
+    // into, so a result's responses share one block rather than each taking (and faulting in) its own.
+    std::string m_body;
     bool m_hasSeenMetadata;
     std::atomic<bool> m_isStopRequested;
     Support::CriticalSection m_errorLock;

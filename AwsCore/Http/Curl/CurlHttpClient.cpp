@@ -311,7 +311,7 @@ CurlHttpClient::~CurlHttpClient()
 std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
     const std::shared_ptr<HttpRequest>& in_request) const
 {
-    auto response = std::make_shared<HttpResponse>();
+    auto response = std::make_shared<HttpResponse>(in_request->GetResponseStreamFactory());
     const URI& uri = in_request->GetUri();
     if (!uri.IsValid())
     {

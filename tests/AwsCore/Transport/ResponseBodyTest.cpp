@@ -122,8 +122,69 @@ TEST(ResponseBodyTest, ReadsWritesAndSeeksLikeAStringStream)
     {
         SCOPED_TRACE(c.name);
         std::stringstream expected;
+        const std::string record = Record(expected, c.steps);
         ResponseBodyStream body;
-        EXPECT_EQ(Record(expected, c.steps), Record(body, c.steps));
+        EXPECT_EQ(record, Record(body, c.steps));
+        // Written into the block of an earlier, longer body: nothing of that body shows.
+        ResponseBodyStream reused(std::string(6000, 'z') + "\nold\n");
+        EXPECT_EQ(record, Record(reused, c.steps));
+    }
+}
+
+TEST(ResponseBodyTest, ABodyIsTakenWholeAndAResponseBodyWithItsBlock)
+{
+    struct Case
+    {
+        const char* name;
+        std::string earlier;  // the text of the block the body is written into
+        std::string text;
+        bool isSameBlock;  // whether the body fits the block's room
+    };
+    const Case cases[] = {
+        {"shorter than the earlier body", std::string(5000, 'x'), "a\nb\n", true},
+        {"as long", std::string(5000, 'x'), std::string(5000, 'y'), true},
+        {"longer", std::string(5000, 'x'), std::string(20000, 'y'), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string block = c.earlier;
+        const char* const storage = block.data();
+        ResponseBodyStream body(std::move(block));
+        body.Reserve(c.text.size());
+        body.write(c.text.data(), static_cast<std::streamsize>(c.text.size()));
+        std::string line;
+        std::getline(body, line);
+        const std::string taken = Aws::Http::TakeResponseBody(body);
+        EXPECT_EQ(c.text, taken);
+        EXPECT_EQ(c.isSameBlock, storage == taken.data());
+        EXPECT_EQ("", Aws::Http::ReadWholeStream(body));
+    }
+    // Another stream is read whole, wherever its read position stands.
+    std::stringstream other("one\ntwo\n");
+    std::string line;
+    std::getline(other, line);
+    EXPECT_EQ("one\ntwo\n", Aws::Http::TakeResponseBody(other));
+}
+
+TEST(ResponseBodyTest, AResponseWritesItsBodyWhereTheFactorySays)
+{
+    std::stringstream* made = nullptr;
+    Aws::Http::HttpResponse response(
+        [&made]()
+        {
+            made = new std::stringstream;
+            return made;
+        });
+    response.GetResponseBody() << "{}";
+    EXPECT_EQ(made, &response.GetResponseBody());
+    EXPECT_EQ("{}", made->str());
+    // A factory that makes nothing, or none, leaves the response its own body.
+    for (const Aws::IOStreamFactory& factory :
+         {Aws::IOStreamFactory([]() -> Aws::IOStream* { return nullptr; }), Aws::IOStreamFactory()})
+    {
+        Aws::Http::HttpResponse own(factory);
+        EXPECT_NE(nullptr, dynamic_cast<ResponseBodyStream*>(&own.GetResponseBody()));
     }
 }
 

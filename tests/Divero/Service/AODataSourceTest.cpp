@@ -257,6 +257,60 @@ TEST_F(AODataSource, TwoThrottlesOrAStallStillGiveEveryRow)
     }
 }
 
+TEST_F(AODataSource, ResponsesOfChangingSizesGiveEachOwnValues)
+{
+    // A response is written where the one before it was: a shorter body after a longer one, a
+    // longer one after it, and a refused or cut attempt between two must each give their own
+    // values, with nothing left of an earlier body.
+    const std::vector<std::string> values = {
+        std::string(3000, 'a'), std::string(2500, 'b'), "c", "d", std::string(4000, 'e'), "f"};
+    std::string rows;
+    for (const std::string& value : values)
+    {
+        rows += (rows.empty() ? R"([")" : R"(, [")") + value + R"("])";
+    }
+    struct Case
+    {
+        const char* name;
+        const char* streamFault;
+        const char* pageFault;
+    };
+    const Case cases[] = {
+        {"one after another", "", ""},
+        {"a refused request between two", R"("kind": "too_many_requests", "skip": 1)",
+         R"("kind": "throttle", "skip": 1)"},
+        {"a body cut between two", R"("kind": "reset_mid_body", "skip": 1)",
+         R"("kind": "reset_mid_body", "skip": 1)"},
+    };
+    std::vector<Transport> transports = {s_streamed};
+    transports.insert(transports.end(), std::begin(s_pagedTransports), std::end(s_pagedTransports));
+    for (const Case& c : cases)
+    {
+        for (const Transport& transport : transports)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + transport.name);
+            const bool isStreamed = (&transport == &transports.front());
+            Set("UseResultsetStreaming", transport.streaming);
+            Set("UseMultipleBuffering", transport.multipleBuffering);
+            Reconnect();
+            const std::string sql =
+                OwnQuery("SELECT s FROM sizes") + " " + std::to_string(&c - cases) + transport.name;
+            const std::string fault = isStreamed ? c.streamFault : c.pageFault;
+            const std::string faults = fault.empty()
+                                           ? std::string()
+                                           : std::string(R"(, "faults": [{"operation": ")") +
+                                                 (isStreamed ? "GetQueryResultsStream" : "GetQueryResults") +
+                                                 R"(", )" + fault + "}]";
+            const std::size_t logged = LocalDivero::ReadLog().size();
+            std::vector<std::string> seen;
+            RunScripted(sql, R"("columns": ["s:varchar"], "page_size": 2, "rows": [)" + rows + "]" + faults,
+                        seen);
+            EXPECT_EQ(values, seen);
+            EXPECT_EQ(fault.empty() ? 0u : 1u, RepeatedResultRequestsSince(logged));
+        }
+    }
+}
+
 TEST_F(AODataSource, AFailedSecondPageFailsAfterTheFirstPagesRows)
 {
     struct Case

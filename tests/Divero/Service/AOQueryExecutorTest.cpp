@@ -120,13 +120,26 @@ TEST_F(AOQueryExecutorService, AStreamWithoutItsFinalLineFeedIsAStreamStateError
         m_basePath.substr(1),
         R"({"match": ")" + sql + R"(", "stream_no_final_newline": true, "page_size": 2})");
     std::unique_ptr<AOQueryExecutor> executor = Prepare(sql, true);
+    std::vector<std::string> params;
     DiveroTest::ExpectError(
         [&]
         {
-            Execute(*executor);
-            FirstColumn(Result(*executor));
+            try
+            {
+                Execute(*executor);
+                FirstColumn(Result(*executor));
+            }
+            catch (const Orlek::Support::ErrorException&)
+            {
+                // The query, then how its body ended: not failed, not bad, at its end.
+                const std::string query = LoggedStreams().front().View().GetString("query");
+                const std::string name = "QueryExecutionId=";
+                const std::size_t at = query.find(name) + name.size();
+                params = {query.substr(at, query.find('&', at) - at), "0", "0", "1"};
+                throw;
+            }
         },
-        "HY000", "AOStreamStateError");
+        "HY000", "AOStreamStateError", &params);
 }
 
 TEST_F(AOQueryExecutorService, ARefusedStreamFallsBackToPagesWhenAllowed)
