@@ -1,4 +1,4 @@
-// Rows of the result stream: the producer queues lines, this side parses them into cells as they are read.
+// Rows of the result stream: the producer queues the lines of each response, this side parses them into cells as they are read.
 #include "Divero/DataEngine/AOStreamingResultSet.h"
 
 #include "Divero/AOLogging.h"
@@ -87,11 +87,19 @@ bool AOStreamingResultSet::Dequeue()
         m_producer.CheckExceptionAndThrow();
         return false;
     }
-    // The line read before is given back for the producer to reuse.
-    Support::AutoPtr<AOStreamRowBuffer> previous(m_currentBuffer.Detach());
-    m_currentBuffer.Attach(m_queue.Take());
-    m_queue.GiveBack(previous.Detach());
-    m_hasEnded = m_currentBuffer->IsEndMarker();
+    // The next line of the buffer being read, or the first of the next one: the buffer read
+    // before is given back for the producer to reuse.
+    while (m_currentBuffer.IsNull() || !m_currentBuffer->NextLine())
+    {
+        Support::AutoPtr<AOStreamRowBuffer> previous(m_currentBuffer.Detach());
+        m_currentBuffer.Attach(m_queue.Take());
+        m_queue.GiveBack(previous.Detach());
+        m_hasEnded = m_currentBuffer->IsEndMarker();
+        if (m_hasEnded || m_currentBuffer->HasMetadata())
+        {
+            break;
+        }
+    }
     m_client.CheckCancelFlag(m_context);
     if (m_hasEnded)
     {

@@ -1,4 +1,4 @@
-// Reads each stream response line by line: metadata first, rows queued as they stand, the token at the end.
+// Reads each stream response: metadata first, its row lines queued as they stand in the body, the token at the end.
 #include "Divero/Model/AOStreamProducer.h"
 
 #include "AwsCore/Http/ResponseBody.h"
@@ -16,7 +16,12 @@
 #include "Support/MessageKey.h"
 #include "Support/Trace.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Orlek
 {
@@ -25,6 +30,37 @@ namespace Divero
 namespace
 {
 const char* const LOG_CLASS = "AOStreamProducer";
+
+// The line feeds in a response's rows, sixteen bytes at a time where SSE2 is there.
+std::size_t CountLineFeeds(const char* in_begin, const char* in_end)
+{
+    std::size_t count = 0;
+    const char* at = in_begin;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    const __m128i zero = _mm_setzero_si128();
+    while (in_end - at >= 16)
+    {
+        // A byte lane counts up to 255 blocks before the lanes are summed.
+        const std::size_t blocks = std::min<std::size_t>(255, static_cast<std::size_t>(in_end - at) / 16);
+        const char* const blocksEnd = at + 16 * blocks;
+        __m128i lanes = zero;
+        for (; at != blocksEnd; at += 16)
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, feed));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; at != in_end; ++at)
+    {
+        count += ('\n' == *at) ? 1 : 0;
+    }
+    return count;
+}
 }  // namespace
 
 #define AO_PRODUCER_LOG_DEBUG(function, ...) AO_LOG_DEBUG(m_log, LOG_CLASS, function, __VA_ARGS__)
@@ -123,38 +159,14 @@ void AOStreamProducer::ProcessNextStream()
         m_context, outcome, [this]() { return !ShouldStop(); },
         [this]() { return new Aws::Http::ResponseBodyStream(std::move(m_body)); });
     m_body = Aws::Http::TakeResponseBody(outcome.GetResult().GetPayload());
-    const char* next = m_body.data();
-    const char* const end = next + m_body.size();
-    bool isHeader = m_hasHeaderRow;
-    // Each line is copied straight into a queue buffer, reused from the lines the consumer gave back.
-    Support::AutoPtr<AOStreamRowBuffer> line;
-    for (;;)
+    if (ShouldStop())
     {
-        if (line.IsNull())
-        {
-            line.Attach(m_queue.NewLine());
-        }
-        if (!ReadLine(next, end, line->GetLine()))
-        {
-            break;
-        }
-        if (ShouldStop())
-        {
-            AO_PRODUCER_LOG_DEBUG("ProcessNextStream", "Shutting down stream read.");
-            m_context.m_noMorePages = true;
-            m_queue.PutEndMarker();
-            return;
-        }
-        if (end == next)
-        {
-            HandleLastLine(line, isHeader);
-            break;
-        }
-        HandleLine(line, isHeader);
-        isHeader = false;
+        AO_PRODUCER_LOG_DEBUG("ProcessNextStream", "Shutting down stream read.");
+        m_context.m_noMorePages = true;
+        m_queue.PutEndMarker();
+        return;
     }
-    // The consumer sees this response's lines before the next request is waited for.
-    m_queue.Flush();
+    QueueLines();
     if (m_context.m_nextToken.empty())
     {
         m_context.m_noMorePages = true;
@@ -162,71 +174,91 @@ void AOStreamProducer::ProcessNextStream()
     }
 }
 
-bool AOStreamProducer::ReadLine(const char*& io_next, const char* in_end, std::string& out_line)
+void AOStreamProducer::QueueLines()
 {
-    if (in_end == io_next)
+    const char* const begin = m_body.data();
+    const char* const end = begin + m_body.size();
+    // Whole lines end at the last line feed; anything after it is a line the body ended inside.
+    const char* wholeEnd = end;
+    while ((begin != wholeEnd) && ('\n' != wholeEnd[-1]))
     {
-        return false;
+        --wholeEnd;
     }
-    const char* const feed =
-        static_cast<const char*>(std::memchr(io_next, '\n', static_cast<std::size_t>(in_end - io_next)));
-    if (nullptr == feed)
+    const bool isCut = (end != wholeEnd);
+    const char* next = begin;
+    if ((begin != wholeEnd) && (!m_hasSeenMetadata || m_hasHeaderRow))
+    {
+        const char* const feed = static_cast<const char*>(std::memchr(next, '\n', wholeEnd - next));
+        // A first response of one line has no metadata and no rows: the result ends. A later
+        // response's header line is dropped.
+        if (!m_hasSeenMetadata && (isCut || (end != feed + 1)))
+        {
+            QueueMetadata(std::string(next, feed));
+        }
+        next = feed + 1;
+    }
+    const char* rowsEnd = wholeEnd;
+    if (!isCut && (next != end))
+    {
+        // The last line: a row that ends the result, or the next token.
+        const char* lastLine = end - 1;
+        while ((next != lastLine) && ('\n' != lastLine[-1]))
+        {
+            --lastLine;
+        }
+        if (!IsStreamRowLine(lastLine, static_cast<std::size_t>(end - 1 - lastLine)))
+        {
+            m_context.m_nextToken.assign(lastLine, end - 1);
+            AO_PRODUCER_LOG_DEBUG("ProcessNextStream",
+                                  "Failed to deserialize last Row, treat it as next page token. [Token: %s]",
+                                  m_context.m_nextToken.c_str());
+            rowsEnd = lastLine;
+        }
+    }
+    QueueRows(static_cast<std::size_t>(next - begin), static_cast<std::size_t>(rowsEnd - begin));
+    if (isCut)
     {
         // The body ended inside a line: the rest of the result cannot be trusted. A body read whole
         // from memory has neither failed nor gone bad; it is at its end.
         ThrowAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOStreamStateError"),
                      {FromUtf8(m_context.m_queryExecutionId), "0", "0", "1"});
     }
-    out_line.assign(io_next, feed);
-    io_next = feed + 1;
-    return true;
 }
 
-void AOStreamProducer::HandleLastLine(Support::AutoPtr<AOStreamRowBuffer>& io_line, bool in_isHeader)
+void AOStreamProducer::QueueMetadata(const std::string& in_line)
 {
-    // A first response of one line has no metadata and no rows: the result ends.
-    if (in_isHeader || !m_hasSeenMetadata)
+    Support::AutoPtr<AOStreamRowBuffer> metadata(new AOStreamRowBuffer());
+    if (!metadata->SetMetadataFromLine(in_line))
+    {
+        m_client.ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "",
+                                        "The first line of the result stream is not its metadata.", &m_context);
+    }
+    m_hasSeenMetadata = true;
+    Queue(metadata, 0);
+}
+
+void AOStreamProducer::QueueRows(std::size_t in_begin, std::size_t in_end)
+{
+    const std::size_t lines = CountLineFeeds(m_body.data() + in_begin, m_body.data() + in_end);
+    if (0 == lines)
     {
         return;
     }
-    const std::string& text = io_line->GetLine();
-    if (IsStreamRowLine(text))
-    {
-        Queue(io_line);
-        return;
-    }
-    AO_PRODUCER_LOG_DEBUG("ProcessNextStream",
-                          "Failed to deserialize last Row, treat it as next page token. [Token: %s]",
-                          text.c_str());
-    m_context.m_nextToken = text;
+    // The rows are queued in the body's own block. Only once it is queued does the next response
+    // take a block the consumer gave back, so no block waits idle beside the one being queued.
+    Support::AutoPtr<AOStreamRowBuffer> rows(new AOStreamRowBuffer());
+    rows->GetText().swap(m_body);
+    rows->GetText().resize(in_end);
+    rows->SkipTo(in_begin);
+    Queue(rows, lines);
+    m_queue.ReuseBlock(m_body);
 }
 
-void AOStreamProducer::HandleLine(Support::AutoPtr<AOStreamRowBuffer>& io_line, bool in_isHeader)
+void AOStreamProducer::Queue(Support::AutoPtr<AOStreamRowBuffer>& io_buffer, std::size_t in_lines)
 {
-    if (!m_hasSeenMetadata)
+    if (m_queue.Put(io_buffer.Get(), in_lines))
     {
-        Support::AutoPtr<AOStreamRowBuffer> metadata(new AOStreamRowBuffer());
-        if (!metadata->SetMetadataFromLine(io_line->GetLine()))
-        {
-            m_client.ThrowDiveroClientError(AO_NO_ERROR_TYPE, -1, "",
-                                            "The first line of the result stream is not its metadata.",
-                                            &m_context);
-        }
-        m_hasSeenMetadata = true;
-        Queue(metadata);
-        return;
-    }
-    if (!in_isHeader)
-    {
-        Queue(io_line);
-    }
-}
-
-void AOStreamProducer::Queue(Support::AutoPtr<AOStreamRowBuffer>& io_line)
-{
-    if (m_queue.Put(io_line.Get()))
-    {
-        io_line.Detach();
+        io_buffer.Detach();
     }
 }
 }  // namespace Divero

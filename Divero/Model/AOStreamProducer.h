@@ -49,14 +49,14 @@ private:
 
     // One response: its lines queued, its token kept.
     void ProcessNextStream();
-    // Reads the line at io_next and moves io_next past its line feed; false when the body ended
-    // right after the previous line feed.
-    bool ReadLine(const char*& io_next, const char* in_end, std::string& out_line);
-    // The last line of a response: a row that ends the result, or the next token.
-    // A line that is queued leaves io_line empty; one that is not stays for the next line.
-    void HandleLastLine(Support::AutoPtr<AOStreamRowBuffer>& io_line, bool in_isHeader);
-    void HandleLine(Support::AutoPtr<AOStreamRowBuffer>& io_line, bool in_isHeader);
-    void Queue(Support::AutoPtr<AOStreamRowBuffer>& io_line);
+    // The body's metadata line, if it is the first, and its row lines; the token kept.
+    void QueueLines();
+    // Throws when the line is not the metadata.
+    void QueueMetadata(const std::string& in_line);
+    // The row lines between these offsets of the body, which ends right after them.
+    void QueueRows(std::size_t in_begin, std::size_t in_end);
+    // A buffer that is queued leaves io_buffer empty.
+    void Queue(Support::AutoPtr<AOStreamRowBuffer>& io_buffer, std::size_t in_lines);
 
     AOClient& m_client;
     const AOCancelFlag& m_cancelFlag;
@@ -65,7 +65,8 @@ private:
     Support::ILogger* m_log;
     const bool m_hasHeaderRow;
     // The body of the response being read. Its block is handed to the next request to be written
-    // into, so a result's responses share one block rather than each taking (and faulting in) its own.
+    // into: a block the consumer gave back, so a result's responses share a few blocks rather than
+    // each taking (and faulting in) its own.
     std::string m_body;
     bool m_hasSeenMetadata;
     std::atomic<bool> m_isStopRequested;

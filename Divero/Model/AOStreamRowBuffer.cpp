@@ -7,6 +7,8 @@
 #include <rapidjson/document.h>
 #include <rapidjson/reader.h>
 
+#include <cstring>
+
 namespace Orlek
 {
 namespace Divero
@@ -205,7 +207,7 @@ private:
 };
 }  // namespace
 
-AOStreamRowBuffer::AOStreamRowBuffer() : m_hasMetadata(false) {}
+AOStreamRowBuffer::AOStreamRowBuffer() : m_lineStart(0), m_lineEnd(0), m_next(0), m_hasMetadata(false) {}
 
 AOStreamRowBuffer::~AOStreamRowBuffer() {}
 
@@ -221,20 +223,38 @@ bool AOStreamRowBuffer::SetMetadataFromLine(const std::string& in_line)
     return true;
 }
 
+bool AOStreamRowBuffer::NextLine()
+{
+    if (m_next >= m_text.size())
+    {
+        return false;
+    }
+    char* const start = &m_text[m_next];
+    const std::size_t rest = m_text.size() - m_next;
+    char* const feed = static_cast<char*>(std::memchr(start, '\n', rest));
+    m_lineStart = m_next;
+    m_lineEnd = m_next + ((nullptr == feed) ? rest : static_cast<std::size_t>(feed - start));
+    // The line ends where the reader must stop, as a line of its own would.
+    m_text[m_lineEnd] = '\0';
+    m_next = m_lineEnd + 1;
+    return true;
+}
+
 void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
 {
     out_values.clear();
     // The form the service writes every row line in, without anything after it, is scanned as plain
     // text: it gives the values the event reader gives, without an event for every token.
-    const char* const lineEnd = m_line.data() + m_line.size();
-    if (lineEnd == ReadPlainRow(m_line.data(), lineEnd, out_values))
+    char* const lineStart = &m_text[0] + m_lineStart;
+    const char* const lineEnd = m_text.data() + m_lineEnd;
+    if (lineEnd == ReadPlainRow(lineStart, lineEnd, out_values))
     {
-        EndPlainValues(m_line, out_values.data(), out_values.data() + out_values.size());
+        EndPlainValues(m_text, out_values.data(), out_values.data() + out_values.size());
         return;
     }
     out_values.clear();
     // Read in place: strings are decoded into the line's own bytes, and no tree is built.
-    rapidjson::InsituStringStream line(&m_line[JsonStart(m_line.data(), m_line.size())]);
+    rapidjson::InsituStringStream line(lineStart + JsonStart(lineStart, m_lineEnd - m_lineStart));
     RowLineHandler handler(out_values);
     rapidjson::Reader reader;
     const bool isRead = !reader.Parse<rapidjson::kParseInsituFlag | LINE_PARSE_FLAGS>(line, handler).IsError();
@@ -244,14 +264,19 @@ void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
     }
 }
 
-bool IsStreamRowLine(const std::string& in_line)
+bool IsStreamRowLine(const char* in_line, std::size_t in_length)
 {
     rapidjson::Document document;
-    if (document.Parse<LINE_PARSE_FLAGS>(in_line.c_str(), in_line.size()).HasParseError())
+    if (document.Parse<LINE_PARSE_FLAGS>(in_line, in_length).HasParseError())
     {
         return false;
     }
     return document.IsObject() && (document.HasMember("data") || document.HasMember("Data"));
+}
+
+bool IsStreamRowLine(const std::string& in_line)
+{
+    return IsStreamRowLine(in_line.data(), in_line.size());
 }
 }  // namespace Divero
 }  // namespace Orlek

@@ -1,4 +1,4 @@
-// One line of the result stream: the metadata line, a row line kept unparsed until read, or the end marker.
+// Lines of the result stream: the metadata line, row lines kept unparsed until read, or the end marker.
 #pragma once
 
 #include "Divero/DataEngine/AOCell.h"
@@ -21,27 +21,40 @@ public:
     AOStreamRowBuffer(const AOStreamRowBuffer&) = delete;
     AOStreamRowBuffer& operator=(const AOStreamRowBuffer&) = delete;
 
-    std::string& GetLine() { return m_line; }
+    // One line, or lines each ended by a line feed (the last one's may be left out).
+    std::string& GetText() { return m_text; }
+
+    // The lines are read from this offset of the text on (from its start unless set).
+    void SkipTo(std::size_t in_offset) { m_next = in_offset; }
+
+    // Steps to the next line of the text; false when there is none left.
+    bool NextLine();
 
     // Reads a metadata line ({"columnInfo": [...]}); false when it is not one.
     bool SetMetadataFromLine(const std::string& in_line);
     bool HasMetadata() const { return m_hasMetadata; }
     const Aws::Divero::Model::ResultSetMetadata& GetMetadata() const { return m_metadata; }
 
-    bool IsEndMarker() const { return m_line.empty() && !m_hasMetadata; }
+    bool IsEndMarker() const { return m_text.empty() && !m_hasMetadata; }
 
-    // The values of a row line ("data"/"varCharValue" or "Data"/"VarCharValue")
-    // into out_values, pointing into this buffer: valid until it is read again or reused. A
-    // missing or non-string value is NULL; a line without such an array gives none.
+    // The values of the line NextLine stepped to, as a row line ("data"/"varCharValue" or
+    // "Data"/"VarCharValue"), into out_values, pointing into this buffer: valid until the line is
+    // read again or the buffer reused. A missing or non-string value is NULL; a line without such
+    // an array gives none.
     void GetResultRow(std::vector<AOCell>& out_values);
 
 private:
-    std::string m_line;
+    std::string m_text;
+    // The line NextLine stepped to, and where the next one starts.
+    std::size_t m_lineStart;
+    std::size_t m_lineEnd;
+    std::size_t m_next;
     Aws::Divero::Model::ResultSetMetadata m_metadata;
     bool m_hasMetadata;
 };
 
 // Whether a line of the stream is a row line: a JSON object with a "data" or "Data" member.
+bool IsStreamRowLine(const char* in_line, std::size_t in_length);
 bool IsStreamRowLine(const std::string& in_line);
 }  // namespace Divero
 }  // namespace Orlek

@@ -1,4 +1,4 @@
-// Stream lines queued in batches with a bound on lines and on their bytes; end markers pass without a slot.
+// Stream lines queued a response at a time, with a bound on lines and on their bytes; end markers pass without room.
 #include "Divero/Model/AOStreamRowQueue.h"
 
 #include "Divero/Model/AOStreamRowBuffer.h"
@@ -12,52 +12,29 @@ namespace Divero
 {
 namespace
 {
-// Lines the producer collects before it hands them over, and slots it takes at once.
-const std::size_t BATCH_LINES = 256;
-// Bytes the producer takes at once, and the consumer gives back at once.
-const std::size_t BATCH_BYTES = 256 * 1024;
-// A given-back line whose storage grew past this is freed rather than kept.
-const std::size_t REUSED_LINE_BYTES = 64 * 1024;
+// Blocks of given-back buffers kept: one lets the producer fill a block while the consumer reads
+// another and a third waits between them, without allocating a block per response.
+const std::size_t SPARE_BLOCKS = 1;
 
-// What a line holds in memory: its storage, not only its text.
-std::size_t LineBytes(AOStreamRowBuffer* in_line)
+// What a buffer holds in memory: its storage, not only its text.
+std::size_t BufferBytes(AOStreamRowBuffer* in_buffer)
 {
-    return sizeof(AOStreamRowBuffer) + in_line->GetLine().capacity();
+    return sizeof(AOStreamRowBuffer) + in_buffer->GetText().capacity();
 }
 
-void FreeLine(AOStreamRowBuffer* in_line)
+void FreeBuffer(AOStreamRowBuffer* in_buffer)
 {
-    Support::AutoPtr<AOStreamRowBuffer> dropped(in_line);
-}
-
-template <typename Item, typename LineOf>
-void FreeAll(std::vector<Item>& io_items, std::size_t in_from, LineOf in_lineOf)
-{
-    for (std::size_t i = in_from; i < io_items.size(); ++i)
-    {
-        FreeLine(in_lineOf(io_items[i]));
-    }
-    io_items.clear();
+    Support::AutoPtr<AOStreamRowBuffer> dropped(in_buffer);
 }
 }  // namespace
 
 AOStreamRowQueue::AOStreamRowQueue(std::int32_t in_capacity, std::size_t in_byteLimit)
     : m_capacity(static_cast<std::size_t>(std::max<std::int32_t>(in_capacity, 1))),
       m_byteLimit(in_byteLimit),
-      m_spareLimit(m_capacity + BATCH_LINES),
+      m_queuedLines(0),
+      m_queuedBytes(0),
       m_isClosed(false),
-      m_hasGivenBack(false),
-      m_freeSlots(m_capacity),
-      m_freeBytes(static_cast<std::int64_t>(in_byteLimit)),
-      m_givenBackBytes(0),
-      m_isConsumerWaiting(false),
-      m_isProducerWaiting(false),
-      m_reservedSlots(0),
-      m_reservedBytes(0),
-      m_nextTaken(0),
-      m_takenSlots(0),
-      m_takenBytes(0),
-      m_returnedBytes(0)
+      m_isKeepingSpares(true)
 {
 }
 
@@ -66,213 +43,100 @@ AOStreamRowQueue::~AOStreamRowQueue()
     Drain();
 }
 
-AOStreamRowBuffer* AOStreamRowQueue::NewLine()
+void AOStreamRowQueue::ReuseBlock(std::string& io_block)
 {
-    if (m_spares.empty() && m_hasGivenBack.load())
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_spares.swap(m_givenBack);
-        m_givenBackBytes = 0;
-        m_hasGivenBack.store(false);
-    }
-    if (m_spares.empty())
-    {
-        return new AOStreamRowBuffer();
-    }
-    AOStreamRowBuffer* line = m_spares.back();
-    m_spares.pop_back();
-    return line;
-}
-
-bool AOStreamRowQueue::Put(AOStreamRowBuffer* in_line)
-{
-    const std::size_t bytes = LineBytes(in_line);
-    if (m_isClosed.load())
-    {
-        return false;
-    }
-    if (((0 == m_reservedSlots) || (m_reservedBytes < static_cast<std::int64_t>(bytes))) && !ReserveSlots(bytes))
-    {
-        return false;
-    }
-    --m_reservedSlots;
-    m_reservedBytes -= static_cast<std::int64_t>(bytes);
-    m_pending.push_back(Entry{in_line, bytes, true});
-    if (m_pending.size() >= BATCH_LINES)
-    {
-        Flush();
-    }
-    return true;
-}
-
-bool AOStreamRowQueue::ReserveSlots(std::size_t in_bytes)
-{
-    std::unique_lock<std::mutex> lock(m_lock);
-    // What is left of the last reservation goes back first, so a reservation is one whole.
-    m_freeSlots += m_reservedSlots;
-    m_freeBytes += m_reservedBytes;
-    m_reservedSlots = 0;
-    m_reservedBytes = 0;
-    const std::int64_t bytes = static_cast<std::int64_t>(in_bytes);
-    // With nothing queued every byte is free, and then any line passes.
-    auto hasRoom = [&]()
-    { return (0 < m_freeSlots) && ((bytes <= m_freeBytes) || (static_cast<std::int64_t>(m_byteLimit) <= m_freeBytes)); };
-    while (!hasRoom() && !m_isClosed.load())
-    {
-        // Slots come back only for lines the consumer can see.
-        HandOverLocked();
-        m_isProducerWaiting = true;
-        m_slotsFreed.wait(lock);
-        m_isProducerWaiting = false;
-    }
-    if (m_isClosed.load())
-    {
-        return false;
-    }
-    m_reservedSlots = std::min(m_freeSlots, BATCH_LINES);
-    m_freeSlots -= m_reservedSlots;
-    m_reservedBytes = std::max(bytes, std::min(m_freeBytes, static_cast<std::int64_t>(BATCH_BYTES)));
-    m_freeBytes -= m_reservedBytes;
-    return true;
-}
-
-void AOStreamRowQueue::Flush()
-{
-    if (m_pending.empty())
-    {
-        return;
-    }
     std::lock_guard<std::mutex> lock(m_lock);
-    HandOverLocked();
+    if (!m_spareBlocks.empty())
+    {
+        io_block.swap(m_spareBlocks.back());
+        m_spareBlocks.pop_back();
+    }
+}
+
+bool AOStreamRowQueue::HasRoomFor(std::size_t in_lines, std::size_t in_bytes) const
+{
+    // With nothing queued there is room for anything.
+    return (0 == m_queuedLines) ||
+           ((m_queuedLines + in_lines <= m_capacity) && (m_queuedBytes + in_bytes <= m_byteLimit));
+}
+
+bool AOStreamRowQueue::Put(AOStreamRowBuffer* in_buffer, std::size_t in_lines)
+{
+    const std::size_t bytes = BufferBytes(in_buffer);
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_roomFreed.wait(lock, [&]() { return m_isClosed || HasRoomFor(in_lines, bytes); });
+    if (m_isClosed)
+    {
+        return false;
+    }
+    m_queued.push_back(Entry{in_buffer, in_lines, bytes});
+    m_queuedLines += in_lines;
+    m_queuedBytes += bytes;
+    m_bufferQueued.notify_one();
+    return true;
 }
 
 void AOStreamRowQueue::PutEndMarker()
 {
-    m_pending.push_back(Entry{new AOStreamRowBuffer(), 0, false});
-    Flush();
-}
-
-void AOStreamRowQueue::HandOverLocked()
-{
-    if (!m_pending.empty())
-    {
-        m_handedOver.insert(m_handedOver.end(), m_pending.begin(), m_pending.end());
-        m_pending.clear();
-        if (m_isConsumerWaiting)
-        {
-            m_linesReady.notify_one();
-        }
-    }
+    Support::AutoPtr<AOStreamRowBuffer> marker(new AOStreamRowBuffer());
+    // Declared before the lock: the blocks are freed once it is let go.
+    std::vector<std::string> spares;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_queued.push_back(Entry{marker.Detach(), 0, 0});
+    m_bufferQueued.notify_one();
+    // Nothing more is filled: blocks are not kept while the application reads the last ones.
+    m_isKeepingSpares = false;
+    spares.swap(m_spareBlocks);
 }
 
 AOStreamRowBuffer* AOStreamRowQueue::Take()
 {
-    if (m_nextTaken == m_taken.size())
-    {
-        RefillTaken();
-    }
-    const Entry entry = m_taken[m_nextTaken++];
-    if (!entry.m_holdsSlot)
-    {
-        return entry.m_line;
-    }
-    m_takenBytes += entry.m_bytes;
-    if ((++m_takenSlots >= BATCH_LINES) || (m_takenBytes >= BATCH_BYTES))
-    {
-        // A large batch gives its slots back as it goes, so the producer can read on meanwhile.
-        std::lock_guard<std::mutex> lock(m_lock);
-        ReturnTakenLocked();
-    }
-    return entry.m_line;
-}
-
-bool AOStreamRowQueue::IsSpareRoomFor(std::size_t in_keptBytes, std::size_t in_bytes) const
-{
-    return in_keptBytes + in_bytes <= m_byteLimit;
-}
-
-void AOStreamRowQueue::ReturnTakenLocked()
-{
-    m_freeSlots += m_takenSlots;
-    m_freeBytes += static_cast<std::int64_t>(m_takenBytes);
-    m_takenSlots = 0;
-    m_takenBytes = 0;
-    for (AOStreamRowBuffer* line : m_returned)
-    {
-        const std::size_t bytes = LineBytes(line);
-        if ((m_givenBack.size() < m_spareLimit) && IsSpareRoomFor(m_givenBackBytes, bytes))
-        {
-            m_givenBack.push_back(line);
-            m_givenBackBytes += bytes;
-        }
-        else
-        {
-            FreeLine(line);
-        }
-    }
-    m_returned.clear();
-    m_returnedBytes = 0;
-    m_hasGivenBack.store(!m_givenBack.empty());
-    if (m_isProducerWaiting)
-    {
-        m_slotsFreed.notify_one();
-    }
-}
-
-void AOStreamRowQueue::RefillTaken()
-{
-    m_taken.clear();
-    m_nextTaken = 0;
     std::unique_lock<std::mutex> lock(m_lock);
-    ReturnTakenLocked();
-    while (m_handedOver.empty())
+    m_bufferQueued.wait(lock, [&]() { return !m_queued.empty(); });
+    const Entry entry = m_queued.front();
+    m_queued.pop_front();
+    m_queuedLines -= entry.m_lines;
+    m_queuedBytes -= entry.m_bytes;
+    if (0 != entry.m_lines)
     {
-        m_isConsumerWaiting = true;
-        m_linesReady.wait(lock);
-        m_isConsumerWaiting = false;
+        m_roomFreed.notify_one();
     }
-    m_taken.swap(m_handedOver);
+    return entry.m_buffer;
 }
 
-void AOStreamRowQueue::GiveBack(AOStreamRowBuffer* in_line)
+void AOStreamRowQueue::GiveBack(AOStreamRowBuffer* in_buffer)
 {
-    if (nullptr == in_line)
+    Support::AutoPtr<AOStreamRowBuffer> buffer(in_buffer);
+    if (buffer.IsNull() || buffer->HasMetadata())
     {
         return;
     }
-    // The metadata line and long lines are not worth keeping.
-    const std::size_t bytes = LineBytes(in_line);
-    if (in_line->HasMetadata() || (in_line->GetLine().capacity() > REUSED_LINE_BYTES) ||
-        (m_returned.size() >= m_spareLimit) || !IsSpareRoomFor(m_returnedBytes, bytes))
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_isKeepingSpares && (m_spareBlocks.size() < SPARE_BLOCKS))
     {
-        FreeLine(in_line);
-        return;
+        m_spareBlocks.emplace_back();
+        m_spareBlocks.back().swap(buffer->GetText());
     }
-    m_returned.push_back(in_line);
-    m_returnedBytes += bytes;
 }
 
 void AOStreamRowQueue::Close()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_isClosed.store(true);
-    m_slotsFreed.notify_all();
+    m_isClosed = true;
+    m_roomFreed.notify_all();
 }
 
 void AOStreamRowQueue::Drain()
 {
-    auto lineOfEntry = [](const Entry& in_entry) { return in_entry.m_line; };
-    auto lineItself = [](AOStreamRowBuffer* in_line) { return in_line; };
     std::lock_guard<std::mutex> lock(m_lock);
-    FreeAll(m_taken, m_nextTaken, lineOfEntry);
-    m_nextTaken = 0;
-    FreeAll(m_handedOver, 0, lineOfEntry);
-    FreeAll(m_pending, 0, lineOfEntry);
-    FreeAll(m_givenBack, 0, lineItself);
-    m_givenBackBytes = 0;
-    FreeAll(m_spares, 0, lineItself);
-    FreeAll(m_returned, 0, lineItself);
-    m_returnedBytes = 0;
+    for (const Entry& entry : m_queued)
+    {
+        FreeBuffer(entry.m_buffer);
+    }
+    m_queued.clear();
+    m_queuedLines = 0;
+    m_queuedBytes = 0;
+    m_spareBlocks.clear();
 }
 }  // namespace Divero
 }  // namespace Orlek

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,11 +81,24 @@ const std::vector<std::string>& AwkwardRowLines()
     return s_lines;
 }
 
-AOStreamRowBuffer* LineOf(const std::string& in_text)
+AOStreamRowBuffer* BufferOf(const std::string& in_text)
 {
-    AOStreamRowBuffer* line = new AOStreamRowBuffer();
-    line->GetLine() = in_text;
-    return line;
+    AOStreamRowBuffer* buffer = new AOStreamRowBuffer();
+    buffer->GetText() = in_text;
+    return buffer;
+}
+
+// The lines of a buffer as NextLine steps through them.
+std::vector<std::string> LinesOf(AOStreamRowBuffer& io_buffer)
+{
+    std::vector<std::string> lines;
+    while (io_buffer.NextLine())
+    {
+        std::vector<AOCell> cells;
+        io_buffer.GetResultRow(cells);
+        lines.push_back(cells.empty() || (nullptr == cells[0].m_text) ? "-" : std::string(cells[0].m_text));
+    }
+    return lines;
 }
 }  // namespace
 
@@ -187,7 +199,8 @@ TEST(AOStreamLinesTest, EveryValueEndsInTheLineWhetherScannedOrReadByEvents)
     {
         SCOPED_TRACE(line);
         AOStreamRowBuffer buffer;
-        buffer.GetLine() = line;
+        buffer.GetText() = line;
+        ASSERT_TRUE(buffer.NextLine());
         std::vector<AOCell> cells;
         buffer.GetResultRow(cells);
         ASSERT_EQ(3u, cells.size());
@@ -223,144 +236,185 @@ TEST(AOStreamLinesTest, ReadsTheMetadataLine)
     EXPECT_TRUE(broken.IsEndMarker());
 }
 
+TEST(AOStreamLinesTest, ReadsTheLinesOfABufferInTurnEachEndedWhereItsLineEnds)
+{
+    // Each line is read as if it stood alone: a value or a broken line never runs into the next.
+    const std::string row = R"({"data":[{"varCharValue":"a"}]})";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::size_t skip;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"lines ended by line feeds", row + "\n" + R"({"data":[{"varCharValue":"b"}]})" + "\n", 0, {"a", "b"}},
+        {"the last line without one", row + "\n" + R"({"data":[{"varCharValue":"b"}]})", 0, {"a", "b"}},
+        {"read from an offset", "skipped\n" + row + "\n", 8, {"a"}},
+        {"an unended string", R"({"data":[{"varCharValue":"x)" "\n" + row + "\n", 0, {"-", "a"}},
+        {"an unended array", R"({"data":[{"varCharValue":"x"})" "\n" + row + "\n", 0, {"-", "a"}},
+        {"an escape at the end", R"({"data":[{"varCharValue":"x\)" "\n" + row + "\n", 0, {"-", "a"}},
+        {"a line read by events", R"({"data":[{"varCharValue":"c"}] })" "\n" + row, 0, {"c", "a"}},
+        {"an empty line", "\n" + row + "\n", 0, {"-", "a"}},
+        {"no line", "", 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AOStreamRowBuffer buffer;
+        buffer.GetText() = c.text;
+        buffer.SkipTo(c.skip);
+        EXPECT_EQ(c.lines, LinesOf(buffer));
+    }
+}
+
 TEST(AOStreamLinesTest, EndMarkersPassAFullQueue)
 {
     AOStreamRowQueue queue(1);
-    AOStreamRowBuffer* line = new AOStreamRowBuffer();
-    line->GetLine() = "x";
-    ASSERT_TRUE(queue.Put(line));
+    ASSERT_TRUE(queue.Put(BufferOf("x"), 1));
     queue.PutEndMarker();
     Orlek::Support::AutoPtr<AOStreamRowBuffer> first(queue.Take());
-    EXPECT_EQ("x", first->GetLine());
+    EXPECT_EQ("x", first->GetText());
     Orlek::Support::AutoPtr<AOStreamRowBuffer> second(queue.Take());
     EXPECT_TRUE(second->IsEndMarker());
 }
 
-TEST(AOStreamLinesTest, AClosedQueueRefusesAWaitingLine)
+TEST(AOStreamLinesTest, AClosedQueueRefusesAWaitingBuffer)
 {
     AOStreamRowQueue queue(1);
-    AOStreamRowBuffer* first = new AOStreamRowBuffer();
-    first->GetLine() = "1";
-    ASSERT_TRUE(queue.Put(first));
+    ASSERT_TRUE(queue.Put(BufferOf("1"), 1));
     queue.Close();
-    Orlek::Support::AutoPtr<AOStreamRowBuffer> second(new AOStreamRowBuffer());
-    EXPECT_FALSE(queue.Put(second.Get()));
+    Orlek::Support::AutoPtr<AOStreamRowBuffer> second(BufferOf("2"));
+    EXPECT_FALSE(queue.Put(second.Get(), 1));
 }
 
-TEST(AOStreamLinesTest, GivenBackLinesAreReused)
+TEST(AOStreamLinesTest, GivenBackBlocksAreReusedUntilTheEndMarker)
 {
     AOStreamRowQueue queue(1000);
-    for (int i = 0; i < 300; ++i)
-    {
-        ASSERT_TRUE(queue.Put(LineOf(std::to_string(i))));
-    }
-    queue.Flush();
-    std::set<AOStreamRowBuffer*> givenBack;
-    for (int i = 0; i < 300; ++i)
-    {
-        AOStreamRowBuffer* line = queue.Take();
-        ASSERT_EQ(std::to_string(i), line->GetLine());
-        givenBack.insert(line);
-        queue.GiveBack(line);
-    }
-    ASSERT_TRUE(queue.Put(LineOf("next")));
-    queue.Flush();
-    Orlek::Support::AutoPtr<AOStreamRowBuffer> reused(queue.NewLine());
-    EXPECT_EQ(1u, givenBack.count(reused.Get()));
-    Orlek::Support::AutoPtr<AOStreamRowBuffer> next(queue.Take());
-    EXPECT_EQ("next", next->GetLine());
+    const std::string lines(4000, 'x');
+    ASSERT_TRUE(queue.Put(BufferOf(lines), 1));
+    AOStreamRowBuffer* taken = queue.Take();
+    const char* const block = taken->GetText().data();
+    queue.GiveBack(taken);
+    std::string reused;
+    queue.ReuseBlock(reused);
+    EXPECT_EQ(block, reused.data());
+    EXPECT_EQ(lines, reused);
+    std::string none;
+    queue.ReuseBlock(none);
+    EXPECT_TRUE(none.empty());
+
+    // Nothing is filled after the end marker: a block given back then is not kept.
+    ASSERT_TRUE(queue.Put(BufferOf(lines), 1));
+    queue.PutEndMarker();
+    queue.GiveBack(queue.Take());
+    Orlek::Support::AutoPtr<AOStreamRowBuffer> end(queue.Take());
+    EXPECT_TRUE(end->IsEndMarker());
+    std::string after;
+    queue.ReuseBlock(after);
+    EXPECT_TRUE(after.empty());
 }
 
-TEST(AOStreamLinesTest, LinesCrossThreadsInOrderWithinTheBounds)
+TEST(AOStreamLinesTest, BuffersCrossThreadsInOrderWithinTheBounds)
 {
     struct Case
     {
         const char* name;
         int capacity;
         std::size_t byteLimit;
-        int lines;
+        int buffers;
+        std::size_t linesPerBuffer;
         std::size_t length;
     };
-    // The byte bound holds where the line bound alone would let wide lines pile up;
-    // a line longer than the whole byte bound still passes, alone.
+    // The byte bound holds where the line bound alone would let wide lines pile up; a buffer with
+    // more lines or bytes than the whole bound still passes, alone.
     const Case cases[] = {
-        {"one line", 1, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 50, 4},
-        {"three lines", 3, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 700, 4},
-        {"many lines", 300, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 2000, 4},
-        {"wide lines", 1000, 64 * 1024, 600, 2000},
-        {"lines beyond the byte bound", 100, 16 * 1024, 20, 40 * 1024},
+        {"one line a buffer, one queued", 1, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 50, 1, 4},
+        {"three lines queued", 3, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 700, 1, 4},
+        {"many lines a buffer", 300, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 200, 100, 4},
+        {"wide lines", 1000, 64 * 1024, 60, 10, 2000},
+        {"buffers beyond the line bound", 5, AOStreamRowQueue::DEFAULT_BYTE_LIMIT, 40, 8, 4},
+        {"buffers beyond the byte bound", 100, 16 * 1024, 20, 2, 40 * 1024},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         AOStreamRowQueue queue(c.capacity, c.byteLimit);
         const std::string text(c.length, 'x');
-        std::atomic<int> putCount(0);
+        std::atomic<std::int64_t> putLines(0);
         std::atomic<std::size_t> putBytes(0);
+        std::size_t largestBytes = 0;
         std::thread producer(
             [&]
             {
-                for (int i = 0; i < c.lines; ++i)
+                for (int i = 0; i < c.buffers; ++i)
                 {
-                    Orlek::Support::AutoPtr<AOStreamRowBuffer> line(queue.NewLine());
-                    line->GetLine() = std::to_string(i) + text;
-                    const std::size_t bytes = sizeof(AOStreamRowBuffer) + line->GetLine().capacity();
-                    if (!queue.Put(line.Get()))
+                    Orlek::Support::AutoPtr<AOStreamRowBuffer> buffer(new AOStreamRowBuffer());
+                    queue.ReuseBlock(buffer->GetText());
+                    buffer->GetText().clear();
+                    for (std::size_t line = 0; line < c.linesPerBuffer; ++line)
                     {
-                        ADD_FAILURE() << "line " << i << " refused";
+                        buffer->GetText() += std::to_string(i) + text + "\n";
+                    }
+                    buffer->SkipTo(0);
+                    const std::size_t bytes = sizeof(AOStreamRowBuffer) + buffer->GetText().capacity();
+                    if (!queue.Put(buffer.Get(), c.linesPerBuffer))
+                    {
+                        ADD_FAILURE() << "buffer " << i << " refused";
                         break;
                     }
-                    line.Detach();
-                    ++putCount;
+                    buffer.Detach();
+                    putLines += static_cast<std::int64_t>(c.linesPerBuffer);
                     putBytes += bytes;
                 }
                 queue.PutEndMarker();
             });
-        int mostAhead = 0;
+        std::int64_t mostLinesAhead = 0;
         std::size_t mostBytesAhead = 0;
         std::size_t takenBytes = 0;
-        std::size_t longestLine = 0;
-        for (int i = 0; i < c.lines; ++i)
+        for (int i = 0; i < c.buffers; ++i)
         {
-            if (0 == i % 97)
+            if (0 == i % 7)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-            Orlek::Support::AutoPtr<AOStreamRowBuffer> line(queue.Take());
-            const std::size_t bytes = sizeof(AOStreamRowBuffer) + line->GetLine().capacity();
+            Orlek::Support::AutoPtr<AOStreamRowBuffer> buffer(queue.Take());
+            const std::size_t bytes = sizeof(AOStreamRowBuffer) + buffer->GetText().capacity();
             takenBytes += bytes;
-            longestLine = std::max(longestLine, bytes);
-            // Lines put and not yet taken; the line just taken is the application's.
-            mostAhead = std::max(mostAhead, putCount.load() - (i + 1));
+            largestBytes = std::max(largestBytes, bytes);
+            // Lines put and not yet taken; the buffer just taken is the application's.
+            mostLinesAhead = std::max(mostLinesAhead,
+                                      putLines.load() - static_cast<std::int64_t>((i + 1) * c.linesPerBuffer));
             mostBytesAhead = std::max(mostBytesAhead, putBytes.load() - std::min(putBytes.load(), takenBytes));
-            ASSERT_EQ(std::to_string(i) + text, line->GetLine());
-            queue.GiveBack(line.Detach());
+            ASSERT_EQ(c.linesPerBuffer * (std::to_string(i).size() + c.length + 1), buffer->GetText().size());
+            ASSERT_EQ(std::to_string(i) + text + "\n", buffer->GetText().substr(0, std::to_string(i).size() + c.length + 1));
+            queue.GiveBack(buffer.Detach());
         }
         Orlek::Support::AutoPtr<AOStreamRowBuffer> end(queue.Take());
         EXPECT_TRUE(end->IsEndMarker());
         producer.join();
-        EXPECT_LE(mostAhead, c.capacity);
-        EXPECT_LE(mostBytesAhead, std::max(c.byteLimit, longestLine));
+        EXPECT_LE(mostLinesAhead, std::max<std::int64_t>(c.capacity, static_cast<std::int64_t>(c.linesPerBuffer)));
+        EXPECT_LE(mostBytesAhead, std::max(c.byteLimit, largestBytes));
     }
 }
 
-TEST(AOStreamLinesTest, ClosingReleasesAProducerWaitingForASlotThreads)
+TEST(AOStreamLinesTest, ClosingReleasesAProducerWaitingForRoom)
 {
     AOStreamRowQueue queue(1);
-    ASSERT_TRUE(queue.Put(LineOf("1")));
+    ASSERT_TRUE(queue.Put(BufferOf("1"), 1));
     std::atomic<bool> isRefused(false);
     std::thread producer(
         [&]
         {
-            Orlek::Support::AutoPtr<AOStreamRowBuffer> second(LineOf("2"));
-            isRefused = !queue.Put(second.Get());
+            Orlek::Support::AutoPtr<AOStreamRowBuffer> second(BufferOf("2"));
+            isRefused = !queue.Put(second.Get(), 1);
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     queue.Close();
     producer.join();
     EXPECT_TRUE(isRefused);
     Orlek::Support::AutoPtr<AOStreamRowBuffer> first(queue.Take());
-    EXPECT_EQ("1", first->GetLine());
+    EXPECT_EQ("1", first->GetText());
 }
 
 TEST(AOQueryExecutorTextTest, TheLimitZeroFormDropsAClosingSemicolonAndEndsComments)

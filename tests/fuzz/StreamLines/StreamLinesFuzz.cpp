@@ -2,7 +2,8 @@
 // the first line as the metadata, the others as rows or the next token. A line
 // that is a JSON object reads as the JSON reader sees it: row or not by its
 // "data"/"Data" member, one value per element, each the element's text or NULL,
-// and every value lies inside the line's own buffer.
+// and every value lies inside the line's own buffer. The lines read in turn from one
+// buffer holding them all give what each gives read alone.
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "Divero/Model/AOStreamRowBuffer.h"
 #include "fuzz/FuzzSupport.h"
@@ -55,10 +56,11 @@ void CheckRowLine(const std::string& in_line)
 {
     const bool isRow = Orlek::Divero::IsStreamRowLine(in_line);
     AOStreamRowBuffer buffer;
-    buffer.GetLine() = in_line;
+    buffer.GetText() = in_line;
+    buffer.NextLine();
     std::vector<AOCell> cells;
     buffer.GetResultRow(cells);
-    const std::string& kept = buffer.GetLine();
+    const std::string& kept = buffer.GetText();
     for (const AOCell& cell : cells)
     {
         if (nullptr != cell.m_text)
@@ -94,21 +96,53 @@ void CheckRowLine(const std::string& in_line)
         }
     }
 }
+
+// The lines read in turn from one buffer holding them all give each line's values as read alone.
+void CheckLinesOfOneBuffer(const std::string& in_text, const std::vector<std::string>& in_lines)
+{
+    AOStreamRowBuffer all;
+    all.GetText() = in_text;
+    for (const std::string& line : in_lines)
+    {
+        FUZZ_CHECK(all.NextLine(), "line \"%s\" not found in the buffer", Shown(line).c_str());
+        std::vector<AOCell> cells;
+        all.GetResultRow(cells);
+        AOStreamRowBuffer alone;
+        alone.GetText() = line;
+        alone.NextLine();
+        std::vector<AOCell> expected;
+        alone.GetResultRow(expected);
+        FUZZ_CHECK(cells.size() == expected.size(), "\"%s\": %zu values in the buffer, %zu alone",
+                   Shown(line).c_str(), cells.size(), expected.size());
+        for (std::size_t i = 0; i < cells.size(); ++i)
+        {
+            const bool isSame = (nullptr == cells[i].m_text)
+                                    ? (nullptr == expected[i].m_text)
+                                    : ((nullptr != expected[i].m_text) &&
+                                       (std::string(cells[i].m_text, cells[i].m_length) ==
+                                        std::string(expected[i].m_text, expected[i].m_length)));
+            FUZZ_CHECK(isSame, "\"%s\": value %zu differs in the buffer", Shown(line).c_str(), i);
+        }
+    }
+    FUZZ_CHECK(!all.NextLine(), "the buffer of \"%s\" holds a line more", Shown(in_text).c_str());
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* in_data, std::size_t in_size)
 {
-    std::istringstream body(Orlek::Fuzz::Text(in_data, in_size));
+    const std::string text = Orlek::Fuzz::Text(in_data, in_size);
+    std::istringstream body(text);
     std::string line;
-    bool isFirst = true;
+    std::vector<std::string> lines;
     while (std::getline(body, line))
     {
-        if (isFirst)
+        if (lines.empty())
         {
             CheckMetadataLine(line);
-            isFirst = false;
         }
         CheckRowLine(line);
+        lines.push_back(line);
     }
+    CheckLinesOfOneBuffer(text, lines);
     return 0;
 }

@@ -17,7 +17,8 @@ namespace Fuzz
 inline std::vector<std::string> StreamRowValues(const std::string& in_line)
 {
     Divero::AOStreamRowBuffer buffer;
-    buffer.GetLine() = in_line;
+    buffer.GetText() = in_line;
+    buffer.NextLine();
     std::vector<Divero::AOCell> cells;
     buffer.GetResultRow(cells);
     std::vector<std::string> values;
