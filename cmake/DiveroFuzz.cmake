@@ -46,6 +46,7 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_DSI_Logging\\.DSIFileLoggerTest\\.TheLevelMayChangeWhileOtherThreadsLog$"
   "^test_ServiceClients_Model\\.DiveroQueuedCalls\\."
   "^test_Divero_Unit\\.AOStreamLinesTest\\..*Threads"
+  "^test_Divero_Service\\.AOQueryExecutorService\\..*Stream"
   "^test_ServiceClients_Service\\..*(Callable|Async|Queued)"
   "^test_integration_Interface_direct\\.DirectLoadConcurrencyTest\\."
   "^test_integration_Step_direct\\."

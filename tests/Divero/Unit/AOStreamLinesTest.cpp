@@ -398,7 +398,7 @@ TEST(AOStreamLinesTest, BuffersCrossThreadsInOrderWithinTheBounds)
     }
 }
 
-TEST(AOStreamLinesTest, ClosingReleasesAProducerWaitingForRoom)
+TEST(AOStreamLinesTest, ClosingReleasesAProducerWaitingForRoomAcrossThreads)
 {
     AOStreamRowQueue queue(1);
     ASSERT_TRUE(queue.Put(BufferOf("1"), 1));
