@@ -87,13 +87,14 @@ bool AOStreamingResultSet::Dequeue()
         m_producer.CheckExceptionAndThrow();
         return false;
     }
-    // The next line of the buffer being read, or the first of the next one: the buffer read
-    // before is given back for the producer to reuse.
+    // The next line of the buffer being read, or the first of the next one. A buffer read to its
+    // end is given back before the next one is waited for, so the producer can fill its block
+    // meanwhile; no cell points into it any more.
     while (m_currentBuffer.IsNull() || !m_currentBuffer->NextLine())
     {
-        Support::AutoPtr<AOStreamRowBuffer> previous(m_currentBuffer.Detach());
+        ResetCells();
+        m_queue.GiveBack(m_currentBuffer.Detach());
         m_currentBuffer.Attach(m_queue.Take());
-        m_queue.GiveBack(previous.Detach());
         m_hasEnded = m_currentBuffer->IsEndMarker();
         if (m_hasEnded || m_currentBuffer->HasMetadata())
         {

@@ -188,7 +188,7 @@ void AOStreamProducer::QueueLines()
     const char* next = begin;
     if ((begin != wholeEnd) && (!m_hasSeenMetadata || m_hasHeaderRow))
     {
-        const char* const feed = static_cast<const char*>(std::memchr(next, '\n', wholeEnd - next));
+        const char* const feed = static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(wholeEnd - next)));
         // A first response of one line has no metadata and no rows: the result ends. A later
         // response's header line is dropped.
         if (!m_hasSeenMetadata && (isCut || (end != feed + 1)))

@@ -31,8 +31,8 @@ void FreeBuffer(AOStreamRowBuffer* in_buffer)
 AOStreamRowQueue::AOStreamRowQueue(std::int32_t in_capacity, std::size_t in_byteLimit)
     : m_capacity(static_cast<std::size_t>(std::max<std::int32_t>(in_capacity, 1))),
       m_byteLimit(in_byteLimit),
-      m_queuedLines(0),
-      m_queuedBytes(0),
+      m_heldLines(0),
+      m_heldBytes(0),
       m_isClosed(false),
       m_isKeepingSpares(true)
 {
@@ -55,9 +55,9 @@ void AOStreamRowQueue::ReuseBlock(std::string& io_block)
 
 bool AOStreamRowQueue::HasRoomFor(std::size_t in_lines, std::size_t in_bytes) const
 {
-    // With nothing queued there is room for anything.
-    return (0 == m_queuedLines) ||
-           ((m_queuedLines + in_lines <= m_capacity) && (m_queuedBytes + in_bytes <= m_byteLimit));
+    // With no line held there is room for anything.
+    return (0 == m_heldLines) ||
+           ((m_heldLines + in_lines <= m_capacity) && (m_heldBytes + in_bytes <= m_byteLimit));
 }
 
 bool AOStreamRowQueue::Put(AOStreamRowBuffer* in_buffer, std::size_t in_lines)
@@ -70,8 +70,8 @@ bool AOStreamRowQueue::Put(AOStreamRowBuffer* in_buffer, std::size_t in_lines)
         return false;
     }
     m_queued.push_back(Entry{in_buffer, in_lines, bytes});
-    m_queuedLines += in_lines;
-    m_queuedBytes += bytes;
+    m_heldLines += in_lines;
+    m_heldBytes += bytes;
     m_bufferQueued.notify_one();
     return true;
 }
@@ -95,11 +95,10 @@ AOStreamRowBuffer* AOStreamRowQueue::Take()
     m_bufferQueued.wait(lock, [&]() { return !m_queued.empty(); });
     const Entry entry = m_queued.front();
     m_queued.pop_front();
-    m_queuedLines -= entry.m_lines;
-    m_queuedBytes -= entry.m_bytes;
-    if (0 != entry.m_lines)
+    // Its lines are still ahead of the application until it is given back.
+    if (0 != entry.m_bytes)
     {
-        m_roomFreed.notify_one();
+        m_taken.push_back(entry);
     }
     return entry.m_buffer;
 }
@@ -107,12 +106,22 @@ AOStreamRowBuffer* AOStreamRowQueue::Take()
 void AOStreamRowQueue::GiveBack(AOStreamRowBuffer* in_buffer)
 {
     Support::AutoPtr<AOStreamRowBuffer> buffer(in_buffer);
-    if (buffer.IsNull() || buffer->HasMetadata())
+    if (buffer.IsNull())
     {
         return;
     }
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_isKeepingSpares && (m_spareBlocks.size() < SPARE_BLOCKS))
+    auto taken = std::find_if(m_taken.begin(), m_taken.end(),
+                              [&](const Entry& in_entry) { return in_entry.m_buffer == in_buffer; });
+    if (m_taken.end() != taken)
+    {
+        m_heldLines -= taken->m_lines;
+        m_heldBytes -= taken->m_bytes;
+        m_taken.erase(taken);
+        m_roomFreed.notify_one();
+    }
+    // The metadata buffer's block is not worth keeping.
+    if (!buffer->HasMetadata() && m_isKeepingSpares && (m_spareBlocks.size() < SPARE_BLOCKS))
     {
         m_spareBlocks.emplace_back();
         m_spareBlocks.back().swap(buffer->GetText());
@@ -134,8 +143,9 @@ void AOStreamRowQueue::Drain()
         FreeBuffer(entry.m_buffer);
     }
     m_queued.clear();
-    m_queuedLines = 0;
-    m_queuedBytes = 0;
+    m_taken.clear();
+    m_heldLines = 0;
+    m_heldBytes = 0;
     m_spareBlocks.clear();
 }
 }  // namespace Divero

@@ -18,10 +18,11 @@ class AOStreamRowBuffer;
 // Lines cross between the threads in buffers of many: the producer queues the row lines of a
 // whole response as one buffer, so neither side locks or wakes the other once per line, and no
 // line is copied on its way. A buffer takes room for its lines and its bytes, and waits for it;
-// the end marker takes neither, so it can always be queued, also when the queue is full and
-// nobody takes buffers any more. The bytes bound the memory that wide lines hold where the line
-// count alone would let it grow with the width; a buffer with more lines or bytes than the whole
-// bound still passes, alone.
+// it holds its room until the consumer gives it back, so the bound counts every line the
+// application has yet to read. The end marker takes no room, so it can always be queued, also
+// when the queue is full and nobody takes buffers any more. The bytes bound the memory that wide
+// lines hold where the line count alone would let it grow with the width; a buffer with more
+// lines or bytes than the whole bound still passes, alone.
 //
 // The block of a buffer the consumer has read may be given back; the producer fills it again, so a
 // result's responses share a few blocks rather than each allocating (and faulting in) its own.
@@ -53,8 +54,8 @@ public:
     // Consumer: the next buffer or end marker, waiting for one; the caller owns it.
     AOStreamRowBuffer* Take();
 
-    // Consumer: a taken buffer that is no longer read; its block is kept for the producer to
-    // reuse, or freed.
+    // Consumer: a taken buffer that is no longer read: its room is freed, and its block kept for
+    // the producer to reuse, or freed.
     void GiveBack(AOStreamRowBuffer* in_buffer);
 
     // No more buffers are accepted; a Put waiting for room gives up at once.
@@ -80,8 +81,11 @@ private:
     std::condition_variable m_bufferQueued;
     std::condition_variable m_roomFreed;
     std::deque<Entry> m_queued;
-    std::size_t m_queuedLines;
-    std::size_t m_queuedBytes;
+    // Taken and not yet given back: the application has yet to read their lines.
+    std::vector<Entry> m_taken;
+    // The lines and bytes of the queued and the taken buffers.
+    std::size_t m_heldLines;
+    std::size_t m_heldBytes;
     // Blocks of given-back buffers kept for the producer to fill.
     std::vector<std::string> m_spareBlocks;
     bool m_isClosed;

@@ -371,7 +371,7 @@ TEST(AOStreamLinesTest, BuffersCrossThreadsInOrderWithinTheBounds)
             });
         std::int64_t mostLinesAhead = 0;
         std::size_t mostBytesAhead = 0;
-        std::size_t takenBytes = 0;
+        std::size_t givenBackBytes = 0;
         for (int i = 0; i < c.buffers; ++i)
         {
             if (0 == i % 7)
@@ -380,14 +380,15 @@ TEST(AOStreamLinesTest, BuffersCrossThreadsInOrderWithinTheBounds)
             }
             Orlek::Support::AutoPtr<AOStreamRowBuffer> buffer(queue.Take());
             const std::size_t bytes = sizeof(AOStreamRowBuffer) + buffer->GetText().capacity();
-            takenBytes += bytes;
             largestBytes = std::max(largestBytes, bytes);
-            // Lines put and not yet taken; the buffer just taken is the application's.
+            // Lines put and not yet given back, the buffer just taken among them: the application
+            // has yet to read them.
             mostLinesAhead = std::max(mostLinesAhead,
-                                      putLines.load() - static_cast<std::int64_t>((i + 1) * c.linesPerBuffer));
-            mostBytesAhead = std::max(mostBytesAhead, putBytes.load() - std::min(putBytes.load(), takenBytes));
+                                      putLines.load() - static_cast<std::int64_t>(i * c.linesPerBuffer));
+            mostBytesAhead = std::max(mostBytesAhead, putBytes.load() - std::min(putBytes.load(), givenBackBytes));
             ASSERT_EQ(c.linesPerBuffer * (std::to_string(i).size() + c.length + 1), buffer->GetText().size());
             ASSERT_EQ(std::to_string(i) + text + "\n", buffer->GetText().substr(0, std::to_string(i).size() + c.length + 1));
+            givenBackBytes += bytes;
             queue.GiveBack(buffer.Detach());
         }
         Orlek::Support::AutoPtr<AOStreamRowBuffer> end(queue.Take());
