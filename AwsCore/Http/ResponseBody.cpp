@@ -28,7 +28,9 @@ void ResponseBodyBuffer::Reserve(std::size_t in_bytes)
         return;
     }
     const std::size_t readOffset = ReadOffset();
-    m_text.reserve(in_bytes);
+    // A block is written again by later responses: an eighth more keeps one a few bytes longer
+    // (a longer token) from moving it to a new block of twice the size.
+    m_text.reserve(in_bytes + in_bytes / 8);
     SetReadArea(readOffset);
 }
 

@@ -15,6 +15,8 @@ namespace
 // Blocks of given-back buffers kept: one lets the producer fill a block while the consumer reads
 // another and a third waits between them, without allocating a block per response.
 const std::size_t SPARE_BLOCKS = 1;
+// Blocks held (queued, or taken and not given back) beyond which no new block is taken.
+const std::size_t HELD_BLOCKS = 2;
 
 // What a buffer holds in memory: its storage, not only its text.
 std::size_t BufferBytes(AOStreamRowBuffer* in_buffer)
@@ -43,9 +45,19 @@ AOStreamRowQueue::~AOStreamRowQueue()
     Drain();
 }
 
+std::size_t AOStreamRowQueue::HeldBlocks() const
+{
+    auto isBlock = [](const Entry& in_entry) { return 0 != in_entry.m_lines; };
+    return static_cast<std::size_t>(std::count_if(m_queued.begin(), m_queued.end(), isBlock) +
+                                    std::count_if(m_taken.begin(), m_taken.end(), isBlock));
+}
+
 void AOStreamRowQueue::ReuseBlock(std::string& io_block)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
+    // While blocks are held, the next response waits for one to come back rather than take a new
+    // one: so a result's blocks stay as many whichever thread runs ahead.
+    m_roomFreed.wait(lock, [&]() { return m_isClosed || !m_spareBlocks.empty() || (HeldBlocks() < HELD_BLOCKS); });
     if (!m_spareBlocks.empty())
     {
         io_block.swap(m_spareBlocks.back());

@@ -40,7 +40,8 @@ public:
     AOStreamRowQueue& operator=(const AOStreamRowQueue&) = delete;
 
     // Producer: the block of a buffer the consumer gave back, swapped into io_block (which it
-    // leaves as it is when there is none).
+    // leaves as it is when there is none). While two blocks are held it waits for one to come
+    // back, or for the queue to close.
     void ReuseBlock(std::string& io_block);
 
     // Producer: queues a buffer of in_lines lines once there is room for them and its bytes;
@@ -74,6 +75,8 @@ private:
     };
 
     bool HasRoomFor(std::size_t in_lines, std::size_t in_bytes) const;
+    // Queued and taken buffers that hold lines.
+    std::size_t HeldBlocks() const;
 
     const std::size_t m_capacity;
     const std::size_t m_byteLimit;

@@ -160,6 +160,16 @@ TEST(ResponseBodyTest, ABodyIsTakenWholeAndAResponseBodyWithItsBlock)
         EXPECT_EQ(c.isSameBlock, storage == taken.data());
         EXPECT_EQ("", Aws::Http::ReadWholeStream(body));
     }
+    // A block taken for an announced length keeps a later body a few bytes longer (a longer token).
+    ResponseBodyStream first;
+    first.Reserve(5000);
+    first << std::string(5000, 'x');
+    std::string firstBlock = Aws::Http::TakeResponseBody(first);
+    const char* const reserved = firstBlock.data();
+    ResponseBodyStream second(std::move(firstBlock));
+    second.Reserve(5004);
+    second << std::string(5004, 'y');
+    EXPECT_EQ(reserved, Aws::Http::TakeResponseBody(second).data());
     // Another stream is read whole, wherever its read position stands.
     std::stringstream other("one\ntwo\n");
     std::string line;

@@ -315,6 +315,41 @@ TEST(AOStreamLinesTest, GivenBackBlocksAreReusedUntilTheEndMarker)
     EXPECT_TRUE(after.empty());
 }
 
+TEST(AOStreamLinesTest, ANewBlockWaitsWhileTwoAreHeldAcrossThreads)
+{
+    // Two blocks held: the next response waits for one to come back (or for the close) instead
+    // of taking a third.
+    for (const bool isClosed : {false, true})
+    {
+        SCOPED_TRACE(isClosed ? "closed" : "given back");
+        AOStreamRowQueue queue(1000);
+        ASSERT_TRUE(queue.Put(BufferOf("first\n"), 1));
+        ASSERT_TRUE(queue.Put(BufferOf("second\n"), 1));
+        AOStreamRowBuffer* first = queue.Take();
+        std::atomic<bool> isDone(false);
+        std::string block;
+        std::thread producer(
+            [&]
+            {
+                queue.ReuseBlock(block);
+                isDone = true;
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(isDone);
+        if (isClosed)
+        {
+            queue.Close();
+            Orlek::Support::AutoPtr<AOStreamRowBuffer> dropped(first);
+        }
+        else
+        {
+            queue.GiveBack(first);
+        }
+        producer.join();
+        EXPECT_EQ(isClosed ? "" : "first\n", block);
+    }
+}
+
 TEST(AOStreamLinesTest, BuffersCrossThreadsInOrderWithinTheBounds)
 {
     struct Case
