@@ -61,6 +61,17 @@ std::size_t CountLineFeeds(const char* in_begin, const char* in_end)
     }
     return count;
 }
+
+// Where the text after the last line feed between these starts: in_begin when there is none.
+const char* AfterLastLineFeed(const char* in_begin, const char* in_end)
+{
+    const char* at = in_end;
+    while ((in_begin != at) && ('\n' != at[-1]))
+    {
+        --at;
+    }
+    return at;
+}
 }  // namespace
 
 #define AO_PRODUCER_LOG_DEBUG(function, ...) AO_LOG_DEBUG(m_log, LOG_CLASS, function, __VA_ARGS__)
@@ -179,16 +190,13 @@ void AOStreamProducer::QueueLines()
     const char* const begin = m_body.data();
     const char* const end = begin + m_body.size();
     // Whole lines end at the last line feed; anything after it is a line the body ended inside.
-    const char* wholeEnd = end;
-    while ((begin != wholeEnd) && ('\n' != wholeEnd[-1]))
-    {
-        --wholeEnd;
-    }
+    const char* const wholeEnd = AfterLastLineFeed(begin, end);
     const bool isCut = (end != wholeEnd);
     const char* next = begin;
     if ((begin != wholeEnd) && (!m_hasSeenMetadata || m_hasHeaderRow))
     {
-        const char* const feed = static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(wholeEnd - next)));
+        const char* const feed =
+            static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(wholeEnd - next)));
         // A first response of one line has no metadata and no rows: the result ends. A later
         // response's header line is dropped.
         if (!m_hasSeenMetadata && (isCut || (end != feed + 1)))
@@ -201,11 +209,7 @@ void AOStreamProducer::QueueLines()
     if (!isCut && (next != end))
     {
         // The last line: a row that ends the result, or the next token.
-        const char* lastLine = end - 1;
-        while ((next != lastLine) && ('\n' != lastLine[-1]))
-        {
-            --lastLine;
-        }
+        const char* const lastLine = AfterLastLineFeed(next, end - 1);
         if (!IsStreamRowLine(lastLine, static_cast<std::size_t>(end - 1 - lastLine)))
         {
             m_context.m_nextToken.assign(lastLine, end - 1);

@@ -274,9 +274,5 @@ bool IsStreamRowLine(const char* in_line, std::size_t in_length)
     return document.IsObject() && (document.HasMember("data") || document.HasMember("Data"));
 }
 
-bool IsStreamRowLine(const std::string& in_line)
-{
-    return IsStreamRowLine(in_line.data(), in_line.size());
-}
 }  // namespace Divero
 }  // namespace Orlek

@@ -55,6 +55,5 @@ private:
 
 // Whether a line of the stream is a row line: a JSON object with a "data" or "Data" member.
 bool IsStreamRowLine(const char* in_line, std::size_t in_length);
-bool IsStreamRowLine(const std::string& in_line);
 }  // namespace Divero
 }  // namespace Orlek

@@ -20,6 +20,11 @@ using namespace Orlek::Divero;
 
 namespace
 {
+bool IsStreamRowLine(const std::string& in_line)
+{
+    return Orlek::Divero::IsStreamRowLine(in_line.data(), in_line.size());
+}
+
 std::vector<std::string> Values(const std::string& in_line)
 {
     return Orlek::Fuzz::StreamRowValues(in_line);

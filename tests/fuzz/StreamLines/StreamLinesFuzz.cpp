@@ -54,7 +54,7 @@ void ExpectedValues(const JsonView& in_object, std::vector<std::string>& out_val
 
 void CheckRowLine(const std::string& in_line)
 {
-    const bool isRow = Orlek::Divero::IsStreamRowLine(in_line);
+    const bool isRow = Orlek::Divero::IsStreamRowLine(in_line.data(), in_line.size());
     AOStreamRowBuffer buffer;
     buffer.GetText() = in_line;
     buffer.NextLine();
