@@ -212,6 +212,8 @@ void DSIStatement::SetProperty(DSIStmtPropertyKey in_key, Support::AttributeData
 
 void DSIStatement::OnCancel() {}
 
+void DSIStatement::CompleteCancel() {}
+
 void DSIStatement::ClearCancel() {}
 
 void DSIStatement::ClearPropertyValues()

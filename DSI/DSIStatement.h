@@ -49,6 +49,7 @@ public:
     void SetProperty(DSIStmtPropertyKey in_key, Support::AttributeData* in_value) override;
 
     void OnCancel() override;
+    void CompleteCancel() override;
     void ClearCancel() override;
 
     void ClearPropertyValues();

@@ -53,6 +53,10 @@ public:
     virtual void SetProperty(DSIStmtPropertyKey in_key, Support::AttributeData* in_value) = 0;
     // Called by another thread while an operation runs.
     virtual void OnCancel() = 0;
+    // Called by the same cancel after OnCancel and the executor's CancelExecute, once it has let go of
+    // the statement's locks: the slow part of a cancel, such as a request asking a server to stop,
+    // belongs here, so that the cancelled operation can return meanwhile. May throw.
+    virtual void CompleteCancel() = 0;
     virtual void ClearCancel() = 0;
 
 private:

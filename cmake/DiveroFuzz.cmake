@@ -47,6 +47,7 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_ServiceClients_Model\\.DiveroQueuedCalls\\."
   "^test_Divero_Unit\\.AOStreamLinesTest\\..*Threads"
   "^test_Divero_Service\\.AOQueryExecutorService\\..*Stream"
+  "^test_Divero_Service\\.AOClientQuery\\..*(Cancel|Stop|Mark)"
   "^test_ServiceClients_Service\\..*(Callable|Async|Queued)"
   "^test_integration_Interface_direct\\.DirectLoadConcurrencyTest\\."
   "^test_integration_Step_direct\\."

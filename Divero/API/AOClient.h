@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,32 @@ public:
     // Starts the context's query and returns once the service reports it
     // succeeded; sets the context's execution id. Throws "AODiveroClientError"
     // for a failed start or query, "AOQueryCancel" (HY008) for a query the
-    // service cancelled.
+    // service cancelled and as soon as the context is cancelled: the start
+    // and each poll end at a cancel, whatever becomes of the stop request.
     void ExecuteQuery(AOExecutionContext& io_context, const std::string& in_catalog);
 
     // Marks the context cancelled and asks the service to stop its query; may
     // run on another thread than the execution. A refused stop is HY018.
     void CancelQuery(AOExecutionContext& io_context);
+
+    // What a stop request needs, copied when the cancel marked the context,
+    // so that the request can be sent after the statement has moved on.
+    struct QueryStop
+    {
+        std::string m_queryExecutionId;
+        std::string m_query;
+    };
+
+    // The first half of CancelQuery: marks the context cancelled, which ends
+    // its execution's and its fetches' waits at once, and returns the stop its
+    // query needs, if any. Sends nothing, so a caller may hold locks that the
+    // cancelled call needs. None while the start is under way: the start
+    // stops the query its answer names.
+    std::optional<QueryStop> MarkCancelled(AOExecutionContext& io_context);
+
+    // The second half: sends the stop. A failed stop is logged as a warning
+    // (the query may still run) and thrown as HY018.
+    void StopQuery(const QueryStop& in_stop);
 
     // False when the context is not cancelled, else throws "AOQueryCancel".
     // Reads the flag without the lock, so a fetch woken by a cancel need not
@@ -217,6 +238,7 @@ private:
     void RunConnectChecks(const Aws::Client::ClientConfiguration& in_glueConfiguration,
                           const std::shared_ptr<Aws::Auth::AWSCredentialsProvider>& in_credentialsProvider);
     void StartQuery(AOExecutionContext& io_context, const std::string& in_catalog);
+    [[noreturn]] void StopWhatACancelMissed(AOExecutionContext& io_context, bool in_isStarted);
     void PollUntilFinished(AOExecutionContext& io_context);
 
     Support::CriticalSection m_lock;

@@ -61,6 +61,17 @@ private:
 #define AO_CLIENT_LOG_DEBUG(function, ...) \
     AO_LOG_DEBUG(m_log, ::Orlek::Divero::ClientLogging::LOG_CLASS, function, __VA_ARGS__)
 
+// A WARN line of the wrapper.
+#define AO_CLIENT_LOG_WARNING(function, ...)                                                              \
+    do                                                                                                    \
+    {                                                                                                     \
+        if ((nullptr != m_log) && (::Orlek::Support::LOG_WARNING <= m_log->GetLogLevel()))                \
+        {                                                                                                 \
+            m_log->LogWarning(::Orlek::Divero::AO_LOG_NAMESPACE, ::Orlek::Divero::ClientLogging::LOG_CLASS, \
+                              function, __VA_ARGS__);                                                     \
+        }                                                                                                 \
+    } while (0)
+
 // A Divero service call bracketed by its trace lines.
 #define AO_DIVERO_CALL(operation, call)                                                                    \
     [&]                                                                                                    \

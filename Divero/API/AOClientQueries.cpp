@@ -95,6 +95,29 @@ bool WasGivenUp(std::int32_t in_errorType)
     return IsCoreErrorOneOf(in_errorType, {Aws::Client::CoreErrors::USER_CANCELLED});
 }
 
+// How often a sleep between polls looks at the cancel mark.
+const std::chrono::milliseconds SLEEP_STEP(50);
+
+// Sleeps the interval unless the check answers false first; whether it slept it all.
+bool SleepWhile(std::uint32_t in_intervalMs, const Aws::Http::ContinueRequestHandler& in_keepWaiting)
+{
+    const std::chrono::steady_clock::time_point end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(in_intervalMs);
+    for (;;)
+    {
+        if (!in_keepWaiting())
+        {
+            return false;
+        }
+        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+        if (now >= end)
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(SLEEP_STEP, end - now));
+    }
+}
+
 // A request of the context's query waits only while the context is not cancelled (and its owner wants it).
 Aws::Http::ContinueRequestHandler WhileNotCancelled(const AOExecutionContext& in_context,
                                                     const AOClient::ShouldContinue& in_shouldContinue)
@@ -113,10 +136,31 @@ void AOClient::ExecuteQuery(AOExecutionContext& io_context, const std::string& i
 
 void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_catalog)
 {
-    const Model::StartQueryExecutionRequest request = BuildStartRequest(m_settings, io_context, in_catalog);
-    Support::CriticalSectionLock lock(m_lock);
+    Model::StartQueryExecutionRequest request = BuildStartRequest(m_settings, io_context, in_catalog);
+    request.SetContinueRequestHandler(WhileNotCancelled(io_context, ShouldContinue()));
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        // A statement cancelled before its start never sends it.
+        CheckCancelFlag(io_context);
+        io_context.m_isStarting = true;
+    }
+    // Not under the lock: a cancel must be able to mark the context while the start waits.
     Model::StartQueryExecutionOutcome outcome =
         AO_DIVERO_CALL("StartQueryExecution", m_diveroClient->StartQueryExecution(request));
+    bool isCancelled = false;
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        io_context.m_isStarting = false;
+        if (outcome.IsSuccess())
+        {
+            io_context.m_queryExecutionId = outcome.GetResult().GetQueryExecutionId();
+        }
+        isCancelled = io_context.m_isCancelled.load();
+    }
+    if (isCancelled)
+    {
+        StopWhatACancelMissed(io_context, outcome.IsSuccess());
+    }
     if (!outcome.IsSuccess())
     {
         const auto& error = outcome.GetError();
@@ -124,13 +168,38 @@ void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_
                                static_cast<std::int32_t>(error.GetResponseCode()), error.GetExceptionName(),
                                error.GetMessage(), &io_context);
     }
-    io_context.m_queryExecutionId = outcome.GetResult().GetQueryExecutionId();
+}
+
+// The cancel came while the start was under way and sent no stop: a query that the answer names is
+// stopped now; one whose answer never came may have started all the same.
+void AOClient::StopWhatACancelMissed(AOExecutionContext& io_context, bool in_isStarted)
+{
+    if (!in_isStarted)
+    {
+        AO_CLIENT_LOG_WARNING("StartQuery",
+                              "A cancel ended the start of query %s before its answer: the query may still "
+                              "run on the service.",
+                              io_context.m_query.c_str());
+        ThrowQueryCancelled(io_context);
+    }
+    try
+    {
+        StopQuery(QueryStop{io_context.m_queryExecutionId, io_context.m_query});
+    }
+    catch (const Support::ErrorException&)
+    {
+        // Logged as a warning by StopQuery; the statement reports its cancel all the same.
+    }
+    ThrowQueryCancelled(io_context);
 }
 
 void AOClient::PollUntilFinished(AOExecutionContext& io_context)
 {
     Model::GetQueryExecutionRequest request;
     request.SetQueryExecutionId(io_context.m_queryExecutionId);
+    // The poll and the sleep after it end at a cancel, whatever the service makes of the stop request.
+    const Aws::Http::ContinueRequestHandler keepWaiting = WhileNotCancelled(io_context, ShouldContinue());
+    request.SetContinueRequestHandler(keepWaiting);
     AOPollSchedule schedule(m_settings.m_minPollInterval, m_settings.m_maxPollInterval,
                             m_settings.m_pollIntervalMultiplier);
     int failedPolls = 0;
@@ -142,6 +211,10 @@ void AOClient::PollUntilFinished(AOExecutionContext& io_context)
         {
             const auto& error = outcome.GetError();
             const std::int32_t type = static_cast<std::int32_t>(error.GetErrorType());
+            if (WasGivenUp(type))
+            {
+                ThrowQueryCancelled(io_context);
+            }
             // A service that stays unreachable must not keep the statement polling for ever.
             if ((++failedPolls >= MAX_FAILED_POLLS) || HasStalled(type))
             {
@@ -166,7 +239,10 @@ void AOClient::PollUntilFinished(AOExecutionContext& io_context)
                 ThrowQueryCancelled(io_context);
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(schedule.GetIntervalMs()));
+        if (!SleepWhile(schedule.GetIntervalMs(), keepWaiting))
+        {
+            ThrowQueryCancelled(io_context);
+        }
         schedule.Grow();
     }
 }
@@ -174,27 +250,53 @@ void AOClient::PollUntilFinished(AOExecutionContext& io_context)
 void AOClient::CancelQuery(AOExecutionContext& io_context)
 {
     AO_CLIENT_ENTRANCE("CancelQuery");
+    const std::optional<QueryStop> stop = MarkCancelled(io_context);
+    if (stop)
+    {
+        StopQuery(*stop);
+    }
+}
+
+std::optional<AOClient::QueryStop> AOClient::MarkCancelled(AOExecutionContext& io_context)
+{
+    AO_CLIENT_ENTRANCE("MarkCancelled");
     Support::CriticalSectionLock lock(m_lock);
     io_context.m_isCancelled.store(true);
+    if (io_context.m_isStarting)
+    {
+        AO_CLIENT_LOG_DEBUG("CancelQuery", "Query %s is being started: it is stopped once its start answers.",
+                            io_context.m_query.c_str());
+        return std::nullopt;
+    }
     if (io_context.m_queryExecutionId.empty())
     {
         AO_CLIENT_LOG_DEBUG("CancelQuery",
                             "No query ID available for query: %s.  Cancel request not sent to server.",
                             io_context.m_query.c_str());
-        return;
+        return std::nullopt;
     }
+    return QueryStop{io_context.m_queryExecutionId, io_context.m_query};
+}
+
+void AOClient::StopQuery(const QueryStop& in_stop)
+{
+    AO_CLIENT_ENTRANCE("StopQuery");
     Model::StopQueryExecutionRequest request;
-    request.SetQueryExecutionId(io_context.m_queryExecutionId);
+    request.SetQueryExecutionId(in_stop.m_queryExecutionId);
     Model::StopQueryExecutionOutcome outcome =
         AO_DIVERO_CALL("StopQueryExecution", m_diveroClient->StopQueryExecution(request));
     if (outcome.IsSuccess())
     {
-        AO_CLIENT_LOG_DEBUG("CancelQuery", "Successfully cancelled query %s.", io_context.m_query.c_str());
+        AO_CLIENT_LOG_DEBUG("CancelQuery", "Successfully cancelled query %s.", in_stop.m_query.c_str());
         return;
     }
     const std::string& message = outcome.GetError().GetMessage();
     AO_CLIENT_LOG_DEBUG("CancelQuery", "Error occurred while trying to cancel query %s. Error message: %s",
-                        io_context.m_query.c_str(), message.c_str());
+                        in_stop.m_query.c_str(), message.c_str());
+    AO_CLIENT_LOG_WARNING("CancelQuery",
+                          "The stop request of query %s (execution %s) failed: the query may still run on the "
+                          "service. %s",
+                          in_stop.m_query.c_str(), in_stop.m_queryExecutionId.c_str(), message.c_str());
     ORLEK_THROW(Support::ErrorException(Support::SQLState("HY018"), AO_ERROR_COMPONENT,
                                         Support::orlek_wstring(MSG_KEY("AODiveroClientError")),
                                         {FromUtf8(message)}));
@@ -331,11 +433,16 @@ void AOClient::GetUpdateCount(AOExecutionContext& io_context, std::int64_t& out_
         Model::GetQueryResultsRequest request;
         request.SetQueryExecutionId(io_context.m_queryExecutionId);
         request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_ROWS));
+        request.SetContinueRequestHandler(WhileNotCancelled(io_context, ShouldContinue()));
         Model::GetQueryResultsOutcome outcome =
             AO_DIVERO_CALL("GetQueryResults", m_diveroClient->GetQueryResults(request));
         if (!outcome.IsSuccess())
         {
             const auto& error = outcome.GetError();
+            if (WasGivenUp(static_cast<std::int32_t>(error.GetErrorType())))
+            {
+                ThrowQueryCancelled(io_context);
+            }
             ThrowDiveroClientError(static_cast<std::int32_t>(error.GetErrorType()),
                                    static_cast<std::int32_t>(error.GetResponseCode()),
                                    error.GetExceptionName(), error.GetMessage(), &io_context);

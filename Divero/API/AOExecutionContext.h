@@ -22,6 +22,9 @@ struct AOExecutionContext
     // Written only under the wrapper's lock; atomic so that the check before
     // every streamed row can find it unset without taking the lock.
     std::atomic<bool> m_isCancelled{false};
+    // A start request is under way: a cancel leaves the stop to the starting thread, which is the
+    // first to know the new id. Written under the wrapper's lock.
+    bool m_isStarting = false;
     // The last page came without a next token; cleared before each execution.
     bool m_noMorePages = false;
     // The text the next start sends, UTF-8.

@@ -39,6 +39,12 @@ DSI::IDataEngine* AOStatement::CreateDataEngine()
     AO_STATEMENT_ENTRANCE("CreateDataEngine");
     return new AODataEngine(this, m_catalog);
 }
+void AOStatement::CompleteCancel()
+{
+    AO_STATEMENT_ENTRANCE("CompleteCancel");
+    m_pendingStops.SendAll();
+}
+
 DSI::IBatchResult* AOStatement::ExecuteBatch(const std::vector<Support::orlek_wstring>&)
 {
     AO_STATEMENT_ENTRANCE("ExecuteBatch");

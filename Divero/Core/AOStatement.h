@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DSI/DSIStatement.h"
+#include "Divero/API/AOPendingStops.h"
 
 #include <string>
 #include <vector>
@@ -24,12 +25,18 @@ public:
     // Divero runs one statement at a time: "FuncNotSupported".
     DSI::IBatchResult* ExecuteBatch(const std::vector<Support::orlek_wstring>& in_queries) override;
 
+    // Sends the stop requests that the cancel left with the statement; a failed one is HY018.
+    void CompleteCancel() override;
+
+    AOPendingStops& GetPendingStops() { return m_pendingStops; }
+
     const DiveroSettings& GetSettings() const { return m_settings; }
     const std::string& GetCatalog() const { return m_catalog; }
 
 private:
     const std::string m_catalog;
     const DiveroSettings& m_settings;
+    AOPendingStops m_pendingStops;
 };
 }  // namespace Divero
 }  // namespace Orlek

@@ -108,7 +108,8 @@ DSI::IQueryExecutor* AODataEngine::Prepare(const Support::orlek_wstring& in_sqlQ
     AO_LOG_DEBUG(log, LOG_CLASS, "Prepare", "Query after escape: %s", query.c_str());
     const StatementKind kind = Classify(in_sqlQuery);
     return new AOQueryExecutor(*m_statement, log, query, IsDirectExecute(), client, m_settings, m_catalog,
-                               ROW_COUNT == kind, SELECT_LIKE == kind);
+                               ROW_COUNT == kind, SELECT_LIKE == kind,
+                               &static_cast<AOStatement*>(m_statement)->GetPendingStops());
 }
 
 const std::vector<Support::orlek_wstring>& AODataEngine::DEFAULT_TABLE_TYPE_LIST()

@@ -5,6 +5,7 @@
 #include "DSI/IParameters.h"
 #include "Divero/AOLogging.h"
 #include "Divero/API/AOClient.h"
+#include "Divero/API/AOPendingStops.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "Divero/DataEngine/AOMultiBufferedResultSet.h"
 #include "Divero/DataEngine/AOResultSet.h"
@@ -42,12 +43,13 @@ bool IsBlank(char in_char)
 AOQueryExecutor::AOQueryExecutor(DSI::IStatement& in_statement, Support::ILogger* in_log,
                                  const std::string& in_query, bool in_isDirect, AOClient& in_client,
                                  const DiveroSettings& in_settings, const std::string& in_catalog,
-                                 bool in_isRowCount, bool in_isSelectLike)
+                                 bool in_isRowCount, bool in_isSelectLike, AOPendingStops* in_pendingStops)
     : m_log(in_log),
       m_query(in_query),
       m_catalog(in_catalog),
       m_statement(in_statement),
       m_client(in_client),
+      m_pendingStops(in_pendingStops),
       m_settings(in_settings),
       m_isDirect(in_isDirect),
       m_isMetadataRun(false),
@@ -198,7 +200,15 @@ void AOQueryExecutor::CancelExecute()
 {
     AO_EXECUTOR_ENTRANCE("CancelExecute");
     m_cancelFlag.Set();
-    m_client.CancelQuery(m_context);
+    if (nullptr == m_pendingStops)
+    {
+        m_client.CancelQuery(m_context);
+        return;
+    }
+    if (const std::optional<AOClient::QueryStop> stop = m_client.MarkCancelled(m_context))
+    {
+        m_pendingStops->Add(m_client, *stop);
+    }
 }
 
 void AOQueryExecutor::ClearCancel()

@@ -23,16 +23,21 @@ class IStatement;
 namespace Divero
 {
 class AOClient;
+class AOPendingStops;
 struct DiveroSettings;
 
 class AOQueryExecutor : public DSI::IQueryExecutor
 {
 public:
     // A select-like, SHOW or DESCRIBE statement that is prepared, not executed
-    // directly, runs at once; its failure is thrown from here.
+    // directly, runs at once; its failure is thrown from here. A cancel leaves
+    // its stop request in the statement's pending stops, when given, for the
+    // statement to send once the cancel has let go of the statement's locks;
+    // without them it sends the request itself.
     AOQueryExecutor(DSI::IStatement& in_statement, Support::ILogger* in_log, const std::string& in_query,
                     bool in_isDirect, AOClient& in_client, const DiveroSettings& in_settings,
-                    const std::string& in_catalog, bool in_isRowCount, bool in_isSelectLike);
+                    const std::string& in_catalog, bool in_isRowCount, bool in_isSelectLike,
+                    AOPendingStops* in_pendingStops = nullptr);
 
     ~AOQueryExecutor() override;
 
@@ -71,6 +76,7 @@ private:
     AOCancelFlag m_cancelFlag;
     DSI::IStatement& m_statement;
     AOClient& m_client;
+    AOPendingStops* m_pendingStops;
     const DiveroSettings& m_settings;
     const bool m_isDirect;
     bool m_isMetadataRun;

@@ -9,6 +9,7 @@
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
+#include "Support/InterruptibleCriticalSection.h"
 #include "Support/EncodingType.h"
 #include "Support/Variant.h"
 
@@ -183,6 +184,15 @@ private:
     template <typename Body>
     SQLRETURN RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body,
                             const LockSteps& in_steps = LockSteps{nullptr, nullptr, false});
+    // RunCancelable for a call of one of the statements: a cancel of the statement while it waits for
+    // the lock ends the call with HY008 on the statement, and nothing of it runs.
+    template <typename Body>
+    SQLRETURN RunStatementCancelable(Statement& io_statement, const char* in_functionName,
+                                     bool in_isPendingCleared, Body in_body, const LockSteps& in_steps);
+    // The rest of both, under the lock.
+    template <typename Body>
+    SQLRETURN RunCancelableLocked(const char* in_functionName, bool in_isPendingCleared, Body in_body,
+                                  const LockSteps& in_steps);
     template <typename Body>
     SQLRETURN RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
                                const LockSteps& in_steps = LockSteps{nullptr, nullptr, false});
@@ -217,7 +227,8 @@ private:
     Environment* m_parentEnvironment;
     SQLHANDLE m_handle;
     Support::ILogger* m_log;
-    Support::CriticalSection m_criticalSection;
+    // A statement's execution waiting for it gives its wait up when the statement is cancelled.
+    Support::InterruptibleCriticalSection m_criticalSection;
     Support::CriticalSection m_cancelLock;
     Support::CriticalSection m_infoLock;
     std::map<SQLUSMALLINT, Support::AttributeData*> m_infoValues;

@@ -13,6 +13,7 @@
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/FailurePosting.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "ODBC/Statement/Statement.h"
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
@@ -124,6 +125,27 @@ SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendi
                                     const LockSteps& in_steps)
 {
     Support::CriticalSectionLock lock(m_criticalSection);
+    return RunCancelableLocked(in_functionName, in_isPendingCleared, in_body, in_steps);
+}
+
+// Executions of one connection's statements run one at a time; one that waits its turn can still be
+// cancelled, and then gives its turn up.
+template <typename Body>
+SQLRETURN Connection::RunStatementCancelable(Statement& io_statement, const char* in_functionName,
+                                             bool in_isPendingCleared, Body in_body, const LockSteps& in_steps)
+{
+    StatementConnectionLock lock(io_statement, m_criticalSection);
+    if (!lock.IsTaken())
+    {
+        return io_statement.ReportCanceledBeforeStart(in_functionName);
+    }
+    return RunCancelableLocked(in_functionName, in_isPendingCleared, in_body, in_steps);
+}
+
+template <typename Body>
+SQLRETURN Connection::RunCancelableLocked(const char* in_functionName, bool in_isPendingCleared, Body in_body,
+                                          const LockSteps& in_steps)
+{
     Support::StepUtilities::SendStepMessage(in_steps.m_taken);
     EnterCancelableFunction(in_isPendingCleared);
     SQLRETURN result = SQL_ERROR;
@@ -403,8 +425,8 @@ SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_handleType, SQLSMALLINT in_compl
 SQLRETURN Connection::ExecuteCatalogFunction(Statement* in_statement, CatalogFunctionId in_id,
                                              const std::vector<Support::Variant>& in_arguments)
 {
-    return RunCancelable(
-        "ExecuteCatalogFunction", true,
+    return RunStatementCancelable(
+        *in_statement, "ExecuteCatalogFunction", true,
         [&]()
         {
             LogCatalogArguments(in_id, in_arguments);
@@ -417,16 +439,16 @@ SQLRETURN Connection::ExecuteCatalogFunction(Statement* in_statement, CatalogFun
 
 SQLRETURN Connection::SQLExecute(Statement* in_statement)
 {
-    return RunCancelable(
-        "SQLExecute", false,
+    return RunStatementCancelable(
+        *in_statement, "SQLExecute", false,
         [&]() { return WithWarnings(m_stateManager.GetCurrentState()->SQLExecute(*this, *in_statement)); },
         LockSteps{"GetConnectionLock_SQLExecute", "FreeConnectionLock_SQLExecute", true});
 }
 
 SQLRETURN Connection::SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_text, SQLINTEGER in_length)
 {
-    return RunCancelable(
-        "SQLExecDirectW", false,
+    return RunStatementCancelable(
+        *in_statement, "SQLExecDirectW", false,
         [&]()
         {
             return WithWarnings(

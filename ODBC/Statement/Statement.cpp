@@ -11,6 +11,7 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/ODBCDiagnostics/FailurePosting.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
 #include "ODBC/QueryManager/QueryManager.h"
@@ -418,34 +419,18 @@ private:
     std::atomic<std::uint64_t>& m_word;
 };
 
-SQLRETURN Statement::SQLCancel()
+// Runs one step of SQLCancel: a failure is posted only when no call runs, since the running call owns
+// the diagnostics.
+template <typename Step>
+SQLRETURN Statement::RunCancelStep(bool in_isInCancelableFunction, Step in_step)
 {
-    Support::CriticalSectionLock lock(m_cancelLock);
-    CancelRunning running(m_cancelableWord);
-    const bool isInCancelableFunction = IsInCancelableFunction();
     try
     {
-        if (!isInCancelableFunction && !IsAsyncEnabled())
-        {
-            m_diagMgr.Clear();
-        }
-        m_isCancelPending = true;
-        // A task posted but not yet running keeps the cancel for its start.
-        int waiting = TASK_WAITING;
-        m_taskStart.compare_exchange_strong(waiting, TASK_CANCELED_BEFORE_START);
-        ORLEK_TRACE(4, "%s", "Entering function");
-        LogEntrance(m_log, CLASS_NAME, "SQLCancel");
-        NextState next = m_state->SQLCancel();
-        if (next && !isInCancelableFunction)
-        {
-            TransitionState(std::move(next));
-        }
-        // A next state found while a call runs is dropped here: the running call owns the state.
-        return WarningFlag();
+        return in_step();
     }
     catch (Support::ErrorException& e)
     {
-        if (!isInCancelableFunction)
+        if (!in_isInCancelableFunction)
         {
             m_diagMgr.PostError(e);
         }
@@ -455,13 +440,99 @@ SQLRETURN Statement::SQLCancel()
     {
         Support::ErrorException::LogCurrentException(m_log, ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLCancel");
         Support::ErrorException error(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, MSG_KEY("GenErr"));
-        if (!isInCancelableFunction)
+        if (!in_isInCancelableFunction)
         {
             m_diagMgr.PostError(error);
         }
         LogErrorSwallowing(m_log, CLASS_NAME, "SQLCancel", error);
     }
     return SQL_ERROR;
+}
+
+SQLRETURN Statement::SQLCancel()
+{
+    bool isInCancelableFunction = false;
+    SQLRETURN marked = SQL_ERROR;
+    {
+        Support::CriticalSectionLock lock(m_cancelLock);
+        CancelRunning running(m_cancelableWord);
+        isInCancelableFunction = IsInCancelableFunction();
+        marked = RunCancelStep(isInCancelableFunction,
+                               [&]()
+                               {
+                                   if (!isInCancelableFunction && !IsAsyncEnabled())
+                                   {
+                                       m_diagMgr.Clear();
+                                   }
+                                   m_isCancelPending = true;
+                                   // A task posted but not yet running, or a call waiting for its
+                                   // connection, keeps the cancel for its start.
+                                   int waiting = TASK_WAITING;
+                                   m_taskStart.compare_exchange_strong(waiting, TASK_CANCELED_BEFORE_START);
+                                   ORLEK_TRACE(4, "%s", "Entering function");
+                                   LogEntrance(m_log, CLASS_NAME, "SQLCancel");
+                                   NextState next = m_state->SQLCancel();
+                                   if (next && !isInCancelableFunction)
+                                   {
+                                       TransitionState(std::move(next));
+                                   }
+                                   // A next state found while a call runs is dropped here: the running
+                                   // call owns the state.
+                                   return WarningFlag();
+                               });
+    }
+    // The slow part (a data source asking its server to stop) runs once the cancelled call may leave:
+    // it needs the cancel lock on its way out.
+    const SQLRETURN completed = RunCancelStep(isInCancelableFunction,
+                                              [&]()
+                                              {
+                                                  m_dsiStatement->CompleteCancel();
+                                                  return SQL_SUCCESS;
+                                              });
+    return (SQL_ERROR == completed) ? completed : marked;
+}
+
+SQLRETURN Statement::ReportCanceledBeforeStart(const char* in_functionName)
+{
+    try
+    {
+        LogEntrance(m_log, CLASS_NAME, in_functionName);
+        m_diagMgr.Clear();
+        ORLEK_THROW(DSI::OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled")));
+    }
+    catch (...)
+    {
+        return PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+    }
+}
+
+StatementConnectionLock::StatementConnectionLock(Statement& io_statement,
+                                                 Support::InterruptibleCriticalSection& io_connectionLock)
+    : m_statement(io_statement), m_connectionLock(io_connectionLock), m_isOwnMark(false), m_isTaken(false)
+{
+    int none = Statement::NO_TASK_WAITING;
+    m_isOwnMark = m_statement.m_taskStart.compare_exchange_strong(none, Statement::TASK_WAITING);
+    m_isTaken = m_connectionLock.EnterUnless(
+        [this]() { return Statement::TASK_CANCELED_BEFORE_START == m_statement.m_taskStart.load(); });
+    if (!m_isTaken && m_isOwnMark)
+    {
+        m_statement.m_taskStart.store(Statement::NO_TASK_WAITING);
+    }
+}
+
+StatementConnectionLock::~StatementConnectionLock()
+{
+    if (!m_isTaken)
+    {
+        return;
+    }
+    // The statement's cancelable section took the mark down when it began; a call that ended before
+    // it (a refused transaction) leaves no mark for the next call to find.
+    if (m_isOwnMark)
+    {
+        m_statement.m_taskStart.store(Statement::NO_TASK_WAITING);
+    }
+    m_connectionLock.Leave();
 }
 
 NonCancelableStatementSection::NonCancelableStatementSection(Statement& io_statement)

@@ -7,6 +7,7 @@
 #include "ODBC/Statement/StatementState.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
+#include "Support/InterruptibleCriticalSection.h"
 #include "Support/orlek_wstring.h"
 
 #include <sql.h>
@@ -110,6 +111,9 @@ public:
     void TransitionState(NextState in_next);
     // A pending cancel of a running call throws HY008 here.
     void CheckAndThrowCanceledOperation();
+    // Posts HY008 for a call that a cancel ended before it began, while it waited for its
+    // connection; SQL_ERROR.
+    SQLRETURN ReportCanceledBeforeStart(const char* in_functionName);
     void SetARDExplicitDescriptor(AppDescriptor* in_descriptor);
     void SetAPDExplicitDescriptor(AppDescriptor* in_descriptor);
     bool IsOriginalImplicitARD(const AppDescriptor* in_descriptor) const;
@@ -151,6 +155,7 @@ public:
 
 private:
     friend class NonCancelableStatementSection;
+    friend class StatementConnectionLock;
     class CancelableScope;
     class CancelRunning;
 
@@ -188,6 +193,8 @@ private:
     SQLRETURN ApplyResult(StateResult in_result);
     SQLRETURN ApplyNext(NextState in_next);
     SQLRETURN WarningFlag();
+    template <typename Step>
+    SQLRETURN RunCancelStep(bool in_isInCancelableFunction, Step in_step);
     // True when a cancel reached the task before its run entered here.
     bool EnterCancelableSection();
     void LeaveCancelableSection();
@@ -232,6 +239,31 @@ private:
     void* m_handle;
     // Entries running on any thread, for IsBusy.
     std::atomic<int> m_runningEntries;
+};
+
+// Held by the connection's frame around an execution of the statement: takes
+// the connection's lock unless a cancel of the statement comes first. Until the
+// statement's own cancelable section begins, a cancel is kept as the one that a
+// task gets before its run (the same mark), so that the waiting call ends at
+// once and the call that got the lock still fails without starting anything.
+class StatementConnectionLock
+{
+public:
+    StatementConnectionLock(Statement& io_statement, Support::InterruptibleCriticalSection& io_connectionLock);
+    ~StatementConnectionLock();
+
+    StatementConnectionLock(const StatementConnectionLock&) = delete;
+    StatementConnectionLock& operator=(const StatementConnectionLock&) = delete;
+
+    // False when a cancel ended the wait: the lock is not held.
+    bool IsTaken() const { return m_isTaken; }
+
+private:
+    Statement& m_statement;
+    Support::InterruptibleCriticalSection& m_connectionLock;
+    // Whether this wait raised the mark (a task's run finds it raised by the post).
+    bool m_isOwnMark;
+    bool m_isTaken;
 };
 
 // Held by a non-cancelable entry for its whole run: the cancel lock, a

@@ -250,12 +250,26 @@ struct CurlHttpClient::Impl
     std::vector<PooledHandle> idleHandles;
     unsigned createdHandles = 0;
 
-    // Both members null when none could be made.
-    PooledHandle Acquire()
+    // Both members null when none could be made, or when the request was given up while every handle
+    // was busy (out_isGivenUp): a request that nobody waits for any more must not wait for a handle.
+    PooledHandle Acquire(const ContinueRequestHandler& in_shouldContinue, bool& out_isGivenUp)
     {
         std::unique_lock<std::mutex> guard(poolLock);
         const unsigned limit = configuration.maxConnections > 0 ? configuration.maxConnections : 1;
-        poolReleased.wait(guard, [&] { return !idleHandles.empty() || createdHandles < limit; });
+        const auto isFree = [&] { return !idleHandles.empty() || createdHandles < limit; };
+        while (!isFree())
+        {
+            // The handler is asked without the pool's lock: it may take locks of its own.
+            guard.unlock();
+            const bool keepWaiting = !in_shouldContinue || in_shouldContinue();
+            guard.lock();
+            if (!keepWaiting)
+            {
+                out_isGivenUp = true;
+                return PooledHandle();
+            }
+            poolReleased.wait_for(guard, std::chrono::milliseconds(WAIT_STEP_MS), isFree);
+        }
         if (!idleHandles.empty())
         {
             PooledHandle handle = idleHandles.back();
@@ -337,8 +351,14 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
                                  "The user agent contains a line break and is not sent", false);
         return response;
     }
-    const PooledHandle pooled = m_impl->Acquire();
+    bool isGivenUp = false;
+    const PooledHandle pooled = m_impl->Acquire(in_request->GetContinueRequestHandler(), isGivenUp);
     CURL* handle = pooled.easy;
+    if (isGivenUp)
+    {
+        response->SetClientError(Client::CoreErrors::USER_CANCELLED, "The request was cancelled", false);
+        return response;
+    }
     if (!handle)
     {
         response->SetClientError(Client::CoreErrors::NETWORK_CONNECTION,

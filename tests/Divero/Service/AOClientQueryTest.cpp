@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,13 +262,16 @@ TEST_F(AOClientQuery, CancelBeforeTheStartSendsNothingAndHoldsUntilCleared)
     EXPECT_FALSE(client->CheckCancelFlag(context));
 }
 
-TEST_F(AOClientQuery, ARefusedStopIsHY018AndTheQueryRunsOn)
+// The execution ends at the cancel all the same: the query may still run at the service, which the
+// warning says.
+TEST_F(AOClientQuery, ARefusedStopIsHY018AWarningAndTheExecutionEndsAnyway)
 {
     const std::string sql = OwnQuery("SELECT 1");
     LocalDivero::Script script(
         m_basePath.substr(1),
         R"({"match": ")" + sql +
-            R"(", "states": [{"state": "RUNNING"}], "faults": [{"operation": "StopQueryExecution", "kind": "server_error", "count": 1}]})");
+            R"(", "states": [{"state": "RUNNING"}], "faults": [{"operation": "StopQueryExecution", "kind": "server_error", "count": 100}]})");
+    m_settings.m_requestTimeout = 60;
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
@@ -275,10 +279,79 @@ TEST_F(AOClientQuery, ARefusedStopIsHY018AndTheQueryRunsOn)
         std::async(std::launch::async, [&] { client->ExecuteQuery(context, "AwsDataCatalog"); });
     ASSERT_TRUE(WaitForLogged("GetQueryExecution", 1));
     DiveroTest::ExpectError([&] { client->CancelQuery(context); }, "HY018", "AODiveroClientError");
-    EXPECT_EQ(std::future_status::timeout, execution.wait_for(std::chrono::milliseconds(100)));
-    client->CancelQuery(context);
+    ASSERT_EQ(std::future_status::ready, execution.wait_for(std::chrono::milliseconds(1500)));
     DiveroTest::ExpectError([&] { execution.get(); }, "HY008", "AOQueryCancel");
-    EXPECT_EQ(2u, Logged("StopQueryExecution").size());
+    EXPECT_TRUE(m_log.Contains("the query may still run on the service")) << m_log.Dump();
+}
+
+// The two halves of a cancel: the mark ends the poll at once, the stop is sent later, from anywhere.
+TEST_F(AOClientQuery, AMarkEndsThePollBeforeAnyStopIsSent)
+{
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(m_basePath.substr(1),
+                               R"({"match": ")" + sql + R"(", "states": [{"state": "RUNNING"}]})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    std::future<void> execution =
+        std::async(std::launch::async, [&] { client->ExecuteQuery(context, "AwsDataCatalog"); });
+    ASSERT_TRUE(WaitForLogged("GetQueryExecution", 1));
+    const std::optional<AOClient::QueryStop> stop = client->MarkCancelled(context);
+    ASSERT_TRUE(stop.has_value());
+    ASSERT_EQ(std::future_status::ready, execution.wait_for(std::chrono::milliseconds(1500)));
+    DiveroTest::ExpectError([&] { execution.get(); }, "HY008", "AOQueryCancel");
+    EXPECT_TRUE(Logged("StopQueryExecution").empty());
+    EXPECT_EQ(context.m_queryExecutionId, stop->m_queryExecutionId);
+    client->StopQuery(*stop);
+    const std::vector<JsonValue> stops = LoggedBodies("StopQueryExecution");
+    ASSERT_EQ(1u, stops.size());
+    EXPECT_EQ(context.m_queryExecutionId, stops[0].View().GetString("QueryExecutionId"));
+}
+
+namespace
+{
+// Cancels the context on the executing thread right after the start's answer came, before the wrapper
+// looked at it: the moment a cancel from another thread can meet the answer.
+class CancelAfterTheStartsAnswer : public Orlek::Fake::RecordingLogger
+{
+public:
+    CancelAfterTheStartsAnswer() : RecordingLogger(Orlek::Support::LOG_TRACE) {}
+
+    void LogTrace(const char* in_namespace, const char* in_className, const char* in_functionName,
+                  const char* in_format, ...) override
+    {
+        (void)in_namespace;
+        (void)in_className;
+        if ((nullptr != m_client) && (std::string("StartQueryExecution") == in_functionName) &&
+            (std::string("+++++ exit +++++") == in_format))
+        {
+            m_client->CancelQuery(*m_context);
+        }
+    }
+
+    AOClient* m_client = nullptr;
+    AOExecutionContext* m_context = nullptr;
+};
+}  // namespace
+
+TEST_F(AOClientQuery, AQueryWhoseStartAnswersAfterTheCancelIsStoppedAtOnce)
+{
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(m_basePath.substr(1),
+                               R"({"match": ")" + sql + R"(", "states": [{"state": "RUNNING"}]})");
+    CancelAfterTheStartsAnswer log;
+    std::unique_ptr<AOClient> client(new AOClient(m_settings, &log));
+    AOExecutionContext context;
+    context.m_query = sql;
+    log.m_client = client.get();
+    log.m_context = &context;
+    DiveroTest::ExpectError([&] { client->ExecuteQuery(context, "AwsDataCatalog"); }, "HY008", "AOQueryCancel");
+    log.m_client = nullptr;
+    EXPECT_TRUE(Logged("GetQueryExecution").empty());
+    const std::vector<JsonValue> stops = LoggedBodies("StopQueryExecution");
+    ASSERT_EQ(1u, stops.size());
+    EXPECT_FALSE(context.m_queryExecutionId.empty());
+    EXPECT_EQ(context.m_queryExecutionId, stops[0].View().GetString("QueryExecutionId"));
 }
 
 TEST_F(AOClientQuery, PagesOfAThousandRowsInOrderUntilTheLastToken)

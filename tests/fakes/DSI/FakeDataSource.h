@@ -300,6 +300,7 @@ public:
     void SetCustomProperty(std::int32_t in_key, Support::AttributeData* in_value) override;
     void SetProperty(DSIStmtPropertyKey in_key, Support::AttributeData* in_value) override;
     void OnCancel() override { m_isCanceled = true; }
+    void CompleteCancel() override {}
     void ClearCancel() override { m_isCanceled = false; }
 
 private:

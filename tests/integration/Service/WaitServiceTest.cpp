@@ -1,12 +1,17 @@
 // Waits on the local Divero service through a driver manager: a stalled request ends the call within the
-// settings' bound, a cancel reaches a fetch that waits, a close fetches nothing, and rows received before
-// an error come before it.
+// settings' bound, a cancel ends whatever call of the statement waits (an execute, a fetch, a wait for the
+// connection or for a free transfer handle) within CANCEL_LIMIT whatever becomes of the stop request, a
+// close fetches nothing, and rows received before an error come before it.
 #include "fakes/ServiceClients/LocalDivero.h"
 #include "integration/Service/ServiceTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
+#include <iostream>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <thread>
 
 using namespace InterfaceTest;
@@ -32,6 +37,31 @@ const Transport TRANSPORTS[] = {STREAMED, PREFETCHED, PAGED};
 
 // RequestTimeout=1: a stalled request is sent twice, each attempt cut after a second without a byte.
 const milliseconds STALLED_CALL_LIMIT(2 * 1000 + 2000);
+
+// From SQLCancel to the return of the call it ends.
+const milliseconds CANCEL_LIMIT(1500);
+
+// Runs the call on a thread of its own and cancels the statement in_delay later; the call's result and
+// the time from the cancel to its return. The cancel's own result is left in io_cancel.
+template <typename Call>
+SQLRETURN CallAndCancel(SQLHSTMT in_stmt, milliseconds in_delay, Call in_call, milliseconds& out_cancelToReturn,
+                        std::future<SQLRETURN>& io_cancel)
+{
+    const auto cancelled = std::make_shared<std::promise<Clock::time_point>>();
+    std::future<Clock::time_point> cancelledAt = cancelled->get_future();
+    io_cancel = std::async(std::launch::async,
+                           [in_stmt, in_delay, cancelled]()
+                           {
+                               std::this_thread::sleep_for(in_delay);
+                               cancelled->set_value(Clock::now());
+                               return Api().SQLCancel(in_stmt);
+                           });
+    const SQLRETURN result = in_call();
+    const Clock::time_point ended = Clock::now();
+    const Clock::time_point cancelTime = cancelledAt.get();
+    out_cancelToReturn = std::chrono::duration_cast<milliseconds>(std::max(ended, cancelTime) - cancelTime);
+    return result;
+}
 
 class WaitServiceTest : public ServiceTest
 {
@@ -66,8 +96,47 @@ protected:
 
     static std::string Fault(const std::string& in_operation, const std::string& in_kind, int in_skip)
     {
-        return R"("faults": [{"operation": ")" + in_operation + R"(", "kind": ")" + in_kind +
-               R"(", "seconds": 10, "count": 100, "skip": )" + std::to_string(in_skip) + "}]";
+        return R"("faults": [)" + FaultEntry(in_operation, in_kind, in_skip) + "]";
+    }
+
+    // One fault of a "faults" list: the operation's requests after the first in_skip get it.
+    static std::string FaultEntry(const std::string& in_operation, const std::string& in_kind, int in_skip,
+                                  int in_seconds = 10)
+    {
+        return R"({"operation": ")" + in_operation + R"(", "kind": ")" + in_kind + R"(", "seconds": )" +
+               std::to_string(in_seconds) + R"(, "count": 100, "skip": )" + std::to_string(in_skip) + "}";
+    }
+
+    // The statement's queries of this test whose start reached the service since the first in_skipped
+    // entries of the log, by their text.
+    std::size_t StartsOf(std::size_t in_skipped, const std::string& in_sql) const
+    {
+        const std::vector<Aws::Utils::Json::JsonValue> log = LocalDivero::ReadLog();
+        std::size_t count = 0;
+        for (std::size_t i = in_skipped; i < log.size(); ++i)
+        {
+            const auto entry = log[i].View();
+            if (("ZazireDivero.StartQueryExecution" == entry.GetString("target")) &&
+                (std::string::npos != entry.GetString("body").find(in_sql.substr(in_sql.rfind("--")))))
+            {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    // Waits up to five seconds for the operation's in_count-th request of this test.
+    bool WaitForRequests(std::size_t in_skipped, const std::string& in_operation, std::size_t in_count) const
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            if (RequestsSince(in_skipped, in_operation) >= in_count)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        return false;
     }
 
     // The requests of this test for the operation after the first in_skipped of the service log.
@@ -155,9 +224,12 @@ TEST_F(WaitServiceTest, ACancelEndsAFetchThatWaitsOnTheService)
     for (const Transport& transport : TRANSPORTS)
     {
         SCOPED_TRACE(transport.name);
-        // The second response or page holds back its second half far longer than the test waits.
+        // The second response or page holds back its second half far longer than the test waits, and
+        // the stop request stalls as well, as when the whole service stops answering.
         Reconnect(std::string(transport.keys) + "RequestTimeout=60");
-        const std::string sql = Scripted(20, Fault(transport.operation, "stall", 1));
+        const std::string sql =
+            Scripted(20, R"("faults": [)" + FaultEntry(transport.operation, "stall", 1) + ", " +
+                             FaultEntry("StopQueryExecution", "stall", 0, 3) + "]");
         ASSERT_EQ(SQL_SUCCESS, ExecDirect(sql)) << Record().m_message;
         Clock::time_point cancelled;
         std::future<SQLRETURN> cancel = std::async(std::launch::async,
@@ -173,10 +245,211 @@ TEST_F(WaitServiceTest, ACancelEndsAFetchThatWaitsOnTheService)
         ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(15)));
         EXPECT_EQ(SQL_SUCCESS, cancel.get());
         ExpectState("HY008");
-        EXPECT_LT(ended - cancelled, milliseconds(1500));
+        EXPECT_LE(ended - cancelled, CANCEL_LIMIT);
         EXPECT_FALSE(values.empty()) << "the first answer's rows come before the wait";
         ExpectReusable();
     }
+}
+
+// The query runs on at the service (until well after the test's bound) unless the stop request works.
+TEST_F(WaitServiceTest, ACancelEndsAnExecutionWhateverBecomesOfTheStopRequest)
+{
+    struct Case
+    {
+        const char* name;
+        const char* members;  // of the query's script
+        SQLRETURN cancelResult;
+    };
+    const Case cases[] = {
+        {"refused", R"("faults": [{"operation": "StopQueryExecution", "kind": "server_error", "count": 100}])",
+         SQL_ERROR},
+        {"answered late", R"("response_delay_seconds": {"StopQueryExecution": 3})", SQL_SUCCESS},
+        {"stalled", R"("faults": [{"operation": "StopQueryExecution", "kind": "stall", "seconds": 3}])",
+         SQL_SUCCESS},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reconnect(std::string(STREAMED.keys) + "RequestTimeout=60");
+        const std::string sql =
+            Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 8}], )" + std::string(c.members));
+        const std::size_t logged = LocalDivero::ReadLog().size();
+        milliseconds cancelToReturn(0);
+        std::future<SQLRETURN> cancel;
+        EXPECT_EQ(SQL_ERROR,
+                  CallAndCancel(m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn,
+                                cancel));
+        ExpectState("HY008");
+        EXPECT_LE(cancelToReturn, CANCEL_LIMIT);
+        ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(15)));
+        EXPECT_EQ(c.cancelResult, cancel.get());
+        EXPECT_EQ(1u, RequestsSince(logged, "StopQueryExecution"));
+        ExpectReusable();
+    }
+}
+
+// A stalled start or poll ends at the cancel, as HY008 rather than a timeout.
+TEST_F(WaitServiceTest, ACancelEndsAStalledStartOrPoll)
+{
+    for (const char* operation : {"StartQueryExecution", "GetQueryExecution"})
+    {
+        SCOPED_TRACE(operation);
+        Reconnect(std::string(STREAMED.keys) + "RequestTimeout=60");
+        const std::string sql = Scripted(20, Fault(operation, "stall", 0));
+        milliseconds cancelToReturn(0);
+        std::future<SQLRETURN> cancel;
+        EXPECT_EQ(SQL_ERROR,
+                  CallAndCancel(m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn,
+                                cancel));
+        ExpectState("HY008");
+        EXPECT_LE(cancelToReturn, CANCEL_LIMIT);
+        ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(15)));
+        EXPECT_EQ(SQL_SUCCESS, cancel.get());
+        ExpectReusable();
+    }
+}
+
+// Executions of one connection's statements run one at a time. A statement cancelled while it waits for
+// its turn gives the turn up without starting its query; one that is not cancelled waits only for the
+// executions ahead of it that are not cancelled either.
+TEST_F(WaitServiceTest, ACancelEndsAnExecutionWaitingForItsConnection)
+{
+    Reconnect(std::string(STREAMED.keys) + "RequestTimeout=60");
+    // Runs far longer than the test waits, unless stopped.
+    const std::string running = Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 10}])");
+    const std::string waiting = LocalDivero::UniqueSql("SELECT n FROM waits");
+    const std::string following = LocalDivero::UniqueSql("SELECT n FROM waits");
+    LocalDivero::Script waitingScript(LocalDivero::UniqueName("waits"), LocalDivero::ScriptedRows(waiting, 3));
+    LocalDivero::Script followingScript(LocalDivero::UniqueName("waits"),
+                                        LocalDivero::ScriptedRows(following, 3));
+    SQLHSTMT waitingStmt = SQL_NULL_HSTMT;
+    SQLHSTMT followingStmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &waitingStmt));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &followingStmt));
+    const std::size_t logged = LocalDivero::ReadLog().size();
+
+    std::future<SQLRETURN> first = std::async(std::launch::async, [&]() { return ExecDirect(running); });
+    ASSERT_TRUE(WaitForRequests(logged, "GetQueryExecution", 1));
+    std::future<SQLRETURN> third = std::async(
+        std::launch::async,
+        [&]() { return Api().SQLExecDirect(followingStmt, Text(following), SQL_NTS); });
+    milliseconds cancelToReturn(0);
+    std::future<SQLRETURN> cancel;
+    EXPECT_EQ(SQL_ERROR, CallAndCancel(
+                             waitingStmt, milliseconds(500),
+                             [&]() { return Api().SQLExecDirect(waitingStmt, Text(waiting), SQL_NTS); },
+                             cancelToReturn, cancel));
+    EXPECT_EQ("HY008", ReadDiagRec(SQL_HANDLE_STMT, waitingStmt).m_state);
+    EXPECT_LE(cancelToReturn, CANCEL_LIMIT);
+    EXPECT_EQ(SQL_SUCCESS, cancel.get());
+    EXPECT_EQ(std::future_status::timeout, third.wait_for(milliseconds(0))) << "the first still runs";
+
+    // The first is cancelled too: the third runs at once, to its rows.
+    const Clock::time_point cancelled = Clock::now();
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
+    ASSERT_EQ(std::future_status::ready, first.wait_for(std::chrono::seconds(15)));
+    EXPECT_EQ(SQL_ERROR, first.get());
+    EXPECT_LE(Clock::now() - cancelled, CANCEL_LIMIT);
+    ExpectState("HY008");
+    ASSERT_EQ(std::future_status::ready, third.wait_for(std::chrono::seconds(15)));
+    EXPECT_EQ(SQL_SUCCESS, third.get()) << ReadDiagRec(SQL_HANDLE_STMT, followingStmt).m_message;
+    EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(5));
+    int rows = 0;
+    while (SQL_SUCCESS == Api().SQLFetch(followingStmt))
+    {
+        ++rows;
+    }
+    EXPECT_EQ(3, rows);
+
+    EXPECT_EQ(0u, StartsOf(logged, waiting)) << "the cancelled waiter never started its query";
+    EXPECT_EQ(1u, StartsOf(logged, following));
+    // The waiter runs its next query as usual.
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLExecDirect(waitingStmt, Text(waiting), SQL_NTS))
+        << ReadDiagRec(SQL_HANDLE_STMT, waitingStmt).m_message;
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, followingStmt);
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, waitingStmt);
+}
+
+// With one transfer handle, held by another statement's stalled page, an execution waits for the handle:
+// a cancel ends that wait.
+TEST_F(WaitServiceTest, ACancelEndsAWaitForAFreeTransferHandle)
+{
+    Reconnect(std::string(PAGED.keys) + "RequestTimeout=60;MaxConnections=1");
+    const std::string stalled = Scripted(20, Fault(PAGED.operation, "stall", 1));
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(stalled)) << Record().m_message;
+    std::future<SQLRETURN> fetching = std::async(std::launch::async,
+                                                 [&]()
+                                                 {
+                                                     std::vector<SQLINTEGER> values;
+                                                     return FetchAll(values);
+                                                 });
+    std::this_thread::sleep_for(milliseconds(300));
+    const std::string waiting = LocalDivero::UniqueSql("SELECT n FROM waits");
+    LocalDivero::Script waitingScript(LocalDivero::UniqueName("waits"), LocalDivero::ScriptedRows(waiting, 3));
+    SQLHSTMT waitingStmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &waitingStmt));
+    milliseconds cancelToReturn(0);
+    std::future<SQLRETURN> cancel;
+    EXPECT_EQ(SQL_ERROR, CallAndCancel(
+                             waitingStmt, milliseconds(500),
+                             [&]() { return Api().SQLExecDirect(waitingStmt, Text(waiting), SQL_NTS); },
+                             cancelToReturn, cancel));
+    EXPECT_EQ("HY008", ReadDiagRec(SQL_HANDLE_STMT, waitingStmt).m_state);
+    EXPECT_LE(cancelToReturn, CANCEL_LIMIT);
+    EXPECT_EQ(SQL_SUCCESS, cancel.get());
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
+    ASSERT_EQ(std::future_status::ready, fetching.wait_for(std::chrono::seconds(15)));
+    EXPECT_EQ(SQL_ERROR, fetching.get());
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, waitingStmt);
+}
+
+// Cancels at random moments of reading 3,000 rows: every fetch ends within the bound, with the rows read
+// before it whole and in order. The slowest cancel is reported; each over the bound is named.
+TEST_F(WaitServiceTest, CancelsRacingFetchesEndEachWithinTheBound)
+{
+    const int ROUNDS = 8;
+    std::mt19937 random(20261213u);
+    std::uniform_int_distribution<int> delayMs(0, 40);
+    milliseconds slowest(0);
+    std::ostringstream late;
+    for (const Transport& transport : TRANSPORTS)
+    {
+        SCOPED_TRACE(transport.name);
+        Reconnect(transport.keys);
+        for (int round = 0; round < ROUNDS; ++round)
+        {
+            ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT n FROM numbers ORDER BY n")) << Record().m_message;
+            std::vector<SQLINTEGER> values;
+            milliseconds cancelToReturn(0);
+            std::future<SQLRETURN> cancel;
+            const SQLRETURN result = CallAndCancel(m_stmt, milliseconds(delayMs(random)),
+                                                   [&]() { return FetchAll(values); }, cancelToReturn, cancel);
+            EXPECT_EQ(SQL_SUCCESS, cancel.get());
+            EXPECT_TRUE((SQL_NO_DATA == result) || (SQL_ERROR == result)) << result;
+            for (std::size_t i = 0; i < values.size(); ++i)
+            {
+                ASSERT_EQ(static_cast<SQLINTEGER>(i + 1), values[i]) << "row " << i;
+            }
+            // A cancel that found no fetch running (between two, or after the last) ends nothing in the
+            // driver; unixODBC takes it for a close of the cursor and refuses the next fetch itself.
+            const std::string state = (SQL_ERROR == result) ? Record().m_state : std::string();
+            if ((SQL_ERROR != result) || ("HY010" == state) || ("S1010" == state))
+            {
+                EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(m_stmt, SQL_CLOSE));
+                continue;
+            }
+            ExpectState("HY008");
+            slowest = std::max(slowest, cancelToReturn);
+            if (cancelToReturn > CANCEL_LIMIT)
+            {
+                late << " " << transport.name << " round " << round << ": " << cancelToReturn.count() << " ms;";
+            }
+            EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(m_stmt, SQL_CLOSE));
+        }
+    }
+    std::cout << "slowest cancel to return: " << slowest.count() << " ms" << std::endl;
+    RecordProperty("slowest_cancel_to_return_ms", static_cast<int>(slowest.count()));
+    EXPECT_TRUE(late.str().empty()) << "cancels over " << CANCEL_LIMIT.count() << " ms:" << late.str();
 }
 
 TEST_F(WaitServiceTest, ClosingAfterAFailedPrefetchedPageFetchesNothing)

@@ -1,0 +1,33 @@
+// A recursive mutex whose waiter can give its wait up.
+#pragma once
+
+#include "Support/CriticalSection.h"
+
+namespace Orlek
+{
+namespace Support
+{
+class InterruptibleCriticalSection : public CriticalSection
+{
+public:
+    // Enters unless in_isGivenUp answers true first; it is asked every few
+    // milliseconds while another thread holds the section. Whether it entered.
+    template <typename GivenUp>
+    bool EnterUnless(GivenUp in_isGivenUp)
+    {
+        while (!TryEnterBriefly())
+        {
+            if (in_isGivenUp())
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // Waits a few milliseconds at most; whether it entered.
+    bool TryEnterBriefly();
+};
+}  // namespace Support
+}  // namespace Orlek
