@@ -245,7 +245,7 @@ TEST_F(WaitServiceTest, ACancelEndsAFetchThatWaitsOnTheService)
         ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(15)));
         EXPECT_EQ(SQL_SUCCESS, cancel.get());
         ExpectState("HY008");
-        EXPECT_LE(ended - cancelled, CANCEL_LIMIT);
+        EXPECT_LE(std::chrono::duration_cast<milliseconds>(ended - cancelled).count(), CANCEL_LIMIT.count());
         EXPECT_FALSE(values.empty()) << "the first answer's rows come before the wait";
         ExpectReusable();
     }
@@ -280,7 +280,7 @@ TEST_F(WaitServiceTest, ACancelEndsAnExecutionWhateverBecomesOfTheStopRequest)
                   CallAndCancel(m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn,
                                 cancel));
         ExpectState("HY008");
-        EXPECT_LE(cancelToReturn, CANCEL_LIMIT);
+        EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
         ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(15)));
         EXPECT_EQ(c.cancelResult, cancel.get());
         EXPECT_EQ(1u, RequestsSince(logged, "StopQueryExecution"));
@@ -302,7 +302,7 @@ TEST_F(WaitServiceTest, ACancelEndsAStalledStartOrPoll)
                   CallAndCancel(m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn,
                                 cancel));
         ExpectState("HY008");
-        EXPECT_LE(cancelToReturn, CANCEL_LIMIT);
+        EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
         ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(15)));
         EXPECT_EQ(SQL_SUCCESS, cancel.get());
         ExpectReusable();
@@ -340,7 +340,7 @@ TEST_F(WaitServiceTest, ACancelEndsAnExecutionWaitingForItsConnection)
                              [&]() { return Api().SQLExecDirect(waitingStmt, Text(waiting), SQL_NTS); },
                              cancelToReturn, cancel));
     EXPECT_EQ("HY008", ReadDiagRec(SQL_HANDLE_STMT, waitingStmt).m_state);
-    EXPECT_LE(cancelToReturn, CANCEL_LIMIT);
+    EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
     EXPECT_EQ(SQL_SUCCESS, cancel.get());
     EXPECT_EQ(std::future_status::timeout, third.wait_for(milliseconds(0))) << "the first still runs";
 
@@ -349,7 +349,7 @@ TEST_F(WaitServiceTest, ACancelEndsAnExecutionWaitingForItsConnection)
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
     ASSERT_EQ(std::future_status::ready, first.wait_for(std::chrono::seconds(15)));
     EXPECT_EQ(SQL_ERROR, first.get());
-    EXPECT_LE(Clock::now() - cancelled, CANCEL_LIMIT);
+    EXPECT_LE(std::chrono::duration_cast<milliseconds>(Clock::now() - cancelled).count(), CANCEL_LIMIT.count());
     ExpectState("HY008");
     ASSERT_EQ(std::future_status::ready, third.wait_for(std::chrono::seconds(15)));
     EXPECT_EQ(SQL_SUCCESS, third.get()) << ReadDiagRec(SQL_HANDLE_STMT, followingStmt).m_message;
@@ -395,7 +395,7 @@ TEST_F(WaitServiceTest, ACancelEndsAWaitForAFreeTransferHandle)
                              [&]() { return Api().SQLExecDirect(waitingStmt, Text(waiting), SQL_NTS); },
                              cancelToReturn, cancel));
     EXPECT_EQ("HY008", ReadDiagRec(SQL_HANDLE_STMT, waitingStmt).m_state);
-    EXPECT_LE(cancelToReturn, CANCEL_LIMIT);
+    EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
     EXPECT_EQ(SQL_SUCCESS, cancel.get());
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
     ASSERT_EQ(std::future_status::ready, fetching.wait_for(std::chrono::seconds(15)));
@@ -404,10 +404,15 @@ TEST_F(WaitServiceTest, ACancelEndsAWaitForAFreeTransferHandle)
 }
 
 // Cancels at random moments of reading 3,000 rows: every fetch ends within the bound, with the rows read
-// before it whole and in order. The slowest cancel is reported; each over the bound is named.
+// before it whole and in order, also when the stop request takes its time, as it does on a loaded
+// machine. The slowest cancel is reported; each over the bound is named.
 TEST_F(WaitServiceTest, CancelsRacingFetchesEndEachWithinTheBound)
 {
     const int ROUNDS = 8;
+    const std::string sql = LocalDivero::UniqueSql("SELECT n FROM numbers ORDER BY n");
+    const LocalDivero::Script slowStops(LocalDivero::UniqueName("waits"),
+                                        R"({"match": ")" + sql +
+                                            R"(", "response_delay_seconds": {"StopQueryExecution": 2}})");
     std::mt19937 random(20261213u);
     std::uniform_int_distribution<int> delayMs(0, 40);
     milliseconds slowest(0);
@@ -418,7 +423,7 @@ TEST_F(WaitServiceTest, CancelsRacingFetchesEndEachWithinTheBound)
         Reconnect(transport.keys);
         for (int round = 0; round < ROUNDS; ++round)
         {
-            ASSERT_EQ(SQL_SUCCESS, ExecDirect("SELECT n FROM numbers ORDER BY n")) << Record().m_message;
+            ASSERT_EQ(SQL_SUCCESS, ExecDirect(sql)) << Record().m_message;
             std::vector<SQLINTEGER> values;
             milliseconds cancelToReturn(0);
             std::future<SQLRETURN> cancel;
