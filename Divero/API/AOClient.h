@@ -88,8 +88,8 @@ public:
     void StopQuery(const QueryStop& in_stop);
 
     // False when the context is not cancelled, else throws "AOQueryCancel".
-    // Reads the flag without the lock, so a fetch woken by a cancel need not
-    // wait for the stop request that the cancel sends under it.
+    // Reads the flag without the lock, so that a fetch's check never waits
+    // for a cancel or a start of another statement.
     bool CheckCancelFlag(AOExecutionContext& io_context);
 
     void ClearCancel(AOExecutionContext& io_context);

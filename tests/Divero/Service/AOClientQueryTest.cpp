@@ -39,6 +39,23 @@ protected:
         return millis;
     }
 
+    // Runs a query of this test that stays RUNNING until stopped (under the script's further members,
+    // each with a leading comma) on a thread of its own; returns once the query is being polled.
+    std::future<void> ExecuteHeldRunning(AOClient& io_client, AOExecutionContext& io_context,
+                                         const std::string& in_members = std::string())
+    {
+        io_context.m_query = OwnQuery("SELECT 1");
+        m_script.reset(new LocalDivero::Script(m_basePath.substr(1),
+                                               R"({"match": ")" + io_context.m_query +
+                                                   R"(", "states": [{"state": "RUNNING"}])" + in_members + "}"));
+        std::future<void> execution = std::async(std::launch::async, [&io_client, &io_context]
+                                                 { io_client.ExecuteQuery(io_context, "AwsDataCatalog"); });
+        EXPECT_TRUE(WaitForLogged("GetQueryExecution", 1));
+        return execution;
+    }
+
+    std::unique_ptr<LocalDivero::Script> m_script;
+
     // Reads every page of the context's query; the rows of each page.
     std::vector<std::uint64_t> ReadPages(AOClient& io_client, AOExecutionContext& io_context,
                                          std::vector<std::string>* out_firstValues = nullptr)
@@ -228,15 +245,10 @@ TEST_F(AOClientQuery, AWrongSecretFailsTheConnectPromptlyAndIsNeverLogged)
 
 TEST_F(AOClientQuery, CancelWhilePollingStopsTheQuery)
 {
-    const std::string sql = OwnQuery("SELECT 1");
-    LocalDivero::Script script(m_basePath.substr(1),
-                               R"({"match": ")" + sql + R"(", "states": [{"state": "RUNNING"}]})");
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
-    context.m_query = sql;
-    std::future<void> execution =
-        std::async(std::launch::async, [&] { client->ExecuteQuery(context, "AwsDataCatalog"); });
-    ASSERT_TRUE(WaitForLogged("GetQueryExecution", 1));
+    std::future<void> execution = ExecuteHeldRunning(*client, context);
+    const std::string sql = context.m_query;
     client->CancelQuery(context);
     DiveroTest::ExpectError([&] { execution.get(); }, "HY008", "AOQueryCancel");
     const std::vector<JsonValue> stops = LoggedBodies("StopQueryExecution");
@@ -266,18 +278,11 @@ TEST_F(AOClientQuery, CancelBeforeTheStartSendsNothingAndHoldsUntilCleared)
 // warning says.
 TEST_F(AOClientQuery, ARefusedStopIsHY018AWarningAndTheExecutionEndsAnyway)
 {
-    const std::string sql = OwnQuery("SELECT 1");
-    LocalDivero::Script script(
-        m_basePath.substr(1),
-        R"({"match": ")" + sql +
-            R"(", "states": [{"state": "RUNNING"}], "faults": [{"operation": "StopQueryExecution", "kind": "server_error", "count": 100}]})");
-    m_settings.m_requestTimeout = 60;
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
-    context.m_query = sql;
-    std::future<void> execution =
-        std::async(std::launch::async, [&] { client->ExecuteQuery(context, "AwsDataCatalog"); });
-    ASSERT_TRUE(WaitForLogged("GetQueryExecution", 1));
+    std::future<void> execution = ExecuteHeldRunning(
+        *client, context,
+        R"(, "faults": [{"operation": "StopQueryExecution", "kind": "server_error", "count": 100}])");
     DiveroTest::ExpectError([&] { client->CancelQuery(context); }, "HY018", "AODiveroClientError");
     ASSERT_EQ(std::future_status::ready, execution.wait_for(std::chrono::milliseconds(1500)));
     DiveroTest::ExpectError([&] { execution.get(); }, "HY008", "AOQueryCancel");
@@ -287,15 +292,9 @@ TEST_F(AOClientQuery, ARefusedStopIsHY018AWarningAndTheExecutionEndsAnyway)
 // The two halves of a cancel: the mark ends the poll at once, the stop is sent later, from anywhere.
 TEST_F(AOClientQuery, AMarkEndsThePollBeforeAnyStopIsSent)
 {
-    const std::string sql = OwnQuery("SELECT 1");
-    LocalDivero::Script script(m_basePath.substr(1),
-                               R"({"match": ")" + sql + R"(", "states": [{"state": "RUNNING"}]})");
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
-    context.m_query = sql;
-    std::future<void> execution =
-        std::async(std::launch::async, [&] { client->ExecuteQuery(context, "AwsDataCatalog"); });
-    ASSERT_TRUE(WaitForLogged("GetQueryExecution", 1));
+    std::future<void> execution = ExecuteHeldRunning(*client, context);
     const std::optional<AOClient::QueryStop> stop = client->MarkCancelled(context);
     ASSERT_TRUE(stop.has_value());
     ASSERT_EQ(std::future_status::ready, execution.wait_for(std::chrono::milliseconds(1500)));

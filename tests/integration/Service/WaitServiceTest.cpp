@@ -184,6 +184,21 @@ protected:
         EXPECT_EQ(2, value);
     }
 
+    // Executes the text on the statement, which waits, and cancels it half a second later: the
+    // execution ends with HY008 within the bound, the cancel succeeds.
+    void ExpectACancelToEndTheExecution(SQLHSTMT in_stmt, const std::string& in_sql)
+    {
+        milliseconds cancelToReturn(0);
+        std::future<SQLRETURN> cancel;
+        EXPECT_EQ(SQL_ERROR,
+                  CallAndCancel(in_stmt, milliseconds(500),
+                                [&]() { return Api().SQLExecDirect(in_stmt, Text(in_sql), SQL_NTS); },
+                                cancelToReturn, cancel));
+        EXPECT_EQ("HY008", ReadDiagRec(SQL_HANDLE_STMT, in_stmt).m_state);
+        EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
+        EXPECT_EQ(SQL_SUCCESS, cancel.get());
+    }
+
     std::unique_ptr<LocalDivero::Script> m_script;
 };
 
@@ -333,15 +348,7 @@ TEST_F(WaitServiceTest, ACancelEndsAnExecutionWaitingForItsConnection)
     std::future<SQLRETURN> third = std::async(
         std::launch::async,
         [&]() { return Api().SQLExecDirect(followingStmt, Text(following), SQL_NTS); });
-    milliseconds cancelToReturn(0);
-    std::future<SQLRETURN> cancel;
-    EXPECT_EQ(SQL_ERROR, CallAndCancel(
-                             waitingStmt, milliseconds(500),
-                             [&]() { return Api().SQLExecDirect(waitingStmt, Text(waiting), SQL_NTS); },
-                             cancelToReturn, cancel));
-    EXPECT_EQ("HY008", ReadDiagRec(SQL_HANDLE_STMT, waitingStmt).m_state);
-    EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
-    EXPECT_EQ(SQL_SUCCESS, cancel.get());
+    ExpectACancelToEndTheExecution(waitingStmt, waiting);
     EXPECT_EQ(std::future_status::timeout, third.wait_for(milliseconds(0))) << "the first still runs";
 
     // The first is cancelled too: the third runs at once, to its rows.
@@ -388,15 +395,7 @@ TEST_F(WaitServiceTest, ACancelEndsAWaitForAFreeTransferHandle)
     LocalDivero::Script waitingScript(LocalDivero::UniqueName("waits"), LocalDivero::ScriptedRows(waiting, 3));
     SQLHSTMT waitingStmt = SQL_NULL_HSTMT;
     ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &waitingStmt));
-    milliseconds cancelToReturn(0);
-    std::future<SQLRETURN> cancel;
-    EXPECT_EQ(SQL_ERROR, CallAndCancel(
-                             waitingStmt, milliseconds(500),
-                             [&]() { return Api().SQLExecDirect(waitingStmt, Text(waiting), SQL_NTS); },
-                             cancelToReturn, cancel));
-    EXPECT_EQ("HY008", ReadDiagRec(SQL_HANDLE_STMT, waitingStmt).m_state);
-    EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
-    EXPECT_EQ(SQL_SUCCESS, cancel.get());
+    ExpectACancelToEndTheExecution(waitingStmt, waiting);
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
     ASSERT_EQ(std::future_status::ready, fetching.wait_for(std::chrono::seconds(15)));
     EXPECT_EQ(SQL_ERROR, fetching.get());
