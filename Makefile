@@ -16,6 +16,9 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 CLANG_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 JOBS ?= $(shell nproc)
+# make install puts the driver in $(DESTDIR)$(PREFIX)/lib/divero.
+PREFIX ?= /usr/local
+DESTDIR ?=
 CMAKE_FLAGS ?=
 
 # A newer botocore and moto_server (which cross-checks the suite's own AWS peer) live in the
@@ -43,7 +46,13 @@ demo-service: configure
 demo-stop:
 	bash scripts/demo.sh --stop $(BUILD_DIR)
 
-.PHONY: demo demo-service demo-stop test test-asan test-tsan fuzz bench build configure deps clean
+.PHONY: demo demo-service demo-stop install test test-asan test-tsan fuzz bench build configure deps clean
+
+# The library with what it finds beside itself: cacerts.pem, en-US/ and orlek.diveroodbc.ini.
+# Builds only the library, and nothing when it is up to date.
+install: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target diveroodbc
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 deps:
 	@bash scripts/install-deps.sh

@@ -8,7 +8,8 @@
 #   demo.sh --stop [BUILD_DIR]     (make demo-stop) stops that service
 #
 # Writes only below BUILD_DIR/demo (DIVERO_DEMO_DIR, when set, instead); the demo itself stops
-# the service it started, also on failure or Ctrl-C.
+# the service it started, also on failure or Ctrl-C. A service that make demo-service left
+# running is queried by the demo as it is, and left running.
 set -euo pipefail
 
 mode=demo
@@ -40,12 +41,24 @@ if [ ! -f "$library" ]; then
   exit 1
 fi
 
-mkdir -p "$demo"
-trap stop_service EXIT
+service_running() {
+  local pid
+  pid="$(cat "$services/divero/pid" 2>/dev/null)" || return 1
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && [ -f "$services/divero/ports.json" ]
+}
 
-echo "demo: starting the local Divero service on 127.0.0.1"
-"$python" "$root/tests/services/servicectl.py" start --dir "$services/divero" --timeout 60 -- \
-  "$python" "$root/tests/services/divero/diveroservice.py" --dir "{dir}"
+mkdir -p "$demo"
+reused=0
+if [ "$mode" = demo ] && service_running; then
+  # Starting a service here would replace the one the user is working with, and stop it at the end.
+  reused=1
+  echo "demo: the local Divero service of make demo-service is running; the demo queries it and leaves it running"
+else
+  trap stop_service EXIT
+  echo "demo: starting the local Divero service on 127.0.0.1"
+  "$python" "$root/tests/services/servicectl.py" start --dir "$services/divero" --timeout 60 -- \
+    "$python" "$root/tests/services/divero/diveroservice.py" --dir "{dir}"
+fi
 
 # The DSN names the service's endpoints, CA, region and keys from the ports file it wrote.
 mapfile -t keys < <("$python" - "$services/divero/ports.json" <<'PY'
@@ -57,6 +70,8 @@ print(f"AwsRegion={s['region']}")
 print(f"EndpointOverride={s['endpoint']}")
 print(f"StreamingEndpointOverride={s['stream_endpoint']}")
 print(f"TrustedCerts={s['ca_file']}")
+# Without the service (after make demo-stop) a connect fails within these seconds, not after the retries.
+print("ConnectTimeout=5")
 print("AuthenticationType=IAM Credentials")
 print(f"UID={s['access_key_id']}")
 print(f"PWD={s['secret_access_key']}")
@@ -66,7 +81,7 @@ PY
 )
 bash "$root/scripts/register-driver.sh" --dir "$demo" --driver "$library" --messages "$root/messages" \
   --log-level WARN --dsn "$dsn" "${keys[@]}" > "$demo/env.sh"
-export ODBCSYSINI="$demo" ODBCINI="$demo/odbc.ini" ORLEKINI="$demo/orlek.ini" ORLEK_DIVERO_ODBC_INI="$demo/orlek.ini"
+export ODBCSYSINI="$demo" ODBCINI="$demo/odbc.ini" ORLEK_DIVERO_ODBC_INI="$demo/orlek.diveroodbc.ini"
 unset ODBCINSTINI
 
 echo "demo: driver and DSN \"$dsn\" registered in $demo/odbcinst.ini and $demo/odbc.ini"
@@ -75,14 +90,20 @@ echo "demo: driver and DSN \"$dsn\" registered in $demo/odbcinst.ini and $demo/o
 make_command="make -C $root"
 [ "$build" = "$root/build" ] || make_command+=" BUILD_DIR=$build"
 
-if [ "$mode" = service ]; then
-  trap - EXIT
+# The hint's commands on a running service.
+by_hand() {
   cat <<HINT
-demo: the service keeps running; the DSN names its ports. Try it by hand:
   source $demo/env.sh           # points unixODBC at the files above (iODBC: see the file)
   isql -v "$dsn"                # then type SQL, or "help" for the tables
   $make_command demo-stop
 HINT
+}
+
+if [ "$mode" = service ]; then
+  trap - EXIT
+  echo "demo: the service keeps running; the DSN names its ports. Try it by hand while it runs (once"
+  echo "it is stopped, isql fails with 08001 \"Unable to connect to endpoint\" within ConnectTimeout, 5 s):"
+  by_hand
   exit 0
 fi
 
@@ -97,13 +118,18 @@ SELECT * FROM no_such_table
 SQL
 then status=0; else status=$?; fi
 
+if [ $reused -eq 1 ]; then
+  printf '\ndemo: the service of make demo-service keeps running. Try it by hand:\n'
+  by_hand
+  exit $status
+fi
+
 cat <<HINT
 
 demo: to try it by hand (this demo has stopped its service), start the service again; that
-rewrites the DSN for the service's new ports and leaves it running:
+rewrites the DSN for the service's new ports and leaves it running. isql needs the service
+running: without it, it fails with 08001 "Unable to connect to endpoint" within ConnectTimeout (5 s):
   $make_command demo-service
-  source $demo/env.sh           # points unixODBC at the files above (iODBC: see the file)
-  isql -v "$dsn"                # then type SQL, or "help" for the tables
-  $make_command demo-stop
 HINT
+by_hand
 exit $status

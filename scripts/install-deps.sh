@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config python3 binutils
   libicu-dev libssl-dev libcurl4-openssl-dev zlib1g-dev libexpat1-dev rapidjson-dev libkrb5-dev
   libgtest-dev libgmock-dev
+  # The driver's default CA file (cacerts.pem beside the library) is a copy of this bundle.
+  ca-certificates
   # make fuzz and make test-tsan: clang and its sanitizer and libFuzzer runtimes,
   # which are only a Recommends of clang.
   clang libclang-rt-14-dev

@@ -4,19 +4,22 @@
 #   register-driver.sh --dir FOLDER [--driver LIB] [--messages DIR] [--log-level LEVEL]
 #                      [--dsn NAME [KEY=VALUE]...]
 #       Writes FOLDER/odbcinst.ini (the driver "Divero"), FOLDER/odbc.ini (the DSN, when given)
-#       and FOLDER/orlek.ini (the driver-wide settings: messages and log). Point the driver
-#       manager at them with the variables it prints (unixODBC: ODBCSYSINI and ODBCINI;
-#       iODBC: ODBCINSTINI and ODBCINI; the driver: ORLEKINI and ORLEK_DIVERO_ODBC_INI). The files are rewritten whole,
-#       so a second run gives the same files.
+#       and FOLDER/orlek.diveroodbc.ini (the driver-wide settings: messages and log). Point the
+#       driver manager at them with the variables it prints (unixODBC: ODBCSYSINI and ODBCINI;
+#       iODBC: ODBCINSTINI and ODBCINI; the driver: ORLEK_DIVERO_ODBC_INI). The files are
+#       rewritten whole, so a second run gives the same files. LIB defaults to
+#       build/libdiveroodbc.so of this checkout, DIR to its messages/ folder.
 #   register-driver.sh --system [--driver LIB]
 #       Registers the driver "Divero" in the system's odbcinst.ini with `odbcinst -i -d`
-#       (root, or a writable odbcinst.ini) and prints a DSN template for ~/.odbc.ini.
+#       (root, or a writable odbcinst.ini) and prints a DSN template for ~/.odbc.ini. LIB
+#       defaults to the library `make install` put in /usr/local/lib/divero/.
 #
-# LIB defaults to build/libdiveroodbc.so of this checkout, DIR to its messages/ folder.
+# The driver reads its driver-wide settings from the file ORLEK_DIVERO_ODBC_INI names, else from
+# orlek.diveroodbc.ini beside the library, else from ~/.orlek.diveroodbc.ini.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-driver="$root/build/libdiveroodbc.so"
+driver=""
 messages="$root/messages"
 folder=""
 system=0
@@ -33,13 +36,17 @@ while [ $# -gt 0 ]; do
     --system) system=1; shift ;;
     --dsn) dsn="$2"; shift 2
            while [ $# -gt 0 ] && [[ "$1" == *=* ]]; do dsn_keys+=("$1"); shift; done ;;
-    -h|--help) sed -n "2,17p" "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n "2,18p" "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "register-driver: unknown argument '$1' (see --help)" >&2; exit 2 ;;
   esac
 done
 
+if [ -z "$driver" ]; then
+  if [ $system -eq 1 ]; then driver=/usr/local/lib/divero/libdiveroodbc.so; else driver="$root/build/libdiveroodbc.so"; fi
+fi
 if [ ! -f "$driver" ]; then
-  echo "register-driver: no driver library at $driver (build it first: make build)" >&2
+  if [ $system -eq 1 ]; then hint="install it first: sudo make install"; else hint="build it first: make build"; fi
+  echo "register-driver: no driver library at $driver ($hint)" >&2
   exit 1
 fi
 driver="$(cd "$(dirname "$driver")" && pwd)/$(basename "$driver")"
@@ -95,14 +102,15 @@ mv "$folder/odbcinst.ini.new" "$folder/odbcinst.ini"
   fi
 } > "$folder/odbc.ini.new"
 mv "$folder/odbc.ini.new" "$folder/odbc.ini"
+settings="$folder/orlek.diveroodbc.ini"
 printf '[Driver]\nERRORMESSAGESPATH=%s\nLogLevel=%s\nLogPath=%s/logs/\n' \
-  "$messages" "$log_level" "$folder" > "$folder/orlek.ini.new"
-mv "$folder/orlek.ini.new" "$folder/orlek.ini"
+  "$messages" "$log_level" "$folder" > "$settings.new"
+mv "$settings.new" "$settings"
 mkdir -p "$folder/logs"
 
 cat <<ENV
 # unixODBC:
-export ODBCSYSINI=$folder ODBCINI=$folder/odbc.ini ORLEKINI=$folder/orlek.ini ORLEK_DIVERO_ODBC_INI=$folder/orlek.ini
+export ODBCSYSINI=$folder ODBCINI=$folder/odbc.ini ORLEK_DIVERO_ODBC_INI=$settings
 # iODBC (instead of the line above):
-# export ODBCINSTINI=$folder/odbcinst.ini ODBCINI=$folder/odbc.ini ORLEKINI=$folder/orlek.ini ORLEK_DIVERO_ODBC_INI=$folder/orlek.ini
+# export ODBCINSTINI=$folder/odbcinst.ini ODBCINI=$folder/odbc.ini ORLEK_DIVERO_ODBC_INI=$settings
 ENV

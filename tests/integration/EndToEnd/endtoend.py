@@ -73,11 +73,12 @@ class Registration:
                         "--driver", LIBRARY, "--messages", os.path.join(SOURCE, "messages"),
                         "--log-level", log_level, "--dsn", DSN] + pairs,
                        check=True, capture_output=True, text=True)
+        # The driver-wide settings: messages and log.
+        self.settings = os.path.join(self.folder, "orlek.diveroodbc.ini")
 
     def environment(self, manager="unixODBC"):
-        env = dict(os.environ, ODBCINI=os.path.join(self.folder, "odbc.ini"),
-                   ORLEKINI=os.path.join(self.folder, "orlek.ini"),
-                   ORLEK_DIVERO_ODBC_INI=os.path.join(self.folder, "orlek.ini"))
+        env = dict(os.environ, ODBCINI=os.path.join(self.folder, "odbc.ini"), ORLEK_DIVERO_ODBC_INI=self.settings)
+        env.pop("ORLEKINI", None)
         env.pop("ODBCINSTINI", None)
         env.pop("ODBCSYSINI", None)
         if manager == "iODBC":

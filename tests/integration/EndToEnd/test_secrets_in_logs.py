@@ -59,7 +59,7 @@ def setUpModule():
     # The driver manager's own section and the driver-wide file hold a secret too.
     with open(os.path.join(REGISTRATION.folder, "odbc.ini"), "a", encoding="utf-8") as f:
         f.write(f"\n[ODBC]\nProxyPWD={MARKERS['ProxyPWD']}\n")
-    with open(os.path.join(REGISTRATION.folder, "orlek.ini"), "a", encoding="utf-8") as f:
+    with open(REGISTRATION.settings, "a", encoding="utf-8") as f:
         f.write(f"ProxyEncryptedPWD={DRIVER_WIDE}\n")
     REGISTRATION.apply("unixODBC")
     # Read when the driver is loaded, which is after this.
