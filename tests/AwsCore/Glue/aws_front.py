@@ -2,9 +2,9 @@
 """A recording front for the local AWS peer, started by the STS and Glue tests.
 
 It forwards every request to the peer (tests/services/aws/awsservice.py, or
-moto_server) and keeps a log of what it received, so that a test can see the
-headers its client sent. Two things the peer does not do are added here: GetDatabases and GetTables answers are cut into pages by
-MaxResults and NextToken, and GetCatalogImportStatus is answered with the
+moto_server) with the Host header its client signed, and keeps a log of what it
+received, so that a test can see the headers its client sent. One thing the
+peer does not do is added here: GetCatalogImportStatus is answered with the
 import state given on the command line. For the instance-metadata tests the
 session-token request can be refused with a given status, and the expiry of the
 instance role's credentials can be moved close. STS calls can be answered with
@@ -25,10 +25,6 @@ import time
 from datetime import datetime, timedelta, timezone
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-PAGED_LISTS = {
-    "AWSGlue.GetDatabases": "DatabaseList",
-    "AWSGlue.GetTables": "TableList",
-}
 HOP_HEADERS = {"connection", "keep-alive", "transfer-encoding", "content-length"}
 
 
@@ -60,8 +56,8 @@ class Front(BaseHTTPRequestHandler):
 
     def _forward(self, body):
         conn = http.client.HTTPConnection("127.0.0.1", self.server.peer_port, timeout=30)
+        # The Host header stays the one the client signed, or the peer would refuse the signature.
         headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP_HEADERS}
-        headers["Host"] = f"127.0.0.1:{self.server.peer_port}"
         if body:
             headers["Content-Length"] = str(len(body))
         conn.request(self.command, self.path, body=body or None, headers=headers)
@@ -81,32 +77,6 @@ class Front(BaseHTTPRequestHandler):
         with self.server.lock:
             self.server.requests.append(entry)
 
-    def _paged(self, target, body):
-        key = PAGED_LISTS[target]
-        try:
-            request = json.loads(body or b"{}")
-        except ValueError:
-            return self._json(400, {"__type": "InvalidInputException", "message": "bad JSON"},
-                              "InvalidInputException")
-        status, headers, data = self._forward(body)
-        if status != 200:
-            return self._answer(status, headers, data)
-        answer = json.loads(data or b"{}")
-        items = answer.get(key, [])
-        start = 0
-        token = request.get("NextToken")
-        if token:
-            if not token.startswith("page-"):
-                return self._json(400, {"__type": "InvalidInputException",
-                                        "message": "Invalid NextToken"}, "InvalidInputException")
-            start = int(token[5:])
-        size = int(request.get("MaxResults") or 100)
-        answer[key] = items[start:start + size]
-        answer.pop("NextToken", None)
-        if start + size < len(items):
-            answer["NextToken"] = f"page-{start + size}"
-        self._json(200, answer)
-
     def _handle(self):
         body = self._read_body()
         if self.path == "/__requests" and self.command == "GET":
@@ -124,8 +94,6 @@ class Front(BaseHTTPRequestHandler):
                 "ImportCompleted": self.server.import_completed,
                 "ImportTime": time.time(),
                 "ImportedBy": "aws-front"}})
-        if target in PAGED_LISTS:
-            return self._paged(target, body)
         if self.server.sts_empty_answer and body.startswith(b"Action="):
             return self._answer(200, [("Content-Type", "text/xml")],
                                 b"<AssumeRoleResponse><AssumeRoleResult/></AssumeRoleResponse>")
