@@ -100,7 +100,7 @@ TEST_F(GlueTest, DatabasesTablesAndColumnsAreReadBackInOrder)
 {
     const GlueClient client(TestKeys(), PlainHttpTo(AwsTest::AwsPeerUrl()));
 
-    const auto databases = AllDatabaseNames(client, 1000).first;
+    const auto databases = AllDatabaseNames(client, 100).first;
     EXPECT_EQ((std::vector<std::string>{s_prefix + "_alpha", s_prefix + "_beta"}),
               NamesWithPrefix(databases, s_prefix));
 

@@ -8,17 +8,19 @@ peer does not do is added here: GetCatalogImportStatus is answered with the
 import state given on the command line. For the instance-metadata tests the
 session-token request can be refused with a given status, and the expiry of the
 instance role's credentials can be moved close. STS calls can be answered with
-a success that carries no credentials.
+a success that carries no credentials, or the expiry of the keys STS issued can
+be moved close (STS grants 15 minutes at the least).
 
 Usage: aws_front.py --peer-port N [--import-completed true|false]
                      [--imds-token-status S] [--imds-expiry-seconds T]
-                     [--sts-empty-answer]
+                     [--sts-empty-answer] [--sts-expiry-seconds T]
 Prints "PORT <n>" on its first output line once it listens on 127.0.0.1.
 GET /__requests returns the log as JSON; POST /__reset empties it.
 """
 import argparse
 import http.client
 import json
+import re
 import sys
 import threading
 import time
@@ -107,6 +109,10 @@ class Front(BaseHTTPRequestHandler):
             expiry = datetime.now(timezone.utc) + timedelta(seconds=self.server.imds_expiry_seconds)
             document["Expiration"] = expiry.strftime("%Y-%m-%dT%H:%M:%SZ")
             data = json.dumps(document).encode()
+        if body.startswith(b"Action=") and status == 200 and self.server.sts_expiry_seconds is not None:
+            expiry = datetime.now(timezone.utc) + timedelta(seconds=self.server.sts_expiry_seconds)
+            data = re.sub(rb"<Expiration>[^<]*</Expiration>",
+                          expiry.strftime("<Expiration>%Y-%m-%dT%H:%M:%S.%fZ</Expiration>").encode(), data)
         # moto echoes the request's headers into its metadata answers; only the content matters here.
         if self.path.startswith("/latest/"):
             headers = [(k, v) for k, v in headers if k.lower() == "content-type"]
@@ -122,6 +128,7 @@ def main():
     parser.add_argument("--imds-token-status", type=int, default=0)
     parser.add_argument("--imds-expiry-seconds", type=int, default=None)
     parser.add_argument("--sts-empty-answer", action="store_true")
+    parser.add_argument("--sts-expiry-seconds", type=int, default=None)
     args = parser.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Front)
     server.daemon_threads = True
@@ -130,6 +137,7 @@ def main():
     server.imds_token_status = args.imds_token_status
     server.imds_expiry_seconds = args.imds_expiry_seconds
     server.sts_empty_answer = args.sts_empty_answer
+    server.sts_expiry_seconds = args.sts_expiry_seconds
     server.requests = []
     server.lock = threading.Lock()
     print(f"PORT {server.server_address[1]}", flush=True)
