@@ -27,7 +27,8 @@ namespace
 {
 using Aws::Client::CoreErrors;
 
-const std::int32_t MAX_PAGE_SIZE = 1000;
+// Glue refuses a GetDatabases or GetTables page larger than this (a ValidationException).
+const std::int32_t GLUE_MAX_PAGE_SIZE = 100;
 
 // Every table is reported as a plain table, whatever kind the catalog keeps.
 const char* const TABLE_TYPE = "TABLE";
@@ -128,7 +129,7 @@ std::vector<std::string> AOClient::FetchSchemasWithGlue()
     AO_CLIENT_ENTRANCE("FetchSchemasWithGlue");
     std::vector<std::string> schemas;
     Aws::Glue::Model::GetDatabasesRequest request;
-    request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_SIZE));
+    request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, GLUE_MAX_PAGE_SIZE));
     FollowPages(
         request,
         [&](const Aws::Glue::Model::GetDatabasesRequest& in_request)
@@ -191,7 +192,7 @@ std::vector<std::string> AOClient::FetchTablesWithGlue(const std::string& in_sch
     std::vector<std::string> tables;
     Aws::Glue::Model::GetTablesRequest request;
     request.SetDatabaseName(in_schema);
-    request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, MAX_PAGE_SIZE));
+    request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, GLUE_MAX_PAGE_SIZE));
     FollowPages(
         request,
         [&](const Aws::Glue::Model::GetTablesRequest& in_request)

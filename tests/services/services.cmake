@@ -2,12 +2,17 @@
 
 # STS, Glue and instance metadata: our own peer, standard library only, so the suite runs offline.
 set(DIVERO_AWS_DIR ${CMAKE_CURRENT_LIST_DIR}/aws)
-divero_add_service_fixture(aws COMMAND ${Python3_EXECUTABLE} ${DIVERO_AWS_DIR}/awsservice.py --port {port})
+divero_add_service_fixture(aws COMMAND ${Python3_EXECUTABLE} ${DIVERO_AWS_DIR}/awsservice.py --port {port}
+                                   --credentials ${DIVERO_AWS_DIR}/credentials.json)
 # moto_server, where it is installed, checks that peer: the same calls to both must agree. Without
 # it the fixture and the check report themselves skipped (the label "moto" counts them at the end).
 divero_add_service_fixture(moto OPTIONAL COMMAND moto_server -H 127.0.0.1 -p {port})
 divero_add_python_test(aws_peer_agreement SCRIPT ${DIVERO_AWS_DIR}/tests/test_agreement.py FIXTURES aws moto)
 set_tests_properties(aws_peer_agreement PROPERTIES LABELS "unit;moto" SKIP_RETURN_CODE 77)
+# What the peer refuses, as the services refuse it, and its Glue lists in pages.
+foreach(part refusals paging)
+  divero_add_python_test(aws_peer_${part} SCRIPT ${DIVERO_AWS_DIR}/tests/test_${part}.py FIXTURES aws)
+endforeach()
 
 # The Divero API and result stream over HTTPS, with its own CA (see divero/README.md).
 # Glue requests other than the import status go on to the "aws" fixture.

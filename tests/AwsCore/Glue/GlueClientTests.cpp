@@ -100,7 +100,7 @@ TEST_F(GlueTest, DatabasesTablesAndColumnsAreReadBackInOrder)
 {
     const GlueClient client(TestKeys(), PlainHttpTo(AwsTest::AwsPeerUrl()));
 
-    const auto databases = AllDatabaseNames(client, 1000).first;
+    const auto databases = AllDatabaseNames(client, 100).first;
     EXPECT_EQ((std::vector<std::string>{s_prefix + "_alpha", s_prefix + "_beta"}),
               NamesWithPrefix(databases, s_prefix));
 
@@ -130,9 +130,9 @@ TEST_F(GlueTest, PagingTokensAreFollowedWithSmallMaxResults)
     const GlueClient paged(TestKeys(), PlainHttpTo(front.Url()));
 
     // Other tests may add databases to the shared local Glue meanwhile, so only this suite's are compared.
-    const auto whole = AllDatabaseNames(direct, 1000);
+    const auto whole = AllDatabaseNames(direct, 100);
     const auto inPages = AllDatabaseNames(paged, 1);
-    EXPECT_EQ(1, whole.second);
+    EXPECT_EQ(std::max<size_t>(1, (whole.first.size() + 99) / 100), static_cast<size_t>(whole.second));
     EXPECT_EQ(NamesWithPrefix(whole.first, s_prefix), NamesWithPrefix(inPages.first, s_prefix));
     EXPECT_EQ(2u, NamesWithPrefix(inPages.first, s_prefix).size());
     EXPECT_EQ(static_cast<int>(inPages.first.size()), inPages.second);
@@ -140,12 +140,11 @@ TEST_F(GlueTest, PagingTokensAreFollowedWithSmallMaxResults)
     std::vector<std::string> tableNames;
     GetTablesRequest request;
     request.WithDatabaseName(s_prefix + "_beta").WithMaxResults(2);
-    int pages = 0;
+    std::vector<std::string> tokens;
     while (true)
     {
         const auto outcome = paged.GetTables(request);
         ASSERT_TRUE(outcome.IsSuccess()) << outcome.GetError().GetMessage();
-        ++pages;
         EXPECT_LE(outcome.GetResult().GetTableList().size(), 2u);
         for (const auto& table : outcome.GetResult().GetTableList())
         {
@@ -155,10 +154,11 @@ TEST_F(GlueTest, PagingTokensAreFollowedWithSmallMaxResults)
         {
             break;
         }
-        request.SetNextToken(outcome.GetResult().GetNextToken());
+        tokens.push_back(outcome.GetResult().GetNextToken());
+        request.SetNextToken(tokens.back());
     }
     EXPECT_EQ((std::vector<std::string>{"t0", "t1", "t2", "t3", "t4"}), tableNames);
-    EXPECT_EQ(3, pages);
+    ASSERT_EQ(2u, tokens.size());
 
     std::vector<std::string> tableRequests;
     for (const auto& recorded : front.Requests())
@@ -172,8 +172,8 @@ TEST_F(GlueTest, PagingTokensAreFollowedWithSmallMaxResults)
     }
     EXPECT_EQ((std::vector<std::string>{
                   "{\"DatabaseName\":\"" + s_prefix + "_beta\",\"MaxResults\":2}",
-                  "{\"DatabaseName\":\"" + s_prefix + "_beta\",\"NextToken\":\"page-2\",\"MaxResults\":2}",
-                  "{\"DatabaseName\":\"" + s_prefix + "_beta\",\"NextToken\":\"page-4\",\"MaxResults\":2}"}),
+                  "{\"DatabaseName\":\"" + s_prefix + "_beta\",\"NextToken\":\"" + tokens[0] + "\",\"MaxResults\":2}",
+                  "{\"DatabaseName\":\"" + s_prefix + "_beta\",\"NextToken\":\"" + tokens[1] + "\",\"MaxResults\":2}"}),
               tableRequests);
 }
 

@@ -2,33 +2,31 @@
 """A recording front for the local AWS peer, started by the STS and Glue tests.
 
 It forwards every request to the peer (tests/services/aws/awsservice.py, or
-moto_server) and keeps a log of what it received, so that a test can see the
-headers its client sent. Two things the peer does not do are added here: GetDatabases and GetTables answers are cut into pages by
-MaxResults and NextToken, and GetCatalogImportStatus is answered with the
+moto_server) with the Host header its client signed, and keeps a log of what it
+received, so that a test can see the headers its client sent. One thing the
+peer does not do is added here: GetCatalogImportStatus is answered with the
 import state given on the command line. For the instance-metadata tests the
 session-token request can be refused with a given status, and the expiry of the
 instance role's credentials can be moved close. STS calls can be answered with
-a success that carries no credentials.
+a success that carries no credentials, or the expiry of the keys STS issued can
+be moved close (STS grants 15 minutes at the least).
 
 Usage: aws_front.py --peer-port N [--import-completed true|false]
                      [--imds-token-status S] [--imds-expiry-seconds T]
-                     [--sts-empty-answer]
+                     [--sts-empty-answer] [--sts-expiry-seconds T]
 Prints "PORT <n>" on its first output line once it listens on 127.0.0.1.
 GET /__requests returns the log as JSON; POST /__reset empties it.
 """
 import argparse
 import http.client
 import json
+import re
 import sys
 import threading
 import time
 from datetime import datetime, timedelta, timezone
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-PAGED_LISTS = {
-    "AWSGlue.GetDatabases": "DatabaseList",
-    "AWSGlue.GetTables": "TableList",
-}
 HOP_HEADERS = {"connection", "keep-alive", "transfer-encoding", "content-length"}
 
 
@@ -60,8 +58,8 @@ class Front(BaseHTTPRequestHandler):
 
     def _forward(self, body):
         conn = http.client.HTTPConnection("127.0.0.1", self.server.peer_port, timeout=30)
+        # The Host header stays the one the client signed, or the peer would refuse the signature.
         headers = {k: v for k, v in self.headers.items() if k.lower() not in HOP_HEADERS}
-        headers["Host"] = f"127.0.0.1:{self.server.peer_port}"
         if body:
             headers["Content-Length"] = str(len(body))
         conn.request(self.command, self.path, body=body or None, headers=headers)
@@ -81,32 +79,6 @@ class Front(BaseHTTPRequestHandler):
         with self.server.lock:
             self.server.requests.append(entry)
 
-    def _paged(self, target, body):
-        key = PAGED_LISTS[target]
-        try:
-            request = json.loads(body or b"{}")
-        except ValueError:
-            return self._json(400, {"__type": "InvalidInputException", "message": "bad JSON"},
-                              "InvalidInputException")
-        status, headers, data = self._forward(body)
-        if status != 200:
-            return self._answer(status, headers, data)
-        answer = json.loads(data or b"{}")
-        items = answer.get(key, [])
-        start = 0
-        token = request.get("NextToken")
-        if token:
-            if not token.startswith("page-"):
-                return self._json(400, {"__type": "InvalidInputException",
-                                        "message": "Invalid NextToken"}, "InvalidInputException")
-            start = int(token[5:])
-        size = int(request.get("MaxResults") or 100)
-        answer[key] = items[start:start + size]
-        answer.pop("NextToken", None)
-        if start + size < len(items):
-            answer["NextToken"] = f"page-{start + size}"
-        self._json(200, answer)
-
     def _handle(self):
         body = self._read_body()
         if self.path == "/__requests" and self.command == "GET":
@@ -124,8 +96,6 @@ class Front(BaseHTTPRequestHandler):
                 "ImportCompleted": self.server.import_completed,
                 "ImportTime": time.time(),
                 "ImportedBy": "aws-front"}})
-        if target in PAGED_LISTS:
-            return self._paged(target, body)
         if self.server.sts_empty_answer and body.startswith(b"Action="):
             return self._answer(200, [("Content-Type", "text/xml")],
                                 b"<AssumeRoleResponse><AssumeRoleResult/></AssumeRoleResponse>")
@@ -139,6 +109,10 @@ class Front(BaseHTTPRequestHandler):
             expiry = datetime.now(timezone.utc) + timedelta(seconds=self.server.imds_expiry_seconds)
             document["Expiration"] = expiry.strftime("%Y-%m-%dT%H:%M:%SZ")
             data = json.dumps(document).encode()
+        if body.startswith(b"Action=") and status == 200 and self.server.sts_expiry_seconds is not None:
+            expiry = datetime.now(timezone.utc) + timedelta(seconds=self.server.sts_expiry_seconds)
+            data = re.sub(rb"<Expiration>[^<]*</Expiration>",
+                          expiry.strftime("<Expiration>%Y-%m-%dT%H:%M:%S.%fZ</Expiration>").encode(), data)
         # moto echoes the request's headers into its metadata answers; only the content matters here.
         if self.path.startswith("/latest/"):
             headers = [(k, v) for k, v in headers if k.lower() == "content-type"]
@@ -154,6 +128,7 @@ def main():
     parser.add_argument("--imds-token-status", type=int, default=0)
     parser.add_argument("--imds-expiry-seconds", type=int, default=None)
     parser.add_argument("--sts-empty-answer", action="store_true")
+    parser.add_argument("--sts-expiry-seconds", type=int, default=None)
     args = parser.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Front)
     server.daemon_threads = True
@@ -162,6 +137,7 @@ def main():
     server.imds_token_status = args.imds_token_status
     server.imds_expiry_seconds = args.imds_expiry_seconds
     server.sts_empty_answer = args.sts_empty_answer
+    server.sts_expiry_seconds = args.sts_expiry_seconds
     server.requests = []
     server.lock = threading.Lock()
     print(f"PORT {server.server_address[1]}", flush=True)

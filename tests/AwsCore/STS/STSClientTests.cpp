@@ -170,7 +170,10 @@ private:
 
 TEST_F(STSTest, ProviderOnAssumeRoleAsksAgainAfterExpiry)
 {
-    AssumeRoleProvider provider(std::make_shared<STSClient>(SourceKeys()), 1);
+    // STS grants 900 seconds at the least: the front brings the expiry of its keys to a second.
+    const AwsTest::AwsFront front({"--sts-expiry-seconds", "1"});
+    m_environment.Set("AWS_ENDPOINT_URL_STS", front.Url());
+    AssumeRoleProvider provider(std::make_shared<STSClient>(SourceKeys()), 900);
     const Aws::Auth::AWSCredentials first = provider.GetAWSCredentials();
     ASSERT_FALSE(first.IsEmpty());
     EXPECT_LE(SecondsUntil(first.GetExpiration()), 1);
@@ -182,9 +185,9 @@ TEST_F(STSTest, ProviderOnAssumeRoleAsksAgainAfterExpiry)
     const Aws::Auth::AWSCredentials second = provider.GetAWSCredentials();
     EXPECT_FALSE(second.IsEmpty());
     EXPECT_NE(first.GetAWSAccessKeyId(), second.GetAWSAccessKeyId());
-    const auto requests = s_front->Requests();
+    const auto requests = front.Requests();
     ASSERT_EQ(2u, requests.size());
-    EXPECT_NE(std::string::npos, requests[1].body.find("&DurationSeconds=1&"));
+    EXPECT_NE(std::string::npos, requests[1].body.find("&DurationSeconds=900&"));
 }
 
 TEST_F(STSTest, AssumeRoleWithSamlIsSentUnsignedAndReturnsCredentials)

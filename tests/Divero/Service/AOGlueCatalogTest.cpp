@@ -42,16 +42,7 @@ protected:
     // The bodies of the Glue requests of the operation that name this suite's databases.
     static std::vector<std::string> GlueBodies(const std::string& in_operation)
     {
-        std::vector<std::string> bodies;
-        for (const Aws::Utils::Json::JsonValue& entry : LocalDivero::LoggedAt("/", "AWSGlue." + in_operation))
-        {
-            const std::string body = entry.View().GetString("body");
-            if (std::string::npos != body.find(s_prefix))
-            {
-                bodies.push_back(body);
-            }
-        }
-        return bodies;
+        return LocalDivero::GlueBodiesWith(in_operation, s_prefix);
     }
 
     static std::string s_prefix;

@@ -106,6 +106,20 @@ std::vector<Aws::Utils::Json::JsonValue> LoggedAt(const std::string& in_path, co
     return chosen;
 }
 
+std::vector<std::string> GlueBodiesWith(const std::string& in_operation, const std::string& in_text)
+{
+    std::vector<std::string> bodies;
+    for (const Aws::Utils::Json::JsonValue& entry : LoggedAt("/", "AWSGlue." + in_operation))
+    {
+        std::string body = entry.View().GetString("body");
+        if (std::string::npos != body.find(in_text))
+        {
+            bodies.push_back(std::move(body));
+        }
+    }
+    return bodies;
+}
+
 Script::Script(const std::string& in_name, const std::string& in_json)
     : m_path(Get().scriptsDir + "/" + in_name + ".json")
 {

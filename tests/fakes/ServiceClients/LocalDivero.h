@@ -39,6 +39,10 @@ std::vector<Aws::Utils::Json::JsonValue> ReadLog();
 // service, so each test sends to a base path of its own and reads back only its requests.
 std::vector<Aws::Utils::Json::JsonValue> LoggedAt(const std::string& in_path, const std::string& in_target);
 
+// The bodies of the Glue requests of in_operation (without "AWSGlue.") that contain in_text: Glue
+// requests all go to the root, so a test tells its own apart by the names they carry.
+std::vector<std::string> GlueBodiesWith(const std::string& in_operation, const std::string& in_text);
+
 // A script file in the service's scripts folder for as long as the object lives.
 class Script
 {

@@ -15,10 +15,8 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from localdivero import benchbodies, catalog, httpd, queries, requestlog, scripts, service, sigv4  # noqa: E402
+from localdivero import benchbodies, catalog, httpd, keys, queries, requestlog, scripts, service, sigv4  # noqa: E402
 
-TEST_ACCESS_KEY_ID = "AKIDLOCALDIVERO00001"
-TEST_SECRET_ACCESS_KEY = "localDiveroSecretKey0000000000000000000001"
 OPENSSL_TIMEOUT_SECONDS = 60
 
 
@@ -97,7 +95,7 @@ def main():
     aws_ports_file = os.path.join(services_dir, "aws", "ports.json")
     the_service = service.Service(
         catalogs, query_store, script_store, requestlog.RequestLog(log_file),
-        {TEST_ACCESS_KEY_ID: sigv4.Key(TEST_SECRET_ACCESS_KEY)}, fixture,
+        {keys.ACCESS_KEY_ID: sigv4.Key(keys.SECRET_ACCESS_KEY)}, fixture,
         region=args.region or None, aws_port=args.aws_port or None,
         aws_ports_file=aws_ports_file)
     extra_credentials = os.path.join(directory, "credentials.json")
@@ -123,8 +121,8 @@ def main():
         "endpoint": f"127.0.0.1:{api_port}",
         "stream_endpoint": f"127.0.0.1:{stream_port}",
         "ca_file": ca_file,
-        "access_key_id": TEST_ACCESS_KEY_ID,
-        "secret_access_key": TEST_SECRET_ACCESS_KEY,
+        "access_key_id": keys.ACCESS_KEY_ID,
+        "secret_access_key": keys.SECRET_ACCESS_KEY,
         "region": args.region or "us-east-1",
         "scripts_dir": script_store.folder,
         "request_log": log_file,

@@ -14,10 +14,15 @@ import urllib.parse
 import uuid
 import xml.etree.ElementTree as ElementTree
 
+from botocore.auth import SigV4Auth
+from botocore.awsrequest import AWSRequest
+from botocore.credentials import Credentials
+
 SERVICES = os.environ.get("DIVERO_SERVICES_DIR", "")
 SKIPPED = 77
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "divero"))
 from localdivero import service  # noqa: E402
+from peerclient import GIVEN_KEY  # noqa: E402
 
 
 def port_of(name):
@@ -35,17 +40,18 @@ def call(port, method, path, body=b"", headers=None):
         connection.close()
 
 
-def authorization(signing_name):
-    # Neither peer checks signatures; moto reads the region from the credential scope.
-    return ("AWS4-HMAC-SHA256 Credential=AKIDAGREE/20260101/us-east-1/"
-            f"{signing_name}/aws4_request, SignedHeaders=host, Signature=0")
+def signed(port, signing_name, body, headers):
+    """The headers signed by a key the local peer was given; moto reads the region from the scope."""
+    request = AWSRequest(method="POST", url=f"http://127.0.0.1:{port}/", data=body, headers=headers)
+    SigV4Auth(Credentials(*GIVEN_KEY[:2]), signing_name, "us-east-1").add_auth(request)
+    return dict(request.headers.items())
 
 
 def sts(port, form):
-    status, _, body = call(port, "POST", "/", urllib.parse.urlencode(form).encode(), {
-        "Content-Type": "application/x-www-form-urlencoded; charset=utf-8",
-        "Authorization": authorization("sts")})
-    return status, ElementTree.fromstring(body)
+    body = urllib.parse.urlencode(form).encode()
+    status, _, answer = call(port, "POST", "/", body, signed(port, "sts", body, {
+        "Content-Type": "application/x-www-form-urlencoded; charset=utf-8"}))
+    return status, ElementTree.fromstring(answer)
 
 
 def xml_text(document, name):
@@ -67,14 +73,25 @@ def sts_facts(port, form):
 
 def glue(port, operation, request):
     """Status, error type and the answer without its creation times."""
-    status, headers, body = call(port, "POST", "/", json.dumps(request).encode(), {
-        "Content-Type": "application/x-amz-json-1.1", "X-Amz-Target": "AWSGlue." + operation,
-        "Authorization": authorization("glue")})
+    body = json.dumps(request).encode()
+    status, headers, body = call(port, "POST", "/", body, signed(port, "glue", body, {
+        "Content-Type": "application/x-amz-json-1.1", "X-Amz-Target": "AWSGlue." + operation}))
     answer = json.loads(body or b"{}")
     for entry in answer.get("DatabaseList", []) + answer.get("TableList", []) + [
             answer.get("Database", {}), answer.get("Table", {})]:
         entry.pop("CreateTime", None)
     return status, headers.get("x-amzn-errortype"), answer
+
+
+def database_names(port):
+    """Every database, following the paging tokens (moto gives the whole list at once)."""
+    names, request = [], {}
+    while True:
+        answer = glue(port, "GetDatabases", request)[2]
+        names += [d["Name"] for d in answer["DatabaseList"]]
+        if not answer.get("NextToken"):
+            return names
+        request = {"NextToken": answer["NextToken"]}
 
 
 def saml_assertion(session_name, seconds):
@@ -103,10 +120,11 @@ class AgreementTest(unittest.TestCase):
         role = "arn:aws:iam::123456789012:role/reader"
         cases = {
             "assume role": {"Action": "AssumeRole", "RoleArn": role, "RoleSessionName": "s1"},
-            "assume role for a minute": {"Action": "AssumeRole", "RoleArn": role, "RoleSessionName": "s2",
-                                         "DurationSeconds": "60"},
+            "assume role for the shortest session": {"Action": "AssumeRole", "RoleArn": role,
+                                                     "RoleSessionName": "s2", "DurationSeconds": "900"},
             "session name too long": {"Action": "AssumeRole", "RoleArn": role, "RoleSessionName": "s" * 65},
-            "SAML": {"Action": "AssumeRoleWithSAML", "RoleArn": role, "PrincipalArn": "p",
+            "SAML": {"Action": "AssumeRoleWithSAML", "RoleArn": role,
+                     "PrincipalArn": "arn:aws:iam::123456789012:saml-provider/P",
                      "SAMLAssertion": saml_assertion("saml-user", 900)},
         }
         for name, form in cases.items():
@@ -116,8 +134,8 @@ class AgreementTest(unittest.TestCase):
     def test_requests_off_the_root_are_not_found(self):
         for signing_name in ("sts", "glue"):
             with self.subTest(signing_name):
-                self.assertAgree(lambda port: call(port, "POST", "/no-such-service/", b"Action=AssumeRole", {
-                    "Authorization": authorization(signing_name), "X-Amz-Target": "AWSGlue.GetDatabases"})[0])
+                self.assertAgree(lambda port: call(port, "POST", "/no-such-service/", b"Action=AssumeRole", signed(
+                    port, signing_name, b"Action=AssumeRole", {"X-Amz-Target": "AWSGlue.GetDatabases"}))[0])
 
     def test_glue(self):
         name = "agree" + uuid.uuid4().hex[:10]
@@ -141,8 +159,7 @@ class AgreementTest(unittest.TestCase):
         for operation, request in steps:
             with self.subTest(operation=operation, request=request):
                 self.assertAgree(lambda port: glue(port, operation, request))
-        self.assertAgree(lambda port: [d for d in glue(port, "GetDatabases", {})[2]["DatabaseList"]
-                                       if d["Name"] == name])
+        self.assertAgree(lambda port: [n for n in database_names(port) if n == name])
 
     def test_instance_metadata(self):
         def facts(port):

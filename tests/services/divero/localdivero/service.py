@@ -395,10 +395,11 @@ class Service:
         if not port:
             raise ApiError(503, "ServiceUnavailableException",
                            "Glue is not available: no local Glue service is configured.")
+        # The request goes on as it came, with the Host header its client signed: the peer checks
+        # the signature again.
         forwarded = {k: v for k, v in headers.items()
-                     if k not in ("host", "connection", "transfer-encoding", "expect",
-                                  "content-length", "keep-alive")}
-        forwarded["Host"] = f"127.0.0.1:{port}"
+                     if k not in ("connection", "transfer-encoding", "expect", "content-length",
+                                  "keep-alive")}
         connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
         try:
             connection.request("POST", path, body=body, headers=forwarded)
