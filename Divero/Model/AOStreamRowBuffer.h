@@ -43,12 +43,17 @@ public:
     // an array gives none.
     void GetResultRow(std::vector<AOCell>& out_values);
 
+    // Whether the bytes lie in memory the buffer holds: its text, or its copy of a line read by events.
+    bool Holds(const char* in_bytes, std::size_t in_length) const;
+
 private:
     std::string m_text;
     // The line NextLine stepped to, and where the next one starts.
     std::size_t m_lineStart;
     std::size_t m_lineEnd;
     std::size_t m_next;
+    // A line the event reader reads, copied: it decodes the line's strings in place.
+    std::string m_eventText;
     Aws::Divero::Model::ResultSetMetadata m_metadata;
     bool m_hasMetadata;
 };

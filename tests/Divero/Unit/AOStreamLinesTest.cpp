@@ -1,5 +1,6 @@
 // Lines of the result stream: row values in both spellings, NULLs, metadata, tokens, and the bounded line
 // queue.
+#include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "Divero/DataEngine/AODataEngine.h"
 #include "Divero/DataEngine/AOQueryExecutor.h"
 #include "Divero/Model/AOStreamRowBuffer.h"
@@ -226,6 +227,40 @@ TEST(AOStreamLinesTest, TellsRowLinesFromTokens)
     EXPECT_FALSE(IsStreamRowLine("AQAAAbcdef=="));
     EXPECT_FALSE(IsStreamRowLine(R"({"columnInfo":[]})"));
     EXPECT_FALSE(IsStreamRowLine(""));
+}
+
+TEST(AOStreamLinesTest, ReadsNumbersByTheRuleOfTheDocumentReader)
+{
+    // Whatever RapidJSON's own conversion would do: a number is taken when it fits a double or is too
+    // small for one, and refused, with the line, beyond the doubles.
+    const std::string manyDigits = "1" + std::string(400, '0') + "e-500";
+    struct Case
+    {
+        std::string line;
+        bool isRow;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {R"({"data":-0e875})", true, {}},
+        {R"({"Data":0E+400,"x":1})", true, {}},
+        {R"({"data":[{"varCharValue":"a"},-0e875,{"varCharValue":1e-99999},{"varCharValue":"b"}]})", true,
+         {"a", "NULL", "NULL", "b"}},
+        {R"({"data":[{"varCharValue":"a"}],"x":)" + manyDigits + "}", true, {"a"}},
+        {R"({"data":[{"varCharValue":"a"}],"x":1.7976931348623157e308})", true, {"a"}},
+        {R"({"data":[{"varCharValue":"a"}],"x":2e308})", false, {}},
+        {R"({"data":[{"varCharValue":"a"}],"x":-1e400})", false, {}},
+        {R"({"data":[{"varCharValue":"a"}],"x":)" + std::string(400, '9') + "}", false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const Aws::Utils::Json::JsonValue document(c.line);
+        EXPECT_EQ(c.isRow, document.WasParseSuccessful() &&
+                               (document.View().KeyExists("data") || document.View().KeyExists("Data")));
+        EXPECT_EQ(c.isRow, IsStreamRowLine(c.line));
+        EXPECT_EQ(c.values, Values(c.line));
+        EXPECT_EQ(c.values, Orlek::Fuzz::DocumentRowValues(c.line));
+    }
 }
 
 TEST(AOStreamLinesTest, ReadsTheMetadataLine)
