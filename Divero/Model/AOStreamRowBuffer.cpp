@@ -308,13 +308,13 @@ bool AOStreamRowBuffer::NextLine()
     {
         return false;
     }
-    char* const start = &m_text[m_next];
+    // The line is only found, not ended: its block is the reading thread's, and a write into it
+    // here would wait on the other core.
+    const char* const start = m_text.data() + m_next;
     const std::size_t rest = m_text.size() - m_next;
-    char* const feed = static_cast<char*>(std::memchr(start, '\n', rest));
+    const char* const feed = static_cast<const char*>(std::memchr(start, '\n', rest));
     m_lineStart = m_next;
     m_lineEnd = m_next + ((nullptr == feed) ? rest : static_cast<std::size_t>(feed - start));
-    // The line ends where the reader must stop, as a line of its own would.
-    m_text[m_lineEnd] = '\0';
     m_next = m_lineEnd + 1;
     return true;
 }
@@ -328,13 +328,12 @@ void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
     const char* const lineEnd = m_text.data() + m_lineEnd;
     if (lineEnd == ReadPlainRow(lineStart, lineEnd, out_values))
     {
-        EndPlainValues(m_text, out_values.data(), out_values.data() + out_values.size());
         return;
     }
     out_values.clear();
-    // Read in place in a copy of the line: strings are decoded into the copy's bytes, and no tree is
-    // built. A number the reader refuses before the handler sees it is read as the document reader
-    // reads it, from the line with that number rewritten.
+    // Read in place in a copy of the line, which ends there as a line of its own: strings are decoded
+    // into the copy's bytes, and no tree is built. A number the reader refuses before the handler sees
+    // it is read as the document reader reads it, from the line with that number rewritten.
     m_eventText.assign(lineStart, lineEnd);
     rapidjson::ParseErrorCode error = rapidjson::kParseErrorNone;
     bool isRow = ReadRowInPlace(m_eventText, out_values, error);

@@ -38,8 +38,9 @@ public:
     bool IsEndMarker() const { return m_text.empty() && !m_hasMetadata; }
 
     // The values of the line NextLine stepped to, as a row line ("data"/"varCharValue" or
-    // "Data"/"VarCharValue"), into out_values, pointing into this buffer: valid until the line is
-    // read again or the buffer reused. A missing or non-string value is NULL; a line without such
+    // "Data"/"VarCharValue"), into out_values, pointing into this buffer and carried by their length
+    // (the byte after a value is not its end): valid until the line is read again or the buffer
+    // reused. The text is only read. A missing or non-string value is NULL; a line without such
     // an array gives none.
     void GetResultRow(std::vector<AOCell>& out_values);
 
