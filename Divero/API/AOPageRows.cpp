@@ -404,7 +404,6 @@ bool ReadPlainRows(AOPageText& io_text, std::vector<AOCell>& io_values,
     {
         return false;
     }
-    EndPlainValues(io_text.m_text, io_values.data(), io_values.data() + io_values.size());
     return true;
 }
 }  // namespace

@@ -7,6 +7,7 @@ namespace Orlek
 {
 namespace Divero
 {
+// The text is not ended: the value is its m_length bytes, and the bytes after them are the row's.
 struct AOCell
 {
     const char* m_text;

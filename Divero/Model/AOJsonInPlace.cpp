@@ -25,8 +25,7 @@ bool Take(const char*& io_at, const char* in_end, const char* in_literal, std::s
     return true;
 }
 
-// The bytes that end the plain scan of a value: its closing quote, an escape, a control character,
-// and so the NUL after the text.
+// The bytes that end the plain scan of a value: its closing quote, an escape, a control character.
 struct ValueStops
 {
     bool m_isStop[256];
@@ -117,9 +116,9 @@ const char* ReadPlainRow(const char* in_text, const char* in_end, std::vector<AO
         if (Take(at, in_end, valueStart, valueStartLength))
         {
             const char* value = at;
-            // Sixteen bytes a step, then one test a byte: the NUL at the end stops the scan as well.
+            // Sixteen bytes a step, then one test a byte.
             at = SkipPlainBytes(at, in_end);
-            while (!VALUE_STOPS.m_isStop[static_cast<unsigned char>(*at)])
+            while ((at < in_end) && !VALUE_STOPS.m_isStop[static_cast<unsigned char>(*at)])
             {
                 ++at;
             }
@@ -156,17 +155,6 @@ const char* ReadPlainRow(const char* in_text, const char* in_end, std::vector<AO
         }
         io_values.resize(first);
         return nullptr;
-    }
-}
-
-void EndPlainValues(std::string& io_text, const AOCell* in_begin, const AOCell* in_end)
-{
-    for (const AOCell* value = in_begin; value != in_end; ++value)
-    {
-        if (nullptr != value->m_text)
-        {
-            io_text[static_cast<std::size_t>(value->m_text - io_text.data() + value->m_length)] = '\0';
-        }
     }
 }
 }  // namespace Divero

@@ -4,7 +4,6 @@
 #include "Divero/DataEngine/AOCell.h"
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 namespace Orlek
@@ -20,12 +19,9 @@ bool IsName(const char* in_text, std::size_t in_length, const char* in_name, std
 
 // One row in the form the service writes every row in: {"data":[{"varCharValue":"..."},{},...]}, or the
 // same with "Data" and "VarCharValue", without blanks or escapes. Appends its values, which point into
-// the text, and answers where the row ends; nullptr for any other text, with io_values as it was, so
-// that an event reader decides what that text means. in_end is the end of a std::string's text: the NUL
-// there ends the scan of a value.
+// the text and are carried by their length, and answers where the row ends; nullptr for any other text,
+// with io_values as it was, so that an event reader decides what that text means. Nothing is written
+// into the text: it may be a block another thread wrote.
 const char* ReadPlainRow(const char* in_text, const char* in_end, std::vector<AOCell>& io_values);
-
-// Ends each plain value where its closing quote was, as the reader in place leaves the values it reads.
-void EndPlainValues(std::string& io_text, const AOCell* in_begin, const AOCell* in_end);
 }  // namespace Divero
 }  // namespace Orlek

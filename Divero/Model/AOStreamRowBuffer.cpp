@@ -1,10 +1,12 @@
 // Stream lines read in place with RapidJSON: the values of a row point into the line itself.
 #include "Divero/Model/AOStreamRowBuffer.h"
 
+#include "AwsCore/Utils/Json/JsonDocumentReader.h"
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "Divero/Model/AOJsonInPlace.h"
 
-#include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <cstring>
@@ -15,8 +17,10 @@ namespace Divero
 {
 namespace
 {
-// Iterative: the nesting of a line from the service must not cost a stack frame a level.
-const unsigned LINE_PARSE_FLAGS = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
+// Iterative: the nesting of a line from the service must not cost a stack frame a level. Numbers
+// come as their text, to be read by the rule of the document reader every other answer goes through.
+const unsigned LINE_PARSE_FLAGS =
+    rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 // Which of the two spellings of the row array a member of the top object is.
 enum class Spelling
@@ -60,6 +64,11 @@ public:
     {
         Value(AOCell{nullptr, 0});
         return true;
+    }
+
+    bool RawNumber(const char* in_text, rapidjson::SizeType in_length, bool)
+    {
+        return Aws::Utils::Json::IsNumberInRange(in_text, in_length) && Default();
     }
 
     bool String(const char* in_text, rapidjson::SizeType in_length, bool)
@@ -205,6 +214,76 @@ private:
     bool m_isValueNext = false;
     AOCell m_elementValue{nullptr, 0};
 };
+// Finds whether the top of a line is an object with a "data" or "Data" member, as a lookup in a
+// document would.
+class RowMemberHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, RowMemberHandler>
+{
+public:
+    bool HasRowMember() const { return m_hasRowMember; }
+
+    bool RawNumber(const char* in_text, rapidjson::SizeType in_length, bool)
+    {
+        return Aws::Utils::Json::IsNumberInRange(in_text, in_length);
+    }
+
+    bool Key(const char* in_text, rapidjson::SizeType in_length, bool)
+    {
+        m_hasRowMember = m_hasRowMember || ((1 == m_depth) && m_isTopObject &&
+                                            (IsName(in_text, in_length, "data", 4) ||
+                                             IsName(in_text, in_length, "Data", 4)));
+        return true;
+    }
+
+    bool StartObject()
+    {
+        m_isTopObject = m_isTopObject || (0 == m_depth);
+        ++m_depth;
+        return true;
+    }
+
+    bool EndObject(rapidjson::SizeType)
+    {
+        --m_depth;
+        return true;
+    }
+
+    bool StartArray()
+    {
+        ++m_depth;
+        return true;
+    }
+
+    bool EndArray(rapidjson::SizeType)
+    {
+        --m_depth;
+        return true;
+    }
+
+private:
+    int m_depth = 0;
+    bool m_isTopObject = false;
+    bool m_hasRowMember = false;
+};
+
+// Reads a line that is not to be changed, skipping the bytes of a byte order mark.
+rapidjson::ParseResult ReadLine(const char* in_line, std::size_t in_length, RowMemberHandler& io_handler)
+{
+    rapidjson::MemoryStream memory(in_line, in_length);
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+    rapidjson::Reader reader;
+    return reader.Parse<LINE_PARSE_FLAGS>(stream, io_handler);
+}
+
+// Reads a row line in place, its strings decoded into its own bytes: whether it is a row, with its
+// values in io_values.
+bool ReadRowInPlace(std::string& io_line, std::vector<AOCell>& io_values, rapidjson::ParseErrorCode& out_error)
+{
+    rapidjson::InsituStringStream line(&io_line[0] + JsonStart(io_line.data(), io_line.size()));
+    RowLineHandler handler(io_values);
+    rapidjson::Reader reader;
+    out_error = reader.Parse<rapidjson::kParseInsituFlag | LINE_PARSE_FLAGS>(line, handler).Code();
+    return (rapidjson::kParseErrorNone == out_error) && handler.HasRow();
+}
 }  // namespace
 
 AOStreamRowBuffer::AOStreamRowBuffer() : m_lineStart(0), m_lineEnd(0), m_next(0), m_hasMetadata(false) {}
@@ -229,13 +308,13 @@ bool AOStreamRowBuffer::NextLine()
     {
         return false;
     }
-    char* const start = &m_text[m_next];
+    // The line is only found, not ended: its block is the reading thread's, and a write into it
+    // here would wait on the other core.
+    const char* const start = m_text.data() + m_next;
     const std::size_t rest = m_text.size() - m_next;
-    char* const feed = static_cast<char*>(std::memchr(start, '\n', rest));
+    const char* const feed = static_cast<const char*>(std::memchr(start, '\n', rest));
     m_lineStart = m_next;
     m_lineEnd = m_next + ((nullptr == feed) ? rest : static_cast<std::size_t>(feed - start));
-    // The line ends where the reader must stop, as a line of its own would.
-    m_text[m_lineEnd] = '\0';
     m_next = m_lineEnd + 1;
     return true;
 }
@@ -245,33 +324,57 @@ void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
     out_values.clear();
     // The form the service writes every row line in, without anything after it, is scanned as plain
     // text: it gives the values the event reader gives, without an event for every token.
-    char* const lineStart = &m_text[0] + m_lineStart;
+    const char* const lineStart = m_text.data() + m_lineStart;
     const char* const lineEnd = m_text.data() + m_lineEnd;
     if (lineEnd == ReadPlainRow(lineStart, lineEnd, out_values))
     {
-        EndPlainValues(m_text, out_values.data(), out_values.data() + out_values.size());
         return;
     }
     out_values.clear();
-    // Read in place: strings are decoded into the line's own bytes, and no tree is built.
-    rapidjson::InsituStringStream line(lineStart + JsonStart(lineStart, m_lineEnd - m_lineStart));
-    RowLineHandler handler(out_values);
-    rapidjson::Reader reader;
-    const bool isRead = !reader.Parse<rapidjson::kParseInsituFlag | LINE_PARSE_FLAGS>(line, handler).IsError();
-    if (!isRead || !handler.HasRow())
+    // Read in place in a copy of the line, which ends there as a line of its own: strings are decoded
+    // into the copy's bytes, and no tree is built. A number the reader refuses before the handler sees
+    // it is read as the document reader reads it, from the line with that number rewritten.
+    m_eventText.assign(lineStart, lineEnd);
+    rapidjson::ParseErrorCode error = rapidjson::kParseErrorNone;
+    bool isRow = ReadRowInPlace(m_eventText, out_values, error);
+    if (rapidjson::kParseErrorNumberTooBig == error)
+    {
+        out_values.clear();
+        m_eventText = Aws::Utils::Json::WithNumbersAsShortestDoubles(std::string(lineStart, lineEnd));
+        isRow = ReadRowInPlace(m_eventText, out_values, error);
+    }
+    if (!isRow)
     {
         out_values.clear();
     }
 }
 
+bool AOStreamRowBuffer::Holds(const char* in_bytes, std::size_t in_length) const
+{
+    for (const std::string* text : {&m_text, &m_eventText})
+    {
+        const char* const begin = text->data();
+        if ((in_bytes >= begin) && (in_length <= text->size()) && (in_bytes - begin <= static_cast<std::ptrdiff_t>(text->size() - in_length)))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsStreamRowLine(const char* in_line, std::size_t in_length)
 {
-    rapidjson::Document document;
-    if (document.Parse<LINE_PARSE_FLAGS>(in_line, in_length).HasParseError())
+    RowMemberHandler handler;
+    rapidjson::ParseResult result = ReadLine(in_line, in_length, handler);
+    if (rapidjson::kParseErrorNumberTooBig == result.Code())
     {
-        return false;
+        // Only a rare line pays for the copy.
+        const std::string rewritten =
+            Aws::Utils::Json::WithNumbersAsShortestDoubles(std::string(in_line, in_length));
+        handler = RowMemberHandler();
+        result = ReadLine(rewritten.data(), rewritten.size(), handler);
     }
-    return document.IsObject() && (document.HasMember("data") || document.HasMember("Data"));
+    return !result.IsError() && handler.HasRowMember();
 }
 
 }  // namespace Divero

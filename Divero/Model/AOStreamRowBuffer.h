@@ -38,10 +38,14 @@ public:
     bool IsEndMarker() const { return m_text.empty() && !m_hasMetadata; }
 
     // The values of the line NextLine stepped to, as a row line ("data"/"varCharValue" or
-    // "Data"/"VarCharValue"), into out_values, pointing into this buffer: valid until the line is
-    // read again or the buffer reused. A missing or non-string value is NULL; a line without such
+    // "Data"/"VarCharValue"), into out_values, pointing into this buffer and carried by their length
+    // (the byte after a value is not its end): valid until the line is read again or the buffer
+    // reused. The text is only read. A missing or non-string value is NULL; a line without such
     // an array gives none.
     void GetResultRow(std::vector<AOCell>& out_values);
+
+    // Whether the bytes lie in memory the buffer holds: its text, or its copy of a line read by events.
+    bool Holds(const char* in_bytes, std::size_t in_length) const;
 
 private:
     std::string m_text;
@@ -49,6 +53,8 @@ private:
     std::size_t m_lineStart;
     std::size_t m_lineEnd;
     std::size_t m_next;
+    // A line the event reader reads, copied: it decodes the line's strings in place.
+    std::string m_eventText;
     Aws::Divero::Model::ResultSetMetadata m_metadata;
     bool m_hasMetadata;
 };

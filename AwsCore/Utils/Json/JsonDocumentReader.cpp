@@ -235,12 +235,46 @@ bool ShortestDoubleText(const char* in_begin, const char* in_end, std::string& o
     return true;
 }
 
+// One parse; the error text, or "" when the document was read.
+std::string Parse(const std::string& in_text, rapidjson::Document& io_document, bool& out_refusedByReader)
+{
+    rapidjson::ParseResult result;
+    bool tooBig = false;
+    auto generate = [&](rapidjson::Document& io_target)
+    {
+        NumberTextHandler handler(io_target);
+        rapidjson::MemoryStream memory(in_text.data(), in_text.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+        rapidjson::Reader reader;
+        result = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(
+            stream, handler);
+        tooBig = handler.WasNumberTooBig();
+        return !result.IsError();
+    };
+    io_document.Populate(generate);
+    out_refusedByReader = result.Code() == rapidjson::kParseErrorNumberTooBig && !tooBig;
+    if (!result.IsError())
+    {
+        return "";
+    }
+    const rapidjson::ParseErrorCode code = tooBig ? rapidjson::kParseErrorNumberTooBig : result.Code();
+    return std::string("JSON parse error at offset ") + std::to_string(result.Offset()) + ": " +
+           rapidjson::GetParseError_En(code);
+}
+}  // namespace
+
+bool IsNumberInRange(const char* in_text, std::size_t in_length)
+{
+    double value = 0;
+    return ReadDouble(in_text, in_text + in_length, value);
+}
+
 // RapidJSON refuses some numbers as too big before the handler sees them: a
 // positive exponent beyond 308 whatever the mantissa ("0e400" is zero), an
 // integer part of more than 308 digits whatever the exponent ("1", 400 zeros
-// and "e-500" is 1e-100). The text with every number that fits a double and is
-// not a 64-bit integer written as the shortest text of that double; strings
-// and everything else stay as they are.
+// and "e-500" is 1e-100). Every number that fits a double and is not a 64-bit
+// integer is written as the shortest text of that double; strings and
+// everything else stay as they are.
 std::string WithNumbersAsShortestDoubles(const std::string& in_text)
 {
     std::string out;
@@ -283,34 +317,6 @@ std::string WithNumbersAsShortestDoubles(const std::string& in_text)
     }
     return out;
 }
-
-// One parse; the error text, or "" when the document was read.
-std::string Parse(const std::string& in_text, rapidjson::Document& io_document, bool& out_refusedByReader)
-{
-    rapidjson::ParseResult result;
-    bool tooBig = false;
-    auto generate = [&](rapidjson::Document& io_target)
-    {
-        NumberTextHandler handler(io_target);
-        rapidjson::MemoryStream memory(in_text.data(), in_text.size());
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
-        rapidjson::Reader reader;
-        result = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(
-            stream, handler);
-        tooBig = handler.WasNumberTooBig();
-        return !result.IsError();
-    };
-    io_document.Populate(generate);
-    out_refusedByReader = result.Code() == rapidjson::kParseErrorNumberTooBig && !tooBig;
-    if (!result.IsError())
-    {
-        return "";
-    }
-    const rapidjson::ParseErrorCode code = tooBig ? rapidjson::kParseErrorNumberTooBig : result.Code();
-    return std::string("JSON parse error at offset ") + std::to_string(result.Offset()) + ": " +
-           rapidjson::GetParseError_En(code);
-}
-}  // namespace
 
 std::string ReadDocument(const std::string& in_text, rapidjson::Document& io_document)
 {

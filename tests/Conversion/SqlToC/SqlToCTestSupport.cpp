@@ -66,6 +66,12 @@ ISqlToCConverter& Column::Converter()
     return *m_converter;
 }
 
+AutoPtr<ConversionResult> Column::ConvertAttached(std::uint8_t* in_bytes, std::size_t in_length)
+{
+    m_source->AttachBuffer(in_bytes, static_cast<std::uint32_t>(in_length));
+    return Run(true);
+}
+
 AutoPtr<ConversionResult> Column::Run(bool in_hasBuffer)
 {
     m_source->SetNull(false);

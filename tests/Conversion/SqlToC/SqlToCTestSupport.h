@@ -62,6 +62,8 @@ public:
     {
         return ConvertBytes(&in_value, sizeof(in_value));
     }
+    // The source reads these bytes where they are, as a result's row lends them.
+    AutoPtr<ConversionResult> ConvertAttached(std::uint8_t* in_bytes, std::size_t in_length);
     AutoPtr<ConversionResult> ConvertExact(const std::string& in_decimalText);
     AutoPtr<ConversionResult> ConvertNull();
     // A length query: the target has no buffer.

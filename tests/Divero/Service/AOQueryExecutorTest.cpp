@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Orlek::Divero;
@@ -193,6 +195,34 @@ TEST_F(AOQueryExecutorService, TwoThrottledStreamRequestsStillGiveEveryRow)
     std::unique_ptr<AOQueryExecutor> executor = Prepare(sql, true);
     Execute(*executor);
     EXPECT_EQ(Numbers(5), FirstColumn(Result(*executor)));
+}
+
+TEST_F(AOQueryExecutorService, RowsReceivedBeforeAFailedResponseAreReadBeforeItsError)
+{
+    m_settings.m_useResultsetStreaming = true;
+    m_settings.m_streamRequestAttempts = 1;
+    const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 6 ORDER BY n");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        R"({"match": ")" + sql +
+            R"(", "page_size": 3, "faults": [{"operation": "GetQueryResultsStream", "kind": "server_error", "skip": 1}]})");
+    std::unique_ptr<AOQueryExecutor> executor = Prepare(sql, true);
+    Execute(*executor);
+    // The reading thread has met the failed second response, and stored its error, before the
+    // first row is read: the rows of the first response still come first.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!m_log.Contains("Stream outcome unsuccessful") && (std::chrono::steady_clock::now() < deadline))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(m_log.Contains("Stream outcome unsuccessful")) << m_log.Dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Orlek::DSI::IResult& result = Result(*executor);
+    std::vector<std::string> read;
+    DiveroTest::ExpectError([&] { DiveroTest::ReadFirstColumn(result, read); }, "HY000", "AODiveroClientError");
+    EXPECT_EQ(Numbers(3), read);
+    // Every later fetch fails the same way.
+    DiveroTest::ExpectError([&] { result.Move(Orlek::DSI::DSI_DIR_NEXT, 0); }, "HY000", "AODiveroClientError");
 }
 
 TEST_F(AOQueryExecutorService, PreparingASelectRunsOnlyItsLimitZeroForm)

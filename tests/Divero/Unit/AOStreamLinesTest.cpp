@@ -1,5 +1,6 @@
 // Lines of the result stream: row values in both spellings, NULLs, metadata, tokens, and the bounded line
 // queue.
+#include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "Divero/DataEngine/AODataEngine.h"
 #include "Divero/DataEngine/AOQueryExecutor.h"
 #include "Divero/Model/AOStreamRowBuffer.h"
@@ -101,7 +102,8 @@ std::vector<std::string> LinesOf(AOStreamRowBuffer& io_buffer)
     {
         std::vector<AOCell> cells;
         io_buffer.GetResultRow(cells);
-        lines.push_back(cells.empty() || (nullptr == cells[0].m_text) ? "-" : std::string(cells[0].m_text));
+        lines.push_back(cells.empty() || (nullptr == cells[0].m_text) ? "-"
+                                                                     : std::string(cells[0].m_text, cells[0].m_length));
     }
     return lines;
 }
@@ -196,27 +198,36 @@ TEST(AOStreamLinesTest, FindsTheValuesADocumentLookupFindsWhereverALongValueHold
     }
 }
 
-TEST(AOStreamLinesTest, EveryValueEndsInTheLineWhetherScannedOrReadByEvents)
+TEST(AOStreamLinesTest, ReadingTheLinesOfABlockLeavesItsBytesAsTheyWere)
 {
-    // The first line is in the service's own form, the second one is not (a blank).
-    for (const std::string& line : {std::string(R"({"data":[{"varCharValue":"12"},{},{"varCharValue":"x"}]})"),
-                                    std::string(R"({"data":[{"varCharValue":"12"},{},{"varCharValue":"x"} ]})")})
+    // The block is the reading thread's: the lines are found and their values read in place, each
+    // carried by its length, without a byte written, whether the plain scan or the event reader
+    // reads a line.
+    std::string text;
+    for (const std::string& line : AwkwardRowLines())
     {
-        SCOPED_TRACE(line);
-        AOStreamRowBuffer buffer;
-        buffer.GetText() = line;
-        ASSERT_TRUE(buffer.NextLine());
+        text += line + "\n";
+    }
+    text += R"({"data":[{"varCharValue":"12"},{},{"varCharValue":"x"}]})";
+    AOStreamRowBuffer buffer;
+    buffer.GetText() = text;
+    std::size_t read = 0;
+    std::vector<std::string> values;
+    while (buffer.NextLine())
+    {
         std::vector<AOCell> cells;
         buffer.GetResultRow(cells);
-        ASSERT_EQ(3u, cells.size());
-        EXPECT_EQ(nullptr, cells[1].m_text);
-        for (const AOCell& cell : {cells[0], cells[2]})
+        values.clear();
+        for (const AOCell& cell : cells)
         {
-            ASSERT_NE(nullptr, cell.m_text);
-            EXPECT_EQ('\0', cell.m_text[cell.m_length]);
+            ASSERT_TRUE((nullptr == cell.m_text) || buffer.Holds(cell.m_text, cell.m_length));
+            values.push_back((nullptr == cell.m_text) ? "NULL" : std::string(cell.m_text, cell.m_length));
         }
-        EXPECT_EQ("12", std::string(cells[0].m_text));
+        ++read;
     }
+    EXPECT_EQ(AwkwardRowLines().size() + 1, read);
+    EXPECT_EQ(std::vector<std::string>({"12", "NULL", "x"}), values);
+    EXPECT_TRUE(text == buffer.GetText());
 }
 
 TEST(AOStreamLinesTest, TellsRowLinesFromTokens)
@@ -226,6 +237,40 @@ TEST(AOStreamLinesTest, TellsRowLinesFromTokens)
     EXPECT_FALSE(IsStreamRowLine("AQAAAbcdef=="));
     EXPECT_FALSE(IsStreamRowLine(R"({"columnInfo":[]})"));
     EXPECT_FALSE(IsStreamRowLine(""));
+}
+
+TEST(AOStreamLinesTest, ReadsNumbersByTheRuleOfTheDocumentReader)
+{
+    // Whatever RapidJSON's own conversion would do: a number is taken when it fits a double or is too
+    // small for one, and refused, with the line, beyond the doubles.
+    const std::string manyDigits = "1" + std::string(400, '0') + "e-500";
+    struct Case
+    {
+        std::string line;
+        bool isRow;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {R"({"data":-0e875})", true, {}},
+        {R"({"Data":0E+400,"x":1})", true, {}},
+        {R"({"data":[{"varCharValue":"a"},-0e875,{"varCharValue":1e-99999},{"varCharValue":"b"}]})", true,
+         {"a", "NULL", "NULL", "b"}},
+        {R"({"data":[{"varCharValue":"a"}],"x":)" + manyDigits + "}", true, {"a"}},
+        {R"({"data":[{"varCharValue":"a"}],"x":1.7976931348623157e308})", true, {"a"}},
+        {R"({"data":[{"varCharValue":"a"}],"x":2e308})", false, {}},
+        {R"({"data":[{"varCharValue":"a"}],"x":-1e400})", false, {}},
+        {R"({"data":[{"varCharValue":"a"}],"x":)" + std::string(400, '9') + "}", false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const Aws::Utils::Json::JsonValue document(c.line);
+        EXPECT_EQ(c.isRow, document.WasParseSuccessful() &&
+                               (document.View().KeyExists("data") || document.View().KeyExists("Data")));
+        EXPECT_EQ(c.isRow, IsStreamRowLine(c.line));
+        EXPECT_EQ(c.values, Values(c.line));
+        EXPECT_EQ(c.values, Orlek::Fuzz::DocumentRowValues(c.line));
+    }
 }
 
 TEST(AOStreamLinesTest, ReadsTheMetadataLine)

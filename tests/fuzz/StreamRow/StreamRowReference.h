@@ -2,9 +2,11 @@
 // stream's own reader, and a whole document with member lookups, independent of it.
 #pragma once
 
+#include "AwsCore/Utils/Json/JsonDocumentReader.h"
 #include "Divero/Model/AOStreamRowBuffer.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
 #include <string>
 #include <vector>
@@ -29,9 +31,29 @@ inline std::vector<std::string> StreamRowValues(const std::string& in_line)
     return values;
 }
 
+// Whether every number of the text is one the document reader of every answer takes.
+inline bool HasOnlyNumbersInRange(const std::string& in_text, rapidjson::ParseErrorCode& out_error)
+{
+    struct Numbers : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Numbers>
+    {
+        bool RawNumber(const char* in_number, rapidjson::SizeType in_length, bool)
+        {
+            return Aws::Utils::Json::IsNumberInRange(in_number, in_length);
+        }
+    } numbers;
+    rapidjson::StringStream stream(in_text.c_str());
+    rapidjson::Reader reader;
+    out_error = reader
+                    .Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag |
+                           rapidjson::kParseNumbersAsStringsFlag>(stream, numbers)
+                    .Code();
+    return rapidjson::kParseErrorNone == out_error;
+}
+
 // "NULL" for a value that is absent or not a string; no values for a line that is not a row. Read in
 // place like the stream's lines, so the text ends at a NUL byte; the bytes of a byte-order mark are
-// skipped one by one, as the row test's reader skips them.
+// skipped one by one, as the row test's reader skips them. Numbers are taken as the document reader
+// of every answer takes them: one beyond the doubles makes the line no row.
 inline std::vector<std::string> DocumentRowValues(const std::string& in_line)
 {
     std::size_t start = 0;
@@ -45,6 +67,17 @@ inline std::vector<std::string> DocumentRowValues(const std::string& in_line)
     std::string text = in_line.substr(start);
     rapidjson::Document document;
     std::vector<std::string> values;
+    rapidjson::ParseErrorCode error = rapidjson::kParseErrorNone;
+    if (!HasOnlyNumbersInRange(text, error) && (rapidjson::kParseErrorNumberTooBig == error))
+    {
+        // A number RapidJSON refuses before any handler sees it, written as the same double.
+        text = Aws::Utils::Json::WithNumbersAsShortestDoubles(text);
+        HasOnlyNumbersInRange(text, error);
+    }
+    if (rapidjson::kParseErrorNone != error)
+    {
+        return values;
+    }
     if (document.ParseInsitu<rapidjson::kParseStopWhenDoneFlag>(&text[0]).HasParseError() || !document.IsObject())
     {
         return values;
