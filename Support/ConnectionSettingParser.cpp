@@ -2,6 +2,7 @@
 
 #include "Support/SupportExceptions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -17,11 +18,28 @@ bool IsBlank(char in_char)
     return (' ' == in_char) || (('\t' <= in_char) && ('\r' >= in_char));
 }
 
+// The most of the offending text that a message quotes; a longer text is cut, with "..." after it.
+const std::size_t EXCERPT_BYTES = 40;
+
+[[noreturn]] void ThrowInvalidConnectionString(const std::string& in_offending)
+{
+    std::size_t length = std::min(EXCERPT_BYTES, in_offending.size());
+    // A cut inside a character goes back to its start.
+    while ((0 < length) && (length < in_offending.size()) &&
+           (0x80 == (static_cast<unsigned char>(in_offending[length]) & 0xC0)))
+    {
+        --length;
+    }
+    const std::string excerpt = in_offending.substr(0, length) + ((length < in_offending.size()) ? "..." : "");
+    ORLEK_THROW(SupportException(SupportError(SI_ERR_INVALID_CONN_STR),
+                                 {orlek_wstring(excerpt.data(), static_cast<std::int32_t>(excerpt.size()), ENC_UTF8)}));
+}
+
 orlek_wstring FromUtf8(const char* in_bytes, std::size_t in_length)
 {
     if (in_length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     {
-        ORLEK_THROW(SupportException(SupportError(SI_ERR_INVALID_CONN_STR)));
+        ThrowInvalidConnectionString(std::string(in_bytes, EXCERPT_BYTES + 1));
     }
     return orlek_wstring(in_bytes, static_cast<std::int32_t>(in_length), ENC_UTF8);
 }
@@ -34,11 +52,6 @@ orlek_wstring FromUtf8(const std::string& in_text)
 std::string ToUtf8(const orlek_wstring& in_text)
 {
     return in_text.IsNull() ? std::string() : in_text.GetAsAnsiString(ENC_UTF8);
-}
-
-[[noreturn]] void ThrowInvalidConnectionString()
-{
-    ORLEK_THROW(SupportException(SupportError(SI_ERR_INVALID_CONN_STR)));
 }
 
 void AppendEntry(orlek_wstring& io_result, const orlek_wstring& in_key, const Variant& in_value)
@@ -61,7 +74,7 @@ bool ConnectionSettingParser::ParseConnectionString(const orlek_wstring& in_conn
 {
     if (in_connectionString.IsNull())
     {
-        ThrowInvalidConnectionString();
+        ThrowInvalidConnectionString(std::string());
     }
     const std::string text = in_connectionString.GetAsAnsiString(ENC_UTF8);
     const std::size_t end = text.size();
@@ -82,17 +95,23 @@ bool ConnectionSettingParser::ParseConnectionString(const orlek_wstring& in_conn
             break;
         }
 
+        // The message quotes the pair at the fault up to where it goes wrong, and no value after an '='.
+        const std::size_t keyStart = pos;
         const std::size_t separator = text.find('=', pos);
-        if ((std::string::npos == separator) || (separator == pos))
+        if (std::string::npos == separator)
         {
-            ThrowInvalidConnectionString();
+            ThrowInvalidConnectionString(text.substr(pos, text.find(';', pos) - pos));
+        }
+        if (separator == pos)
+        {
+            ThrowInvalidConnectionString("=");
         }
         orlek_wstring key = FromUtf8(text.data() + pos, separator - pos);
         key.Trim();
         if (key.IsEmpty())
         {
             // Only characters that trimming removes, such as U+001C.
-            ThrowInvalidConnectionString();
+            ThrowInvalidConnectionString(text.substr(pos, separator + 1 - pos));
         }
         key.ToUpper();
 
@@ -140,7 +159,7 @@ bool ConnectionSettingParser::ParseConnectionString(const orlek_wstring& in_conn
             }
             if (!isClosed)
             {
-                ThrowInvalidConnectionString();
+                ThrowInvalidConnectionString(text.substr(keyStart, pos + 1 - keyStart));
             }
             pos = scan + 1;
         }

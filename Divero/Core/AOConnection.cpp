@@ -154,10 +154,9 @@ void AOConnection::HandleUpdateConnectionSettings(const Settings& in_settings, R
 
 bool AOConnection::IsSensitiveAttribute(const Support::orlek_wstring& in_settingName)
 {
-    // UID and PWD stay masked as for every data source; the Divero secrets come on top.
-    return DSCommonConnection::IsSensitiveAttribute(in_settingName) ||
-           DriverSupport::DSConnectionUtils::IsSensitiveKey(
-               in_settingName, m_secretKeys, DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
+    // The same list as the settings log, so that no line shows what another masks.
+    return DriverSupport::DSConnectionUtils::IsSensitiveKey(
+        in_settingName, m_secretKeys, DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
 }
 
 void AOConnection::SetMaxBinaryLiteralLength()

@@ -29,7 +29,8 @@ const DriverSupport::DSHttpProxyProperties& AO_PROXY_PROPS()
 
 const std::vector<std::string>& AO_SETTINGS_BLUR_IN_LOG()
 {
-    static const std::vector<std::string> s_keys = {"PWD",      "PASSWORD",          "EncryptedPWD",
+    // The user name names an access key or a person at an identity provider: the connect log never showed it.
+    static const std::vector<std::string> s_keys = {"UID",      "PWD",               "PASSWORD",    "EncryptedPWD",
                                                     "ProxyPWD", "ProxyEncryptedPWD", "SessionToken"};
     return s_keys;
 }

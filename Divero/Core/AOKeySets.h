@@ -21,7 +21,8 @@ const DriverSupport::DSUidPwdProperties& AO_UID_PWD_PROPERTIES();
 // "UseProxy", "ProxyHost", "ProxyPort", "ProxyUID", "ProxyPWD", "ProxyEncryptedPWD"; user and password optional.
 const DriverSupport::DSHttpProxyProperties& AO_PROXY_PROPS();
 
-// Every key whose value is a secret, so that none reaches the settings log in clear.
+// Every key whose value is a secret, so that none reaches a log in clear: the one answer of the
+// connection's IsSensitiveAttribute and of its settings log.
 const std::vector<std::string>& AO_SETTINGS_BLUR_IN_LOG();
 
 }  // namespace Divero

@@ -44,5 +44,38 @@ void IAMHttpClient::CheckHttpResponseStatus(const HttpResponse& in_response, con
     }
 }
 
+std::string IAMHttpClient::HeaderNames(const std::string& in_headers)
+{
+    std::string shown;
+    bool isFirstName = false;
+    std::size_t start = 0;
+    while (start < in_headers.size())
+    {
+        std::size_t end = in_headers.find('\n', start);
+        end = (std::string::npos == end) ? in_headers.size() : end;
+        std::string line = in_headers.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && ('\r' == line.back()))
+        {
+            line.pop_back();
+        }
+        const std::size_t colon = line.find(':');
+        const bool isStatus = (0 == line.compare(0, 5, "HTTP/"));
+        if (line.empty() || (!isStatus && (std::string::npos == colon)))
+        {
+            continue;
+        }
+        if (isStatus)
+        {
+            shown += (shown.empty() ? "" : "; ") + line;
+            isFirstName = true;
+            continue;
+        }
+        shown += (isFirstName ? ": " : (shown.empty() ? "" : ", ")) + line.substr(0, colon);
+        isFirstName = false;
+    }
+    return shown;
+}
+
 }  // namespace DriverIamSupport
 }  // namespace Orlek

@@ -65,6 +65,10 @@ public:
     // Passes 200; anything else raises "IAMConnectionError" with in_text and the code.
     static void CheckHttpResponseStatus(const HttpResponse& in_response, const std::string& in_text);
 
+    // Received header text as a log shows it: the status lines and the header names, without values, since
+    // cookies, tokens and redirect addresses travel in values.
+    static std::string HeaderNames(const std::string& in_headers);
+
 protected:
     virtual HttpResponse DoMakeHttpRequest(const std::string& in_url, Aws::Http::HttpMethod in_method,
                                            const HttpFields& in_headers, const std::string& in_body) const = 0;

@@ -3,6 +3,7 @@
 
 #include "DriverIamSupport/Core/IAMLogging.h"
 #include "DriverIamSupport/Core/IAMUtils.h"
+#include "Support/NarrowStringUtilities.h"
 
 namespace Orlek
 {
@@ -43,7 +44,8 @@ std::string IAMAdfsCredentialsProvider::FormBasedAuthentication()
     IAM_LOG_ENTRANCE(m_log, LOG_CLASS, "FormBasedAuhentication");
     const std::shared_ptr<IAMHttpClient> client = MakeIdpHttpClient(LOG_CLASS, "FormBasedAuhentication");
     const std::string signOnAddress = IdpAddress(SIGN_ON_PATH);
-    IAM_LOG_DEBUG(m_log, LOG_CLASS, "FormBasedAuhentication", "Using URI: %s", signOnAddress.c_str());
+    IAM_LOG_DEBUG(m_log, LOG_CLASS, "FormBasedAuhentication", "Using URI: %s",
+                  Support::MaskUrlUserInfo(signOnAddress).c_str());
 
     const HttpResponse page = client->MakeHttpRequest(signOnAddress, Aws::Http::HttpMethod::HTTP_GET, {}, "");
     IAMHttpClient::CheckHttpResponseStatus(

@@ -5,6 +5,7 @@
 #include "AwsCore/Utils/StringUtils.h"
 #include "DriverIamSupport/Core/IAMLogging.h"
 #include "DriverIamSupport/Core/IAMUtils.h"
+#include "Support/NarrowStringUtilities.h"
 
 namespace Orlek
 {
@@ -56,16 +57,17 @@ std::string IAMOktaCredentialsProvider::GetAuthSessionToken(const std::shared_pt
         IAMUtils::ThrowConnectionError("Invalid HttpClient Exception.");
     }
     const std::string address = "https://" + m_argsMap[IAMArgument::IDP_HOST] + "/api/v1/authn";
-    IAM_LOG_DEBUG(m_log, LOG_CLASS, "GetAuthSessionToken", "Using URI: %s", address.c_str());
+    IAM_LOG_DEBUG(m_log, LOG_CLASS, "GetAuthSessionToken", "Using URI: %s",
+                  Support::MaskUrlUserInfo(address).c_str());
     const HttpFields headers = {{"Accept", "application/json"},
                                 {"Cache-Control", "no-cache"},
                                 {"Content-Type", "application/json; charset=utf-8"}};
     const std::string body = IAMHttpClient::CreateHttpJsonRequestBody(
         {{"password", m_argsMap[IAMArgument::PASSWORD]}, {"username", m_argsMap[IAMArgument::USER]}});
     const HttpResponse response = in_client->MakeHttpRequest(address, Aws::Http::HttpMethod::HTTP_POST, headers, body);
-    // The body carries the session token, so only its size is logged.
+    // The body carries the session token and the headers its cookies: only the size and the names are logged.
     IAM_LOG_TRACE(m_log, LOG_CLASS, "GetAuthSessionToken", "Response Code: %d, Response Header: %s, Response Body: %s",
-                  static_cast<int>(response.m_statusCode), response.m_headers.c_str(),
+                  static_cast<int>(response.m_statusCode), IAMHttpClient::HeaderNames(response.m_headers).c_str(),
                   ("(" + std::to_string(response.m_body.size()) + " bytes)").c_str());
     IAMHttpClient::CheckHttpResponseStatus(
         response, "Connection or authentication failed to the Okta server. Please check the IdP Host, user and password.");
@@ -93,7 +95,8 @@ std::string IAMOktaCredentialsProvider::GetSamlAssertion()
                                 "?onetimetoken=" + sessionToken;
     // The address carries the one-time token.
     const std::string logged = address.substr(0, address.size() - sessionToken.size()) + "...";
-    IAM_LOG_DEBUG(m_log, LOG_CLASS, "GetSamlAssertion", "Using URI: %s", logged.c_str());
+    IAM_LOG_DEBUG(m_log, LOG_CLASS, "GetSamlAssertion", "Using URI: %s",
+                  Support::MaskUrlUserInfo(logged).c_str());
     const HttpResponse page = client->MakeHttpRequest(address, Aws::Http::HttpMethod::HTTP_GET, {}, "");
     IAMHttpClient::CheckHttpResponseStatus(
         page, "Failed to retrieve SAML assertion from the Okta server. Please check App ID and App Name.");

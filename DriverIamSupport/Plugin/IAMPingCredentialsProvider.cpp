@@ -2,6 +2,7 @@
 #include "DriverIamSupport/Plugin/IAMPingCredentialsProvider.h"
 
 #include "DriverIamSupport/Core/IAMLogging.h"
+#include "Support/NarrowStringUtilities.h"
 
 namespace Orlek
 {
@@ -54,7 +55,8 @@ std::string IAMPingCredentialsProvider::GetSamlAssertion()
     const std::shared_ptr<IAMHttpClient> client = MakeIdpHttpClient(LOG_CLASS, "GetSamlAssertion");
     const std::string startAddress =
         IdpAddress("/idp/startSSO.ping?PartnerSpId=" + m_argsMap[IAMArgument::PARTNER_SPID]);
-    IAM_LOG_DEBUG(m_log, LOG_CLASS, "GetSamlAssertion", "Using URI: %s", startAddress.c_str());
+    IAM_LOG_DEBUG(m_log, LOG_CLASS, "GetSamlAssertion", "Using URI: %s",
+                  Support::MaskUrlUserInfo(startAddress).c_str());
 
     const HttpResponse page = client->MakeHttpRequest(startAddress, Aws::Http::HttpMethod::HTTP_GET, {}, "");
     IAMHttpClient::CheckHttpResponseStatus(

@@ -8,6 +8,7 @@
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
+#include "Support/NarrowStringUtilities.h"
 #include "Support/NumberConverter.h"
 #include "Support/Trace.h"
 
@@ -130,7 +131,8 @@ bool ReadInteger(const orlek_wstring& in_key, const DSConnectionUtils::Settings&
 // The port's text as a number from 0 to 65535, or -1 after the logged reason.
 std::int64_t ConvertPort(const orlek_wstring& in_text, Support::ILogger* in_logger)
 {
-    const std::string text = Utf8(in_text);
+    // Only for the lines below, which show the setting as every settings line does.
+    const std::string text = Support::MaskUrlUserInfo(Utf8(in_text));
     try
     {
         const std::int64_t value = Support::NumberConverter::ConvertWStringToInt64(in_text, true);
@@ -287,7 +289,8 @@ bool DSConnectionUtils::ReadPort(const Settings& in_settings, std::uint16_t& out
     }
     const std::string key = Utf8(in_portKey);
     LogReaderLine(in_logger, Support::LOG_DEBUG, 3, READER_CLASS, "ReadPort",
-                  "Port key name: %s. String value read: %s.", key.c_str(), Utf8(text).c_str());
+                  "Port key name: %s. String value read: %s.", key.c_str(),
+                  Support::MaskUrlUserInfo(Utf8(text)).c_str());
     bool throwIfInvalid = true;
     ReadBooleanSetting(orlek_wstring(L"ThrowIfInvalidPort"), in_settings, throwIfInvalid, false, in_logger,
                        in_properties);

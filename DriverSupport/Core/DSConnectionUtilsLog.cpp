@@ -1,7 +1,8 @@
-// The settings log of a connection, with secret values masked.
+// The settings log of a connection, with secret values and the user information of addresses masked.
 #include "DriverSupport/Core/DSConnectionUtils.h"
 
 #include "Support/ILogger.h"
+#include "Support/NarrowStringUtilities.h"
 
 #include <openssl/crypto.h>
 
@@ -66,9 +67,10 @@ void DSConnectionUtils::LogConnectionSettings(Support::ILogger* in_logger, const
     for (Settings::const_iterator it = in_settings.begin(); it != in_settings.end(); ++it)
     {
         const std::string key = it->first.GetAsAnsiString(Support::ENC_UTF8);
-        const std::string value = IsSensitiveKey(it->first, sensitiveKeys, in_behaviour)
-                                      ? std::string("*****")
-                                      : it->second.GetWStringValue().GetAsAnsiString(Support::ENC_UTF8);
+        const std::string value =
+            IsSensitiveKey(it->first, sensitiveKeys, in_behaviour)
+                ? std::string("*****")
+                : Support::MaskUrlUserInfo(it->second.GetWStringValue().GetAsAnsiString(Support::ENC_UTF8));
         in_logger->LogDebug("Orlek::DriverSupport", "DSConnectionUtils", "LogConnectionSettings", "%s: %s",
                             key.c_str(), value.c_str());
     }

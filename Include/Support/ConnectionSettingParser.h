@@ -33,7 +33,9 @@ public:
     // unescaped value to out_values and the value as written to
     // out_writtenValues. Keys are trimmed and upper-cased. True when the
     // first DRIVER or DSN key is DRIVER. Malformed text throws
-    // "InvalidConnStr"; pairs before the fault stay in the maps.
+    // "InvalidConnStr" with the text at the fault (a pair without '=', the
+    // '=' of an empty key, a key and its unclosed '{'), cut after 40 bytes;
+    // pairs before the fault stay in the maps.
     static bool ParseConnectionString(const orlek_wstring& in_connectionString, ConnSettingMap& out_values,
                                       ConnSettingMap& out_writtenValues);
 

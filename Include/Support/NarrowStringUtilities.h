@@ -29,5 +29,10 @@ void ReplaceAll(std::string& io_string, const char* in_from, const char* in_to);
 
 void StrToUpper(std::string& io_string);
 
+// The text with the user information of every address in it shown as "***": "scheme://user:password@host"
+// and a whole value "user:password@host" (a proxy host takes that form). A password written into an
+// address is as secret as one under a secret key, whatever key holds it.
+std::string MaskUrlUserInfo(const std::string& in_text);
+
 }  // namespace Support
 }  // namespace Orlek

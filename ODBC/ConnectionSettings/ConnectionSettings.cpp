@@ -14,6 +14,7 @@
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
+#include "Support/NarrowStringUtilities.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"
 #include "Support/SupportError.h"
@@ -511,7 +512,7 @@ bool ConnectionSettings::IsSensitive(const orlek_wstring& in_key)
 std::string ConnectionSettings::Shown(const orlek_wstring& in_key, const std::string& in_value,
                                       const char* in_mask)
 {
-    return IsSensitive(in_key) ? std::string(in_mask) : in_value;
+    return IsSensitive(in_key) ? std::string(in_mask) : Support::MaskUrlUserInfo(in_value);
 }
 
 void ConnectionSettings::LogMap(const ConnSettingMap& in_settings, const char* in_functionName,

@@ -102,7 +102,7 @@ private:
     Support::orlek_wstring RetrieveUnknownsAsConnectionString() const;
     bool IsSensitive(const Support::orlek_wstring& in_key);
     // A value as every settings line shows it: in_mask in place of the value of a key the data source calls
-    // sensitive.
+    // sensitive, and any other value without the user information of the addresses in it.
     std::string Shown(const Support::orlek_wstring& in_key, const std::string& in_value,
                       const char* in_mask = "***");
     void LogMap(const Support::ConnSettingMap& in_settings, const char* in_functionName,

@@ -14,6 +14,42 @@ bool IsNarrowSpace(char in_c)
 {
     return ' ' == in_c || '\v' == in_c || '\n' == in_c || '\t' == in_c || '\r' == in_c || '\f' == in_c;
 }
+
+const char USER_INFO_MASK[] = "***";
+
+bool IsSchemeCharacter(char in_c)
+{
+    return (0 != std::isalnum(static_cast<unsigned char>(in_c))) || ('+' == in_c) || ('-' == in_c) || ('.' == in_c);
+}
+
+// Where the authority that starts at in_start ends: at its path, query or fragment, or at a blank.
+size_t AuthorityEnd(const std::string& in_text, size_t in_start)
+{
+    size_t end = in_start;
+    while ((end < in_text.size()) && (nullptr == std::strchr("/?#", in_text[end])) && !IsNarrowSpace(in_text[end]))
+    {
+        ++end;
+    }
+    return end;
+}
+
+// Replaces the user information of the authority at in_start, up to its last '@'; the position after the
+// authority.
+size_t MaskAuthority(std::string& io_text, size_t in_start, bool in_needsPassword)
+{
+    const size_t end = AuthorityEnd(io_text, in_start);
+    const size_t at = io_text.rfind('@', (end > in_start) ? end - 1 : in_start);
+    if ((std::string::npos == at) || (at < in_start) || (at >= end))
+    {
+        return end;
+    }
+    if (in_needsPassword && (std::string::npos == io_text.substr(in_start, at - in_start).find(':')))
+    {
+        return end;
+    }
+    io_text.replace(in_start, at - in_start, USER_INFO_MASK);
+    return in_start + std::strlen(USER_INFO_MASK) + (end - at);
+}
 }  // namespace
 
 bool DoesStringBeginWithCI(const std::string& in_string, const std::string& in_prefix)
@@ -107,6 +143,25 @@ void StrToUpper(std::string& io_string)
     {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
+}
+
+std::string MaskUrlUserInfo(const std::string& in_text)
+{
+    std::string text(in_text);
+    size_t separator = text.find("://");
+    if (std::string::npos == separator)
+    {
+        // Without a scheme only a password marks user information: "user@host" may be a plain e-mail address.
+        MaskAuthority(text, 0, true);
+        return text;
+    }
+    while (std::string::npos != separator)
+    {
+        const bool hasScheme = (0 < separator) && IsSchemeCharacter(text[separator - 1]);
+        const size_t next = hasScheme ? MaskAuthority(text, separator + 3, false) : separator + 3;
+        separator = text.find("://", next);
+    }
+    return text;
 }
 
 }  // namespace Support

@@ -123,6 +123,37 @@ TEST_F(LoginPageTest, TheFirstAnswersCookieReturnsOnTheSecondRequest)
     EXPECT_EQ(std::string::npos, fresh.m_body.find("session=abc123")) << fresh.m_body;
 }
 
+TEST_F(LoginPageTest, HeadersAreLoggedByNameWithoutTheirValues)
+{
+    IAMCurlHttpClient client(TrustingConfig());
+    const HttpResponse answer = client.MakeHttpRequest(Url("/cookie"), HttpMethod::HTTP_GET, {}, "");
+    const std::string shown = IAMHttpClient::HeaderNames(answer.m_headers);
+    EXPECT_EQ(0u, shown.find("HTTP/1.")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("Set-Cookie")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("abc123")) << shown;
+
+    struct Case
+    {
+        const char* name;
+        const char* headers;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"one answer", "HTTP/1.1 200 OK\r\nSet-Cookie: sid=s3cr3t; Secure\r\nAuthorization: Bearer t0k\r\n\r\n",
+         "HTTP/1.1 200 OK: Set-Cookie, Authorization"},
+        {"a redirect and its target",
+         "HTTP/1.1 302 Found\r\nLocation: /next?token=t0k\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n",
+         "HTTP/1.1 302 Found: Location; HTTP/1.1 200 OK: Content-Type"},
+        {"a line without a name", "HTTP/2 200\nnot a header\nX-Amz-Security-Token: t0k\n", "HTTP/2 200: X-Amz-Security-Token"},
+        {"nothing", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, IAMHttpClient::HeaderNames(c.headers));
+    }
+}
+
 TEST_F(LoginPageTest, PostSendsBodyHeadersAndUserAgent)
 {
     HttpClientConfig config = TrustingConfig();

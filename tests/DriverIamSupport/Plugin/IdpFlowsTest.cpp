@@ -129,7 +129,8 @@ TEST_F(IdpFlowsTest, OktaSignsInThroughTheApiAndOpensTheAppPage)
     EXPECT_EQ(user.Password(), body.View().GetString("password"));
     EXPECT_EQ("application/json", flow[0].Header("accept"));
     EXPECT_EQ("application/json; charset=utf-8", flow[0].Header("content-type"));
-    ASSERT_EQ(1u, flow[0].issued.size());
+    // The session token, then the session cookie.
+    ASSERT_EQ(2u, flow[0].issued.size());
     EXPECT_EQ("/home/zazire_aws/0oa1divero?onetimetoken=" + flow[0].issued[0], flow[1].Target());
 
     // The page writes "+" and "=" as character references; STS receives the Base64 text.
@@ -142,7 +143,8 @@ TEST_F(IdpFlowsTest, OktaSignsInThroughTheApiAndOpensTheAppPage)
     EXPECT_FALSE(calls[0].HasHeader("authorization"));
 
     const std::string all = log.Dump();
-    for (const std::string& secret : {user.Password(), flow[0].issued[0], sent.substr(0, 40),
+    EXPECT_NE(std::string::npos, all.find("Set-Cookie")) << "the answer's headers are logged by name";
+    for (const std::string& secret : {user.Password(), flow[0].issued[0], flow[0].issued[1], sent.substr(0, 40),
                                       credentials.GetAWSSecretKey()})
     {
         EXPECT_EQ(std::string::npos, all.find(secret)) << secret;

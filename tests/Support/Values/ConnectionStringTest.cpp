@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,25 +95,44 @@ TEST(ConnectionString, KeepsWhatTheMapsHeldBefore)
     EXPECT_EQ((Pairs{{"UID", "u"}}), Contents(written));
 }
 
-TEST(ConnectionString, RejectsMalformedText)
+TEST(ConnectionString, RejectsMalformedTextQuotingTheFault)
 {
-    for (const char* text : {"A", "=1", "A={x", "A=1;B", "A=1;=2", "\x1C=1", "A=1;\x1C\x1F =2"})
+    struct Case
     {
-        SCOPED_TRACE(text);
+        std::string text;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"A", "A"},
+        {"=1", "="},
+        {"A={x", "A={"},
+        {"A=1;B", "B"},
+        {"A=1;=2", "="},
+        {"\x1C=1", "\x1C="},
+        {"A=1;\x1C\x1F =2", "\x1C\x1F ="},
+        {"A=1;PWD ={secret", "PWD ={"},
+        {"A=1;" + std::string(60, 'k'), std::string(40, 'k') + "..."},
+        // A two-byte character across the cut goes whole.
+        {std::string(39, 'c') + "\xC3\xA9tail", std::string(39, 'c') + "..."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
         ConnSettingMap values;
         ConnSettingMap written;
         try
         {
-            ConnectionSettingParser::ParseConnectionString(Wide(text), values, written);
+            ConnectionSettingParser::ParseConnectionString(Wide(c.text), values, written);
             ADD_FAILURE() << "must throw";
         }
         catch (const SupportException& e)
         {
             EXPECT_EQ("InvalidConnStr", Utf8(e.GetMessageKeyOrText()));
             EXPECT_EQ(DIAG_GENERAL_ERROR, e.GetStateKey());
-            EXPECT_FALSE(e.HasMessageParams());
+            ASSERT_EQ(1u, e.GetMessageParams().size());
+            EXPECT_EQ(c.quoted, Utf8(e.GetMessageParams()[0]));
         }
-        if (0 == std::strncmp(text, "A=1;", 4))
+        if (0 == c.text.compare(0, 4, "A=1;"))
         {
             EXPECT_EQ((Pairs{{"A", "1"}}), Contents(values)) << "the pair before the fault stays";
         }

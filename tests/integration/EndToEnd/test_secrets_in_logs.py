@@ -1,15 +1,18 @@
 #!/usr/bin/python3
 """No secret reaches a log: every secret key set to a marker of its own, connects that succeed and
 connects that fail, through unixODBC (pyodbc, isql) and iODBC, with every log at TRACE and the trace
-facility on; then every log file and the trace are searched for the markers.
+facility on; then every log file and the trace are searched for the markers. The user name counts as a
+secret, and so does a password inside an address, whatever key holds it. An Okta sign-in at the
+identity provider adds its password, session token and session cookie.
 
-Run with Debian's interpreter; needs the "divero" fixture.
+Run with Debian's interpreter; needs the "divero", "aws" and "idp" fixtures.
 test_secrets_in_logs.py [IODBC_CLIENT]
 """
 import json
 import os
 import re
 import secrets
+import subprocess
 import unittest
 
 import pyodbc
@@ -24,9 +27,15 @@ MARKERS = {key: f"Marker{key}{TAG}x" for key in
            ("PWD", "SessionToken", "EncryptedPWD", "ProxyPWD", "ProxyEncryptedPWD", "PASSWORD")}
 WRONG_PWD = f"MarkerWrongPWD{TAG}x"
 DRIVER_WIDE = f"MarkerDriverWide{TAG}x"
+# Passwords inside addresses: the proxy's, and one under a key the driver does not read.
+URL_MARKERS = {"ProxyHost": f"MarkerProxyHostURL{TAG}x", "Description": f"MarkerAnyKeyURL{TAG}x"}
+URLS = {"ProxyHost": f"http://proxyuser:{URL_MARKERS['ProxyHost']}@127.0.0.1",
+        "Description": f"https://someone:{URL_MARKERS['Description']}@wiki.example/divero"}
 # Each key under another spelling, for the connection strings.
 SPELLINGS = {"PWD": "pwd", "SessionToken": "SESSIONTOKEN", "EncryptedPWD": "encryptedpwd",
-             "ProxyPWD": "PROXYPWD", "ProxyEncryptedPWD": "proxyEncryptedPwd", "PASSWORD": "Password"}
+             "ProxyPWD": "PROXYPWD", "ProxyEncryptedPWD": "proxyEncryptedPwd", "PASSWORD": "Password",
+             "ProxyHost": "PROXYHOST", "Description": "description"}
+OKTA_APP = "0oa1divero"
 
 REGISTRATION = None
 TRACE_FILE = None
@@ -55,7 +64,7 @@ def setUpModule():
     global REGISTRATION, TRACE_FILE
     write_credentials(known_credentials() + [{"access_key_id": ACCESS_KEY_ID, "secret_access_key": MARKERS["PWD"],
                                               "session_token": MARKERS["SessionToken"]}])
-    REGISTRATION = endtoend.Registration(log_level="TRACE", UID=ACCESS_KEY_ID, **MARKERS)
+    REGISTRATION = endtoend.Registration(log_level="TRACE", UID=ACCESS_KEY_ID, **MARKERS, **URLS)
     # The driver manager's own section and the driver-wide file hold a secret too.
     with open(os.path.join(REGISTRATION.folder, "odbc.ini"), "a", encoding="utf-8") as f:
         f.write(f"\n[ODBC]\nProxyPWD={MARKERS['ProxyPWD']}\n")
@@ -74,9 +83,19 @@ def tearDownModule():
 
 
 def connection_string(pwd):
-    keys = {SPELLINGS[key]: value for key, value in MARKERS.items()}
+    keys = {SPELLINGS[key]: value for key, value in dict(MARKERS, **URLS).items()}
     keys[SPELLINGS["PWD"]] = pwd
     return endtoend.connection_string(UID=ACCESS_KEY_ID, PWD=None, **keys)
+
+
+def fixture_ports(fixture):
+    with open(os.path.join(os.environ["DIVERO_SERVICES_DIR"], fixture, "ports.json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def markers_in(text, markers):
+    """Every line of the text that holds one of the markers."""
+    return [line for line in text.splitlines() if any(marker in line for marker in markers)]
 
 
 class SecretsInLogsTest(unittest.TestCase):
@@ -106,17 +125,61 @@ class SecretsInLogsTest(unittest.TestCase):
         with open(TRACE_FILE, encoding="utf-8", errors="replace") as f:
             logs["trace"] = f.read()
         for name, text in logs.items():
-            for marker in list(MARKERS.values()) + [WRONG_PWD, DRIVER_WIDE]:
+            for marker in list(MARKERS.values()) + list(URL_MARKERS.values()) + [WRONG_PWD, DRIVER_WIDE,
+                                                                                 ACCESS_KEY_ID]:
                 with self.subTest(file=name, marker=marker):
-                    self.assertEqual([], [line for line in text.splitlines() if marker in line])
+                    self.assertEqual([], markers_in(text, [marker]))
         # The lines that print the settings are there, masked.
-        for pattern in [rf'setting: "{key}" = "\*\*\*"' for key in MARKERS] + \
-                       [rf"LogConnectionSettings: {key}: \*\*\*\*\*" for key in MARKERS] + \
+        addresses = {"ProxyHost": r"http://\*\*\*@127\.0\.0\.1", "Description": r"https://\*\*\*@wiki\.example/divero"}
+        for pattern in [rf'setting: "{key}" = "\*\*\*"' for key in list(MARKERS) + ["UID"]] + \
+                       [rf"LogConnectionSettings: {key}: \*\*\*\*\*" for key in list(MARKERS) + ["UID"]] + \
+                       [rf'setting: "{key}" = "{url}"' for key, url in addresses.items()] + \
+                       [rf"LogConnectionSettings: {key}: {url}" for key, url in addresses.items()] + \
                        [r'ODBC setting: "ProxyPWD" = "\*\*\*"']:
             with self.subTest(pattern=pattern):
                 self.assertTrue(re.search(pattern, logs["logs"], re.IGNORECASE))
         traced = 'setting: "PROXYPWD" = "***"'
         self.assertTrue(traced in logs["trace"], traced)
+
+    def test_an_okta_sign_in_logs_no_password_token_or_cookie_at_trace(self):
+        idp = fixture_ports("idp")
+        name, password = f"secrets{TAG}user", f"MarkerOktaPWD{TAG}x"
+        users = os.path.join(idp["users_dir"], f"{name}.json")
+        role = "arn:aws:iam::123456789012:role/DiveroReader,arn:aws:iam::123456789012:saml-provider/LocalIdp"
+        with open(users + ".tmp", "w", encoding="utf-8") as f:
+            json.dump({"users": {name: {"password": password, "roles": [role], "session_name": "secrets",
+                                        "session_duration": 3600}}}, f)
+        os.rename(users + ".tmp", users)
+        self.addCleanup(os.remove, users)
+        trusted = os.path.join(REGISTRATION.folder, "trusted.pem")
+        with open(trusted, "w", encoding="utf-8") as f:
+            for path in (endtoend.service()["ca_file"], idp["ca_file"]):
+                with open(path, encoding="utf-8") as ca:
+                    f.write(ca.read())
+        okta = endtoend.Registration(log_level="TRACE", AuthenticationType="Okta", UID=name, PWD=password,
+                                     idp_host=f"127.0.0.1:{idp['port']}", app_id=OKTA_APP, TrustedCerts=trusted,
+                                     ProxyHost=URLS["ProxyHost"])
+        self.addCleanup(okta.close)
+        env = okta.environment()
+        env["AWS_ENDPOINT_URL_STS"] = f"http://127.0.0.1:{fixture_ports('aws')['port']}"
+        for variable in ("AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY", "AWS_SESSION_TOKEN", "AWS_PROFILE"):
+            env.pop(variable, None)
+        run = subprocess.run(["isql", "-v", endtoend.DSN], input="quit\n", capture_output=True, text=True,
+                             timeout=120, env=env)
+        self.assertIn("Connected!", run.stdout, run.stdout + run.stderr)
+
+        with open(idp["request_log"], encoding="utf-8") as f:
+            entries = [json.loads(line) for line in f if line.strip()]
+        issued = [token for e in entries if e["path"] == "/api/v1/authn" and name in e.get("body", "")
+                  for token in e.get("issued", [])]
+        self.assertEqual(2, len(issued), "a session token and a session cookie")
+        log = okta.driver_log()
+        with open(TRACE_FILE, encoding="utf-8", errors="replace") as f:
+            traced = f.read()
+        for text in (log, traced):
+            self.assertEqual([], markers_in(text, [password, name, URL_MARKERS["ProxyHost"]] + issued))
+        self.assertRegex(log, r"Response Header: HTTP/\S+ 200[^\n]*: [^\n]*Set-Cookie")
+        self.assertIn("LogConnectionSettings: UID: *****", log)
 
 
 if __name__ == "__main__":

@@ -204,16 +204,25 @@ TEST_F(ConnectionInterfaceTest, KeysAfterAValueLongerThan32767CharactersAreRead)
     // The key the fake data source acts on comes after the long value.
     const std::string text =
         "DSN=" + DataSourceName() + ";Filler=" + std::string(LONG_TEXT, 'f') + ";FakeCatalogName=N";
+    WideText wide(text);
     struct Case
     {
         const char* name;
         std::function<SQLRETURN()> connect;
     };
+    // No output buffer: nothing is cut, so nothing is reported as cut. (A manager may hand the driver a
+    // buffer of its own instead: unixODBC does so for the ANSI call, 2048 bytes, and then returns the
+    // driver's 01004 for it; iODBC for both calls.)
     const Case cases[] = {
         {"SQLDriverConnect",
          [&]() {
              return Api().SQLDriverConnect(m_handles.m_dbc, nullptr, Narrow(text), SQL_NTS, nullptr, 0, nullptr,
                                            SQL_DRIVER_NOPROMPT);
+         }},
+        {"SQLDriverConnectW",
+         [&]() {
+             return Api().SQLDriverConnectW(m_handles.m_dbc, nullptr, wide.Data(), SQL_NTS, nullptr, 0, nullptr,
+                                            SQL_DRIVER_NOPROMPT);
          }},
         {"SQLBrowseConnect",
          [&]() { return Api().SQLBrowseConnect(m_handles.m_dbc, Narrow(text), SQL_NTS, nullptr, 0, nullptr); }},
@@ -221,18 +230,54 @@ TEST_F(ConnectionInterfaceTest, KeysAfterAValueLongerThan32767CharactersAreRead)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        if (!IsDirect() && (std::string("SQLBrowseConnect") == c.name))
+        const bool isWide = std::string("SQLDriverConnectW") == c.name;
+        if ((!IsDirect() && (std::string("SQLBrowseConnect") == c.name)) || (("iODBC" == ManagerName()) && isWide))
         {
             // The managers browse with their own text: unixODBC hands on the DSN alone, iODBC
-            // an output buffer that the completed text cannot fit (SQL_NEED_DATA).
+            // an output buffer that the completed text cannot fit (SQL_NEED_DATA). iODBC's own
+            // buffer for the wide call does not hold the 8192 units it names.
             continue;
         }
-        ASSERT_TRUE(SQL_SUCCEEDED(c.connect())) << ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc).m_message;
+        const SQLRETURN result = c.connect();
+        ASSERT_TRUE(SQL_SUCCEEDED(result)) << ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc).m_message;
+        if (IsDirect() || (isWide && !("iODBC" == ManagerName())))
+        {
+            EXPECT_EQ(SQL_SUCCESS, result) << ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc).m_state;
+        }
         SQLCHAR catalogs[4] = {0};
         EXPECT_EQ(SQL_SUCCESS,
                   Api().SQLGetInfo(m_handles.m_dbc, SQL_CATALOG_NAME, catalogs, sizeof(catalogs), nullptr));
         EXPECT_STREQ("N", reinterpret_cast<char*>(catalogs));
         ASSERT_EQ(SQL_SUCCESS, Api().SQLDisconnect(m_handles.m_dbc));
+    }
+}
+
+TEST_F(ConnectionInterfaceTest, AMalformedConnectionStringIsQuotedAtItsFault)
+{
+    struct Case
+    {
+        std::string tail;
+        std::string quoted;
+    };
+    const Case cases[] = {
+        {"Flag={open", "Flag={"},
+        {"Flag=1;" + std::string(60, 'k') + "={open", std::string(40, 'k') + "..."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.quoted);
+        const std::string text = "DSN=" + DataSourceName() + ";" + c.tail;
+        ASSERT_EQ(SQL_ERROR, Api().SQLDriverConnect(m_handles.m_dbc, nullptr, Narrow(text), SQL_NTS, nullptr, 0,
+                                                    nullptr, SQL_DRIVER_NOPROMPT));
+        SQLCHAR state[6] = {0};
+        SQLINTEGER native = 0;
+        SQLCHAR message[512] = {0};
+        ASSERT_TRUE(SQL_SUCCEEDED(Api().SQLGetDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc, 1, state, &native, message,
+                                                      sizeof(message), nullptr)));
+        const std::string shown = reinterpret_cast<char*>(message);
+        EXPECT_STREQ("HY000", reinterpret_cast<char*>(state));
+        EXPECT_EQ(3073, native) << shown;
+        EXPECT_NE(std::string::npos, shown.find("Invalid connection string at \"" + c.quoted + "\".")) << shown;
     }
 }
 

@@ -34,6 +34,7 @@ ADFS_RELYING_PARTY = "urn:zazire:webservices"
 ADFS_FORM_ACTION = "/adfs/ls/?SAMLRequest=x&RelayState=y"
 ADFS_COOKIE = "MSISLoginSession"
 OKTA_AUTHN_PATH = "/api/v1/authn"
+OKTA_COOKIE = "sid"
 PING_START_PATH = "/idp/startSSO.ping"
 PING_PARTNER = "urn:zazire:webservices"
 PING_COOKIE = "PF"
@@ -358,8 +359,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self._issued.append(token)
         with self.server.lock:
             self.server.sessions[("okta", token)] = name
-        return self._json(200, {"status": status, "sessionToken": token,
-                                "_embedded": {"user": {"profile": {"login": name}}}})
+        # Like the real API, the answer sets a session cookie; nothing here reads it back.
+        cookie = secrets.token_urlsafe(16)
+        self._issued.append(cookie)
+        return self._send(200, json.dumps({"status": status, "sessionToken": token,
+                                           "_embedded": {"user": {"profile": {"login": name}}}}),
+                          "application/json", headers=[("Set-Cookie", f"{OKTA_COOKIE}={cookie}; path=/; Secure")])
 
     def _okta_app(self, path, query):
         segments = path.split("/")
