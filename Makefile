@@ -10,7 +10,7 @@ RELEASE_BUILD_DIR ?= build-release
 BENCH_ROWS ?= 1000000
 BENCH_MEMORY_ROWS ?= 10000000
 BENCH_ROUNDS ?= 3
-BENCH_CASES ?= floor,connect,divero,memory,peer,pyodbc
+BENCH_CASES ?= floor,connect,first,divero,memory,peer,pyodbc
 # Seconds per fuzz target, and the targets (all when empty).
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=

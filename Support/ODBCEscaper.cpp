@@ -1,5 +1,7 @@
 #include "Support/ODBCEscaper.h"
 
+#include "Support/ODBCEscaperPatterns.h"
+
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
 #include "Support/SupportExceptions.h"
@@ -19,35 +21,6 @@ namespace Support
 {
 namespace
 {
-// Case-insensitive, comments (blanks in the pattern are ignored) and multi-line.
-const uint32_t ESCAPER_REGEX_FLAGS = UREGEX_CASE_INSENSITIVE | UREGEX_COMMENTS | UREGEX_MULTILINE;
-
-// Every alternative below consumes a given text in one way only: loops are
-// possessive and their bodies disjoint, so a text that does not match fails
-// without backtracking. The plain runs (other characters first, words after
-// E-strings) only shorten the iteration count; the last alternative is the
-// one-character rule they stand for. An unclosed bracket or comment runs to
-// the end of the text, as a lexer reads it, instead of being searched for
-// again from every later opener.
-const char* const SCAN_PATTERN =
-    R"RE((?: [^$,{?}()"`'\[\-/\w]++
-           | " [^"]*+ "
-           | ` [^`]*+ `
-           | ' (?<! \b E ' ) [^']*+ '
-           | \[ [^\]]*+ (?: \] | \z )
-           | -- [^\n]*+ $
-           | / [*] [^*]*+ (?: [*]++ [^/*] [^*]*+ )*+ (?: [*]++ / | [*]*+ \z )
-           | \b E ' [^'\\]*+ (?: \\ [\s\S] [^'\\]*+ )*+ '
-           | (?! \b (?: CONVERT \( | LIKE \b ) ) [\w&&[^\p{M}]] \w*+
-           | (?! \b (?: CONVERT \( | LIKE \b ) ) [^$,{?}()] )*+)RE";
-
-// Tried only where a clause starts (LookingAt), never searched for.
-const char* const TYPE_PATTERN =
-    R"RE( \s*+ (  (?:    (?: d | escape | guid | interval | ts | t ) \s*+     ( (?: - \s*+ )?      ' [^']*+ '      [-().,:/\s\w]*+    )  ) \s* [}]| oj | (?: call | fn | [?] \s*+ = \s*+ call ) \s*+   ( [\w.]++   | " [^"]*+ "    |  ` [^`]*+   `    | \[ [^\]]*+ \]  (?:  \s*+ [.] \s*+ \[ [^\]]*+ \]  )*+  ) \s*+   ( [(] |[}] )) \s*+ )RE";
-
-const char* const LIKE_ESCAPE_PATTERN =
-    R"RE((LIKE \s*+ ( (?: ' [^']*+ ' )++ | \? | (?: " [^"]*+ " )++ ) \s*+ (?: ESCAPE \b \s*+ ( (?: ' [^']*+ ' )++ | \? | (?: " [^"]*+ " )++ )| \{ \s*+ ESCAPE \b \s*+ ( (?: ' [^']*+ ' )++ | \? | (?: " [^"]*+ " )++ ) \s*+ \} )))RE";
-
 // Backstop for a pattern that would still backtrack badly: a match may take
 // a fixed allowance plus a share proportional to the text (units of about a
 // tenth of a millisecond), ten times what a linear scan of the text needs.
@@ -104,19 +77,19 @@ std::int32_t TimeLimitFor(std::int32_t in_length)
 // The three expressions are compiled once per process; escapers clone them.
 ODBCEscaper::RAIIRegularExpression& ScanExpression()
 {
-    static ODBCEscaper::RAIIRegularExpression s_re_scan(SCAN_PATTERN);
+    static ODBCEscaper::RAIIRegularExpression s_re_scan(EscaperPatterns::SCAN);
     return s_re_scan;
 }
 
 ODBCEscaper::RAIIRegularExpression& TypeExpression()
 {
-    static ODBCEscaper::RAIIRegularExpression s_re_type(TYPE_PATTERN);
+    static ODBCEscaper::RAIIRegularExpression s_re_type(EscaperPatterns::TYPE);
     return s_re_type;
 }
 
 ODBCEscaper::RAIIRegularExpression& LikeEscapeExpression()
 {
-    static ODBCEscaper::RAIIRegularExpression s_re_likeEscape(LIKE_ESCAPE_PATTERN);
+    static ODBCEscaper::RAIIRegularExpression s_re_likeEscape(EscaperPatterns::LIKE_ESCAPE);
     return s_re_likeEscape;
 }
 
@@ -171,7 +144,7 @@ const char* const ODBCEscaper::type_name[14] = {"UNKNOWN",   "PARAM", "FUNC",   
 ODBCEscaper::RAIIRegularExpression::RAIIRegularExpression(const char* in_pattern) : m_regex(nullptr)
 {
     UErrorCode status = U_ZERO_ERROR;
-    m_regex = uregex_openC(in_pattern, ESCAPER_REGEX_FLAGS, nullptr, &status);
+    m_regex = uregex_openC(in_pattern, EscaperPatterns::FLAGS, nullptr, &status);
     if (U_FAILURE(status) && (nullptr != m_regex))
     {
         uregex_close(m_regex);

@@ -1,7 +1,9 @@
-// The benchmark's ODBC client: connect time, and a query fetched with bound rowsets or SQLGetData.
+// The benchmark's ODBC client: connect time, a query fetched with bound rowsets or SQLGetData, and
+// what the first connect and the first query of a process cost.
 //
 //   fetch_bench connect <connection string> <count>
 //   fetch_bench fetch <connection string> <query> bound|getdata [rowset]
+//   fetch_bench first <connection string> <query>
 //
 // Prints one JSON object: the figures and, for a fetch, the row count and value checksum.
 #include "BenchColumns.h"
@@ -116,6 +118,53 @@ namespace
         }
         std::printf("{\"connects\": %d, \"median_ms\": %.3f, \"min_ms\": %.3f, \"max_ms\": %.3f}\n", in_count,
                     median * 1e3, times.front() * 1e3, times.back() * 1e3);
+        return 0;
+    }
+
+    // Executes the query and reads every row with SQLGetData; the number of rows.
+    std::uint64_t RunQuery(SQLHDBC in_dbc, const std::string& in_query)
+    {
+        SQLHSTMT stmt = nullptr;
+        Check(SQLAllocHandle(SQL_HANDLE_STMT, in_dbc, &stmt), "SQLAllocHandle(STMT)", SQL_HANDLE_DBC, in_dbc);
+        Check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_query.c_str())), SQL_NTS),
+              "SQLExecDirect", SQL_HANDLE_STMT, stmt);
+        std::uint64_t rows = 0;
+        char cell[256];
+        SQLLEN indicator = 0;
+        while (SQL_SUCCEEDED(SQLFetch(stmt)))
+        {
+            Check(SQLGetData(stmt, 1, SQL_C_CHAR, cell, sizeof cell, &indicator), "SQLGetData", SQL_HANDLE_STMT,
+                  stmt);
+            ++rows;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return rows;
+    }
+
+    // The process's CPU time (every thread) for its first connect, its first query and the same
+    // query once more, as a command-line tool or a function run once pays them.
+    int MeasureFirst(const std::string& in_connectionString, const std::string& in_query)
+    {
+        double cpuStart = Bench::CpuSeconds();
+        Clock::time_point start = Clock::now();
+        Connection connection;
+        connection.Open(in_connectionString);
+        double connectCpu = Bench::CpuSeconds() - cpuStart;
+        double connectWall = Seconds(start);
+
+        cpuStart = Bench::CpuSeconds();
+        start = Clock::now();
+        std::uint64_t rows = RunQuery(connection.m_dbc, in_query);
+        double firstCpu = Bench::CpuSeconds() - cpuStart;
+        double firstWall = Seconds(start);
+
+        cpuStart = Bench::CpuSeconds();
+        RunQuery(connection.m_dbc, in_query);
+        double nextCpu = Bench::CpuSeconds() - cpuStart;
+        std::printf("{\"rows\": %llu, \"connect_cpu_ms\": %.3f, \"connect_wall_ms\": %.3f, "
+                    "\"first_query_cpu_ms\": %.3f, \"first_query_wall_ms\": %.3f, \"next_query_cpu_ms\": %.3f}\n",
+                    static_cast<unsigned long long>(rows), connectCpu * 1e3, connectWall * 1e3, firstCpu * 1e3,
+                    firstWall * 1e3, nextCpu * 1e3);
         return 0;
     }
 
@@ -246,7 +295,12 @@ int main(int argc, char** argv)
         std::size_t rowset = (6 == argc) ? std::strtoul(argv[5], nullptr, 10) : 1000;
         return MeasureFetch(argv[2], argv[3], argv[4], std::max<std::size_t>(1, rowset));
     }
+    if ("first" == command && 4 == argc)
+    {
+        return MeasureFirst(argv[2], argv[3]);
+    }
     std::fprintf(stderr, "usage: fetch_bench connect <connection string> <count>\n"
-                         "       fetch_bench fetch <connection string> <query> bound|getdata [rowset]\n");
+                         "       fetch_bench fetch <connection string> <query> bound|getdata [rowset]\n"
+                         "       fetch_bench first <connection string> <query>\n");
     return 64;
 }

@@ -1,14 +1,19 @@
 // The floor: the least any driver must do for a streamed result, with nothing of the driver.
 //
-//   fetch_floor <stream file> dom|sax [rowset]
+//   fetch_floor <stream file> dom|own-dom|sax [rowset]
 //
 // Reads the result stream's bytes (metadata line, header row, row lines) and converts each cell
-// into column-wise C buffers like bound columns, a rowset at a time. "dom" parses each line into
-// a RapidJSON document cleared for every line; "sax" reads each line in place with RapidJSON's
-// event reader, without a document, as a driver can. Numbers are read with std::from_chars
-// (correctly rounded, no allocation). Prints rows, the value checksum, wall and CPU seconds as
-// one JSON object.
+// into column-wise C buffers like bound columns, a rowset at a time. Each row line is ended with a
+// NUL where its line feed was, as a reader that finds the line feeds can do as it goes. "dom"
+// parses the NUL-terminated line into a RapidJSON document (Parse of the text alone, so the parser
+// finds the end itself; strings copied out of the line) over fixed pools cleared for every line;
+// "own-dom" parses it into a document tree of its own (BenchJsonTree.h), a second DOM reader that
+// shares no parsing code with the first; "sax" reads each line in place with RapidJSON's event
+// reader, without a document, as a driver can. Numbers are read with std::from_chars (correctly
+// rounded, no allocation). Prints rows, the value checksum, wall and CPU seconds, and the heap
+// allocations made while the rows were read, as one JSON object.
 #include "BenchColumns.h"
+#include "BenchJsonTree.h"
 #include "BenchTiming.h"
 
 #include <rapidjson/document.h>
@@ -22,7 +27,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace
@@ -110,10 +114,10 @@ namespace
         indicator = static_cast<SQLLEN>(in_length);
     }
 
-    std::vector<Bench::Column> ColumnsOf(std::string_view in_metadataLine, std::size_t in_rowset)
+    std::vector<Bench::Column> ColumnsOf(const char* in_metadataLine, std::size_t in_rowset)
     {
         rapidjson::Document metadata;
-        metadata.Parse(in_metadataLine.data(), in_metadataLine.size());
+        metadata.Parse(in_metadataLine);
         if (metadata.HasParseError() || !metadata.IsObject())
         {
             std::fprintf(stderr, "the stream does not start with its column information\n");
@@ -184,22 +188,64 @@ namespace
         std::uint64_t m_checksum = 0;
     };
 
-    // Values and the parse stack live in pools over fixed buffers, both cleared before each line:
-    // whatever a line needed beyond the buffers is given back, so no line pays for an earlier one.
-    class DomLines
+    // Heap allocations while the rows are read; the DOM readers are meant to make none.
+    std::uint64_t g_allocations = 0;
+
+    // The pools' fallback when a line outgrows their fixed buffers: counted, so that it shows.
+    class CountingAllocator : public rapidjson::CrtAllocator
     {
     public:
-        void Read(std::string_view in_line, Rowset& io_rowset)
+        void* Malloc(std::size_t in_size)
+        {
+            ++g_allocations;
+            return rapidjson::CrtAllocator::Malloc(in_size);
+        }
+        void* Realloc(void* io_block, std::size_t in_old, std::size_t in_new)
+        {
+            ++g_allocations;
+            return rapidjson::CrtAllocator::Realloc(io_block, in_old, in_new);
+        }
+    };
+
+    // The cells of a row line's "data" (or "Data") array: each one's first member when it is a
+    // string, NULL otherwise.
+    template <typename Cells>
+    void ReadCells(const Cells& in_cells, Rowset& io_rowset)
+    {
+        std::size_t index = 0;
+        in_cells([&](const char* in_text, std::size_t in_length) {
+            if (nullptr != in_text)
+            {
+                io_rowset.Convert(index, in_text, in_length);
+            }
+            else
+            {
+                io_rowset.SetNull(index);
+            }
+            ++index;
+        });
+        io_rowset.EndRow();
+    }
+
+    // Values and the parse stack live in pools over fixed buffers, both cleared before each line,
+    // and large enough for any row line of the benchmark's tables.
+    class DomLines
+    {
+        using Pool = rapidjson::MemoryPoolAllocator<CountingAllocator>;
+        using Document = rapidjson::GenericDocument<rapidjson::UTF8<>, Pool, Pool>;
+
+    public:
+        void Read(const char* in_line, Rowset& io_rowset)
         {
             m_document.SetNull();
             m_values.Clear();
             m_stack.Clear();
-            m_document.Parse(in_line.data(), in_line.size());
+            m_document.Parse(in_line);
             if (m_document.HasParseError() || !m_document.IsObject())
             {
                 return;
             }
-            rapidjson::Value::ConstMemberIterator data = m_document.FindMember("data");
+            Document::ConstMemberIterator data = m_document.FindMember("data");
             if (data == m_document.MemberEnd())
             {
                 data = m_document.FindMember("Data");
@@ -208,36 +254,80 @@ namespace
             {
                 return;
             }
-            std::size_t index = 0;
-            for (const rapidjson::Value& datum : data->value.GetArray())
-            {
-                const rapidjson::Value* value = nullptr;
-                if (datum.IsObject() && datum.MemberBegin() != datum.MemberEnd())
+            ReadCells([&](auto in_cell) {
+                for (const Document::ValueType& datum : data->value.GetArray())
                 {
-                    value = &datum.MemberBegin()->value;
+                    const Document::ValueType* value = nullptr;
+                    if (datum.IsObject() && datum.MemberBegin() != datum.MemberEnd())
+                    {
+                        value = &datum.MemberBegin()->value;
+                    }
+                    if (nullptr != value && value->IsString())
+                    {
+                        in_cell(value->GetString(), value->GetStringLength());
+                    }
+                    else
+                    {
+                        in_cell(nullptr, 0);
+                    }
                 }
-                if (nullptr != value && value->IsString())
-                {
-                    io_rowset.Convert(index, value->GetString(), value->GetStringLength());
-                }
-                else
-                {
-                    io_rowset.SetNull(index);
-                }
-                ++index;
-            }
-            io_rowset.EndRow();
+            }, io_rowset);
         }
 
     private:
-        using Pool = rapidjson::MemoryPoolAllocator<rapidjson::CrtAllocator>;
-        static constexpr std::size_t VALUE_BYTES = 64 * 1024;
-        static constexpr std::size_t STACK_BYTES = 16 * 1024;
+        static constexpr std::size_t VALUE_BYTES = 256 * 1024;
+        static constexpr std::size_t STACK_BYTES = 64 * 1024;
         std::vector<char> m_valueBuffer = std::vector<char>(VALUE_BYTES);
         std::vector<char> m_stackBuffer = std::vector<char>(STACK_BYTES);
         Pool m_values{m_valueBuffer.data(), m_valueBuffer.size()};
         Pool m_stack{m_stackBuffer.data(), m_stackBuffer.size()};
-        rapidjson::GenericDocument<rapidjson::UTF8<>, Pool, Pool> m_document{&m_values, 1024, &m_stack};
+        Document m_document{&m_values, 1024, &m_stack};
+    };
+
+    // The same reading over the tree of BenchJsonTree.h.
+    class OwnDomLines
+    {
+    public:
+        void Read(const char* in_line, Rowset& io_rowset)
+        {
+            using Tree = Bench::JsonTree;
+            const Tree::Node* root = m_tree.Parse(in_line);
+            if (nullptr == root || Tree::Kind::OBJECT != root->m_kind)
+            {
+                return;
+            }
+            const Tree::Node* data = m_tree.Member(*root, "data");
+            if (nullptr == data)
+            {
+                data = m_tree.Member(*root, "Data");
+            }
+            if (nullptr == data || Tree::Kind::ARRAY != data->m_kind)
+            {
+                return;
+            }
+            ReadCells([&](auto in_cell) {
+                for (std::uint32_t i = 0; i < data->m_length; ++i)
+                {
+                    const Tree::Node& cell = m_tree.Child(*data, i);
+                    const Tree::Node* value = nullptr;
+                    if (Tree::Kind::OBJECT == cell.m_kind && 0 < cell.m_length)
+                    {
+                        value = &m_tree.Child(cell, 1);
+                    }
+                    if (nullptr != value && Tree::Kind::STRING == value->m_kind)
+                    {
+                        in_cell(value->m_text, value->m_length);
+                    }
+                    else
+                    {
+                        in_cell(nullptr, 0);
+                    }
+                }
+            }, io_rowset);
+        }
+
+    private:
+        Bench::JsonTree m_tree{16 * 1024, 256 * 1024};
     };
 
     bool IsName(const char* in_text, rapidjson::SizeType in_length, const char* in_lower, const char* in_upper)
@@ -359,9 +449,9 @@ namespace
 int main(int argc, char** argv)
 {
     std::string mode = (argc > 2) ? argv[2] : "";
-    if (argc < 3 || ("dom" != mode && "sax" != mode))
+    if (argc < 3 || ("dom" != mode && "own-dom" != mode && "sax" != mode))
     {
-        std::fprintf(stderr, "usage: fetch_floor <stream file> dom|sax [rowset]\n");
+        std::fprintf(stderr, "usage: fetch_floor <stream file> dom|own-dom|sax [rowset]\n");
         return 64;
     }
     std::size_t rowsetSize = (argc > 3) ? std::max<std::size_t>(1, std::strtoul(argv[3], nullptr, 10)) : 1000;
@@ -372,42 +462,55 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 66;
     }
+    DomLines dom;
+    OwnDomLines ownDom;
+    SaxLines sax;
 
     double cpuStart = Bench::CpuSeconds();
     auto start = std::chrono::steady_clock::now();
     std::size_t lineStart = 0;
-    auto nextLine = [&](std::string_view& out_line) {
+    // The next line, NUL-terminated where its line feed was; false at the end or an empty line.
+    auto nextLine = [&](char*& out_line) {
+        if (lineStart >= bytes.size())
+        {
+            return false;
+        }
         std::size_t end = bytes.find('\n', lineStart);
         if (std::string::npos == end)
         {
             end = bytes.size();
         }
-        out_line = std::string_view(bytes).substr(lineStart, end - lineStart);
+        bytes[end] = '\0';   // the string's own terminator when there is no line feed
+        out_line = &bytes[lineStart];
         lineStart = end + 1;
-        return !out_line.empty();
+        return '\0' != out_line[0];
     };
-    std::string_view line;
+    char* line = nullptr;
     nextLine(line);
     Rowset rowset(ColumnsOf(line, rowsetSize), rowsetSize);
     nextLine(line); // the header row
 
-    DomLines dom;
-    SaxLines sax;
-    while (lineStart < bytes.size() && nextLine(line) && '{' == line[0])
+    g_allocations = 0;
+    while (nextLine(line) && '{' == line[0])
     {
         if ("dom" == mode)
         {
             dom.Read(line, rowset);
         }
+        else if ("own-dom" == mode)
+        {
+            ownDom.Read(line, rowset);
+        }
         else
         {
-            sax.Read(&bytes[line.data() - bytes.data()], rowset);
+            sax.Read(line, rowset);
         }
     }
     rowset.End();
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("{\"rows\": %llu, \"checksum\": \"%llu\", \"wall_s\": %.6f, \"cpu_s\": %.6f, \"bytes\": %zu}\n",
+    std::printf("{\"rows\": %llu, \"checksum\": \"%llu\", \"wall_s\": %.6f, \"cpu_s\": %.6f, \"bytes\": %zu, "
+                "\"allocations\": %llu}\n",
                 static_cast<unsigned long long>(rowset.Rows()), static_cast<unsigned long long>(rowset.Checksum()),
-                wall, Bench::CpuSeconds() - cpuStart, bytes.size());
+                wall, Bench::CpuSeconds() - cpuStart, bytes.size(), static_cast<unsigned long long>(g_allocations));
     return 0;
 }

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Runs the fetch benchmark: the two floors, the driver's cases through unixODBC, psqlODBC on the
-same rows, pyodbc through both, connect time and memory; prints the table and the targets, and
-writes results.csv and a chart.
+"""Runs the fetch benchmark: the floors, the driver's cases through unixODBC, psqlODBC on the
+same rows, pyodbc through both, connect time, the first query of a new process and memory; prints
+the table and the targets, and writes results.csv and a chart.
 
 run_bench.py --build-dir DIR --source-dir DIR --out DIR [--rows N] [--memory-rows N] [--rounds N]
-             [--connects N] [--cases floor,connect,divero,memory,peer,pyodbc] [--smoke]
+             [--connects N] [--cases floor,connect,first,divero,memory,peer,pyodbc] [--smoke]
+
+The floors read the same stream bytes as the driver: "dom" parses each NUL-terminated row line into
+a RapidJSON document (every CPU ratio of the targets is against it), "own-dom" into a document
+tree of the benchmark's own that shares no parsing code with it (the two must agree within 5%),
+and "sax" reads each line with RapidJSON's event reader, without a document.
 
 Every timed case runs once a round, in an order of its own each round, so that no case always
 follows the same one; the table gives the median and the minimum over the rounds. The service
@@ -39,13 +44,20 @@ PEER_SETTINGS = ("UseDeclareFetch=1;Fetch=10000", "UseDeclareFetch=0")
 PYODBC_MODES = ("fetchall", "fetchmany")
 PYODBC_BATCH = 10000
 SYSTEM_PYTHON = "/usr/bin/python3"   # the distribution's, with its pyodbc and matplotlib
-TARGET_STREAMED_RATIO = 1.3
-STRETCH_STREAMED_RATIO = 1.0
-TARGET_GETDATA_RATIO = 2.0
-TARGET_PAGED_RATIO = 2.0
+FLOORS = ("dom", "own-dom", "sax")
+FLOOR_NAMES = {"dom": "DOM floor", "own-dom": "own-DOM floor", "sax": "SAX floor"}
+TARGET_FLOOR = "dom"
+FLOOR_AGREEMENT = 0.05
+TARGET_STREAMED_RATIO = {"narrow": 1.1, "wide": 1.2}
+TARGET_GETDATA_RATIO = {"narrow": 2.4, "wide": 2.6}
+TARGET_PAGED_RATIO = 1.3
+TARGET_PYODBC_RATIO = 1.15
 TARGET_MEMORY_MIB = {"narrow": 16, "wide": 32}
 TARGET_MEMORY_GROWTH = 0.15
 TARGET_CONNECT_MS = 10
+TARGET_FIRST_QUERY_CPU_MS = 2.0
+FIRST_QUERY = "SELECT * FROM bench_narrow WHERE id <= 10"
+FIRST_PROCESSES = 5     # new processes per round
 
 
 class Case:
@@ -109,6 +121,8 @@ def summary(run, case):
     row.update(rows=answers[0]["rows"], checksum=answers[0].get("checksum", ""),
                wall_s=statistics.median(walls), wall_min_s=min(walls),
                cpu_s=statistics.median(cpus), cpu_min_s=min(cpus))
+    if any("allocations" in a for a in answers):
+        row["allocations"] = max(a.get("allocations", 0) for a in answers)
     peaks = [(a["end_hwm_kib"] - a["idle_hwm_kib"]) / 1024.0 for a in answers if "end_hwm_kib" in a]
     if peaks:
         row["peak_above_idle_mib"] = round(max(peaks), 1)
@@ -117,7 +131,7 @@ def summary(run, case):
 
 def floor_cases(run, streams, client_cores):
     return [Case("floor", table, variant, pinned([run.args.floor, streams[table], variant, "1000"], client_cores))
-            for table in TABLES for variant in ("dom", "sax")]
+            for table in TABLES for variant in FLOORS]
 
 
 def driver_cases(run, service, client_cores):
@@ -150,6 +164,38 @@ def connect_case(run, service, client_cores):
     return Case("connect", "-", f"median of {run.args.connects}",
                 pinned([run.args.client, "connect", service.connection_string(""), str(run.args.connects)],
                        client_cores), service.environment())
+
+
+class FirstCase(Case):
+    """A new process that connects and runs one small query, several times a round."""
+
+    def measure(self):
+        for _ in range(FIRST_PROCESSES):
+            super().measure()
+
+
+def first_cases(run, service, peer, client_cores):
+    sources = [("first", service.connection_string(""), service.environment())]
+    if peer is not None:
+        sources.append(("first psqlODBC", peer.connection_string(PEER_SETTINGS[0]), peer.environment()))
+    return [FirstCase(name, "-", "new process: connect, one query",
+                      pinned([run.args.client, "first", connection, FIRST_QUERY], client_cores), env)
+            for name, connection, env in sources]
+
+
+def summarise_first(run, case):
+    """Medians over the processes of the first connect's and the first query's CPU time."""
+    answers = [a for a in case.answers if "error" not in a]
+    status = "ok" if len(answers) == len(case.answers) else status_of(next(a for a in case.answers if "error" in a))
+    run.check(status == "ok", f"{case.case}: {status}")
+    figures = {key: statistics.median(a[key] for a in answers) if answers else 0.0
+               for key in ("connect_cpu_ms", "first_query_cpu_ms", "next_query_cpu_ms", "first_query_wall_ms")}
+    run.add(case=case.case, table="-", mode=f"{case.mode} (median of {len(answers)})", rounds=len(answers),
+            rows=answers[0]["rows"] if answers else 0, wall_s=figures["first_query_wall_ms"] / 1e3,
+            wall_min_s=min((a["first_query_wall_ms"] for a in answers), default=0.0) / 1e3,
+            cpu_s=figures["first_query_cpu_ms"] / 1e3,
+            cpu_min_s=min((a["first_query_cpu_ms"] for a in answers), default=0.0) / 1e3, checksum="",
+            status=status, **figures)
 
 
 def measure_rounds(run, cases):
@@ -192,6 +238,10 @@ def check_values(run):
             run.check(r["rows"] == floor["rows"] and r["checksum"] == floor["checksum"],
                       f"{r['case']} {r['table']} {r['mode']}: {r['rows']} rows checksum {r['checksum']}, "
                       f"floor {floor['rows']} rows checksum {floor['checksum']}")
+    for r in run.rows:
+        if r["case"] == "floor" and r["mode"] in ("dom", "own-dom") and r["status"].startswith("ok"):
+            run.check(r.get("allocations", 0) == 0,
+                      f"floor {r['table']} {r['mode']}: {r.get('allocations')} heap allocations while reading rows")
     if run.args.smoke:
         for table in TABLES:
             floor = floors.get(table)
@@ -232,41 +282,63 @@ def measure_memory(run, service, client_cores):
 
 
 def ratio_target(run, text, row, floor, limit):
+    """row's CPU time at most limit times the floor's; the text says which floor."""
     ratio = row["cpu_s"] / floor["cpu_s"] if row and floor and floor["cpu_s"] > 0 else None
-    run.target(text, f"{ratio:.2f}x" if ratio else "", None if ratio is None else ratio <= limit)
+    run.target(f"{text} <= {limit}x {FLOOR_NAMES[floor['mode'] if floor else TARGET_FLOOR]}",
+               f"{ratio:.2f}x" if ratio else "", None if ratio is None else ratio <= limit)
 
 
-def rate_target(run, text, mine, theirs):
-    """mine's rows/s at least theirs' (median wall time)."""
+def rate_target(run, text, mine, theirs, least=1.0):
+    """mine's rows/s ahead of theirs (median wall time), by at least the factor least when it is
+    above 1."""
     ratio = rate(mine["rows"], mine["wall_s"]) / rate(theirs["rows"], theirs["wall_s"]) \
         if mine and theirs and theirs["wall_s"] > 0 and mine["wall_s"] > 0 else None
-    run.target(text, f"{ratio:.2f}x" if ratio else "", None if ratio is None else ratio >= 1.0)
+    met = None if ratio is None else (ratio > 1.0 if least == 1.0 else ratio >= least)
+    run.target(text, f"{ratio:.2f}x" if ratio else "", met)
+
+
+def fastest_peer(run, table, mode):
+    """psqlODBC's row of the mode with its faster setting for the table, or None."""
+    rows = [r for r in (run.find("psqlODBC", table, f"{mode} {settings}") for settings in PEER_SETTINGS) if r]
+    return min(rows, key=lambda r: r["wall_s"] / max(r["rows"], 1), default=None)
+
+
+def judge_floors(run):
+    """The two DOM floors measure the same work: within FLOOR_AGREEMENT of each other."""
+    for table in TABLES:
+        dom, own = run.find("floor", table, "dom"), run.find("floor", table, "own-dom")
+        ratio = own["cpu_s"] / dom["cpu_s"] if dom and own and dom["cpu_s"] > 0 else None
+        run.target(f"floors {table}: own-DOM floor within {FLOOR_AGREEMENT:.0%} of the DOM floor (CPU)",
+                   f"{ratio:.3f}x" if ratio else "", None if ratio is None else abs(ratio - 1.0) <= FLOOR_AGREEMENT)
 
 
 def judge_targets(run):
-    floors = {t: run.find("floor", t, "dom") for t in TABLES}
-    peer = PEER_SETTINGS[0]
+    floors = {t: run.find("floor", t, TARGET_FLOOR) for t in TABLES}
+    judge_floors(run)
     for table in TABLES:
-        streamed = run.find("streamed", table, "bound")
-        ratio_target(run, f"streamed bound {table}: CPU/row <= {TARGET_STREAMED_RATIO}x DOM floor", streamed,
-                     floors[table], TARGET_STREAMED_RATIO)
-        ratio_target(run, f"  stretch: <= {STRETCH_STREAMED_RATIO}x DOM floor", streamed, floors[table],
-                     STRETCH_STREAMED_RATIO)
+        ratio_target(run, f"streamed bound {table}: CPU", run.find("streamed", table, "bound"), floors[table],
+                     TARGET_STREAMED_RATIO[table])
     for table in TABLES:
-        getdata = run.find("streamed", table, "getdata")
-        ratio_target(run, f"SQLGetData {table}: CPU/row <= {TARGET_GETDATA_RATIO}x DOM floor", getdata,
-                     floors[table], TARGET_GETDATA_RATIO)
-        rate_target(run, f"SQLGetData {table}: rows/s >= psqlODBC SQLGetData ({peer})", getdata,
-                    run.find("psqlODBC", table, f"getdata {peer}"))
-    rate_target(run, f"pyodbc fetchall: rows/s >= psqlODBC's through pyodbc ({peer})",
-                run.find("pyodbc divero", "narrow", "fetchall"), run.find("pyodbc psqlODBC", "narrow", "fetchall"))
+        ratio_target(run, f"SQLGetData {table}: CPU", run.find("streamed", table, "getdata"), floors[table],
+                     TARGET_GETDATA_RATIO[table])
     for case in ("paged", "prefetched"):
         for table in TABLES:
-            ratio_target(run, f"{case} bound {table} (pages rendered): CPU/row <= {TARGET_PAGED_RATIO}x DOM floor",
-                         run.find(case, table, "bound"), floors[table], TARGET_PAGED_RATIO)
-    for table in TABLES:
-        rate_target(run, f"streamed bound {table}: rows/s >= psqlODBC bound ({peer})",
-                    run.find("streamed", table, "bound"), run.find("psqlODBC", table, f"bound {peer}"))
+            ratio_target(run, f"{case} bound {table} (pages rendered): CPU", run.find(case, table, "bound"),
+                         floors[table], TARGET_PAGED_RATIO)
+    first = run.find("first", "-", next((r["mode"] for r in run.rows if r["case"] == "first"), ""))
+    figure = first["first_query_cpu_ms"] if first else None
+    run.target(f"first query of a new process: CPU <= {TARGET_FIRST_QUERY_CPU_MS} ms",
+               "" if figure is None else f"{figure:.2f} ms (connect {first['connect_cpu_ms']:.2f} ms)",
+               None if figure is None else figure <= TARGET_FIRST_QUERY_CPU_MS)
+    for case, mode in (("streamed", "bound"), ("streamed", "getdata"), ("paged", "bound"), ("prefetched", "bound")):
+        for table in TABLES:
+            peer = fastest_peer(run, table, mode)
+            rate_target(run, f"{case} {mode} {table}: rows/s ahead of psqlODBC {mode}"
+                             f"{' (' + peer['mode'].split(' ', 1)[1] + ')' if peer else ''}",
+                        run.find(case, table, mode), peer)
+    rate_target(run, f"pyodbc fetchall: rows/s >= {TARGET_PYODBC_RATIO}x psqlODBC's through pyodbc ({PEER_SETTINGS[0]})",
+                run.find("pyodbc divero", "narrow", "fetchall"), run.find("pyodbc psqlODBC", "narrow", "fetchall"),
+                TARGET_PYODBC_RATIO)
     for table in TABLES:
         small = run.find("memory", table, f"bound {run.args.rows} rows")
         large = run.find("memory", table, f"bound {run.args.memory_rows} rows")
@@ -283,10 +355,11 @@ def judge_targets(run):
 def print_table(run, pinning):
     print(f"\nfetch benchmark, {run.args.rows} rows, rowset 1000, {run.args.rounds} rounds, {os.cpu_count()} cores; "
           f"{pinning}")
-    print("wall and cpu: median (min) over the rounds; rows/s from the median wall time; cpu/dom and cpu/sax: "
-          "median CPU time over the floor's")
+    print("wall and cpu: median (min) over the rounds; rows/s from the median wall time; cpu/dom, cpu/own and "
+          "cpu/sax: median CPU time over that of the DOM floor (RapidJSON document, Parse of each NUL-terminated "
+          "line; the targets' floor), the own-DOM floor (a second document reader) and the SAX floor")
     print(f"{'case':<16}{'table':<7}{'mode':<40}{'rows':>9}{'wall s':>16}{'cpu s':>16}{'rows/s':>12}"
-          f"{'ns/row':>8}{'cpu/dom':>8}{'cpu/sax':>8}  status")
+          f"{'ns/row':>8}{'cpu/dom':>8}{'cpu/own':>8}{'cpu/sax':>8}  status")
     floors = {(r["table"], r["mode"]): r for r in run.rows if r["case"] == "floor"}
 
     def ratio(r, variant):
@@ -300,18 +373,24 @@ def print_table(run, pinning):
         wall = f"{r['wall_s']:.3f} ({r['wall_min_s']:.3f})"
         cpu = f"{r['cpu_s']:.3f} ({r['cpu_min_s']:.3f})" if r["cpu_s"] else ""
         extra = f"  peak+{r['peak_above_idle_mib']} MiB" if "peak_above_idle_mib" in r else ""
+        if "allocations" in r:
+            extra += f"  {r['allocations']} allocations"
+        if "connect_cpu_ms" in r:
+            extra += (f"  cpu ms: connect {r['connect_cpu_ms']:.2f}, first query {r['first_query_cpu_ms']:.2f}, "
+                      f"next query {r['next_query_cpu_ms']:.2f}")
         print(f"{r['case']:<16}{r['table']:<7}{r['mode']:<40}{r['rows']:>9}{wall:>16}{cpu:>16}{per_second:>12}"
-              f"{per_row:>8}{ratio(r, 'dom'):>8}{ratio(r, 'sax'):>8}  {r['status']}{extra}")
+              f"{per_row:>8}{ratio(r, 'dom'):>8}{ratio(r, 'own-dom'):>8}{ratio(r, 'sax'):>8}  {r['status']}{extra}")
     if run.targets and not run.args.smoke:
-        print("\ntargets (CPU ratios against the DOM floor, rows/s from median wall time):")
+        print("\ntargets (each CPU ratio names its floor; rows/s from median wall time; two client cores):")
         for text, figure, met in run.targets:
             verdict = "not measured" if met is None else ("met" if met else "MISSED")
-            print(f"  {text:<84} {figure:<22} {verdict}")
+            print(f"  {text:<96} {figure:<34} {verdict}")
 
 
 def write_csv(run, path):
     fields = ["case", "table", "mode", "rounds", "rows", "wall_s", "wall_min_s", "cpu_s", "cpu_min_s", "rows_per_s",
-              "checksum", "status", "peak_above_idle_mib"]
+              "checksum", "status", "peak_above_idle_mib", "allocations", "connect_cpu_ms", "first_query_cpu_ms",
+              "next_query_cpu_ms"]
     with open(path, "w", newline="", encoding="utf-8") as f:
         writer = csv.DictWriter(f, fieldnames=fields, extrasaction="ignore")
         writer.writeheader()
@@ -367,7 +446,7 @@ def parse_arguments():
     parser.add_argument("--memory-rows", type=int, default=10_000_000)  # a multiple of 1,000
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--connects", type=int, default=50)
-    parser.add_argument("--cases", default="floor,connect,divero,memory,peer,pyodbc")
+    parser.add_argument("--cases", default="floor,connect,first,divero,memory,peer,pyodbc")
     parser.add_argument("--smoke", action="store_true")
     args = parser.parse_args()
     args.cases = set(args.cases.split(","))
@@ -396,17 +475,20 @@ def prepare(run, service):
 def measure_all(run, service, streams, peer, client_cores):
     cases = floor_cases(run, streams, client_cores) if "floor" in run.args.cases else []
     connect = connect_case(run, service, client_cores) if "connect" in run.args.cases else None
+    firsts = first_cases(run, service, peer, client_cores) if "first" in run.args.cases else []
     if "divero" in run.args.cases:
         cases += driver_cases(run, service, client_cores)
     if peer is not None:
         cases += peer_cases(run, peer, client_cores)
     if "pyodbc" in run.args.cases:
         cases += pyodbc_cases(run, service, peer, client_cores)
-    measure_rounds(run, cases + ([connect] if connect else []))
+    measure_rounds(run, cases + ([connect] if connect else []) + firsts)
     for case in cases:
         summary(run, case)
     if connect:
         summarise_connect(run, connect)
+    for case in firsts:
+        summarise_first(run, case)
     check_values(run)
 
 
