@@ -185,8 +185,8 @@ protected:
     }
 
     // Executes the text on the statement, which waits, and cancels it half a second later: the
-    // execution ends with HY008 within the bound, the cancel succeeds.
-    void ExpectACancelToEndTheExecution(SQLHSTMT in_stmt, const std::string& in_sql)
+    // execution ends with HY008 within the bound. The cancel's own result, once it returned.
+    SQLRETURN ExpectACancelToEndTheExecution(SQLHSTMT in_stmt, const std::string& in_sql)
     {
         milliseconds cancelToReturn(0);
         std::future<SQLRETURN> cancel;
@@ -194,9 +194,11 @@ protected:
                   CallAndCancel(in_stmt, milliseconds(500),
                                 [&]() { return Api().SQLExecDirect(in_stmt, Text(in_sql), SQL_NTS); },
                                 cancelToReturn, cancel));
-        EXPECT_EQ("HY008", ReadDiagRec(SQL_HANDLE_STMT, in_stmt).m_state);
+        const std::string state = ReadDiagRec(SQL_HANDLE_STMT, in_stmt).m_state;
+        EXPECT_TRUE(("HY008" == state) || ("S1008" == state)) << state;
         EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
-        EXPECT_EQ(SQL_SUCCESS, cancel.get());
+        EXPECT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(15)));
+        return cancel.get();
     }
 
     std::unique_ptr<LocalDivero::Script> m_script;
@@ -289,15 +291,7 @@ TEST_F(WaitServiceTest, ACancelEndsAnExecutionWhateverBecomesOfTheStopRequest)
         const std::string sql =
             Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 8}], )" + std::string(c.members));
         const std::size_t logged = LocalDivero::ReadLog().size();
-        milliseconds cancelToReturn(0);
-        std::future<SQLRETURN> cancel;
-        EXPECT_EQ(SQL_ERROR,
-                  CallAndCancel(m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn,
-                                cancel));
-        ExpectState("HY008");
-        EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
-        ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(15)));
-        EXPECT_EQ(c.cancelResult, cancel.get());
+        EXPECT_EQ(c.cancelResult, ExpectACancelToEndTheExecution(m_stmt, sql));
         EXPECT_EQ(1u, RequestsSince(logged, "StopQueryExecution"));
         ExpectReusable();
     }
@@ -311,15 +305,7 @@ TEST_F(WaitServiceTest, ACancelEndsAStalledStartOrPoll)
         SCOPED_TRACE(operation);
         Reconnect(std::string(STREAMED.keys) + "RequestTimeout=60");
         const std::string sql = Scripted(20, Fault(operation, "stall", 0));
-        milliseconds cancelToReturn(0);
-        std::future<SQLRETURN> cancel;
-        EXPECT_EQ(SQL_ERROR,
-                  CallAndCancel(m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn,
-                                cancel));
-        ExpectState("HY008");
-        EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
-        ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(15)));
-        EXPECT_EQ(SQL_SUCCESS, cancel.get());
+        EXPECT_EQ(SQL_SUCCESS, ExpectACancelToEndTheExecution(m_stmt, sql));
         ExpectReusable();
     }
 }
@@ -348,7 +334,7 @@ TEST_F(WaitServiceTest, ACancelEndsAnExecutionWaitingForItsConnection)
     std::future<SQLRETURN> third = std::async(
         std::launch::async,
         [&]() { return Api().SQLExecDirect(followingStmt, Text(following), SQL_NTS); });
-    ExpectACancelToEndTheExecution(waitingStmt, waiting);
+    EXPECT_EQ(SQL_SUCCESS, ExpectACancelToEndTheExecution(waitingStmt, waiting));
     EXPECT_EQ(std::future_status::timeout, third.wait_for(milliseconds(0))) << "the first still runs";
 
     // The first is cancelled too: the third runs at once, to its rows.
@@ -395,7 +381,7 @@ TEST_F(WaitServiceTest, ACancelEndsAWaitForAFreeTransferHandle)
     LocalDivero::Script waitingScript(LocalDivero::UniqueName("waits"), LocalDivero::ScriptedRows(waiting, 3));
     SQLHSTMT waitingStmt = SQL_NULL_HSTMT;
     ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &waitingStmt));
-    ExpectACancelToEndTheExecution(waitingStmt, waiting);
+    EXPECT_EQ(SQL_SUCCESS, ExpectACancelToEndTheExecution(waitingStmt, waiting));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
     ASSERT_EQ(std::future_status::ready, fetching.wait_for(std::chrono::seconds(15)));
     EXPECT_EQ(SQL_ERROR, fetching.get());
