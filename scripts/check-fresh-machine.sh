@@ -139,8 +139,9 @@ ls -l /usr/local/lib/divero /usr/local/lib/divero/en-US
 bash scripts/register-driver.sh --system
 service=/tmp/divero-installed-service
 trap 'python3 tests/services/servicectl.py stop --dir $service' EXIT
+# The service runs in its own folder: its script is named by its full path.
 python3 tests/services/servicectl.py start --dir $service --timeout 60 -- \
-  python3 tests/services/divero/diveroservice.py --dir "{dir}"
+  python3 /root/divero/tests/services/divero/diveroservice.py --dir "{dir}"
 python3 - $service/ports.json > /root/.odbc.ini <<'PY'
 import json, sys
 s = json.load(open(sys.argv[1], encoding="utf-8"))
