@@ -197,7 +197,10 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
     try
     {
         ORLEK_TRACE(4, "%s: %s", in_functionName, "Entering function");
-        LogEntrance(m_log, CLASS_NAME, in_functionName);
+        // The one reading of the level in this entry; the state's line follows it.
+        const bool isEntranceLogged = ODBC::IsEntranceLogged(m_log);
+        m_isEntranceLogged.store(isEntranceLogged, std::memory_order_relaxed);
+        LogEntrance(m_log, isEntranceLogged, CLASS_NAME, in_functionName);
         if (in_clearsDiagnostics)
         {
             m_diagMgr.Clear();
