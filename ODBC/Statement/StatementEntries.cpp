@@ -147,7 +147,11 @@ SQLRETURN Statement::WarningFlag()
 
 SQLRETURN Statement::ApplyResult(StateResult in_result)
 {
-    TransitionState(std::move(in_result.m_next));
+    // Most calls stay in their state: no transition to hand over and destroy.
+    if (in_result.m_next)
+    {
+        TransitionState(std::move(in_result.m_next));
+    }
     if ((SQL_SUCCESS == in_result.m_result) && m_diagMgr.HasWarning())
     {
         return SQL_SUCCESS_WITH_INFO;
