@@ -90,9 +90,9 @@ protected:
     {
         ExportTest::Configure(io_config);
         UseSettings({{"LogLevel", "TRACE"}});
-        io_config.m_columnCount = 3;
+        io_config.m_columnCount = 4;
         io_config.m_rows = {{Orlek::Support::orlek_wstring(L"a"), Orlek::Support::orlek_wstring(L"b"),
-                             Orlek::Support::orlek_wstring(L"c")}};
+                             Orlek::Support::orlek_wstring(L"c"), Orlek::Support::orlek_wstring(L"d")}};
     }
 
     static void SetLevel(Orlek::Support::LogLevel in_level)
@@ -142,7 +142,8 @@ TEST_F(FrameLogTest, ALevelChangeTakesEffectAtTheNextCall)
     for (Orlek::Support::LogLevel level : levels)
     {
         SetLevel(level);
-        ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_stmt, ++column, SQL_C_CHAR, value, sizeof(value), &length));
+        ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_stmt, ++column, SQL_C_CHAR, value, sizeof(value), &length))
+            << StateOf(SQL_HANDLE_STMT, m_stmt) << " " << MessageOf(SQL_HANDLE_STMT, m_stmt);
     }
     SetLevel(Orlek::Support::LOG_TRACE);
     const std::string log = DriverLog();
