@@ -32,12 +32,8 @@ void StepUtilities::GetStepKey()
     }
 }
 
-void StepUtilities::SendStepMessage(const char* in_stepName)
+void StepUtilities::SendToHost(const char* in_stepName)
 {
-    if ((nullptr == s_stepKey) || (nullptr == in_stepName))
-    {
-        return;
-    }
     step_at(static_cast<orlek_step_record*>(::pthread_getspecific(*s_stepKey)), in_stepName);
 }
 

@@ -19,9 +19,18 @@ public:
     // Looks the key up in the running program; once, at start-up, before any step point.
     static void GetStepKey();
 
-    // Costs one test when there is no key or the thread has no record; a frame
-    // without a step point at this place passes null.
-    static void SendStepMessage(const char* in_stepName);
+    // A frame without a step point at this place passes null, and a host without
+    // the key has none at all: both cost a test here, without a call.
+    static void SendStepMessage(const char* in_stepName)
+    {
+        if ((nullptr != in_stepName) && (nullptr != s_stepKey))
+        {
+            SendToHost(in_stepName);
+        }
+    }
+
+    // Sends the step to the host when the thread has a record; the key exists.
+    static void SendToHost(const char* in_stepName);
 
     // The host's key; null when the host exports none.
     static pthread_key_t* s_stepKey;

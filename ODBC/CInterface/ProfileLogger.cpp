@@ -20,15 +20,13 @@ namespace
 
 const char* const EXIT_TEXT = "----- exit -----";
 
-bool IsTraceLogged(Support::ILogger* in_log)
-{
-    return (nullptr != in_log) && (Support::LOG_DEBUG < in_log->GetLogLevel());
-}
-
 }  // namespace
 
 ProfileLogger::ProfileLogger(const char* in_functionName)
-    : m_functionName(in_functionName), m_driver(Driver::GetDriver()), m_log(m_driver->GetDSILog())
+    : m_functionName(in_functionName),
+      m_driver(Driver::GetDriver()),
+      m_log(m_driver->GetDSILog()),
+      m_isTraceLogged(false)
 {
     try
     {
@@ -36,7 +34,8 @@ ProfileLogger::ProfileLogger(const char* in_functionName)
         {
             ::orlek_trace(4, "ProfileLogger", __FILE__, __LINE__, "Entering function");
         }
-        if (IsTraceLogged(m_log))
+        m_isTraceLogged = IsEntranceLogged(m_log);
+        if (m_isTraceLogged)
         {
             m_log->LogFunctionEntrance(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, m_functionName);
         }
@@ -55,7 +54,7 @@ ProfileLogger::~ProfileLogger()
         {
             ::orlek_trace(4, "~ProfileLogger", __FILE__, __LINE__, "%s", EXIT_TEXT);
         }
-        if (IsTraceLogged(m_log))
+        if (m_isTraceLogged)
         {
             m_log->LogTrace(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, m_functionName, "%s", EXIT_TEXT);
         }

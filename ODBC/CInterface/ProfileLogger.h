@@ -20,8 +20,9 @@ extern const char* const CINTERFACE_CLASS;
 // The first object of every export: it obtains the driver (creating it, and
 // with it the whole start-up, on the first call of the process) and writes
 // the entrance line; its destruction writes "----- exit -----". Lines are
-// written only when the driver log is at TRACE. Only the driver's creation
-// may throw out of the constructor.
+// written only when the driver log is at TRACE, read once per call: a change
+// of level shows from the next call on. Only the driver's creation may throw
+// out of the constructor.
 class ProfileLogger
 {
 public:
@@ -43,6 +44,7 @@ private:
     const char* m_functionName;
     Driver* m_driver;
     Support::ILogger* m_log;
+    bool m_isTraceLogged;
 };
 
 // One ERROR line such as "Invalid statement handle." under the export's name. Never throws.

@@ -497,6 +497,26 @@ bool Cursor::PrepareGetDataTarget(AppDescriptor& in_ard, GetDataCache& io_cache,
     return true;
 }
 
+// What PrepareGetDataTarget keeps unchanged: an explicit C type (neither SQL_ARD_TYPE nor
+// SQL_C_DEFAULT) equal to the one the cell holds from the last call, without an ARD record.
+bool Cursor::IsTypedForExplicitTarget(const GetDataCache& in_cache, std::int16_t in_targetType)
+{
+    return (in_targetType == in_cache.m_cType) && (SQL_ARD_TYPE != in_targetType) &&
+           (SQL_C_DEFAULT != in_targetType) && (nullptr == in_cache.m_record) && !in_cache.m_cData.IsNull();
+}
+
+// The one-step converter when ConvertOneStep would use it as it is: the target kept its type.
+FixedWidthCellConverter* Cursor::ReadyConverter(GetDataCache& io_cache, bool in_changed)
+{
+    FixedWidthCellConverter* converter = io_cache.m_fixedWidthConverter.Get();
+    if (in_changed || (nullptr == converter) ||
+        (converter->GetCType() != io_cache.m_cData->GetMetadata()->GetCType()))
+    {
+        return nullptr;
+    }
+    return converter;
+}
+
 void Cursor::RunGetDataPreHook(std::uint16_t in_column, Support::SqlCData* in_cell)
 {
     if (nullptr == m_semantics)
@@ -622,12 +642,27 @@ void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_
 {
     CheckForGetDataErrors(in_column);
     GetDataCache& cache = m_getDataCaches[in_column - 1];
-    const bool changed = PrepareGetDataTarget(in_ard, cache, in_column, in_targetType, in_bufferLength);
     Support::SqlCData* cell = cache.m_cData.Get();
-    cache.m_cType = cell->GetMetadata()->GetCType();
+    bool changed = false;
+    if (IsTypedForExplicitTarget(cache, in_targetType))
+    {
+        // Each row of a SQLGetData loop asks a column for the C type of the row before: the cell
+        // and its converter stay as they are, as SQLFetch keeps unchanged bindings.
+        if (cell->GetMetadata()->IsCharacterType())
+        {
+            cell->GetMetadata()->SetLengthOrIntervalPrecision(static_cast<std::uint64_t>(in_bufferLength));
+        }
+    }
+    else
+    {
+        changed = PrepareGetDataTarget(in_ard, cache, in_column, in_targetType, in_bufferLength);
+        cell = cache.m_cData.Get();
+    }
+    Support::SqlCTypeMetadata* cellMetadata = cell->GetMetadata();
+    cache.m_cType = cellMetadata->GetCType();
     cell->SetBuffer(static_cast<std::uint8_t*>(out_targetValue));
     cell->SetOffset(0);
-    cell->GetMetadata()->SetOctetLength(in_bufferLength);
+    cellMetadata->SetOctetLength(in_bufferLength);
     RunGetDataPreHook(in_column, cell);
 
     // Only a target whose size the buffer length gives can be asked for its
@@ -651,6 +686,10 @@ void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_
     else if (m_columnTypeInfos[in_column - 1].m_isCharOrBinary && IsCharOrBinaryCType(*cell->GetMetadata()))
     {
         StartMultipart(cache, in_column, changed, out_strLenOrInd);
+    }
+    else if (FixedWidthCellConverter* converter = ReadyConverter(cache, changed))
+    {
+        converter->ConvertFixedWidthType(out_strLenOrInd, out_strLenOrInd, 1);
     }
     else
     {

@@ -140,6 +140,8 @@ protected:
 private:
     // Converts one bound cell of the current row; true when it was cut.
     bool ConvertBoundCell(RecordCache& io_entry, std::uint16_t in_column, std::uint64_t in_rowInRowset);
+    static bool IsTypedForExplicitTarget(const GetDataCache& in_cache, std::int16_t in_targetType);
+    static FixedWidthCellConverter* ReadyConverter(GetDataCache& io_cache, bool in_changed);
     // The cache's cell typed for this call; true when its converter must be rebuilt.
     bool PrepareGetDataTarget(AppDescriptor& in_ard, GetDataCache& io_cache, std::uint16_t in_column,
                               std::int16_t in_targetType, std::int64_t in_bufferLength);

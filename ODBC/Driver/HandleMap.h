@@ -4,6 +4,7 @@
 #include "ODBC/Driver/HandleGenerator.h"
 #include "Support/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -17,13 +18,14 @@ namespace ODBC
 
 // One kind of handle: numbers from the shared generator mapped to objects that
 // the map does not own. Repeated lookups of one handle are answered from a
-// one-entry cache; any removal empties it.
+// one-entry cache without the lock; any removal empties it, so a lookup that
+// follows the removal of its handle on another thread finds nothing.
 template <typename T>
 class HandleMap
 {
 public:
     explicit HandleMap(HandleGenerator<void*>* in_generator)
-        : m_generator(in_generator), m_cachedHandle(nullptr), m_cachedObject(nullptr)
+        : m_generator(in_generator), m_cacheVersion(0), m_cachedHandle(nullptr), m_cachedObject(nullptr)
     {
     }
 
@@ -71,11 +73,12 @@ protected:
     // Null for a handle that is not mapped, the null handle included.
     T* Map(void* in_handle)
     {
-        Support::CriticalSectionLock lock(m_lock);
-        if (in_handle == m_cachedHandle)
+        T* cached = nullptr;
+        if (ReadCache(in_handle, cached))
         {
-            return m_cachedObject;
+            return cached;
         }
+        Support::CriticalSectionLock lock(m_lock);
         typename std::map<std::uintptr_t, T*>::const_iterator found = m_handleMap.find(Key(in_handle));
         if (m_handleMap.end() == found)
         {
@@ -105,16 +108,43 @@ private:
         SetCache(in_handle, in_object);
     }
 
+    // Written under the map lock only. The version is odd while the pair
+    // changes, so a reader never takes one half of one pair with the other
+    // half of another.
     void SetCache(void* in_handle, T* in_object)
     {
-        m_cachedHandle = in_handle;
-        m_cachedObject = in_object;
+        const std::uint64_t version = m_cacheVersion.load(std::memory_order_relaxed);
+        m_cacheVersion.store(version + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        m_cachedHandle.store(in_handle, std::memory_order_relaxed);
+        m_cachedObject.store(in_object, std::memory_order_relaxed);
+        m_cacheVersion.store(version + 2, std::memory_order_release);
+    }
+
+    // True with the cached object when the cache holds in_handle: both halves
+    // were read between two readings of one even version, so they belong
+    // together and no removal came between them. A pair that is being
+    // written counts as a miss, and the caller takes the lock.
+    bool ReadCache(void* in_handle, T*& out_object) const
+    {
+        const std::uint64_t before = m_cacheVersion.load(std::memory_order_acquire);
+        void* handle = m_cachedHandle.load(std::memory_order_relaxed);
+        T* object = m_cachedObject.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        const std::uint64_t after = m_cacheVersion.load(std::memory_order_relaxed);
+        if ((0 != (before & 1)) || (before != after) || (handle != in_handle))
+        {
+            return false;
+        }
+        out_object = object;
+        return true;
     }
 
     std::map<std::uintptr_t, T*> m_handleMap;
     HandleGenerator<void*>* m_generator;
-    void* m_cachedHandle;
-    T* m_cachedObject;
+    std::atomic<std::uint64_t> m_cacheVersion;
+    std::atomic<void*> m_cachedHandle;
+    std::atomic<T*> m_cachedObject;
 };
 
 }  // namespace ODBC

@@ -514,11 +514,6 @@ bool DiagManager::IsAtLeastODBCVersion(std::uint32_t in_version) const
     }
 }
 
-bool DiagManager::HasWarning()
-{
-    return m_hasWarning.load();
-}
-
 bool DiagManager::HasError()
 {
     return m_hasError.load();

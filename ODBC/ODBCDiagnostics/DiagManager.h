@@ -131,7 +131,8 @@ public:
     bool IsAtLeastODBCVersion(std::uint32_t in_version) const;
     std::uint32_t GetODBCVersion() const { return m_odbcVersion.load(); }
 
-    bool HasWarning();
+    // Read by every statement call to form its return code, so kept inline.
+    bool HasWarning() const { return m_hasWarning.load(); }
     bool HasError();
     bool HasRecordWithODBC3xState(const Support::SQLState& in_state);
     std::int32_t GetRecordCount();

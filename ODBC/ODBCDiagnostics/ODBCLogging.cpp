@@ -22,6 +22,20 @@ void LogEntrance(Support::ILogger* in_log, const char* in_className, const char*
     ORLEK_LOG_FUNCTION_ENTRANCE(in_log, ODBC_LOG_NAMESPACE, in_className, in_functionName);
 }
 
+void WriteEntrance(Support::ILogger* in_log, bool in_isLogged, const char* in_className,
+                   const char* in_functionName)
+{
+    if (0 != orlek_trace_mode)
+    {
+        ::orlek_trace(4, in_functionName, __FILE__, __LINE__, "Entering function");
+    }
+    if (in_isLogged)
+    {
+        in_log->LogFunctionEntrance(ODBC_LOG_NAMESPACE, in_className, in_functionName);
+    }
+}
+
+
 void LogErrorSwallowing(Support::ILogger* in_log, const char* in_className, const char* in_functionName,
                         const Support::ErrorException& in_exception)
 {

@@ -124,6 +124,9 @@ public:
     // The rows of the attribute names used in the attribute entries' log lines.
     static std::size_t GetStmtAttrNameCount();
     bool IsInCancelableFunction() const { return 0 != (m_cancelableWord.load() & IN_CANCELABLE_FUNCTION); }
+    // The level the running entry read for its entrance line: the state's
+    // entrance line of the same call follows it.
+    bool IsEntranceLogged() const { return m_isEntranceLogged.load(std::memory_order_relaxed); }
     void SetPreparedBySQLPrepare(bool in_isPrepared) { m_isPreparedBySQLPrepare = in_isPrepared; }
     bool GetPreparedBySQLPrepare() const { return m_isPreparedBySQLPrepare; }
 
@@ -239,6 +242,8 @@ private:
     void* m_handle;
     // Entries running on any thread, for IsBusy.
     std::atomic<int> m_runningEntries;
+    // Written by every entry; atomic because SQLCancel's state line may read it while an entry runs.
+    std::atomic<bool> m_isEntranceLogged{false};
 };
 
 // Held by the connection's frame around an execution of the statement: takes

@@ -147,7 +147,11 @@ SQLRETURN Statement::WarningFlag()
 
 SQLRETURN Statement::ApplyResult(StateResult in_result)
 {
-    TransitionState(std::move(in_result.m_next));
+    // Most calls stay in their state: no transition to hand over and destroy.
+    if (in_result.m_next)
+    {
+        TransitionState(std::move(in_result.m_next));
+    }
     if ((SQL_SUCCESS == in_result.m_result) && m_diagMgr.HasWarning())
     {
         return SQL_SUCCESS_WITH_INFO;
@@ -197,7 +201,10 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
     try
     {
         ORLEK_TRACE(4, "%s: %s", in_functionName, "Entering function");
-        LogEntrance(m_log, CLASS_NAME, in_functionName);
+        // The one reading of the level in this entry; the state's line follows it.
+        const bool isEntranceLogged = ODBC::IsEntranceLogged(m_log);
+        m_isEntranceLogged.store(isEntranceLogged, std::memory_order_relaxed);
+        LogEntrance(m_log, isEntranceLogged, CLASS_NAME, in_functionName);
         if (in_clearsDiagnostics)
         {
             m_diagMgr.Clear();

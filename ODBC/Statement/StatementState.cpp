@@ -33,7 +33,12 @@ const char* const CLASS_NAME = "StatementState";
 
 void StatementState::Enter(const char* in_className, const char* in_functionName) const
 {
-    LogEntrance(m_statement.GetLog(), in_className, in_functionName);
+    LogEntrance(m_statement.GetLog(), m_statement.IsEntranceLogged(), in_className, in_functionName);
+}
+
+void StatementState::EnterCancel(const char* in_className) const
+{
+    LogEntrance(m_statement.GetLog(), in_className, "SQLCancel");
 }
 
 void StatementState::ThrowSequenceError()
@@ -55,7 +60,7 @@ void StatementState::ThrowInvalidCursorState()
 
 NextState StatementState::SQLCancel()
 {
-    Enter(CLASS_NAME, "SQLCancel");
+    EnterCancel(CLASS_NAME);
     if (m_statement.IsInCancelableFunction())
     {
         m_statement.GetDSIStatement().OnCancel();

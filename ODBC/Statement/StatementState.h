@@ -130,7 +130,11 @@ protected:
                                         std::int64_t* out_number);
     StateResult DoColAttributeOnlyCount(std::uint16_t in_field, std::int16_t* out_length,
                                         std::int64_t* out_number);
+    // The entrance of an operation that the statement's entries call: logged
+    // as the entry's own reading of the level says.
     void Enter(const char* in_className, const char* in_functionName) const;
+    // The entrance of SQLCancel, which runs outside the entries and reads the level itself.
+    void EnterCancel(const char* in_className) const;
 
     [[noreturn]] static void ThrowSequenceError();
     [[noreturn]] static void ThrowAttrCantBeSetNow();

@@ -131,7 +131,7 @@ NextState StatementStateCursor::CloseCursorState()
 
 NextState StatementStateCursor::SQLCancel()
 {
-    Enter(CLASS_NAME, "SQLCancel");
+    EnterCancel(CLASS_NAME);
     if (m_statement.IsInCancelableFunction())
     {
         return StatementState::SQLCancel();

@@ -72,7 +72,7 @@ StateResult StatementStateNeedData::LeaveOnFailure(const char* in_className, con
 
 NextState StatementStateNeedData::SQLCancel()
 {
-    Enter(CLASS_NAME, "SQLCancel");
+    EnterCancel(CLASS_NAME);
     if (m_statement.IsInCancelableFunction())
     {
         m_statement.GetDSIStatement().OnCancel();

@@ -1,6 +1,8 @@
 // Which exported calls report their start and end to the data source's event callback.
 #include "ExportTestSupport.h"
 
+#include "Support/ILogger.h"
+
 using namespace OdbcTest;
 
 namespace
@@ -88,6 +90,14 @@ protected:
     {
         ExportTest::Configure(io_config);
         UseSettings({{"LogLevel", "TRACE"}});
+        io_config.m_columnCount = 4;
+        io_config.m_rows = {{Orlek::Support::orlek_wstring(L"a"), Orlek::Support::orlek_wstring(L"b"),
+                             Orlek::Support::orlek_wstring(L"c"), Orlek::Support::orlek_wstring(L"d")}};
+    }
+
+    static void SetLevel(Orlek::Support::LogLevel in_level)
+    {
+        Orlek::ODBC::Driver::GetDriver()->GetDSILog()->SetLogLevel(in_level);
     }
 
     static std::size_t Count(const std::string& in_log, const std::string& in_text)
@@ -116,4 +126,32 @@ TEST_F(FrameLogTest, ACallWritesItsEntranceAndExitAndADescriptorCallTwoEntrances
     EXPECT_EQ(2u, Count(log, "CInterface::SQLGetDescField: +++++ enter +++++"));
     EXPECT_EQ(1u, Count(log, "CInterface::SQLGetDescField: ----- exit -----"));
     EXPECT_EQ(1u, Count(log, "CInterface::SQLFetch: Invalid statement handle."));
+}
+
+// The level is read at every call: each frame of one call writes its entrance at TRACE, none
+// below it, whatever the level was at the call before.
+TEST_F(FrameLogTest, ALevelChangeTakesEffectAtTheNextCall)
+{
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS));
+    ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_stmt));
+    char value[8];
+    SQLLEN length = 0;
+    const Orlek::Support::LogLevel levels[] = {Orlek::Support::LOG_TRACE, Orlek::Support::LOG_ERROR,
+                                               Orlek::Support::LOG_TRACE, Orlek::Support::LOG_DEBUG};
+    SQLUSMALLINT column = 0;
+    for (Orlek::Support::LogLevel level : levels)
+    {
+        SetLevel(level);
+        ASSERT_EQ(SQL_SUCCESS, SQLGetData(m_stmt, ++column, SQL_C_CHAR, value, sizeof(value), &length))
+            << StateOf(SQL_HANDLE_STMT, m_stmt) << " " << MessageOf(SQL_HANDLE_STMT, m_stmt);
+    }
+    SetLevel(Orlek::Support::LOG_TRACE);
+    const std::string log = DriverLog();
+    const char* const lines[] = {"CInterface::SQLGetData: +++++ enter +++++", "Statement::SQLGetData: +++++ enter +++++",
+                                 "StatementStateCursor::SQLGetData: +++++ enter +++++",
+                                 "CInterface::SQLGetData: ----- exit -----"};
+    for (const char* line : lines)
+    {
+        EXPECT_EQ(2u, Count(log, line)) << line << "\n" << log;
+    }
 }

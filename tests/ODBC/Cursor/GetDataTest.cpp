@@ -201,4 +201,145 @@ TEST_F(GetDataTest, TextIntoWideCharactersIsTranscodedInParts)
     EXPECT_EQ(3, parts);
 }
 
+// One SQLGetData per row, on the rows in order.
+struct RowRead
+{
+    std::uint16_t m_column;
+    std::int16_t m_cType;
+    int m_buffer;     // which of the two buffers
+    std::int64_t m_length;
+    int m_indicator;  // which of the two indicators, -1 for none
+    SQLRETURN m_result;
+    const char* m_value;
+    std::int64_t m_written;  // what the chosen indicator holds afterwards
+};
+
+struct TargetCase
+{
+    const char* m_name;
+    std::vector<RowRead> m_reads;
+};
+
+class GetDataTargetTest : public CursorTest
+{
+protected:
+    static constexpr unsigned char UNTOUCHED = 0x5a;
+    static constexpr std::int64_t UNTOUCHED_INDICATOR = -777;
+
+    void Check(const TargetCase& in_case)
+    {
+        SCOPED_TRACE(in_case.m_name);
+        Open({{"n", SQL_INTEGER, 10, 0}, {"v", SQL_VARCHAR, 20, 0}},
+             {{Cell::Of(std::int32_t(11)), Cell("first")},
+              {Cell::Of(std::int32_t(22)), Cell("second")},
+              {Cell::Of(std::int32_t(33)), Cell("third")}});
+        unsigned char buffers[2][16];
+        std::int64_t indicators[2];
+        int row = 0;
+        for (const RowRead& read : in_case.m_reads)
+        {
+            SCOPED_TRACE(++row);
+            ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+            std::memset(buffers, UNTOUCHED, sizeof(buffers));
+            indicators[0] = indicators[1] = UNTOUCHED_INDICATOR;
+            std::int64_t* indicator = (read.m_indicator < 0) ? nullptr : &indicators[read.m_indicator];
+            ASSERT_EQ(read.m_result, GetData(read.m_column, read.m_cType, buffers[read.m_buffer], read.m_length,
+                                             indicator));
+            EXPECT_EQ(read.m_value, Render(read.m_cType, buffers[read.m_buffer], std::strlen(read.m_value)));
+            for (int other = 0; other < 2; ++other)
+            {
+                if (other != read.m_buffer)
+                {
+                    EXPECT_EQ(UNTOUCHED, buffers[other][0]) << "buffer " << other << " is not the target";
+                }
+                if (other != read.m_indicator)
+                {
+                    EXPECT_EQ(UNTOUCHED_INDICATOR, indicators[other]) << "indicator " << other << " is not the target";
+                }
+            }
+            if (nullptr != indicator)
+            {
+                EXPECT_EQ(read.m_written, *indicator);
+            }
+        }
+    }
+
+    // The value as text: a number for an integer target, in_binaryLength bytes for a binary one.
+    static std::string Render(std::int16_t in_type, const unsigned char* in_buffer, std::size_t in_binaryLength)
+    {
+        if (SQL_C_SLONG == in_type)
+        {
+            SQLINTEGER value = 0;
+            std::memcpy(&value, in_buffer, sizeof(value));
+            return std::to_string(value);
+        }
+        if (SQL_C_BINARY == in_type)
+        {
+            return std::string(reinterpret_cast<const char*>(in_buffer), in_binaryLength);
+        }
+        return std::string(reinterpret_cast<const char*>(in_buffer));
+    }
+};
+
 }  // namespace
+
+TEST_F(GetDataTargetTest, EachRowWritesWhereItsOwnCallPoints)
+{
+    // clang-format off
+    const TargetCase cases[] = {
+        {"the same target on every row",
+         {{1, SQL_C_SLONG, 0, 4, 0, SQL_SUCCESS, "11", 4},
+          {1, SQL_C_SLONG, 0, 4, 0, SQL_SUCCESS, "22", 4},
+          {1, SQL_C_SLONG, 0, 4, 0, SQL_SUCCESS, "33", 4}}},
+        {"another buffer, then the first again",
+         {{1, SQL_C_SLONG, 0, 4, 0, SQL_SUCCESS, "11", 4},
+          {1, SQL_C_SLONG, 1, 4, 0, SQL_SUCCESS, "22", 4},
+          {1, SQL_C_SLONG, 0, 4, 0, SQL_SUCCESS, "33", 4}}},
+        {"another indicator, then none",
+         {{2, SQL_C_CHAR, 0, 16, 0, SQL_SUCCESS, "first", 5},
+          {2, SQL_C_CHAR, 0, 16, 1, SQL_SUCCESS, "second", 6},
+          {2, SQL_C_CHAR, 0, 16, -1, SQL_SUCCESS, "third", 0}}},
+        {"another C type for a number",
+         {{1, SQL_C_SLONG, 0, 4, 0, SQL_SUCCESS, "11", 4},
+          {1, SQL_C_CHAR, 1, 16, 0, SQL_SUCCESS, "22", 2},
+          {1, SQL_C_SLONG, 0, 4, 1, SQL_SUCCESS, "33", 4}}},
+        {"another C type for a text",
+         {{2, SQL_C_CHAR, 0, 16, 0, SQL_SUCCESS, "first", 5},
+          {2, SQL_C_BINARY, 0, 16, 0, SQL_SUCCESS, "second", 6},
+          {2, SQL_C_CHAR, 1, 16, 0, SQL_SUCCESS, "third", 5}}},
+        {"a shorter buffer, then a longer one",
+         {{2, SQL_C_CHAR, 0, 16, 0, SQL_SUCCESS, "first", 5},
+          {2, SQL_C_CHAR, 0, 4, 0, SQL_SUCCESS_WITH_INFO, "sec", SQL_NO_TOTAL},
+          {2, SQL_C_CHAR, 0, 16, 0, SQL_SUCCESS, "third", 5}}},
+        {"another column on one row",
+         {{1, SQL_C_SLONG, 0, 4, 0, SQL_SUCCESS, "11", 4},
+          {2, SQL_C_CHAR, 0, 16, 0, SQL_SUCCESS, "second", 6},
+          {1, SQL_C_SLONG, 0, 4, 0, SQL_SUCCESS, "33", 4}}},
+    };
+    // clang-format on
+    for (const TargetCase& c : cases)
+    {
+        Check(c);
+    }
+}
+
+TEST_F(GetDataTargetTest, TheArdTypeFollowsARebindingBetweenRows)
+{
+    Open({{"n", SQL_INTEGER, 10, 0}}, {{Cell::Of(std::int32_t(11))}, {Cell::Of(std::int32_t(22))}});
+    unsigned char bound[16];
+    std::int64_t boundIndicator = 0;
+    unsigned char buffer[16];
+    std::int64_t indicator = 0;
+    Bind(1, SQL_C_SLONG, bound, sizeof(bound), &boundIndicator);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    ASSERT_EQ(SQL_SUCCESS, GetData(1, SQL_ARD_TYPE, buffer, sizeof(buffer), &indicator));
+    EXPECT_EQ("11", Render(SQL_C_SLONG, buffer, 0));
+    EXPECT_EQ(4, indicator);
+
+    Bind(1, SQL_C_CHAR, bound, sizeof(bound), &boundIndicator);
+    ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+    std::memset(buffer, UNTOUCHED, sizeof(buffer));
+    ASSERT_EQ(SQL_SUCCESS, GetData(1, SQL_ARD_TYPE, buffer, sizeof(buffer), &indicator));
+    EXPECT_EQ("22", Render(SQL_C_CHAR, buffer, 0));
+    EXPECT_EQ(2, indicator);
+}
