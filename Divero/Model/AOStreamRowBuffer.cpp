@@ -19,8 +19,8 @@ namespace
 {
 // Iterative: the nesting of a line from the service must not cost a stack frame a level. Numbers
 // come as their text, to be read by the rule of the document reader every other answer goes through.
-const unsigned LINE_PARSE_FLAGS =
-    rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+const unsigned LINE_PARSE_FLAGS = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag |
+                                  rapidjson::kParseNumbersAsStringsFlag;
 
 // Which of the two spellings of the row array a member of the top object is.
 enum class Spelling
@@ -228,9 +228,9 @@ public:
 
     bool Key(const char* in_text, rapidjson::SizeType in_length, bool)
     {
-        m_hasRowMember = m_hasRowMember || ((1 == m_depth) && m_isTopObject &&
-                                            (IsName(in_text, in_length, "data", 4) ||
-                                             IsName(in_text, in_length, "Data", 4)));
+        m_hasRowMember = m_hasRowMember ||
+                         ((1 == m_depth) && m_isTopObject &&
+                          (IsName(in_text, in_length, "data", 4) || IsName(in_text, in_length, "Data", 4)));
         return true;
     }
 
@@ -276,7 +276,8 @@ rapidjson::ParseResult ReadLine(const char* in_line, std::size_t in_length, RowM
 
 // Reads a row line in place, its strings decoded into its own bytes: whether it is a row, with its
 // values in io_values.
-bool ReadRowInPlace(std::string& io_line, std::vector<AOCell>& io_values, rapidjson::ParseErrorCode& out_error)
+bool ReadRowInPlace(std::string& io_line, std::vector<AOCell>& io_values,
+                    rapidjson::ParseErrorCode& out_error)
 {
     rapidjson::InsituStringStream line(&io_line[0] + JsonStart(io_line.data(), io_line.size()));
     RowLineHandler handler(io_values);
@@ -354,7 +355,8 @@ bool AOStreamRowBuffer::Holds(const char* in_bytes, std::size_t in_length) const
     for (const std::string* text : {&m_text, &m_eventText})
     {
         const char* const begin = text->data();
-        if ((in_bytes >= begin) && (in_length <= text->size()) && (in_bytes - begin <= static_cast<std::ptrdiff_t>(text->size() - in_length)))
+        if ((in_bytes >= begin) && (in_length <= text->size()) &&
+            (in_bytes - begin <= static_cast<std::ptrdiff_t>(text->size() - in_length)))
         {
             return true;
         }

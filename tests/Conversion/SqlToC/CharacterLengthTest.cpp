@@ -98,8 +98,8 @@ TEST(CharacterLengthTest, TheBytesAfterAValueChangeNoConversion)
                                  " 42 "};
     // What follows a value in a received stream line or page, and bytes that would extend a value
     // read past its end.
-    const char* const tails[] = {"9", ".5e3", " 12:34:56.789", "-01", "\"},{\"varCharValue\":\"7\"}]}", "\n",
-                                 "\xc3"};
+    const char* const tails[] = {"9",  ".5e3", " 12:34:56.789", "-01", "\"},{\"varCharValue\":\"7\"}]}",
+                                 "\n", "\xc3"};
     for (const std::int16_t sqlType : sqlTypes)
     {
         for (const std::int16_t cType : cTypes)

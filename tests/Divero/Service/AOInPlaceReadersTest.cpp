@@ -83,10 +83,10 @@ protected:
     void Run(const Query& in_query, const std::string& in_spelling, AOExecutionContext& out_context)
     {
         const std::string sql = OwnQuery(in_query.sql);
-        m_script.reset(new LocalDivero::Script(
-            LocalDivero::UniqueName("readers"),
-            R"({"match": ")" + sql + R"(", )" + in_query.members + R"("page_spelling": ")" + in_spelling +
-                R"(", "stream_spelling": ")" + in_spelling + R"("})"));
+        m_script.reset(new LocalDivero::Script(LocalDivero::UniqueName("readers"),
+                                               R"({"match": ")" + sql + R"(", )" + in_query.members +
+                                                   R"("page_spelling": ")" + in_spelling +
+                                                   R"(", "stream_spelling": ")" + in_spelling + R"("})"));
         if (!m_client)
         {
             m_client = MakeClient();

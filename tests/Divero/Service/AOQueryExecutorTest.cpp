@@ -197,7 +197,7 @@ TEST_F(AOQueryExecutorService, TwoThrottledStreamRequestsStillGiveEveryRow)
     EXPECT_EQ(Numbers(5), FirstColumn(Result(*executor)));
 }
 
-TEST_F(AOQueryExecutorService, RowsReceivedBeforeAFailedResponseAreReadBeforeItsError)
+TEST_F(AOQueryExecutorService, TheStreamsRowsReceivedBeforeAFailedResponseAreReadBeforeItsError)
 {
     m_settings.m_useResultsetStreaming = true;
     m_settings.m_streamRequestAttempts = 1;
@@ -219,10 +219,12 @@ TEST_F(AOQueryExecutorService, RowsReceivedBeforeAFailedResponseAreReadBeforeIts
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Orlek::DSI::IResult& result = Result(*executor);
     std::vector<std::string> read;
-    DiveroTest::ExpectError([&] { DiveroTest::ReadFirstColumn(result, read); }, "HY000", "AODiveroClientError");
+    DiveroTest::ExpectError([&] { DiveroTest::ReadFirstColumn(result, read); }, "HY000",
+                            "AODiveroClientError");
     EXPECT_EQ(Numbers(3), read);
     // Every later fetch fails the same way.
-    DiveroTest::ExpectError([&] { result.Move(Orlek::DSI::DSI_DIR_NEXT, 0); }, "HY000", "AODiveroClientError");
+    DiveroTest::ExpectError([&] { result.Move(Orlek::DSI::DSI_DIR_NEXT, 0); }, "HY000",
+                            "AODiveroClientError");
 }
 
 TEST_F(AOQueryExecutorService, PreparingASelectRunsOnlyItsLimitZeroForm)

@@ -48,25 +48,29 @@ TEST(AOValueTextTest, EachReaderOfATypedColumnStopsAtTheValuesLength)
     };
     const Case cases[] = {
         {"smallint",
-         [](const char* t, std::size_t n) { return Shown(NumberConverter::ConvertStringToInt16(t, n, true)); },
+         [](const char* t, std::size_t n)
+         { return Shown(NumberConverter::ConvertStringToInt16(t, n, true)); },
          {"300", "-300", "32767", "0"}},
         {"bigint",
-         [](const char* t, std::size_t n) { return Shown(NumberConverter::ConvertStringToInt64(t, n, true)); },
+         [](const char* t, std::size_t n)
+         { return Shown(NumberConverter::ConvertStringToInt64(t, n, true)); },
          {"9007199254740993", "-5", "922337203685477580", "0"}},
         {"real",
-         [](const char* t, std::size_t n) {
-             return Shown(NumberConverter::ConvertStringToType<float>(t, n, true));
-         },
+         [](const char* t, std::size_t n)
+         { return Shown(NumberConverter::ConvertStringToType<float>(t, n, true)); },
          {"0.25", "3.5", "1e3", "-1", "3.4e38"}},
         {"double",
-         [](const char* t, std::size_t n) {
+         [](const char* t, std::size_t n)
+         {
              char text[40];
-             std::snprintf(text, sizeof(text), "%.17g", NumberConverter::ConvertStringToType<double>(t, n, true));
+             std::snprintf(text, sizeof(text), "%.17g",
+                           NumberConverter::ConvertStringToType<double>(t, n, true));
              return std::string(text);
          },
          {"1.5", "-2.75", "1e308", "0.1", "1"}},
         {"decimal",
-         [](const char* t, std::size_t n) {
+         [](const char* t, std::size_t n)
+         {
              TDWExactNumericType value;
              value.Set(t, n, true);
              std::int32_t length = 0;
@@ -75,14 +79,16 @@ TEST(AOValueTextTest, EachReaderOfATypedColumnStopsAtTheValuesLength)
          },
          {"12.50", "0.05", "-1", "123456789012345678"}},
         {"date",
-         [](const char* t, std::size_t n) {
+         [](const char* t, std::size_t n)
+         {
              TDWDate value;
              value.Set(t, n, true);
              return Shown(value.Year) + "-" + Shown(value.Month) + "-" + Shown(value.Day);
          },
          {"2024-01-31", "1999-12-31", "2000-02-29"}},
         {"timestamp",
-         [](const char* t, std::size_t n) {
+         [](const char* t, std::size_t n)
+         {
              TDWTimestamp value;
              value.Set(t, n, true);
              return Shown(value.Year) + "-" + Shown(value.Month) + "-" + Shown(value.Day) + " " +
