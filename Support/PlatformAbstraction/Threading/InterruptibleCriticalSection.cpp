@@ -8,6 +8,11 @@ namespace Support
 {
 bool InterruptibleCriticalSection::TryEnterBriefly()
 {
+    // An idle section is taken without reading the clock.
+    if (0 == pthread_mutex_trylock(&m_mutex))
+    {
+        return true;
+    }
     // The timed wait sleeps in the kernel and wakes as soon as the holder leaves; the deadline only
     // bounds how late the caller looks at its give-up condition.
     const long WAIT_NS = 20L * 1000L * 1000L;
