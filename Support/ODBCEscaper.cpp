@@ -11,6 +11,7 @@
 #include <unicode/uregex.h>
 #include <unicode/utf16.h>
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -91,6 +92,57 @@ ODBCEscaper::RAIIRegularExpression& LikeEscapeExpression()
 {
     static ODBCEscaper::RAIIRegularExpression s_re_likeEscape(EscaperPatterns::LIKE_ESCAPE);
     return s_re_likeEscape;
+}
+
+// Longer texts are always scanned: within this length no text can exhaust a
+// match's time budget or stack (a plain text of dense tokens needs about two
+// million units for that), so passing a plain one by loses no diagnostic.
+const std::int32_t PLAIN_TEXT_MAX_LENGTH = 32 * 1024;
+
+std::atomic<std::uint64_t> s_scannedTexts{0};
+
+// Whether the ASCII text has the keyword, in any case, at in_at.
+bool HasKeywordAt(const char16_t* in_units, std::int32_t in_length, std::int32_t in_at, const char* in_keyword)
+{
+    for (const char* letter = in_keyword; 0 != *letter; ++letter, ++in_at)
+    {
+        if ((in_at >= in_length) || (*letter != (in_units[in_at] | 0x20)))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the scanner could change the text or fail on it. Whatever it
+// rewrites starts at a marker '?', at a clause's '{', or at LIKE or CONVERT(
+// in any case, KELVIN SIGN included; so an ASCII text with none of these is
+// its own rewriting. Only short texts are judged (see PLAIN_TEXT_MAX_LENGTH).
+bool MayHoldEscapes(const orlek_wstring& in_text)
+{
+    const std::int32_t length = in_text.GetLength();
+    if (length > PLAIN_TEXT_MAX_LENGTH)
+    {
+        return true;
+    }
+    const char16_t* units = in_text.GetConstBuffer();
+    for (std::int32_t i = 0; i < length; ++i)
+    {
+        const char16_t unit = units[i];
+        if ((unit >= 0x80) || ('?' == unit) || ('{' == unit))
+        {
+            return true;
+        }
+        // Sets an ASCII capital to its small letter; no other unit becomes a letter.
+        const char16_t folded = unit | 0x20;
+        if ((('l' == folded) && HasKeywordAt(units, length, i + 1, "ike")) ||
+            (('c' == folded) && HasKeywordAt(units, length, i + 1, "onvert") && (i + 7 < length) &&
+             ('(' == units[i + 7])))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Trace texts are built only when a line of that level would be written.
@@ -220,12 +272,23 @@ std::int32_t ODBCEscaper::RAIIRegularExpression::GetGroupEnd(std::int32_t in_gro
     return end;
 }
 
-ODBCEscaper::ODBCEscaper()
-    : m_reScan(ScanExpression()),
-      m_reType(TypeExpression()),
-      m_reLikeEscape(LikeEscapeExpression()),
-      m_text(nullptr)
+// The escaper's own clones of the process's three expressions.
+struct ODBCEscaper::Expressions
 {
+    Expressions() : m_scan(ScanExpression()), m_type(TypeExpression()), m_likeEscape(LikeEscapeExpression()) {}
+
+    RAIIRegularExpression m_scan;
+    RAIIRegularExpression m_type;
+    RAIIRegularExpression m_likeEscape;
+};
+
+ODBCEscaper::ODBCEscaper() : m_text(nullptr) {}
+
+ODBCEscaper::~ODBCEscaper() {}
+
+std::uint64_t ODBCEscaper::GetScannedTextCount()
+{
+    return s_scannedTexts.load(std::memory_order_relaxed);
 }
 
 orlek_wstring ODBCEscaper::Apply(IReplacer& in_replacer, const orlek_wstring& in_text)
@@ -235,11 +298,23 @@ orlek_wstring ODBCEscaper::Apply(IReplacer& in_replacer, const orlek_wstring& in
         return in_text;
     }
 
+    // Building the expressions is most of what the first query of a process
+    // costs; a traced text is still scanned, so that its trace stays whole.
+    if (!TraceOn(3) && !MayHoldEscapes(in_text))
+    {
+        return in_text;
+    }
+    if (!m_expressions)
+    {
+        m_expressions.reset(new Expressions());
+    }
+    s_scannedTexts.fetch_add(1, std::memory_order_relaxed);
+
     TextPointerGuard guard(m_text);
     m_text = &in_text;
-    m_reScan.SetText(in_text);
-    m_reType.SetText(in_text);
-    m_reLikeEscape.SetText(in_text);
+    m_expressions->m_scan.SetText(in_text);
+    m_expressions->m_type.SetText(in_text);
+    m_expressions->m_likeEscape.SetText(in_text);
 
     if (TraceOn(3))
     {
@@ -264,11 +339,11 @@ std::int32_t ODBCEscaper::Scan(std::int32_t in_start, const char* in_stopSet)
     std::int32_t start = in_start;
     for (;;)
     {
-        if (!m_reScan.Find(start))
+        if (!m_expressions->m_scan.Find(start))
         {
             return length;
         }
-        const std::int32_t stop = m_reScan.GetGroupEnd(0);
+        const std::int32_t stop = m_expressions->m_scan.GetGroupEnd(0);
         if (stop >= length)
         {
             return length;
@@ -368,7 +443,7 @@ std::int32_t ODBCEscaper::Apply(IReplacer& in_replacer, std::int32_t in_start, s
             escapeStart = stop;
             if (('L' == unit) || ('l' == unit))
             {
-                if (!m_reLikeEscape.LookingAt(stop))
+                if (!m_expressions->m_likeEscape.LookingAt(stop))
                 {
                     io_result += orlek_wstring("LIKE");
                     position = stop + 4;
@@ -378,16 +453,16 @@ std::int32_t ODBCEscaper::Apply(IReplacer& in_replacer, std::int32_t in_start, s
                     }
                     continue;
                 }
-                const std::int32_t patternStart = m_reLikeEscape.GetGroupStart(2);
-                const std::int32_t patternEnd = m_reLikeEscape.GetGroupEnd(2);
-                std::int32_t escStart = m_reLikeEscape.GetGroupStart(3);
-                std::int32_t escEnd = m_reLikeEscape.GetGroupEnd(3);
+                const std::int32_t patternStart = m_expressions->m_likeEscape.GetGroupStart(2);
+                const std::int32_t patternEnd = m_expressions->m_likeEscape.GetGroupEnd(2);
+                std::int32_t escStart = m_expressions->m_likeEscape.GetGroupStart(3);
+                std::int32_t escEnd = m_expressions->m_likeEscape.GetGroupEnd(3);
                 if (escStart < 0)
                 {
-                    escStart = m_reLikeEscape.GetGroupStart(4);
-                    escEnd = m_reLikeEscape.GetGroupEnd(4);
+                    escStart = m_expressions->m_likeEscape.GetGroupStart(4);
+                    escEnd = m_expressions->m_likeEscape.GetGroupEnd(4);
                 }
-                const std::int32_t matchEnd = m_reLikeEscape.GetGroupEnd(0);
+                const std::int32_t matchEnd = m_expressions->m_likeEscape.GetGroupEnd(0);
 
                 io_result += m_text->Substr(stop, patternStart - stop);
                 args.clear();
@@ -447,14 +522,14 @@ std::int32_t ODBCEscaper::Apply(IReplacer& in_replacer, std::int32_t in_start, s
                     break;
                 }
                 escapeStart = stop;
-                if (!m_reType.LookingAt(position))
+                if (!m_expressions->m_type.LookingAt(position))
                 {
                     // An unknown clause: the rest goes out as written.
                     io_result += m_text->Substr(stop);
                     return length;
                 }
-                const std::int32_t keyword = m_reType.GetGroupStart(1);
-                const std::int32_t matchEnd = m_reType.GetGroupEnd(0);
+                const std::int32_t keyword = m_expressions->m_type.GetGroupStart(1);
+                const std::int32_t matchEnd = m_expressions->m_type.GetGroupEnd(0);
                 const UChar first = u_tolower(units[keyword]);
                 switch (first)
                 {
@@ -498,9 +573,9 @@ std::int32_t ODBCEscaper::Apply(IReplacer& in_replacer, std::int32_t in_start, s
                 }
                 if ((CALL == etype) || (RESULT == etype) || (FN == etype))
                 {
-                    const std::int32_t nameStart = m_reType.GetGroupStart(3);
-                    const std::int32_t nameEnd = m_reType.GetGroupEnd(3);
-                    const std::int32_t opener = m_reType.GetGroupStart(4);
+                    const std::int32_t nameStart = m_expressions->m_type.GetGroupStart(3);
+                    const std::int32_t nameEnd = m_expressions->m_type.GetGroupEnd(3);
+                    const std::int32_t opener = m_expressions->m_type.GetGroupStart(4);
                     args.push_back(m_text->Substr(nameStart, nameEnd - nameStart));
                     state = STATE_ARGS;
                     if ('}' == units[opener])
@@ -517,8 +592,8 @@ std::int32_t ODBCEscaper::Apply(IReplacer& in_replacer, std::int32_t in_start, s
                 }
 
                 // A literal clause closes within the match.
-                const std::int32_t literalStart = m_reType.GetGroupStart(2);
-                const std::int32_t literalEnd = m_reType.GetGroupEnd(2);
+                const std::int32_t literalStart = m_expressions->m_type.GetGroupStart(2);
+                const std::int32_t literalEnd = m_expressions->m_type.GetGroupEnd(2);
                 args.push_back(m_text->Substr(literalStart, literalEnd - literalStart));
                 if (EndsInAlphaNumeric(io_result))
                 {

@@ -22,6 +22,8 @@
 #include "Support/NarrowStringUtilities.h"
 #include "Support/ODBCEscaper.h"
 
+#include <string_view>
+
 namespace Orlek
 {
 namespace Divero
@@ -35,6 +37,15 @@ const char* const LOG_CLASS = "AODataEngine";
 // Line comments that end in a line break and block comments, each with the blanks after it.
 const wchar_t* const COMMENTS_PATTERN =
     L"((--)(.)*(\\r\\n|\\n)+(\\s)*)|((\\/\\*)((.|\\r\\n|\\n)*?)(\\*\\/)(\\r\\n|\\n|\\s)*)";
+
+// Whether COMMENTS_PATTERN can match at all: without this test the first
+// query of a process would build the regular expression machinery for
+// nothing.
+bool HasCommentOpener(const Support::orlek_wstring& in_text)
+{
+    const std::u16string_view units(in_text.GetConstBuffer(), static_cast<std::size_t>(in_text.GetLength()));
+    return (std::u16string_view::npos != units.find(u"--")) || (std::u16string_view::npos != units.find(u"/*"));
+}
 
 const char* const SELECT_LIKE_KEYWORDS[] = {"SELECT", "WITH", "USING", "VALUES"};
 const char* const SHOW_OR_DESCRIBE_KEYWORDS[] = {"DESCRIBE", "SHOW"};
@@ -84,7 +95,10 @@ AODataEngine::StatementKind AODataEngine::Classify(const Support::orlek_wstring&
 {
     Support::orlek_wstring text = in_sqlQuery;
     text.Trim();
-    text.RegexReplace(Support::orlek_wstring(COMMENTS_PATTERN), Support::orlek_wstring(""), 0);
+    if (HasCommentOpener(text))
+    {
+        text.RegexReplace(Support::orlek_wstring(COMMENTS_PATTERN), Support::orlek_wstring(""), 0);
+    }
     const std::string start = ToUtf8(text);
     if (BeginsWithOneOf(start, SELECT_LIKE_KEYWORDS))
     {

@@ -3,6 +3,7 @@
 #include "Support/orlek_wstring.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct URegularExpression;
@@ -86,11 +87,19 @@ public:
         URegularExpression* m_regex;
     };
 
+    // Builds nothing yet: the expressions are cloned for the first text that
+    // needs them.
     ODBCEscaper();
 
+    ~ODBCEscaper();
+
     // The text with every escape, parameter marker, LIKE ... ESCAPE form and
-    // CONVERT( call replaced through the replacer.
+    // CONVERT( call replaced through the replacer. A short text that cannot
+    // hold any of them is returned as it is without running the expressions.
     orlek_wstring Apply(IReplacer& in_replacer, const orlek_wstring& in_text);
+
+    // The texts the expressions have been run on in this process.
+    static std::uint64_t GetScannedTextCount();
 
 private:
     std::int32_t Apply(IReplacer& in_replacer, std::int32_t in_start, std::int32_t in_depth,
@@ -101,9 +110,12 @@ private:
     void DoReplace(IReplacer& in_replacer, ESC_TYPE in_type, std::vector<orlek_wstring>& io_args,
                    orlek_wstring& io_result);
 
-    RAIIRegularExpression m_reScan;
-    RAIIRegularExpression m_reType;
-    RAIIRegularExpression m_reLikeEscape;
+    ODBCEscaper(const ODBCEscaper&) = delete;
+    ODBCEscaper& operator=(const ODBCEscaper&) = delete;
+
+    struct Expressions;
+
+    std::unique_ptr<Expressions> m_expressions;
     const orlek_wstring* m_text;
 };
 }  // namespace Support
