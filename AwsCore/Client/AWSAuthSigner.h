@@ -2,9 +2,11 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "AwsCore/Http/HttpRequest.h"
+#include "AwsCore/Utils/Array.h"
 #include "AwsCore/Utils/DateTime.h"
 
 namespace Aws
@@ -68,11 +70,20 @@ public:
     const std::string& GetRegion() const { return m_region; }
 
 private:
+    // The key derived from the secret for the day of the signing time, derived again only when the
+    // day or the secret changes.
+    Utils::ByteBuffer SigningKey(const std::string& in_secretKey, const std::string& in_dateStamp) const;
+
     std::shared_ptr<Auth::AWSCredentialsProvider> m_credentialsProvider;
     std::string m_serviceName;
     std::string m_region;
     PayloadSigningPolicy m_signingPolicy;
     bool m_urlEscapePath;
+    // Requests are signed on several threads (a prefetching thread beside the application's).
+    mutable std::mutex m_keyLock;
+    mutable std::string m_keySecret;
+    mutable std::string m_keyDateStamp;
+    mutable Utils::ByteBuffer m_key;
 };
 }  // namespace Client
 }  // namespace Aws

@@ -219,13 +219,8 @@ bool AWSAuthV4Signer::SignRequest(Http::HttpRequest& io_request, const Utils::Da
     const std::string stringToSign = std::string(s_algorithm) + "\n" + amzDate + "\n" + scope + "\n" +
                                      HashingUtils::HexEncode(HashingUtils::CalculateSHA256(canonicalRequest));
 
-    ByteBuffer key = HashingUtils::CalculateSHA256HMAC(ToBuffer(dateStamp),
-                                                       ToBuffer("AWS4" + credentials.GetAWSSecretKey()));
-    key = HashingUtils::CalculateSHA256HMAC(ToBuffer(m_region), key);
-    key = HashingUtils::CalculateSHA256HMAC(ToBuffer(m_serviceName), key);
-    key = HashingUtils::CalculateSHA256HMAC(ToBuffer("aws4_request"), key);
-    const std::string signature =
-        HashingUtils::HexEncode(HashingUtils::CalculateSHA256HMAC(ToBuffer(stringToSign), key));
+    const std::string signature = HashingUtils::HexEncode(HashingUtils::CalculateSHA256HMAC(
+        ToBuffer(stringToSign), SigningKey(credentials.GetAWSSecretKey(), dateStamp)));
 
     io_request.SetHeaderValue(
         "authorization", std::string(s_algorithm) + " Credential=" + credentials.GetAWSAccessKeyId() + "/" +
@@ -233,6 +228,22 @@ bool AWSAuthV4Signer::SignRequest(Http::HttpRequest& io_request, const Utils::Da
     AWSCORE_LOG(Utils::Logging::LogLevel::Trace, s_logTag,
                 "Signed for " << m_serviceName << " in " << m_region << " with headers " << signedHeaders);
     return true;
+}
+
+ByteBuffer AWSAuthV4Signer::SigningKey(const std::string& in_secretKey, const std::string& in_dateStamp) const
+{
+    std::lock_guard<std::mutex> lock(m_keyLock);
+    if ((0 == m_key.GetLength()) || (in_dateStamp != m_keyDateStamp) || (in_secretKey != m_keySecret))
+    {
+        ByteBuffer key =
+            HashingUtils::CalculateSHA256HMAC(ToBuffer(in_dateStamp), ToBuffer("AWS4" + in_secretKey));
+        key = HashingUtils::CalculateSHA256HMAC(ToBuffer(m_region), key);
+        key = HashingUtils::CalculateSHA256HMAC(ToBuffer(m_serviceName), key);
+        m_key = HashingUtils::CalculateSHA256HMAC(ToBuffer("aws4_request"), key);
+        m_keySecret = in_secretKey;
+        m_keyDateStamp = in_dateStamp;
+    }
+    return m_key;
 }
 }  // namespace Client
 }  // namespace Aws

@@ -1,9 +1,11 @@
 #include "AwsCore/Utils/HashingUtils.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/sha.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace Aws
@@ -37,6 +39,77 @@ int Base64Value(char in_char)
         return 63;
     }
     return -1;
+}
+
+// SHA-256 as fetched from the provider once. SHA256() and a digest set up from EVP_sha256() look it up
+// by name on every call, which costs many times the hashing of a request's few hundred bytes.
+class FetchedSha256
+{
+public:
+    static const EVP_MD* Get()
+    {
+        static const FetchedSha256 s_sha256;
+        return (nullptr != s_sha256.m_digest) ? s_sha256.m_digest : EVP_sha256();
+    }
+
+    ~FetchedSha256() { EVP_MD_free(m_digest); }
+    FetchedSha256(const FetchedSha256&) = delete;
+    FetchedSha256& operator=(const FetchedSha256&) = delete;
+
+private:
+    FetchedSha256() : m_digest(EVP_MD_fetch(nullptr, "SHA256", nullptr)) {}
+
+    EVP_MD* m_digest;
+};
+
+// A digest context for the hashes of one call; the provider's state is set up again, not made anew,
+// for each hash after the first.
+class DigestContext
+{
+public:
+    struct Part
+    {
+        const unsigned char* data;
+        std::size_t length;
+    };
+
+    DigestContext() : m_context(EVP_MD_CTX_new())
+    {
+        if (nullptr == m_context)
+        {
+            throw std::runtime_error("SHA-256 context allocation failed");
+        }
+    }
+    ~DigestContext() { EVP_MD_CTX_free(m_context); }
+    DigestContext(const DigestContext&) = delete;
+    DigestContext& operator=(const DigestContext&) = delete;
+
+    // Writes the SHA-256 digest of the parts one after another to out_digest.
+    void Hash(std::initializer_list<Part> in_parts, unsigned char* out_digest)
+    {
+        bool isDone = (1 == EVP_DigestInit_ex(m_context, FetchedSha256::Get(), nullptr));
+        for (const Part& part : in_parts)
+        {
+            isDone =
+                isDone && ((0 == part.length) || (1 == EVP_DigestUpdate(m_context, part.data, part.length)));
+        }
+        unsigned int length = 0;
+        if (!isDone || (1 != EVP_DigestFinal_ex(m_context, out_digest, &length)) ||
+            (SHA256_DIGEST_LENGTH != length))
+        {
+            throw std::runtime_error("SHA-256 computation failed");
+        }
+    }
+
+private:
+    EVP_MD_CTX* m_context;
+};
+
+ByteBuffer Sha256Digest(const unsigned char* in_data, std::size_t in_length)
+{
+    ByteBuffer digest(SHA256_DIGEST_LENGTH);
+    DigestContext().Hash({{in_data, in_length}}, digest.GetUnderlyingData());
+    return digest;
 }
 }  // namespace
 
@@ -164,32 +237,44 @@ ByteBuffer HashingUtils::HexDecode(const std::string& in_text)
 
 ByteBuffer HashingUtils::CalculateSHA256(const std::string& in_data)
 {
-    ByteBuffer digest(SHA256_DIGEST_LENGTH);
-    SHA256(reinterpret_cast<const unsigned char*>(in_data.data()), in_data.size(),
-           digest.GetUnderlyingData());
-    return digest;
+    return Sha256Digest(reinterpret_cast<const unsigned char*>(in_data.data()), in_data.size());
 }
 
 ByteBuffer HashingUtils::CalculateSHA256(const ByteBuffer& in_data)
 {
-    ByteBuffer digest(SHA256_DIGEST_LENGTH);
-    SHA256(in_data.GetUnderlyingData(), in_data.GetLength(), digest.GetUnderlyingData());
-    return digest;
+    return Sha256Digest(in_data.GetUnderlyingData(), in_data.GetLength());
 }
 
 ByteBuffer HashingUtils::CalculateSHA256HMAC(const ByteBuffer& in_toSign, const ByteBuffer& in_secret)
 {
-    ByteBuffer digest(EVP_MAX_MD_SIZE);
-    unsigned int length = 0;
-    static const unsigned char s_empty = 0;
-    const unsigned char* key = in_secret.GetLength() ? in_secret.GetUnderlyingData() : &s_empty;
-    const unsigned char* data = in_toSign.GetLength() ? in_toSign.GetUnderlyingData() : &s_empty;
-    if (!HMAC(EVP_sha256(), key, static_cast<int>(in_secret.GetLength()), data, in_toSign.GetLength(),
-              digest.GetUnderlyingData(), &length))
+    // RFC 2104 over the fetched digest: the library's HMAC() looks the MAC and its digest up by name on
+    // every call, which costs many times the hashing of the few bytes a signature's steps hash.
+    DigestContext context;
+    unsigned char block[SHA256_CBLOCK] = {0};
+    if (in_secret.GetLength() > sizeof(block))
     {
-        throw std::runtime_error("HMAC-SHA256 computation failed");
+        context.Hash({{in_secret.GetUnderlyingData(), in_secret.GetLength()}}, block);
     }
-    return ByteBuffer(digest.GetUnderlyingData(), length);
+    else if (in_secret.GetLength() > 0)
+    {
+        std::memcpy(block, in_secret.GetUnderlyingData(), in_secret.GetLength());
+    }
+    unsigned char pad[SHA256_CBLOCK];
+    for (std::size_t i = 0; i < sizeof(pad); ++i)
+    {
+        pad[i] = static_cast<unsigned char>(block[i] ^ 0x36);
+    }
+    unsigned char inner[SHA256_DIGEST_LENGTH];
+    context.Hash({{pad, sizeof(pad)}, {in_toSign.GetUnderlyingData(), in_toSign.GetLength()}}, inner);
+    for (std::size_t i = 0; i < sizeof(pad); ++i)
+    {
+        pad[i] = static_cast<unsigned char>(block[i] ^ 0x5c);
+    }
+    ByteBuffer digest(SHA256_DIGEST_LENGTH);
+    context.Hash({{pad, sizeof(pad)}, {inner, sizeof(inner)}}, digest.GetUnderlyingData());
+    OPENSSL_cleanse(block, sizeof(block));
+    OPENSSL_cleanse(pad, sizeof(pad));
+    return digest;
 }
 }  // namespace Utils
 }  // namespace Aws

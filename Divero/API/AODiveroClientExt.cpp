@@ -64,12 +64,14 @@ bool AODiveroClientExt::GetQueryResultsDelayedParsing(
     {
         m_log->LogTrace("Aws::Client", "AWSClient", "AttemptExhaustively", "+++++ enter +++++");
     }
-    // The page is written into the block of the buffer's last page, whose text is no longer read: the
-    // pages of a result share one block instead of each taking (and faulting in) a new one.
-    std::string& body = io_buffer.GetRawResponseBody();
+    // The page is written into the block of the buffer's page before last, whose values are no longer
+    // read, and not into the last page's, which its values point into while this request is under way
+    // and after it fails: the pages of a result share two blocks instead of each taking (and faulting
+    // in) a new one.
+    std::string block = io_buffer.TakeReceivingBlock();
     Aws::Divero::Model::GetQueryResultsRequest request(in_request);
-    request.SetResponseStreamFactory([&body]()
-                                     { return new Aws::Http::ResponseBodyStream(std::move(body)); });
+    request.SetResponseStreamFactory([&block]()
+                                     { return new Aws::Http::ResponseBodyStream(std::move(block)); });
     Aws::Client::StreamOutcome outcome = MakeRequestWithUnparsedResponse(
         m_endpoint, request, Aws::Http::HttpMethod::HTTP_POST, Aws::Auth::SIGV4_SIGNER);
     if (traced)
@@ -84,7 +86,7 @@ bool AODiveroClientExt::GetQueryResultsDelayedParsing(
     }
     Aws::ZazireWebServiceResult<Aws::Utils::Stream::ResponseStream> result = outcome.GetResultWithOwnership();
     io_buffer.ResetHasParsedFlag();
-    body = Aws::Http::TakeResponseBody(result.GetPayload().GetUnderlyingStream());
+    io_buffer.PutReceivedBody(Aws::Http::TakeResponseBody(result.GetPayload().GetUnderlyingStream()));
     io_buffer.GetHttpHeader() = result.GetHeaderValueCollection();
     io_buffer.GetHttpResponseCode() = static_cast<std::int32_t>(result.GetResponseCode());
     return true;

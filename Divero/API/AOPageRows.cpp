@@ -355,12 +355,12 @@ const std::size_t ROWS_MEMBER_LENGTH = sizeof(ROWS_MEMBER) - 1;
 
 // The service writes every row of a page in the plain form the stream's row lines have. Those rows are
 // scanned as plain text, and only the rest of the page goes through the event reader, which must then
-// find the rows' array exactly where the scanned rows were. False for any other page, with io_text as
-// it was.
-bool ReadPlainRows(AOPageText& io_text, std::vector<AOCell>& io_values,
+// find the rows' array exactly where the scanned rows were. The scan writes nothing, so its values point
+// into the page itself. False for any other page.
+bool ReadPlainRows(const std::string& in_page, AOPageText& io_text, std::vector<AOCell>& io_values,
                    std::vector<std::size_t>& io_rowStarts)
 {
-    const std::string& text = io_text.m_text;
+    const std::string& text = in_page;
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     const char* const member =
@@ -411,15 +411,16 @@ bool ReadPlainRows(AOPageText& io_text, std::vector<AOCell>& io_values,
 bool ReadPageRows(const std::string& in_page, AOPageText& io_text, std::vector<AOCell>& out_values,
                   std::vector<std::size_t>& out_rowStarts)
 {
-    io_text.m_text.assign(in_page);
     out_values.clear();
     out_rowStarts.assign(1, 0);
-    if (ReadPlainRows(io_text, out_values, out_rowStarts))
+    if (ReadPlainRows(in_page, io_text, out_values, out_rowStarts))
     {
         return true;
     }
     out_values.clear();
     out_rowStarts.assign(1, 0);
+    // Only the event reader writes into the text it reads.
+    io_text.m_text.assign(in_page);
     std::size_t rowsOffset = std::string::npos;
     if (ReadInPlace(io_text.m_text, out_values, out_rowStarts, rowsOffset))
     {

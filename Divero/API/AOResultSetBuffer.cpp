@@ -119,6 +119,17 @@ std::string& AOResultSetBuffer::GetRawResponseBody()
     return m_rawBody;
 }
 
+std::string AOResultSetBuffer::TakeReceivingBlock()
+{
+    return std::move(m_receivingBlock);
+}
+
+void AOResultSetBuffer::PutReceivedBody(std::string&& in_body)
+{
+    m_receivingBlock.swap(m_rawBody);
+    m_rawBody = std::move(in_body);
+}
+
 void AOResultSetBuffer::GetTokenFromUnparsedResp(std::string& out_token)
 {
     AO_BUFFER_ENTRANCE("GetTokenFromUnparsedResp");

@@ -53,6 +53,11 @@ public:
 
     Aws::Client::AWSError<Aws::Divero::DiveroErrors>& GetQueryResultOutcomeError();
     std::string& GetRawResponseBody();
+    // The block the next page is received into: that of the page before last, empty at first.
+    std::string TakeReceivingBlock();
+    // The received page becomes the raw answer; the last page's block, which the values ReadRows read
+    // may point into, is kept unchanged until the next page is received into it.
+    void PutReceivedBody(std::string&& in_body);
 
     // The next-page token cut out of the raw answer; empty when there is none.
     void GetTokenFromUnparsedResp(std::string& out_token);
@@ -69,7 +74,7 @@ public:
     std::uint64_t ReadRows();
 
     // The values of a row ReadRows read; they point into the page and stay
-    // valid until the next fetch into this buffer.
+    // valid until the next page fetched into this buffer is read.
     const AOCell* GetRowValues(std::size_t in_row, std::size_t& out_count) const;
 
     void ResetHasParsedFlag();
@@ -87,6 +92,7 @@ private:
 
     AOQueryResultsOutcome m_outcome;
     std::string m_rawBody;
+    std::string m_receivingBlock;
     Aws::Http::HeaderValueCollection m_headers;
     std::int32_t m_httpResponseCode;
     std::uint64_t m_numRows;

@@ -161,6 +161,43 @@ TEST(AWSAuthV4Signer, EmptyCredentialsLeaveTheRequestUnsigned)
     EXPECT_STREQ("NullSigner", Client::AWSNullSigner().GetName());
 }
 
+// Credentials that change between requests, as a refreshing provider's do.
+class ChangingCredentialsProvider : public Auth::AWSCredentialsProvider
+{
+public:
+    Auth::AWSCredentials GetAWSCredentials() override { return m_credentials; }
+    Auth::AWSCredentials m_credentials;
+};
+
+// One signer signs a run of requests whose day and secret change; each signature equals that of a
+// signer that never signed before.
+TEST(AWSAuthV4Signer, SignsAsANewSignerWhenTheDayOrTheSecretChanges)
+{
+    const struct
+    {
+        const char* time;
+        const char* secret;
+    } steps[] = {{"2026-03-04T05:06:07Z", "secret-one"}, {"2026-03-04T23:59:59Z", "secret-one"},
+                 {"2026-03-05T00:00:00Z", "secret-one"}, {"2026-03-05T00:00:01Z", "secret-two"},
+                 {"2026-03-05T00:00:02Z", "secret-one"}, {"2026-03-04T05:06:07Z", "secret-one"},
+                 {"2026-03-04T05:06:08Z", "secret-onf"}};
+    auto changing = std::make_shared<ChangingCredentialsProvider>();
+    const Client::AWSAuthV4Signer signer(changing, "divero", "eu-west-1");
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(std::string(step.time) + " " + step.secret);
+        changing->m_credentials = Auth::AWSCredentials("AKIDEXAMPLE", step.secret);
+        const Utils::DateTime when(step.time, Utils::DateFormat::ISO_8601);
+        auto request = BuildRequest(s_cases[0]);
+        ASSERT_TRUE(signer.SignRequest(*request, when, true));
+        auto expected = BuildRequest(s_cases[0]);
+        const Client::AWSAuthV4Signer fresh(
+            std::make_shared<FixedCredentialsProvider>(changing->m_credentials), "divero", "eu-west-1");
+        ASSERT_TRUE(fresh.SignRequest(*expected, when, true));
+        EXPECT_EQ(expected->GetHeaderValue("authorization"), request->GetHeaderValue("authorization"));
+    }
+}
+
 // A local HTTPS service that checks every signature with botocore.
 class SigningPeer : public ::testing::Test
 {

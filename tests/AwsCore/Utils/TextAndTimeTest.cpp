@@ -71,6 +71,27 @@ TEST(HashingUtils, DigestsAndEncodings)
                   ByteBuffer(reinterpret_cast<const unsigned char*>(data.data()), data.size()),
                   ByteBuffer(reinterpret_cast<const unsigned char*>(key.data()), key.size()))));
 
+    // RFC 4231 cases 1, 2 and 6 (a key longer than a block is hashed first), and empty key and text.
+    const struct
+    {
+        std::string key;
+        std::string text;
+        const char* mac;
+    } hmacs[] = {{std::string(20, '\x0b'), "Hi There",
+                  "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+                 {"Jefe", "what do ya want for nothing?",
+                  "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+                 {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+                  "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+                 {"", "", "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"}};
+    for (const auto& row : hmacs)
+    {
+        EXPECT_EQ(row.mac,
+                  HashingUtils::HexEncode(HashingUtils::CalculateSHA256HMAC(
+                      ByteBuffer(reinterpret_cast<const unsigned char*>(row.text.data()), row.text.size()),
+                      ByteBuffer(reinterpret_cast<const unsigned char*>(row.key.data()), row.key.size()))));
+    }
+
     const struct
     {
         const char* plain;

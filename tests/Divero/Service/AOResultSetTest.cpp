@@ -3,6 +3,7 @@
 #include "AOServiceHarness.h"
 #include "DSI/IColumn.h"
 #include "Divero/AOErrorMatchers.h"
+#include "Divero/API/AOResultSetBuffer.h"
 #include "Divero/DataEngine/AOResultSet.h"
 #include "Support/SqlTypeMetadata.h"
 #include "fakes/DSI/FakeDataSource.h"
@@ -223,6 +224,41 @@ TEST_F(AOResultSetService, ACutThirdPageFailsOnlyWhenItIsReached)
     // Page 1 holds the header and three rows, page 2 four rows.
     const std::vector<std::string> expected = {"1", "2", "3", "4", "5", "6", "7"};
     EXPECT_EQ(expected, seen);
+}
+
+// A page's values point into its text: neither the next page's request nor its failure may change it.
+TEST_F(AOResultSetService, APagesValuesOutliveAFailedFetchOfTheNextPageIntoItsBuffer)
+{
+    const std::string sql = OwnQuery("SELECT n FROM numbers WHERE n <= 12 ORDER BY n");
+    LocalDivero::Script script(
+        m_basePath.substr(1),
+        ScriptFor(sql,
+                  R"("page_size": 4, "faults": [{"operation": "GetQueryResults", "kind": "server_error", )"
+                  R"("skip": 2, "count": 1}])"));
+    m_client = MakeClient();
+    m_context.m_query = sql;
+    m_client->ExecuteQuery(m_context, "AwsDataCatalog");
+    AOResultSetBuffer buffer(&m_log);
+    std::vector<const AOCell*> cells;
+    for (int page = 1; page <= 2; ++page)
+    {
+        m_client->FetchRows(m_context, buffer);
+        ASSERT_EQ(nullptr, buffer.GetFetchError().Get()) << "page " << page;
+        ASSERT_EQ(4u, buffer.ReadRows()) << "page " << page;
+    }
+    for (std::size_t row = 0; row < 4; ++row)
+    {
+        std::size_t count = 0;
+        cells.push_back(buffer.GetRowValues(row, count));
+        ASSERT_EQ(1u, count);
+    }
+    m_client->FetchRows(m_context, buffer);
+    ASSERT_NE(nullptr, buffer.GetFetchError().Get());
+    // Page 1 held the header and 1 to 3, page 2 holds 4 to 7.
+    for (std::size_t row = 0; row < cells.size(); ++row)
+    {
+        EXPECT_EQ(std::to_string(row + 4), std::string(cells[row]->m_text, cells[row]->m_length));
+    }
 }
 
 TEST_F(AOResultSetService, AFailedFirstPageFailsTheOpenAndIsAskedForAgain)
