@@ -52,11 +52,11 @@ public:
     bool Holds(const char* in_bytes, std::size_t in_length) const;
 
 private:
-    std::string m_text;
     // Where the line ends, and so where the next one starts, when GetResultRow has not found it by
     // reading the line.
     void FindLineEnd();
 
+    std::string m_text;
     // The line NextLine stepped to, and where the next one starts; these two are set only once its
     // end is found.
     std::size_t m_lineStart;
