@@ -69,6 +69,58 @@ private:
     std::size_t m_limit;
 };
 
+// The doubles nearest to 10^0 .. 10^-18: what PowerOfTen gives for those exponents.
+const double NEGATIVE_POWERS_OF_TEN[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,
+                                         1e-7,  1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13,
+                                         1e-14, 1e-15, 1e-16, 1e-17, 1e-18};
+const int PLAIN_DIGITS = 18;
+
+// A text that is nothing but an optional minus, digits and an optional mark with digits after it,
+// eighteen digits at most: the general reading below takes every digit into its mantissa and
+// multiplies by the same power of ten, so this one pass gives the same double. Most numbers of a
+// result are such. False, with nothing set, for any other text.
+bool ReadPlainDecimal(const char* in_text, std::size_t in_length, double& out_value)
+{
+    const char* at = in_text;
+    const char* const end = in_text + in_length;
+    const bool negative = (at != end) && ('-' == *at);
+    at += negative ? 1 : 0;
+    const char* const digitsStart = at;
+    std::uint64_t mantissa = 0;
+    while ((at != end) && IsDigit(*at))
+    {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+        ++at;
+    }
+    const long wholeDigits = at - digitsStart;
+    long fractionDigits = 0;
+    if ((at != end) && ('.' == *at))
+    {
+        const char* const fractionStart = ++at;
+        while ((at != end) && IsDigit(*at))
+        {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+            ++at;
+        }
+        fractionDigits = at - fractionStart;
+        if (0 == fractionDigits)
+        {
+            return false;
+        }
+    }
+    if ((at != end) || (0 == wholeDigits) || (wholeDigits + fractionDigits > PLAIN_DIGITS))
+    {
+        return false;
+    }
+    double result = static_cast<double>(mantissa);
+    if ((0 != fractionDigits) && (0 != mantissa))
+    {
+        result = result * NEGATIVE_POWERS_OF_TEN[fractionDigits];
+    }
+    out_value = negative ? -result : result;
+    return true;
+}
+
 double MantissaToDouble(std::uint64_t in_mantissa)
 {
     if (in_mantissa >= (1ULL << 63))
@@ -95,6 +147,11 @@ double atod(const char* in_text, std::int32_t* io_length)
             return 0.0;
         }
         limit = static_cast<std::size_t>(std::min<std::int32_t>(*io_length, 1279));
+        double plain = 0.0;
+        if (ReadPlainDecimal(in_text, limit, plain))
+        {
+            return plain;
+        }
     }
     const Text text(in_text, limit);
     std::size_t at = 0;

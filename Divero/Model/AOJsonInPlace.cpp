@@ -43,10 +43,9 @@ struct ValueStops
 
 constexpr ValueStops VALUE_STOPS;
 
-// Past the bytes of a value that need no look of their own, sixteen at a time: it stops at the
-// first quote, backslash or control character, or near the end of the text, where the caller
-// goes on byte by byte (as it does on a machine without SSE2).
-const char* SkipPlainBytes(const char* in_at, const char* in_end)
+// The first byte of a value that ends its plain scan (its closing quote, an escape, a control
+// character), or in_end: sixteen bytes a step where SSE2 is there, then one test a byte near the end.
+const char* FindValueStop(const char* in_at, const char* in_end)
 {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
@@ -64,10 +63,70 @@ const char* SkipPlainBytes(const char* in_at, const char* in_end)
             return in_at + __builtin_ctz(static_cast<unsigned>(mask));
         }
     }
-#else
-    (void)in_end;
 #endif
+    while ((in_at < in_end) && !VALUE_STOPS.m_isStop[static_cast<unsigned char>(*in_at)])
+    {
+        ++in_at;
+    }
     return in_at;
+}
+
+const char LOWER_VALUE_START[] = "{\"varCharValue\":\"";
+const char UPPER_VALUE_START[] = "{\"VarCharValue\":\"";
+const std::size_t VALUE_START_LENGTH = sizeof(LOWER_VALUE_START) - 1;
+
+// The cells of a plain row after its opening, each value's opening in_valueStart: where the row
+// ends, or nullptr.
+const char* ReadPlainCells(const char* in_at, const char* in_end, const char* in_valueStart,
+                           std::vector<AOCell>& io_values)
+{
+    const char* at = in_at;
+    if (Take(at, in_end, "]}", 2))
+    {
+        return at;
+    }
+    for (;;)
+    {
+        if (Take(at, in_end, in_valueStart, VALUE_START_LENGTH))
+        {
+            const char* value = at;
+            at = FindValueStop(at, in_end);
+            // An escape or a control character: the event reader decides what it means.
+            if ((at >= in_end) || ('"' != *at))
+            {
+                return nullptr;
+            }
+            io_values.push_back(AOCell{value, static_cast<std::uint64_t>(at - value)});
+            ++at;
+            // What mostly follows a value: the end of its cell and the comma before the next one.
+            if ((in_end - at >= 2) && ('}' == at[0]) && (',' == at[1]))
+            {
+                at += 2;
+                continue;
+            }
+            if (!Take(at, in_end, "}", 1))
+            {
+                return nullptr;
+            }
+        }
+        else if (Take(at, in_end, "{}", 2))
+        {
+            io_values.push_back(AOCell{nullptr, 0});
+        }
+        else
+        {
+            return nullptr;
+        }
+        if (Take(at, in_end, ",", 1))
+        {
+            continue;
+        }
+        if (Take(at, in_end, "]}", 2))
+        {
+            return at;
+        }
+        return nullptr;
+    }
 }
 }  // namespace
 
@@ -96,66 +155,18 @@ const char* ReadPlainRow(const char* in_text, const char* in_end, std::vector<AO
     const char* valueStart = nullptr;
     if (Take(at, in_end, "{\"data\":[", 9))
     {
-        valueStart = "{\"varCharValue\":\"";
+        valueStart = LOWER_VALUE_START;
     }
     else if (Take(at, in_end, "{\"Data\":[", 9))
     {
-        valueStart = "{\"VarCharValue\":\"";
+        valueStart = UPPER_VALUE_START;
     }
-    else
+    const char* const rowEnd = (nullptr == valueStart) ? nullptr : ReadPlainCells(at, in_end, valueStart, io_values);
+    if (nullptr == rowEnd)
     {
-        return nullptr;
-    }
-    const std::size_t valueStartLength = 17;
-    if (Take(at, in_end, "]}", 2))
-    {
-        return at;
-    }
-    for (;;)
-    {
-        if (Take(at, in_end, valueStart, valueStartLength))
-        {
-            const char* value = at;
-            // Sixteen bytes a step, then one test a byte.
-            at = SkipPlainBytes(at, in_end);
-            while ((at < in_end) && !VALUE_STOPS.m_isStop[static_cast<unsigned char>(*at)])
-            {
-                ++at;
-            }
-            // An escape or a control character: the event reader decides what it means.
-            if ((at >= in_end) || ('"' != *at))
-            {
-                io_values.resize(first);
-                return nullptr;
-            }
-            io_values.push_back(AOCell{value, static_cast<std::uint64_t>(at - value)});
-            ++at;
-            if (!Take(at, in_end, "}", 1))
-            {
-                io_values.resize(first);
-                return nullptr;
-            }
-        }
-        else if (Take(at, in_end, "{}", 2))
-        {
-            io_values.push_back(AOCell{nullptr, 0});
-        }
-        else
-        {
-            io_values.resize(first);
-            return nullptr;
-        }
-        if (Take(at, in_end, ",", 1))
-        {
-            continue;
-        }
-        if (Take(at, in_end, "]}", 2))
-        {
-            return at;
-        }
         io_values.resize(first);
-        return nullptr;
     }
+    return rowEnd;
 }
 }  // namespace Divero
 }  // namespace Orlek

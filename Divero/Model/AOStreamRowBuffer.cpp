@@ -287,7 +287,10 @@ bool ReadRowInPlace(std::string& io_line, std::vector<AOCell>& io_values,
 }
 }  // namespace
 
-AOStreamRowBuffer::AOStreamRowBuffer() : m_lineStart(0), m_lineEnd(0), m_next(0), m_hasMetadata(false) {}
+AOStreamRowBuffer::AOStreamRowBuffer()
+    : m_lineStart(0), m_lineEnd(0), m_next(0), m_isLineEndFound(true), m_hasMetadata(false)
+{
+}
 
 AOStreamRowBuffer::~AOStreamRowBuffer() {}
 
@@ -305,19 +308,30 @@ bool AOStreamRowBuffer::SetMetadataFromLine(const std::string& in_line)
 
 bool AOStreamRowBuffer::NextLine()
 {
+    if (!m_isLineEndFound)
+    {
+        FindLineEnd();
+    }
     if (m_next >= m_text.size())
     {
         return false;
     }
-    // The line is only found, not ended: its block is the reading thread's, and a write into it
-    // here would wait on the other core.
-    const char* const start = m_text.data() + m_next;
-    const std::size_t rest = m_text.size() - m_next;
-    const char* const feed = static_cast<const char*>(std::memchr(start, '\n', rest));
+    // Only the start is set: a row line's end is where GetResultRow's reading of it stops, so its
+    // bytes are scanned once and not also for the line feed. Nothing is written into the block:
+    // it is the reading thread's, and a write here would wait on the other core.
     m_lineStart = m_next;
-    m_lineEnd = m_next + ((nullptr == feed) ? rest : static_cast<std::size_t>(feed - start));
-    m_next = m_lineEnd + 1;
+    m_isLineEndFound = false;
     return true;
+}
+
+void AOStreamRowBuffer::FindLineEnd()
+{
+    const char* const start = m_text.data() + m_lineStart;
+    const std::size_t rest = m_text.size() - m_lineStart;
+    const char* const feed = static_cast<const char*>(std::memchr(start, '\n', rest));
+    m_lineEnd = m_lineStart + ((nullptr == feed) ? rest : static_cast<std::size_t>(feed - start));
+    m_next = m_lineEnd + 1;
+    m_isLineEndFound = true;
 }
 
 void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
@@ -326,12 +340,33 @@ void AOStreamRowBuffer::GetResultRow(std::vector<AOCell>& out_values)
     // The form the service writes every row line in, without anything after it, is scanned as plain
     // text: it gives the values the event reader gives, without an event for every token.
     const char* const lineStart = m_text.data() + m_lineStart;
-    const char* const lineEnd = m_text.data() + m_lineEnd;
-    if (lineEnd == ReadPlainRow(lineStart, lineEnd, out_values))
+    if (!m_isLineEndFound)
     {
-        return;
+        // Read up to the end of the text: the plain form holds no line feed, so a row followed by a
+        // line feed (or by the end) is the whole line. Bounds that end sooner make the plain scan
+        // fail sooner, never succeed, so a line it refuses here it refuses between its own bounds.
+        const char* const textEnd = m_text.data() + m_text.size();
+        const char* const rowEnd = ReadPlainRow(lineStart, textEnd, out_values);
+        if ((nullptr != rowEnd) && ((textEnd == rowEnd) || ('\n' == *rowEnd)))
+        {
+            m_lineEnd = static_cast<std::size_t>(rowEnd - m_text.data());
+            m_next = m_lineEnd + 1;
+            m_isLineEndFound = true;
+            return;
+        }
+        out_values.clear();
+        FindLineEnd();
     }
-    out_values.clear();
+    else
+    {
+        const char* const lineEnd = m_text.data() + m_lineEnd;
+        if (lineEnd == ReadPlainRow(lineStart, lineEnd, out_values))
+        {
+            return;
+        }
+        out_values.clear();
+    }
+    const char* const lineEnd = m_text.data() + m_lineEnd;
     // Read in place in a copy of the line, which ends there as a line of its own: strings are decoded
     // into the copy's bytes, and no tree is built. A number the reader refuses before the handler sees
     // it is read as the document reader reads it, from the line with that number rewritten.

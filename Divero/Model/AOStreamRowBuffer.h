@@ -25,7 +25,11 @@ public:
     std::string& GetText() { return m_text; }
 
     // The lines are read from this offset of the text on (from its start unless set).
-    void SkipTo(std::size_t in_offset) { m_next = in_offset; }
+    void SkipTo(std::size_t in_offset)
+    {
+        m_next = in_offset;
+        m_isLineEndFound = true;
+    }
 
     // Steps to the next line of the text; false when there is none left.
     bool NextLine();
@@ -48,11 +52,17 @@ public:
     bool Holds(const char* in_bytes, std::size_t in_length) const;
 
 private:
+    // Where the line ends, and so where the next one starts, when GetResultRow has not found it by
+    // reading the line.
+    void FindLineEnd();
+
     std::string m_text;
-    // The line NextLine stepped to, and where the next one starts.
+    // The line NextLine stepped to, and where the next one starts; these two are set only once its
+    // end is found.
     std::size_t m_lineStart;
     std::size_t m_lineEnd;
     std::size_t m_next;
+    bool m_isLineEndFound;
     // A line the event reader reads, copied: it decodes the line's strings in place.
     std::string m_eventText;
     Aws::Divero::Model::ResultSetMetadata m_metadata;

@@ -1,7 +1,6 @@
 #include "Support/TDWDateTime.h"
 
 #include "Support/MurmurHashUtility.h"
-#include "Support/NumberConverter.h"
 #include "Support/TypedDataWrapper/TDWErrors.h"
 
 #include <ctime>
@@ -22,26 +21,27 @@ const int16_t INVALID_YEAR = 32767;
 const uint16_t INVALID_FIELD = 65535;
 const uint32_t INVALID_FRACTION = 4294967295u;
 
-bool IsDigit(char in_char)
-{
-    return 0 != NumberConverter::s_isDigitLookupTable[static_cast<unsigned char>(in_char)];
-}
-
-// Reads in_count digits; false at the first non-digit.
+// Reads in_count digits; false at the first non-digit. A byte below '0' wraps to a large value,
+// so one comparison tells a digit.
 bool ReadDigits(const char* in_text, int in_count, uint32_t& out_value)
 {
     uint32_t value = 0;
     for (int i = 0; i < in_count; ++i)
     {
-        if (!IsDigit(in_text[i]))
+        const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(in_text[i])) - '0';
+        if (digit > 9)
         {
             return false;
         }
-        value = value * 10 + static_cast<uint32_t>(in_text[i] - '0');
+        value = value * 10 + digit;
     }
     out_value = value;
     return true;
 }
+
+// What a fraction of n digits is multiplied by to count nanoseconds.
+const uint32_t FRACTION_SCALES[10] = {1000000000u, 100000000u, 10000000u, 1000000u, 100000u,
+                                      10000u,      1000u,      100u,      10u,      1u};
 
 bool IsLeapYear(int32_t in_year)
 {
@@ -260,11 +260,7 @@ void TDWTimestamp::Set(const char* in_text, size_t in_length, bool in_strict)
         fail(SI_ERR_INVALID_TIMESTAMP_VALUE, TextOf(time, timeLength));
         return;
     }
-    for (int i = fractionDigits; i < 9; ++i)
-    {
-        field *= 10;
-    }
-    Fraction = field;
+    Fraction = field * FRACTION_SCALES[fractionDigits];
 }
 
 bool TDWTimestamp::Validate(const TDWTimestamp& in_value)

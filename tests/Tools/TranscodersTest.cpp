@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -244,6 +245,32 @@ TEST(TranscodersTest, AtodWithALengthReadsWhatACopyOfThatLengthHolds)
         EXPECT_EQ(atod(copy.c_str(), nullptr), value);
         EXPECT_EQ(c.m_count, length);
     }
+}
+
+TEST(TranscodersTest, AtodReadsAPlainDecimalToTheBitsOfItsGeneralReading)
+{
+    // Without a length atod always takes its general reading, which multiplies the digits by the
+    // nearest double to the power of ten (so "0.3" is 3 * 0.1, not the double nearest to 0.3); a
+    // text read with its length, plain or not, gives the same bits and the same count.
+    const std::vector<std::string> texts = {
+        "0.3", "-0.0", "0", "-0", "12.25", "4999.75", "-3750.75", "0.1", "1.005", "00012.50",
+        "123456789012345678", "999999999999999999", "12345678.9012345678", "9007199254740993",
+        "1234567890123456789", "0.000000000000000001", "0.0000000000000000001", "123456.7890123456",
+        "12.", ".5", "-.5", "-", "1.2.3", "+1.5", " 1.5", "1.5 ", "1e5", "-12345678901234567.5"};
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        const std::string copy = text;
+        const double expected = atod(copy.c_str(), nullptr);
+        std::int32_t length = static_cast<std::int32_t>(text.size());
+        const double value = atod(text.data(), &length);
+        EXPECT_EQ(0, std::memcmp(&expected, &value, sizeof value));
+        // The count of the general reading, through a length longer than the text's NUL-ended copy.
+        std::int32_t general = static_cast<std::int32_t>(copy.size()) + 1;
+        atod(copy.c_str(), &general);
+        EXPECT_EQ(general, length);
+    }
+    EXPECT_EQ(3 * 0.1, atod("0.3", nullptr));
 }
 
 TEST(ErrNameTest, Names)

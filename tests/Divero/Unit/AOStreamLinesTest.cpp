@@ -230,6 +230,62 @@ TEST(AOStreamLinesTest, ReadingTheLinesOfABlockLeavesItsBytesAsTheyWere)
     EXPECT_TRUE(text == buffer.GetText());
 }
 
+TEST(AOStreamLinesTest, EachLineOfABlockIsTheLineAloneWhetherItsRowIsReadOnceTwiceOrNot)
+{
+    // A row line's end is where the reading of its row stops when a line feed follows: what follows
+    // a row in the same line, or a line not read at all (as a response's header line is not), must
+    // leave the next line where its line feed puts it.
+    const std::vector<std::string> lines = {
+        R"({"data":[{"varCharValue":"1"},{}]})",
+        R"({"data":[{"varCharValue":"2"}]} trailing text)",
+        R"({"data":[{"varCharValue":"3"}]} )",
+        "{\"data\":[{\"varCharValue\":\"4\"}]}\r",
+        R"({"data":[{"varCharValue":"a\n5"}]})",
+        R"({"Data":[{"VarCharValue":"6"}]}{"data":[{"varCharValue":"x"}]})",
+        "next-token-abc",
+        "",
+        R"({"data":[{"varCharValue":"7"})",
+        R"({"data":[{"varCharValue":"8"}]})",
+    };
+    enum Reading
+    {
+        ONCE,
+        TWICE,
+        NOT_READ
+    };
+    for (const Reading skipped : {ONCE, TWICE, NOT_READ})
+    {
+        for (std::size_t pick = 0; pick < lines.size(); ++pick)
+        {
+            std::string text;
+            for (const std::string& line : lines)
+            {
+                text += line + "\n";
+            }
+            AOStreamRowBuffer buffer;
+            buffer.GetText() = text;
+            for (std::size_t i = 0; i < lines.size(); ++i)
+            {
+                SCOPED_TRACE(testing::Message() << "line " << i << ", line " << pick << " read " << skipped);
+                ASSERT_TRUE(buffer.NextLine());
+                const Reading reading = (i == pick) ? skipped : ONCE;
+                for (int time = 0; time < ((NOT_READ == reading) ? 0 : (TWICE == reading) ? 2 : 1); ++time)
+                {
+                    std::vector<AOCell> cells;
+                    buffer.GetResultRow(cells);
+                    std::vector<std::string> values;
+                    for (const AOCell& cell : cells)
+                    {
+                        values.push_back((nullptr == cell.m_text) ? "NULL" : std::string(cell.m_text, cell.m_length));
+                    }
+                    EXPECT_EQ(Values(lines[i]), values);
+                }
+            }
+            EXPECT_FALSE(buffer.NextLine());
+        }
+    }
+}
+
 TEST(AOStreamLinesTest, TellsRowLinesFromTokens)
 {
     EXPECT_TRUE(IsStreamRowLine(R"({"data":[{"varCharValue":"1"}]})"));
