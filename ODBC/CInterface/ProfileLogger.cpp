@@ -22,11 +22,7 @@ const char* const EXIT_TEXT = "----- exit -----";
 
 }  // namespace
 
-ProfileLogger::ProfileLogger(const char* in_functionName)
-    : m_functionName(in_functionName),
-      m_driver(Driver::GetDriver()),
-      m_log(m_driver->GetDSILog()),
-      m_isTraceLogged(false)
+void ProfileLogger::WriteEntrance()
 {
     try
     {
@@ -34,7 +30,6 @@ ProfileLogger::ProfileLogger(const char* in_functionName)
         {
             ::orlek_trace(4, "ProfileLogger", __FILE__, __LINE__, "Entering function");
         }
-        m_isTraceLogged = IsEntranceLogged(m_log);
         if (m_isTraceLogged)
         {
             m_log->LogFunctionEntrance(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, m_functionName);
@@ -46,7 +41,7 @@ ProfileLogger::ProfileLogger(const char* in_functionName)
     }
 }
 
-ProfileLogger::~ProfileLogger()
+void ProfileLogger::WriteExit()
 {
     try
     {

@@ -1,33 +1,59 @@
 // The entry and exit lines of one exported call, and the lines the C interface writes under its name.
 #pragma once
 
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+
 namespace Orlek
 {
-namespace Support
-{
-class ILogger;
-}  // namespace Support
-
 namespace ODBC
 {
-
-class Driver;
 
 // The namespace and class of every line the exported functions write.
 extern const char* const CINTERFACE_NAMESPACE;
 extern const char* const CINTERFACE_CLASS;
+
+// Inside a handler: writes the exception in flight to the log under the
+// export's name and traces it, or traces that even this failed. Never throws.
+void LogSwallowedException(Support::ILogger* in_log, const char* in_functionName);
 
 // The first object of every export: it obtains the driver (creating it, and
 // with it the whole start-up, on the first call of the process) and writes
 // the entrance line; its destruction writes "----- exit -----". Lines are
 // written only when the driver log is at TRACE, read once per call: a change
 // of level shows from the next call on. Only the driver's creation may throw
-// out of the constructor.
+// out of the constructor. Inline: an unlogged call costs the level's reading
+// and two tests at each end, without a call.
 class ProfileLogger
 {
 public:
-    explicit ProfileLogger(const char* in_functionName);
-    ~ProfileLogger();
+    explicit ProfileLogger(const char* in_functionName)
+        : m_functionName(in_functionName),
+          m_driver(Driver::GetDriver()),
+          m_log(m_driver->GetDSILog()),
+          m_isTraceLogged(false)
+    {
+        try
+        {
+            m_isTraceLogged = IsEntranceLogged(m_log);
+        }
+        catch (...)
+        {
+            LogSwallowedException(m_log, "ProfileLogger");
+        }
+        if ((0 != orlek_trace_mode) || m_isTraceLogged)
+        {
+            WriteEntrance();
+        }
+    }
+
+    ~ProfileLogger()
+    {
+        if ((0 != orlek_trace_mode) || m_isTraceLogged)
+        {
+            WriteExit();
+        }
+    }
 
     ProfileLogger(const ProfileLogger&) = delete;
     ProfileLogger& operator=(const ProfileLogger&) = delete;
@@ -41,6 +67,10 @@ public:
     void LogInvalidHandle(const char* in_text);
 
 private:
+    // The trace's and the log's lines; never throw.
+    void WriteEntrance();
+    void WriteExit();
+
     const char* m_functionName;
     Driver* m_driver;
     Support::ILogger* m_log;
@@ -49,10 +79,6 @@ private:
 
 // One ERROR line such as "Invalid statement handle." under the export's name. Never throws.
 void LogInvalidHandle(Support::ILogger* in_log, const char* in_functionName, const char* in_text);
-
-// Inside a handler: writes the exception in flight to the log under the
-// export's name and traces it, or traces that even this failed. Never throws.
-void LogSwallowedException(Support::ILogger* in_log, const char* in_functionName);
 
 }  // namespace ODBC
 }  // namespace Orlek

@@ -82,7 +82,7 @@ void ODBCTaskContainer::EndSynchronousRunLocked()
     m_taskCondition.NotifyAll();
 }
 
-void ODBCTaskContainer::EndQuickRun()
+void ODBCTaskContainer::EndQuickRunAwaited()
 {
     const unsigned word = m_runWord.fetch_and(~(SYNCHRONOUS_RUN | RUN_AWAITED), std::memory_order_acq_rel);
     if (0 != (word & RUN_AWAITED))

@@ -63,7 +63,17 @@ public:
         return m_runWord.compare_exchange_strong(idle, SYNCHRONOUS_RUN, std::memory_order_acq_rel);
     }
     // Ends a run TryStartQuickRun claimed; takes the task lock only to wake waiters.
-    void EndQuickRun();
+    // With no waiter and no task or asynchronous flag arrived meanwhile, one
+    // compare-and-swap, inline.
+    void EndQuickRun()
+    {
+        unsigned running = SYNCHRONOUS_RUN;
+        if (!m_runWord.compare_exchange_strong(running, 0, std::memory_order_acq_rel))
+        {
+            EndQuickRunAwaited();
+        }
+    }
+    void EndQuickRunAwaited();
 
     // Makes in_task (null for none) the pending task and deletes the old one.
     // The hooks run when a task arrives where none was, or leaves without a

@@ -80,7 +80,8 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
       m_ardGeneration(0),
       m_lastGetDataColumn(0),
       m_noDataOnRepeat(true),
-      m_getDataStarted(false)
+      m_getDataStarted(false),
+      m_refusesGetData(false)
 {
     if (nullptr == m_result)
     {
@@ -517,7 +518,8 @@ FixedWidthCellConverter* Cursor::ReadyConverter(GetDataCache& io_cache, bool in_
     return converter;
 }
 
-void Cursor::RunGetDataPreHook(std::uint16_t in_column, Support::SqlCData* in_cell)
+// Inline: every SQLGetData runs the hook.
+inline void Cursor::RunGetDataPreHook(std::uint16_t in_column, Support::SqlCData* in_cell)
 {
     if (nullptr == m_semantics)
     {
@@ -640,7 +642,10 @@ void Cursor::ConvertOneStep(GetDataCache& io_cache, std::uint16_t in_column, boo
 void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_t in_targetType,
                      void* out_targetValue, std::int64_t in_bufferLength, std::int64_t* out_strLenOrInd)
 {
-    CheckForGetDataErrors(in_column);
+    if (!IsGetDataAllowed(in_column))
+    {
+        CheckForGetDataErrors(in_column);
+    }
     GetDataCache& cache = m_getDataCaches[in_column - 1];
     Support::SqlCData* cell = cache.m_cData.Get();
     bool changed = false;

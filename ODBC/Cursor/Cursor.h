@@ -136,8 +136,20 @@ protected:
     bool m_noDataOnRepeat;
     bool m_getDataStarted;
     std::vector<std::uint8_t> m_getDataAllowed;
+    // A subclass's own refusal of SQLGetData on the current rowset, which its
+    // CheckForGetDataErrors reports.
+    bool m_refusesGetData;
 
 private:
+    // True when CheckForGetDataErrors would find no fault: the call of every
+    // SQLGetData of a valid column costs these tests, without a virtual call;
+    // the checks run to name the fault of a call refused here.
+    bool IsGetDataAllowed(std::uint16_t in_column) const
+    {
+        return !m_refusesGetData && (0 != in_column) && (in_column <= m_columnCount) &&
+               (in_column < m_getDataAllowed.size()) && (0 != m_getDataAllowed[in_column]) &&
+               !(m_restrictGetDataOrder && (in_column < m_lastGetDataColumn)) && (IN_RESULT_SET == m_location);
+    }
     // Converts one bound cell of the current row; true when it was cut.
     bool ConvertBoundCell(RecordCache& io_entry, std::uint16_t in_column, std::uint64_t in_rowInRowset);
     static bool IsTypedForExplicitTarget(const GetDataCache& in_cache, std::int16_t in_targetType);

@@ -324,6 +324,7 @@ std::int16_t ForwardOnlyCursor::FetchRowByRow(std::uint64_t in_rowsetSize, std::
     // when the application changes the rowset size between fetches.
     CountRows(in_rowsetSize);
     m_lastRowsetSize = in_rowsetSize;
+    m_refusesGetData = (m_lastRowsetSize >= 2);
     if (errors > 0)
     {
         return (errors + noRows == in_rowsetSize) ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
@@ -528,6 +529,7 @@ bool ForwardOnlyCursor::FetchBulk(AppDescriptor& in_ard, std::int64_t, std::uint
     StoreIfGiven(out_rowsFetched, fetched);
     CountRows(fetched);
     m_lastRowsetSize = 0;
+    m_refusesGetData = false;
     if (0 == fetched)
     {
         m_location = AFTER_RESULT_SET;

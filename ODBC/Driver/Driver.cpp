@@ -75,15 +75,10 @@ std::string StartupFailureText(bool in_isAppEncodingKnown)
 
 }  // namespace
 
-Driver* Driver::GetDriver()
+Driver* Driver::CreateDriver()
 {
-    Driver* driver = s_driver.load();
-    if (nullptr != driver)
-    {
-        return driver;
-    }
     Support::CriticalSectionLock lock(GetDriverCreationLock());
-    driver = s_driver.load();
+    Driver* driver = s_driver.load();
     if (nullptr == driver)
     {
         driver = new Driver();

@@ -45,8 +45,13 @@ class Statement;
 class Driver
 {
 public:
-    // The singleton, created on first use.
-    static Driver* GetDriver();
+    // The singleton, created on first use. Every exported call asks for it:
+    // once it exists, the answer is one load, without a call.
+    static Driver* GetDriver()
+    {
+        Driver* driver = s_driver.load();
+        return (nullptr != driver) ? driver : CreateDriver();
+    }
 
     ~Driver();
 
@@ -91,6 +96,9 @@ public:
 
 private:
     Driver();
+
+    // The singleton, made under the creation lock unless another thread made it first.
+    static Driver* CreateDriver();
 
     void Initialize();
     void InitializeSingletons();

@@ -70,7 +70,8 @@ protected:
         return m_handleMap.end() != m_handleMap.find(Key(in_handle));
     }
 
-    // Null for a handle that is not mapped, the null handle included.
+    // Null for a handle that is not mapped, the null handle included. The
+    // cache's answer is inline in every exported frame; a miss calls out.
     T* Map(void* in_handle)
     {
         T* cached = nullptr;
@@ -78,6 +79,12 @@ protected:
         {
             return cached;
         }
+        return MapLocked(in_handle);
+    }
+
+    // The map's answer under its lock, which also fills the cache.
+    __attribute__((noinline)) T* MapLocked(void* in_handle)
+    {
         Support::CriticalSectionLock lock(m_lock);
         typename std::map<std::uintptr_t, T*>::const_iterator found = m_handleMap.find(Key(in_handle));
         if (m_handleMap.end() == found)

@@ -429,13 +429,8 @@ void DiagManager::UnregisterParameterSetMapper(IParameterSetMapper* in_mapper)
     m_parameterSetMapper = nullptr;
 }
 
-void DiagManager::Clear()
+void DiagManager::ClearPosted()
 {
-    // Every call clears: without anything posted that costs no lock.
-    if (!m_hasError.load() && !m_hasWarning.load())
-    {
-        return;
-    }
     Support::CriticalSectionLock lock(m_lock);
     if (!m_hasError.load() && !m_hasWarning.load())
     {

@@ -104,12 +104,21 @@ public:
     void PostDataWarningOrError(DataWarningOrError& in_problem);
     // One 01004 record per cell, all sharing the truncation text loaded once per locale.
     void PostTruncationWarnings(const CellCoordinate* in_cells, std::size_t in_count);
+    // Clear's work, under the lock, when something was posted.
+    void ClearPosted();
     // Loads the truncation text when needed; the caller holds the lock.
     const Support::orlek_wstring& GetCachedTruncationWarning();
 
     // Records go back to the pool and the header is reset, but only when
-    // something was posted since the last clear.
-    void Clear();
+    // something was posted since the last clear: every statement call clears,
+    // and without anything posted that costs two loads, inline.
+    void Clear()
+    {
+        if (m_hasError.load() || m_hasWarning.load())
+        {
+            ClearPosted();
+        }
+    }
 
     void OnNewResult(DSI::IResult& in_result);
     void OnNoResult();

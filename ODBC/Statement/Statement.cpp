@@ -374,15 +374,8 @@ void Statement::ClearPendingCancel()
     }
 }
 
-bool Statement::EnterCancelableSection()
+bool Statement::EnterCancelableSectionLocked()
 {
-    std::uint64_t word = m_cancelableWord.load(std::memory_order_acquire);
-    if ((0 == (word & (IN_CANCELABLE_FUNCTION | CANCEL_RUNNING))) && !m_isCancelPending.load(std::memory_order_relaxed) &&
-        (NO_TASK_WAITING == m_taskStart.load(std::memory_order_relaxed)) &&
-        m_cancelableWord.compare_exchange_strong(word, word | IN_CANCELABLE_FUNCTION, std::memory_order_acq_rel))
-    {
-        return false;
-    }
     Support::CriticalSectionLock lock(m_cancelLock);
     ClearPendingCancel();
     m_cancelableWord.fetch_or(IN_CANCELABLE_FUNCTION);
@@ -392,14 +385,8 @@ bool Statement::EnterCancelableSection()
     return m_isCancelPending;
 }
 
-void Statement::LeaveCancelableSection()
+void Statement::LeaveCancelableSectionLocked()
 {
-    std::uint64_t word = m_cancelableWord.load(std::memory_order_relaxed);
-    if ((0 == (word & CANCEL_RUNNING)) &&
-        m_cancelableWord.compare_exchange_strong(word, word & ~IN_CANCELABLE_FUNCTION, std::memory_order_acq_rel))
-    {
-        return;
-    }
     Support::CriticalSectionLock lock(m_cancelLock);
     m_cancelableWord.fetch_and(~IN_CANCELABLE_FUNCTION);
 }

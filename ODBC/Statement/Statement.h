@@ -198,9 +198,34 @@ private:
     SQLRETURN WarningFlag();
     template <typename Step>
     SQLRETURN RunCancelStep(bool in_isInCancelableFunction, Step in_step);
-    // True when a cancel reached the task before its run entered here.
-    bool EnterCancelableSection();
-    void LeaveCancelableSection();
+    // True when a cancel reached the task before its run entered here. With no
+    // cancel running, pending or waiting for a task, the mark is raised (and
+    // lowered on leaving) by one compare-and-swap, inline; otherwise under the
+    // cancel lock.
+    bool EnterCancelableSection()
+    {
+        std::uint64_t word = m_cancelableWord.load(std::memory_order_acquire);
+        if ((0 == (word & (IN_CANCELABLE_FUNCTION | CANCEL_RUNNING))) &&
+            !m_isCancelPending.load(std::memory_order_relaxed) &&
+            (NO_TASK_WAITING == m_taskStart.load(std::memory_order_relaxed)) &&
+            m_cancelableWord.compare_exchange_strong(word, word | IN_CANCELABLE_FUNCTION, std::memory_order_acq_rel))
+        {
+            return false;
+        }
+        return EnterCancelableSectionLocked();
+    }
+    void LeaveCancelableSection()
+    {
+        std::uint64_t word = m_cancelableWord.load(std::memory_order_relaxed);
+        if ((0 == (word & CANCEL_RUNNING)) &&
+            m_cancelableWord.compare_exchange_strong(word, word & ~IN_CANCELABLE_FUNCTION, std::memory_order_acq_rel))
+        {
+            return;
+        }
+        LeaveCancelableSectionLocked();
+    }
+    bool EnterCancelableSectionLocked();
+    void LeaveCancelableSectionLocked();
     void ClearPendingCancel();
     void InitializeDescriptors(Support::IMessageSource* in_messages);
     void ReleaseOwned();

@@ -145,7 +145,8 @@ SQLRETURN Statement::WarningFlag()
     return m_diagMgr.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
 
-SQLRETURN Statement::ApplyResult(StateResult in_result)
+// Inline: every statement call's result passes here.
+inline SQLRETURN Statement::ApplyResult(StateResult in_result)
 {
     // Most calls stay in their state: no transition to hand over and destroy.
     if (in_result.m_next)

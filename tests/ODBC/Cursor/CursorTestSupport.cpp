@@ -18,11 +18,12 @@ void CursorTest::TearDown()
     StatementTest::TearDown();
 }
 
-Orlek::DSI::Fake::FakeTypedResultSet& CursorTest::Open(const std::vector<ColumnShape>& in_columns, const Rows& in_rows)
+Orlek::DSI::Fake::FakeTypedResultSet& CursorTest::Open(const std::vector<ColumnShape>& in_columns, const Rows& in_rows,
+                                                       bool in_isOrdered)
 {
     m_cursor.reset();
     m_result.reset(new Orlek::DSI::Fake::FakeTypedResultSet(MakeColumns(in_columns), in_rows));
-    m_cursor.reset(new Orlek::ODBC::ForwardOnlyCursor(Stmt(), m_result.get(), &Diag(), false, false));
+    m_cursor.reset(new Orlek::ODBC::ForwardOnlyCursor(Stmt(), m_result.get(), &Diag(), false, in_isOrdered));
     return *m_result;
 }
 

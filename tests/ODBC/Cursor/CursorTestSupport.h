@@ -20,8 +20,10 @@ protected:
 
     void TearDown() override;
 
-    // The result over the given columns and rows, and a cursor on it.
-    Orlek::DSI::Fake::FakeTypedResultSet& Open(const std::vector<ColumnShape>& in_columns, const Rows& in_rows);
+    // The result over the given columns and rows, and a cursor on it; in_isOrdered: SQLGetData only
+    // in ascending column order, and not on a bound column.
+    Orlek::DSI::Fake::FakeTypedResultSet& Open(const std::vector<ColumnShape>& in_columns, const Rows& in_rows,
+                                               bool in_isOrdered = false);
     Orlek::ODBC::ForwardOnlyCursor& Cur() { return *m_cursor; }
     Orlek::ODBC::AppDescriptor& Ard() { return *Stmt().GetARD(); }
     Orlek::ODBC::DiagManager& Diag() { return Stmt().GetDiagManager(); }

@@ -132,6 +132,58 @@ TEST_F(GetDataTest, TheRefusals)
     ExpectStmtRecord(1, "07009", "BookmarkColumnNotSupported");
 }
 
+// Each call follows a good read of the same row, so that only the fault named refuses it.
+TEST_F(GetDataTest, TheRefusalsAfterAGoodRead)
+{
+    struct Case
+    {
+        const char* m_name;
+        bool m_isOrdered;
+        std::uint16_t m_bound;      // 0: none
+        std::uint16_t m_first;      // read well first
+        bool m_isPastTheEnd;        // the fetch after the last row comes between
+        std::uint16_t m_refused;
+        const char* m_state;
+        const char* m_key;
+    };
+    const Case cases[] = {
+        {"an earlier column, in order", true, 0, 2, false, 1, "07009", "NotAllowedToGetSpecifiedColumn"},
+        {"a bound column, in order", true, 1, 2, false, 1, "07009", "InvalidColNumInResultSet"},
+        {"past the last row", false, 0, 1, true, 2, "24000", "InvalidCursorPos"},
+        {"past the last row, in order", true, 0, 1, true, 2, "24000", "InvalidCursorPos"},
+        {"a column beyond the last", false, 0, 1, false, 3, "07009", "InvalidColNumInResultSet"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        Open({{"n", SQL_INTEGER, 10, 0}, {"m", SQL_INTEGER, 10, 0}},
+             {{Cell::Of(std::int32_t(1)), Cell::Of(std::int32_t(2))}}, c.m_isOrdered);
+        SQLINTEGER bound = 0;
+        std::int64_t boundLength = 0;
+        if (0 != c.m_bound)
+        {
+            Bind(c.m_bound, SQL_C_SLONG, &bound, 0, &boundLength);
+        }
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        SQLINTEGER value = 0;
+        std::int64_t length = 0;
+        ASSERT_EQ(SQL_SUCCESS, GetData(c.m_first, SQL_C_SLONG, &value, 0, &length));
+        EXPECT_EQ(static_cast<SQLINTEGER>(c.m_first), value);
+        if (c.m_isPastTheEnd)
+        {
+            ASSERT_EQ(SQL_NO_DATA, Fetch(1));
+        }
+        value = -1;
+        EXPECT_EQ(SQL_ERROR, GetData(c.m_refused, SQL_C_SLONG, &value, 0, &length));
+        ExpectStmtRecord(1, c.m_state, c.m_key);
+        EXPECT_EQ(-1, value);
+        if (0 != c.m_bound)
+        {
+            Bind(c.m_bound, SQL_C_SLONG, nullptr, 0, nullptr);
+        }
+    }
+}
+
 TEST_F(GetDataTest, BinaryIntoTextComesAsHexDigitsInParts)
 {
     OpenRow({{"b", SQL_VARBINARY, 100, 0}}, {Cell(std::string("\x01\x23\x45\x67\x89", 5))});
