@@ -59,6 +59,7 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Service_unixODBC\\.WaitServiceTest\\."
   "^test_integration_Service_iODBC\\.WaitServiceTest\\."
   "^test_AwsCore_Transport\\.GivingUp\\.TheContinueHandler"
+  "^test_AwsCore_Transport\\.Transport\\.ClientsOnOneCaFileReadItOnce"
   CACHE INTERNAL "")
 
 # divero_label_tsan_tests(<program> <label> <properties-file>): appends to the

@@ -1,6 +1,7 @@
 // The libcurl implementation of the identity-provider HTTP client.
 #include "DriverIamSupport/Core/IAMCurlHttpClient.h"
 
+#include "AwsCore/Http/Curl/SharedCaStore.h"
 #include "DriverIamSupport/Core/IAMUtils.h"
 
 #include <curl/curl.h>
@@ -101,7 +102,11 @@ void IAMCurlHttpClient::SetOptions()
     {
         m_caFile = IAMUtils::GetDefaultCaFile().GetAsAnsiString(orlek_wstring::s_appCharEncoding);
     }
-    curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.c_str());
+    // With a directory of its own the handle reads its certificates itself. Its proxy is never HTTPS.
+    if (!m_verifySsl || !m_caPath.empty() || !Aws::Http::UseSharedCaStore(curl, m_caFile))
+    {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.c_str());
+    }
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, m_verifySsl ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, m_verifySsl ? 2L : 0L);
     if (m_followRedirects)

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "AwsCore/Http/Curl/SharedCaStore.h"
 #include "AwsCore/Utils/Logging/AWSLogging.h"
 #include "AwsCore/Utils/StringUtils.h"
 
@@ -399,7 +400,11 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, config.verifySSL ? 1L : 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, config.verifySSL ? 2L : 0L);
-    if (!config.caFile.empty())
+    // An HTTPS proxy's TLS context would get the store too, and it trusts libcurl's default bundle.
+    const bool isStoreShared = config.verifySSL && !config.caFile.empty() &&
+                               (config.proxyHost.empty() || (Scheme::HTTPS != config.proxyScheme)) &&
+                               UseSharedCaStore(handle, config.caFile);
+    if (!config.caFile.empty() && !isStoreShared)
     {
         curl_easy_setopt(handle, CURLOPT_CAINFO, config.caFile.c_str());
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -9,6 +11,7 @@
 
 #include "AwsCore/Client/ClientConfiguration.h"
 #include "AwsCore/Client/RetryStrategy.h"
+#include "AwsCore/Http/Curl/SharedCaStore.h"
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "AwsCore/Utils/StringUtils.h"
 #include "AwsCore/peers/PeerProcess.h"
@@ -102,6 +105,72 @@ TEST(Transport, TlsVerificationUsesTheConfiguredCaFile)
     noVerification.verifySSL = false;
     auto unchecked = TestJsonClient(noVerification).MakeRequest(uri, TestJsonRequest());
     EXPECT_TRUE(unchecked.IsSuccess()) << unchecked.GetError().GetMessage();
+}
+
+TEST(Transport, ClientsOnOneCaFileReadItOnceAndAgainWhenItIsReplaced)
+{
+    const int THREADS = 4;
+    const std::string& certs = AwsCoreTest::TestCertificates();
+    PeerProcess peer({"--mode", "echo", "--cert", certs + "/server.pem", "--key", certs + "/server.key"});
+    const Http::URI uri(LocalUri(peer, "https"));
+    // A path of its own: no other test of this process has read it.
+    const std::string caFile = AwsCoreTest::MakeTempDir() + "/ca.pem";
+    std::filesystem::copy_file(certs + "/ca.pem", caFile);
+    Client::ClientConfiguration configuration = NoRetries();
+    configuration.caFile = caFile;
+
+    const std::uint64_t before = Http::GetCaFileLoadCount();
+    // Clients of several connections connect at once.
+    std::vector<std::string> failures(THREADS);
+    std::vector<std::thread> threads;
+    for (int client = 0; client < THREADS; ++client)
+    {
+        threads.emplace_back(
+            [&, client]
+            {
+                auto outcome = TestJsonClient(configuration).MakeRequest(uri, TestJsonRequest());
+                failures[client] = outcome.IsSuccess() ? "" : outcome.GetError().GetMessage();
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(std::vector<std::string>(THREADS), failures);
+    EXPECT_EQ(before + 1, Http::GetCaFileLoadCount());
+
+    std::filesystem::copy_file(certs + "/ca.pem", caFile + ".new");
+    std::filesystem::rename(caFile + ".new", caFile);
+    auto replaced = TestJsonClient(configuration).MakeRequest(uri, TestJsonRequest());
+    ASSERT_TRUE(replaced.IsSuccess()) << replaced.GetError().GetMessage();
+    EXPECT_EQ(before + 2, Http::GetCaFileLoadCount());
+}
+
+TEST(Transport, UnusableCaFileFailsNamingTheFile)
+{
+    const std::string& certs = AwsCoreTest::TestCertificates();
+    PeerProcess peer({"--mode", "echo", "--cert", certs + "/server.pem", "--key", certs + "/server.key"});
+    const Http::URI uri(LocalUri(peer, "https"));
+    const std::string dir = AwsCoreTest::MakeTempDir();
+    {
+        std::ofstream(dir + "/garbage.pem") << "not a certificate\n";
+        std::ofstream(dir + "/broken.pem") << "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n";
+    }
+    // The same file twice: a failed reading is not remembered.
+    for (const std::string& caFile : {dir + "/missing.pem", dir + "/garbage.pem", dir + "/broken.pem", dir,
+                                      dir + "/missing.pem", dir + "/garbage.pem"})
+    {
+        SCOPED_TRACE(caFile);
+        Client::ClientConfiguration configuration = NoRetries();
+        configuration.caFile = caFile;
+        auto outcome = TestJsonClient(configuration).MakeRequest(uri, TestJsonRequest());
+        ASSERT_FALSE(outcome.IsSuccess());
+        EXPECT_EQ(Client::CoreErrors::NETWORK_CONNECTION, outcome.GetError().GetErrorType());
+        EXPECT_FALSE(outcome.GetError().ShouldRetry());
+        EXPECT_EQ("Unable to connect to endpoint 127.0.0.1:" + std::to_string(peer.Port()) +
+                      ": error setting certificate file: " + caFile,
+                  outcome.GetError().GetMessage());
+    }
 }
 
 TEST(Transport, RequestCarriesHeadersBodyAndUserAgentOverOneConnection)

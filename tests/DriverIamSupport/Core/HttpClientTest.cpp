@@ -1,4 +1,5 @@
 // The identity-provider HTTP client against a local HTTPS login page with its own CA, and the body helpers.
+#include "AwsCore/Http/Curl/SharedCaStore.h"
 #include "AwsCore/Utils/Json/JsonSerializer.h"
 #include "AwsCore/peers/PeerProcess.h"
 #include "DriverIamSupport/Core/IAMCurlHttpClient.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 using namespace Orlek::DriverIamSupport;
@@ -215,6 +217,27 @@ TEST_F(LoginPageTest, AnUntrustedServerFailsUnlessVerificationIsOff)
     config.m_verifySsl = false;
     IAMCurlHttpClient lenient(config);
     EXPECT_EQ(200, lenient.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, "").m_statusCode);
+}
+
+TEST_F(LoginPageTest, ClientsOnOneCaFileReadItOnceAndAnUnusableOneFailsAsBefore)
+{
+    // A path of its own: no other test of this process has read it.
+    const std::string dir = AwsCoreTest::MakeTempDir();
+    AwsCoreTest::RunCommand("cp '" + AwsCoreTest::TestCertificates() + "/ca.pem' '" + dir + "/ca.pem'");
+    HttpClientConfig config;
+    config.m_caFile = dir + "/ca.pem";
+    const std::uint64_t before = Aws::Http::GetCaFileLoadCount();
+    for (int client = 0; client < 2; ++client)
+    {
+        IAMCurlHttpClient trusting(config);
+        EXPECT_EQ(200, trusting.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, "").m_statusCode);
+    }
+    EXPECT_EQ(before + 1, Aws::Http::GetCaFileLoadCount());
+
+    config.m_caFile = dir + "/missing.pem";
+    IAMCurlHttpClient missing(config);
+    EXPECT_EQ("Failed to authenticate server: Problem with the SSL CA cert (path? access rights?)",
+              ConnectionErrorText([&] { missing.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, ""); }));
 }
 
 TEST_F(LoginPageTest, AProxyFromTheEnvironmentIsNotUsed)

@@ -1,0 +1,175 @@
+#include "AwsCore/Http/Curl/SharedCaStore.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace Aws
+{
+namespace Http
+{
+namespace
+{
+std::atomic<std::uint64_t> s_loadCount{0};
+
+// A file replaced while the process runs is read again, as libcurl would for a new connection.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified = {0, 0};
+
+    bool operator==(const FileIdentity& in_other) const
+    {
+        return (device == in_other.device) && (inode == in_other.inode) && (size == in_other.size) &&
+               (modified.tv_sec == in_other.modified.tv_sec) && (modified.tv_nsec == in_other.modified.tv_nsec);
+    }
+};
+
+bool Identify(const std::string& in_path, FileIdentity& out_identity)
+{
+    struct stat status;
+    if ((0 != stat(in_path.c_str(), &status)) || !S_ISREG(status.st_mode))
+    {
+        return false;
+    }
+    out_identity.device = status.st_dev;
+    out_identity.inode = status.st_ino;
+    out_identity.size = status.st_size;
+    out_identity.modified = status.st_mtim;
+    return true;
+}
+
+// What libcurl would trust with CURLOPT_CAINFO set to the file and its default CURLOPT_CAPATH, with the
+// flags it puts on a store it fills for a verifying handle. Null when libcurl would refuse the file.
+X509_STORE* Load(const std::string& in_path)
+{
+    ++s_loadCount;
+    X509_STORE* store = X509_STORE_new();
+    const char* const directory = curl_version_info(CURLVERSION_NOW)->capath;
+    const bool isLoaded = (nullptr != store) && (1 == X509_STORE_load_file(store, in_path.c_str())) &&
+                          ((nullptr == directory) || (1 == X509_STORE_load_path(store, directory))) &&
+                          (1 == X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN));
+    // A failure's queued errors must not be taken for those of a later TLS call on this thread.
+    ERR_clear_error();
+    if (!isLoaded)
+    {
+        X509_STORE_free(store);
+        return nullptr;
+    }
+    return store;
+}
+
+class StoreCache
+{
+public:
+    StoreCache() = default;
+    StoreCache(const StoreCache&) = delete;
+    StoreCache& operator=(const StoreCache&) = delete;
+
+    // Runs when the library is unloaded or the process exits. The TLS library was initialised before
+    // the first store was made, so its own cleanup at exit was registered earlier and runs later.
+    ~StoreCache()
+    {
+        for (const auto& entry : m_entries)
+        {
+            X509_STORE_free(entry.second.store);
+        }
+        for (X509_STORE* store : m_replaced)
+        {
+            X509_STORE_free(store);
+        }
+    }
+
+    // The store stays valid until the cache is destroyed: a handle keeps its pointer between requests.
+    X509_STORE* Find(const std::string& in_path)
+    {
+        FileIdentity identity;
+        if (!Identify(in_path, identity))
+        {
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto found = m_entries.find(in_path);
+        if ((m_entries.end() != found) && (found->second.identity == identity))
+        {
+            return found->second.store;
+        }
+        // Read under the lock: threads that connect at once wait for one reading, not each do their own.
+        X509_STORE* const store = Load(in_path);
+        if (nullptr == store)
+        {
+            return nullptr;
+        }
+        if (m_entries.end() != found)
+        {
+            m_replaced.push_back(found->second.store);
+            found->second = Entry{identity, store};
+        }
+        else
+        {
+            m_entries.emplace(in_path, Entry{identity, store});
+        }
+        return store;
+    }
+
+private:
+    struct Entry
+    {
+        FileIdentity identity;
+        X509_STORE* store;
+    };
+
+    std::mutex m_lock;
+    std::map<std::string, Entry> m_entries;
+    std::vector<X509_STORE*> m_replaced;
+};
+
+StoreCache& Cache()
+{
+    static StoreCache s_cache;
+    return s_cache;
+}
+
+// libcurl fills the context's store after this call, from CURLOPT_CAINFO and CURLOPT_CAPATH, which are
+// unset, and with the flags the shared store already has.
+CURLcode GiveStore(CURL*, void* io_sslContext, void* in_store)
+{
+    X509_STORE* const store = static_cast<X509_STORE*>(in_store);
+    if (1 != X509_STORE_up_ref(store))
+    {
+        return CURLE_OUT_OF_MEMORY;
+    }
+    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(io_sslContext), store);
+    return CURLE_OK;
+}
+}  // namespace
+
+bool UseSharedCaStore(void* io_curl, const std::string& in_caFile)
+{
+    CURL* const handle = static_cast<CURL*>(io_curl);
+    X509_STORE* const store = Cache().Find(in_caFile);
+    if ((nullptr == store) || (CURLE_OK != curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, GiveStore)))
+    {
+        return false;
+    }
+    curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, store);
+    curl_easy_setopt(handle, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    return true;
+}
+
+std::uint64_t GetCaFileLoadCount()
+{
+    return s_loadCount.load();
+}
+}  // namespace Http
+}  // namespace Aws
