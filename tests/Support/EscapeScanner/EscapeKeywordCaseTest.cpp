@@ -218,9 +218,16 @@ TEST(EscapeKeywordCaseTest, CaselessKeywordsMatchAsAWhollyCaselessExpression)
     }
 }
 
-// Closing the character classes over case once took about ten milliseconds;
-// the bound leaves room for a loaded machine. ICU's own tables are built by
-// the first expression of the process, before the clock starts.
+// Closing the character classes over case once took about ten milliseconds
+// (more under the sanitizers); the bound leaves room for a loaded machine, and
+// for the sanitizers' instrumentation. ICU's own tables are built by the first
+// expression of the process, before the clock starts.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const double EXPRESSIONS_BOUND_SECONDS = 0.008;
+#else
+const double EXPRESSIONS_BOUND_SECONDS = 0.003;
+#endif
+
 TEST(EscapeKeywordCaseTest, TheThreeExpressionsAreBuiltInUnderAMillisecondOrSo)
 {
     ODBCEscaper::RAIIRegularExpression warm("a");
@@ -235,5 +242,5 @@ TEST(EscapeKeywordCaseTest, TheThreeExpressionsAreBuiltInUnderAMillisecondOrSo)
         }
         least = std::min(least, ThreadSeconds() - start);
     }
-    EXPECT_GT(0.003, least);
+    EXPECT_GT(EXPRESSIONS_BOUND_SECONDS, least);
 }

@@ -171,13 +171,18 @@ class ProfileTest(CredentialsTest):
                 self.assert_refused(run, "08S01", message)
 
     def test_an_unreachable_sts_fails_the_connect_at_once(self):
-        # The STS client's connect timeout (1 s) bounds its retries on a refused endpoint.
+        # The STS client's connect timeout (1 s) bounds its retries on a refused endpoint. A connect
+        # refused before any request (an unknown profile) is timed first: what starting the client
+        # and loading the driver cost on this machine at this moment is not the driver's wait.
         port = endtoend.closed_port()
         config = f"[profile A]\nrole_arn={ROLE}\nsource_profile=B\n" + self.SOURCE
         start = time.monotonic()
+        self.isql({"AuthenticationType": "IAM Profile", "AwsProfile": "nope"}, config)
+        baseline = time.monotonic() - start
+        start = time.monotonic()
         run, _ = self.isql({"AuthenticationType": "IAM Profile", "AwsProfile": "A"}, config,
                            sts=f"http://127.0.0.1:{port}")
-        self.assertLess(time.monotonic() - start, 1 + endtoend.CONNECT_MARGIN)
+        self.assertLess(time.monotonic() - start, baseline + 1 + endtoend.CONNECT_MARGIN)
         self.assert_refused(run, "08S01", f"Unable to connect to endpoint 127.0.0.1:{port}")
 
     def test_ping_federate_profile_queries(self):
