@@ -1,10 +1,10 @@
 #include "AwsCore/Utils/HashingUtils.h"
 
-#include <openssl/crypto.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 #include <openssl/sha.h>
 
-#include <cstring>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -103,6 +103,49 @@ public:
 
 private:
     EVP_MD_CTX* m_context;
+};
+
+// HMAC over SHA-256 as set up once; each call works on a copy of this context. The library's HMAC()
+// looks the MAC and its digest up by name on every call, which costs many times the hashing of the few
+// bytes a signature's steps hash.
+class PreparedHmacSha256
+{
+public:
+    // Null when the set-up failed.
+    static const EVP_MAC_CTX* Get()
+    {
+        static const PreparedHmacSha256 s_prepared;
+        return s_prepared.m_context;
+    }
+
+    ~PreparedHmacSha256()
+    {
+        EVP_MAC_CTX_free(m_context);
+        EVP_MAC_free(m_mac);
+    }
+    PreparedHmacSha256(const PreparedHmacSha256&) = delete;
+    PreparedHmacSha256& operator=(const PreparedHmacSha256&) = delete;
+
+private:
+    PreparedHmacSha256() : m_mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr)), m_context(nullptr)
+    {
+        if (nullptr == m_mac)
+        {
+            return;
+        }
+        m_context = EVP_MAC_CTX_new(m_mac);
+        char digestName[] = "SHA256";
+        const OSSL_PARAM parameters[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+                                         OSSL_PARAM_construct_end()};
+        if ((nullptr != m_context) && (1 != EVP_MAC_CTX_set_params(m_context, parameters)))
+        {
+            EVP_MAC_CTX_free(m_context);
+            m_context = nullptr;
+        }
+    }
+
+    EVP_MAC* m_mac;
+    EVP_MAC_CTX* m_context;
 };
 
 ByteBuffer Sha256Digest(const unsigned char* in_data, std::size_t in_length)
@@ -247,33 +290,22 @@ ByteBuffer HashingUtils::CalculateSHA256(const ByteBuffer& in_data)
 
 ByteBuffer HashingUtils::CalculateSHA256HMAC(const ByteBuffer& in_toSign, const ByteBuffer& in_secret)
 {
-    // RFC 2104 over the fetched digest: the library's HMAC() looks the MAC and its digest up by name on
-    // every call, which costs many times the hashing of the few bytes a signature's steps hash.
-    DigestContext context;
-    unsigned char block[SHA256_CBLOCK] = {0};
-    if (in_secret.GetLength() > sizeof(block))
-    {
-        context.Hash({{in_secret.GetUnderlyingData(), in_secret.GetLength()}}, block);
-    }
-    else if (in_secret.GetLength() > 0)
-    {
-        std::memcpy(block, in_secret.GetUnderlyingData(), in_secret.GetLength());
-    }
-    unsigned char pad[SHA256_CBLOCK];
-    for (std::size_t i = 0; i < sizeof(pad); ++i)
-    {
-        pad[i] = static_cast<unsigned char>(block[i] ^ 0x36);
-    }
-    unsigned char inner[SHA256_DIGEST_LENGTH];
-    context.Hash({{pad, sizeof(pad)}, {in_toSign.GetUnderlyingData(), in_toSign.GetLength()}}, inner);
-    for (std::size_t i = 0; i < sizeof(pad); ++i)
-    {
-        pad[i] = static_cast<unsigned char>(block[i] ^ 0x5c);
-    }
+    const EVP_MAC_CTX* const prepared = PreparedHmacSha256::Get();
+    EVP_MAC_CTX* const context = (nullptr != prepared) ? EVP_MAC_CTX_dup(prepared) : nullptr;
+    static const unsigned char s_empty = 0;
+    const unsigned char* key = in_secret.GetLength() ? in_secret.GetUnderlyingData() : &s_empty;
+    const unsigned char* data = in_toSign.GetLength() ? in_toSign.GetUnderlyingData() : &s_empty;
     ByteBuffer digest(SHA256_DIGEST_LENGTH);
-    context.Hash({{pad, sizeof(pad)}, {inner, sizeof(inner)}}, digest.GetUnderlyingData());
-    OPENSSL_cleanse(block, sizeof(block));
-    OPENSSL_cleanse(pad, sizeof(pad));
+    std::size_t length = 0;
+    const bool isDone = (nullptr != context) && (1 == EVP_MAC_init(context, key, in_secret.GetLength(), nullptr)) &&
+                        (1 == EVP_MAC_update(context, data, in_toSign.GetLength())) &&
+                        (1 == EVP_MAC_final(context, digest.GetUnderlyingData(), &length, digest.GetLength())) &&
+                        (SHA256_DIGEST_LENGTH == length);
+    EVP_MAC_CTX_free(context);
+    if (!isDone)
+    {
+        throw std::runtime_error("HMAC-SHA256 computation failed");
+    }
     return digest;
 }
 }  // namespace Utils
