@@ -29,10 +29,18 @@ void ReplaceAll(std::string& io_string, const char* in_from, const char* in_to);
 
 void StrToUpper(std::string& io_string);
 
-// The text with the user information of every address in it shown as "***": "scheme://user:password@host"
-// and a whole value "user:password@host" (a proxy host takes that form). A password written into an
-// address is as secret as one under a secret key, whatever key holds it.
+// The text with everything from after a leading "scheme://" (else from its start) to its last '@' shown as
+// "***": "scheme://user:password@host" and a whole value "user:password@host" (a proxy host takes that
+// form) keep only the scheme and what follows the last '@', whatever bytes the password holds and however
+// many addresses the text holds. Without a scheme, text with no ':' before its last '@' (an e-mail
+// address) stays. A password written into an address is as secret as one under a secret key, whatever
+// key holds it.
 std::string MaskUrlUserInfo(const std::string& in_text);
+
+// A setting's key as a log shows it. A key that holds ';' was glued from text after a stray ';' (which
+// may be the tail of a secret written without braces) onto the key that follows: only the text after its
+// last ';' is shown, after "***;". Any other key is shown as it is.
+std::string MaskStrayKeyText(const std::string& in_key);
 
 }  // namespace Support
 }  // namespace Orlek

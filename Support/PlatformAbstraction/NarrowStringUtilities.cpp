@@ -17,38 +17,32 @@ bool IsNarrowSpace(char in_c)
 
 const char USER_INFO_MASK[] = "***";
 
-bool IsSchemeCharacter(char in_c)
+// ASCII only, whatever locale the application set.
+bool IsAsciiLetter(char in_c)
 {
-    return (0 != std::isalnum(static_cast<unsigned char>(in_c))) || ('+' == in_c) || ('-' == in_c) || ('.' == in_c);
+    return (('a' <= in_c) && (in_c <= 'z')) || (('A' <= in_c) && (in_c <= 'Z'));
 }
 
-// Where the authority that starts at in_start ends: at its path, query or fragment, or at a blank.
-size_t AuthorityEnd(const std::string& in_text, size_t in_start)
+bool IsSchemeCharacter(char in_c)
 {
-    size_t end = in_start;
-    while ((end < in_text.size()) && (nullptr == std::strchr("/?#", in_text[end])) && !IsNarrowSpace(in_text[end]))
+    return IsAsciiLetter(in_c) || (('0' <= in_c) && (in_c <= '9')) || ('+' == in_c) || ('-' == in_c) ||
+           ('.' == in_c);
+}
+
+// Where user information may start: after "scheme://" when the value opens with one, else at the value's
+// start. Only a scheme at the very start counts, because a password may hold "://" itself.
+size_t UserInfoStart(const std::string& in_text)
+{
+    if (in_text.empty() || !IsAsciiLetter(in_text[0]))
+    {
+        return 0;
+    }
+    size_t end = 1;
+    while ((end < in_text.size()) && IsSchemeCharacter(in_text[end]))
     {
         ++end;
     }
-    return end;
-}
-
-// Replaces the user information of the authority at in_start, up to its last '@'; the position after the
-// authority.
-size_t MaskAuthority(std::string& io_text, size_t in_start, bool in_needsPassword)
-{
-    const size_t end = AuthorityEnd(io_text, in_start);
-    const size_t at = io_text.rfind('@', (end > in_start) ? end - 1 : in_start);
-    if ((std::string::npos == at) || (at < in_start) || (at >= end))
-    {
-        return end;
-    }
-    if (in_needsPassword && (std::string::npos == io_text.substr(in_start, at - in_start).find(':')))
-    {
-        return end;
-    }
-    io_text.replace(in_start, at - in_start, USER_INFO_MASK);
-    return in_start + std::strlen(USER_INFO_MASK) + (end - at);
+    return (0 == in_text.compare(end, 3, "://")) ? end + 3 : 0;
 }
 }  // namespace
 
@@ -147,21 +141,29 @@ void StrToUpper(std::string& io_string)
 
 std::string MaskUrlUserInfo(const std::string& in_text)
 {
+    // The last '@', not the first or the end of the authority: a password may hold '@', '/', '?', '#' or
+    // blanks, and a value may hold several addresses. A path or query with an '@' is masked too.
+    const size_t lastAt = in_text.rfind('@');
+    if (std::string::npos == lastAt)
+    {
+        return in_text;
+    }
+    const size_t start = UserInfoStart(in_text);
+    // Without a scheme only a password marks user information: "user@host" may be a plain e-mail address.
+    if ((0 == start) && (in_text.find(':') > lastAt))
+    {
+        return in_text;
+    }
     std::string text(in_text);
-    size_t separator = text.find("://");
-    if (std::string::npos == separator)
-    {
-        // Without a scheme only a password marks user information: "user@host" may be a plain e-mail address.
-        MaskAuthority(text, 0, true);
-        return text;
-    }
-    while (std::string::npos != separator)
-    {
-        const bool hasScheme = (0 < separator) && IsSchemeCharacter(text[separator - 1]);
-        const size_t next = hasScheme ? MaskAuthority(text, separator + 3, false) : separator + 3;
-        separator = text.find("://", next);
-    }
+    text.replace(start, lastAt - start, USER_INFO_MASK);
     return text;
+}
+
+std::string MaskStrayKeyText(const std::string& in_key)
+{
+    const size_t lastSeparator = in_key.rfind(';');
+    return (std::string::npos == lastSeparator) ? in_key
+                                                : std::string(USER_INFO_MASK) + in_key.substr(lastSeparator);
 }
 
 }  // namespace Support
