@@ -1,8 +1,8 @@
 #include "Support/ConnectionSettingParser.h"
 
+#include "Support/NumberConverter.h"
 #include "Support/SupportExceptions.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -18,29 +18,25 @@ bool IsBlank(char in_char)
     return (' ' == in_char) || (('\t' <= in_char) && ('\r' >= in_char));
 }
 
-// The most of the offending text that a message quotes; a longer text is cut, with "..." after it.
-const std::size_t EXCERPT_BYTES = 40;
-
-[[noreturn]] void ThrowInvalidConnectionString(const std::string& in_offending)
+// The message names only where the fault is, in characters from 1: any text there or before it may be a
+// value's tail (a ';' in an unbraced password ends the value early, and so does a closing brace) or a key
+// glued from one, so no text of the string is quoted.
+[[noreturn]] void ThrowInvalidConnectionString(const std::string& in_text, std::size_t in_faultOffset)
 {
-    std::size_t length = std::min(EXCERPT_BYTES, in_offending.size());
-    // A cut inside a character goes back to its start.
-    while ((0 < length) && (length < in_offending.size()) &&
-           (0x80 == (static_cast<unsigned char>(in_offending[length]) & 0xC0)))
+    std::uint32_t position = 1;
+    for (std::size_t i = 0; (i < in_faultOffset) && (i < in_text.size()); ++i)
     {
-        --length;
+        if (0x80 != (static_cast<unsigned char>(in_text[i]) & 0xC0))
+        {
+            ++position;
+        }
     }
-    const std::string excerpt = in_offending.substr(0, length) + ((length < in_offending.size()) ? "..." : "");
     ORLEK_THROW(SupportException(SupportError(SI_ERR_INVALID_CONN_STR),
-                                 {orlek_wstring(excerpt.data(), static_cast<std::int32_t>(excerpt.size()), ENC_UTF8)}));
+                                 {NumberConverter::ConvertUInt32ToWString(position)}));
 }
 
 orlek_wstring FromUtf8(const char* in_bytes, std::size_t in_length)
 {
-    if (in_length > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
-    {
-        ThrowInvalidConnectionString(std::string(in_bytes, EXCERPT_BYTES + 1));
-    }
     return orlek_wstring(in_bytes, static_cast<std::int32_t>(in_length), ENC_UTF8);
 }
 
@@ -74,9 +70,13 @@ bool ConnectionSettingParser::ParseConnectionString(const orlek_wstring& in_conn
 {
     if (in_connectionString.IsNull())
     {
-        ThrowInvalidConnectionString(std::string());
+        ThrowInvalidConnectionString(std::string(), 0);
     }
     const std::string text = in_connectionString.GetAsAnsiString(ENC_UTF8);
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    {
+        ThrowInvalidConnectionString(text, 0);
+    }
     const std::size_t end = text.size();
     const orlek_wstring driverKey = FromUtf8(DRIVER_STR, std::strlen(DRIVER_STR));
     const orlek_wstring dsnKey = FromUtf8(DSN_STR, std::strlen(DSN_STR));
@@ -95,23 +95,17 @@ bool ConnectionSettingParser::ParseConnectionString(const orlek_wstring& in_conn
             break;
         }
 
-        // The message quotes the pair at the fault up to where it goes wrong, and no value after an '='.
-        const std::size_t keyStart = pos;
         const std::size_t separator = text.find('=', pos);
-        if (std::string::npos == separator)
+        if ((std::string::npos == separator) || (separator == pos))
         {
-            ThrowInvalidConnectionString(text.substr(pos, text.find(';', pos) - pos));
-        }
-        if (separator == pos)
-        {
-            ThrowInvalidConnectionString("=");
+            ThrowInvalidConnectionString(text, pos);
         }
         orlek_wstring key = FromUtf8(text.data() + pos, separator - pos);
         key.Trim();
         if (key.IsEmpty())
         {
             // Only characters that trimming removes, such as U+001C.
-            ThrowInvalidConnectionString(text.substr(pos, separator + 1 - pos));
+            ThrowInvalidConnectionString(text, pos);
         }
         key.ToUpper();
 
@@ -159,7 +153,7 @@ bool ConnectionSettingParser::ParseConnectionString(const orlek_wstring& in_conn
             }
             if (!isClosed)
             {
-                ThrowInvalidConnectionString(text.substr(keyStart, pos + 1 - keyStart));
+                ThrowInvalidConnectionString(text, pos);
             }
             pos = scan + 1;
         }

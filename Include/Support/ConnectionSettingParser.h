@@ -32,10 +32,10 @@ public:
     // Adds each pair to both maps unless the key is there already: the
     // unescaped value to out_values and the value as written to
     // out_writtenValues. Keys are trimmed and upper-cased. True when the
-    // first DRIVER or DSN key is DRIVER. Malformed text throws
-    // "InvalidConnStr" with the text at the fault (a pair without '=', the
-    // '=' of an empty key, a key and its unclosed '{'), cut after 40 bytes;
-    // pairs before the fault stay in the maps.
+    // first DRIVER or DSN key is DRIVER. Malformed text (a pair without '=',
+    // an empty key, an unclosed '{') throws "InvalidConnStr" with the
+    // position of the fault in characters from 1, and no text of the string,
+    // which may be a secret's; pairs before the fault stay in the maps.
     static bool ParseConnectionString(const orlek_wstring& in_connectionString, ConnSettingMap& out_values,
                                       ConnSettingMap& out_writtenValues);
 

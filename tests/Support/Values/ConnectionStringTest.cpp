@@ -95,25 +95,31 @@ TEST(ConnectionString, KeepsWhatTheMapsHeldBefore)
     EXPECT_EQ((Pairs{{"UID", "u"}}), Contents(written));
 }
 
-TEST(ConnectionString, RejectsMalformedTextQuotingTheFault)
+TEST(ConnectionString, RejectsMalformedTextNamingOnlyThePositionOfTheFault)
 {
+    // Each case hides "sec" where a secret's tail can stand; the message may hold none of it.
     struct Case
     {
         std::string text;
-        std::string quoted;
+        std::string position;
     };
     const Case cases[] = {
-        {"A", "A"},
-        {"=1", "="},
-        {"A={x", "A={"},
-        {"A=1;B", "B"},
-        {"A=1;=2", "="},
-        {"\x1C=1", "\x1C="},
-        {"A=1;\x1C\x1F =2", "\x1C\x1F ="},
-        {"A=1;PWD ={secret", "PWD ={"},
-        {"A=1;" + std::string(60, 'k'), std::string(40, 'k') + "..."},
-        // A two-byte character across the cut goes whole.
-        {std::string(39, 'c') + "\xC3\xA9tail", std::string(39, 'c') + "..."},
+        {"A", "1"},
+        {"=1", "1"},
+        {"A={x", "3"},
+        {"A=1;B", "5"},
+        {"A=1;=2", "5"},
+        {"\x1C=1", "1"},
+        {"A=1;\x1C\x1F =2", "5"},
+        {"A=1;PWD ={secret", "10"},
+        {"A=1;PWD=Abc;tailSecret", "13"},
+        {"A=1;PWD={Abc}tailSecret", "14"},
+        {"A=1;PWD=Ab;secTail;UID", "12"},
+        {"A=1;ProxyHost=http://user:Ab;sec@host", "30"},
+        {"A=1;PWD=Ab;\tsec\tret", "13"},
+        // Characters, not bytes: "\xC3\xA9" is one.
+        {"A=1;PWD=\xC3\xA9t\xC3\xA9;s\xC3\xA9" "cret", "13"},
+        {"A=1;" + std::string(60, 'k'), "5"},
     };
     for (const Case& c : cases)
     {
@@ -130,11 +136,11 @@ TEST(ConnectionString, RejectsMalformedTextQuotingTheFault)
             EXPECT_EQ("InvalidConnStr", Utf8(e.GetMessageKeyOrText()));
             EXPECT_EQ(DIAG_GENERAL_ERROR, e.GetStateKey());
             ASSERT_EQ(1u, e.GetMessageParams().size());
-            EXPECT_EQ(c.quoted, Utf8(e.GetMessageParams()[0]));
+            EXPECT_EQ(c.position, Utf8(e.GetMessageParams()[0]));
         }
         if (0 == c.text.compare(0, 4, "A=1;"))
         {
-            EXPECT_EQ((Pairs{{"A", "1"}}), Contents(values)) << "the pair before the fault stays";
+            EXPECT_EQ("1", Utf8(values[Wide("A")].GetWStringValue())) << "the pair before the fault stays";
         }
     }
 

@@ -252,21 +252,25 @@ TEST_F(ConnectionInterfaceTest, KeysAfterAValueLongerThan32767CharactersAreRead)
     }
 }
 
-TEST_F(ConnectionInterfaceTest, AMalformedConnectionStringIsQuotedAtItsFault)
+TEST_F(ConnectionInterfaceTest, AMalformedConnectionStringNamesOnlyThePositionOfItsFault)
 {
+    // The fault's offset in the tail; "Hidden" stands where a secret's tail can.
     struct Case
     {
         std::string tail;
-        std::string quoted;
+        std::size_t faultInTail;
     };
     const Case cases[] = {
-        {"Flag={open", "Flag={"},
-        {"Flag=1;" + std::string(60, 'k') + "={open", std::string(40, 'k') + "..."},
+        {"Flag={Hidden", 5},
+        {"PWD=Ab;Hidden", 7},
+        {"PWD={Ab}Hidden", 8},
+        {"PWD=Ab;Hidden;UID", 7},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.quoted);
-        const std::string text = "DSN=" + DataSourceName() + ";" + c.tail;
+        SCOPED_TRACE(c.tail);
+        const std::string head = "DSN=" + DataSourceName() + ";";
+        const std::string text = head + c.tail;
         ASSERT_EQ(SQL_ERROR, Api().SQLDriverConnect(m_handles.m_dbc, nullptr, Narrow(text), SQL_NTS, nullptr, 0,
                                                     nullptr, SQL_DRIVER_NOPROMPT));
         SQLCHAR state[6] = {0};
@@ -277,7 +281,10 @@ TEST_F(ConnectionInterfaceTest, AMalformedConnectionStringIsQuotedAtItsFault)
         const std::string shown = reinterpret_cast<char*>(message);
         EXPECT_STREQ("HY000", reinterpret_cast<char*>(state));
         EXPECT_EQ(3073, native) << shown;
-        EXPECT_NE(std::string::npos, shown.find("Invalid connection string at \"" + c.quoted + "\".")) << shown;
+        const std::string position = std::to_string(head.size() + c.faultInTail + 1);
+        EXPECT_NE(std::string::npos, shown.find("Invalid connection string at character " + position + ":"))
+            << shown;
+        EXPECT_EQ(std::string::npos, shown.find("Hidden")) << shown;
     }
 }
 
