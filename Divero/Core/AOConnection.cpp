@@ -41,6 +41,12 @@ std::uint64_t TakeConnectionLogNumber()
     return s_counter++;
 }
 
+bool IsListed(const Support::orlek_wstring& in_key, const std::vector<std::string>& in_keys)
+{
+    return DriverSupport::DSConnectionUtils::IsSensitiveKey(
+        in_key, in_keys, DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
+}
+
 bool IsOdbc2Environment(DSI::IEnvironment* in_environment)
 {
     const Support::AttributeData* version = in_environment->GetProperty(DSI::DSI_ENV_ODBC_VERSION);
@@ -55,6 +61,9 @@ AOConnection::AOConnection(DSI::IEnvironment* in_environment)
     m_properties.Attach(GetConnectionSettingProperties(nullptr));
     m_secretKeys = DriverSupport::DSConnectionUtils::WithAliases(
         AO_SETTINGS_BLUR_IN_LOG(), *m_properties,
+        DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
+    m_shownKeys = DriverSupport::DSConnectionUtils::WithAliases(
+        AO_SETTINGS_SHOWN_IN_LOG(), *m_properties,
         DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
     SetConnectionPropertyValues();
     const Support::orlek_wstring& fallback = DriverSupport::DSProductHelper::GetDriverIDValue(
@@ -126,8 +135,7 @@ void AOConnection::HandleConnect(const Settings& in_settings)
     AO_CONNECTION_ENTRANCE("HandleConnect");
     m_settings.m_isConnected = false;
     DriverSupport::DSConnectionUtils::LogConnectionSettings(
-        GetLog(), in_settings, &m_secretKeys,
-        DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
+        GetLog(), in_settings, [this](const Support::orlek_wstring& in_key) { return IsSensitiveAttribute(in_key); });
     m_connectionSettings = in_settings;
     ReadDiveroSettings(in_settings, *m_properties, this, GetLog(), m_settings);
     m_settings.m_isOdbc2Application = IsOdbc2Environment(GetParentEnvironment());
@@ -154,9 +162,9 @@ void AOConnection::HandleUpdateConnectionSettings(const Settings& in_settings, R
 
 bool AOConnection::IsSensitiveAttribute(const Support::orlek_wstring& in_settingName)
 {
-    // The same list as the settings log, so that no line shows what another masks.
-    return DriverSupport::DSConnectionUtils::IsSensitiveKey(
-        in_settingName, m_secretKeys, DriverSupport::DSODBCSemantics::GetCaseInsensitiveBehaviourForDriver());
+    // The one answer of every settings line, so that no line shows what another masks: a secret, or a
+    // value under a key this driver does not know, which may be a secret's tail.
+    return IsListed(in_settingName, m_secretKeys) || !IsListed(in_settingName, m_shownKeys);
 }
 
 void AOConnection::SetMaxBinaryLiteralLength()

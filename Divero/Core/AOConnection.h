@@ -53,8 +53,9 @@ private:
     Support::AutoPtr<Support::ILogger> m_log;
     std::unique_ptr<AOClient> m_client;
     Support::AutoPtr<DriverSupport::DSConnectionSettingProperties> m_properties;
-    // The secret keys and their aliases.
+    // The secret keys and their aliases; the keys whose values a log may show, and their aliases.
     std::vector<std::string> m_secretKeys;
+    std::vector<std::string> m_shownKeys;
 };
 }  // namespace Divero
 }  // namespace Orlek

@@ -35,5 +35,30 @@ const std::vector<std::string>& AO_SETTINGS_BLUR_IN_LOG()
     return s_keys;
 }
 
+const std::vector<std::string>& AO_SETTINGS_SHOWN_IN_LOG()
+{
+    // clang-format off
+    static const std::vector<std::string> s_keys = {
+        "DRIVER", "DSN", "Description",
+        "ActivityId", "AwsRegion", "AuthenticationType", "AwsProfile",
+        "app_id", "app_name", "idp_host", "idp_port", "preferred_role", "ssl_insecure",
+        "S3OutputLocation", "S3OutputEncOption", "S3OutputEncKMSKey", "Workgroup", "Catalog", "Schema",
+        "MetadataRetrievalMethod", "TableTypesList", "GlueDetectionMaxRetry", "GlueDetectionScaleFactor",
+        "TrustedCerts", "VerifySSL", "UserAgent",
+        "EndpointOverride", "GlueEndpointOverride", "StreamingEndpointOverride", "StreamingClientPort",
+        "UseResultsetStreaming", "RowsToFetchPerBlock", "StreamingResultQueueSize",
+        "UseMultipleBuffering", "NumResultSetBuffers", "ParseBadResultRowsAsTabDelimited",
+        "SuppressWarningDuringFetch", "UseSQLUnicodeTypes",
+        "StringColumnLength", "ComplexTypeColumnLength", "BinaryColumnLength",
+        "MaxCatalogNameLen", "MaxSchemaNameLen", "MaxTableNameLen", "MaxColumnNameLen", "IgnoreTransactions",
+        "MaxConnections", "ConnectTimeout", "RequestTimeout", "ConnectionTest", "ThrowIfInvalidPort",
+        "UseProxy", "ProxyHost", "ProxyPort", "ProxyUID", "ProxyScheme", "UseProxyForIdP",
+        "MinQueryExecutionPollingInterval", "MaxQueryExecutionPollingInterval",
+        "QueryExecutionPollingIntervalMultiplier",
+    };
+    // clang-format on
+    return s_keys;
+}
+
 }  // namespace Divero
 }  // namespace Orlek

@@ -8,6 +8,7 @@
 #include "Support/orlek_wstring.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,10 @@ public:
     static void LogConnectionSettings(Support::ILogger* in_logger, const Settings& in_settings,
                                       const std::vector<std::string>* in_sensitiveKeys,
                                       Support::orlek_wstring::CaseInsensitiveBehaviour in_behaviour);
+
+    // The same, with the values of the keys for which in_isMasked is true as "*****".
+    static void LogConnectionSettings(Support::ILogger* in_logger, const Settings& in_settings,
+                                      const std::function<bool(const Support::orlek_wstring&)>& in_isMasked);
 
     // Whether in_key is one of in_sensitiveKeys under the given case-insensitive behaviour.
     static bool IsSensitiveKey(const Support::orlek_wstring& in_key,

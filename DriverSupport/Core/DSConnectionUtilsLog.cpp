@@ -57,18 +57,25 @@ void DSConnectionUtils::LogConnectionSettings(Support::ILogger* in_logger, const
                                               const std::vector<std::string>* in_sensitiveKeys,
                                               orlek_wstring::CaseInsensitiveBehaviour in_behaviour)
 {
+    const std::vector<std::string>& sensitiveKeys =
+        (nullptr == in_sensitiveKeys) ? DEFAULT_SETTINGS_BLUR_IN_LOG() : *in_sensitiveKeys;
+    LogConnectionSettings(in_logger, in_settings, [&](const orlek_wstring& in_key)
+                          { return IsSensitiveKey(in_key, sensitiveKeys, in_behaviour); });
+}
+
+void DSConnectionUtils::LogConnectionSettings(Support::ILogger* in_logger, const Settings& in_settings,
+                                              const std::function<bool(const orlek_wstring&)>& in_isMasked)
+{
     ORLEK_LOG_FUNCTION_ENTRANCE(in_logger, "Orlek::DriverSupport", "DSConnectionUtils", "LogConnectionSettings");
     if ((nullptr == in_logger) || (in_logger->GetLogLevel() < Support::LOG_DEBUG))
     {
         return;
     }
-    const std::vector<std::string>& sensitiveKeys =
-        (nullptr == in_sensitiveKeys) ? DEFAULT_SETTINGS_BLUR_IN_LOG() : *in_sensitiveKeys;
     for (Settings::const_iterator it = in_settings.begin(); it != in_settings.end(); ++it)
     {
-        const std::string key = it->first.GetAsAnsiString(Support::ENC_UTF8);
+        const std::string key = Support::MaskStrayKeyText(it->first.GetAsAnsiString(Support::ENC_UTF8));
         const std::string value =
-            IsSensitiveKey(it->first, sensitiveKeys, in_behaviour)
+            in_isMasked(it->first)
                 ? std::string("*****")
                 : Support::MaskUrlUserInfo(it->second.GetWStringValue().GetAsAnsiString(Support::ENC_UTF8));
         in_logger->LogDebug("Orlek::DriverSupport", "DSConnectionUtils", "LogConnectionSettings", "%s: %s",

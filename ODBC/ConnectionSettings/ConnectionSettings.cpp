@@ -131,7 +131,7 @@ ConnectionSettings::ConnectionSettings(const orlek_wstring& in_dataSourceName,
     ODBCIniReader::GetKeyValuePairs(ODBCIniReader::SOURCE_ODBC_INI, in_dataSourceName, section);
     for (const ConnSettingMap::value_type& entry : section)
     {
-        LogSetting("ConnectionSettings", "DSN setting: \"%s\" = \"%s\"", Utf8(entry.first).c_str(),
+        LogSetting("ConnectionSettings", "DSN setting: \"%s\" = \"%s\"", ShownKey(entry.first).c_str(),
                    Shown(entry.first, entry.second.GetStringValue(), "*****").c_str());
     }
     MergeMapContents(section);
@@ -208,7 +208,7 @@ void ConnectionSettings::LoadFromOdbcIni(const orlek_wstring& in_section, ConnSe
     DSI::ODBCSemantics* semantics = Driver::GetDriver()->GetSemantics();
     for (ConnSettingMap::value_type& entry : io_settings)
     {
-        LogSetting("LoadSettings", "%s setting: \"%s\" = \"%s\"", section.c_str(), Utf8(entry.first).c_str(),
+        LogSetting("LoadSettings", "%s setting: \"%s\" = \"%s\"", section.c_str(), ShownKey(entry.first).c_str(),
                    Shown(entry.first, entry.second.GetStringValue()).c_str());
         // Only the data source's own sections go through its hook for sensitive values.
         if (isOdbcSection || !IsSensitive(entry.first) || (nullptr == semantics))
@@ -226,7 +226,7 @@ void ConnectionSettings::LoadFromOdbcIni(const orlek_wstring& in_section, ConnSe
         {
             ORLEK_ERROR_TRACE(e);
             LogError("LoadFromOdbcIni", "Sensitive key handling failed for key \"%s\".",
-                     Utf8(entry.first).c_str());
+                     ShownKey(entry.first).c_str());
             throw;
         }
     }
@@ -504,6 +504,11 @@ std::string ConnectionSettings::Utf8(const orlek_wstring& in_text)
     return in_text.IsNull() ? std::string() : in_text.GetAsAnsiString(Support::ENC_UTF8);
 }
 
+std::string ConnectionSettings::ShownKey(const orlek_wstring& in_key)
+{
+    return Support::MaskStrayKeyText(Utf8(in_key));
+}
+
 bool ConnectionSettings::IsSensitive(const orlek_wstring& in_key)
 {
     return m_connection.GetDSIConnection().IsSensitiveAttribute(in_key);
@@ -520,7 +525,7 @@ void ConnectionSettings::LogMap(const ConnSettingMap& in_settings, const char* i
 {
     for (const ConnSettingMap::value_type& entry : in_settings)
     {
-        LogSetting(in_functionName, "%s setting: \"%s\" = \"%s\"", in_label, Utf8(entry.first).c_str(),
+        LogSetting(in_functionName, "%s setting: \"%s\" = \"%s\"", in_label, ShownKey(entry.first).c_str(),
                    Shown(entry.first, entry.second.GetStringValue()).c_str());
     }
 }

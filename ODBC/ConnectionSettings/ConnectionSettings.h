@@ -79,6 +79,9 @@ public:
 
     // A key or value for a log line.
     static std::string Utf8(const Support::orlek_wstring& in_text);
+    // A key the application wrote, as a log line or a message shows it: none of the text that a stray ';'
+    // glued to it.
+    static std::string ShownKey(const Support::orlek_wstring& in_key);
 
 private:
     ConnectionSettings(Connection& in_connection,

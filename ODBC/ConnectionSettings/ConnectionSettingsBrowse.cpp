@@ -60,7 +60,7 @@ bool ConnectionSettings::AddAdditionalSettings(Connection*, const orlek_wstring&
     }
     for (const ConnSettingMap::value_type& entry : values)
     {
-        LogSetting("AddAdditionalSettings", "Adding setting: \"%s\" = \"%s\"", Utf8(entry.first).c_str(),
+        LogSetting("AddAdditionalSettings", "Adding setting: \"%s\" = \"%s\"", ShownKey(entry.first).c_str(),
                    Shown(entry.first, entry.second.GetStringValue()).c_str());
         m_masterSettings.insert(entry);
     }
@@ -103,7 +103,9 @@ bool ConnectionSettings::CheckRequestCSMap(Connection*, const ConnSettingMap& in
         ConnSettingResponseMap::const_iterator optional = m_optionalUnknownSettings.find(supplied->first);
         if (m_optionalUnknownSettings.end() == optional)
         {
-            const std::vector<orlek_wstring> params = {supplied->first};
+            const std::string key = ShownKey(supplied->first);
+            const std::vector<orlek_wstring> params = {
+                orlek_wstring(key.data(), static_cast<std::int32_t>(key.size()), Support::ENC_UTF8)};
             if (m_masterSettings.end() != m_masterSettings.find(supplied->first))
             {
                 ORLEK_THROW(ODBCInternalException(MSG_KEY("ConnAttrAlreadyPresent"), params));
@@ -115,7 +117,7 @@ bool ConnectionSettings::CheckRequestCSMap(Connection*, const ConnSettingMap& in
             LogError("CheckRequestCSMap",
                      "Could not find match for \"%s\" in allowed values for optional setting: \"%s\"",
                      Shown(supplied->first, supplied->second.GetStringValue()).c_str(),
-                     Utf8(supplied->first).c_str());
+                     ShownKey(supplied->first).c_str());
             return false;
         }
         remaining.erase(supplied);

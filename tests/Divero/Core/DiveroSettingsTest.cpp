@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 using namespace Orlek::Divero;
 using Orlek::DriverSupport::DSConnectionSettingProperties;
@@ -409,6 +410,44 @@ TEST_F(DiveroSettingsTest, SettingsLogMasksEverySecret)
     EXPECT_EQ("SessionToken: *****", lines[6]);
     EXPECT_EQ("UID: *****", lines[7]);
     EXPECT_EQ(0u, lines[8].find("OpenSSL Version: "));
+}
+
+// The logs show a value only under a key on the shown list, so a key the readers take and the lists
+// forget would hide a value that could be shown, and a listed secret must never be on the shown list.
+TEST_F(DiveroSettingsTest, EveryKeyReadIsListedAsSecretOrShown)
+{
+    const Keys everyPath = {{"UseProxy", "1"},          {"ProxyHost", "proxy.local"}, {"ProxyPort", "3128"},
+                            {"S3OutputEncOption", "SSE_KMS"}, {"app_id", "0oa1"},     {"idp_host", "idp.local"}};
+    std::set<std::string> read;
+    for (const char* kind : {"IAM Credentials", "IAM Profile", "Default Credentials", "Instance Profile", "ADFS",
+                             "Okta"})
+    {
+        SCOPED_TRACE(kind);
+        ASSERT_NO_THROW(Read(With(everyPath, {{"AuthenticationType", kind}})));
+        for (const std::string& line : m_log.Texts(Orlek::Support::LOG_DEBUG))
+        {
+            const std::string prefix = "Reading ";
+            const std::size_t end = line.find(" from ");
+            if ((0 == line.compare(0, prefix.size(), prefix)) && (std::string::npos != end))
+            {
+                read.insert(line.substr(prefix.size(), end - prefix.size()));
+            }
+        }
+    }
+    EXPECT_LT(40u, read.size());
+    const auto isListed = [](const std::string& in_key, const std::vector<std::string>& in_keys)
+    {
+        return Orlek::DriverSupport::DSConnectionUtils::IsSensitiveKey(W(in_key), in_keys,
+                                                                       orlek_wstring::CASE_INSENSITIVE_DEFAULT);
+    };
+    for (const std::string& key : read)
+    {
+        EXPECT_NE(isListed(key, AO_SETTINGS_BLUR_IN_LOG()), isListed(key, AO_SETTINGS_SHOWN_IN_LOG())) << key;
+    }
+    for (const std::string& key : AO_SETTINGS_BLUR_IN_LOG())
+    {
+        EXPECT_FALSE(isListed(key, AO_SETTINGS_SHOWN_IN_LOG())) << key;
+    }
 }
 
 TEST_F(DiveroSettingsTest, MissingKeysAreRequested)
