@@ -3,7 +3,8 @@
 connects that fail, through unixODBC (pyodbc, isql) and iODBC, with every log at TRACE and the trace
 facility on; then every log file and the trace are searched for the markers. The user name counts as a
 secret, and so does a password inside an address, whatever key holds it. An Okta sign-in at the
-identity provider adds its password, session token and session cookie.
+identity provider adds its password, session token and session cookie. A table of connection strings
+puts a marker where a secret's tail or an address password can stand: none reaches a log or a message.
 
 Run with Debian's interpreter; needs the "divero", "aws" and "idp" fixtures.
 test_secrets_in_logs.py [IODBC_CLIENT]
@@ -36,6 +37,31 @@ SPELLINGS = {"PWD": "pwd", "SessionToken": "SESSIONTOKEN", "EncryptedPWD": "encr
              "ProxyPWD": "PROXYPWD", "ProxyEncryptedPWD": "proxyEncryptedPwd", "PASSWORD": "Password",
              "ProxyHost": "PROXYHOST", "Description": "description"}
 OKTA_APP = "0oa1divero"
+# Connection strings that put a secret where the parser or the masking did not expect it, one marker
+# each (MARK): what the application typed after DSN=...; and how the connect ends. A malformed string
+# is refused with native error 3073; the others parse as they always did (a ';' ends an unbraced value,
+# text without '=' glues itself to the next key), and connect on the DSN's keys or are refused.
+SHAPES = (
+    ("a password's tail after ';'", "PWD=Abc;MARK", "malformed"),
+    ("text after a password's closing brace", "PWD={Abc}MARK", "malformed"),
+    ("a session token's tail", "SessionToken=Tok;MARK", "malformed"),
+    ("an encrypted password's tail", "EncryptedPWD=abcd;MARK", "malformed"),
+    ("a proxy password's tail", "ProxyPWD=Pp;MARK", "malformed"),
+    ("an identity provider password's tail", "Password=Pp;MARK", "malformed"),
+    ("an address password with ';'", "ProxyHost=http://user:Ab;MARK@proxy", "malformed"),
+    ("a non-ASCII tail", "PWD=Abc;MARKüé€", "malformed"),
+    ("a tail between tabs", "PWD=Abc;\tMARK\tmore", "malformed"),
+    ("a tail glued to a key that has no '='", "PWD=Ab;MARK;UID", "malformed"),
+    ("a stray word before the password", "Stray;PWD=MARK", "connects"),
+    ("a stray word before the session token", "Stray;SessionToken=MARK", "connects"),
+    ("a password's tail that holds '='", "PWD=Abc;tail=MARK", "refused"),
+    ("'#' in an address password", "ProxyHost=http://user:se#MARK@proxy", "connects"),
+    ("'/' and '?' in an address password", "ProxyHost=http://user:a/MARK?b@proxy:3128", "connects"),
+    ("a blank in an address password", "ProxyHost=socks5://user:a MARK@proxy", "connects"),
+    ("'#' in a password without scheme", "ProxyHost=user:se#MARK@proxy", "connects"),
+)
+SHAPE_MARKERS = [f"M\u00e4rker{index}{TAG}x" if "non-ASCII" in name else f"MarkerShape{index}{TAG}x"
+                 for index, (name, _, _) in enumerate(SHAPES)]
 
 REGISTRATION = None
 TRACE_FILE = None
@@ -140,6 +166,41 @@ class SecretsInLogsTest(unittest.TestCase):
                 self.assertTrue(re.search(pattern, logs["logs"], re.IGNORECASE))
         traced = 'setting: "PROXYPWD" = "***"'
         self.assertTrue(traced in logs["trace"], traced)
+
+    def test_no_connection_string_puts_a_secret_into_a_message_or_a_log(self):
+        """The log is at TRACE, which holds every line of every less verbose level."""
+        for (name, shape, outcome), marker in zip(SHAPES, SHAPE_MARKERS):
+            text = f"DSN={endtoend.DSN};" + shape.replace("MARK", marker)
+            with self.subTest(shape=name):
+                if outcome == "connects":
+                    self.connect_pyodbc(text)
+                    continue
+                with self.assertRaises(pyodbc.Error) as caught:
+                    pyodbc.connect(text, autocommit=True)
+                shown = str(caught.exception)
+                self.assertNotIn(marker, shown)
+                if outcome == "malformed":
+                    self.assertEqual("HY000", caught.exception.args[0], shown)
+                    self.assertRegex(shown, r"Invalid connection string at character \d+: .*\(3073\)")
+                if endtoend.IODBC_CLIENT:
+                    run = endtoend.run_client([endtoend.IODBC_CLIENT, endtoend.IODBC, text], manager="iODBC")
+                    self.assertEqual(1, run.returncode, run.stdout + run.stderr)
+                    self.assertNotIn(marker, run.stdout + run.stderr)
+
+        logs = {"logs": REGISTRATION.driver_log()}
+        with open(TRACE_FILE, encoding="utf-8", errors="replace") as f:
+            logs["trace"] = f.read()
+        for name, text in logs.items():
+            for shape, marker in zip(SHAPES, SHAPE_MARKERS):
+                with self.subTest(file=name, shape=shape[0]):
+                    self.assertEqual([], markers_in(text, [marker]))
+        # The refusal and the settings are logged, with what may be a secret masked.
+        for pattern in [r"Invalid connection string at character \d+", r'ConnString setting: "\*\*\*;PWD" = "\*\*\*"',
+                        r'ConnString setting: "\*\*\*;SESSIONTOKEN" = "\*\*\*"', r'ConnString setting: "TAIL" = "\*\*\*"',
+                        r"LogConnectionSettings: \*\*\*;PWD: \*\*\*\*\*", r'setting: "PROXYHOST" = "http://\*\*\*@proxy"',
+                        r'setting: "PROXYHOST" = "socks5://\*\*\*@proxy"', r'setting: "PROXYHOST" = "\*\*\*@proxy"']:
+            with self.subTest(pattern=pattern):
+                self.assertRegex(logs["logs"], pattern)
 
     def test_an_okta_sign_in_logs_no_password_token_or_cookie_at_trace(self):
         idp = fixture_ports("idp")
