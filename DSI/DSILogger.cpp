@@ -214,9 +214,14 @@ LogLevel DSILogger::ConvertStringToLogLevel(const std::string& in_text)
         const char* m_word;
         const char* m_digit;
         LogLevel m_level;
-    } s_names[] = {{"Off", "0", Support::LOG_OFF},     {"Fatal", "1", Support::LOG_FATAL},
-                   {"Error", "2", Support::LOG_ERROR}, {"Warning", "3", Support::LOG_WARNING},
-                   {"Info", "4", Support::LOG_INFO},   {"Debug", "5", Support::LOG_DEBUG},
+    } s_names[] = {{"Off", "0", Support::LOG_OFF},
+                   {"Fatal", "1", Support::LOG_FATAL},
+                   {"Error", "2", Support::LOG_ERROR},
+                   {"Warning", "3", Support::LOG_WARNING},
+                   // The name the log lines print for the level is taken too.
+                   {"Warn", "3", Support::LOG_WARNING},
+                   {"Info", "4", Support::LOG_INFO},
+                   {"Debug", "5", Support::LOG_DEBUG},
                    {"Trace", "6", Support::LOG_TRACE}};
     for (const auto& entry : s_names)
     {

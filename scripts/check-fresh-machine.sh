@@ -2,8 +2,8 @@
 # The README's commands on a clean Debian 12, as a new user runs them: builds a minimal root
 # with debootstrap, installs only make, git and ca-certificates there, clones the committed HEAD
 # of this checkout into it and runs `make demo`, `make test`, and `make install` followed by an
-# isql query through the installed driver (registered with register-driver.sh --system) on the
-# local Divero service, in a chroot, printing each one's exit status and time.
+# isql and an iodbctest query through the installed driver (registered with register-driver.sh
+# --system) on the local Divero service, in a chroot, printing each one's exit status and time.
 #
 #   check-fresh-machine.sh [--root DIR] [--keep]
 #       As root. JOBS=N is handed to the make commands (default: the number of cores). The root
@@ -130,7 +130,8 @@ git -C "$root/root/divero" checkout -q "$commit"
 
 # `make install`, the installed driver registered system-wide as the README says, and a DSN on the
 # local Divero service (its CA in TrustedCerts, which the system's bundle does not hold) queried
-# by isql.
+# by unixODBC's isql and by iODBC's iodbctest (iODBC built into the program), both of which read
+# the driver from /etc/odbcinst.ini and the DSN from ~/.odbc.ini.
 cat > "$root/root/installed-query.sh" <<'STEP'
 set -euo pipefail
 cd /root/divero
@@ -159,7 +160,14 @@ ConnectTimeout=5""")
 PY
 if output="$(echo "SELECT * FROM sample" | isql -v -b "Installed Divero" 2>&1)"; then status=0; else status=$?; fi
 printf '%s\n' "$output"
-[ $status -eq 0 ] && grep -q "rows fetched" <<< "$output"
+failed=0
+[ $status -eq 0 ] && grep -q "rows fetched" <<< "$output" || { echo "installed-query: the isql query failed"; failed=1; }
+# iodbctest ends with status 0 whatever happened: its output tells.
+output="$(printf 'SELECT * FROM sample\nquit\n' | iodbctest "DSN=Installed Divero" 2>&1)" || true
+printf '%s\n' "$output"
+grep -q "result set 1 returned 3 rows" <<< "$output" && ! grep -q "SQLSTATE=" <<< "$output" ||
+  { echo "installed-query: the iodbctest query failed"; failed=1; }
+exit $failed
 STEP
 
 # Each command timed; a failure of one does not keep the next from running.
@@ -171,7 +179,7 @@ for target in demo test install; do
   started=$(date +%s)
   if in_root "cd /root/divero && $command" > "$log" 2>&1 </dev/null; then status=0; else status=$?; fi
   seconds=$(( $(date +%s) - started ))
-  [ "$target" != install ] || target="install + isql"
+  [ "$target" != install ] || target="install + isql + iodbctest"
   echo "----- make $target: last lines of $log"
   tail -25 "$log" | cut -c1-200
   results+=("make $target: exit $status in ${seconds} s")

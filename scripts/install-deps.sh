@@ -13,6 +13,8 @@ packages=(
   # which are only a Recommends of clang.
   clang libclang-rt-14-dev
   unixodbc unixodbc-dev odbcinst libiodbc2
+  # iODBC's own query tool, iodbctest (the package is named after its configuration program).
+  iodbc
   # The end-to-end tests' ODBC clients: pyodbc for Debian's /usr/bin/python3, and Perl's DBD::ODBC.
   python3-pyodbc libdbd-odbc-perl
   # The signature peers (botocore) and the service tests' clients (boto3). STS, Glue and instance

@@ -26,6 +26,10 @@ const char* const IODBC_ODBCINSTLIBS[] = {"libiodbcinst.so.2"};
 const char* const UNIXODBC_ODBCINSTLIBS[] = {"libodbcinst.so.2"};
 const char* const ORLEKDM_ODBCINSTLIBS[] = {"libodbcinst.so.2"};
 const char* const DDDM_ODBCINSTLIBS[] = {"libodbcinst.so.2"};
+// When no manager is detected (one built into the program, as in iODBC's own iodbctest), iODBC's
+// installer comes first: the undetected row already takes the manager for iODBC (four-byte
+// SQLWCHAR), and a manager built into a program reads its data sources from iODBC's files.
+const char* const UNDETECTED_ODBCINSTLIBS[] = {"libiodbcinst.so.2", "libodbcinst.so.2"};
 
 // Library files of a driver manager (libodbc.so.2, libiodbc.so.2), not its
 // installer library.
@@ -57,6 +61,11 @@ public:
     const std::string& GetVersion() const { return m_version; }
     const std::vector<std::string>& GetODBCInstLibList() const { return m_odbcInstLibs; }
     EncodingType GetEncoding() const { return m_encoding; }
+
+    // The installer libraries to try when no manager was detected: those the process has
+    // already loaded come first (loaded privately, their functions are not among the process's
+    // own), then the rest in the order of UNDETECTED_ODBCINSTLIBS.
+    static std::vector<std::string> GetUndetectedODBCInstLibs();
 
     // Whether the driver manager found at start-up is the one of that name.
     static bool IsDetected(const char* in_name);

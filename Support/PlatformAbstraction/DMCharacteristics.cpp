@@ -7,7 +7,9 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace Orlek
@@ -41,6 +43,17 @@ bool IsDriverManagerPath(const char* in_path)
     {
         return false;
     }
+}
+
+bool IsLoaded(const std::string& in_library)
+{
+    void* handle = dlopen(in_library.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (nullptr == handle)
+    {
+        return false;
+    }
+    dlclose(handle);
+    return true;
 }
 }  // namespace
 
@@ -112,6 +125,14 @@ bool DMCharacteristics::CheckAddress(void* in_address, int /* in_unused */, Scan
         io_state.m_lastPath = info.dli_fname;
     }
     return !io_state.m_result.IsNull();
+}
+
+std::vector<std::string> DMCharacteristics::GetUndetectedODBCInstLibs()
+{
+    std::vector<std::string> libraries(std::begin(UNDETECTED_ODBCINSTLIBS),
+                                       std::end(UNDETECTED_ODBCINSTLIBS));
+    std::stable_partition(libraries.begin(), libraries.end(), IsLoaded);
+    return libraries;
 }
 
 bool DMCharacteristics::IsDetected(const char* in_name)

@@ -512,10 +512,16 @@ std::vector<std::string> OrlekSettingReader::GetODBCInstLibs()
         if ((DRIVERMANAGER_UNKNOWN == characteristics->GetName()) ||
             (DRIVERMANAGER_NONE == characteristics->GetName()))
         {
-            return libraries;
+            // A program with a manager built in (iODBC's iodbctest) shows no manager, yet it has
+            // data sources to read.
+            ORLEK_TRACE(4, "No driver manager detected: trying the known installer libraries.");
+            libraries = DMCharacteristics::GetUndetectedODBCInstLibs();
         }
-        ORLEK_TRACE(4, "dmInfo is valid and name is set.");
-        libraries = characteristics->GetODBCInstLibList();
+        else
+        {
+            ORLEK_TRACE(4, "dmInfo is valid and name is set.");
+            libraries = characteristics->GetODBCInstLibList();
+        }
     }
     else
     {

@@ -44,7 +44,9 @@ TEST(DSILoggerTest, LevelNamesInSettings)
                  {"Warning", Orlek::Support::LOG_WARNING}, {"3", Orlek::Support::LOG_WARNING},
                  {"abc", Orlek::Support::LOG_OFF},         {"LOG_6", Orlek::Support::LOG_TRACE},
                  {"log_fatal", Orlek::Support::LOG_FATAL}, {"INFO", Orlek::Support::LOG_INFO},
-                 {"off", Orlek::Support::LOG_OFF},         {"2", Orlek::Support::LOG_ERROR}};
+                 {"off", Orlek::Support::LOG_OFF},         {"2", Orlek::Support::LOG_ERROR},
+                 {"WARN", Orlek::Support::LOG_WARNING},    {"log_warn", Orlek::Support::LOG_WARNING},
+                 {"WARNINGS", Orlek::Support::LOG_OFF}};
     for (const auto& entry : cases)
     {
         EXPECT_EQ(entry.m_level, DSILogger::ConvertStringToLogLevel(entry.m_text)) << entry.m_text;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -247,8 +249,20 @@ TEST_F(SettingReaderTest, DriverManagerEncodingDefaultsToTheDetectedOne)
     EXPECT_TRUE(OrlekSettingReader::GetODBCInstLibs().empty());
     SingletonWrapperT<DMCharacteristics>::SetInstance(new DMCharacteristics());
     EXPECT_EQ(ENC_UTF32_LE, OrlekSettingReader::GetDriverManagerEncoding());
-    // Nothing detected in this process: no installer library is named.
-    EXPECT_TRUE(OrlekSettingReader::GetODBCInstLibs().empty());
+}
+
+TEST_F(SettingReaderTest, WithoutADetectedManagerBothInstallersAreTriedTheLoadedOneFirst)
+{
+    WriteIni("");
+    SingletonWrapperT<DMCharacteristics>::SetInstance(new DMCharacteristics());
+    ASSERT_EQ(DRIVERMANAGER_UNKNOWN, SingletonWrapperT<DMCharacteristics>::GetInstance()->GetName());
+    EXPECT_EQ((std::vector<std::string>{"libiodbcinst.so.2", "libodbcinst.so.2"}),
+              OrlekSettingReader::GetODBCInstLibs());
+    void* loaded = dlopen("libodbcinst.so.2", RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE(nullptr, loaded) << dlerror();
+    EXPECT_EQ((std::vector<std::string>{"libodbcinst.so.2", "libiodbcinst.so.2"}),
+              OrlekSettingReader::GetODBCInstLibs());
+    dlclose(loaded);
 }
 
 TEST_F(SettingReaderTest, AppEncodingNames)

@@ -6,6 +6,7 @@ test_connect.py [IODBC_CLIENT]
 """
 import os
 import re
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -179,6 +180,18 @@ class ConnectTest(unittest.TestCase):
                 run = endtoend.run_client([endtoend.IODBC_CLIENT, endtoend.IODBC, text], manager="iODBC")
                 self.assertEqual(0, run.returncode, run.stdout + run.stderr)
                 self.assertIn("connected", run.stdout)
+
+    def test_iodbctest_queries_by_dsn(self):
+        # Debian's iodbctest has iODBC built in: no manager library in the process tells the driver
+        # who loaded it, nor gives it an installer function to read the DSN with.
+        program = shutil.which("iodbctest")
+        self.assertIsNotNone(program, "iodbctest comes with Debian's iodbc package (scripts/install-deps.sh)")
+        run = endtoend.run_client([program, f"DSN={endtoend.DSN}"], manager="iODBC",
+                                  stdin="SELECT id, name FROM sample ORDER BY id\nquit\n")
+        self.assertNotIn("SQLSTATE=", run.stdout + run.stderr)
+        self.assertIn("Driver: ", run.stdout)
+        self.assertRegex(run.stdout, r"\n1 +\|alpha +\n2 +\|beta ")
+        self.assertIn("result set 1 returned 3 rows.", run.stdout)
 
 
 class DemoTest(unittest.TestCase):
