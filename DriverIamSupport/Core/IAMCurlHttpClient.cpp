@@ -94,18 +94,9 @@ void IAMCurlHttpClient::SetOptions()
 {
     CURL* curl = static_cast<CURL*>(m_curl);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, m_userAgent.empty() ? DEFAULT_USER_AGENT : m_userAgent.c_str());
-    if (!m_caPath.empty())
-    {
-        curl_easy_setopt(curl, CURLOPT_CAPATH, m_caPath.c_str());
-    }
     if (m_caFile.empty())
     {
         m_caFile = IAMUtils::GetDefaultCaFile().GetAsAnsiString(orlek_wstring::s_appCharEncoding);
-    }
-    // With a directory of its own the handle reads its certificates itself. Its proxy is never HTTPS.
-    if (!m_verifySsl || !m_caPath.empty() || !Aws::Http::UseSharedCaStore(curl, m_caFile))
-    {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.c_str());
     }
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, m_verifySsl ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, m_verifySsl ? 2L : 0L);
@@ -137,10 +128,31 @@ void IAMCurlHttpClient::SetOptions()
     }
 }
 
+void IAMCurlHttpClient::TrustCaFile() const
+{
+    if (!m_verifySsl)
+    {
+        return;
+    }
+    CURL* curl = static_cast<CURL*>(m_curl);
+    // With a directory of its own the handle reads its certificates itself. Its proxy is never HTTPS.
+    if (Aws::Http::CaFileTrust::NOT_A_REGULAR_FILE ==
+        Aws::Http::TrustCaFile(curl, m_caFile, m_caPath.empty()))
+    {
+        IAMUtils::ThrowConnectionError("Failed to authenticate server: error setting certificate file: " +
+                                       m_caFile + " (not a regular file)");
+    }
+    if (!m_caPath.empty())
+    {
+        curl_easy_setopt(curl, CURLOPT_CAPATH, m_caPath.c_str());
+    }
+}
+
 HttpResponse IAMCurlHttpClient::DoMakeHttpRequest(const std::string& in_url, Aws::Http::HttpMethod in_method,
                                                   const HttpFields& in_headers, const std::string& in_body) const
 {
     CURL* curl = static_cast<CURL*>(m_curl);
+    TrustCaFile();
     if (Aws::Http::HttpMethod::HTTP_GET == in_method)
     {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);

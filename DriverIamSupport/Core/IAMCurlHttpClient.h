@@ -31,6 +31,9 @@ protected:
 
 private:
     void SetOptions();
+    // Before each request: every new connection verifies against the CA file as it is then. Raises a
+    // connection error naming the file when it is no regular file.
+    void TrustCaFile() const;
 
     void* m_curl;
     std::string m_userAgent;

@@ -234,6 +234,18 @@ long ConnectTimeoutMs(const Client::ClientConfiguration& in_config, const HttpRe
     }
     return configured;
 }
+
+// False when the configured CA file is no regular file: libcurl would block for ever reading a FIFO.
+bool TrustConfiguredCaFile(CURL* io_handle, const Client::ClientConfiguration& in_config)
+{
+    if (!in_config.verifySSL || in_config.caFile.empty())
+    {
+        return true;
+    }
+    // An HTTPS proxy's TLS context would get the store too, and it trusts libcurl's default bundle.
+    const bool mayShareStore = in_config.proxyHost.empty() || (Scheme::HTTPS != in_config.proxyScheme);
+    return CaFileTrust::NOT_A_REGULAR_FILE != TrustCaFile(io_handle, in_config.caFile, mayShareStore);
+}
 }  // namespace
 
 // A transfer handle with the multi handle that runs it and keeps its connections for reuse.
@@ -367,6 +379,16 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
         return response;
     }
     curl_easy_reset(handle);
+    if (!TrustConfiguredCaFile(handle, config))
+    {
+        m_impl->Release(pooled);
+        response->SetClientError(Client::CoreErrors::NETWORK_CONNECTION,
+                                 "Unable to connect to endpoint " + uri.GetHostHeaderValue() +
+                                     ": error setting certificate file: " + config.caFile +
+                                     " (not a regular file)",
+                                 false);
+        return response;
+    }
 
     const std::string url = uri.GetURIString();
     const std::string body = in_request->ReadBody();
@@ -400,14 +422,6 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, config.verifySSL ? 1L : 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, config.verifySSL ? 2L : 0L);
-    // An HTTPS proxy's TLS context would get the store too, and it trusts libcurl's default bundle.
-    const bool isStoreShared = config.verifySSL && !config.caFile.empty() &&
-                               (config.proxyHost.empty() || (Scheme::HTTPS != config.proxyScheme)) &&
-                               UseSharedCaStore(handle, config.caFile);
-    if (!config.caFile.empty() && !isStoreShared)
-    {
-        curl_easy_setopt(handle, CURLOPT_CAINFO, config.caFile.c_str());
-    }
     if (!config.userAgent.empty() && !in_request->HasHeader("user-agent"))
     {
         curl_easy_setopt(handle, CURLOPT_USERAGENT, config.userAgent.c_str());

@@ -19,34 +19,38 @@ namespace
 {
 std::atomic<std::uint64_t> s_loadCount{0};
 
-// A file replaced while the process runs is read again, as libcurl would for a new connection.
+// A file replaced while the process runs is read again, as libcurl would for a new connection. A file
+// rewritten in place keeps its inode and may keep its size and have its modification time set back, but
+// every write to it and every setting of its times moves its change time.
 struct FileIdentity
 {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    struct timespec modified = {0, 0};
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    struct timespec modified;
+    struct timespec changed;
+
+    explicit FileIdentity(const struct stat& in_status)
+        : device(in_status.st_dev),
+          inode(in_status.st_ino),
+          size(in_status.st_size),
+          modified(in_status.st_mtim),
+          changed(in_status.st_ctim)
+    {
+    }
 
     bool operator==(const FileIdentity& in_other) const
     {
         return (device == in_other.device) && (inode == in_other.inode) && (size == in_other.size) &&
-               (modified.tv_sec == in_other.modified.tv_sec) && (modified.tv_nsec == in_other.modified.tv_nsec);
+               IsSameTime(modified, in_other.modified) && IsSameTime(changed, in_other.changed);
+    }
+
+private:
+    static bool IsSameTime(const struct timespec& in_left, const struct timespec& in_right)
+    {
+        return (in_left.tv_sec == in_right.tv_sec) && (in_left.tv_nsec == in_right.tv_nsec);
     }
 };
-
-bool Identify(const std::string& in_path, FileIdentity& out_identity)
-{
-    struct stat status;
-    if ((0 != stat(in_path.c_str(), &status)) || !S_ISREG(status.st_mode))
-    {
-        return false;
-    }
-    out_identity.device = status.st_dev;
-    out_identity.inode = status.st_ino;
-    out_identity.size = status.st_size;
-    out_identity.modified = status.st_mtim;
-    return true;
-}
 
 // What libcurl would trust with CURLOPT_CAINFO set to the file and its default CURLOPT_CAPATH, with the
 // flags it puts on a store it fills for a verifying handle. Null when libcurl would refuse the file.
@@ -90,16 +94,11 @@ public:
     }
 
     // The store stays valid until the cache is destroyed: a handle keeps its pointer between requests.
-    X509_STORE* Find(const std::string& in_path)
+    X509_STORE* Find(const std::string& in_path, const FileIdentity& in_identity)
     {
-        FileIdentity identity;
-        if (!Identify(in_path, identity))
-        {
-            return nullptr;
-        }
         std::lock_guard<std::mutex> guard(m_lock);
         auto found = m_entries.find(in_path);
-        if ((m_entries.end() != found) && (found->second.identity == identity))
+        if ((m_entries.end() != found) && (found->second.identity == in_identity))
         {
             return found->second.store;
         }
@@ -112,11 +111,11 @@ public:
         if (m_entries.end() != found)
         {
             m_replaced.push_back(found->second.store);
-            found->second = Entry{identity, store};
+            found->second = Entry{in_identity, store};
         }
         else
         {
-            m_entries.emplace(in_path, Entry{identity, store});
+            m_entries.emplace(in_path, Entry{in_identity, store});
         }
         return store;
     }
@@ -153,18 +152,34 @@ CURLcode GiveStore(CURL*, void* io_sslContext, void* in_store)
 }
 }  // namespace
 
-bool UseSharedCaStore(void* io_curl, const std::string& in_caFile)
+CaFileTrust TrustCaFile(void* io_curl, const std::string& in_caFile, bool in_mayShareStore)
 {
     CURL* const handle = static_cast<CURL*>(io_curl);
-    X509_STORE* const store = Cache().Find(in_caFile);
-    if ((nullptr == store) || (CURLE_OK != curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, GiveStore)))
+    struct stat status;
+    const bool isFound = (0 == stat(in_caFile.c_str(), &status));
+    if (isFound && !S_ISREG(status.st_mode))
     {
-        return false;
+        return CaFileTrust::NOT_A_REGULAR_FILE;
     }
-    curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, store);
-    curl_easy_setopt(handle, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-    curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-    return true;
+    // A resumed TLS session skips the check of the server's certificate, and libcurl keeps a store it
+    // filled under the file's name: either would carry a replaced file's trust into a new connection.
+    curl_easy_setopt(handle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    curl_easy_setopt(handle, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    X509_STORE* const store =
+        (isFound && in_mayShareStore) ? Cache().Find(in_caFile, FileIdentity(status)) : nullptr;
+    if ((nullptr != store) && (CURLE_OK == curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, GiveStore)))
+    {
+        curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, store);
+        curl_easy_setopt(handle, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+        curl_easy_setopt(handle, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        return CaFileTrust::SHARED_STORE;
+    }
+    // A handle kept between requests without a reset may hold an earlier request's store.
+    curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, static_cast<curl_ssl_ctx_callback>(nullptr));
+    curl_easy_setopt(handle, CURLOPT_SSL_CTX_DATA, static_cast<void*>(nullptr));
+    curl_easy_setopt(handle, CURLOPT_CAINFO, in_caFile.c_str());
+    curl_easy_setopt(handle, CURLOPT_CAPATH, curl_version_info(CURLVERSION_NOW)->capath);
+    return CaFileTrust::READ_BY_LIBCURL;
 }
 
 std::uint64_t GetCaFileLoadCount()

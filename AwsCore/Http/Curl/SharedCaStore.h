@@ -7,13 +7,25 @@ namespace Aws
 {
 namespace Http
 {
-// Makes the libcurl handle verify the peer against in_caFile and libcurl's default certificate
-// directory, the certificates coming from one store per file shared by every handle of the process:
-// decoding a bundle costs far more than a TLS handshake. False when the file cannot be read, or the
-// TLS library cannot take a store: the handle is then left unchanged, so libcurl reads the file itself
-// and reports a fault with it as it always did. Only for a handle that verifies its peer and that talks
-// TLS with nobody else (no HTTPS proxy): the store is given to every TLS context of the handle.
-bool UseSharedCaStore(void* io_curl, const std::string& in_caFile);
+// How a handle was set to trust a CA file.
+enum class CaFileTrust
+{
+    // Verified against the shared store of the file as it is now.
+    SHARED_STORE,
+    // libcurl reads the file itself, and reports a fault with it as it always did.
+    READ_BY_LIBCURL,
+    // The name exists but is no regular file (after symbolic links): a FIFO or a device would block
+    // libcurl's reading for ever. The handle is left unchanged and must not connect.
+    NOT_A_REGULAR_FILE
+};
+
+// Makes a verifying libcurl handle check its next new connections against in_caFile as the file is then,
+// and against libcurl's default certificate directory. With in_mayShareStore, the certificates come from
+// one store per file shared by every handle of the process (decoding a bundle costs far more than a TLS
+// handshake); only for a handle that talks TLS with nobody else (no HTTPS proxy), as the store is given to
+// every TLS context of the handle. Without it, or when the TLS library cannot take the file, libcurl
+// reads the file.
+CaFileTrust TrustCaFile(void* io_curl, const std::string& in_caFile, bool in_mayShareStore);
 
 // How many times a file was read into a shared store since the process started.
 std::uint64_t GetCaFileLoadCount();

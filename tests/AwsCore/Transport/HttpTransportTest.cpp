@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -146,6 +149,59 @@ TEST(Transport, ClientsOnOneCaFileReadItOnceAndAgainWhenItIsReplaced)
     EXPECT_EQ(before + 2, Http::GetCaFileLoadCount());
 }
 
+// Puts in_source's content at in_path as a deployment does: written beside it, then renamed over it.
+void ReplaceFile(const std::string& in_path, const std::string& in_source)
+{
+    std::filesystem::copy_file(in_source, in_path + ".new",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(in_path + ".new", in_path);
+}
+
+TEST(Transport, AClientsNextNewConnectionVerifiesAgainstTheCaFileAsItIsThen)
+{
+    const std::string& certs = AwsCoreTest::TestCertificates();
+    const std::vector<std::string> server = {
+        "--mode", "echo", "--cert", certs + "/server.pem", "--key", certs + "/server.key"};
+    std::vector<std::string> closing = server;
+    closing.push_back("--close");
+    struct Case
+    {
+        const char* name;
+        bool isSameServer;
+    };
+    // Where the client connects anew after the file was replaced.
+    const Case cases[] = {
+        {"a server of its own", false},
+        {"the server of the first connection, which that server ended", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PeerProcess first(closing);
+        PeerProcess second(server);
+        const Http::URI firstUri(LocalUri(first, "https"));
+        const Http::URI secondUri(LocalUri(c.isSameServer ? first : second, "https"));
+        const std::string caFile = AwsCoreTest::MakeTempDir() + "/ca.pem";
+        std::filesystem::copy_file(certs + "/ca.pem", caFile);
+        Client::ClientConfiguration configuration = NoRetries();
+        configuration.caFile = caFile;
+        TestJsonClient client(configuration);
+
+        auto trusted = client.MakeRequest(firstUri, TestJsonRequest());
+        ASSERT_TRUE(trusted.IsSuccess()) << trusted.GetError().GetMessage();
+
+        ReplaceFile(caFile, certs + "/other_ca.pem");
+        auto refused = client.MakeRequest(secondUri, TestJsonRequest());
+        ASSERT_FALSE(refused.IsSuccess());
+        EXPECT_EQ(Client::CoreErrors::NETWORK_CONNECTION, refused.GetError().GetErrorType());
+        EXPECT_FALSE(refused.GetError().ShouldRetry());
+
+        ReplaceFile(caFile, certs + "/ca.pem");
+        auto trustedAgain = client.MakeRequest(secondUri, TestJsonRequest());
+        EXPECT_TRUE(trustedAgain.IsSuccess()) << trustedAgain.GetError().GetMessage();
+    }
+}
+
 TEST(Transport, UnusableCaFileFailsNamingTheFile)
 {
     const std::string& certs = AwsCoreTest::TestCertificates();
@@ -156,21 +212,85 @@ TEST(Transport, UnusableCaFileFailsNamingTheFile)
         std::ofstream(dir + "/garbage.pem") << "not a certificate\n";
         std::ofstream(dir + "/broken.pem") << "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n";
     }
-    // The same file twice: a failed reading is not remembered.
-    for (const std::string& caFile : {dir + "/missing.pem", dir + "/garbage.pem", dir + "/broken.pem", dir,
-                                      dir + "/missing.pem", dir + "/garbage.pem"})
+    std::filesystem::create_directory_symlink(dir, dir + "/folder-link.pem");
+    std::filesystem::create_symlink(certs + "/ca.pem", dir + "/ca-link.pem");
+    struct Case
     {
-        SCOPED_TRACE(caFile);
+        std::string caFile;
+        const char* after;
+    };
+    const char* const notRegular = " (not a regular file)";
+    // The same file twice: a failed reading is not remembered.
+    const Case cases[] = {
+        {dir + "/missing.pem", ""},
+        {dir + "/garbage.pem", ""},
+        {dir + "/broken.pem", ""},
+        {dir, notRegular},
+        {dir + "/folder-link.pem", notRegular},
+        {"/dev/null", notRegular},
+        {dir + "/missing.pem", ""},
+        {dir + "/garbage.pem", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.caFile);
         Client::ClientConfiguration configuration = NoRetries();
-        configuration.caFile = caFile;
+        configuration.caFile = c.caFile;
         auto outcome = TestJsonClient(configuration).MakeRequest(uri, TestJsonRequest());
         ASSERT_FALSE(outcome.IsSuccess());
         EXPECT_EQ(Client::CoreErrors::NETWORK_CONNECTION, outcome.GetError().GetErrorType());
         EXPECT_FALSE(outcome.GetError().ShouldRetry());
         EXPECT_EQ("Unable to connect to endpoint 127.0.0.1:" + std::to_string(peer.Port()) +
-                      ": error setting certificate file: " + caFile,
+                      ": error setting certificate file: " + c.caFile + c.after,
                   outcome.GetError().GetMessage());
     }
+
+    // A link to a CA file is followed.
+    Client::ClientConfiguration linked = NoRetries();
+    linked.caFile = dir + "/ca-link.pem";
+    auto trusted = TestJsonClient(linked).MakeRequest(uri, TestJsonRequest());
+    EXPECT_TRUE(trusted.IsSuccess()) << trusted.GetError().GetMessage();
+}
+
+// A bundle padded with blank lines to in_size bytes (PEM readers skip them).
+std::string PaddedPem(const std::string& in_path, std::size_t in_size)
+{
+    std::ifstream file(in_path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    text.resize(std::max(text.size(), in_size), '\n');
+    return text;
+}
+
+TEST(Transport, ACaFileRewrittenInPlaceWithItsSizeAndTimesKeptIsReadAgain)
+{
+    const std::string& certs = AwsCoreTest::TestCertificates();
+    PeerProcess peer({"--mode", "echo", "--cert", certs + "/server.pem", "--key", certs + "/server.key"});
+    const Http::URI uri(LocalUri(peer, "https"));
+    const std::size_t size = std::max(std::filesystem::file_size(certs + "/ca.pem"),
+                                      std::filesystem::file_size(certs + "/other_ca.pem"));
+    const std::string caFile = AwsCoreTest::MakeTempDir() + "/ca.pem";
+    std::ofstream(caFile, std::ios::binary) << PaddedPem(certs + "/ca.pem", size);
+    Client::ClientConfiguration configuration = NoRetries();
+    configuration.caFile = caFile;
+    const std::uint64_t before = Http::GetCaFileLoadCount();
+    auto trusted = TestJsonClient(configuration).MakeRequest(uri, TestJsonRequest());
+    ASSERT_TRUE(trusted.IsSuccess()) << trusted.GetError().GetMessage();
+
+    struct stat original;
+    ASSERT_EQ(0, stat(caFile.c_str(), &original));
+    std::ofstream(caFile, std::ios::binary | std::ios::trunc) << PaddedPem(certs + "/other_ca.pem", size);
+    const struct timespec times[2] = {original.st_atim, original.st_mtim};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, caFile.c_str(), times, 0));
+    struct stat rewritten;
+    ASSERT_EQ(0, stat(caFile.c_str(), &rewritten));
+    ASSERT_EQ(original.st_ino, rewritten.st_ino);
+    ASSERT_EQ(original.st_size, rewritten.st_size);
+    ASSERT_EQ(original.st_mtim.tv_sec, rewritten.st_mtim.tv_sec);
+    ASSERT_EQ(original.st_mtim.tv_nsec, rewritten.st_mtim.tv_nsec);
+
+    auto refused = TestJsonClient(configuration).MakeRequest(uri, TestJsonRequest());
+    EXPECT_FALSE(refused.IsSuccess());
+    EXPECT_EQ(before + 2, Http::GetCaFileLoadCount());
 }
 
 TEST(Transport, RequestCarriesHeadersBodyAndUserAgentOverOneConnection)

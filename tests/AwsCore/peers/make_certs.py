@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Creates a throwaway CA and a server certificate for 127.0.0.1/localhost in the given folder."""
+"""Creates a throwaway CA and a server certificate for 127.0.0.1/localhost in the given folder, and a
+second CA (other_ca.pem) that signed nothing there."""
 import os
 import subprocess
 import sys
@@ -14,6 +15,8 @@ def main(folder):
     path = lambda name: os.path.join(folder, name)
     run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
         "-subj", "/CN=AwsCore Test CA", "-keyout", path("ca.key"), "-out", path("ca.pem"))
+    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+        "-subj", "/CN=AwsCore Other CA", "-keyout", path("other_ca.key"), "-out", path("other_ca.pem"))
     with open(path("server.ext"), "w") as ext:
         ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n"
                   "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"

@@ -12,7 +12,8 @@ Modes:
   proxy    acts as an HTTP proxy that requires --proxy-user/--proxy-password; answers for the target itself
   login    an identity-provider page: /cookie sets a session cookie, /redirect/<n> redirects n times,
            /status/<code> answers that code, anything else is the JSON echo
-Every mode appends the time of each request it receives to --attempt-log when given.
+Every mode appends the time of each request it receives to --attempt-log when given; with --close, every
+answer ends its connection.
 """
 import argparse
 import datetime
@@ -36,6 +37,7 @@ def parse_args():
     parser.add_argument("--error-header", action="store_true", help="send the error name in x-amzn-ErrorType")
     parser.add_argument("--xml-error", action="store_true", help="write the error as a query-protocol XML body")
     parser.add_argument("--attempt-log")
+    parser.add_argument("--close", action="store_true")
     parser.add_argument("--chunks", type=int, default=10)
     parser.add_argument("--interval", type=float, default=0.25)
     parser.add_argument("--stall", type=float, default=4.0)
@@ -120,6 +122,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(payload)))
         for name, value in (extra_headers or {}).items():
             self.send_header(name, value)
+        if ARGS.close:
+            self.send_header("Connection", "close")
         self.end_headers()
         self.wfile.write(payload)
 

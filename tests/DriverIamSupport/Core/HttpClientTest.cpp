@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 using namespace Orlek::DriverIamSupport;
@@ -55,10 +56,7 @@ AwsCoreTest::PeerProcess* LoginPageTest::s_peer = nullptr;
 // A CA that did not sign the login page's certificate.
 std::string OtherCa()
 {
-    const std::string dir = AwsCoreTest::MakeTempDir();
-    AwsCoreTest::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=Other -keyout '" + dir +
-                            "/other.key' -out '" + dir + "/other.pem' 2>/dev/null");
-    return dir + "/other.pem";
+    return AwsCoreTest::TestCertificates() + "/other_ca.pem";
 }
 
 }  // namespace
@@ -238,6 +236,46 @@ TEST_F(LoginPageTest, ClientsOnOneCaFileReadItOnceAndAnUnusableOneFailsAsBefore)
     IAMCurlHttpClient missing(config);
     EXPECT_EQ("Failed to authenticate server: Problem with the SSL CA cert (path? access rights?)",
               ConnectionErrorText([&] { missing.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, ""); }));
+
+    // Refused before libcurl opens it: it would block for ever on a FIFO.
+    for (const std::string& notRegular : {dir, std::string("/dev/null")})
+    {
+        config.m_caFile = notRegular;
+        IAMCurlHttpClient refused(config);
+        EXPECT_EQ("Failed to authenticate server: error setting certificate file: " + notRegular +
+                      " (not a regular file)",
+                  ConnectionErrorText(
+                      [&] { refused.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, ""); }));
+    }
+}
+
+TEST_F(LoginPageTest, AClientsNextNewConnectionVerifiesAgainstTheCaFileAsItIsThen)
+{
+    const std::string& certificates = AwsCoreTest::TestCertificates();
+    // A login page of its own: the client has no connection to it when the file is replaced.
+    AwsCoreTest::PeerProcess other(
+        {"--mode", "login", "--cert", certificates + "/server.pem", "--key", certificates + "/server.key"});
+    const std::string otherUrl = "https://127.0.0.1:" + std::to_string(other.Port()) + "/echo";
+    const std::string caFile = AwsCoreTest::MakeTempDir() + "/ca.pem";
+    // Written beside it, then renamed over it, as a deployment does.
+    const auto replaceCaFile = [&](const std::string& in_source)
+    {
+        std::filesystem::copy_file(in_source, caFile + ".new", std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(caFile + ".new", caFile);
+    };
+    replaceCaFile(certificates + "/ca.pem");
+    HttpClientConfig config;
+    config.m_caFile = caFile;
+    IAMCurlHttpClient client(config);
+    EXPECT_EQ(200, client.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, "").m_statusCode);
+
+    replaceCaFile(OtherCa());
+    const std::string text =
+        ConnectionErrorText([&] { client.MakeHttpRequest(otherUrl, HttpMethod::HTTP_GET, {}, ""); });
+    EXPECT_EQ(0u, text.find("Failed to authenticate server: ")) << text;
+
+    replaceCaFile(certificates + "/ca.pem");
+    EXPECT_EQ(200, client.MakeHttpRequest(otherUrl, HttpMethod::HTTP_GET, {}, "").m_statusCode);
 }
 
 TEST_F(LoginPageTest, AProxyFromTheEnvironmentIsNotUsed)

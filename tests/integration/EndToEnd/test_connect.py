@@ -10,6 +10,7 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -40,6 +41,34 @@ class SilentPort:
     def __exit__(self, *exc):
         for s in self._fillers + [self._listener]:
             s.close()
+
+
+class FifoRescue:
+    """Opens the FIFO for writing, and closes it, whenever a reader is blocked opening it after in_after
+    seconds: a connect that reads the FIFO ends (late) instead of hanging the test for ever."""
+
+    def __init__(self, fifo, after):
+        self._fifo = fifo
+        self._after = after
+        self._done = threading.Event()
+
+    def __enter__(self):
+        self._thread = threading.Thread(target=self._rescue, daemon=True)
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._done.set()
+        self._thread.join()
+
+    def _rescue(self):
+        if self._done.wait(self._after):
+            return
+        while not self._done.wait(0.1):
+            try:
+                os.close(os.open(self._fifo, os.O_WRONLY | os.O_NONBLOCK))
+            except OSError:
+                pass  # no reader yet
 
 
 class ConnectTest(unittest.TestCase):
@@ -121,6 +150,24 @@ class ConnectTest(unittest.TestCase):
         self.assertLess(time.monotonic() - start, 2 * endtoend.CONNECT_MARGIN)
         self.assertEqual("08001", caught.exception.args[0], caught.exception)
         self.assertIn(f"Unable to connect to endpoint {endtoend.service()['endpoint']}", str(caught.exception))
+
+    def test_a_trusted_certs_that_is_no_regular_file_fails_the_connect_at_once_with_08001(self):
+        # libcurl would block for ever opening a FIFO, whatever ConnectTimeout says.
+        with tempfile.TemporaryDirectory(prefix="divero-certs-") as folder:
+            fifo = os.path.join(folder, "fifo.pem")
+            os.mkfifo(fifo)
+            link = os.path.join(folder, "link.pem")
+            os.symlink(fifo, link)
+            for name in (fifo, link, folder, "/dev/null"):
+                with self.subTest(TrustedCerts=name), FifoRescue(fifo, after=5 + 2 * endtoend.CONNECT_MARGIN):
+                    start = time.monotonic()
+                    with self.assertRaises(pyodbc.Error) as caught:
+                        pyodbc.connect(endtoend.connection_string(TrustedCerts=name, ConnectTimeout="5"),
+                                       autocommit=True)
+                    self.assertLess(time.monotonic() - start, endtoend.CONNECT_MARGIN)
+                    self.assertEqual("08001", caught.exception.args[0], caught.exception)
+                    self.assertIn(f"error setting certificate file: {name} (not a regular file)",
+                                  str(caught.exception))
 
     def test_only_a_plain_no_in_verify_ssl_lets_an_untrusted_certificate_through(self):
         untrusted = "/etc/ssl/certs/ca-certificates.crt"
