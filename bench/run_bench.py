@@ -355,7 +355,7 @@ def judge_targets(run):
 
 def print_table(run, pinning):
     print(f"\nfetch benchmark, {run.args.rows} rows, rowset 1000, {run.args.rounds} rounds; {pinning}")
-    print(f"host: {host_description()}; library: {run.args.library}")
+    print(f"host: {host_description()}; library: {os.path.abspath(run.args.library)}")
     print("wall and cpu: median (min) over the rounds; rows/s from the median wall time; cpu/dom, cpu/own and "
           "cpu/sax: median CPU time over that of the DOM floor (RapidJSON document, Parse of each NUL-terminated "
           "line; the targets' floor), the own-DOM floor (a second document reader) and the SAX floor")
