@@ -1,5 +1,9 @@
 # Quick start: `make demo` installs what is missing, builds the driver and queries the local
 # Divero service with isql; `make test` builds and runs every test.
+#
+# Two build folders: BUILD_DIR (Debug, every test) for development, and RELEASE_BUILD_DIR
+# (-O2 -DNDEBUG, see CMakeLists.txt), the library that make install installs, make demo runs,
+# make bench measures and make test runs the integration tests on.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
 FUZZ_BUILD_DIR ?= build-fuzz
@@ -33,26 +37,34 @@ ifneq ($(LOCAL_BIN),)
 export PATH := $(PATH):$(LOCAL_BIN)
 endif
 
-# The driver alone, registered in ini files under build/demo, queried by isql.
-demo: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target diveroodbc
-	bash scripts/demo.sh $(BUILD_DIR)
+# The optimised driver alone, registered in ini files under build-release/demo, queried by isql.
+demo: library
+	bash scripts/demo.sh $(RELEASE_BUILD_DIR)
 
 # The demo's local service left running, with the DSN rewritten for its ports; demo-stop ends it.
-demo-service: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target diveroodbc
-	bash scripts/demo.sh --service $(BUILD_DIR)
+demo-service: library
+	bash scripts/demo.sh --service $(RELEASE_BUILD_DIR)
 
 demo-stop:
-	bash scripts/demo.sh --stop $(BUILD_DIR)
+	bash scripts/demo.sh --stop $(RELEASE_BUILD_DIR)
 
-.PHONY: demo demo-service demo-stop install test test-asan test-tsan fuzz bench build configure deps clean
+.PHONY: demo demo-service demo-stop library install uninstall test test-asan test-tsan fuzz bench build \
+	configure configure-release deps clean
 
-# The library with what it finds beside itself: cacerts.pem, en-US/ and orlek.diveroodbc.ini.
-# Builds only the library, and nothing when it is up to date.
-install: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target diveroodbc
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+# What make install needs and no more: the optimised library (and cacerts.pem, taken at configure).
+# Run it as yourself before `sudo make install`, so that the build folder stays yours.
+library: configure-release
+	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target diveroodbc
+
+# The library, stripped, with what it finds beside itself: cacerts.pem, en-US/ and
+# orlek.diveroodbc.ini. Builds only the library, and nothing when it is up to date.
+install: library
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD_DIR) --prefix "$(PREFIX)" --strip
+
+# Removes what the last make install put, as its manifest lists it (give the same DESTDIR), and
+# the driver's folders it leaves empty. Registration is odbcinst's: odbcinst -u -d -n Divero.
+uninstall:
+	cmake -DMANIFEST=$(RELEASE_BUILD_DIR)/install_manifest.txt -DDESTDIR="$(DESTDIR)" -P cmake/DiveroUninstall.cmake
 
 deps:
 	@bash scripts/install-deps.sh
@@ -62,13 +74,25 @@ $(BUILD_DIR)/build.ninja:
 
 configure: deps $(BUILD_DIR)/build.ninja
 
+# Configured once, with its tests (a folder that an earlier make bench configured without them is
+# configured again); never again after that, so that `sudo make install` writes nothing in it but
+# the install manifest.
+configure-release: deps
+	@grep -qs '^DIVERO_TESTS:BOOL=ON' $(RELEASE_BUILD_DIR)/CMakeCache.txt || \
+		cmake -S . -B $(RELEASE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DDIVERO_TESTS=ON $(CMAKE_FLAGS)
+
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Ends with one line on the tests that could not run for want of moto_server, if any.
-test: build
-	cd $(BUILD_DIR) && { ctest --output-on-failure -j $(JOBS) --timeout 300 --output-junit ctest-junit.xml; \
-		status=$$?; python3 $(CURDIR)/scripts/skipped-peers.py ctest-junit.xml; exit $$status; }
+# Every test on the Debug build, then the integration tests again on the library make install
+# installs; both run whatever the first gives. Ends with one line on the tests that could not run
+# for want of moto_server, if any.
+test: build configure-release
+	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target integration-tests
+	status=0; \
+	(cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 --output-junit ctest-junit.xml) || status=1; \
+	(cd $(RELEASE_BUILD_DIR) && ctest -L integration --output-on-failure -j $(JOBS) --timeout 300) || status=1; \
+	(cd $(BUILD_DIR) && python3 $(CURDIR)/scripts/skipped-peers.py ctest-junit.xml); exit $$status
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
@@ -89,14 +113,12 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz-targets
 	bash scripts/run-fuzz.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# The fetch benchmark on an optimised build: the table, the targets met or missed,
-# $(BUILD_DIR)/bench/results.csv and results.png.
-bench:
+# The fetch benchmark on the library make install installs: the table, the targets met or missed,
+# $(RELEASE_BUILD_DIR)/bench/results.csv and results.png.
+bench: configure-release
 	@bash scripts/install-deps.sh --bench
-	cmake -S . -B $(RELEASE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-		-DDIVERO_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target diveroodbc fetch_bench fetch_floor
-	python3 bench/run_bench.py --build-dir $(RELEASE_BUILD_DIR) --source-dir $(CURDIR) --out $(CURDIR)/$(BUILD_DIR)/bench \
+	python3 bench/run_bench.py --build-dir $(RELEASE_BUILD_DIR) --source-dir $(CURDIR) --out $(abspath $(RELEASE_BUILD_DIR))/bench \
 		--rows $(BENCH_ROWS) --memory-rows $(BENCH_MEMORY_ROWS) --rounds $(BENCH_ROUNDS) --cases $(BENCH_CASES)
 
 clean:

@@ -21,6 +21,28 @@ def split_cores():
     return cores[:2], cores[2:4]
 
 
+def host_description():
+    """The CPU model and the cores of the machine, as /proc/cpuinfo gives them: the first query's
+    CPU time and the floors' agreement differ from host to host."""
+    models, cores = [], set()
+    physical = None
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            for line in f:
+                key, _, value = (part.strip() for part in line.partition(":"))
+                if key == "model name" and value not in models:
+                    models.append(value)
+                elif key == "physical id":
+                    physical = value
+                elif key == "core id":
+                    cores.add((physical, value))
+    except OSError:
+        pass
+    logical = os.cpu_count()
+    return (f"{' / '.join(models) or 'CPU model unknown'}, {len(cores) or logical} cores, "
+            f"{logical} logical CPUs")
+
+
 def run_json(command, env=None, timeout=3600):
     """Runs a benchmark program; its last output line is one JSON object."""
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout)

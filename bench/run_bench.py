@@ -34,13 +34,14 @@ sys.path.insert(0, HERE)
 import benchtables  # noqa: E402
 import benchservice  # noqa: E402
 import benchpeer  # noqa: E402
-from benchprocess import pinned, rate, run_json, split_cores  # noqa: E402
+from benchprocess import host_description, pinned, rate, run_json, split_cores  # noqa: E402
 
 TABLES = ("narrow", "wide")
 RESULT_CASES = [("streamed", "UseResultsetStreaming=1", ("bound", "getdata")),
                 ("paged", "UseResultsetStreaming=0;UseMultipleBuffering=0", ("bound",)),
                 ("prefetched", "UseResultsetStreaming=0;UseMultipleBuffering=1", ("bound",))]
-PEER_SETTINGS = ("UseDeclareFetch=1;Fetch=10000", "UseDeclareFetch=0")
+# Fetch=1000 takes the rows per round trip of the service's pages, beside psqlODBC's faster 10000.
+PEER_SETTINGS = ("UseDeclareFetch=1;Fetch=10000", "UseDeclareFetch=1;Fetch=1000", "UseDeclareFetch=0")
 PYODBC_MODES = ("fetchall", "fetchmany")
 PYODBC_BATCH = 10000
 SYSTEM_PYTHON = "/usr/bin/python3"   # the distribution's, with its pyodbc and matplotlib
@@ -353,8 +354,8 @@ def judge_targets(run):
 
 
 def print_table(run, pinning):
-    print(f"\nfetch benchmark, {run.args.rows} rows, rowset 1000, {run.args.rounds} rounds, {os.cpu_count()} cores; "
-          f"{pinning}")
+    print(f"\nfetch benchmark, {run.args.rows} rows, rowset 1000, {run.args.rounds} rounds; {pinning}")
+    print(f"host: {host_description()}; library: {os.path.abspath(run.args.library)}")
     print("wall and cpu: median (min) over the rounds; rows/s from the median wall time; cpu/dom, cpu/own and "
           "cpu/sax: median CPU time over that of the DOM floor (RapidJSON document, Parse of each NUL-terminated "
           "line; the targets' floor), the own-DOM floor (a second document reader) and the SAX floor")

@@ -2,6 +2,10 @@
 # integration, run under LANG=C.UTF-8, with local services as CTest fixtures.
 
 set(DIVERO_SERVICES_DIR ${PROJECT_BINARY_DIR}/services)
+
+# Everything `ctest -L integration` runs, and nothing else: make test builds it in the optimised
+# tree, whose unit tests it does not run.
+add_custom_target(integration-tests)
 set(DIVERO_TEST_ENVIRONMENT
   LANG=C.UTF-8
   LC_ALL=C.UTF-8
@@ -29,12 +33,19 @@ function(divero_add_gtest name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  # A value-parameterised test is named by its generator's name or its index, never by the
+  # printed value: the bytes of a struct's pointers change from build to build, and a name must
+  # stay the same for `ctest -R` to run that case again.
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     TEST_LIST ${name}_TESTS
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 30
+    NO_PRETTY_VALUES
     PROPERTIES LABELS ${ARG_LABEL})
+  if(ARG_LABEL STREQUAL "integration")
+    add_dependencies(integration-tests ${name})
+  endif()
   # The discovery script flattens list-valued properties, so the environment
   # and fixtures are set on the discovered tests by an include file of our own,
   # read after the discovery's.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo: the local Divero service, the built driver registered in ini files under
-# BUILD_DIR/demo, and unixODBC's isql running a few queries through it.
+# BUILD_DIR/demo, and unixODBC's isql running a few queries through it. BUILD_DIR is the
+# optimised build folder that make install installs from (build-release/).
 #
 #   demo.sh [BUILD_DIR]            (make demo: installs, builds, then runs this)
 #   demo.sh --service [BUILD_DIR]  (make demo-service) starts the service, rewrites the DSN
@@ -18,7 +19,7 @@ case "${1:-}" in
   --stop) mode=stop; shift ;;
 esac
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "${1:-$root/build}" && pwd)"
+build="$(cd "${1:-$root/build-release}" && pwd)"
 demo="${DIVERO_DEMO_DIR:-$build/demo}"
 services="$demo/services"
 dsn="Divero Demo"
@@ -88,7 +89,7 @@ echo "demo: driver and DSN \"$dsn\" registered in $demo/odbcinst.ini and $demo/o
 
 # The make commands that run this script again, for this build folder.
 make_command="make -C $root"
-[ "$build" = "$root/build" ] || make_command+=" BUILD_DIR=$build"
+[ "$build" = "$root/build-release" ] || make_command+=" RELEASE_BUILD_DIR=$build"
 
 # The hint's commands on a running service.
 by_hand() {

@@ -8,11 +8,12 @@
 #       driver manager at them with the variables it prints (unixODBC: ODBCSYSINI and ODBCINI;
 #       iODBC: ODBCINSTINI and ODBCINI; the driver: ORLEK_DIVERO_ODBC_INI). The files are
 #       rewritten whole, so a second run gives the same files. LIB defaults to
-#       build/libdiveroodbc.so of this checkout, DIR to its messages/ folder.
+#       build-release/libdiveroodbc.so of this checkout (make library), DIR to its messages/ folder.
 #   register-driver.sh --system [--driver LIB]
 #       Registers the driver "Divero" in the system's odbcinst.ini with `odbcinst -i -d`
-#       (root, or a writable odbcinst.ini) and prints a DSN template for ~/.odbc.ini. LIB
-#       defaults to the library `make install` put in /usr/local/lib/divero/.
+#       (root, or a writable odbcinst.ini) and prints a DSN template "My Divero" for ~/.odbc.ini.
+#       LIB defaults to the library `make install` put in /usr/local/lib/divero/. Each run counts
+#       one registration; `odbcinst -u -d -n Divero` takes one back.
 #
 # The driver reads its driver-wide settings from the file ORLEK_DIVERO_ODBC_INI names, else from
 # orlek.diveroodbc.ini beside the library, else from ~/.orlek.diveroodbc.ini.
@@ -36,16 +37,16 @@ while [ $# -gt 0 ]; do
     --system) system=1; shift ;;
     --dsn) dsn="$2"; shift 2
            while [ $# -gt 0 ] && [[ "$1" == *=* ]]; do dsn_keys+=("$1"); shift; done ;;
-    -h|--help) sed -n "2,18p" "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n "2,19p" "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "register-driver: unknown argument '$1' (see --help)" >&2; exit 2 ;;
   esac
 done
 
 if [ -z "$driver" ]; then
-  if [ $system -eq 1 ]; then driver=/usr/local/lib/divero/libdiveroodbc.so; else driver="$root/build/libdiveroodbc.so"; fi
+  if [ $system -eq 1 ]; then driver=/usr/local/lib/divero/libdiveroodbc.so; else driver="$root/build-release/libdiveroodbc.so"; fi
 fi
 if [ ! -f "$driver" ]; then
-  if [ $system -eq 1 ]; then hint="install it first: sudo make install"; else hint="build it first: make build"; fi
+  if [ $system -eq 1 ]; then hint="install it first: sudo make install"; else hint="build it first: make library"; fi
   echo "register-driver: no driver library at $driver ($hint)" >&2
   exit 1
 fi
@@ -55,9 +56,10 @@ driver_section() {
   printf '[Divero]\nDescription=Divero ODBC driver\nDriver=%s\n' "$driver"
 }
 
+# The DSN is named apart from the driver, so that the two are not taken for one another.
 dsn_template() {
   cat <<TEMPLATE
-[Divero]
+[My Divero]
 Driver=Divero
 # Required: the region, and credentials (IAM Credentials: UID is the access key id, PWD the secret key).
 AwsRegion=eu-west-1

@@ -26,11 +26,11 @@ const std::int64_t TIMESTAMP_SIZE = 16;
 const std::int64_t GUID_STRUCT_SIZE = 16;
 
 // The parsers store only a value they accept; reading the target first keeps
-// it as it was after a refusal, and a length query parses into scratch alike.
+// it as it was after a refusal, and a length query parses into zeroed scratch alike.
 template <typename T>
 T CurrentValue(const void* in_target)
 {
-    T value;
+    T value{};
     if (nullptr != in_target)
     {
         std::memcpy(static_cast<void*>(&value), in_target, sizeof(value));

@@ -281,9 +281,19 @@ class LibraryTest(unittest.TestCase):
                                       capture_output=True, text=True, timeout=60, env=env)
             self.assertEqual(0, register.returncode, register.stderr)
             self.assertIn("AwsRegion=", register.stdout)
+            # The DSN template is named apart from the driver it names.
+            sections = [line for line in register.stdout.splitlines() if line.startswith("[")]
+            self.assertEqual(["[My Divero]"], sections, register.stdout)
+            self.assertIn("\nDriver=Divero\n", register.stdout)
             listed = subprocess.run(["odbcinst", "-q", "-d", "-n", "Divero"], capture_output=True, text=True,
                                     timeout=60, env=env)
             self.assertIn(f"Driver={endtoend.LIBRARY}", listed.stdout)
+            # The README's removal step takes the registration back.
+            removed = subprocess.run(["odbcinst", "-u", "-d", "-n", "Divero"], capture_output=True, text=True,
+                                     timeout=60, env=env)
+            self.assertEqual(0, removed.returncode, removed.stdout + removed.stderr)
+            drivers = subprocess.run(["odbcinst", "-q", "-d"], capture_output=True, text=True, timeout=60, env=env)
+            self.assertNotIn("[Divero]", drivers.stdout.split())
 
 
 if __name__ == "__main__":

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The driver as `make install` lays it out, used as the README says, through isql on the local service.
 
-`make install DESTDIR=<folder>` installs the already built library with what it finds beside
-itself; register-driver.sh --system registers the installed copy in a private odbcinst.ini
+`make install DESTDIR=<folder>` installs the already built library of this build folder, stripped,
+with what it finds beside itself; register-driver.sh --system registers the installed copy in a private odbcinst.ini
 (ODBCSYSINI). No variable or file of the build tree or of the user points the driver at its
 settings, messages or CA file: HOME is an empty folder, ORLEKINI and ORLEK_DIVERO_ODBC_INI are
 unset unless a case sets the latter. Needs the "divero" fixture.
@@ -10,6 +10,7 @@ test_installed_driver.py [IODBC_CLIENT]
 """
 import filecmp
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -36,7 +37,7 @@ class Installation:
         self.destdir = os.path.join(self.folder, "destdir")
         # A make of its own, not a part of the make that may be running the tests.
         env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
-        run = subprocess.run(["make", "-C", endtoend.SOURCE, "install", f"BUILD_DIR={endtoend.BINARY}",
+        run = subprocess.run(["make", "-C", endtoend.SOURCE, "install", f"RELEASE_BUILD_DIR={endtoend.BINARY}",
                               f"DESTDIR={self.destdir}", f"PREFIX={PREFIX}", "JOBS=2"],
                              env=env, capture_output=True, text=True, timeout=600)
         if run.returncode != 0:
@@ -101,6 +102,13 @@ def logging_settings(folder):
     return f"[Driver]\nANSIENCODING=UTF-8\nLogLevel=DEBUG\nLogPath={folder}\n"
 
 
+def section_names(library):
+    """The names of the library's ELF sections, as readelf lists them."""
+    listing = subprocess.run(["readelf", "--section-headers", "--wide", library], capture_output=True, text=True,
+                             check=True, timeout=60).stdout
+    return set(re.findall(r"^\s*\[\s*\d+\]\s+(\S+)", listing, re.MULTILINE))
+
+
 def logs_in(folder):
     return [name for name in os.listdir(folder) if os.path.getsize(os.path.join(folder, name)) > 0]
 
@@ -116,6 +124,12 @@ class InstalledDriverTest(unittest.TestCase):
         self.assertTrue(filecmp.cmp(SYSTEM_CA_BUNDLE, os.path.join(INSTALL.libdir, "cacerts.pem"), shallow=False))
         with open(os.path.join(INSTALL.ini, "odbcinst.ini"), encoding="utf-8") as f:
             self.assertIn(f"Driver={INSTALL.library}", f.read())
+
+    def test_installed_library_carries_no_debug_information(self):
+        sections = section_names(INSTALL.library)
+        self.assertIn(".text", sections)
+        self.assertIn(".dynsym", sections)
+        self.assertEqual([], sorted(name for name in sections if name.startswith(".debug") or name == ".symtab"))
 
     def test_default_ca_file_is_cacerts_pem_beside_the_library(self):
         installed = os.path.join(INSTALL.libdir, "cacerts.pem")
