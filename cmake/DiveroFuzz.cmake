@@ -61,6 +61,8 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Service_iODBC\\.AsyncServiceTest\\."
   "^test_integration_Service_unixODBC\\.WaitServiceTest\\."
   "^test_integration_Service_iODBC\\.WaitServiceTest\\."
+  "^test_integration_Service_unixODBC\\.TeardownServiceTest\\."
+  "^test_integration_Service_iODBC\\.TeardownServiceTest\\."
   "^test_AwsCore_Transport\\.GivingUp\\.TheContinueHandler"
   "^test_AwsCore_Transport\\.Transport\\.ClientsOnOneCaFileReadItOnce"
   CACHE INTERNAL "")
