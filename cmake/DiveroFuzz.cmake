@@ -50,6 +50,7 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_Divero_Service\\.AOClientQuery\\..*(Cancel|Stop|Mark)"
   "^test_ServiceClients_Service\\..*(Callable|Async|Queued)"
   "^test_integration_Interface_direct\\.DirectLoadConcurrencyTest\\."
+  "^test_ODBC_unixODBC\\.HandleMapConcurrencyTest\\."
   "^test_integration_Interface_direct\\.HandleLifetimeTest\\."
   "^test_integration_Interface_unixODBC\\.HandleLifetimeTest\\."
   "^test_integration_Interface_iODBC\\.HandleLifetimeTest\\."
