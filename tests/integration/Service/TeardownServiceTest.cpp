@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,21 +43,28 @@ void Count(std::atomic<int>& io_counter, bool in_isFailure)
     io_counter += in_isFailure ? 1 : 0;
 }
 
-// One application, as pyodbc's cursor.close(); conn.close() does it: a statement of a new
-// connection executes the query on this thread, a watchdog thread cancels it, and at the
-// execute's HY008 every handle is freed at once, while the cancel may still be inside the driver.
-void ExecuteCancelAndTearDown(const std::string& in_sql, Outcome& io_outcome)
+// The driver managers read their ini files into buffers of their own: connects of one process
+// take turns, as pyodbc's do under its interpreter lock.
+std::mutex s_connecting;
+
+// One round on a connection of its own, as pyodbc's cursor.close(); conn.close() does it: the
+// statement executes the query on this thread, a watchdog thread cancels it, and at the execute's
+// HY008 the statement and the connection are freed at once, while the cancel may still be inside
+// the driver.
+
+void ExecuteCancelAndTearDown(SQLHENV in_env, const std::string& in_sql, Outcome& io_outcome)
 {
-    SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc));
-    const std::string text = "DSN=" + DataSourceName() + ";" + REQUEST_TIMEOUT_KEYS + "UseResultsetStreaming=0;";
-    ASSERT_TRUE(SQL_SUCCEEDED(Api().SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
-                                                     SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
-        << ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
+    {
+        std::lock_guard<std::mutex> turn(s_connecting);
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DBC, in_env, &dbc));
+        const std::string text = "DSN=" + DataSourceName() + ";" + REQUEST_TIMEOUT_KEYS + "UseResultsetStreaming=0;";
+        ASSERT_TRUE(SQL_SUCCEEDED(Api().SQLDriverConnect(dbc, nullptr,
+                                                         reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
+                                                         SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT)))
+            << ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
+    }
     ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt));
 
     std::atomic<SQLRETURN> cancelResult{SQL_ERROR};
@@ -77,7 +85,6 @@ void ExecuteCancelAndTearDown(const std::string& in_sql, Outcome& io_outcome)
         std::chrono::duration_cast<milliseconds>(Clock::now() - freeing).count();
     Count(io_outcome.failedSteps, SQL_SUCCESS != Api().SQLDisconnect(dbc));
     Count(io_outcome.failedSteps, SQL_SUCCESS != Api().SQLFreeHandle(SQL_HANDLE_DBC, dbc));
-    Count(io_outcome.failedSteps, SQL_SUCCESS != Api().SQLFreeHandle(SQL_HANDLE_ENV, env));
     watchdog.join();
     Count(io_outcome.failedCancels, SQL_SUCCESS != cancelResult.load());
     long long longest = io_outcome.longestFreeMs.load();
@@ -93,8 +100,8 @@ class TeardownServiceTest : public ::testing::Test
 }  // namespace
 
 // Stalled, the stop request keeps the cancel inside the driver for seconds after the execute
-// returned; answered at once, the teardown races the cancel's last steps. Several applications
-// run at once, each for some rounds.
+// returned; answered at once, the teardown races the cancel's last steps. Several threads of one
+// application run the pattern at once, each for some rounds, each on a connection of its own.
 TEST_F(TeardownServiceTest, TheTeardownAfterACancelledExecuteSucceedsWhileTheCancelSendsItsStop)
 {
     struct Case
@@ -119,6 +126,10 @@ TEST_F(TeardownServiceTest, TheTeardownAfterACancelledExecuteSucceedsWhileTheCan
                                    LocalDivero::ScriptedRows(sql, 5, R"("states": [{"state": "RUNNING", "seconds": 30}])" +
                                                                          c.stopMembers));
         Outcome outcome;
+        SQLHENV env = SQL_NULL_HENV;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
+        ASSERT_EQ(SQL_SUCCESS,
+                  Api().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
         std::vector<std::thread> applications;
         for (int a = 0; a < c.applications; ++a)
         {
@@ -127,7 +138,7 @@ TEST_F(TeardownServiceTest, TheTeardownAfterACancelledExecuteSucceedsWhileTheCan
                 {
                     for (int round = 0; round < c.rounds; ++round)
                     {
-                        ExecuteCancelAndTearDown(sql, outcome);
+                        ExecuteCancelAndTearDown(env, sql, outcome);
                     }
                 });
         }
@@ -135,6 +146,8 @@ TEST_F(TeardownServiceTest, TheTeardownAfterACancelledExecuteSucceedsWhileTheCan
         {
             application.join();
         }
+        // The last connection's free may have unloaded the driver while a cancel was inside it.
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_ENV, env));
         EXPECT_EQ(0, outcome.failedSteps.load());
         EXPECT_EQ(0, outcome.executesNotCancelled.load());
         EXPECT_EQ(0, outcome.failedCancels.load());
