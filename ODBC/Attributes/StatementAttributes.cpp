@@ -565,8 +565,11 @@ void StatementAttributes::SetDescHandleAttr(SQLINTEGER in_attribute, SQLPOINTER 
         ThrowInternalInvalidIdent(in_attribute);
     }
     const bool isRow = SQL_ATTR_APP_ROW_DESC == in_attribute;
-    AppDescriptor* descriptor =
-        (nullptr == in_value) ? nullptr : Driver::GetDriver()->GetAppDescriptor(in_value);
+    // Held while it is checked and installed; the free of an explicit
+    // descriptor takes it off the statements that use it afterwards.
+    const HandleHold<AppDescriptor> held =
+        (nullptr == in_value) ? HandleHold<AppDescriptor>() : Driver::GetDriver()->HoldAppDescriptor(in_value);
+    AppDescriptor* descriptor = held.Get();
     if (nullptr == in_value)
     {
         descriptor = isRow ? m_statement.GetImplicitARD() : m_statement.GetImplicitAPD();

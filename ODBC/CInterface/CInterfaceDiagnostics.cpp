@@ -1,6 +1,7 @@
 // Finding any handle's diagnostics for SQLGetDiagField and SQLGetDiagRec.
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 
+#include "ODBC/CInterface/HeldDiagnostics.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Driver/Driver.h"
@@ -49,6 +50,34 @@ bool IsStatementOnlyField(SQLSMALLINT in_diagIdentifier)
 
 }  // namespace
 
+HeldDiagnostics::HeldDiagnostics(Driver& in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+    : m_diagnostics(nullptr)
+{
+    switch (in_handleType)
+    {
+        case SQL_HANDLE_ENV:
+            m_environment = in_driver.HoldEnvironment(in_handle);
+            m_diagnostics = m_environment ? &m_environment->GetDiagManager() : nullptr;
+            break;
+        case SQL_HANDLE_DBC:
+            m_connection = in_driver.HoldConnection(in_handle);
+            m_diagnostics = m_connection ? &m_connection->GetDiagManager() : nullptr;
+            break;
+        case SQL_HANDLE_STMT:
+            m_statement = in_driver.HoldStatement(in_handle);
+            m_diagnostics = m_statement ? &m_statement->GetDiagManager() : nullptr;
+            break;
+        case SQL_HANDLE_DESC:
+            m_descriptor = in_driver.HoldDescriptor(in_handle);
+            m_diagnostics = m_descriptor ? &m_descriptor->GetDiagManager() : nullptr;
+            break;
+        default:
+            break;
+    }
+}
+
+HeldDiagnostics::~HeldDiagnostics() {}
+
 DiagManager* CInterfaceUtilities::GetDiagManager(Driver& in_driver, SQLSMALLINT in_handleType,
                                                  SQLHANDLE in_handle)
 {
@@ -80,12 +109,12 @@ SQLRETURN CInterfaceUtilities::DoGetDiagFieldW(SQLSMALLINT in_handleType, SQLHAN
                     static_cast<int>(in_diagIdentifier));
         return SQL_ERROR;
     }
-    DiagManager* diagnostics = GetDiagManager(*Driver::GetDriver(), in_handleType, in_handle);
-    if (nullptr == diagnostics)
+    HeldDiagnostics diagnostics(*Driver::GetDriver(), in_handleType, in_handle);
+    if (nullptr == diagnostics.Get())
     {
         return SQL_INVALID_HANDLE;
     }
-    return diagnostics->SQLGetDiagFieldW(in_recordNumber, in_diagIdentifier, out_value, in_bufferLength,
+    return diagnostics.Get()->SQLGetDiagFieldW(in_recordNumber, in_diagIdentifier, out_value, in_bufferLength,
                                          out_stringLength);
 }
 
@@ -94,12 +123,12 @@ SQLRETURN CInterfaceUtilities::DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDL
                                              SQLINTEGER* out_nativeError, SQLWCHAR* out_messageText,
                                              SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength)
 {
-    DiagManager* diagnostics = GetDiagManager(*Driver::GetDriver(), in_handleType, in_handle);
-    if (nullptr == diagnostics)
+    HeldDiagnostics diagnostics(*Driver::GetDriver(), in_handleType, in_handle);
+    if (nullptr == diagnostics.Get())
     {
         return SQL_INVALID_HANDLE;
     }
-    return diagnostics->SQLGetDiagRecW(in_recordNumber, out_sqlState, out_nativeError, out_messageText,
+    return diagnostics.Get()->SQLGetDiagRecW(in_recordNumber, out_sqlState, out_nativeError, out_messageText,
                                        in_bufferLength, out_textLength);
 }
 

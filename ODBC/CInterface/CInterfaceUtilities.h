@@ -85,7 +85,7 @@ public:
                                                   bool& out_isTruncated, bool in_addTerminator);
 
     // The diagnostics of a handle of the given ODBC handle type; null for an
-    // unknown type or handle.
+    // unknown type or handle. Holds nothing: the exports use HeldDiagnostics.
     static DiagManager* GetDiagManager(Driver& in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle);
 
     // The cores of SQLGetDiagField and SQLGetDiagRec for both the ANSI and the

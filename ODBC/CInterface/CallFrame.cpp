@@ -1,7 +1,7 @@
 // The failure barrier of the exported functions.
 #include "ODBC/CInterface/CallFrame.h"
 
-#include "ODBC/CInterface/CInterfaceUtilities.h"
+#include "ODBC/CInterface/HeldDiagnostics.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/ComponentId.h"
@@ -51,11 +51,11 @@ void LogErrorMessage(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Support::Er
         {
             log->LogError(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, in_functionName, in_exception);
         }
-        DiagManager* diagnostics = CInterfaceUtilities::GetDiagManager(*driver, in_handleType, in_handle);
-        if (nullptr != diagnostics)
+        HeldDiagnostics diagnostics(*driver, in_handleType, in_handle);
+        if (nullptr != diagnostics.Get())
         {
-            diagnostics->Clear();
-            diagnostics->PostError(in_exception);
+            diagnostics.Get()->Clear();
+            diagnostics.Get()->PostError(in_exception);
         }
     }
     catch (...)

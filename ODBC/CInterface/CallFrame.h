@@ -51,14 +51,17 @@ struct NoOutputs
     void operator()() const {}
 };
 
+// io_hold is the caller's, declared before the logger and the events: the
+// object stays held until their closing lines and events are written, and
+// dropping it is the frame's last touch of the driver's state.
 template <typename HandleT, typename Body, typename OnInvalid>
-SQLRETURN Run(ProfileLogger& io_logger, EventHandlerHelper* io_events, SQLHANDLE in_handle, Body& in_body,
-              OnInvalid& in_onInvalid, MemoryFailure in_memoryFailure)
+SQLRETURN Run(HandleHold<HandleT>& io_hold, ProfileLogger& io_logger, EventHandlerHelper* io_events,
+              SQLHANDLE in_handle, Body& in_body, OnInvalid& in_onInvalid, MemoryFailure in_memoryFailure)
 {
     try
     {
-        HandleT* object = HandleKind<HandleT>::FindInFrame(io_logger.GetDriver(), in_handle, io_logger.GetFunctionName());
-        if (nullptr == object)
+        io_hold = HandleKind<HandleT>::FindInFrame(io_logger.GetDriver(), in_handle, io_logger.GetFunctionName());
+        if (!io_hold)
         {
             in_onInvalid();
             io_logger.LogInvalidHandle(HandleKind<HandleT>::INVALID_HANDLE_TEXT);
@@ -66,9 +69,9 @@ SQLRETURN Run(ProfileLogger& io_logger, EventHandlerHelper* io_events, SQLHANDLE
         }
         if (nullptr != io_events)
         {
-            HandleKind<HandleT>::Start(*io_events, *object);
+            HandleKind<HandleT>::Start(*io_events, *io_hold);
         }
-        return in_body(*object);
+        return in_body(*io_hold);
     }
     catch (...)
     {
@@ -86,11 +89,12 @@ SQLRETURN CallFrame(const char* in_functionName, std::uint16_t in_functionId, SQ
                     OnInvalid in_onInvalid = OnInvalid(),
                     MemoryFailure in_memoryFailure = MemoryFailure::AS_GENERAL_ERROR)
 {
+    HandleHold<HandleT> hold;
     try
     {
         ProfileLogger logger(in_functionName);
         EventHandlerHelper events(in_functionId);
-        return Frame::Run<HandleT>(logger, &events, in_handle, in_body, in_onInvalid, in_memoryFailure);
+        return Frame::Run<HandleT>(hold, logger, &events, in_handle, in_body, in_onInvalid, in_memoryFailure);
     }
     catch (...)
     {
@@ -111,11 +115,12 @@ SQLRETURN AnsiCallFrame(const char* in_functionName, std::uint16_t in_functionId
 template <typename HandleT, typename Body>
 SQLRETURN DispatchFrame(const char* in_functionName, SQLHANDLE in_handle, Body in_body)
 {
+    HandleHold<HandleT> hold;
     try
     {
         ProfileLogger logger(in_functionName);
         Frame::NoOutputs noOutputs;
-        return Frame::Run<HandleT>(logger, nullptr, in_handle, in_body, noOutputs,
+        return Frame::Run<HandleT>(hold, logger, nullptr, in_handle, in_body, noOutputs,
                                    MemoryFailure::AS_MEM_ALLOC_ERROR);
     }
     catch (...)

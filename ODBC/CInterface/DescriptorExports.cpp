@@ -42,21 +42,24 @@ void ZeroRecordOutputs(SQLSMALLINT* out_stringLength, SQLSMALLINT* out_type, SQL
 // Two descriptors, the target looked up first; a failure is posted on the target.
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLCopyDesc(SQLHDESC SourceDescHandle, SQLHDESC TargetDescHandle)
 {
+    // Held until the frame's closing line and event are written.
+    HandleHold<Descriptor> target;
+    HandleHold<Descriptor> source;
     try
     {
         ProfileLogger logger("SQLCopyDesc");
         EventHandlerHelper events(SQL_API_SQLCOPYDESC);
         try
         {
-            Descriptor* target = logger.GetDriver().GetDescriptor(TargetDescHandle);
-            Descriptor* source = logger.GetDriver().GetDescriptor(SourceDescHandle);
-            if ((nullptr == target) || (nullptr == source))
+            target = logger.GetDriver().HoldDescriptor(TargetDescHandle);
+            source = logger.GetDriver().HoldDescriptor(SourceDescHandle);
+            if (!target || !source)
             {
                 logger.LogInvalidHandle(HandleKind<Descriptor>::INVALID_HANDLE_TEXT);
                 return SQL_INVALID_HANDLE;
             }
             HandleKind<Descriptor>::Start(events, *source);
-            return target->SQLCopyDesc(source);
+            return target->SQLCopyDesc(source.Get());
         }
         catch (...)
         {

@@ -5,6 +5,7 @@
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/CInterface/CallFrame.h"
 #include "ODBC/CInterface/HandleEncoding.h"
+#include "ODBC/CInterface/HeldDiagnostics.h"
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/IDriver.h"
 #include "Support/ComponentId.h"
@@ -129,7 +130,7 @@ SQLRETURN DiagnosticFrame(const char* in_functionName, std::uint16_t in_function
 
 bool IsKnownHandle(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    if (nullptr != CInterfaceUtilities::GetDiagManager(io_logger.GetDriver(), in_handleType, in_handle))
+    if (nullptr != HeldDiagnostics(io_logger.GetDriver(), in_handleType, in_handle).Get())
     {
         return true;
     }

@@ -13,16 +13,19 @@ namespace ODBC
 namespace
 {
 
+// The owning connection is read while the handle's object is held, which
+// keeps the connection alive too.
 template <typename HandleT>
-Connection* FindOwningConnection(Driver& in_driver, SQLHANDLE in_handle, const char* in_functionName)
+Support::EncodingType OwningConnectionEncoding(Driver& in_driver, SQLHANDLE in_handle, const char* in_functionName)
 {
-    HandleT* object = HandleKind<HandleT>::FindInFrame(in_driver, in_handle, in_functionName);
-    if (nullptr == object)
+    const HandleHold<HandleT> object = HandleKind<HandleT>::FindInFrame(in_driver, in_handle, in_functionName);
+    if (!object)
     {
         LogInvalidHandle(in_driver.GetDSILog(), in_functionName, HandleKind<HandleT>::INVALID_HANDLE_TEXT);
-        return nullptr;
+        return Support::orlek_wstring::s_appCharEncoding;
     }
-    return HandleKind<HandleT>::GetConnection(*object);
+    Connection* connection = HandleKind<HandleT>::GetConnection(*object);
+    return (nullptr == connection) ? Support::orlek_wstring::s_appCharEncoding : connection->GetAppCharEncoding();
 }
 
 }  // namespace
@@ -31,22 +34,17 @@ Support::EncodingType GetAppCharEncodingFromHandle(SQLSMALLINT in_handleType, SQ
                                                    const char* in_functionName)
 {
     Driver& driver = *Driver::GetDriver();
-    Connection* connection = nullptr;
     switch (in_handleType)
     {
         case SQL_HANDLE_DBC:
-            connection = FindOwningConnection<Connection>(driver, in_handle, in_functionName);
-            break;
+            return OwningConnectionEncoding<Connection>(driver, in_handle, in_functionName);
         case SQL_HANDLE_STMT:
-            connection = FindOwningConnection<Statement>(driver, in_handle, in_functionName);
-            break;
+            return OwningConnectionEncoding<Statement>(driver, in_handle, in_functionName);
         case SQL_HANDLE_DESC:
-            connection = FindOwningConnection<Descriptor>(driver, in_handle, in_functionName);
-            break;
+            return OwningConnectionEncoding<Descriptor>(driver, in_handle, in_functionName);
         default:
-            break;
+            return Support::orlek_wstring::s_appCharEncoding;
     }
-    return (nullptr == connection) ? Support::orlek_wstring::s_appCharEncoding : connection->GetAppCharEncoding();
 }
 
 }  // namespace ODBC

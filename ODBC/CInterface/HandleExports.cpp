@@ -61,8 +61,9 @@ template <typename ParentT>
 SQLRETURN AllocateChild(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLSMALLINT in_handleType,
                         SQLHANDLE in_inputHandle, SQLHANDLE* out_handle)
 {
-    ParentT* parent = HandleKind<ParentT>::FindInFrame(io_logger.GetDriver(), in_inputHandle, io_logger.GetFunctionName());
-    if (nullptr == parent)
+    const HandleHold<ParentT> parent =
+        HandleKind<ParentT>::FindInFrame(io_logger.GetDriver(), in_inputHandle, io_logger.GetFunctionName());
+    if (!parent)
     {
         io_logger.LogInvalidHandle(HandleKind<ParentT>::INVALID_HANDLE_TEXT);
         return SQL_INVALID_HANDLE;

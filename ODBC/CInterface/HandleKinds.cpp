@@ -11,7 +11,8 @@ namespace ODBC
 {
 
 // A second entrance line under the export's name marks the lookup.
-Descriptor* HandleKind<Descriptor>::FindInFrame(Driver& in_driver, SQLHANDLE in_handle, const char* in_functionName)
+HandleHold<Descriptor> HandleKind<Descriptor>::FindInFrame(Driver& in_driver, SQLHANDLE in_handle,
+                                                           const char* in_functionName)
 {
     if (0 != orlek_trace_mode)
     {
@@ -22,7 +23,7 @@ Descriptor* HandleKind<Descriptor>::FindInFrame(Driver& in_driver, SQLHANDLE in_
     {
         log->LogFunctionEntrance(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, in_functionName);
     }
-    return in_driver.GetDescriptor(in_handle);
+    return in_driver.HoldDescriptor(in_handle);
 }
 
 }  // namespace ODBC

@@ -17,7 +17,8 @@ namespace ODBC
 {
 
 // FindInFrame looks a handle up as an export does (a descriptor's lookup
-// writes its own entrance line under the export's name); null when unknown.
+// writes its own entrance line under the export's name) and holds the object
+// for the call; empty when unknown.
 template <typename HandleT>
 struct HandleKind;
 
@@ -27,9 +28,10 @@ struct HandleKind<Environment>
     static constexpr SQLSMALLINT HANDLE_TYPE = SQL_HANDLE_ENV;
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid environment handle.";
 
-    static Environment* FindInFrame(Driver& in_driver, SQLHANDLE in_handle, const char* /* in_functionName */)
+    static HandleHold<Environment> FindInFrame(Driver& in_driver, SQLHANDLE in_handle,
+                                               const char* /* in_functionName */)
     {
-        return in_driver.GetEnvironment(in_handle);
+        return in_driver.HoldEnvironment(in_handle);
     }
     static void Start(EventHandlerHelper& io_events, Environment& io_environment)
     {
@@ -43,9 +45,10 @@ struct HandleKind<Connection>
     static constexpr SQLSMALLINT HANDLE_TYPE = SQL_HANDLE_DBC;
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid connection handle.";
 
-    static Connection* FindInFrame(Driver& in_driver, SQLHANDLE in_handle, const char* /* in_functionName */)
+    static HandleHold<Connection> FindInFrame(Driver& in_driver, SQLHANDLE in_handle,
+                                              const char* /* in_functionName */)
     {
-        return in_driver.GetConnectionHandleMap().MapConnectionHandle(in_handle);
+        return in_driver.HoldConnection(in_handle);
     }
     static Connection* GetConnection(Connection& io_connection) { return &io_connection; }
     static void Start(EventHandlerHelper& io_events, Connection& io_connection)
@@ -60,9 +63,10 @@ struct HandleKind<Statement>
     static constexpr SQLSMALLINT HANDLE_TYPE = SQL_HANDLE_STMT;
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid statement handle.";
 
-    static Statement* FindInFrame(Driver& in_driver, SQLHANDLE in_handle, const char* /* in_functionName */)
+    static HandleHold<Statement> FindInFrame(Driver& in_driver, SQLHANDLE in_handle,
+                                             const char* /* in_functionName */)
     {
-        return in_driver.GetStatementHandleMap().MapStatementHandle(in_handle);
+        return in_driver.HoldStatement(in_handle);
     }
     static Connection* GetConnection(Statement& io_statement) { return io_statement.GetParentConnection(); }
     static void Start(EventHandlerHelper& io_events, Statement& io_statement)
@@ -78,7 +82,7 @@ struct HandleKind<Descriptor>
     static constexpr SQLSMALLINT HANDLE_TYPE = SQL_HANDLE_DESC;
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid descriptor handle.";
 
-    static Descriptor* FindInFrame(Driver& in_driver, SQLHANDLE in_handle, const char* in_functionName);
+    static HandleHold<Descriptor> FindInFrame(Driver& in_driver, SQLHANDLE in_handle, const char* in_functionName);
     static Connection* GetConnection(Descriptor& io_descriptor) { return io_descriptor.GetParentConnection(); }
     static void Start(EventHandlerHelper& io_events, Descriptor& io_descriptor)
     {

@@ -197,20 +197,53 @@ void Connection::AddExplicitAppDescriptor(AppDescriptor* in_descriptor)
     m_explicitAppDescriptors.push_back(in_descriptor);
 }
 
+// Taken out of the list first, so that the one call that found it there
+// deletes it; the wait for the calls holding it is made without the list's lock.
 void Connection::DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor)
 {
-    Support::CriticalSectionLock lock(m_explicitAppDescriptorsLock);
-    const std::vector<AppDescriptor*>::iterator found =
-        std::find(m_explicitAppDescriptors.begin(), m_explicitAppDescriptors.end(), in_descriptor);
-    if (m_explicitAppDescriptors.end() == found)
     {
-        ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidExplAppDesc")));
+        Support::CriticalSectionLock lock(m_explicitAppDescriptorsLock);
+        const std::vector<AppDescriptor*>::iterator found =
+            std::find(m_explicitAppDescriptors.begin(), m_explicitAppDescriptors.end(), in_descriptor);
+        if (m_explicitAppDescriptors.end() == found)
+        {
+            ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidExplAppDesc")));
+        }
+        ORLEK_ASSERT(m_explicitAppDescriptors.end() ==
+                     std::find(found + 1, m_explicitAppDescriptors.end(), in_descriptor));
+        std::iter_swap(found, m_explicitAppDescriptors.end() - 1);
+        m_explicitAppDescriptors.pop_back();
     }
-    ORLEK_ASSERT(m_explicitAppDescriptors.end() ==
-                 std::find(found + 1, m_explicitAppDescriptors.end(), in_descriptor));
-    std::iter_swap(found, m_explicitAppDescriptors.end() - 1);
-    m_explicitAppDescriptors.pop_back();
+    if (!in_descriptor->GetHandleHolds().IsWithdrawn())
+    {
+        Driver::GetDriver()->WithdrawAppDescriptor(*in_descriptor);
+    }
     delete in_descriptor;
+}
+
+AppDescriptor* Connection::FindExplicitAppDescriptor(SQLHANDLE in_handle)
+{
+    Support::CriticalSectionLock lock(m_explicitAppDescriptorsLock);
+    for (AppDescriptor* descriptor : m_explicitAppDescriptors)
+    {
+        if (in_handle == descriptor->GetHandle())
+        {
+            return descriptor;
+        }
+    }
+    return nullptr;
+}
+
+void Connection::RestoreExplicitAppDescriptor(SQLHANDLE in_handle)
+{
+    Support::CriticalSectionLock lock(m_explicitAppDescriptorsLock);
+    for (AppDescriptor* descriptor : m_explicitAppDescriptors)
+    {
+        if ((in_handle == descriptor->GetHandle()) && descriptor->GetHandleHolds().IsWithdrawn())
+        {
+            Driver::GetDriver()->RestoreAppDescriptor(*descriptor);
+        }
+    }
 }
 
 void Connection::DeleteExplicitAppDescriptors()
@@ -221,6 +254,7 @@ void Connection::DeleteExplicitAppDescriptors()
         {
             ::orlek_abort(__func__, "Connection/Connection", __LINE__, "Assertion Failed: %s", "desc");
         }
+        Driver::GetDriver()->WithdrawAppDescriptor(*descriptor);
         Driver::GetDriver()->UnregisterAppDescriptor(descriptor->GetHandle());
         delete descriptor;
     }
@@ -252,23 +286,33 @@ void RefuseBusyStatement(Statement& in_statement)
 
 }  // namespace
 
-void Connection::DeleteStatement(Statement* in_statement)
+// Taken out of the list first, so that the one call that found it there deletes it; a statement
+// in the list is alive, so the checks read it under the list's lock. The wait for the calls that
+// hold it is made without that lock, which a call setting a cursor name takes.
+void Connection::DeleteStatement(SQLHANDLE in_handle)
 {
-    RefuseBusyStatement(*in_statement);
-    const bool hadCursor = in_statement->HasCursor();
+    Statement* statement = nullptr;
     {
         Support::CriticalSectionLock lock(m_statementsLock);
         const std::vector<Statement*>::iterator found =
-            std::find(m_statements.begin(), m_statements.end(), in_statement);
+            std::find_if(m_statements.begin(), m_statements.end(),
+                         [in_handle](Statement* in_statement) { return in_handle == in_statement->GetHandle(); });
         if (m_statements.end() == found)
         {
             ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidStmt")));
         }
-        ORLEK_ASSERT(m_statements.end() == std::find(found + 1, m_statements.end(), in_statement));
+        statement = *found;
+        RefuseBusyStatement(*statement);
         std::iter_swap(found, m_statements.end() - 1);
         m_statements.pop_back();
-        delete in_statement;
     }
+    if (!statement->GetHandleHolds().IsWithdrawn())
+    {
+        Driver::GetDriver()->WithdrawStatement(*statement);
+    }
+    const bool hadCursor = statement->HasCursor();
+    delete statement;
+    Driver::GetDriver()->UnregisterStatement(in_handle);
     if (hadCursor)
     {
         m_stateManager.NotifyCursorClosed(1);
@@ -276,20 +320,37 @@ void Connection::DeleteStatement(Statement* in_statement)
     m_stateManager.NotifyStatementFreed(1);
 }
 
+void Connection::RestoreStatement(SQLHANDLE in_handle)
+{
+    Support::CriticalSectionLock lock(m_statementsLock);
+    for (Statement* statement : m_statements)
+    {
+        if ((in_handle == statement->GetHandle()) && statement->GetHandleHolds().IsWithdrawn())
+        {
+            Driver::GetDriver()->RestoreStatement(*statement);
+        }
+    }
+}
+
+// A call that looked a statement up just before its handle left the lookups
+// may still run on it: each statement is deleted once no call holds it.
 void Connection::DeleteAllStatements()
 {
-    std::uint64_t withCursor = 0;
-    std::uint64_t deleted = 0;
+    std::vector<Statement*> statements;
     {
         Support::CriticalSectionLock lock(m_statementsLock);
-        for (Statement* statement : m_statements)
-        {
-            withCursor += statement->HasCursor() ? 1 : 0;
-            Driver::GetDriver()->UnregisterStatement(statement->GetHandle());
-            delete statement;
-            ++deleted;
-        }
-        m_statements.clear();
+        statements.swap(m_statements);
+    }
+    std::uint64_t withCursor = 0;
+    std::uint64_t deleted = 0;
+    for (Statement* statement : statements)
+    {
+        const SQLHANDLE handle = statement->GetHandle();
+        Driver::GetDriver()->WithdrawStatement(*statement);
+        withCursor += statement->HasCursor() ? 1 : 0;
+        delete statement;
+        Driver::GetDriver()->UnregisterStatement(handle);
+        ++deleted;
     }
     if (0 != withCursor)
     {

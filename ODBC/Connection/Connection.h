@@ -5,6 +5,7 @@
 #include "ODBC/Connection/ConnectionStateManager.h"
 #include "ODBC/Connection/ConnectionTransactionManager.h"
 #include "ODBC/Connection/ODBCTaskContainer.h"
+#include "ODBC/Driver/HandleHolds.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
@@ -96,12 +97,16 @@ public:
     // The handle the driver issued for the connection.
     SQLHANDLE GetHandle() const { return m_handle; }
     void SetHandle(SQLHANDLE in_handle) { m_handle = in_handle; }
+    // The calls on the connection's handle.
+    HandleHolds& GetHandleHolds() { return m_handleHolds; }
     Environment* GetParentEnvironment() { return m_parentEnvironment; }
     ConnectionAttributes* GetAttributes() { return m_attributes.Get(); }
     ConnectionSettings* GetSettings() { return m_settings.Get(); }
     // Takes ownership; a different previous object is deleted.
     void SetSettings(Support::AutoPtr<ConnectionSettings> in_settings);
     Support::CriticalSection& GetCriticalSection() { return m_criticalSection; }
+    // The same lock, for a statement's wait that gives up once the statement is withdrawn.
+    Support::InterruptibleCriticalSection& GetInterruptibleCriticalSection() { return m_criticalSection; }
     DSI::IConnection& GetDSIConnection() { return *m_dsiConnection; }
     DiagManager& GetDiagManager() { return m_diagMgr; }
     // The diagnostics a statement's refusal is posted on: the connection's without a statement.
@@ -124,13 +129,25 @@ public:
     bool IsTransactionsSupported();
 
     // Explicit application descriptors: owned by the connection once added.
+    // A descriptor is deleted once it is withdrawn from the lookups (by the
+    // free of its handle, or here) and no call holds it any more.
     void AddExplicitAppDescriptor(AppDescriptor* in_descriptor);
     void DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor);
+    // The connection's explicit descriptor with that handle, withdrawn or not; null when none.
+    AppDescriptor* FindExplicitAppDescriptor(SQLHANDLE in_handle);
+    // After a refused free: the withdrawn descriptor with that handle is mapped again.
+    void RestoreExplicitAppDescriptor(SQLHANDLE in_handle);
 
     // Statements: owned by the connection once added.
     void AddStatement(Statement* in_statement);
-    // HY010 while the statement runs a call or a task: it must outlive them.
-    void DeleteStatement(Statement* in_statement);
+    // The statement with that handle: "InvalidStmt" when the connection has
+    // none, HY010 while it runs a call or a task (it must outlive them).
+    // Otherwise it is withdrawn from the lookups (unless the free of its
+    // handle did so before), deleted once no call holds it, and its number
+    // given back.
+    void DeleteStatement(SQLHANDLE in_handle);
+    // After a refused free: the withdrawn statement with that handle is mapped again.
+    void RestoreStatement(SQLHANDLE in_handle);
     void SetCursorNameForStatement(const Support::orlek_wstring& in_name, Statement* in_statement);
 
     // Statements and their transactions.
@@ -226,6 +243,7 @@ private:
     Support::AutoPtr<ConnectionSettings> m_settings;
     Environment* m_parentEnvironment;
     SQLHANDLE m_handle;
+    HandleHolds m_handleHolds;
     Support::ILogger* m_log;
     // A statement's execution waiting for it gives its wait up when the statement is cancelled.
     Support::InterruptibleCriticalSection m_criticalSection;

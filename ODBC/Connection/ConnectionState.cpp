@@ -88,9 +88,16 @@ void AllocateStatement(Connection& io_connection, SQLHANDLE* out_handle)
     *out_handle = handle;
 }
 
+// An explicit descriptor is found among the connection's, where it stays
+// while the free of its handle has taken it out of the lookups; any other is
+// looked up (and held by the calling free).
 void FreeExplicitDescriptor(Connection& io_connection, SQLHANDLE in_handle)
 {
-    AppDescriptor* descriptor = Driver::GetDriver()->GetAppDescriptor(in_handle);
+    AppDescriptor* descriptor = io_connection.FindExplicitAppDescriptor(in_handle);
+    if (nullptr == descriptor)
+    {
+        descriptor = Driver::GetDriver()->GetAppDescriptor(in_handle);
+    }
     if (nullptr == descriptor)
     {
         ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidAppDesc")));
@@ -582,13 +589,9 @@ void ConnectionStateStatement::SQLFreeHandle(Connection& io_connection, SQLSMALL
         return;
     }
     Enter(io_connection, "ConnectionStateStatement", "SQLFreeHandle");
-    Statement* statement = Driver::GetDriver()->GetStatementHandleMap().MapStatementHandle(in_handle);
-    if (nullptr == statement)
-    {
-        ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidStmt")));
-    }
-    io_connection.DeleteStatement(statement);
-    Driver::GetDriver()->UnregisterStatement(in_handle);
+    // Found among the connection's statements, not in the lookups: the free
+    // of the handle has taken it out of them already.
+    io_connection.DeleteStatement(in_handle);
 }
 
 SQLRETURN ConnectionState5::SQLDisconnect(Connection& io_connection)

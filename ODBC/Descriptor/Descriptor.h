@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ODBC/Descriptor/DescriptorHeader.h"
+#include "ODBC/Driver/HandleHolds.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/CriticalSection.h"
 
@@ -73,6 +74,8 @@ public:
                             SQLPOINTER in_data, SQLLEN* in_stringLength, SQLLEN* in_indicator);
 
     void* GetHandle() const { return m_handle; }
+    // The calls on the descriptor's handle.
+    HandleHolds& GetHandleHolds() { return m_handleHolds; }
     DiagManager& GetDiagManager() { return m_diagMgr; }
     Connection* GetParentConnection() const { return m_parentConnection; }
     Support::CriticalSection& GetCriticalSection() { return m_lock; }
@@ -98,6 +101,7 @@ protected:
                          std::int16_t in_fieldId);
 
     void* m_handle;
+    HandleHolds m_handleHolds;
     DescriptorHeader m_header;
     DiagManager m_diagMgr;
     Support::ILogger* m_log;

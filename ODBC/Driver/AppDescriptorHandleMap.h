@@ -16,6 +16,11 @@ class AppDescriptorHandleMap : public HandleMap<AppDescriptor>
 {
 public:
     using HandleMap<AppDescriptor>::HandleMap;
+    // Held lookups and withdrawal (HandleMap), instantiated where AppDescriptor is complete.
+    using HandleMap<AppDescriptor>::Hold;
+    using HandleMap<AppDescriptor>::Withdraw;
+    using HandleMap<AppDescriptor>::WithdrawHeld;
+    using HandleMap<AppDescriptor>::Restore;
 
     void* GenerateDescriptorHandle() { return GenerateHandle(); }
 

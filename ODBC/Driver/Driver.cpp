@@ -349,25 +349,21 @@ void Driver::CountProcessUsers()
     m_isProcessUser = true;
 }
 
-SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Support::AutoPtr<Driver>& io_driver)
+SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Environment* in_environment,
+                                  Support::AutoPtr<Driver>& io_driver)
 {
     LogEntrance("FreeEnvironment");
     Support::CriticalSectionLock lock(m_driverLock);
-    LogEntrance("GetEnvironment");
-    Environment* environment = m_environmentHandleMap.MapEnvironmentHandle(in_handle);
-    if (nullptr == environment)
+    std::vector<Environment*>::iterator found =
+        std::find(m_environments.begin(), m_environments.end(), in_environment);
+    if (m_environments.end() == found)
     {
         return SQL_INVALID_HANDLE;
     }
-    std::vector<Environment*>::iterator found =
-        std::find(m_environments.begin(), m_environments.end(), environment);
-    if (m_environments.end() != found)
-    {
-        m_environments.erase(found);
-    }
+    m_environments.erase(found);
     LogEntrance("UnregisterEnvironment");
     m_environmentHandleMap.RemoveEnvironment(in_handle);
-    delete environment;
+    delete in_environment;
     if (m_environments.empty())
     {
         // The caller destroys the driver once this lock is left.

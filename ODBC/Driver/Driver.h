@@ -5,6 +5,7 @@
 #include "ODBC/Driver/ConnectionHandleMap.h"
 #include "ODBC/Driver/EnvironmentHandleMap.h"
 #include "ODBC/Driver/HandleGenerator.h"
+#include "ODBC/Driver/HandleHolds.h"
 #include "ODBC/Driver/ImplDescriptorHandleMap.h"
 #include "ODBC/Driver/StatementHandleMap.h"
 #include "Support/AutoPtr.h"
@@ -60,14 +61,44 @@ public:
 
     // SQLAllocHandle(SQL_HANDLE_ENV).
     SQLRETURN CreateEnvironment(SQLHANDLE* out_handle);
-    // SQLFreeHandle(SQL_HANDLE_ENV). Freeing the last environment moves the
-    // singleton into io_driver, which deletes it once the caller is done.
+    // SQLFreeHandle(SQL_HANDLE_ENV) of an environment withdrawn by the
+    // caller. Freeing the last environment moves the singleton into
+    // io_driver, which deletes it once the caller is done.
+    SQLRETURN FreeEnvironment(SQLHANDLE in_handle, Environment* in_environment,
+                              Support::AutoPtr<Driver>& io_driver);
+    // The same for a caller that holds nothing: withdraws the environment first.
     SQLRETURN FreeEnvironment(SQLHANDLE in_handle, Support::AutoPtr<Driver>& io_driver);
 
+    // Unheld lookups, for callers that keep the object alive by other means.
     Environment* GetEnvironment(SQLHANDLE in_handle);
     AppDescriptor* GetAppDescriptor(SQLHANDLE in_handle);
     // Any descriptor: the implementation descriptors are asked first.
     Descriptor* GetDescriptor(SQLHANDLE in_handle);
+
+    // The lookups of the exported functions: the object is held for the call
+    // until the hold goes; empty for an unknown handle.
+    HandleHold<Environment> HoldEnvironment(SQLHANDLE in_handle);
+    HandleHold<Connection> HoldConnection(SQLHANDLE in_handle);
+    HandleHold<Statement> HoldStatement(SQLHANDLE in_handle);
+    HandleHold<AppDescriptor> HoldAppDescriptor(SQLHANDLE in_handle);
+    HandleHold<Descriptor> HoldDescriptor(SQLHANDLE in_handle);
+
+    // The steps before an object behind a handle is destroyed (HandleHolds):
+    // by its owner, which holds nothing (Withdraw*), or by the release of
+    // the handle, whose call holds the object once (WithdrawHeld*: false when
+    // another release took the handle first). A statement goes with its
+    // implicit descriptors. The numbers stay issued until Unregister*; a
+    // refused release maps the handles again (Restore*).
+    void WithdrawStatement(Statement& io_statement);
+    bool WithdrawHeldStatement(Statement& io_statement);
+    void RestoreStatement(Statement& io_statement);
+    void WithdrawConnection(Connection& io_connection);
+    bool WithdrawHeldConnection(Connection& io_connection);
+    void RestoreConnection(Connection& io_connection);
+    void WithdrawAppDescriptor(AppDescriptor& io_descriptor);
+    bool WithdrawHeldAppDescriptor(AppDescriptor& io_descriptor);
+    void RestoreAppDescriptor(AppDescriptor& io_descriptor);
+    bool WithdrawHeldEnvironment(SQLHANDLE in_handle, Environment& io_environment);
 
     SQLHANDLE GenerateStatementHandle();
     SQLHANDLE GenerateDescriptorHandle();

@@ -14,6 +14,11 @@ class EnvironmentHandleMap : public HandleMap<Environment>
 {
 public:
     using HandleMap<Environment>::HandleMap;
+    // Held lookups and withdrawal (HandleMap), instantiated where Environment is complete.
+    using HandleMap<Environment>::Hold;
+    using HandleMap<Environment>::Withdraw;
+    using HandleMap<Environment>::WithdrawHeld;
+    using HandleMap<Environment>::Restore;
 
     void* AddEnvironment(Environment* in_environment) { return AddWithNewHandle(in_environment); }
     Environment* MapEnvironmentHandle(void* in_handle) { return Map(in_handle); }

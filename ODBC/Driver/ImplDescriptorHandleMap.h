@@ -15,6 +15,11 @@ class ImplDescriptorHandleMap : public HandleMap<Descriptor>
 {
 public:
     using HandleMap<Descriptor>::HandleMap;
+    // Held lookups and withdrawal (HandleMap), instantiated where Descriptor is complete.
+    using HandleMap<Descriptor>::Hold;
+    using HandleMap<Descriptor>::Withdraw;
+    using HandleMap<Descriptor>::WithdrawHeld;
+    using HandleMap<Descriptor>::Restore;
 
     void AddDescriptor(void* in_handle, Descriptor* in_descriptor)
     {

@@ -16,6 +16,11 @@ class StatementHandleMap : public HandleMap<Statement>
 {
 public:
     using HandleMap<Statement>::HandleMap;
+    // Held lookups and withdrawal (HandleMap), instantiated where Statement is complete.
+    using HandleMap<Statement>::Hold;
+    using HandleMap<Statement>::Withdraw;
+    using HandleMap<Statement>::WithdrawHeld;
+    using HandleMap<Statement>::Restore;
 
     void* GenerateStatementHandle() { return GenerateHandle(); }
     void AddStatement(void* in_handle, Statement* in_statement) { AddUnderHandle(in_handle, in_statement); }

@@ -1,6 +1,7 @@
 // The object behind an ODBC environment handle.
 #pragma once
 
+#include "ODBC/Driver/HandleHolds.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
@@ -57,10 +58,19 @@ public:
     SQLRETURN CommitAllTransactions();
     SQLRETURN RollbackAllTransactions();
 
+    // The calls on the environment's handle.
+    HandleHolds& GetHandleHolds() { return m_handleHolds; }
+
     // The environment owns the connections in its list.
     void AddConnection(Connection* in_connection);
+    // Withdraws the connection from the lookups unless the free of its
+    // handle did so before, and deletes it once no call holds it.
     void DeleteConnection(Connection* in_connection);
     bool HasConnection(Connection* in_connection) const;
+    // The environment's connection with that handle, withdrawn or not; null when none.
+    Connection* FindConnection(SQLHANDLE in_handle);
+    // After a refused free: the withdrawn connection with that handle is mapped again.
+    void RestoreConnection(SQLHANDLE in_handle);
     std::size_t NumAssociatedConnections() const { return m_connections.size(); }
 
     EnvironmentAttributes* GetAttributes() { return m_attributes.Get(); }
@@ -95,6 +105,7 @@ private:
     Support::AutoPtr<EnvironmentAttributes> m_attributes;
     Support::CriticalSection m_functionLock;
     std::vector<Connection*> m_connections;
+    HandleHolds m_handleHolds;
 };
 
 }  // namespace ODBC

@@ -116,9 +116,11 @@ EnvironmentStateResult EnvironmentState2Connection::SQLEndTran(SQLSMALLINT in_co
 EnvironmentState* EnvironmentState2Connection::SQLFreeHandle(SQLSMALLINT, SQLHANDLE in_handle)
 {
     Driver* driver = Driver::GetDriver();
-    Connection* connection = driver->GetConnectionHandleMap().MapConnectionHandle(in_handle);
-    // A connection of another environment is not this environment's to free.
-    if ((nullptr == connection) || !m_environment->HasConnection(connection))
+    // Found among the environment's own connections, where it stays while the
+    // free of its handle has taken it out of the lookups; a connection of
+    // another environment is not this environment's to free.
+    Connection* connection = m_environment->FindConnection(in_handle);
+    if (nullptr == connection)
     {
         ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidConn")));
     }

@@ -499,8 +499,14 @@ StatementConnectionLock::StatementConnectionLock(Statement& io_statement,
 {
     int none = Statement::NO_TASK_WAITING;
     m_isOwnMark = m_statement.m_taskStart.compare_exchange_strong(none, Statement::TASK_WAITING);
+    // A statement withdrawn for its deletion gives the wait up as well: the
+    // disconnect that deletes it holds the lock while it waits for this call.
     m_isTaken = m_connectionLock.EnterUnless(
-        [this]() { return Statement::TASK_CANCELED_BEFORE_START == m_statement.m_taskStart.load(); });
+        [this]()
+        {
+            return (Statement::TASK_CANCELED_BEFORE_START == m_statement.m_taskStart.load()) ||
+                   m_statement.GetHandleHolds().IsWithdrawn();
+        });
     if (!m_isTaken && m_isOwnMark)
     {
         m_statement.m_taskStart.store(Statement::NO_TASK_WAITING);

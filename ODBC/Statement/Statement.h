@@ -3,6 +3,7 @@
 
 #include "ODBC/Connection/ODBCTaskContainer.h"
 #include "ODBC/Descriptor/IDescriptorListener.h"
+#include "ODBC/Driver/HandleHolds.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Statement/StatementState.h"
 #include "Support/AutoPtr.h"
@@ -135,6 +136,8 @@ public:
     const Support::orlek_wstring& GetCursorName() const { return m_cursorName; }
 
     void* GetHandle() const { return m_handle; }
+    // The calls on the statement's handle.
+    HandleHolds& GetHandleHolds() { return m_handleHolds; }
     DSI::IStatement& GetDSIStatement() { return *m_dsiStatement; }
     Connection* GetParentConnection() const { return m_parentConnection; }
     StatementAttributes* GetAttributes() { return m_attributes.Get(); }
@@ -265,6 +268,7 @@ private:
     std::unique_ptr<QueryManager> m_queryManager;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
     void* m_handle;
+    HandleHolds m_handleHolds;
     // Entries running on any thread, for IsBusy.
     std::atomic<int> m_runningEntries;
     // Written by every entry; atomic because SQLCancel's state line may read it while an entry runs.

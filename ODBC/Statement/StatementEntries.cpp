@@ -236,7 +236,16 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, b
     std::unique_ptr<Support::CriticalSectionLock> connectionLock;
     if (in_takesConnectionLock && !Driver::s_allowIncreasedStmtConc)
     {
-        connectionLock.reset(new Support::CriticalSectionLock(m_parentConnection->GetCriticalSection()));
+        // A disconnect that deletes this statement holds the lock while it
+        // waits for this call: once the statement is withdrawn, the call ends.
+        Support::InterruptibleCriticalSection& section = m_parentConnection->GetInterruptibleCriticalSection();
+        if (!section.EnterUnless([this]() { return m_handleHolds.IsWithdrawn(); }))
+        {
+            return SQL_INVALID_HANDLE;
+        }
+        // The section is recursive: the scope's lock takes it once more, and the wait's entry is left.
+        connectionLock.reset(new Support::CriticalSectionLock(section));
+        section.Leave();
     }
     Support::StepUtilities::SendStepMessage(in_steps.m_lockTaken);
     Support::CriticalSectionLock statementLock(m_statementLock);

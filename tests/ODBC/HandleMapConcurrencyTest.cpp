@@ -1,11 +1,14 @@
-// The lookup cache read by several threads at once: never one handle's number with another's object.
+// The lookup cache read by several threads at once: never one handle's number with another's object, and
+// never an object past its destruction.
 #include "ODBC/Driver/StatementHandleMap.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
+#include <memory>
 #include <vector>
 
 using namespace Orlek::ODBC;
@@ -138,4 +141,119 @@ TEST(HandleMapConcurrencyTest, AHandleRemovedOnAnotherThreadIsNotFoundAfterwards
     }
     reader.join();
     EXPECT_EQ(0, wrong.load());
+}
+
+namespace
+{
+
+// An object behind a handle that knows whether it has been destroyed.
+struct Tracked
+{
+    HandleHolds holds;
+    std::atomic<bool> isDestroyed{false};
+    HandleHolds& GetHandleHolds() { return holds; }
+};
+
+class TrackedMap : public HandleMap<Tracked>
+{
+public:
+    using HandleMap<Tracked>::HandleMap;
+    using HandleMap<Tracked>::Hold;
+    using HandleMap<Tracked>::Withdraw;
+    using HandleMap<Tracked>::WithdrawHeld;
+    using HandleMap<Tracked>::Restore;
+    using HandleMap<Tracked>::Remove;
+    void Add(void* in_handle, Tracked* in_object) { AddUnderHandle(in_handle, in_object); }
+};
+
+}  // namespace
+
+// A call holds the object it looked up: the owner's withdrawal returns only once that hold is
+// dropped, later lookups find nothing, and of two releases that both hold it only one withdraws it.
+TEST(HandleMapConcurrencyTest, AWithdrawalWaitsForTheCallsHoldingTheObject)
+{
+    HandleGenerator<void*> generator;
+    TrackedMap map(&generator);
+    Tracked object;
+    void* handle = map.GenerateHandle();
+    map.Add(handle, &object);
+
+    HandleHold<Tracked> running = map.Hold(handle);
+    ASSERT_EQ(&object, running.Get());
+    std::atomic<bool> isWithdrawn{false};
+    std::thread owner(
+        [&]()
+        {
+            map.Withdraw(handle, object);
+            isWithdrawn = true;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(isWithdrawn.load()) << "the withdrawal did not wait for the running call";
+    EXPECT_FALSE(map.Hold(handle)) << "a lookup after the withdrawal began found the object";
+    EXPECT_TRUE(object.holds.IsWithdrawn());
+    running.Reset();
+    owner.join();
+    EXPECT_TRUE(isWithdrawn.load());
+
+    map.Restore(handle, object);
+    HandleHold<Tracked> first = map.Hold(handle);
+    HandleHold<Tracked> second = map.Hold(handle);
+    ASSERT_TRUE(first && second);
+    // The release holding first takes the handle out and waits for the one holding second, which
+    // then finds the handle gone and lets go.
+    std::thread winner([&]() { EXPECT_TRUE(map.WithdrawHeld(handle, object)); });
+    while (!object.holds.IsWithdrawn())
+    {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(map.WithdrawHeld(handle, object));
+    second.Reset();
+    winner.join();
+    first.Reset();
+}
+
+// Lookups answered from the cache on several threads while the owner withdraws and destroys the
+// object, round after round: every lookup that got the object holds a live one until it lets go.
+TEST(HandleMapConcurrencyTest, NoLookupHoldsAnObjectPastItsDestruction)
+{
+    HandleGenerator<void*> generator;
+    TrackedMap map(&generator);
+    const int rounds = 300;
+    const int readers = 3;
+    std::atomic<void*> current{nullptr};
+    std::atomic<bool> isDone{false};
+    std::atomic<int> deadSeen{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < readers; ++i)
+    {
+        threads.emplace_back(
+            [&]()
+            {
+                while (!isDone.load())
+                {
+                    HandleHold<Tracked> held = map.Hold(current.load());
+                    for (int look = 0; held && (look < 3); ++look)
+                    {
+                        deadSeen += held->isDestroyed.load() ? 1 : 0;
+                    }
+                }
+            });
+    }
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::unique_ptr<Tracked> object(new Tracked);
+        void* handle = map.GenerateHandle();
+        map.Add(handle, object.get());
+        current = handle;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        map.Withdraw(handle, *object);
+        object->isDestroyed = true;
+        map.Remove(handle);
+    }
+    isDone = true;
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(0, deadSeen.load());
 }
