@@ -14,6 +14,7 @@
 #include "Divero/Core/DiveroSettings.h"
 #include "ServiceClients/Divero/Model/DiveroRequests.h"
 #include "ServiceClients/Divero/Model/DiveroResults.h"
+#include "Support/CancelCheck.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
 #include "Support/NarrowStringUtilities.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace Orlek
 {
@@ -93,29 +93,6 @@ bool HasStalled(std::int32_t in_errorType)
 bool WasGivenUp(std::int32_t in_errorType)
 {
     return IsCoreErrorOneOf(in_errorType, {Aws::Client::CoreErrors::USER_CANCELLED});
-}
-
-// How often a sleep between polls looks at the cancel mark.
-const std::chrono::milliseconds SLEEP_STEP(50);
-
-// Sleeps the interval unless the check answers false first; whether it slept it all.
-bool SleepWhile(std::uint32_t in_intervalMs, const Aws::Http::ContinueRequestHandler& in_keepWaiting)
-{
-    const std::chrono::steady_clock::time_point end =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(in_intervalMs);
-    for (;;)
-    {
-        if (!in_keepWaiting())
-        {
-            return false;
-        }
-        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-        if (now >= end)
-        {
-            return true;
-        }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(SLEEP_STEP, end - now));
-    }
 }
 
 // A request of the context's query waits only while the context is not cancelled (and its owner wants it).
@@ -239,7 +216,7 @@ void AOClient::PollUntilFinished(AOExecutionContext& io_context)
                 ThrowQueryCancelled(io_context);
             }
         }
-        if (!SleepWhile(schedule.GetIntervalMs(), keepWaiting))
+        if (!Support::SleepWhile(std::chrono::milliseconds(schedule.GetIntervalMs()), keepWaiting))
         {
             ThrowQueryCancelled(io_context);
         }
