@@ -156,6 +156,22 @@ protected:
         return count;
     }
 
+    // Every record of the statement.
+    std::vector<DiagRecord> Records(SQLHSTMT in_stmt)
+    {
+        std::vector<DiagRecord> records;
+        for (SQLSMALLINT i = 1; i <= 10; ++i)
+        {
+            const DiagRecord record = ReadDiagRec(SQL_HANDLE_STMT, in_stmt, i);
+            if (!SQL_SUCCEEDED(record.m_result))
+            {
+                break;
+            }
+            records.push_back(record);
+        }
+        return records;
+    }
+
     // Fetches until the first call that does not answer SQL_SUCCESS; the rows read go to io_values.
     SQLRETURN FetchAll(std::vector<SQLINTEGER>& io_values)
     {
@@ -306,6 +322,58 @@ TEST_F(WaitServiceTest, ACancelEndsAStalledStartOrPoll)
         Reconnect(std::string(STREAMED.keys) + "RequestTimeout=60");
         const std::string sql = Scripted(20, Fault(operation, "stall", 0));
         EXPECT_EQ(SQL_SUCCESS, ExpectACancelToEndTheExecution(m_stmt, sql));
+        ExpectReusable();
+    }
+}
+
+// A stop that fails is SQLCancel's own HY018, with the failure in its text, beside the cancelled call's
+// HY008, whatever the call was doing: both are there to read once both threads returned.
+TEST_F(WaitServiceTest, AFailedStopIsTheCancelsOwnHY018BesideTheCallsHY008)
+{
+    struct Case
+    {
+        const char* name;
+        const char* keys;
+        const char* members;  // of the query's script
+        const char* failure;  // in the HY018 text
+        const char* otherFailure;
+    };
+    const Case cases[] = {
+        {"refused", "RequestTimeout=60",
+         R"("faults": [{"operation": "StopQueryExecution", "kind": "server_error", "status": 400, )"
+         R"("error": "InvalidRequestException", "message": "stop refused here", "count": 100}])",
+         "stop refused here", "stop refused here"},
+        // No byte for a second, twice: the cancel's bound (twice the request timeout) or the request's own.
+        {"answered late", "RequestTimeout=1", R"("response_delay_seconds": {"StopQueryExecution": 4})",
+         "No answer within 2 seconds", "timed out"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reconnect(std::string(STREAMED.keys) + c.keys);
+        const std::string sql =
+            Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 8}], )" + std::string(c.members));
+        milliseconds cancelToReturn(0);
+        std::future<SQLRETURN> cancel;
+        EXPECT_EQ(SQL_ERROR,
+                  CallAndCancel(
+                      m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn, cancel));
+        EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
+        ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(15)));
+        EXPECT_EQ(SQL_ERROR, cancel.get());
+
+        const std::vector<DiagRecord> records = Records(m_stmt);
+        ASSERT_FALSE(records.empty());
+        EXPECT_TRUE(("HY008" == records[0].m_state) || ("S1008" == records[0].m_state)) << records[0].m_state;
+        bool isStopFailureRead = false;
+        for (const DiagRecord& record : records)
+        {
+            const bool isOwnText = (std::string::npos != record.m_message.find(c.failure)) ||
+                                   (std::string::npos != record.m_message.find(c.otherFailure));
+            isStopFailureRead = isStopFailureRead ||
+                                ((("HY018" == record.m_state) || ("S1000" == record.m_state)) && isOwnText);
+        }
+        EXPECT_TRUE(isStopFailureRead) << records.back().m_state << " " << records.back().m_message;
         ExpectReusable();
     }
 }
