@@ -111,6 +111,7 @@ HttpResponseOutcome AWSClient::AttemptOneRequest(const Http::URI& in_uri,
     auto httpRequest = std::make_shared<Http::HttpRequest>(in_uri, in_method);
     httpRequest->SetConnectTimeoutMs(in_connectTimeoutMs);
     httpRequest->SetContinueRequestHandler(in_request.GetContinueRequestHandler());
+    httpRequest->SetSendingHandler(in_request.GetSendingHandler());
     httpRequest->SetResponseStreamFactory(in_request.GetResponseStreamFactory());
     BuildHttpRequest(in_request, httpRequest);
     if (!m_userAgent.empty())

@@ -458,6 +458,10 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
         Utils::Logging::LogLevel::Debug, s_logTag,
         "Sending " << HttpMethodMapper::GetNameForHttpMethod(method) << " " << uri.GetURIString(false));
     state.lastProgress = std::chrono::steady_clock::now();
+    if (in_request->GetSendingHandler())
+    {
+        in_request->GetSendingHandler()();
+    }
     const CURLcode result = Perform(handle, pooled.multi, state, in_request->GetContinueRequestHandler());
     if (result == CURLE_OK)
     {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -154,6 +155,33 @@ protected:
             count += (isOperation && ((m_basePath + "/") == entry.GetString("path"))) ? 1 : 0;
         }
         return count;
+    }
+
+    // This test's requests of the operation after the first in_skipped of the service log.
+    std::vector<Aws::Utils::Json::JsonValue> EntriesSince(std::size_t in_skipped,
+                                                          const std::string& in_operation) const
+    {
+        std::vector<Aws::Utils::Json::JsonValue> log = LocalDivero::ReadLog();
+        std::vector<Aws::Utils::Json::JsonValue> chosen;
+        for (std::size_t i = in_skipped; i < log.size(); ++i)
+        {
+            const auto entry = log[i].View();
+            if ((("ZazireDivero." + in_operation) == entry.GetString("target")) &&
+                ((m_basePath + "/") == entry.GetString("path")))
+            {
+                chosen.push_back(std::move(log[i]));
+            }
+        }
+        return chosen;
+    }
+
+    // When the service logged the request ("2026-01-01T10:00:00.123+00:00"), in milliseconds.
+    static double ArrivalMillis(const Aws::Utils::Json::JsonValue& in_entry)
+    {
+        const std::string stamp = in_entry.View().GetString("time");
+        std::tm parts = {};
+        strptime(stamp.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &parts);
+        return static_cast<double>(timegm(&parts)) * 1000.0 + std::stod(stamp.substr(19, 4)) * 1000.0;
     }
 
     // Every record of the statement.
@@ -326,6 +354,38 @@ TEST_F(WaitServiceTest, ACancelEndsAStalledStartOrPoll)
     }
 }
 
+// The start is answered 3 s late, long after the cancel: the execution still ends with HY008 at once, and
+// the cancel, which waits for its stop, sends the start again with the same client request token, learns
+// the query the service began and stops it, within twice the request timeout of the start's answer.
+TEST_F(WaitServiceTest, ACancelDuringALateStartStopsTheQueryTheServiceStarted)
+{
+    const int REQUEST_TIMEOUT_S = 5;
+    const double START_DELAY_MS = 3000;
+    Reconnect(std::string(STREAMED.keys) + "RequestTimeout=" + std::to_string(REQUEST_TIMEOUT_S));
+    const std::string sql = Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 30}], )"
+                                         R"("response_delay_seconds": {"StartQueryExecution": 3})");
+    const std::size_t logged = LocalDivero::ReadLog().size();
+    milliseconds cancelToReturn(0);
+    std::future<SQLRETURN> cancel;
+    EXPECT_EQ(SQL_ERROR,
+              CallAndCancel(
+                  m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn, cancel));
+    ExpectState("HY008");
+    EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
+    ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(2 * REQUEST_TIMEOUT_S + 5)));
+    EXPECT_EQ(SQL_SUCCESS, cancel.get()) << Record().m_message;
+
+    const std::vector<Aws::Utils::Json::JsonValue> stops = EntriesSince(logged, "StopQueryExecution");
+    ASSERT_EQ(1u, stops.size()) << "the query the late start began is stopped";
+    const std::vector<Aws::Utils::Json::JsonValue> starts = EntriesSince(logged, "StartQueryExecution");
+    ASSERT_EQ(2u, starts.size());
+    EXPECT_EQ(starts[0].View().GetString("body"), starts[1].View().GetString("body"))
+        << "the same client request token and members";
+    const double answeredAt = ArrivalMillis(starts[0]) + START_DELAY_MS;
+    EXPECT_LE(ArrivalMillis(stops[0]) - answeredAt, 2 * REQUEST_TIMEOUT_S * 1000.0);
+    ExpectReusable();
+}
+
 // A stop that fails is SQLCancel's own HY018, with the failure in its text, beside the cancelled call's
 // HY008, whatever the call was doing: both are there to read once both threads returned.
 TEST_F(WaitServiceTest, AFailedStopIsTheCancelsOwnHY018BesideTheCallsHY008)
@@ -449,7 +509,11 @@ TEST_F(WaitServiceTest, ACancelEndsAWaitForAFreeTransferHandle)
     LocalDivero::Script waitingScript(LocalDivero::UniqueName("waits"), LocalDivero::ScriptedRows(waiting, 3));
     SQLHSTMT waitingStmt = SQL_NULL_HSTMT;
     ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &waitingStmt));
+    const std::size_t logged = LocalDivero::ReadLog().size();
     EXPECT_EQ(SQL_SUCCESS, ExpectACancelToEndTheExecution(waitingStmt, waiting));
+    // The start never left: the cancel neither stops nor starts anything for it.
+    EXPECT_EQ(0u, StartsOf(logged, waiting));
+    EXPECT_EQ(0u, RequestsSince(logged, "StopQueryExecution"));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
     ASSERT_EQ(std::future_status::ready, fetching.wait_for(std::chrono::seconds(15)));
     EXPECT_EQ(SQL_ERROR, fetching.get());
