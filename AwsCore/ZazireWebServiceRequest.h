@@ -36,6 +36,10 @@ public:
     }
     const Http::ContinueRequestHandler& GetContinueRequestHandler() const { return m_continueHandler; }
 
+    // Told when an attempt begins to send the request (none: nobody is told).
+    void SetSendingHandler(const Http::SendingHandler& in_handler) { m_sendingHandler = in_handler; }
+    const Http::SendingHandler& GetSendingHandler() const { return m_sendingHandler; }
+
     // Where the answer's body is written, attempt by attempt (none: a fresh body stream each time).
     void SetResponseStreamFactory(const Aws::IOStreamFactory& in_factory)
     {
@@ -48,6 +52,7 @@ protected:
 
 private:
     Http::ContinueRequestHandler m_continueHandler;
+    Http::SendingHandler m_sendingHandler;
     Aws::IOStreamFactory m_responseStreamFactory;
 };
 }  // namespace Aws

@@ -57,6 +57,8 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Step_direct\\."
   "^test_integration_Step_unixODBC\\.StepHostTest\\.AThreadHeldInside"
   "^test_integration_Step_iODBC\\.StepHostTest\\.AThreadHeldInside"
+  "^test_integration_Step_unixODBC\\.ConnectionRecordsStepTest\\."
+  "^test_integration_Step_iODBC\\.ConnectionRecordsStepTest\\."
   "^test_Tools_Step\\."
   "^test_integration_Service_unixODBC\\.AsyncServiceTest\\."
   "^test_integration_Service_iODBC\\.AsyncServiceTest\\."

@@ -7,8 +7,10 @@
 
 divero_layer(DiveroSupport        DIRS Support Tools Include/Support
                                   LIBS ICU::uc ICU::i18n ICU::data Threads::Threads ${CMAKE_DL_LIBS})
-# Our compact AWS layer stands on its own.
+# Our compact AWS layer takes nothing from the driver but the support runtime's waits (how often a
+# waiting request looks at its cancel).
 divero_layer(DiveroAwsCore        DIRS AwsCore
+                                  USES DiveroSupport
                                   LIBS CURL::libcurl OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB EXPAT::EXPAT Threads::Threads)
 divero_layer(DiveroDSI            DIRS DSI
                                   USES DiveroSupport

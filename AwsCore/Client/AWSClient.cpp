@@ -1,8 +1,6 @@
 #include "AwsCore/Client/AWSClient.h"
 
-#include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "AwsCore/Client/AWSErrorMarshaller.h"
 #include "AwsCore/Client/ClientConfiguration.h"
@@ -12,6 +10,7 @@
 #include "AwsCore/Http/HttpRequest.h"
 #include "AwsCore/Utils/Logging/AWSLogging.h"
 #include "AwsCore/Utils/StringUtils.h"
+#include "Support/CancelCheck.h"
 
 namespace Aws
 {
@@ -47,26 +46,6 @@ HttpResponseOutcome Cancelled()
 bool ShouldContinue(const Http::ContinueRequestHandler& in_handler)
 {
     return !in_handler || in_handler();
-}
-
-// Waits in short steps, so that a request given up meanwhile ends without sitting out the wait.
-bool SleepUnlessGivenUp(long in_delayMs, const Http::ContinueRequestHandler& in_handler)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(in_delayMs);
-    const std::chrono::milliseconds step(50);
-    for (;;)
-    {
-        if (!ShouldContinue(in_handler))
-        {
-            return false;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= end)
-        {
-            return true;
-        }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, end - now));
-    }
 }
 }  // namespace
 
@@ -132,6 +111,7 @@ HttpResponseOutcome AWSClient::AttemptOneRequest(const Http::URI& in_uri,
     auto httpRequest = std::make_shared<Http::HttpRequest>(in_uri, in_method);
     httpRequest->SetConnectTimeoutMs(in_connectTimeoutMs);
     httpRequest->SetContinueRequestHandler(in_request.GetContinueRequestHandler());
+    httpRequest->SetSendingHandler(in_request.GetSendingHandler());
     httpRequest->SetResponseStreamFactory(in_request.GetResponseStreamFactory());
     BuildHttpRequest(in_request, httpRequest);
     if (!m_userAgent.empty())
@@ -222,7 +202,8 @@ HttpResponseOutcome AWSClient::AttemptExhaustively(const Http::URI& in_uri,
                     "Request " << name << " failed with code " << static_cast<int>(error.GetErrorType())
                                << " (" << error.GetExceptionName() << "); retry " << (retries + 1) << " in "
                                << delayMs << " ms");
-        if ((delayMs > 0) && !SleepUnlessGivenUp(delayMs, handler))
+        // A request given up meanwhile ends without sitting out the wait.
+        if ((delayMs > 0) && !Orlek::Support::SleepWhile(std::chrono::milliseconds(delayMs), handler))
         {
             return Cancelled();
         }

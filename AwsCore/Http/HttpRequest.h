@@ -16,6 +16,9 @@ namespace Http
 // Asked while a request waits (on the connection or between attempts): false gives it up at once,
 // with a USER_CANCELLED error that is not retried.
 using ContinueRequestHandler = std::function<bool()>;
+// Called on the sending thread as an attempt's transfer begins: from then on the endpoint may receive the
+// request. Before it, the request (given up, or waiting for a connection) has surely not reached it.
+using SendingHandler = std::function<void()>;
 
 class HttpRequest
 {
@@ -48,6 +51,9 @@ public:
     }
     const ContinueRequestHandler& GetContinueRequestHandler() const { return m_continueHandler; }
 
+    void SetSendingHandler(const SendingHandler& in_handler) { m_sendingHandler = in_handler; }
+    const SendingHandler& GetSendingHandler() const { return m_sendingHandler; }
+
     // Makes the stream the response's body is written into (none: the response's own).
     void SetResponseStreamFactory(const Aws::IOStreamFactory& in_factory)
     {
@@ -62,6 +68,7 @@ private:
     std::shared_ptr<std::iostream> m_body;
     long m_connectTimeoutMs = 0;
     ContinueRequestHandler m_continueHandler;
+    SendingHandler m_sendingHandler;
     Aws::IOStreamFactory m_responseStreamFactory;
 };
 }  // namespace Http

@@ -37,6 +37,7 @@ namespace Divero
 {
 class AODiveroClientExt;
 class AOResultSetBuffer;
+class AOStartUnderWay;
 struct AOExecutionContext;
 struct DiveroSettings;
 
@@ -65,26 +66,38 @@ public:
     void ExecuteQuery(AOExecutionContext& io_context, const std::string& in_catalog);
 
     // Marks the context cancelled and asks the service to stop its query; may
-    // run on another thread than the execution. A refused stop is HY018.
+    // run on another thread than the execution. A failed stop is HY018.
     void CancelQuery(AOExecutionContext& io_context);
 
     // What a stop request needs, copied when the cancel marked the context,
     // so that the request can be sent after the statement has moved on.
     struct QueryStop
     {
+        // Empty when the cancel came while the start was under way.
         std::string m_queryExecutionId;
         std::string m_query;
+        // The start that was under way, if any: the query to stop is the one
+        // its answer names, else (sent, but no answer came) the one the same
+        // start sent again names.
+        std::shared_ptr<AOStartUnderWay> m_start;
     };
 
     // The first half of CancelQuery: marks the context cancelled, which ends
     // its execution's and its fetches' waits at once, and returns the stop its
     // query needs, if any. Sends nothing, so a caller may hold locks that the
-    // cancelled call needs. None while the start is under way: the start
-    // stops the query its answer names.
+    // cancelled call needs. While the start is under way the stop carries that
+    // start, whose answer the cancelled call no longer waits for.
     std::optional<QueryStop> MarkCancelled(AOExecutionContext& io_context);
 
-    // The second half: sends the stop. A failed stop is logged as a warning
-    // (the query may still run) and thrown as HY018.
+    // The second half: sends the stop. For a start that was under way it
+    // first waits for that start to end: a start that never left stops
+    // nothing; one whose answer came stops the query it names; one sent but
+    // not answered is sent again with its client request token, which the
+    // service answers with the query the first began (or begins it then, if
+    // the first never reached it). The requests end within twice the request
+    // timeout together (no bound when it is 0). A failure is logged as a
+    // warning (the query may still run) and thrown as HY018 with the failure
+    // in its text.
     void StopQuery(const QueryStop& in_stop);
 
     // False when the context is not cancelled, else throws "AOQueryCancel".
@@ -238,7 +251,15 @@ private:
     void RunConnectChecks(const Aws::Client::ClientConfiguration& in_glueConfiguration,
                           const std::shared_ptr<Aws::Auth::AWSCredentialsProvider>& in_credentialsProvider);
     void StartQuery(AOExecutionContext& io_context, const std::string& in_catalog);
-    [[noreturn]] void StopWhatACancelMissed(AOExecutionContext& io_context, bool in_isStarted);
+    // The start has ended: the context forgets it, keeps the id its answer named, and the cancel that may
+    // wait for it learns how it ended.
+    bool EndStart(AOExecutionContext& io_context, AOStartUnderWay& io_start,
+                  const std::string& in_queryExecutionId, bool in_isAnswerUnknown);
+    // The id of the query that the stop's start began, if any (StopQuery).
+    std::string FindStartedQuery(const QueryStop& in_stop,
+                                 const Aws::Http::ContinueRequestHandler& in_withinBound);
+    [[noreturn]] void ThrowFailedStop(const QueryStop& in_stop, const std::string& in_queryExecutionId,
+                                      const std::string& in_failure) const;
     void PollUntilFinished(AOExecutionContext& io_context);
 
     Support::CriticalSection m_lock;

@@ -10,10 +10,12 @@
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/API/AOPollSchedule.h"
 #include "Divero/API/AOResultSetBuffer.h"
+#include "Divero/API/AOStartUnderWay.h"
 #include "Divero/Core/AOConstants.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "ServiceClients/Divero/Model/DiveroRequests.h"
 #include "ServiceClients/Divero/Model/DiveroResults.h"
+#include "Support/CancelCheck.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
 #include "Support/NarrowStringUtilities.h"
@@ -21,7 +23,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <memory>
+#include <string>
 
 namespace Orlek
 {
@@ -95,27 +98,38 @@ bool WasGivenUp(std::int32_t in_errorType)
     return IsCoreErrorOneOf(in_errorType, {Aws::Client::CoreErrors::USER_CANCELLED});
 }
 
-// How often a sleep between polls looks at the cancel mark.
-const std::chrono::milliseconds SLEEP_STEP(50);
-
-// Sleeps the interval unless the check answers false first; whether it slept it all.
-bool SleepWhile(std::uint32_t in_intervalMs, const Aws::Http::ContinueRequestHandler& in_keepWaiting)
+// A cancel's requests (the start sent again, the stop) end within twice the request timeout together,
+// whatever the service does: the application waits for them in SQLCancel. No bound when the request
+// timeout is 0.
+Aws::Http::ContinueRequestHandler WithinStopBound(std::int32_t in_requestTimeoutSeconds)
 {
-    const std::chrono::steady_clock::time_point end =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(in_intervalMs);
-    for (;;)
+    if (in_requestTimeoutSeconds <= 0)
     {
-        if (!in_keepWaiting())
-        {
-            return false;
-        }
-        const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
-        if (now >= end)
-        {
-            return true;
-        }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(SLEEP_STEP, end - now));
+        return Aws::Http::ContinueRequestHandler();
     }
+    const std::chrono::steady_clock::time_point end =
+        std::chrono::steady_clock::now() + 2 * std::chrono::seconds(in_requestTimeoutSeconds);
+    return [end]() { return std::chrono::steady_clock::now() < end; };
+}
+
+// A start that the service refused started nothing; one without a whole answer (given up, cut off,
+// stalled) may have.
+template <typename Error>
+bool IsRefusedByTheService(const Error& in_error)
+{
+    return 400 <= static_cast<int>(in_error.GetResponseCode());
+}
+
+// The service's message, or that the bound of the cancel's requests ran out first.
+template <typename Error>
+std::string FailureText(const Error& in_error, std::int32_t in_requestTimeoutSeconds)
+{
+    if (!WasGivenUp(static_cast<std::int32_t>(in_error.GetErrorType())))
+    {
+        return in_error.GetMessage();
+    }
+    return "No answer within " + std::to_string(2 * in_requestTimeoutSeconds) +
+           " seconds (twice the request timeout).";
 }
 
 // A request of the context's query waits only while the context is not cancelled (and its owner wants it).
@@ -137,29 +151,33 @@ void AOClient::ExecuteQuery(AOExecutionContext& io_context, const std::string& i
 void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_catalog)
 {
     Model::StartQueryExecutionRequest request = BuildStartRequest(m_settings, io_context, in_catalog);
+    const std::shared_ptr<AOStartUnderWay> start = std::make_shared<AOStartUnderWay>(request);
     request.SetContinueRequestHandler(WhileNotCancelled(io_context, ShouldContinue()));
+    request.SetSendingHandler([start]() { start->OnSending(); });
     {
         Support::CriticalSectionLock lock(m_lock);
         // A statement cancelled before its start never sends it.
         CheckCancelFlag(io_context);
-        io_context.m_isStarting = true;
+        io_context.m_startUnderWay = start;
     }
     // Not under the lock: a cancel must be able to mark the context while the start waits.
-    Model::StartQueryExecutionOutcome outcome =
-        AO_DIVERO_CALL("StartQueryExecution", m_diveroClient->StartQueryExecution(request));
-    bool isCancelled = false;
+    Model::StartQueryExecutionOutcome outcome;
+    try
     {
-        Support::CriticalSectionLock lock(m_lock);
-        io_context.m_isStarting = false;
-        if (outcome.IsSuccess())
-        {
-            io_context.m_queryExecutionId = outcome.GetResult().GetQueryExecutionId();
-        }
-        isCancelled = io_context.m_isCancelled.load();
+        outcome = AO_DIVERO_CALL("StartQueryExecution", m_diveroClient->StartQueryExecution(request));
     }
+    catch (...)
+    {
+        EndStart(io_context, *start, std::string(), true);
+        throw;
+    }
+    const bool isCancelled = EndStart(
+        io_context, *start, outcome.IsSuccess() ? outcome.GetResult().GetQueryExecutionId() : std::string(),
+        !outcome.IsSuccess() && !IsRefusedByTheService(outcome.GetError()));
+    // A cancel took the stop upon itself, with the id or with the start: the call ends at once.
     if (isCancelled)
     {
-        StopWhatACancelMissed(io_context, outcome.IsSuccess());
+        ThrowQueryCancelled(io_context);
     }
     if (!outcome.IsSuccess())
     {
@@ -170,27 +188,22 @@ void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_
     }
 }
 
-// The cancel came while the start was under way and sent no stop: a query that the answer names is
-// stopped now; one whose answer never came may have started all the same.
-void AOClient::StopWhatACancelMissed(AOExecutionContext& io_context, bool in_isStarted)
+// Whether the context was cancelled meanwhile.
+bool AOClient::EndStart(AOExecutionContext& io_context, AOStartUnderWay& io_start,
+                        const std::string& in_queryExecutionId, bool in_isAnswerUnknown)
 {
-    if (!in_isStarted)
+    bool isCancelled = false;
     {
-        AO_CLIENT_LOG_WARNING("StartQuery",
-                              "A cancel ended the start of query %s before its answer: the query may still "
-                              "run on the service.",
-                              io_context.m_query.c_str());
-        ThrowQueryCancelled(io_context);
+        Support::CriticalSectionLock lock(m_lock);
+        io_context.m_startUnderWay.reset();
+        if (!in_queryExecutionId.empty())
+        {
+            io_context.m_queryExecutionId = in_queryExecutionId;
+        }
+        isCancelled = io_context.m_isCancelled.load();
     }
-    try
-    {
-        StopQuery(QueryStop{io_context.m_queryExecutionId, io_context.m_query});
-    }
-    catch (const Support::ErrorException&)
-    {
-        // Logged as a warning by StopQuery; the statement reports its cancel all the same.
-    }
-    ThrowQueryCancelled(io_context);
+    io_start.OnEnded(in_queryExecutionId, in_isAnswerUnknown);
+    return isCancelled;
 }
 
 void AOClient::PollUntilFinished(AOExecutionContext& io_context)
@@ -239,7 +252,7 @@ void AOClient::PollUntilFinished(AOExecutionContext& io_context)
                 ThrowQueryCancelled(io_context);
             }
         }
-        if (!SleepWhile(schedule.GetIntervalMs(), keepWaiting))
+        if (!Support::SleepWhile(std::chrono::milliseconds(schedule.GetIntervalMs()), keepWaiting))
         {
             ThrowQueryCancelled(io_context);
         }
@@ -262,11 +275,11 @@ std::optional<AOClient::QueryStop> AOClient::MarkCancelled(AOExecutionContext& i
     AO_CLIENT_ENTRANCE("MarkCancelled");
     Support::CriticalSectionLock lock(m_lock);
     io_context.m_isCancelled.store(true);
-    if (io_context.m_isStarting)
+    if (io_context.m_startUnderWay)
     {
-        AO_CLIENT_LOG_DEBUG("CancelQuery", "Query %s is being started: it is stopped once its start answers.",
+        AO_CLIENT_LOG_DEBUG("CancelQuery", "Query %s is being started: its stop follows the start.",
                             io_context.m_query.c_str());
-        return std::nullopt;
+        return QueryStop{std::string(), io_context.m_query, io_context.m_startUnderWay};
     }
     if (io_context.m_queryExecutionId.empty())
     {
@@ -275,14 +288,24 @@ std::optional<AOClient::QueryStop> AOClient::MarkCancelled(AOExecutionContext& i
                             io_context.m_query.c_str());
         return std::nullopt;
     }
-    return QueryStop{io_context.m_queryExecutionId, io_context.m_query};
+    return QueryStop{io_context.m_queryExecutionId, io_context.m_query, nullptr};
 }
 
 void AOClient::StopQuery(const QueryStop& in_stop)
 {
     AO_CLIENT_ENTRANCE("StopQuery");
+    const Aws::Http::ContinueRequestHandler withinBound = WithinStopBound(m_settings.m_requestTimeout);
+    const std::string queryExecutionId =
+        in_stop.m_start ? FindStartedQuery(in_stop, withinBound) : in_stop.m_queryExecutionId;
+    if (queryExecutionId.empty())
+    {
+        AO_CLIENT_LOG_DEBUG("CancelQuery", "The start of query %s started nothing: nothing to stop.",
+                            in_stop.m_query.c_str());
+        return;
+    }
     Model::StopQueryExecutionRequest request;
-    request.SetQueryExecutionId(in_stop.m_queryExecutionId);
+    request.SetQueryExecutionId(queryExecutionId);
+    request.SetContinueRequestHandler(withinBound);
     Model::StopQueryExecutionOutcome outcome =
         AO_DIVERO_CALL("StopQueryExecution", m_diveroClient->StopQueryExecution(request));
     if (outcome.IsSuccess())
@@ -293,13 +316,47 @@ void AOClient::StopQuery(const QueryStop& in_stop)
     const std::string& message = outcome.GetError().GetMessage();
     AO_CLIENT_LOG_DEBUG("CancelQuery", "Error occurred while trying to cancel query %s. Error message: %s",
                         in_stop.m_query.c_str(), message.c_str());
-    AO_CLIENT_LOG_WARNING("CancelQuery",
-                          "The stop request of query %s (execution %s) failed: the query may still run on the "
-                          "service. %s",
-                          in_stop.m_query.c_str(), in_stop.m_queryExecutionId.c_str(), message.c_str());
+    ThrowFailedStop(in_stop, queryExecutionId, FailureText(outcome.GetError(), m_settings.m_requestTimeout));
+}
+
+// The cancelled call has given the start up, or is about to: once it ended, its answer names the query;
+// a start that was sent without an answer is sent again with its client request token, which the
+// service answers with the query that the first began (or begins it now, if the first never reached it).
+std::string AOClient::FindStartedQuery(const QueryStop& in_stop,
+                                       const Aws::Http::ContinueRequestHandler& in_withinBound)
+{
+    AOStartUnderWay& start = *in_stop.m_start;
+    start.WaitUntilEnded(in_withinBound);
+    const std::string answered = start.GetQueryExecutionId();
+    if (!answered.empty() || !start.MayHaveStartedUnseen())
+    {
+        return answered;
+    }
+    Model::StartQueryExecutionRequest request(start.GetRequest());
+    request.SetContinueRequestHandler(in_withinBound);
+    Model::StartQueryExecutionOutcome outcome =
+        AO_DIVERO_CALL("StartQueryExecution", m_diveroClient->StartQueryExecution(request));
+    if (!outcome.IsSuccess())
+    {
+        ThrowFailedStop(in_stop, std::string(),
+                        "The start of the query, sent again to learn which query to stop, failed: " +
+                            FailureText(outcome.GetError(), m_settings.m_requestTimeout));
+    }
+    return outcome.GetResult().GetQueryExecutionId();
+}
+
+void AOClient::ThrowFailedStop(const QueryStop& in_stop, const std::string& in_queryExecutionId,
+                               const std::string& in_failure) const
+{
+    AO_CLIENT_LOG_WARNING(
+        "CancelQuery",
+        "The stop request of query %s (execution %s) failed: the query may still run on the "
+        "service. %s",
+        in_stop.m_query.c_str(), in_queryExecutionId.empty() ? "not known" : in_queryExecutionId.c_str(),
+        in_failure.c_str());
     ORLEK_THROW(Support::ErrorException(Support::SQLState("HY018"), AO_ERROR_COMPONENT,
                                         Support::orlek_wstring(MSG_KEY("AODiveroClientError")),
-                                        {FromUtf8(message)}));
+                                        {FromUtf8(in_failure)}));
 }
 
 bool AOClient::CheckCancelFlag(AOExecutionContext& io_context)

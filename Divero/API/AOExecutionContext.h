@@ -4,12 +4,15 @@
 #include "ServiceClients/Divero/Model/DiveroShapes.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 namespace Orlek
 {
 namespace Divero
 {
+class AOStartUnderWay;
+
 // A plain record; the fields say who writes them.
 struct AOExecutionContext
 {
@@ -22,9 +25,9 @@ struct AOExecutionContext
     // Written only under the wrapper's lock; atomic so that the check before
     // every streamed row can find it unset without taking the lock.
     std::atomic<bool> m_isCancelled{false};
-    // A start request is under way: a cancel leaves the stop to the starting thread, which is the
-    // first to know the new id. Written under the wrapper's lock.
-    bool m_isStarting = false;
+    // The start request while it is under way: a cancel then finds the query to stop through it (the
+    // cancelled call does not wait for the answer). Written under the wrapper's lock.
+    std::shared_ptr<AOStartUnderWay> m_startUnderWay;
     // The last page came without a next token; cleared before each execution.
     bool m_noMorePages = false;
     // The text the next start sends, UTF-8.

@@ -10,8 +10,9 @@ namespace Support
 class InterruptibleCriticalSection : public CriticalSection
 {
 public:
-    // Enters unless in_isGivenUp answers true first; it is asked every few
-    // milliseconds while another thread holds the section. Whether it entered.
+    // Enters unless in_isGivenUp answers true first; it is asked every
+    // CANCEL_CHECK_INTERVAL (Support/CancelCheck.h) while another thread holds
+    // the section. Whether it entered.
     template <typename GivenUp>
     bool EnterUnless(GivenUp in_isGivenUp)
     {
@@ -26,7 +27,7 @@ public:
     }
 
 private:
-    // Waits a few milliseconds at most; whether it entered.
+    // Waits CANCEL_CHECK_INTERVAL at most; whether it entered.
     bool TryEnterBriefly();
 };
 }  // namespace Support

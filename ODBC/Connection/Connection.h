@@ -206,10 +206,10 @@ private:
     template <typename Body>
     SQLRETURN RunStatementCancelable(Statement& io_statement, const char* in_functionName,
                                      bool in_isPendingCleared, Body in_body, const LockSteps& in_steps);
-    // The rest of both, under the lock.
+    // The rest of both, under the lock: clears io_diagnostics and posts a failure there.
     template <typename Body>
-    SQLRETURN RunCancelableLocked(const char* in_functionName, bool in_isPendingCleared, Body in_body,
-                                  const LockSteps& in_steps);
+    SQLRETURN RunCancelableLocked(const char* in_functionName, bool in_isPendingCleared,
+                                  DiagManager& io_diagnostics, Body in_body, const LockSteps& in_steps);
     template <typename Body>
     SQLRETURN RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
                                const LockSteps& in_steps = LockSteps{nullptr, nullptr, false});
@@ -222,6 +222,8 @@ private:
     void LeaveCancelableFunction();
     void ClearPendingCancel();
     SQLRETURN WithWarnings(SQLRETURN in_result);
+    // The statement's call: SQL_SUCCESS_WITH_INFO when the statement's records hold a warning.
+    static SQLRETURN WithWarningsOf(Statement& in_statement, SQLRETURN in_result);
     SQLRETURN WarningFlag();
     void LogAttributeArgument(const char* in_functionName, SQLINTEGER in_attribute);
     void LogInfoTypeArgument(SQLUSMALLINT in_infoType);

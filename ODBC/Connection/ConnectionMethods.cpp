@@ -125,11 +125,13 @@ SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendi
                                     const LockSteps& in_steps)
 {
     Support::CriticalSectionLock lock(m_criticalSection);
-    return RunCancelableLocked(in_functionName, in_isPendingCleared, in_body, in_steps);
+    return RunCancelableLocked(in_functionName, in_isPendingCleared, m_diagMgr, in_body, in_steps);
 }
 
 // Executions of one connection's statements run one at a time; one that waits its turn can still be
-// cancelled, and then gives its turn up.
+// cancelled, and then gives its turn up. The call is the statement's: it clears and fills the statement's
+// records, never the connection's, which belong to the connection's own calls (another thread may be
+// reading a refusal of its disconnect there).
 template <typename Body>
 SQLRETURN Connection::RunStatementCancelable(Statement& io_statement, const char* in_functionName,
                                              bool in_isPendingCleared, Body in_body, const LockSteps& in_steps)
@@ -144,11 +146,13 @@ SQLRETURN Connection::RunStatementCancelable(Statement& io_statement, const char
     {
         return io_statement.ReportCanceledBeforeStart(in_functionName);
     }
-    return RunCancelableLocked(in_functionName, in_isPendingCleared, in_body, in_steps);
+    return RunCancelableLocked(in_functionName, in_isPendingCleared, io_statement.GetDiagManager(), in_body,
+                               in_steps);
 }
 
 template <typename Body>
-SQLRETURN Connection::RunCancelableLocked(const char* in_functionName, bool in_isPendingCleared, Body in_body,
+SQLRETURN Connection::RunCancelableLocked(const char* in_functionName, bool in_isPendingCleared,
+                                          DiagManager& io_diagnostics, Body in_body,
                                           const LockSteps& in_steps)
 {
     Support::StepUtilities::SendStepMessage(in_steps.m_taken);
@@ -157,12 +161,12 @@ SQLRETURN Connection::RunCancelableLocked(const char* in_functionName, bool in_i
     try
     {
         LogEntrance(m_log, CLASS_NAME, in_functionName);
-        m_diagMgr.Clear();
+        io_diagnostics.Clear();
         result = in_body();
     }
     catch (...)
     {
-        result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+        result = PostCurrentFailure(io_diagnostics, m_log, CLASS_NAME, in_functionName);
     }
     if (!in_steps.m_isFreedLast)
     {
@@ -201,6 +205,12 @@ SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLo
 SQLRETURN Connection::WithWarnings(SQLRETURN in_result)
 {
     return ((SQL_SUCCESS == in_result) && m_diagMgr.HasWarning()) ? SQL_SUCCESS_WITH_INFO : in_result;
+}
+
+SQLRETURN Connection::WithWarningsOf(Statement& in_statement, SQLRETURN in_result)
+{
+    return ((SQL_SUCCESS == in_result) && in_statement.GetDiagManager().HasWarning()) ? SQL_SUCCESS_WITH_INFO
+                                                                                      : in_result;
 }
 
 SQLRETURN Connection::WarningFlag()
@@ -435,8 +445,8 @@ SQLRETURN Connection::ExecuteCatalogFunction(Statement* in_statement, CatalogFun
         [&]()
         {
             LogCatalogArguments(in_id, in_arguments);
-            return WithWarnings(m_stateManager.GetCurrentState()->ExecuteCatalogFunction(
-                *this, *in_statement, in_id, in_arguments));
+            return WithWarningsOf(*in_statement, m_stateManager.GetCurrentState()->ExecuteCatalogFunction(
+                                                     *this, *in_statement, in_id, in_arguments));
         },
         LockSteps{"GetConnectionLock_ExecuteCatalogFunction", "FreeConnectionLock_ExecuteCatalogFunction",
                   false});
@@ -446,7 +456,10 @@ SQLRETURN Connection::SQLExecute(Statement* in_statement)
 {
     return RunStatementCancelable(
         *in_statement, "SQLExecute", false,
-        [&]() { return WithWarnings(m_stateManager.GetCurrentState()->SQLExecute(*this, *in_statement)); },
+        [&]() {
+            return WithWarningsOf(*in_statement,
+                                  m_stateManager.GetCurrentState()->SQLExecute(*this, *in_statement));
+        },
         LockSteps{"GetConnectionLock_SQLExecute", "FreeConnectionLock_SQLExecute", true});
 }
 
@@ -456,8 +469,8 @@ SQLRETURN Connection::SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_text,
         *in_statement, "SQLExecDirectW", false,
         [&]()
         {
-            return WithWarnings(
-                m_stateManager.GetCurrentState()->SQLExecDirectW(*this, *in_statement, in_text, in_length));
+            return WithWarningsOf(*in_statement, m_stateManager.GetCurrentState()->SQLExecDirectW(
+                                                     *this, *in_statement, in_text, in_length));
         },
         LockSteps{"GetConnectionLock_SQLExecDirect", "FreeConnectionLock_SQLExecDirect", true});
 }

@@ -16,6 +16,7 @@
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
+#include "Support/CancelCheck.h"
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
@@ -24,6 +25,8 @@
 #include "Support/Trace.h"
 
 #include <sqlext.h>
+
+#include <chrono>
 
 namespace Orlek
 {
@@ -34,6 +37,10 @@ namespace
 {
 
 const char* const CLASS_NAME = "Statement";
+
+// How long a cancel whose stop failed waits for the call it cancelled to return before it posts the
+// failure: the call returns within a few cancel-check intervals of its cancel.
+const std::chrono::milliseconds CANCELLED_CALL_RETURN_LIMIT(1000);
 
 bool HasReservedPrefix(const Support::orlek_wstring& in_name)
 {
@@ -406,10 +413,11 @@ private:
     std::atomic<std::uint64_t>& m_word;
 };
 
-// Runs one step of SQLCancel: a failure is posted only when no call runs, since the running call owns
-// the diagnostics.
+// Runs one step of SQLCancel. A failure is posted also while a call runs: that call cleared the records
+// before it could be cancelled, so the cancel's record stands beside the call's own (its HY008) for the
+// application to read once both have returned.
 template <typename Step>
-SQLRETURN Statement::RunCancelStep(bool in_isInCancelableFunction, Step in_step)
+SQLRETURN Statement::RunCancelStep(Step in_step)
 {
     try
     {
@@ -417,20 +425,14 @@ SQLRETURN Statement::RunCancelStep(bool in_isInCancelableFunction, Step in_step)
     }
     catch (Support::ErrorException& e)
     {
-        if (!in_isInCancelableFunction)
-        {
-            m_diagMgr.PostError(e);
-        }
+        m_diagMgr.PostError(e);
         LogErrorSwallowing(m_log, CLASS_NAME, "SQLCancel", e);
     }
     catch (...)
     {
         Support::ErrorException::LogCurrentException(m_log, ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLCancel");
         Support::ErrorException error(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR, MSG_KEY("GenErr"));
-        if (!in_isInCancelableFunction)
-        {
-            m_diagMgr.PostError(error);
-        }
+        m_diagMgr.PostError(error);
         LogErrorSwallowing(m_log, CLASS_NAME, "SQLCancel", error);
     }
     return SQL_ERROR;
@@ -444,38 +446,51 @@ SQLRETURN Statement::SQLCancel()
         Support::CriticalSectionLock lock(m_cancelLock);
         CancelRunning running(m_cancelableWord);
         isInCancelableFunction = IsInCancelableFunction();
-        marked = RunCancelStep(isInCancelableFunction,
-                               [&]()
-                               {
-                                   if (!isInCancelableFunction && !IsAsyncEnabled())
-                                   {
-                                       m_diagMgr.Clear();
-                                   }
-                                   m_isCancelPending = true;
-                                   // A task posted but not yet running, or a call waiting for its
-                                   // connection, keeps the cancel for its start.
-                                   int waiting = TASK_WAITING;
-                                   m_taskStart.compare_exchange_strong(waiting, TASK_CANCELED_BEFORE_START);
-                                   ORLEK_TRACE(4, "%s", "Entering function");
-                                   LogEntrance(m_log, CLASS_NAME, "SQLCancel");
-                                   NextState next = m_state->SQLCancel();
-                                   if (next && !isInCancelableFunction)
-                                   {
-                                       TransitionState(std::move(next));
-                                   }
-                                   // A next state found while a call runs is dropped here: the running
-                                   // call owns the state.
-                                   return WarningFlag();
-                               });
+        marked = RunCancelStep(
+            [&]()
+            {
+                if (!isInCancelableFunction && !IsAsyncEnabled())
+                {
+                    m_diagMgr.Clear();
+                }
+                m_isCancelPending = true;
+                // A task posted but not yet running, or a call waiting for its
+                // connection, keeps the cancel for its start.
+                int waiting = TASK_WAITING;
+                m_taskStart.compare_exchange_strong(waiting, TASK_CANCELED_BEFORE_START);
+                ORLEK_TRACE(4, "%s", "Entering function");
+                LogEntrance(m_log, CLASS_NAME, "SQLCancel");
+                NextState next = m_state->SQLCancel();
+                if (next && !isInCancelableFunction)
+                {
+                    TransitionState(std::move(next));
+                }
+                // A next state found while a call runs is dropped here: the running
+                // call owns the state.
+                return WarningFlag();
+            });
     }
     // The slow part (a data source asking its server to stop) runs once the cancelled call may leave:
     // it needs the cancel lock on its way out.
-    const SQLRETURN completed = RunCancelStep(isInCancelableFunction,
-                                              [&]()
-                                              {
-                                                  m_dsiStatement->CompleteCancel();
-                                                  return SQL_SUCCESS;
-                                              });
+    const SQLRETURN completed = RunCancelStep(
+        [&]()
+        {
+            try
+            {
+                m_dsiStatement->CompleteCancel();
+            }
+            catch (...)
+            {
+                // The cancelled call's own record (its HY008) comes first, where the call's caller reads it.
+                if (isInCancelableFunction)
+                {
+                    Support::SleepWhile(CANCELLED_CALL_RETURN_LIMIT,
+                                        [this]() { return IsInCancelableFunction(); });
+                }
+                throw;
+            }
+            return SQL_SUCCESS;
+        });
     return (SQL_ERROR == completed) ? completed : marked;
 }
 

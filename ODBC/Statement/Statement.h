@@ -200,7 +200,7 @@ private:
     SQLRETURN ApplyNext(NextState in_next);
     SQLRETURN WarningFlag();
     template <typename Step>
-    SQLRETURN RunCancelStep(bool in_isInCancelableFunction, Step in_step);
+    SQLRETURN RunCancelStep(Step in_step);
     // True when a cancel reached the task before its run entered here. With no
     // cancel running, pending or waiting for a task, the mark is raised (and
     // lowered on leaving) by one compare-and-swap, inline; otherwise under the

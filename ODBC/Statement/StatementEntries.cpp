@@ -186,6 +186,11 @@ template <typename Body>
 SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_section, bool in_clearsDiagnostics,
                                   Body in_body, const EntrySteps& in_steps)
 {
+    // Cleared before the call can be cancelled: a failed cancel of this call posts its record meanwhile.
+    if (in_clearsDiagnostics)
+    {
+        m_diagMgr.Clear();
+    }
     std::optional<NonCancelableStatementSection> nonCancelable;
     std::optional<CancelableScope> cancelable;
     bool isCanceledBeforeStart = false;
@@ -206,10 +211,6 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
         const bool isEntranceLogged = ODBC::IsEntranceLogged(m_log);
         m_isEntranceLogged.store(isEntranceLogged, std::memory_order_relaxed);
         LogEntrance(m_log, isEntranceLogged, CLASS_NAME, in_functionName);
-        if (in_clearsDiagnostics)
-        {
-            m_diagMgr.Clear();
-        }
         if (isCanceledBeforeStart)
         {
             CheckAndThrowCanceledOperation();

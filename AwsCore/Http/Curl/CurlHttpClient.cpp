@@ -10,6 +10,7 @@
 #include "AwsCore/Http/Curl/SharedCaStore.h"
 #include "AwsCore/Utils/Logging/AWSLogging.h"
 #include "AwsCore/Utils/StringUtils.h"
+#include "Support/CancelCheck.h"
 
 namespace Aws
 {
@@ -35,10 +36,6 @@ struct TransferState
     bool isBodyStarted = false;
     bool isGivenUp = false;
 };
-
-// The longest a transfer waits for its sockets before it looks at the clock and the continue handler
-// again: how soon a stall is seen and a request that is given up ends.
-const int WAIT_STEP_MS = 50;
 
 // A larger announced body is not taken on trust: it grows as it comes.
 const std::size_t MAX_RESERVED_BODY_BYTES = 256u * 1024u * 1024u;
@@ -127,8 +124,8 @@ int OnProgress(void* in_user, curl_off_t in_downloadTotal, curl_off_t in_downloa
     return HasStalled(*state, now) ? 1 : 0;
 }
 
-// Runs the transfer on the handle's own multi handle, waking at least every WAIT_STEP_MS, so that a
-// stall and a request given up are seen while nothing arrives.
+// Runs the transfer on the handle's own multi handle, waking at least every cancel-check interval, so
+// that a stall and a request given up are seen while nothing arrives.
 CURLcode Perform(CURL* in_handle, CURLM* in_multi, TransferState& io_state,
                  const ContinueRequestHandler& in_shouldContinue)
 {
@@ -170,7 +167,9 @@ CURLcode Perform(CURL* in_handle, CURLM* in_multi, TransferState& io_state,
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        if (CURLM_OK != curl_multi_poll(in_multi, nullptr, 0, WAIT_STEP_MS, nullptr))
+        if (CURLM_OK != curl_multi_poll(in_multi, nullptr, 0,
+                                        static_cast<int>(Orlek::Support::CANCEL_CHECK_INTERVAL.count()),
+                                        nullptr))
         {
             result = CURLE_FAILED_INIT;
             break;
@@ -281,7 +280,7 @@ struct CurlHttpClient::Impl
                 out_isGivenUp = true;
                 return PooledHandle();
             }
-            poolReleased.wait_for(guard, std::chrono::milliseconds(WAIT_STEP_MS), isFree);
+            poolReleased.wait_for(guard, Orlek::Support::CANCEL_CHECK_INTERVAL, isFree);
         }
         if (!idleHandles.empty())
         {
@@ -473,6 +472,10 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
         Utils::Logging::LogLevel::Debug, s_logTag,
         "Sending " << HttpMethodMapper::GetNameForHttpMethod(method) << " " << uri.GetURIString(false));
     state.lastProgress = std::chrono::steady_clock::now();
+    if (in_request->GetSendingHandler())
+    {
+        in_request->GetSendingHandler()();
+    }
     const CURLcode result = Perform(handle, pooled.multi, state, in_request->GetContinueRequestHandler());
     if (result == CURLE_OK)
     {

@@ -3,6 +3,9 @@
 #include "Divero/AOErrorMatchers.h"
 #include "Divero/API/AOClientErrors.h"
 #include "Divero/API/AOResultSetBuffer.h"
+#include "ServiceClients/Divero/DiveroClient.h"
+#include "ServiceClients/Divero/Model/DiveroRequests.h"
+#include "ServiceClients/Divero/Model/DiveroResults.h"
 #include "fakes/DSI/ScopedDriverSettings.h"
 
 #include <gtest/gtest.h>
@@ -309,8 +312,8 @@ TEST_F(AOClientQuery, AMarkEndsThePollBeforeAnyStopIsSent)
 
 namespace
 {
-// Cancels the context on the executing thread right after the start's answer came, before the wrapper
-// looked at it: the moment a cancel from another thread can meet the answer.
+// Right after the start's answer came, before the wrapper looked at it, cancels the context from another
+// thread and lets the start go on once the context is marked: the moment a cancel can meet the answer.
 class CancelAfterTheStartsAnswer : public Orlek::Fake::RecordingLogger
 {
 public:
@@ -324,12 +327,20 @@ public:
         if ((nullptr != m_client) && (std::string("StartQueryExecution") == in_functionName) &&
             (std::string("+++++ exit +++++") == in_format))
         {
-            m_client->CancelQuery(*m_context);
+            AOClient* const client = m_client;
+            AOExecutionContext* const context = m_context;
+            m_client = nullptr;
+            m_cancel = std::async(std::launch::async, [client, context]() { client->CancelQuery(*context); });
+            while (!context->m_isCancelled.load())
+            {
+                std::this_thread::yield();
+            }
         }
     }
 
     AOClient* m_client = nullptr;
     AOExecutionContext* m_context = nullptr;
+    std::future<void> m_cancel;
 };
 }  // namespace
 
@@ -344,13 +355,55 @@ TEST_F(AOClientQuery, AQueryWhoseStartAnswersAfterTheCancelIsStoppedAtOnce)
     context.m_query = sql;
     log.m_client = client.get();
     log.m_context = &context;
-    DiveroTest::ExpectError([&] { client->ExecuteQuery(context, "AwsDataCatalog"); }, "HY008", "AOQueryCancel");
-    log.m_client = nullptr;
+    DiveroTest::ExpectError([&] { client->ExecuteQuery(context, "AwsDataCatalog"); }, "HY008",
+                            "AOQueryCancel");
+    ASSERT_TRUE(log.m_cancel.valid());
+    log.m_cancel.get();
     EXPECT_TRUE(Logged("GetQueryExecution").empty());
+    EXPECT_EQ(1u, Logged("StartQueryExecution").size()) << "the answer named the query: no start again";
     const std::vector<JsonValue> stops = LoggedBodies("StopQueryExecution");
     ASSERT_EQ(1u, stops.size());
     EXPECT_FALSE(context.m_queryExecutionId.empty());
     EXPECT_EQ(context.m_queryExecutionId, stops[0].View().GetString("QueryExecutionId"));
+}
+
+// The start is answered late: the cancel ends the execution at once, and its stop sends the start again
+// with the same client request token to learn the query the service began, and stops that one.
+TEST_F(AOClientQuery, AQueryWhoseStartIsAnsweredLateIsFoundBySendingTheStartAgainAndStopped)
+{
+    const std::string sql = OwnQuery("SELECT 1");
+    LocalDivero::Script script(m_basePath.substr(1),
+                               R"({"match": ")" + sql +
+                                   R"(", "states": [{"state": "RUNNING"}], )"
+                                   R"("response_delay_seconds": {"StartQueryExecution": 2}})");
+    std::unique_ptr<AOClient> client = MakeClient();
+    AOExecutionContext context;
+    context.m_query = sql;
+    std::future<void> execution =
+        std::async(std::launch::async, [&]() { client->ExecuteQuery(context, "AwsDataCatalog"); });
+    ASSERT_TRUE(WaitForLogged("StartQueryExecution", 1));
+    const std::optional<AOClient::QueryStop> stop = client->MarkCancelled(context);
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_TRUE(stop->m_queryExecutionId.empty());
+    ASSERT_EQ(std::future_status::ready, execution.wait_for(std::chrono::milliseconds(1500)));
+    DiveroTest::ExpectError([&] { execution.get(); }, "HY008", "AOQueryCancel");
+
+    client->StopQuery(*stop);
+    const std::vector<JsonValue> starts = LoggedBodies("StartQueryExecution");
+    ASSERT_EQ(2u, starts.size());
+    EXPECT_EQ(starts[0].View().WriteCompact(), starts[1].View().WriteCompact())
+        << "the same token and members";
+    const std::vector<JsonValue> stops = LoggedBodies("StopQueryExecution");
+    ASSERT_EQ(1u, stops.size());
+    Aws::Divero::DiveroClient divero(LocalDivero::Credentials(),
+                                     LocalDivero::Configuration(LocalDivero::Get().endpoint + m_basePath));
+    Aws::Divero::Model::GetQueryExecutionRequest request;
+    request.SetQueryExecutionId(stops[0].View().GetString("QueryExecutionId"));
+    const auto stopped = divero.GetQueryExecution(request);
+    ASSERT_TRUE(stopped.IsSuccess()) << stopped.GetError().GetMessage();
+    EXPECT_EQ(sql, stopped.GetResult().GetQueryExecution().GetQuery());
+    EXPECT_EQ(Aws::Divero::Model::QueryExecutionState::CANCELLED,
+              stopped.GetResult().GetQueryExecution().GetStatus().GetState());
 }
 
 TEST_F(AOClientQuery, PagesOfAThousandRowsInOrderUntilTheLastToken)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -154,6 +155,49 @@ protected:
             count += (isOperation && ((m_basePath + "/") == entry.GetString("path"))) ? 1 : 0;
         }
         return count;
+    }
+
+    // This test's requests of the operation after the first in_skipped of the service log.
+    std::vector<Aws::Utils::Json::JsonValue> EntriesSince(std::size_t in_skipped,
+                                                          const std::string& in_operation) const
+    {
+        std::vector<Aws::Utils::Json::JsonValue> log = LocalDivero::ReadLog();
+        std::vector<Aws::Utils::Json::JsonValue> chosen;
+        for (std::size_t i = in_skipped; i < log.size(); ++i)
+        {
+            const auto entry = log[i].View();
+            if ((("ZazireDivero." + in_operation) == entry.GetString("target")) &&
+                ((m_basePath + "/") == entry.GetString("path")))
+            {
+                chosen.push_back(std::move(log[i]));
+            }
+        }
+        return chosen;
+    }
+
+    // When the service logged the request ("2026-01-01T10:00:00.123+00:00"), in milliseconds.
+    static double ArrivalMillis(const Aws::Utils::Json::JsonValue& in_entry)
+    {
+        const std::string stamp = in_entry.View().GetString("time");
+        std::tm parts = {};
+        strptime(stamp.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &parts);
+        return static_cast<double>(timegm(&parts)) * 1000.0 + std::stod(stamp.substr(19, 4)) * 1000.0;
+    }
+
+    // Every record of the statement.
+    std::vector<DiagRecord> Records(SQLHSTMT in_stmt)
+    {
+        std::vector<DiagRecord> records;
+        for (SQLSMALLINT i = 1; i <= 10; ++i)
+        {
+            const DiagRecord record = ReadDiagRec(SQL_HANDLE_STMT, in_stmt, i);
+            if (!SQL_SUCCEEDED(record.m_result))
+            {
+                break;
+            }
+            records.push_back(record);
+        }
+        return records;
     }
 
     // Fetches until the first call that does not answer SQL_SUCCESS; the rows read go to io_values.
@@ -310,6 +354,90 @@ TEST_F(WaitServiceTest, ACancelEndsAStalledStartOrPoll)
     }
 }
 
+// The start is answered 3 s late, long after the cancel: the execution still ends with HY008 at once, and
+// the cancel, which waits for its stop, sends the start again with the same client request token, learns
+// the query the service began and stops it, within twice the request timeout of the start's answer.
+TEST_F(WaitServiceTest, ACancelDuringALateStartStopsTheQueryTheServiceStarted)
+{
+    const int REQUEST_TIMEOUT_S = 5;
+    const double START_DELAY_MS = 3000;
+    Reconnect(std::string(STREAMED.keys) + "RequestTimeout=" + std::to_string(REQUEST_TIMEOUT_S));
+    const std::string sql = Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 30}], )"
+                                         R"("response_delay_seconds": {"StartQueryExecution": 3})");
+    const std::size_t logged = LocalDivero::ReadLog().size();
+    milliseconds cancelToReturn(0);
+    std::future<SQLRETURN> cancel;
+    EXPECT_EQ(SQL_ERROR,
+              CallAndCancel(
+                  m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn, cancel));
+    ExpectState("HY008");
+    EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
+    ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(2 * REQUEST_TIMEOUT_S + 5)));
+    EXPECT_EQ(SQL_SUCCESS, cancel.get()) << Record().m_message;
+
+    const std::vector<Aws::Utils::Json::JsonValue> stops = EntriesSince(logged, "StopQueryExecution");
+    ASSERT_EQ(1u, stops.size()) << "the query the late start began is stopped";
+    const std::vector<Aws::Utils::Json::JsonValue> starts = EntriesSince(logged, "StartQueryExecution");
+    ASSERT_EQ(2u, starts.size());
+    EXPECT_EQ(starts[0].View().GetString("body"), starts[1].View().GetString("body"))
+        << "the same client request token and members";
+    const double answeredAt = ArrivalMillis(starts[0]) + START_DELAY_MS;
+    EXPECT_LE(ArrivalMillis(stops[0]) - answeredAt, 2 * REQUEST_TIMEOUT_S * 1000.0);
+    ExpectReusable();
+}
+
+// A stop that fails is SQLCancel's own HY018, with the failure in its text, beside the cancelled call's
+// HY008, whatever the call was doing: both are there to read once both threads returned.
+TEST_F(WaitServiceTest, AFailedStopIsTheCancelsOwnHY018BesideTheCallsHY008)
+{
+    struct Case
+    {
+        const char* name;
+        const char* keys;
+        const char* members;  // of the query's script
+        const char* failure;  // in the HY018 text
+        const char* otherFailure;
+    };
+    const Case cases[] = {
+        {"refused", "RequestTimeout=60",
+         R"("faults": [{"operation": "StopQueryExecution", "kind": "server_error", "status": 400, )"
+         R"("error": "InvalidRequestException", "message": "stop refused here", "count": 100}])",
+         "stop refused here", "stop refused here"},
+        // No byte for a second, twice: the cancel's bound (twice the request timeout) or the request's own.
+        {"answered late", "RequestTimeout=1", R"("response_delay_seconds": {"StopQueryExecution": 4})",
+         "No answer within 2 seconds", "timed out"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reconnect(std::string(STREAMED.keys) + c.keys);
+        const std::string sql =
+            Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 8}], )" + std::string(c.members));
+        milliseconds cancelToReturn(0);
+        std::future<SQLRETURN> cancel;
+        EXPECT_EQ(SQL_ERROR,
+                  CallAndCancel(
+                      m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn, cancel));
+        EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
+        ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(15)));
+        EXPECT_EQ(SQL_ERROR, cancel.get());
+
+        const std::vector<DiagRecord> records = Records(m_stmt);
+        ASSERT_FALSE(records.empty());
+        EXPECT_TRUE(("HY008" == records[0].m_state) || ("S1008" == records[0].m_state)) << records[0].m_state;
+        bool isStopFailureRead = false;
+        for (const DiagRecord& record : records)
+        {
+            const bool isOwnText = (std::string::npos != record.m_message.find(c.failure)) ||
+                                   (std::string::npos != record.m_message.find(c.otherFailure));
+            isStopFailureRead = isStopFailureRead ||
+                                ((("HY018" == record.m_state) || ("S1000" == record.m_state)) && isOwnText);
+        }
+        EXPECT_TRUE(isStopFailureRead) << records.back().m_state << " " << records.back().m_message;
+        ExpectReusable();
+    }
+}
+
 // Executions of one connection's statements run one at a time. A statement cancelled while it waits for
 // its turn gives the turn up without starting its query; one that is not cancelled waits only for the
 // executions ahead of it that are not cancelled either.
@@ -381,7 +509,11 @@ TEST_F(WaitServiceTest, ACancelEndsAWaitForAFreeTransferHandle)
     LocalDivero::Script waitingScript(LocalDivero::UniqueName("waits"), LocalDivero::ScriptedRows(waiting, 3));
     SQLHSTMT waitingStmt = SQL_NULL_HSTMT;
     ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &waitingStmt));
+    const std::size_t logged = LocalDivero::ReadLog().size();
     EXPECT_EQ(SQL_SUCCESS, ExpectACancelToEndTheExecution(waitingStmt, waiting));
+    // The start never left: the cancel neither stops nor starts anything for it.
+    EXPECT_EQ(0u, StartsOf(logged, waiting));
+    EXPECT_EQ(0u, RequestsSince(logged, "StopQueryExecution"));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
     ASSERT_EQ(std::future_status::ready, fetching.wait_for(std::chrono::seconds(15)));
     EXPECT_EQ(SQL_ERROR, fetching.get());
