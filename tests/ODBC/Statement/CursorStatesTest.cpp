@@ -214,6 +214,11 @@ TEST_F(CursorStatesTest, CancelWithoutARunningCallClosesOnlyForAnOdbc2Applicatio
     EXPECT_EQ(7, FetchId());
     EXPECT_EQ(SQL_SUCCESS, Stmt().SQLCancel());
     EXPECT_TRUE(IsIn<StatementState6>());
+    char name[32] = {};
+    SQLLEN indicator = 0;
+    EXPECT_EQ(SQL_SUCCESS, Stmt().SQLGetData(2, SQL_C_CHAR, name, sizeof(name), &indicator))
+        << "the fetched row stays readable";
+    EXPECT_EQ("seven-and-more", std::string(name));
     EXPECT_EQ(SQL_ERROR, Stmt().SQLExecute()) << "the cursor stays open";
     ExpectStmtRecord(1, "24000", "InvalidCursorState");
 

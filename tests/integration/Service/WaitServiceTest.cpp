@@ -200,20 +200,36 @@ protected:
         return records;
     }
 
-    // Fetches until the first call that does not answer SQL_SUCCESS; the rows read go to io_values.
-    SQLRETURN FetchAll(std::vector<SQLINTEGER>& io_values)
+    // Reads the rows, each by SQLFetch and SQLGetData, until the first call that does not answer
+    // SQL_SUCCESS, and answers that call's result; the rows read go to io_values.
+    SQLRETURN ReadRows(std::vector<SQLINTEGER>& io_values, bool& out_isGetDataRefused)
     {
+        out_isGetDataRefused = false;
         for (;;)
         {
-            const SQLRETURN result = Api().SQLFetch(m_stmt);
-            if (SQL_SUCCESS != result)
+            const SQLRETURN fetched = Api().SQLFetch(m_stmt);
+            if (SQL_SUCCESS != fetched)
             {
-                return result;
+                return fetched;
             }
             SQLINTEGER value = -1;
-            EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(m_stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
+            const SQLRETURN read = Api().SQLGetData(m_stmt, 1, SQL_C_SLONG, &value, 0, nullptr);
+            if (SQL_SUCCESS != read)
+            {
+                out_isGetDataRefused = true;
+                return read;
+            }
             io_values.push_back(value);
         }
+    }
+
+    // Fetches until the first fetch that does not answer SQL_SUCCESS; every row fetched is read.
+    SQLRETURN FetchAll(std::vector<SQLINTEGER>& io_values)
+    {
+        bool isGetDataRefused = false;
+        const SQLRETURN result = ReadRows(io_values, isGetDataRefused);
+        EXPECT_FALSE(isGetDataRefused) << "SQLGetData: " << result << " " << Record().m_state;
+        return result;
     }
 
     // The statement runs the next query once the cursor is closed. (unixODBC takes a cancel that
@@ -523,9 +539,17 @@ TEST_F(WaitServiceTest, ACancelEndsAWaitForAFreeTransferHandle)
 // Cancels at random moments of reading 3,000 rows: every fetch ends within the bound, with the rows read
 // before it whole and in order, also when the stop request takes its time, as it does on a loaded
 // machine. The slowest cancel is reported; each over the bound is named.
+// Where the cancel lands decides what the reading sees:
+// - in a fetch that waits for rows: that fetch fails with HY008;
+// - where no call of the statement runs (between two fetches, or between a fetch and the SQLGetData of
+//   its row): the driver leaves the cursor and the fetched row as they were, but both driver managers
+//   take the cancel for a close of the cursor and refuse the next call themselves, SQLFetch or
+//   SQLGetData alike, with their function sequence error (HY010, iODBC's S1010);
+// - once the last fetch answered SQL_NO_DATA, after all 3,000 rows: nothing.
 TEST_F(WaitServiceTest, CancelsRacingFetchesEndEachWithinTheBound)
 {
     const int ROUNDS = 8;
+    const std::size_t ROWS = 3000;
     const std::string sql = LocalDivero::UniqueSql("SELECT n FROM numbers ORDER BY n");
     const LocalDivero::Script slowStops(LocalDivero::UniqueName("waits"),
                                         R"({"match": ")" + sql +
@@ -542,20 +566,26 @@ TEST_F(WaitServiceTest, CancelsRacingFetchesEndEachWithinTheBound)
         {
             ASSERT_EQ(SQL_SUCCESS, ExecDirect(sql)) << Record().m_message;
             std::vector<SQLINTEGER> values;
+            bool isGetDataRefused = false;
             milliseconds cancelToReturn(0);
             std::future<SQLRETURN> cancel;
-            const SQLRETURN result = CallAndCancel(m_stmt, milliseconds(delayMs(random)),
-                                                   [&]() { return FetchAll(values); }, cancelToReturn, cancel);
+            const SQLRETURN result = CallAndCancel(
+                m_stmt, milliseconds(delayMs(random)), [&]() { return ReadRows(values, isGetDataRefused); },
+                cancelToReturn, cancel);
             EXPECT_EQ(SQL_SUCCESS, cancel.get());
             EXPECT_TRUE((SQL_NO_DATA == result) || (SQL_ERROR == result)) << result;
             for (std::size_t i = 0; i < values.size(); ++i)
             {
                 ASSERT_EQ(static_cast<SQLINTEGER>(i + 1), values[i]) << "row " << i;
             }
-            // A cancel that found no fetch running (between two, or after the last) ends nothing in the
-            // driver; unixODBC takes it for a close of the cursor and refuses the next fetch itself.
+            if (SQL_NO_DATA == result)
+            {
+                EXPECT_EQ(ROWS, values.size());
+            }
             const std::string state = (SQL_ERROR == result) ? Record().m_state : std::string();
-            if ((SQL_ERROR != result) || ("HY010" == state) || ("S1010" == state))
+            const bool isClosedByManager = ("HY010" == state) || ("S1010" == state);
+            EXPECT_TRUE(isClosedByManager || !isGetDataRefused) << "SQLGetData: " << result << " " << state;
+            if ((SQL_ERROR != result) || isClosedByManager)
             {
                 EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(m_stmt, SQL_CLOSE));
                 continue;
