@@ -135,7 +135,7 @@ endfunction()
 # suppression file.
 set(DIVERO_LEAK_SUPPRESSED_TESTS
   test_integration_Interface_iODBC
-  "(ConnectionInterfaceTest[.](AnsiAndWideDriverConnectGiveTheSameNonAsciiText|StringAttributesReadTheSameInBothForms|AMalformedConnectionStringIsQuotedAtItsFault)|CatalogInterfaceTest[.]ANullCatalogBecomesTheCurrentCatalogUnlessNamesAreIdentifiers|FakeResultsWithoutCatalogsInterfaceTest[.]ANullCatalogReachesTheDataEngineAsNull)"
+  "(ConnectionInterfaceTest[.](AnsiAndWideDriverConnectGiveTheSameNonAsciiText|StringAttributesReadTheSameInBothForms|AMalformedConnectionStringNamesOnlyThePositionOfItsFault)|CatalogInterfaceTest[.]ANullCatalogBecomesTheCurrentCatalogUnlessNamesAreIdentifiers|FakeResultsWithoutCatalogsInterfaceTest[.]ANullCatalogReachesTheDataEngineAsNull)"
   lsan-iodbc.supp
   test_integration_Service_iODBC
   "WaitServiceTest[.].+"

@@ -29,7 +29,9 @@ public:
     // A length byte, then that many bytes (fewer at the end).
     std::string Chunk()
     {
-        const std::size_t length = std::min<std::size_t>(Byte(), m_size - m_at);
+        // The length byte is read before what is left is measured.
+        const std::uint8_t wanted = Byte();
+        const std::size_t length = std::min<std::size_t>(wanted, m_size - m_at);
         const std::string chunk(reinterpret_cast<const char*>(m_data + m_at), length);
         m_at += length;
         return chunk;
