@@ -568,7 +568,7 @@ void StatementAttributes::SetDescHandleAttr(SQLINTEGER in_attribute, SQLPOINTER 
     // Held while it is checked and installed; the free of an explicit
     // descriptor takes it off the statements that use it afterwards.
     const HandleHold<AppDescriptor> held =
-        (nullptr == in_value) ? HandleHold<AppDescriptor>() : Driver::GetDriver()->HoldAppDescriptor(in_value);
+        (nullptr == in_value) ? HandleHold<AppDescriptor>() : Driver::HoldAppDescriptor(in_value, HoldKind::SHORT_CALL);
     AppDescriptor* descriptor = held.Get();
     if (nullptr == in_value)
     {

@@ -18,31 +18,6 @@ namespace ODBC
 namespace
 {
 
-DiagManager* EnvironmentDiagnostics(Driver& in_driver, SQLHANDLE in_handle)
-{
-    Environment* environment = in_driver.GetEnvironment(in_handle);
-    return (nullptr == environment) ? nullptr : &environment->GetDiagManager();
-}
-
-DiagManager* ConnectionDiagnostics(Driver& in_driver, SQLHANDLE in_handle)
-{
-    Connection* connection = in_driver.GetConnectionHandleMap().MapConnectionHandle(in_handle);
-    return (nullptr == connection) ? nullptr : &connection->GetDiagManager();
-}
-
-DiagManager* StatementDiagnostics(Driver& in_driver, SQLHANDLE in_handle)
-{
-    Statement* statement = in_driver.GetStatementHandleMap().MapStatementHandle(in_handle);
-    return (nullptr == statement) ? nullptr : &statement->GetDiagManager();
-}
-
-// The implementation descriptors before the application descriptors.
-DiagManager* DescriptorDiagnostics(Driver& in_driver, SQLHANDLE in_handle)
-{
-    Descriptor* descriptor = in_driver.GetDescriptor(in_handle);
-    return (nullptr == descriptor) ? nullptr : &descriptor->GetDiagManager();
-}
-
 bool IsStatementOnlyField(SQLSMALLINT in_diagIdentifier)
 {
     return (SQL_DIAG_ROW_NUMBER == in_diagIdentifier) || (SQL_DIAG_COLUMN_NUMBER == in_diagIdentifier);
@@ -50,25 +25,25 @@ bool IsStatementOnlyField(SQLSMALLINT in_diagIdentifier)
 
 }  // namespace
 
-HeldDiagnostics::HeldDiagnostics(Driver& in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+HeldDiagnostics::HeldDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
     : m_diagnostics(nullptr)
 {
     switch (in_handleType)
     {
         case SQL_HANDLE_ENV:
-            m_environment = in_driver.HoldEnvironment(in_handle);
+            m_environment = Driver::HoldEnvironment(in_handle, HoldKind::ADMITTED_CALL);
             m_diagnostics = m_environment ? &m_environment->GetDiagManager() : nullptr;
             break;
         case SQL_HANDLE_DBC:
-            m_connection = in_driver.HoldConnection(in_handle);
+            m_connection = Driver::HoldConnection(in_handle, HoldKind::ADMITTED_CALL);
             m_diagnostics = m_connection ? &m_connection->GetDiagManager() : nullptr;
             break;
         case SQL_HANDLE_STMT:
-            m_statement = in_driver.HoldStatement(in_handle);
+            m_statement = Driver::HoldStatement(in_handle, HoldKind::ADMITTED_CALL);
             m_diagnostics = m_statement ? &m_statement->GetDiagManager() : nullptr;
             break;
         case SQL_HANDLE_DESC:
-            m_descriptor = in_driver.HoldDescriptor(in_handle);
+            m_descriptor = Driver::HoldDescriptor(in_handle, HoldKind::ADMITTED_CALL);
             m_diagnostics = m_descriptor ? &m_descriptor->GetDiagManager() : nullptr;
             break;
         default:
@@ -77,24 +52,6 @@ HeldDiagnostics::HeldDiagnostics(Driver& in_driver, SQLSMALLINT in_handleType, S
 }
 
 HeldDiagnostics::~HeldDiagnostics() {}
-
-DiagManager* CInterfaceUtilities::GetDiagManager(Driver& in_driver, SQLSMALLINT in_handleType,
-                                                 SQLHANDLE in_handle)
-{
-    switch (in_handleType)
-    {
-        case SQL_HANDLE_ENV:
-            return EnvironmentDiagnostics(in_driver, in_handle);
-        case SQL_HANDLE_DBC:
-            return ConnectionDiagnostics(in_driver, in_handle);
-        case SQL_HANDLE_STMT:
-            return StatementDiagnostics(in_driver, in_handle);
-        case SQL_HANDLE_DESC:
-            return DescriptorDiagnostics(in_driver, in_handle);
-        default:
-            return nullptr;
-    }
-}
 
 SQLRETURN CInterfaceUtilities::DoGetDiagFieldW(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
                                                SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier,
@@ -109,7 +66,7 @@ SQLRETURN CInterfaceUtilities::DoGetDiagFieldW(SQLSMALLINT in_handleType, SQLHAN
                     static_cast<int>(in_diagIdentifier));
         return SQL_ERROR;
     }
-    HeldDiagnostics diagnostics(*Driver::GetDriver(), in_handleType, in_handle);
+    HeldDiagnostics diagnostics(in_handleType, in_handle);
     if (nullptr == diagnostics.Get())
     {
         return SQL_INVALID_HANDLE;
@@ -123,7 +80,7 @@ SQLRETURN CInterfaceUtilities::DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDL
                                              SQLINTEGER* out_nativeError, SQLWCHAR* out_messageText,
                                              SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength)
 {
-    HeldDiagnostics diagnostics(*Driver::GetDriver(), in_handleType, in_handle);
+    HeldDiagnostics diagnostics(in_handleType, in_handle);
     if (nullptr == diagnostics.Get())
     {
         return SQL_INVALID_HANDLE;

@@ -84,10 +84,6 @@ public:
                                                   SQLINTEGER in_bufferLength, bool in_isLengthInBytes,
                                                   bool& out_isTruncated, bool in_addTerminator);
 
-    // The diagnostics of a handle of the given ODBC handle type; null for an
-    // unknown type or handle. Holds nothing: the exports use HeldDiagnostics.
-    static DiagManager* GetDiagManager(Driver& in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle);
-
     // The cores of SQLGetDiagField and SQLGetDiagRec for both the ANSI and the
     // wide exports. Neither clears nor posts diagnostics: an unknown handle
     // gives SQL_INVALID_HANDLE, and row or column numbers asked of anything

@@ -51,7 +51,7 @@ void LogErrorMessage(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Support::Er
         {
             log->LogError(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, in_functionName, in_exception);
         }
-        HeldDiagnostics diagnostics(*driver, in_handleType, in_handle);
+        HeldDiagnostics diagnostics(in_handleType, in_handle);
         if (nullptr != diagnostics.Get())
         {
             diagnostics.Get()->Clear();
@@ -107,6 +107,17 @@ SQLRETURN PostFrameFailure(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Profi
     }
     return SQL_ERROR;
 }
+
+namespace Frame
+{
+
+SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName)
+{
+    LogErrorMessage(in_handleType, in_handle, Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"), in_functionName);
+    return SQL_ERROR;
+}
+
+}  // namespace Frame
 
 SQLRETURN ReportDriverCreationFailure(const char* in_functionName)
 {

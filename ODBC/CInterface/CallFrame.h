@@ -1,9 +1,11 @@
 // The frame every exported function runs in: entry lines, handle lookup, events, failure barrier.
 #pragma once
 
+#include "ODBC/CInterface/CallHoldKinds.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/CInterface/HandleKinds.h"
 #include "ODBC/CInterface/ProfileLogger.h"
+#include "ODBC/Driver/TeardownMarks.h"
 #include "Support/DiagState.h"
 #include "Support/ErrorException.h"
 #include "Support/orlek_wstring.h"
@@ -51,55 +53,84 @@ struct NoOutputs
     void operator()() const {}
 };
 
-// io_hold is the caller's, declared before the logger and the events: the
-// object stays held until their closing lines and events are written, and
-// dropping it is the frame's last touch of the driver's state.
-template <typename HandleT, typename Body, typename OnInvalid>
-SQLRETURN Run(HandleHold<HandleT>& io_hold, ProfileLogger& io_logger, EventHandlerHelper* io_events,
-              SQLHANDLE in_handle, Body& in_body, OnInvalid& in_onInvalid, MemoryFailure in_memoryFailure)
+// The answer for a handle that names no live object of the export's kind: the outputs an export gives
+// then, one log line under the export's name (when a driver exists; none is made for it), and
+// SQL_INVALID_HANDLE. Counted as an unheld call: the driver is not destroyed under it.
+template <typename OnInvalid>
+SQLRETURN ReportUnknownHandle(const char* in_functionName, const char* in_text, OnInvalid& in_onInvalid)
 {
     try
     {
-        io_hold = HandleKind<HandleT>::FindInFrame(io_logger.GetDriver(), in_handle, io_logger.GetFunctionName());
-        if (!io_hold)
+        in_onInvalid();
+        const Driver::UnheldCall call;
+        if (Driver* driver = call.GetDriver())
         {
-            in_onInvalid();
-            io_logger.LogInvalidHandle(HandleKind<HandleT>::INVALID_HANDLE_TEXT);
-            return SQL_INVALID_HANDLE;
+            ProfileLogger logger(in_functionName, *driver);
+            logger.LogInvalidHandle(in_text);
         }
-        if (nullptr != io_events)
-        {
-            HandleKind<HandleT>::Start(*io_events, *io_hold);
-        }
-        return in_body(*io_hold);
     }
     catch (...)
     {
-        return PostFrameFailure(HandleKind<HandleT>::HANDLE_TYPE, in_handle, io_logger, in_memoryFailure);
+        // An unknown handle has nowhere to post a failure.
     }
+    return SQL_INVALID_HANDLE;
 }
 
-}  // namespace Frame
+// The answer for a handle whose teardown is under way (the hold is a refused one): HY010 on the
+// handle's records, which the held object keeps until the call returns.
+SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName);
 
-// The direct frame: the export's body gets the handle object once it is
-// found and its start event reported. in_onInvalid stores what an export
-// answers in its outputs for an unknown handle.
-template <typename HandleT, typename Body, typename OnInvalid = Frame::NoOutputs>
-SQLRETURN CallFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle, Body in_body,
-                    OnInvalid in_onInvalid = OnInvalid(),
-                    MemoryFailure in_memoryFailure = MemoryFailure::AS_GENERAL_ERROR)
+// Runs the export's body on the held object (the hold is taken before anything of the driver is
+// touched: the object's existence keeps the driver alive), with the frame's log lines and events.
+template <typename HandleT, typename Body>
+SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, std::uint16_t in_functionId,
+              bool in_isEvented, SQLHANDLE in_handle, Body& in_body, MemoryFailure in_memoryFailure)
 {
-    HandleHold<HandleT> hold;
+    const FrameSlotScope ownHold(io_hold.GetSlot());
     try
     {
         ProfileLogger logger(in_functionName);
         EventHandlerHelper events(in_functionId);
-        return Frame::Run<HandleT>(hold, logger, &events, in_handle, in_body, in_onInvalid, in_memoryFailure);
+        try
+        {
+            HandleKind<HandleT>::LogLookup(logger);
+            if (io_hold.IsRefused())
+            {
+                return ReportRefusedCall(HandleKind<HandleT>::HANDLE_TYPE, in_handle, in_functionName);
+            }
+            if (in_isEvented)
+            {
+                HandleKind<HandleT>::Start(events, *io_hold);
+            }
+            return in_body(*io_hold);
+        }
+        catch (...)
+        {
+            return PostFrameFailure(HandleKind<HandleT>::HANDLE_TYPE, in_handle, logger, in_memoryFailure);
+        }
     }
     catch (...)
     {
         return ReportDriverCreationFailure(in_functionName);
     }
+}
+
+}  // namespace Frame
+
+// The direct frame: the export's body gets the handle object once it is held and its start event
+// reported. in_onInvalid stores what an export answers in its outputs for an unknown handle. The
+// hold is declared first and dropped last, after the exit line and the events.
+template <typename HandleT, typename Body, typename OnInvalid = Frame::NoOutputs>
+SQLRETURN CallFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle, Body in_body,
+                    OnInvalid in_onInvalid = OnInvalid(),
+                    MemoryFailure in_memoryFailure = MemoryFailure::AS_GENERAL_ERROR)
+{
+    HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));
+    if (nullptr == hold.Get())
+    {
+        return Frame::ReportUnknownHandle(in_functionName, HandleKind<HandleT>::INVALID_HANDLE_TEXT, in_onInvalid);
+    }
+    return Frame::Run<HandleT>(hold, in_functionName, in_functionId, true, in_handle, in_body, in_memoryFailure);
 }
 
 // The frame of the ANSI adapters, whose own scratch buffers may exhaust the heap.
@@ -113,20 +144,16 @@ SQLRETURN AnsiCallFrame(const char* in_functionName, std::uint16_t in_functionId
 // The dispatched frame: the same lookup and barrier, without events (a task
 // run on the pool reports its own).
 template <typename HandleT, typename Body>
-SQLRETURN DispatchFrame(const char* in_functionName, SQLHANDLE in_handle, Body in_body)
+SQLRETURN DispatchFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle, Body in_body)
 {
-    HandleHold<HandleT> hold;
-    try
+    HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));
+    if (nullptr == hold.Get())
     {
-        ProfileLogger logger(in_functionName);
         Frame::NoOutputs noOutputs;
-        return Frame::Run<HandleT>(hold, logger, nullptr, in_handle, in_body, noOutputs,
-                                   MemoryFailure::AS_MEM_ALLOC_ERROR);
+        return Frame::ReportUnknownHandle(in_functionName, HandleKind<HandleT>::INVALID_HANDLE_TEXT, noOutputs);
     }
-    catch (...)
-    {
-        return ReportDriverCreationFailure(in_functionName);
-    }
+    return Frame::Run<HandleT>(hold, in_functionName, in_functionId, false, in_handle, in_body,
+                               MemoryFailure::AS_MEM_ALLOC_ERROR);
 }
 
 }  // namespace ODBC

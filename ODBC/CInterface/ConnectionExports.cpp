@@ -78,7 +78,19 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLBrowseConnectW(SQLHDBC ConnectionHandle, 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
 {
     SQLDisconnectTask::TaskParameters parameters;
-    return DoTask<SQLDisconnectTask>("SQLDisconnect", ConnectionHandle, parameters);
+    return DispatchFrame<Connection>(
+        "SQLDisconnect", SQL_API_SQLDISCONNECT, ConnectionHandle,
+        [&](Connection& io_connection)
+        {
+            // A statement call that may run long keeps the connection: HY010 at once, and SQLCancel
+            // still reaches the call.
+            TeardownMarks marks;
+            if (!Driver::MarkConnection(marks, io_connection) || !marks.AwaitCallsUnderWay())
+            {
+                return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect");
+            }
+            return Dispatch::Dispatch<SQLDisconnectTask>(io_connection, parameters);
+        });
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,

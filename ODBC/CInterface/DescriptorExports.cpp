@@ -42,21 +42,24 @@ void ZeroRecordOutputs(SQLSMALLINT* out_stringLength, SQLSMALLINT* out_type, SQL
 // Two descriptors, the target looked up first; a failure is posted on the target.
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLCopyDesc(SQLHDESC SourceDescHandle, SQLHDESC TargetDescHandle)
 {
-    // Held until the frame's closing line and event are written.
-    HandleHold<Descriptor> target;
-    HandleHold<Descriptor> source;
+    // Held before anything of the driver is touched, until the frame's closing line and event are written.
+    HandleHold<Descriptor> target = Driver::HoldDescriptor(TargetDescHandle, HoldKind::SHORT_CALL);
+    HandleHold<Descriptor> source = Driver::HoldDescriptor(SourceDescHandle, HoldKind::SHORT_CALL);
+    if ((nullptr == target.Get()) || (nullptr == source.Get()))
+    {
+        Frame::NoOutputs noOutputs;
+        return Frame::ReportUnknownHandle("SQLCopyDesc", HandleKind<Descriptor>::INVALID_HANDLE_TEXT, noOutputs);
+    }
     try
     {
         ProfileLogger logger("SQLCopyDesc");
         EventHandlerHelper events(SQL_API_SQLCOPYDESC);
         try
         {
-            target = logger.GetDriver().HoldDescriptor(TargetDescHandle);
-            source = logger.GetDriver().HoldDescriptor(SourceDescHandle);
             if (!target || !source)
             {
-                logger.LogInvalidHandle(HandleKind<Descriptor>::INVALID_HANDLE_TEXT);
-                return SQL_INVALID_HANDLE;
+                return Frame::ReportRefusedCall(SQL_HANDLE_DESC, target ? SourceDescHandle : TargetDescHandle,
+                                                "SQLCopyDesc");
             }
             HandleKind<Descriptor>::Start(events, *source);
             return target->SQLCopyDesc(source.Get());

@@ -98,9 +98,18 @@ SQLRETURN LogDiagnosticFailure(ProfileLogger& io_logger, bool in_isMemAllocNamed
     return SQL_ERROR;
 }
 
+// The handle is held before anything of the driver is touched: an unknown one is answered without
+// the driver, and a known one keeps it alive.
 template <typename Body>
-SQLRETURN DiagnosticFrame(const char* in_functionName, std::uint16_t in_functionId, bool in_isAnsi, Body in_body)
+SQLRETURN DiagnosticFrame(const char* in_functionName, std::uint16_t in_functionId, bool in_isAnsi,
+                          SQLSMALLINT in_handleType, SQLHANDLE in_handle, Body in_body)
 {
+    const HeldDiagnostics held(in_handleType, in_handle);
+    if (nullptr == held.Get())
+    {
+        Frame::NoOutputs noOutputs;
+        return Frame::ReportUnknownHandle(in_functionName, "Invalid handle.", noOutputs);
+    }
     try
     {
         ProfileLogger logger(in_functionName);
@@ -126,16 +135,6 @@ SQLRETURN DiagnosticFrame(const char* in_functionName, std::uint16_t in_function
     {
         return ReportDriverCreationFailure(in_functionName);
     }
-}
-
-bool IsKnownHandle(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
-{
-    if (nullptr != HeldDiagnostics(io_logger.GetDriver(), in_handleType, in_handle).Get())
-    {
-        return true;
-    }
-    io_logger.LogInvalidHandle("Invalid handle.");
-    return false;
 }
 
 // The SQLSTATE scratch holds exactly five characters, or the call fails.
@@ -165,14 +164,10 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT HandleType, SQLHA
                                                    SQLINTEGER* NativeErrorPtr, SQLWCHAR* MessageText,
                                                    SQLSMALLINT BufferLength, SQLSMALLINT* TextLengthPtr)
 {
-    return DiagnosticFrame("SQLGetDiagRecW", SQL_API_SQLGETDIAGREC, false, [&](ProfileLogger& io_logger) {
+    return DiagnosticFrame("SQLGetDiagRecW", SQL_API_SQLGETDIAGREC, false, HandleType, Handle, [&](ProfileLogger&) {
         if (0 > BufferLength)
         {
             return SQLRETURN(SQL_ERROR);
-        }
-        if (!IsKnownHandle(io_logger, HandleType, Handle))
-        {
-            return SQLRETURN(SQL_INVALID_HANDLE);
         }
         return CInterfaceUtilities::DoGetDiagRecW(HandleType, Handle, RecNumber, SQLState, NativeErrorPtr,
                                                   MessageText, BufferLength, TextLengthPtr);
@@ -184,11 +179,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT HandleType, SQL
                                                      SQLPOINTER DiagInfoPtr, SQLSMALLINT BufferLength,
                                                      SQLSMALLINT* StringLengthPtr)
 {
-    return DiagnosticFrame("SQLGetDiagFieldW", SQL_API_SQLGETDIAGFIELD, false, [&](ProfileLogger& io_logger) {
-        if (!IsKnownHandle(io_logger, HandleType, Handle))
-        {
-            return SQLRETURN(SQL_INVALID_HANDLE);
-        }
+    return DiagnosticFrame("SQLGetDiagFieldW", SQL_API_SQLGETDIAGFIELD, false, HandleType, Handle, [&](ProfileLogger&) {
         return CInterfaceUtilities::DoGetDiagFieldW(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfoPtr,
                                                     BufferLength, StringLengthPtr);
     });
@@ -199,7 +190,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHAN
                                                   SQLCHAR* MessageText, SQLSMALLINT BufferLength,
                                                   SQLSMALLINT* TextLengthPtr)
 {
-    return DiagnosticFrame("SQLGetDiagRec", SQL_API_SQLGETDIAGREC, true, [&](ProfileLogger& io_logger) {
+    return DiagnosticFrame("SQLGetDiagRec", SQL_API_SQLGETDIAGREC, true, HandleType, Handle, [&](ProfileLogger& io_logger) {
         if (0 > BufferLength)
         {
             return SQLRETURN(SQL_ERROR);
@@ -237,7 +228,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLH
                                                     SQLPOINTER DiagInfoPtr, SQLSMALLINT BufferLength,
                                                     SQLSMALLINT* StringLengthPtr)
 {
-    return DiagnosticFrame("SQLGetDiagField", SQL_API_SQLGETDIAGFIELD, true, [&](ProfileLogger& io_logger) {
+    return DiagnosticFrame("SQLGetDiagField", SQL_API_SQLGETDIAGFIELD, true, HandleType, Handle, [&](ProfileLogger& io_logger) {
         if (!IsStringField(DiagIdentifier))
         {
             return CInterfaceUtilities::DoGetDiagFieldW(HandleType, Handle, RecNumber, DiagIdentifier,

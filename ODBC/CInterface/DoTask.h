@@ -140,7 +140,7 @@ template <typename TaskT>
 SQLRETURN DoTask(const char* in_functionName, SQLHANDLE in_handle, typename TaskT::TaskParameters& io_parameters)
 {
     using HandleT = typename TaskT::HandleType;
-    return DispatchFrame<HandleT>(in_functionName, in_handle, [&](HandleT& io_handle) {
+    return DispatchFrame<HandleT>(in_functionName, TaskT::FUNCTION_ID, in_handle, [&](HandleT& io_handle) {
         return Dispatch::Dispatch<TaskT>(io_handle, io_parameters);
     });
 }

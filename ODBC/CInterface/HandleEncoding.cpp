@@ -18,8 +18,8 @@ namespace
 template <typename HandleT>
 Support::EncodingType OwningConnectionEncoding(Driver& in_driver, SQLHANDLE in_handle, const char* in_functionName)
 {
-    const HandleHold<HandleT> object = HandleKind<HandleT>::FindInFrame(in_driver, in_handle, in_functionName);
-    if (!object)
+    const HandleHold<HandleT> object = HandleKind<HandleT>::Find(in_handle, HoldKind::ADMITTED_CALL);
+    if (nullptr == object.Get())
     {
         LogInvalidHandle(in_driver.GetDSILog(), in_functionName, HandleKind<HandleT>::INVALID_HANDLE_TEXT);
         return Support::orlek_wstring::s_appCharEncoding;

@@ -59,14 +59,12 @@ SQLRETURN RefuseNullOutput(SQLSMALLINT in_parentType, SQLHANDLE in_parent)
 
 template <typename ParentT>
 SQLRETURN AllocateChild(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLSMALLINT in_handleType,
-                        SQLHANDLE in_inputHandle, SQLHANDLE* out_handle)
+                        SQLHANDLE in_inputHandle, SQLHANDLE* out_handle, const HandleHold<ParentT>& in_parent)
 {
-    const HandleHold<ParentT> parent =
-        HandleKind<ParentT>::FindInFrame(io_logger.GetDriver(), in_inputHandle, io_logger.GetFunctionName());
-    if (!parent)
+    const HandleHold<ParentT>& parent = in_parent;
+    if (parent.IsRefused())
     {
-        io_logger.LogInvalidHandle(HandleKind<ParentT>::INVALID_HANDLE_TEXT);
-        return SQL_INVALID_HANDLE;
+        return Frame::ReportRefusedCall(HandleKind<ParentT>::HANDLE_TYPE, in_inputHandle, io_logger.GetFunctionName());
     }
     HandleKind<ParentT>::Start(io_events, *parent);
     if (nullptr == out_handle)
@@ -82,7 +80,7 @@ SQLRETURN AllocateChild(ProfileLogger& io_logger, EventHandlerHelper& io_events,
 }
 
 SQLRETURN AllocateHandle(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLSMALLINT in_handleType,
-                         SQLHANDLE in_inputHandle, SQLHANDLE* out_handle)
+                         SQLHANDLE in_inputHandle, SQLHANDLE* out_handle, const ReleaseHolds& in_parent)
 {
     switch (in_handleType)
     {
@@ -98,12 +96,15 @@ SQLRETURN AllocateHandle(ProfileLogger& io_logger, EventHandlerHelper& io_events
             return io_logger.GetDriver().CreateEnvironment(out_handle);
         case SQL_HANDLE_DBC:
             LogInfo(io_logger, "Allocating connection handle.");
-            return AllocateChild<Environment>(io_logger, io_events, in_handleType, in_inputHandle, out_handle);
+            return AllocateChild<Environment>(io_logger, io_events, in_handleType, in_inputHandle, out_handle,
+                                               in_parent.m_environment);
         case SQL_HANDLE_STMT:
             LogInfo(io_logger, "Allocating statement handle.");
-            return AllocateChild<Connection>(io_logger, io_events, in_handleType, in_inputHandle, out_handle);
+            return AllocateChild<Connection>(io_logger, io_events, in_handleType, in_inputHandle, out_handle,
+                                              in_parent.m_connection);
         case SQL_HANDLE_DESC:
-            return AllocateChild<Connection>(io_logger, io_events, in_handleType, in_inputHandle, out_handle);
+            return AllocateChild<Connection>(io_logger, io_events, in_handleType, in_inputHandle, out_handle,
+                                              in_parent.m_connection);
         default:
             return SQL_ERROR;
     }
@@ -147,6 +148,26 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHA
                                                    SQLHANDLE* OutputHandlePtr)
 {
     ClearOutput(OutputHandlePtr);
+    // A child's parent is held before anything of the driver is touched: its existence keeps the
+    // driver alive for the whole call.
+    ReleaseHolds parent;
+    if ((SQL_HANDLE_DBC == HandleType) || (SQL_HANDLE_STMT == HandleType) || (SQL_HANDLE_DESC == HandleType))
+    {
+        const SQLSMALLINT parentType = (SQL_HANDLE_DBC == HandleType) ? SQL_HANDLE_ENV : SQL_HANDLE_DBC;
+        const bool isHeld = (SQL_HANDLE_ENV == parentType)
+                                ? (nullptr != (parent.m_environment = Driver::HoldEnvironment(
+                                                   InputHandle, HoldKind::SHORT_CALL)).Get())
+                                : (nullptr != (parent.m_connection = Driver::HoldConnection(
+                                                   InputHandle, HoldKind::SHORT_CALL)).Get());
+        if (!isHeld)
+        {
+            Frame::NoOutputs noOutputs;
+            return Frame::ReportUnknownHandle("SQLAllocHandle", (SQL_HANDLE_ENV == parentType)
+                                                                    ? HandleKind<Environment>::INVALID_HANDLE_TEXT
+                                                                    : HandleKind<Connection>::INVALID_HANDLE_TEXT,
+                                              noOutputs);
+        }
+    }
     try
     {
         if (nullptr == Driver::GetDriver()->GetDSILog())
@@ -161,7 +182,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHA
             EventHandlerHelper events(SQL_API_SQLALLOCHANDLE);
             try
             {
-                return AllocateHandle(logger, events, HandleType, InputHandle, OutputHandlePtr);
+                return AllocateHandle(logger, events, HandleType, InputHandle, OutputHandlePtr, parent);
             }
             catch (...)
             {
@@ -181,22 +202,22 @@ namespace
 {
 
 SQLRETURN FreeHandle(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLSMALLINT in_handleType,
-                     SQLHANDLE in_handle, Support::AutoPtr<Driver>& io_driver)
+                     SQLHANDLE in_handle, ReleaseHolds& io_holds, Support::AutoPtr<Driver>& io_driver)
 {
     switch (in_handleType)
     {
         case SQL_HANDLE_ENV:
             LogInfo(io_logger, "Freeing environment handle.");
-            return FreeEnvironment(io_logger, in_handle, io_driver);
+            return FreeEnvironment(io_logger, in_handle, io_holds, io_driver);
         case SQL_HANDLE_DBC:
             LogInfo(io_logger, "Freeing connection handle.");
-            return FreeConnection(io_logger, io_events, in_handle);
+            return FreeConnection(io_logger, io_events, in_handle, io_holds);
         case SQL_HANDLE_STMT:
             LogInfo(io_logger, "Freeing statement handle.");
-            return FreeStatement(io_logger, io_events, in_handle, false);
+            return FreeStatement(io_logger, io_events, in_handle, io_holds, false);
         case SQL_HANDLE_DESC:
             LogInfo(io_logger, "Freeing descriptor handle.");
-            return FreeDescriptor(io_logger, io_events, in_handle);
+            return FreeDescriptor(io_logger, io_events, in_handle, io_holds);
         default:
             return SQL_ERROR;
     }
@@ -219,15 +240,24 @@ SQLRETURN ReportReleaseFailure(ProfileLogger& io_logger, SQLSMALLINT in_handleTy
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT HandleType, SQLHANDLE Handle)
 {
     // Declared before the frame: a driver handed over by the last
-    // environment's release is destroyed after the frame's exit line.
+    // environment's release is destroyed after the frame's exit line, and
+    // the holds go after the frame too.
     Support::AutoPtr<Driver> releasedDriver;
+    ReleaseHolds holds;
+    const bool isKnownType = (SQL_HANDLE_ENV <= HandleType) && (SQL_HANDLE_DESC >= HandleType);
+    if (isKnownType && !holds.Take(HandleType, Handle))
+    {
+        Frame::NoOutputs noOutputs;
+        return Frame::ReportUnknownHandle("SQLFreeHandle", "Invalid handle.", noOutputs);
+    }
+    const FrameSlotScope ownHold(holds.GetOwnSlot(HandleType));
     try
     {
         ProfileLogger logger("SQLFreeHandle");
         EventHandlerHelper events(SQL_API_SQLFREEHANDLE);
         try
         {
-            return FreeHandle(logger, events, HandleType, Handle, releasedDriver);
+            return FreeHandle(logger, events, HandleType, Handle, holds, releasedDriver);
         }
         catch (...)
         {
@@ -242,6 +272,13 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT HandleType, SQLHAN
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option)
 {
+    ReleaseHolds holds;
+    if (!holds.Take(SQL_HANDLE_STMT, StatementHandle))
+    {
+        Frame::NoOutputs noOutputs;
+        return Frame::ReportUnknownHandle("SQLFreeStmt", HandleKind<Statement>::INVALID_HANDLE_TEXT, noOutputs);
+    }
+    const FrameSlotScope ownHold(holds.GetOwnSlot(SQL_HANDLE_STMT));
     try
     {
         ProfileLogger logger("SQLFreeStmt");
@@ -250,9 +287,9 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSM
         {
             if (SQL_DROP == Option)
             {
-                return FreeStatement(logger, events, StatementHandle, true);
+                return FreeStatement(logger, events, StatementHandle, holds, true);
             }
-            return ResetStatement(logger, events, StatementHandle, Option);
+            return ResetStatement(logger, events, StatementHandle, holds, Option);
         }
         catch (...)
         {

@@ -11,19 +11,17 @@ namespace ODBC
 {
 
 // A second entrance line under the export's name marks the lookup.
-HandleHold<Descriptor> HandleKind<Descriptor>::FindInFrame(Driver& in_driver, SQLHANDLE in_handle,
-                                                           const char* in_functionName)
+void HandleKind<Descriptor>::LogLookup(ProfileLogger& io_logger)
 {
     if (0 != orlek_trace_mode)
     {
         ::orlek_trace(4, "GetHandleObject", __FILE__, __LINE__, "Entering function");
     }
-    Support::ILogger* log = in_driver.GetDSILog();
+    Support::ILogger* log = io_logger.GetLog();
     if ((nullptr != log) && (Support::LOG_DEBUG < log->GetLogLevel()))
     {
-        log->LogFunctionEntrance(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, in_functionName);
+        log->LogFunctionEntrance(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, io_logger.GetFunctionName());
     }
-    return in_driver.HoldDescriptor(in_handle);
 }
 
 }  // namespace ODBC

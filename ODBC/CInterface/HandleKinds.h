@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ODBC/CInterface/EventHandlerHelper.h"
+#include "ODBC/CInterface/ProfileLogger.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Driver/Driver.h"
@@ -16,9 +17,9 @@ namespace Orlek
 namespace ODBC
 {
 
-// FindInFrame looks a handle up as an export does (a descriptor's lookup
-// writes its own entrance line under the export's name) and holds the object
-// for the call; empty when unknown.
+// Find looks a handle up as an export does and holds the object for the
+// call; empty when unknown. LogLookup writes what a lookup of that kind adds
+// to the export's lines (a descriptor's lookup has an entrance line of its own).
 template <typename HandleT>
 struct HandleKind;
 
@@ -28,11 +29,11 @@ struct HandleKind<Environment>
     static constexpr SQLSMALLINT HANDLE_TYPE = SQL_HANDLE_ENV;
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid environment handle.";
 
-    static HandleHold<Environment> FindInFrame(Driver& in_driver, SQLHANDLE in_handle,
-                                               const char* /* in_functionName */)
+    static HandleHold<Environment> Find(SQLHANDLE in_handle, HoldKind in_kind)
     {
-        return in_driver.HoldEnvironment(in_handle);
+        return Driver::HoldEnvironment(in_handle, in_kind);
     }
+    static void LogLookup(ProfileLogger&) {}
     static void Start(EventHandlerHelper& io_events, Environment& io_environment)
     {
         io_events.StartEnvironmentFunction(&io_environment.GetDSIEnvironment());
@@ -45,11 +46,11 @@ struct HandleKind<Connection>
     static constexpr SQLSMALLINT HANDLE_TYPE = SQL_HANDLE_DBC;
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid connection handle.";
 
-    static HandleHold<Connection> FindInFrame(Driver& in_driver, SQLHANDLE in_handle,
-                                              const char* /* in_functionName */)
+    static HandleHold<Connection> Find(SQLHANDLE in_handle, HoldKind in_kind)
     {
-        return in_driver.HoldConnection(in_handle);
+        return Driver::HoldConnection(in_handle, in_kind);
     }
+    static void LogLookup(ProfileLogger&) {}
     static Connection* GetConnection(Connection& io_connection) { return &io_connection; }
     static void Start(EventHandlerHelper& io_events, Connection& io_connection)
     {
@@ -63,11 +64,11 @@ struct HandleKind<Statement>
     static constexpr SQLSMALLINT HANDLE_TYPE = SQL_HANDLE_STMT;
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid statement handle.";
 
-    static HandleHold<Statement> FindInFrame(Driver& in_driver, SQLHANDLE in_handle,
-                                             const char* /* in_functionName */)
+    static HandleHold<Statement> Find(SQLHANDLE in_handle, HoldKind in_kind)
     {
-        return in_driver.HoldStatement(in_handle);
+        return Driver::HoldStatement(in_handle, in_kind);
     }
+    static void LogLookup(ProfileLogger&) {}
     static Connection* GetConnection(Statement& io_statement) { return io_statement.GetParentConnection(); }
     static void Start(EventHandlerHelper& io_events, Statement& io_statement)
     {
@@ -82,7 +83,11 @@ struct HandleKind<Descriptor>
     static constexpr SQLSMALLINT HANDLE_TYPE = SQL_HANDLE_DESC;
     static constexpr const char* INVALID_HANDLE_TEXT = "Invalid descriptor handle.";
 
-    static HandleHold<Descriptor> FindInFrame(Driver& in_driver, SQLHANDLE in_handle, const char* in_functionName);
+    static HandleHold<Descriptor> Find(SQLHANDLE in_handle, HoldKind in_kind)
+    {
+        return Driver::HoldDescriptor(in_handle, in_kind);
+    }
+    static void LogLookup(ProfileLogger& io_logger);
     static Connection* GetConnection(Descriptor& io_descriptor) { return io_descriptor.GetParentConnection(); }
     static void Start(EventHandlerHelper& io_events, Descriptor& io_descriptor)
     {

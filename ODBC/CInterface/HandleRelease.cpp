@@ -5,9 +5,12 @@
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/Driver/TeardownMarks.h"
 #include "ODBC/Environment/Environment.h"
 #include "Support/MessageKey.h"
 #include "ODBC/Statement/Statement.h"
+
+#include <sqlext.h>
 
 namespace Orlek
 {
@@ -35,159 +38,210 @@ bool HasTask(Statement& io_statement)
     return nullptr != io_statement.GetTask();
 }
 
-template <typename HandleT>
-HandleHold<HandleT> Find(ProfileLogger& io_logger, SQLHANDLE in_handle)
+// HY010 on the released handle: another thread's call on it (or on one of its statements) may run
+// long, or another teardown of it is under way. Nothing was changed.
+SQLRETURN RefuseTeardown(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    HandleHold<HandleT> object =
-        HandleKind<HandleT>::FindInFrame(io_logger.GetDriver(), in_handle, io_logger.GetFunctionName());
-    if (!object)
-    {
-        io_logger.LogInvalidHandle(HandleKind<HandleT>::INVALID_HANDLE_TEXT);
-    }
-    return object;
+    LogErrorMessage(in_handleType, in_handle, Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"),
+                    io_logger.GetFunctionName());
+    return SQL_ERROR;
+}
+
+// The statement's marks, and the wait for the calls already under way on it and its descriptors.
+bool MarkQuietStatement(TeardownMarks& io_marks, Statement& io_statement)
+{
+    return Driver::MarkStatement(io_marks, io_statement) && io_marks.AwaitCallsUnderWay();
 }
 
 }  // namespace
 
-// Each release below first takes the object out of the lookups and waits
-// for every other call that holds it (a cancel still sending its stop
-// request, a fetch that looked the handle up just before): those calls end
-// on a live object, later ones find no handle. Only then does the owner
-// delete it, under its own frame and locks, which the waited-for calls may
-// need. A release that the owner refuses maps the handle again. The parent
-// is held meanwhile, so that its own release waits for this one.
+bool ReleaseHolds::Take(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+{
+    switch (in_handleType)
+    {
+        case SQL_HANDLE_ENV:
+            m_environment = Driver::HoldEnvironment(in_handle, HoldKind::SHORT_CALL);
+            return nullptr != m_environment.Get();
+        case SQL_HANDLE_DBC:
+            m_connection = Driver::HoldConnection(in_handle, HoldKind::SHORT_CALL);
+            if (nullptr == m_connection.Get())
+            {
+                return false;
+            }
+            m_environment = Driver::HoldEnvironment(m_connection->GetParentEnvironment()->GetHandle(),
+                                                    HoldKind::SHORT_CALL);
+            return true;
+        case SQL_HANDLE_STMT:
+            m_statement = Driver::HoldStatement(in_handle, HoldKind::SHORT_CALL);
+            if (nullptr == m_statement.Get())
+            {
+                return false;
+            }
+            m_connection = Driver::HoldConnection(m_statement->GetParentConnection()->GetHandle(),
+                                                  HoldKind::SHORT_CALL);
+            return true;
+        case SQL_HANDLE_DESC:
+            m_descriptor = Driver::HoldDescriptor(in_handle, HoldKind::SHORT_CALL);
+            if (nullptr == m_descriptor.Get())
+            {
+                return false;
+            }
+            m_connection = Driver::HoldConnection(m_descriptor->GetParentConnection()->GetHandle(),
+                                                  HoldKind::SHORT_CALL);
+            return true;
+        default:
+            return false;
+    }
+}
+
+HandleSlot* ReleaseHolds::GetOwnSlot(SQLSMALLINT in_handleType) const
+{
+    switch (in_handleType)
+    {
+        case SQL_HANDLE_ENV:
+            return m_environment.GetSlot();
+        case SQL_HANDLE_DBC:
+            return m_connection.GetSlot();
+        case SQL_HANDLE_STMT:
+            return m_statement.GetSlot();
+        case SQL_HANDLE_DESC:
+            return m_descriptor.GetSlot();
+        default:
+            return nullptr;
+    }
+}
+
+// Each release first marks what it releases (HY010 at once when a long call holds it, and a refusal
+// of the calls that come meanwhile) and waits for the short calls under way; only the owner takes the
+// handle out of the lookups, once it is sure to delete the object, so that a refused release leaves
+// every handle as it was.
 
 // An environment with connections is not freed: their statements' tasks may
 // still run on the pool, and ODBC frees connections first (HY010).
-SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Support::AutoPtr<Driver>& io_driver)
+SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, ReleaseHolds& io_holds,
+                          Support::AutoPtr<Driver>& io_driver)
 {
-    Driver& driver = io_logger.GetDriver();
-    HandleHold<Environment> environment = driver.HoldEnvironment(in_handle);
-    if (!environment)
+    if (io_holds.m_environment.IsRefused())
     {
-        return SQL_INVALID_HANDLE;
+        return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle);
     }
-    if (0 != environment->NumAssociatedConnections())
+    Environment* environment = io_holds.m_environment.Get();
+    TeardownMarks marks;
+    if (!marks.Mark(in_handle, HandleType::ENVIRONMENT) || !marks.AwaitCallsUnderWay() ||
+        (0 != environment->NumAssociatedConnections()))
     {
-        LogErrorMessage(SQL_HANDLE_ENV, in_handle, Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"),
-                        io_logger.GetFunctionName());
-        return SQL_ERROR;
+        return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle);
     }
-    if (!driver.WithdrawHeldEnvironment(in_handle, *environment))
-    {
-        return SQL_INVALID_HANDLE;
-    }
-    // The driver deletes it: the hold goes with it.
-    return driver.FreeEnvironment(in_handle, environment.Release(), io_driver);
+    io_holds.m_environment.Reset();
+    return io_logger.GetDriver().FreeEnvironment(in_handle, environment, io_driver);
 }
 
-SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle)
+SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
+                         ReleaseHolds& io_holds)
 {
-    Driver& driver = io_logger.GetDriver();
-    HandleHold<Connection> connection = Find<Connection>(io_logger, in_handle);
-    if (!connection)
+    if (io_holds.m_connection.IsRefused())
     {
-        return SQL_INVALID_HANDLE;
+        return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle);
     }
-    HandleKind<Connection>::Start(io_events, *connection);
-    Environment* environment = connection->GetParentEnvironment();
-    if (!driver.WithdrawHeldConnection(*connection))
+    Connection& connection = *io_holds.m_connection;
+    HandleKind<Connection>::Start(io_events, connection);
+    TeardownMarks marks;
+    if (!Driver::MarkConnection(marks, connection) || !marks.AwaitCallsUnderWay())
     {
-        return SQL_INVALID_HANDLE;
+        return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle);
     }
-    connection.Reset();
-    const SQLRETURN result = environment->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
-    if (SQL_ERROR == result)
-    {
-        environment->RestoreConnection(in_handle);
-    }
-    return result;
+    Environment* environment = connection.GetParentEnvironment();
+    io_holds.m_connection.Reset();
+    return environment->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
 }
 
-// A statement whose asynchronous run still goes stays in the lookups: its
-// connection refuses the release (HY010).
+// A statement whose asynchronous run still goes is refused by its connection (HY010).
 SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
-                        bool in_isDrop)
+                        ReleaseHolds& io_holds, bool in_isDrop)
 {
-    Driver& driver = io_logger.GetDriver();
-    HandleHold<Statement> statement = Find<Statement>(io_logger, in_handle);
-    if (!statement)
+    if (io_holds.m_statement.IsRefused() || !io_holds.m_connection)
     {
-        return SQL_INVALID_HANDLE;
+        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
     }
-    Connection* connection = statement->GetParentConnection();
+    Statement& statement = *io_holds.m_statement;
+    Connection& connection = *io_holds.m_connection;
     if (in_isDrop)
     {
-        HandleKind<Connection>::Start(io_events, *connection);
+        HandleKind<Connection>::Start(io_events, connection);
     }
     else
     {
-        HandleKind<Statement>::Start(io_events, *statement);
+        HandleKind<Statement>::Start(io_events, statement);
     }
-    DropFinishedTask(*statement);
-    const HandleHold<Connection> parent = driver.HoldConnection(connection->GetHandle());
-    if (!parent)
+    TeardownMarks marks;
+    if (!MarkQuietStatement(marks, statement))
     {
-        // The connection's own release takes its statements with it.
-        return SQL_INVALID_HANDLE;
+        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
     }
-    if (!HasTask(*statement) && !driver.WithdrawHeldStatement(*statement))
-    {
-        return SQL_INVALID_HANDLE;
-    }
-    statement.Reset();
-    const SQLRETURN result = connection->SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
-    if (SQL_ERROR == result)
-    {
-        connection->RestoreStatement(in_handle);
-    }
-    return result;
+    DropFinishedTask(statement);
+    io_holds.m_statement.Reset();
+    return connection.SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
 }
 
-// Only an explicit descriptor is withdrawn: the connection refuses to free
-// any other (HY017), which stays held meanwhile.
-SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle)
+// Only an explicit descriptor is released: the connection refuses to free any other (HY017). The
+// statements that use it are marked as well, so that none runs a call while it goes back to its
+// implicit descriptor.
+SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
+                         ReleaseHolds& io_holds)
 {
-    Driver& driver = io_logger.GetDriver();
-    HandleHold<Descriptor> descriptor = driver.HoldDescriptor(in_handle);
-    if (!descriptor)
+    if (io_holds.m_descriptor.IsRefused() || !io_holds.m_connection)
     {
-        io_logger.LogInvalidHandle(HandleKind<Descriptor>::INVALID_HANDLE_TEXT);
-        return SQL_INVALID_HANDLE;
+        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle);
     }
-    HandleKind<Descriptor>::Start(io_events, *descriptor);
-    Connection* connection = descriptor->GetParentConnection();
-    const HandleHold<Connection> parent = driver.HoldConnection(connection->GetHandle());
-    if (!parent)
+    Descriptor& descriptor = *io_holds.m_descriptor;
+    Connection& connection = *io_holds.m_connection;
+    HandleKind<Descriptor>::Start(io_events, descriptor);
+    TeardownMarks marks;
+    if (descriptor.IsExplicit())
     {
-        return SQL_INVALID_HANDLE;
-    }
-    if (descriptor->IsExplicit())
-    {
-        if (!driver.WithdrawHeldAppDescriptor(static_cast<AppDescriptor&>(*descriptor)))
+        const bool isMarked =
+            marks.Mark(in_handle, HandleType::APP_DESCRIPTOR) &&
+            connection.ForEachStatement(
+                [&](Statement& io_statement)
+                {
+                    const bool isUser = (io_statement.GetARD() == &descriptor) ||
+                                        (io_statement.GetAPD() == &descriptor);
+                    return !isUser || marks.Mark(io_statement.GetHandle(), HandleType::STATEMENT);
+                });
+        if (!isMarked || !marks.AwaitCallsUnderWay())
         {
-            return SQL_INVALID_HANDLE;
+            return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle);
         }
-        descriptor.Reset();
+        io_holds.m_descriptor.Reset();
     }
-    const SQLRETURN result = connection->SQLFreeHandle(SQL_HANDLE_DESC, in_handle);
-    if (SQL_ERROR == result)
-    {
-        connection->RestoreExplicitAppDescriptor(in_handle);
-    }
-    return result;
+    return connection.SQLFreeHandle(SQL_HANDLE_DESC, in_handle);
 }
 
 SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
-                         SQLUSMALLINT in_option)
+                         ReleaseHolds& io_holds, SQLUSMALLINT in_option)
 {
-    const HandleHold<Statement> statement = Find<Statement>(io_logger, in_handle);
-    if (!statement)
+    if (io_holds.m_statement.IsRefused())
     {
-        return SQL_INVALID_HANDLE;
+        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
     }
-    HandleKind<Statement>::Start(io_events, *statement);
-    return statement->SQLFreeStmt(in_option);
+    Statement& statement = *io_holds.m_statement;
+    HandleKind<Statement>::Start(io_events, statement);
+    TeardownMarks marks;
+    if (SQL_CLOSE == in_option)
+    {
+        // The cursor's teardown: it waits for no call that may run long, the statement's own
+        // asynchronous run included.
+        if (!marks.Mark(in_handle, HandleType::STATEMENT) || !marks.AwaitCallsUnderWay())
+        {
+            return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
+        }
+        DropFinishedTask(statement);
+        if (HasTask(statement))
+        {
+            return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
+        }
+    }
+    return statement.SQLFreeStmt(in_option);
 }
 
 }  // namespace ODBC

@@ -18,11 +18,12 @@ class Environment;
 class Statement;
 
 // Looks the handle up in the map of its ODBC handle type and holds its object
-// until this goes; Get() is null for an unknown type or handle.
+// until this goes, also while a teardown of it is under way (the diagnostics
+// are admitted then); Get() is null for an unknown type or handle.
 class HeldDiagnostics
 {
 public:
-    HeldDiagnostics(Driver& in_driver, SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+    HeldDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
     ~HeldDiagnostics();
 
     HeldDiagnostics(const HeldDiagnostics&) = delete;

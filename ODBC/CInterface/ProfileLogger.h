@@ -27,11 +27,11 @@ void LogSwallowedException(Support::ILogger* in_log, const char* in_functionName
 class ProfileLogger
 {
 public:
-    explicit ProfileLogger(const char* in_functionName)
-        : m_functionName(in_functionName),
-          m_driver(Driver::GetDriver()),
-          m_log(m_driver->GetDSILog()),
-          m_isTraceLogged(false)
+    explicit ProfileLogger(const char* in_functionName) : ProfileLogger(in_functionName, *Driver::GetDriver()) {}
+
+    // For a call that found its driver itself.
+    ProfileLogger(const char* in_functionName, Driver& io_driver)
+        : m_functionName(in_functionName), m_driver(&io_driver), m_log(io_driver.GetDSILog()), m_isTraceLogged(false)
     {
         try
         {

@@ -214,10 +214,7 @@ void Connection::DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor)
         std::iter_swap(found, m_explicitAppDescriptors.end() - 1);
         m_explicitAppDescriptors.pop_back();
     }
-    if (!in_descriptor->GetHandleHolds().IsWithdrawn())
-    {
-        Driver::GetDriver()->WithdrawAppDescriptor(*in_descriptor);
-    }
+    Driver::WithdrawAppDescriptor(*in_descriptor);
     delete in_descriptor;
 }
 
@@ -234,18 +231,6 @@ AppDescriptor* Connection::FindExplicitAppDescriptor(SQLHANDLE in_handle)
     return nullptr;
 }
 
-void Connection::RestoreExplicitAppDescriptor(SQLHANDLE in_handle)
-{
-    Support::CriticalSectionLock lock(m_explicitAppDescriptorsLock);
-    for (AppDescriptor* descriptor : m_explicitAppDescriptors)
-    {
-        if ((in_handle == descriptor->GetHandle()) && descriptor->GetHandleHolds().IsWithdrawn())
-        {
-            Driver::GetDriver()->RestoreAppDescriptor(*descriptor);
-        }
-    }
-}
-
 void Connection::DeleteExplicitAppDescriptors()
 {
     for (AppDescriptor* descriptor : m_explicitAppDescriptors)
@@ -254,7 +239,7 @@ void Connection::DeleteExplicitAppDescriptors()
         {
             ::orlek_abort(__func__, "Connection/Connection", __LINE__, "Assertion Failed: %s", "desc");
         }
-        Driver::GetDriver()->WithdrawAppDescriptor(*descriptor);
+        Driver::WithdrawAppDescriptor(*descriptor);
         Driver::GetDriver()->UnregisterAppDescriptor(descriptor->GetHandle());
         delete descriptor;
     }
@@ -306,10 +291,7 @@ void Connection::DeleteStatement(SQLHANDLE in_handle)
         std::iter_swap(found, m_statements.end() - 1);
         m_statements.pop_back();
     }
-    if (!statement->GetHandleHolds().IsWithdrawn())
-    {
-        Driver::GetDriver()->WithdrawStatement(*statement);
-    }
+    Driver::WithdrawStatement(*statement);
     const bool hadCursor = statement->HasCursor();
     delete statement;
     Driver::GetDriver()->UnregisterStatement(in_handle);
@@ -320,16 +302,17 @@ void Connection::DeleteStatement(SQLHANDLE in_handle)
     m_stateManager.NotifyStatementFreed(1);
 }
 
-void Connection::RestoreStatement(SQLHANDLE in_handle)
+bool Connection::ForEachStatement(const std::function<bool(Statement&)>& in_step)
 {
     Support::CriticalSectionLock lock(m_statementsLock);
     for (Statement* statement : m_statements)
     {
-        if ((in_handle == statement->GetHandle()) && statement->GetHandleHolds().IsWithdrawn())
+        if (!in_step(*statement))
         {
-            Driver::GetDriver()->RestoreStatement(*statement);
+            return false;
         }
     }
+    return true;
 }
 
 // A call that looked a statement up just before its handle left the lookups
@@ -346,7 +329,7 @@ void Connection::DeleteAllStatements()
     for (Statement* statement : statements)
     {
         const SQLHANDLE handle = statement->GetHandle();
-        Driver::GetDriver()->WithdrawStatement(*statement);
+        Driver::WithdrawStatement(*statement);
         withCursor += statement->HasCursor() ? 1 : 0;
         delete statement;
         Driver::GetDriver()->UnregisterStatement(handle);

@@ -5,7 +5,6 @@
 #include "ODBC/Connection/ConnectionStateManager.h"
 #include "ODBC/Connection/ConnectionTransactionManager.h"
 #include "ODBC/Connection/ODBCTaskContainer.h"
-#include "ODBC/Driver/HandleHolds.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/AttributeData.h"
 #include "Support/AutoPtr.h"
@@ -17,6 +16,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -97,8 +97,6 @@ public:
     // The handle the driver issued for the connection.
     SQLHANDLE GetHandle() const { return m_handle; }
     void SetHandle(SQLHANDLE in_handle) { m_handle = in_handle; }
-    // The calls on the connection's handle.
-    HandleHolds& GetHandleHolds() { return m_handleHolds; }
     Environment* GetParentEnvironment() { return m_parentEnvironment; }
     ConnectionAttributes* GetAttributes() { return m_attributes.Get(); }
     ConnectionSettings* GetSettings() { return m_settings.Get(); }
@@ -129,25 +127,21 @@ public:
     bool IsTransactionsSupported();
 
     // Explicit application descriptors: owned by the connection once added.
-    // A descriptor is deleted once it is withdrawn from the lookups (by the
-    // free of its handle, or here) and no call holds it any more.
+    // A descriptor is deleted once it is withdrawn from the lookups and no call holds it any more.
     void AddExplicitAppDescriptor(AppDescriptor* in_descriptor);
     void DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor);
-    // The connection's explicit descriptor with that handle, withdrawn or not; null when none.
+    // The connection's explicit descriptor with that handle; null when none.
     AppDescriptor* FindExplicitAppDescriptor(SQLHANDLE in_handle);
-    // After a refused free: the withdrawn descriptor with that handle is mapped again.
-    void RestoreExplicitAppDescriptor(SQLHANDLE in_handle);
 
     // Statements: owned by the connection once added.
     void AddStatement(Statement* in_statement);
     // The statement with that handle: "InvalidStmt" when the connection has
     // none, HY010 while it runs a call or a task (it must outlive them).
-    // Otherwise it is withdrawn from the lookups (unless the free of its
-    // handle did so before), deleted once no call holds it, and its number
-    // given back.
+    // Otherwise it is withdrawn from the lookups, deleted once no call holds
+    // it, and its number given back.
     void DeleteStatement(SQLHANDLE in_handle);
-    // After a refused free: the withdrawn statement with that handle is mapped again.
-    void RestoreStatement(SQLHANDLE in_handle);
+    // in_step on each statement under the statements' lock, until one answers false; whether none did.
+    bool ForEachStatement(const std::function<bool(Statement&)>& in_step);
     void SetCursorNameForStatement(const Support::orlek_wstring& in_name, Statement* in_statement);
 
     // Statements and their transactions.
@@ -245,7 +239,6 @@ private:
     Support::AutoPtr<ConnectionSettings> m_settings;
     Environment* m_parentEnvironment;
     SQLHANDLE m_handle;
-    HandleHolds m_handleHolds;
     Support::ILogger* m_log;
     // A statement's execution waiting for it gives its wait up when the statement is cancelled.
     Support::InterruptibleCriticalSection m_criticalSection;

@@ -137,11 +137,6 @@ SQLRETURN Connection::RunStatementCancelable(Statement& io_statement, const char
                                              bool in_isPendingCleared, Body in_body, const LockSteps& in_steps)
 {
     StatementConnectionLock lock(io_statement, m_criticalSection);
-    if (!lock.IsTaken() && io_statement.GetHandleHolds().IsWithdrawn())
-    {
-        // Its handle was freed while the call waited: the statement is about to go.
-        return SQL_INVALID_HANDLE;
-    }
     if (!lock.IsTaken())
     {
         return io_statement.ReportCanceledBeforeStart(in_functionName);

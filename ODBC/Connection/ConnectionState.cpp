@@ -88,15 +88,17 @@ void AllocateStatement(Connection& io_connection, SQLHANDLE* out_handle)
     *out_handle = handle;
 }
 
-// An explicit descriptor is found among the connection's, where it stays
-// while the free of its handle has taken it out of the lookups; any other is
+// An explicit descriptor is found among the connection's; any other is
 // looked up (and held by the calling free).
 void FreeExplicitDescriptor(Connection& io_connection, SQLHANDLE in_handle)
 {
     AppDescriptor* descriptor = io_connection.FindExplicitAppDescriptor(in_handle);
+    const HandleHold<AppDescriptor> implicit =
+        (nullptr == descriptor) ? Driver::HoldAppDescriptor(in_handle, HoldKind::ADMITTED_CALL)
+                                : HandleHold<AppDescriptor>();
     if (nullptr == descriptor)
     {
-        descriptor = Driver::GetDriver()->GetAppDescriptor(in_handle);
+        descriptor = implicit.Get();
     }
     if (nullptr == descriptor)
     {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "ODBC/Descriptor/DescriptorHeader.h"
-#include "ODBC/Driver/HandleHolds.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/CriticalSection.h"
 
@@ -74,8 +73,6 @@ public:
                             SQLPOINTER in_data, SQLLEN* in_stringLength, SQLLEN* in_indicator);
 
     void* GetHandle() const { return m_handle; }
-    // The calls on the descriptor's handle.
-    HandleHolds& GetHandleHolds() { return m_handleHolds; }
     DiagManager& GetDiagManager() { return m_diagMgr; }
     Connection* GetParentConnection() const { return m_parentConnection; }
     Support::CriticalSection& GetCriticalSection() { return m_lock; }
@@ -101,7 +98,6 @@ protected:
                          std::int16_t in_fieldId);
 
     void* m_handle;
-    HandleHolds m_handleHolds;
     DescriptorHeader m_header;
     DiagManager m_diagMgr;
     Support::ILogger* m_log;

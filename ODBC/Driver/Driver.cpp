@@ -21,6 +21,7 @@
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
+#include "Support/OrlekAbort.h"
 #include "Support/OrlekSecurity.h"
 #include "Support/OrlekSettingReader.h"
 #include "Support/Platform.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <thread>
 
 namespace Orlek
 {
@@ -41,6 +43,7 @@ namespace ODBC
 using Support::orlek_wstring;
 
 std::atomic<Driver*> Driver::s_driver(nullptr);
+std::atomic<std::uint32_t> Driver::s_unheldCalls(0);
 bool Driver::s_allowIncreasedStmtConc = true;
 
 namespace
@@ -90,11 +93,6 @@ Driver* Driver::CreateDriver()
 Driver::Driver()
     : m_driverLog(nullptr),
       m_eventHandler(nullptr),
-      m_statementHandleMap(&m_handleGenerator),
-      m_connectionHandleMap(&m_handleGenerator),
-      m_environmentHandleMap(&m_handleGenerator),
-      m_implDescriptorHandleMap(&m_handleGenerator),
-      m_appDescriptorHandleMap(&m_handleGenerator),
       m_isDataStoreStarted(false),
       m_isProcessUser(false)
 {
@@ -110,8 +108,27 @@ Driver::Driver()
     }
 }
 
+Driver::UnheldCall::UnheldCall()
+{
+    s_unheldCalls.fetch_add(1, std::memory_order_seq_cst);
+    m_driver = s_driver.load(std::memory_order_seq_cst);
+}
+
+Driver::UnheldCall::~UnheldCall()
+{
+    s_unheldCalls.fetch_sub(1, std::memory_order_release);
+}
+
 Driver::~Driver()
 {
+    // Out of s_driver already: an unheld call that read it before is waited for; a later one finds
+    // no driver. Each is a few log lines long.
+    while (0 != s_unheldCalls.load(std::memory_order_seq_cst))
+    {
+        std::this_thread::yield();
+    }
+    // A new driver starts the data source again only once this one has shut it down.
+    Support::CriticalSectionLock creation(GetDriverCreationLock());
     try
     {
         if (m_isProcessUser)
@@ -289,7 +306,10 @@ SQLRETURN Driver::CreateEnvironment(SQLHANDLE* out_handle)
         try
         {
             LogEntrance("RegisterEnvironment");
-            *out_handle = m_environmentHandleMap.AddEnvironment(environment.Get());
+            void* handle = EnvironmentHandleMap::GenerateHandle();
+            environment->SetHandle(handle);
+            EnvironmentHandleMap::AddUnderHandle(handle, environment.Get());
+            *out_handle = handle;
         }
         catch (...)
         {
@@ -362,8 +382,9 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Environment* in_environme
     }
     m_environments.erase(found);
     LogEntrance("UnregisterEnvironment");
-    m_environmentHandleMap.RemoveEnvironment(in_handle);
+    WithdrawEnvironment(in_handle);
     delete in_environment;
+    EnvironmentHandleMap::Remove(in_handle);
     if (m_environments.empty())
     {
         // The caller destroys the driver once this lock is left.
@@ -372,85 +393,65 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Environment* in_environme
     return SQL_SUCCESS;
 }
 
-Environment* Driver::GetEnvironment(SQLHANDLE in_handle)
-{
-    LogEntrance("GetEnvironment");
-    return m_environmentHandleMap.MapEnvironmentHandle(in_handle);
-}
-
-AppDescriptor* Driver::GetAppDescriptor(SQLHANDLE in_handle)
-{
-    LogEntrance("GetAppDescriptor");
-    return m_appDescriptorHandleMap.MapDescriptorHandle(in_handle);
-}
-
-Descriptor* Driver::GetDescriptor(SQLHANDLE in_handle)
-{
-    LogEntrance("GetDescriptor");
-    Descriptor* descriptor = m_implDescriptorHandleMap.MapDescriptorHandle(in_handle);
-    if (nullptr != descriptor)
-    {
-        return descriptor;
-    }
-    return m_appDescriptorHandleMap.MapDescriptorHandle(in_handle);
-}
-
 SQLHANDLE Driver::GenerateStatementHandle()
 {
-    return m_statementHandleMap.GenerateStatementHandle();
+    return StatementHandleMap::GenerateHandle();
 }
 
 SQLHANDLE Driver::GenerateDescriptorHandle()
 {
-    return m_appDescriptorHandleMap.GenerateDescriptorHandle();
+    return AppDescriptorHandleMap::GenerateHandle();
 }
 
 SQLHANDLE Driver::RegisterConnection(Connection* in_connection)
 {
     LogEntrance("RegisterConnection");
-    return m_connectionHandleMap.AddConnection(in_connection);
+    return ConnectionHandleMap::AddWithNewHandle(in_connection);
 }
 
 void Driver::RegisterStatement(SQLHANDLE in_handle, Statement* in_statement)
 {
     LogEntrance("RegisterStatement");
-    m_statementHandleMap.AddStatement(in_handle, in_statement);
+    StatementHandleMap::AddUnderHandle(in_handle, in_statement);
 }
 
 void Driver::RegisterImplDescriptor(SQLHANDLE in_handle, Descriptor* in_descriptor)
 {
     LogEntrance("RegisterImplDescriptor");
-    m_implDescriptorHandleMap.AddDescriptor(in_handle, in_descriptor);
+    ImplDescriptorHandleMap::AddUnderHandle(in_handle, in_descriptor);
 }
 
 void Driver::RegisterAppDescriptor(SQLHANDLE in_handle, AppDescriptor* in_descriptor)
 {
     LogEntrance("RegisterAppDescriptor");
-    m_appDescriptorHandleMap.AddDescriptor(in_handle, in_descriptor);
+    if (!AppDescriptorHandleMap::AddUnderHandle(in_handle, in_descriptor))
+    {
+        ::orlek_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "a descriptor number mapped twice");
+    }
 }
 
 void Driver::UnregisterConnection(SQLHANDLE in_handle)
 {
     LogEntrance("UnregisterConnection");
-    m_connectionHandleMap.RemoveConnection(in_handle);
+    ConnectionHandleMap::Remove(in_handle);
 }
 
 void Driver::UnregisterStatement(SQLHANDLE in_handle)
 {
     LogEntrance("UnregisterStatement");
-    m_statementHandleMap.RemoveStatement(in_handle);
+    StatementHandleMap::Remove(in_handle);
 }
 
 void Driver::UnregisterImplDescriptor(SQLHANDLE in_handle)
 {
     LogEntrance("UnregisterImplDescriptor");
-    m_implDescriptorHandleMap.RemoveDescriptor(in_handle);
+    ImplDescriptorHandleMap::Remove(in_handle);
 }
 
 void Driver::UnregisterAppDescriptor(SQLHANDLE in_handle)
 {
     LogEntrance("UnregisterAppDescriptor");
-    m_appDescriptorHandleMap.RemoveDescriptor(in_handle);
+    AppDescriptorHandleMap::Remove(in_handle);
 }
 
 }  // namespace ODBC

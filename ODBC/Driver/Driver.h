@@ -1,13 +1,8 @@
 // The process-wide root object of the ODBC layer.
 #pragma once
 
-#include "ODBC/Driver/AppDescriptorHandleMap.h"
-#include "ODBC/Driver/ConnectionHandleMap.h"
-#include "ODBC/Driver/EnvironmentHandleMap.h"
-#include "ODBC/Driver/HandleGenerator.h"
 #include "ODBC/Driver/HandleHolds.h"
-#include "ODBC/Driver/ImplDescriptorHandleMap.h"
-#include "ODBC/Driver/StatementHandleMap.h"
+#include "ODBC/Driver/HandleMaps.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 #include "Support/ThreadPool.h"
@@ -15,6 +10,7 @@
 #include <sql.h>
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace Orlek
@@ -38,6 +34,7 @@ class Connection;
 class Descriptor;
 class Environment;
 class Statement;
+class TeardownMarks;
 
 // Created by the first ODBC call: its construction starts the data store
 // interface. It numbers and maps every handle and owns the environments;
@@ -56,49 +53,60 @@ public:
 
     ~Driver();
 
+    // A call that holds no object behind a handle (its handle is unknown) and still writes to the
+    // driver's log: the driver, if any, is not destroyed before it ends. Calls that hold an object
+    // need no such count: the object keeps its environment, and so the driver, alive.
+    class UnheldCall
+    {
+    public:
+        UnheldCall();
+        ~UnheldCall();
+
+        UnheldCall(const UnheldCall&) = delete;
+        UnheldCall& operator=(const UnheldCall&) = delete;
+
+        // Null when no driver exists: none is made for such a call.
+        Driver* GetDriver() const { return m_driver; }
+
+    private:
+        Driver* m_driver;
+    };
+
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
     // SQLAllocHandle(SQL_HANDLE_ENV).
     SQLRETURN CreateEnvironment(SQLHANDLE* out_handle);
-    // SQLFreeHandle(SQL_HANDLE_ENV) of an environment withdrawn by the
-    // caller. Freeing the last environment moves the singleton into
-    // io_driver, which deletes it once the caller is done.
+    // SQLFreeHandle(SQL_HANDLE_ENV) of an environment that the caller marked for its teardown and
+    // no longer holds. Freeing the last environment moves the singleton into io_driver, which
+    // deletes it once the caller is done.
     SQLRETURN FreeEnvironment(SQLHANDLE in_handle, Environment* in_environment,
                               Support::AutoPtr<Driver>& io_driver);
-    // The same for a caller that holds nothing: withdraws the environment first.
+    // The same for a caller that holds nothing: marks the environment first.
     SQLRETURN FreeEnvironment(SQLHANDLE in_handle, Support::AutoPtr<Driver>& io_driver);
 
-    // Unheld lookups, for callers that keep the object alive by other means.
-    Environment* GetEnvironment(SQLHANDLE in_handle);
-    AppDescriptor* GetAppDescriptor(SQLHANDLE in_handle);
+    // The lookups of the exported functions: the object is held for the call until the hold goes;
+    // empty for an unknown handle, refused while a teardown of the handle is under way. They read
+    // only the process-wide handle table, never the driver, which a call finds through the object
+    // it holds.
+    static HandleHold<Environment> HoldEnvironment(SQLHANDLE in_handle, HoldKind in_kind);
+    static HandleHold<Connection> HoldConnection(SQLHANDLE in_handle, HoldKind in_kind);
+    static HandleHold<Statement> HoldStatement(SQLHANDLE in_handle, HoldKind in_kind);
+    static HandleHold<AppDescriptor> HoldAppDescriptor(SQLHANDLE in_handle, HoldKind in_kind);
     // Any descriptor: the implementation descriptors are asked first.
-    Descriptor* GetDescriptor(SQLHANDLE in_handle);
+    static HandleHold<Descriptor> HoldDescriptor(SQLHANDLE in_handle, HoldKind in_kind);
 
-    // The lookups of the exported functions: the object is held for the call
-    // until the hold goes; empty for an unknown handle.
-    HandleHold<Environment> HoldEnvironment(SQLHANDLE in_handle);
-    HandleHold<Connection> HoldConnection(SQLHANDLE in_handle);
-    HandleHold<Statement> HoldStatement(SQLHANDLE in_handle);
-    HandleHold<AppDescriptor> HoldAppDescriptor(SQLHANDLE in_handle);
-    HandleHold<Descriptor> HoldDescriptor(SQLHANDLE in_handle);
+    // A teardown's marks (TeardownMarks): a statement with its implicit descriptors; a connection
+    // with its statements. False when a long call holds one of them or another teardown runs.
+    static bool MarkStatement(TeardownMarks& io_marks, Statement& io_statement);
+    static bool MarkConnection(TeardownMarks& io_marks, Connection& io_connection);
 
-    // The steps before an object behind a handle is destroyed (HandleHolds):
-    // by its owner, which holds nothing (Withdraw*), or by the release of
-    // the handle, whose call holds the object once (WithdrawHeld*: false when
-    // another release took the handle first). A statement goes with its
-    // implicit descriptors. The numbers stay issued until Unregister*; a
-    // refused release maps the handles again (Restore*).
-    void WithdrawStatement(Statement& io_statement);
-    bool WithdrawHeldStatement(Statement& io_statement);
-    void RestoreStatement(Statement& io_statement);
-    void WithdrawConnection(Connection& io_connection);
-    bool WithdrawHeldConnection(Connection& io_connection);
-    void RestoreConnection(Connection& io_connection);
-    void WithdrawAppDescriptor(AppDescriptor& io_descriptor);
-    bool WithdrawHeldAppDescriptor(AppDescriptor& io_descriptor);
-    void RestoreAppDescriptor(AppDescriptor& io_descriptor);
-    bool WithdrawHeldEnvironment(SQLHANDLE in_handle, Environment& io_environment);
+    // The owner's last step before it destroys the object (HandleSlots::Withdraw); a statement goes
+    // with its implicit descriptors. The numbers stay issued until Unregister*.
+    static void WithdrawStatement(Statement& io_statement);
+    static void WithdrawConnection(Connection& io_connection);
+    static void WithdrawAppDescriptor(AppDescriptor& io_descriptor);
+    static void WithdrawEnvironment(SQLHANDLE in_handle);
 
     SQLHANDLE GenerateStatementHandle();
     SQLHANDLE GenerateDescriptorHandle();
@@ -110,10 +118,6 @@ public:
     void UnregisterStatement(SQLHANDLE in_handle);
     void UnregisterImplDescriptor(SQLHANDLE in_handle);
     void UnregisterAppDescriptor(SQLHANDLE in_handle);
-
-    // The maps the entry points look connection and statement handles up in.
-    ConnectionHandleMap& GetConnectionHandleMap() { return m_connectionHandleMap; }
-    StatementHandleMap& GetStatementHandleMap() { return m_statementHandleMap; }
 
     // Null when start-up failed before the driver log existed.
     Support::ILogger* GetDSILog() { return m_driverLog; }
@@ -144,17 +148,13 @@ private:
     SQLRETURN RefuseForStartupSettings(Environment& io_environment);
 
     static std::atomic<Driver*> s_driver;
+    // The UnheldCall scopes under way.
+    static std::atomic<std::uint32_t> s_unheldCalls;
 
     Support::CriticalSection m_driverLock;
     Support::ILogger* m_driverLog;
     Support::AutoPtr<DSI::ODBCSemantics> m_semantics;
     Support::ThreadEventHandler m_eventHandler;
-    HandleGenerator<void*> m_handleGenerator;
-    StatementHandleMap m_statementHandleMap;
-    ConnectionHandleMap m_connectionHandleMap;
-    EnvironmentHandleMap m_environmentHandleMap;
-    ImplDescriptorHandleMap m_implDescriptorHandleMap;
-    AppDescriptorHandleMap m_appDescriptorHandleMap;
     std::vector<Environment*> m_environments;
     // Start-up raised a StartupInitException: every new environment is refused.
     bool m_isStartupSettingsFailed;

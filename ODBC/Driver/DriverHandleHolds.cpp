@@ -1,10 +1,11 @@
-// The driver's held lookups, and the withdrawal of objects from the lookups before their destruction.
+// The driver's held lookups, a teardown's marks, and the withdrawal of objects before their destruction.
 #include "ODBC/Driver/Driver.h"
 
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
+#include "ODBC/Driver/TeardownMarks.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/Statement/Statement.h"
 
@@ -13,128 +14,113 @@ namespace Orlek
 namespace ODBC
 {
 
-HandleHold<Environment> Driver::HoldEnvironment(SQLHANDLE in_handle)
+HandleHold<Environment> Driver::HoldEnvironment(SQLHANDLE in_handle, HoldKind in_kind)
 {
-    LogEntrance("GetEnvironment");
-    return m_environmentHandleMap.Hold(in_handle);
+    return EnvironmentHandleMap::Hold(in_handle, in_kind);
 }
 
-HandleHold<Connection> Driver::HoldConnection(SQLHANDLE in_handle)
+HandleHold<Connection> Driver::HoldConnection(SQLHANDLE in_handle, HoldKind in_kind)
 {
-    return m_connectionHandleMap.Hold(in_handle);
+    return ConnectionHandleMap::Hold(in_handle, in_kind);
 }
 
-HandleHold<Statement> Driver::HoldStatement(SQLHANDLE in_handle)
+HandleHold<Statement> Driver::HoldStatement(SQLHANDLE in_handle, HoldKind in_kind)
 {
-    return m_statementHandleMap.Hold(in_handle);
+    return StatementHandleMap::Hold(in_handle, in_kind);
 }
 
-HandleHold<AppDescriptor> Driver::HoldAppDescriptor(SQLHANDLE in_handle)
+HandleHold<AppDescriptor> Driver::HoldAppDescriptor(SQLHANDLE in_handle, HoldKind in_kind)
 {
-    LogEntrance("GetAppDescriptor");
-    return m_appDescriptorHandleMap.Hold(in_handle);
+    return AppDescriptorHandleMap::Hold(in_handle, in_kind);
 }
 
-HandleHold<Descriptor> Driver::HoldDescriptor(SQLHANDLE in_handle)
+HandleHold<Descriptor> Driver::HoldDescriptor(SQLHANDLE in_handle, HoldKind in_kind)
 {
-    LogEntrance("GetDescriptor");
-    HandleHold<Descriptor> descriptor = m_implDescriptorHandleMap.Hold(in_handle);
-    if (descriptor)
+    HandleHold<Descriptor> descriptor = ImplDescriptorHandleMap::Hold(in_handle, in_kind);
+    if (descriptor.Get())
     {
         return descriptor;
     }
-    return m_appDescriptorHandleMap.Hold(in_handle);
+    return AppDescriptorHandleMap::Hold(in_handle, in_kind);
 }
 
 namespace
 {
 
-// In_step(map, handle, descriptor) for each implicit descriptor of the statement, in the map that holds it.
+// The implicit descriptors live and die with their statement; a call on one of them may use the
+// statement, so they are marked and withdrawn with it.
 template <typename Step>
-void ForEachImplicitDescriptor(Statement& io_statement, ImplDescriptorHandleMap& io_implMap,
-                               AppDescriptorHandleMap& io_appMap, Step in_step)
+void ForEachImplicitDescriptor(Statement& io_statement, Step in_step)
 {
-    in_step(io_implMap, *static_cast<Descriptor*>(io_statement.GetIPD()));
-    in_step(io_implMap, *static_cast<Descriptor*>(io_statement.GetIRD()));
-    in_step(io_appMap, *io_statement.GetImplicitAPD());
-    in_step(io_appMap, *io_statement.GetImplicitARD());
+    in_step(HandleType::IMPL_DESCRIPTOR, static_cast<Descriptor*>(io_statement.GetIPD())->GetHandle());
+    in_step(HandleType::IMPL_DESCRIPTOR, static_cast<Descriptor*>(io_statement.GetIRD())->GetHandle());
+    in_step(HandleType::APP_DESCRIPTOR, io_statement.GetImplicitAPD()->GetHandle());
+    in_step(HandleType::APP_DESCRIPTOR, io_statement.GetImplicitARD()->GetHandle());
 }
 
 }  // namespace
 
-// The implicit descriptors live and die with their statement; a call on one
-// of them may use the statement, so they leave the lookups with it.
-void Driver::WithdrawStatement(Statement& io_statement)
+bool Driver::MarkStatement(TeardownMarks& io_marks, Statement& io_statement)
 {
-    m_statementHandleMap.Withdraw(io_statement.GetHandle(), io_statement);
-    ForEachImplicitDescriptor(io_statement, m_implDescriptorHandleMap, m_appDescriptorHandleMap,
-                              [](auto& io_map, auto& io_descriptor)
-                              { io_map.Withdraw(io_descriptor.GetHandle(), io_descriptor); });
-}
-
-bool Driver::WithdrawHeldStatement(Statement& io_statement)
-{
-    if (!m_statementHandleMap.WithdrawHeld(io_statement.GetHandle(), io_statement))
+    if (!io_marks.Mark(io_statement.GetHandle(), HandleType::STATEMENT))
     {
         return false;
     }
-    ForEachImplicitDescriptor(io_statement, m_implDescriptorHandleMap, m_appDescriptorHandleMap,
-                              [](auto& io_map, auto& io_descriptor)
-                              { io_map.Withdraw(io_descriptor.GetHandle(), io_descriptor); });
-    return true;
+    bool isMarked = true;
+    ForEachImplicitDescriptor(io_statement, [&](HandleType in_type, void* in_handle)
+                              { isMarked = isMarked && io_marks.Mark(in_handle, in_type); });
+    return isMarked;
 }
 
-void Driver::RestoreStatement(Statement& io_statement)
+bool Driver::MarkConnection(TeardownMarks& io_marks, Connection& io_connection)
 {
-    ForEachImplicitDescriptor(io_statement, m_implDescriptorHandleMap, m_appDescriptorHandleMap,
-                              [](auto& io_map, auto& io_descriptor)
-                              { io_map.Restore(io_descriptor.GetHandle(), io_descriptor); });
-    m_statementHandleMap.Restore(io_statement.GetHandle(), io_statement);
+    if (!io_marks.Mark(io_connection.GetHandle(), HandleType::CONNECTION))
+    {
+        return false;
+    }
+    return io_connection.ForEachStatement([&](Statement& io_statement)
+                                          { return MarkStatement(io_marks, io_statement); });
+}
+
+void Driver::WithdrawStatement(Statement& io_statement)
+{
+    StatementHandleMap::Withdraw(io_statement.GetHandle());
+    ForEachImplicitDescriptor(io_statement, [](HandleType in_type, void* in_handle)
+                              { HandleSlots::Withdraw(HandleSlots::Get().Find(in_handle), in_type); });
 }
 
 void Driver::WithdrawConnection(Connection& io_connection)
 {
-    m_connectionHandleMap.Withdraw(io_connection.GetHandle(), io_connection);
-}
-
-bool Driver::WithdrawHeldConnection(Connection& io_connection)
-{
-    return m_connectionHandleMap.WithdrawHeld(io_connection.GetHandle(), io_connection);
-}
-
-void Driver::RestoreConnection(Connection& io_connection)
-{
-    m_connectionHandleMap.Restore(io_connection.GetHandle(), io_connection);
+    ConnectionHandleMap::Withdraw(io_connection.GetHandle());
 }
 
 void Driver::WithdrawAppDescriptor(AppDescriptor& io_descriptor)
 {
-    m_appDescriptorHandleMap.Withdraw(io_descriptor.GetHandle(), io_descriptor);
+    AppDescriptorHandleMap::Withdraw(io_descriptor.GetHandle());
 }
 
-bool Driver::WithdrawHeldAppDescriptor(AppDescriptor& io_descriptor)
+void Driver::WithdrawEnvironment(SQLHANDLE in_handle)
 {
-    return m_appDescriptorHandleMap.WithdrawHeld(io_descriptor.GetHandle(), io_descriptor);
-}
-
-void Driver::RestoreAppDescriptor(AppDescriptor& io_descriptor)
-{
-    m_appDescriptorHandleMap.Restore(io_descriptor.GetHandle(), io_descriptor);
+    EnvironmentHandleMap::Withdraw(in_handle);
 }
 
 SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Support::AutoPtr<Driver>& io_driver)
 {
-    HandleHold<Environment> environment = HoldEnvironment(in_handle);
-    if (!environment || !WithdrawHeldEnvironment(in_handle, *environment))
+    Environment* environment = nullptr;
+    TeardownMarks marks;
     {
-        return SQL_INVALID_HANDLE;
+        HandleHold<Environment> held = HoldEnvironment(in_handle, HoldKind::SHORT_CALL);
+        if (!held || !marks.Mark(in_handle, HandleType::ENVIRONMENT))
+        {
+            return SQL_INVALID_HANDLE;
+        }
+        environment = held.Get();
     }
-    return FreeEnvironment(in_handle, environment.Release(), io_driver);
-}
-
-bool Driver::WithdrawHeldEnvironment(SQLHANDLE in_handle, Environment& io_environment)
-{
-    return m_environmentHandleMap.WithdrawHeld(in_handle, io_environment);
+    if (!marks.AwaitCallsUnderWay())
+    {
+        return SQL_ERROR;
+    }
+    return FreeEnvironment(in_handle, environment, io_driver);
 }
 
 }  // namespace ODBC

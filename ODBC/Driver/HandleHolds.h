@@ -1,69 +1,49 @@
-// The calls that hold an object behind a handle: their count in the object, and the hold each call keeps.
+// One call's hold on the object behind a handle.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
+#include "ODBC/Driver/HandleSlots.h"
 
 namespace Orlek
 {
 namespace ODBC
 {
 
-// Every object behind a handle counts the calls that hold it. A call takes
-// its hold when its handle is looked up (HandleMap::Hold) and drops it as
-// its very last touch of the driver's state. Whoever destroys the object
-// first takes its handles out of the lookups, marks it withdrawn and waits
-// until no hold is left; a call still waiting for a lock that the destroyer
-// holds gives its wait up once it sees the mark.
-class HandleHolds
-{
-public:
-    HandleHolds() : m_count(0), m_isWithdrawn(false) {}
-
-    HandleHolds(const HandleHolds&) = delete;
-    HandleHolds& operator=(const HandleHolds&) = delete;
-
-    // Only a lookup takes a hold: under its map's lock, or inside the
-    // window that the map's removals wait out.
-    void Take() { m_count.fetch_add(1, std::memory_order_relaxed); }
-    // The object may be destroyed as soon as this returns.
-    void Drop() { m_count.fetch_sub(1, std::memory_order_release); }
-
-    bool IsWithdrawn() const { return m_isWithdrawn.load(std::memory_order_acquire); }
-    // Set before the wait for the holds, cleared when a refused release maps the handle again.
-    void SetWithdrawn(bool in_isWithdrawn) { m_isWithdrawn.store(in_isWithdrawn, std::memory_order_release); }
-
-    // Returns once no hold is left but the caller's own (in_ownHolds, 0 or
-    // 1); every access made under the others happens before the return. The
-    // object's handles are out of the lookups, so no new hold can come.
-    void AwaitOthers(std::uint32_t in_ownHolds) const;
-
-private:
-    std::atomic<std::uint32_t> m_count;
-    std::atomic<bool> m_isWithdrawn;
-};
-
-// One call's hold on an object, dropped when it goes (or by Reset). T gives
-// its counts through GetHandleHolds(). Empty when the lookup found nothing.
+// Counted in the handle's slot (HandleSlots) from the lookup until it goes (or Reset): while it stands,
+// the object is not destroyed. Empty when the lookup found nothing. A refused hold (a teardown of the
+// handle is under way) holds the object all the same, so that the refusal can be posted on it.
 template <typename T>
 class HandleHold
 {
 public:
-    HandleHold() : m_object(nullptr) {}
-    // Takes over a hold that the lookup already counted.
-    explicit HandleHold(T* in_heldObject) : m_object(in_heldObject) {}
-    HandleHold(HandleHold&& io_other) : m_object(io_other.Release()) {}
+    HandleHold() : m_object(nullptr), m_slot(nullptr), m_unit(0), m_isRefused(false) {}
+    HandleHold(T* in_object, HandleSlot* in_slot, std::uint64_t in_unit, bool in_isRefused)
+        : m_object(in_object), m_slot(in_slot), m_unit(in_unit), m_isRefused(in_isRefused)
+    {
+    }
+    HandleHold(HandleHold&& io_other)
+        : m_object(io_other.m_object), m_slot(io_other.m_slot), m_unit(io_other.m_unit),
+          m_isRefused(io_other.m_isRefused)
+    {
+        io_other.Forget();
+    }
     // From a hold on a derived kind of object.
     template <typename U>
-    HandleHold(HandleHold<U>&& io_other) : m_object(io_other.Release())
+    HandleHold(HandleHold<U>&& io_other)
+        : m_object(io_other.Get()), m_slot(io_other.GetSlot()), m_unit(io_other.GetUnit()),
+          m_isRefused(io_other.IsRefused())
     {
+        io_other.Forget();
     }
     HandleHold& operator=(HandleHold&& io_other)
     {
         if (this != &io_other)
         {
             Reset();
-            m_object = io_other.Release();
+            m_object = io_other.m_object;
+            m_slot = io_other.m_slot;
+            m_unit = io_other.m_unit;
+            m_isRefused = io_other.m_isRefused;
+            io_other.Forget();
         }
         return *this;
     }
@@ -75,30 +55,40 @@ public:
     T* Get() const { return m_object; }
     T& operator*() const { return *m_object; }
     T* operator->() const { return m_object; }
-    explicit operator bool() const { return nullptr != m_object; }
+    // Whether the call may run: held and not refused.
+    explicit operator bool() const { return (nullptr != m_object) && !m_isRefused; }
+    // Held only to post HY010: a teardown of the handle is under way.
+    bool IsRefused() const { return m_isRefused; }
+    HandleSlot* GetSlot() const { return m_slot; }
+    std::uint64_t GetUnit() const { return m_unit; }
 
     // Drops the hold now: the object is not to be touched afterwards.
     void Reset()
     {
-        if (nullptr == m_object)
+        if (nullptr == m_slot)
         {
             return;
         }
-        HandleHolds& holds = m_object->GetHandleHolds();
-        m_object = nullptr;
-        holds.Drop();
+        HandleSlot* slot = m_slot;
+        const std::uint64_t unit = m_unit;
+        Forget();
+        HandleSlots::Drop(slot, unit);
     }
 
-    // Hands the counted hold over to the caller, which drops it itself.
-    T* Release()
+    // Gives the counted hold up without dropping it: for the hold's new owner (a move).
+    void Forget()
     {
-        T* object = m_object;
         m_object = nullptr;
-        return object;
+        m_slot = nullptr;
+        m_unit = 0;
+        m_isRefused = false;
     }
 
 private:
     T* m_object;
+    HandleSlot* m_slot;
+    std::uint64_t m_unit;
+    bool m_isRefused;
 };
 
 }  // namespace ODBC

@@ -75,7 +75,7 @@ void Environment::DeleteAllConnections()
     {
         try
         {
-            Driver::GetDriver()->WithdrawConnection(*connection);
+            Driver::WithdrawConnection(*connection);
             Driver::GetDriver()->UnregisterConnection(connection->GetHandle());
         }
         catch (...)
@@ -101,10 +101,7 @@ void Environment::DeleteConnection(Connection* in_connection)
     {
         m_connections.erase(found);
     }
-    if (!in_connection->GetHandleHolds().IsWithdrawn())
-    {
-        Driver::GetDriver()->WithdrawConnection(*in_connection);
-    }
+    Driver::WithdrawConnection(*in_connection);
     delete in_connection;
 }
 
@@ -119,16 +116,6 @@ Connection* Environment::FindConnection(SQLHANDLE in_handle)
         }
     }
     return nullptr;
-}
-
-void Environment::RestoreConnection(SQLHANDLE in_handle)
-{
-    Support::CriticalSectionLock lock(m_functionLock);
-    Connection* connection = FindConnection(in_handle);
-    if ((nullptr != connection) && connection->GetHandleHolds().IsWithdrawn())
-    {
-        Driver::GetDriver()->RestoreConnection(*connection);
-    }
 }
 
 bool Environment::HasConnection(Connection* in_connection) const

@@ -1,7 +1,6 @@
 // The object behind an ODBC environment handle.
 #pragma once
 
-#include "ODBC/Driver/HandleHolds.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
@@ -58,20 +57,17 @@ public:
     SQLRETURN CommitAllTransactions();
     SQLRETURN RollbackAllTransactions();
 
-    // The calls on the environment's handle.
-    HandleHolds& GetHandleHolds() { return m_handleHolds; }
-
     // The environment owns the connections in its list.
     void AddConnection(Connection* in_connection);
-    // Withdraws the connection from the lookups unless the free of its
-    // handle did so before, and deletes it once no call holds it.
+    // Withdraws the connection from the lookups and deletes it once no call holds it.
     void DeleteConnection(Connection* in_connection);
     bool HasConnection(Connection* in_connection) const;
-    // The environment's connection with that handle, withdrawn or not; null when none.
+    // The environment's connection with that handle; null when none.
     Connection* FindConnection(SQLHANDLE in_handle);
-    // After a refused free: the withdrawn connection with that handle is mapped again.
-    void RestoreConnection(SQLHANDLE in_handle);
     std::size_t NumAssociatedConnections() const { return m_connections.size(); }
+    // Set by the driver once the environment is mapped.
+    void* GetHandle() const { return m_handle; }
+    void SetHandle(void* in_handle) { m_handle = in_handle; }
 
     EnvironmentAttributes* GetAttributes() { return m_attributes.Get(); }
     DiagManager& GetDiagManager() { return m_diagManager; }
@@ -79,6 +75,7 @@ public:
     Support::ILogger* GetLog() { return m_log; }
 
 private:
+    void* m_handle = nullptr;
     enum ResultRule
     {
         // The call's own result, SQL_SUCCESS turned into SQL_SUCCESS_WITH_INFO after a warning.
@@ -105,7 +102,6 @@ private:
     Support::AutoPtr<EnvironmentAttributes> m_attributes;
     Support::CriticalSection m_functionLock;
     std::vector<Connection*> m_connections;
-    HandleHolds m_handleHolds;
 };
 
 }  // namespace ODBC

@@ -120,13 +120,13 @@ void Statement::ReleaseOwned()
     m_attributes.Attach(nullptr);
     // The DSI statement reports warnings to the diagnostics until it goes.
     m_dsiStatement.Attach(nullptr);
-    if ((nullptr != m_currentAPD) && m_currentAPD->IsExplicit())
+    if ((nullptr != m_currentAPD) && m_currentAPD.load()->IsExplicit())
     {
-        m_currentAPD->UnregisterListener(this);
+        m_currentAPD.load()->UnregisterListener(this);
     }
-    if ((nullptr != m_currentARD) && m_currentARD->IsExplicit())
+    if ((nullptr != m_currentARD) && m_currentARD.load()->IsExplicit())
     {
-        m_currentARD->UnregisterListener(this);
+        m_currentARD.load()->UnregisterListener(this);
     }
     m_currentAPD = nullptr;
     m_currentARD = nullptr;
@@ -201,9 +201,9 @@ bool Statement::IsOriginalImplicitAPD(const AppDescriptor* in_descriptor) const
 
 void Statement::SetARDExplicitDescriptor(AppDescriptor* in_descriptor)
 {
-    if (m_currentARD->IsExplicit() && (m_currentAPD != m_currentARD))
+    if (m_currentARD.load()->IsExplicit() && (m_currentAPD != m_currentARD))
     {
-        m_currentARD->UnregisterListener(this);
+        m_currentARD.load()->UnregisterListener(this);
     }
     if (in_descriptor->IsExplicit())
     {
@@ -214,9 +214,9 @@ void Statement::SetARDExplicitDescriptor(AppDescriptor* in_descriptor)
 
 void Statement::SetAPDExplicitDescriptor(AppDescriptor* in_descriptor)
 {
-    if (m_currentAPD->IsExplicit() && (m_currentAPD != m_currentARD))
+    if (m_currentAPD.load()->IsExplicit() && (m_currentAPD != m_currentARD))
     {
-        m_currentAPD->UnregisterListener(this);
+        m_currentAPD.load()->UnregisterListener(this);
     }
     if (in_descriptor->IsExplicit())
     {
@@ -514,14 +514,8 @@ StatementConnectionLock::StatementConnectionLock(Statement& io_statement,
 {
     int none = Statement::NO_TASK_WAITING;
     m_isOwnMark = m_statement.m_taskStart.compare_exchange_strong(none, Statement::TASK_WAITING);
-    // A statement withdrawn for its deletion gives the wait up as well: the
-    // disconnect that deletes it holds the lock while it waits for this call.
     m_isTaken = m_connectionLock.EnterUnless(
-        [this]()
-        {
-            return (Statement::TASK_CANCELED_BEFORE_START == m_statement.m_taskStart.load()) ||
-                   m_statement.GetHandleHolds().IsWithdrawn();
-        });
+        [this]() { return Statement::TASK_CANCELED_BEFORE_START == m_statement.m_taskStart.load(); });
     if (!m_isTaken && m_isOwnMark)
     {
         m_statement.m_taskStart.store(Statement::NO_TASK_WAITING);

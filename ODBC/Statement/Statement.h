@@ -3,7 +3,6 @@
 
 #include "ODBC/Connection/ODBCTaskContainer.h"
 #include "ODBC/Descriptor/IDescriptorListener.h"
-#include "ODBC/Driver/HandleHolds.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Statement/StatementState.h"
 #include "Support/AutoPtr.h"
@@ -136,8 +135,6 @@ public:
     const Support::orlek_wstring& GetCursorName() const { return m_cursorName; }
 
     void* GetHandle() const { return m_handle; }
-    // The calls on the statement's handle.
-    HandleHolds& GetHandleHolds() { return m_handleHolds; }
     DSI::IStatement& GetDSIStatement() { return *m_dsiStatement; }
     Connection* GetParentConnection() const { return m_parentConnection; }
     StatementAttributes* GetAttributes() { return m_attributes.Get(); }
@@ -145,8 +142,8 @@ public:
     Support::ILogger* GetLog() { return m_log; }
     ImplParamDescriptor* GetIPD() { return m_ipd.get(); }
     ImplRowDescriptor* GetIRD() { return m_ird.get(); }
-    AppDescriptor* GetARD() { return m_currentARD; }
-    AppDescriptor* GetAPD() { return m_currentAPD; }
+    AppDescriptor* GetARD() { return m_currentARD.load(std::memory_order_relaxed); }
+    AppDescriptor* GetAPD() { return m_currentAPD.load(std::memory_order_relaxed); }
     AppDescriptor* GetImplicitARD();
     AppDescriptor* GetImplicitAPD();
     Support::CriticalSection& GetCriticalSection() { return m_statementLock; }
@@ -243,8 +240,10 @@ private:
     std::unique_ptr<ImplRowDescriptor> m_ird;
     std::unique_ptr<ImplicitAppDescriptor> m_implicitAPD;
     std::unique_ptr<ImplicitAppDescriptor> m_implicitARD;
-    AppDescriptor* m_currentARD;
-    AppDescriptor* m_currentAPD;
+    // Atomic: the release of an explicit descriptor reads which statements use it while their own
+    // calls may change them.
+    std::atomic<AppDescriptor*> m_currentARD;
+    std::atomic<AppDescriptor*> m_currentAPD;
     Support::CriticalSection m_statementLock;
     Support::CriticalSection m_cancelLock;
     // Written under the cancel lock, read without it by the execution's
@@ -268,7 +267,6 @@ private:
     std::unique_ptr<QueryManager> m_queryManager;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
     void* m_handle;
-    HandleHolds m_handleHolds;
     // Entries running on any thread, for IsBusy.
     std::atomic<int> m_runningEntries;
     // Written by every entry; atomic because SQLCancel's state line may read it while an entry runs.

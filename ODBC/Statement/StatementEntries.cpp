@@ -237,16 +237,9 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, b
     std::unique_ptr<Support::CriticalSectionLock> connectionLock;
     if (in_takesConnectionLock && !Driver::s_allowIncreasedStmtConc)
     {
-        // A disconnect that deletes this statement holds the lock while it
-        // waits for this call: once the statement is withdrawn, the call ends.
-        Support::InterruptibleCriticalSection& section = m_parentConnection->GetInterruptibleCriticalSection();
-        if (!section.EnterUnless([this]() { return m_handleHolds.IsWithdrawn(); }))
-        {
-            return SQL_INVALID_HANDLE;
-        }
-        // The section is recursive: the scope's lock takes it once more, and the wait's entry is left.
-        connectionLock.reset(new Support::CriticalSectionLock(section));
-        section.Leave();
+        // No teardown of the connection waits for this call while it waits for the lock: a call
+        // holding the statement this way makes the disconnect answer HY010.
+        connectionLock.reset(new Support::CriticalSectionLock(m_parentConnection->GetInterruptibleCriticalSection()));
     }
     Support::StepUtilities::SendStepMessage(in_steps.m_lockTaken);
     Support::CriticalSectionLock statementLock(m_statementLock);

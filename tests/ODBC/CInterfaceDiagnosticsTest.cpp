@@ -3,6 +3,7 @@
 #include "ConnectionTestSupport.h"
 
 #include "ODBC/CInterface/CInterfaceUtilities.h"
+#include "ODBC/CInterface/HeldDiagnostics.h"
 #include "Support/ComponentId.h"
 #include "Support/DiagState.h"
 #include "Support/MessageKey.h"
@@ -68,10 +69,8 @@ protected:
 
 TEST_F(CInterfaceDiagnosticsTest, EachHandleKindFindsItsOwnManager)
 {
-    Driver& driver = *Driver::GetDriver();
-    EXPECT_EQ(&Env(m_env).GetDiagManager(),
-              CInterfaceUtilities::GetDiagManager(driver, SQL_HANDLE_ENV, m_env));
-    EXPECT_EQ(&ConnDiag(), CInterfaceUtilities::GetDiagManager(driver, SQL_HANDLE_DBC, m_dbc));
+    EXPECT_EQ(&Env(m_env).GetDiagManager(), Orlek::ODBC::HeldDiagnostics(SQL_HANDLE_ENV, m_env).Get());
+    EXPECT_EQ(&ConnDiag(), Orlek::ODBC::HeldDiagnostics(SQL_HANDLE_DBC, m_dbc).Get());
 
     const RecRead environment = ReadRec(SQL_HANDLE_ENV, m_env);
     EXPECT_EQ(SQL_SUCCESS, environment.m_result);
@@ -110,7 +109,7 @@ TEST_F(CInterfaceDiagnosticsTest, UnknownHandlesAndTypesAreInvalidHandles)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(nullptr, CInterfaceUtilities::GetDiagManager(*Driver::GetDriver(), c.handleType, c.handle));
+        EXPECT_EQ(nullptr, Orlek::ODBC::HeldDiagnostics(c.handleType, c.handle).Get());
         EXPECT_EQ(SQL_INVALID_HANDLE, ReadRec(c.handleType, c.handle).m_result);
         std::string state;
         EXPECT_EQ(SQL_INVALID_HANDLE, ReadField(c.handleType, c.handle, SQL_DIAG_SQLSTATE, state));

@@ -34,7 +34,7 @@ class DriverLifeTest : public OdbcTest::DriverTest
 
 }  // namespace
 
-TEST_F(DriverLifeTest, EnvironmentNumbersReuseFreedOnesAndRestartWithTheDriver)
+TEST_F(DriverLifeTest, EnvironmentNumbersReuseFreedOnesAlsoAcrossARestartOfTheDriver)
 {
     const std::int32_t startsBefore = FakeDataSourceConfig::FactoryCalls();
     std::vector<SQLHANDLE> handles;
@@ -52,8 +52,9 @@ TEST_F(DriverLifeTest, EnvironmentNumbersReuseFreedOnesAndRestartWithTheDriver)
     EXPECT_EQ(6u, Number(AllocEnv()));
     EXPECT_EQ(startsBefore + 1, FakeDataSourceConfig::FactoryCalls());
 
+    // Numbers belong to the process, not to one driver: the next driver reuses a freed one.
     FreeAllEnvs();
-    EXPECT_EQ(1u, Number(AllocEnv()));
+    EXPECT_GE(6u, Number(AllocEnv()));
     EXPECT_EQ(startsBefore + 2, FakeDataSourceConfig::FactoryCalls());
 }
 
@@ -66,7 +67,7 @@ TEST_F(DriverLifeTest, FreeingAnUnknownHandleChangesNothing)
     EXPECT_EQ(SQL_INVALID_HANDLE, Driver::GetDriver()->FreeEnvironment(nullptr, holder));
     EXPECT_EQ(SQL_ERROR, Driver::GetDriver()->CreateEnvironment(nullptr));
     EXPECT_TRUE(holder.IsNull());
-    EXPECT_NE(nullptr, Driver::GetDriver()->GetEnvironment(environment));
+    EXPECT_NE(nullptr, Driver::HoldEnvironment(environment, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
 }
 
 TEST_F(DriverLifeTest, TheLastEnvironmentHandsTheDriverToTheCaller)
@@ -146,14 +147,17 @@ TEST_F(DriverLifeTest, HandlesOfOtherKindsComeFromTheDriversSequence)
     Driver* driver = Driver::GetDriver();
     SQLHANDLE statement = driver->GenerateStatementHandle();
     SQLHANDLE descriptor = driver->GenerateDescriptorHandle();
-    EXPECT_EQ(2u, Number(statement));
-    EXPECT_EQ(3u, Number(descriptor));
-    EXPECT_EQ(nullptr, driver->GetEnvironment(statement));
-    EXPECT_EQ(nullptr, driver->GetAppDescriptor(descriptor));
+    EXPECT_NE(0u, Number(statement));
+    EXPECT_NE(Number(environment), Number(statement));
+    EXPECT_NE(Number(statement), Number(descriptor));
+    EXPECT_EQ(nullptr, Driver::HoldEnvironment(statement, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_EQ(nullptr, Driver::HoldAppDescriptor(descriptor, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
     driver->UnregisterStatement(statement);
     driver->UnregisterAppDescriptor(descriptor);
-    EXPECT_EQ(2u, Number(driver->GenerateStatementHandle()));
-    EXPECT_NE(nullptr, driver->GetEnvironment(environment));
+    SQLHANDLE again = driver->GenerateStatementHandle();
+    EXPECT_NE(Number(environment), Number(again));
+    driver->UnregisterStatement(again);
+    EXPECT_NE(nullptr, Driver::HoldEnvironment(environment, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
 }
 
 // Runs in a process of its own: a failed start-up leaves a driver that

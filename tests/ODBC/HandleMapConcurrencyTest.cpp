@@ -1,14 +1,14 @@
-// The lookup cache read by several threads at once: never one handle's number with another's object, and
-// never an object past its destruction.
-#include "ODBC/Driver/StatementHandleMap.h"
+// Holds taken on several threads while handles are torn down and numbers issued again: a call holds
+// only its own handle's object, never one past its destruction.
+#include "ODBC/Driver/HandleMap.h"
+#include "ODBC/Driver/TeardownMarks.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdint>
-#include <thread>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace Orlek::ODBC;
@@ -16,244 +16,130 @@ using namespace Orlek::ODBC;
 namespace
 {
 
-// Stand-ins: the map only keeps pointers and never looks behind them.
-Statement* Object(std::uintptr_t in_tag)
+// An object behind a handle that knows whether it has been destroyed.
+struct Tracked
 {
-    return reinterpret_cast<Statement*>(in_tag * 16);
-}
+    explicit Tracked(int in_tag) : m_tag(in_tag) {}
+    int m_tag;
+    std::atomic<bool> m_isDestroyed{false};
+};
+
+using TrackedMap = HandleMap<Tracked, HandleType::STATEMENT>;
+
+const HoldKind KINDS[] = {HoldKind::LONG_CALL, HoldKind::SHORT_CALL, HoldKind::ADMITTED_CALL};
 
 }  // namespace
 
-// Each thread looks its own handle up, so the cache changes hands all the time, while another
-// handle is added and removed: a lookup answers its own object, or nothing once it is removed.
-TEST(HandleMapConcurrencyTest, LookupsOnSeveralThreadsAnswerOnlyTheirOwnHandle)
+// Readers hold their own handles and, all the time, the handle a teardown thread keeps freeing
+// (mark, wait, withdraw, destroy, give the number back) and issuing again: a held object is alive
+// and is the one its handle named.
+TEST(HandleMapConcurrencyTest, AHeldObjectIsAliveAndIsItsHandlesOwn)
 {
-    HandleGenerator<void*> generator;
-    StatementHandleMap statements(&generator);
     const int readers = 3;
-    std::vector<void*> handles;
+    std::vector<std::unique_ptr<Tracked>> own;
+    std::vector<void*> ownHandles;
     for (int i = 0; i < readers; ++i)
     {
-        handles.push_back(statements.GenerateStatementHandle());
-        statements.AddStatement(handles.back(), Object(100 + i));
+        own.emplace_back(new Tracked(100 + i));
+        ownHandles.push_back(TrackedMap::AddWithNewHandle(own.back().get()));
     }
+    std::atomic<void*> churned{nullptr};
     std::atomic<bool> isDone{false};
     std::atomic<int> wrong{0};
+    std::atomic<long> heldChurned{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < readers; ++i)
     {
         threads.emplace_back(
             [&, i]()
             {
-                for (int n = 0; n < 200000; ++n)
+                for (int n = 0; !isDone.load(); ++n)
                 {
-                    if (Object(100 + i) != statements.MapStatementHandle(handles[i]))
+                    const HoldKind kind = KINDS[n % 3];
                     {
-                        ++wrong;
+                        HandleHold<Tracked> mine = TrackedMap::Hold(ownHandles[i], kind);
+                        if (!mine || (100 + i != mine->m_tag))
+                        {
+                            ++wrong;
+                        }
+                    }
+                    HandleHold<Tracked> passing = TrackedMap::Hold(churned.load(), kind);
+                    if (nullptr != passing.Get())
+                    {
+                        ++heldChurned;
+                        if (passing->m_isDestroyed.load() || (7 != passing->m_tag))
+                        {
+                            ++wrong;
+                        }
                     }
                 }
             });
     }
-    std::thread churn(
-        [&]()
-        {
-            while (!isDone.load())
-            {
-                void* passing = statements.GenerateStatementHandle();
-                statements.AddStatement(passing, Object(7));
-                if (Object(7) != statements.MapStatementHandle(passing))
-                {
-                    ++wrong;
-                }
-                statements.RemoveStatement(passing);
-                if (nullptr != statements.MapStatementHandle(passing))
-                {
-                    ++wrong;
-                }
-            }
-        });
-    for (std::thread& thread : threads)
+    int refusedTeardowns = 0;
+    for (int round = 0; round < 20000; ++round)
     {
-        thread.join();
-    }
-    isDone = true;
-    churn.join();
-    EXPECT_EQ(0, wrong.load());
-}
-
-// A handle removed on one thread is not found by the lookups of another that follow the removal,
-// even when that other thread had it in the cache just before.
-TEST(HandleMapConcurrencyTest, AHandleRemovedOnAnotherThreadIsNotFoundAfterwards)
-{
-    HandleGenerator<void*> generator;
-    StatementHandleMap statements(&generator);
-    const int rounds = 2000;
-    std::atomic<void*> current{nullptr};
-    std::atomic<int> published{0};
-    std::atomic<int> seen{0};
-    std::atomic<int> removed{0};
-    std::atomic<int> checked{0};
-    std::atomic<int> wrong{0};
-    std::thread reader(
-        [&]()
-        {
-            for (int round = 1; round <= rounds; ++round)
-            {
-                while (published.load() < round)
-                {
-                    std::this_thread::yield();
-                }
-                void* handle = current.load();
-                // Cached here: the lookup is answered without the map. One that races the
-                // removal may answer the object or nothing, never another object.
-                while (removed.load() < round)
-                {
-                    Statement* found = statements.MapStatementHandle(handle);
-                    if ((Object(round) != found) && (nullptr != found))
-                    {
-                        ++wrong;
-                    }
-                    seen.store(round);
-                }
-                if (nullptr != statements.MapStatementHandle(handle))
-                {
-                    ++wrong;
-                }
-                checked.store(round);
-            }
-        });
-    for (int round = 1; round <= rounds; ++round)
-    {
-        void* handle = statements.GenerateStatementHandle();
-        statements.AddStatement(handle, Object(round));
-        current.store(handle);
-        published.store(round);
-        while (seen.load() < round)
-        {
-            std::this_thread::yield();
-        }
-        statements.RemoveStatement(handle);
-        removed.store(round);
-        while (checked.load() < round)
-        {
-            std::this_thread::yield();
-        }
-    }
-    reader.join();
-    EXPECT_EQ(0, wrong.load());
-}
-
-namespace
-{
-
-// An object behind a handle that knows whether it has been destroyed.
-struct Tracked
-{
-    HandleHolds holds;
-    std::atomic<bool> isDestroyed{false};
-    HandleHolds& GetHandleHolds() { return holds; }
-};
-
-class TrackedMap : public HandleMap<Tracked>
-{
-public:
-    using HandleMap<Tracked>::HandleMap;
-    using HandleMap<Tracked>::Hold;
-    using HandleMap<Tracked>::Withdraw;
-    using HandleMap<Tracked>::WithdrawHeld;
-    using HandleMap<Tracked>::Restore;
-    using HandleMap<Tracked>::Remove;
-    void Add(void* in_handle, Tracked* in_object) { AddUnderHandle(in_handle, in_object); }
-};
-
-}  // namespace
-
-// A call holds the object it looked up: the owner's withdrawal returns only once that hold is
-// dropped, later lookups find nothing, and of two releases that both hold it only one withdraws it.
-TEST(HandleMapConcurrencyTest, AWithdrawalWaitsForTheCallsHoldingTheObject)
-{
-    HandleGenerator<void*> generator;
-    TrackedMap map(&generator);
-    Tracked object;
-    void* handle = map.GenerateHandle();
-    map.Add(handle, &object);
-
-    HandleHold<Tracked> running = map.Hold(handle);
-    ASSERT_EQ(&object, running.Get());
-    std::atomic<bool> isWithdrawn{false};
-    std::thread owner(
-        [&]()
-        {
-            map.Withdraw(handle, object);
-            isWithdrawn = true;
-        });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(isWithdrawn.load()) << "the withdrawal did not wait for the running call";
-    EXPECT_FALSE(map.Hold(handle)) << "a lookup after the withdrawal began found the object";
-    EXPECT_TRUE(object.holds.IsWithdrawn());
-    running.Reset();
-    owner.join();
-    EXPECT_TRUE(isWithdrawn.load());
-
-    map.Restore(handle, object);
-    HandleHold<Tracked> first = map.Hold(handle);
-    HandleHold<Tracked> second = map.Hold(handle);
-    ASSERT_TRUE(first && second);
-    // The release holding first takes the handle out and waits for the one holding second, which
-    // then finds the handle gone and lets go.
-    std::thread winner([&]() { EXPECT_TRUE(map.WithdrawHeld(handle, object)); });
-    while (!object.holds.IsWithdrawn())
-    {
+        std::unique_ptr<Tracked> object(new Tracked(7));
+        void* handle = TrackedMap::AddWithNewHandle(object.get());
+        churned.store(handle);
         std::this_thread::yield();
-    }
-    EXPECT_FALSE(map.WithdrawHeld(handle, object));
-    second.Reset();
-    winner.join();
-    first.Reset();
-}
-
-// Lookups answered from the cache on several threads while the owner withdraws and destroys the
-// object, round after round: every lookup that got the object holds a live one until it lets go.
-TEST(HandleMapConcurrencyTest, NoLookupHoldsAnObjectPastItsDestruction)
-{
-    HandleGenerator<void*> generator;
-    TrackedMap map(&generator);
-    const int rounds = 300;
-    const int readers = 3;
-    std::atomic<void*> current{nullptr};
-    std::atomic<bool> isDone{false};
-    std::atomic<int> deadSeen{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < readers; ++i)
-    {
-        threads.emplace_back(
-            [&]()
+        TeardownMarks marks;
+        if (!marks.Mark(handle, HandleType::STATEMENT) || !marks.AwaitCallsUnderWay())
+        {
+            // A long call held it: the teardown is refused and tried again at once.
+            ++refusedTeardowns;
+            while (!marks.Mark(handle, HandleType::STATEMENT))
             {
-                while (!isDone.load())
-                {
-                    HandleHold<Tracked> held = map.Hold(current.load());
-                    for (int look = 0; held && (look < 3); ++look)
-                    {
-                        deadSeen += held->isDestroyed.load() ? 1 : 0;
-                    }
-                }
-            });
-    }
-    for (int round = 0; round < rounds; ++round)
-    {
-        std::unique_ptr<Tracked> object(new Tracked);
-        void* handle = map.GenerateHandle();
-        map.Add(handle, object.get());
-        current = handle;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        map.Withdraw(handle, *object);
-        object->isDestroyed = true;
-        map.Remove(handle);
+                std::this_thread::yield();
+            }
+            ASSERT_TRUE(marks.AwaitCallsUnderWay());
+        }
+        ASSERT_TRUE(TrackedMap::Withdraw(handle));
+        object->m_isDestroyed.store(true);
+        object.reset();
+        TrackedMap::Remove(handle);
     }
     isDone = true;
     for (std::thread& thread : threads)
     {
         thread.join();
     }
-    EXPECT_EQ(0, deadSeen.load());
+    for (void* handle : ownHandles)
+    {
+        TrackedMap::Remove(handle);
+    }
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_LT(0, heldChurned.load());
+    RecordProperty("refusedTeardowns", refusedTeardowns);
+}
+
+// Two teardowns of one handle at once: exactly one marks it, the other is refused, whoever wins.
+TEST(HandleMapConcurrencyTest, OfTwoTeardownsOfOneHandleOneProceeds)
+{
+    for (int round = 0; round < 300; ++round)
+    {
+        Tracked object(8);
+        void* handle = TrackedMap::AddWithNewHandle(&object);
+        std::atomic<int> marked{0};
+        std::atomic<int> ready{0};
+        auto teardown = [&]()
+        {
+            ++ready;
+            while (ready.load() < 2)
+            {
+            }
+            TeardownMarks marks;
+            if (marks.Mark(handle, HandleType::STATEMENT) && marks.AwaitCallsUnderWay())
+            {
+                ++marked;
+                TrackedMap::Withdraw(handle);
+            }
+        };
+        std::thread first(teardown);
+        std::thread second(teardown);
+        first.join();
+        second.join();
+        ASSERT_EQ(1, marked.load());
+        EXPECT_EQ(nullptr, TrackedMap::Hold(handle, HoldKind::ADMITTED_CALL).Get());
+        TrackedMap::Remove(handle);
+    }
 }

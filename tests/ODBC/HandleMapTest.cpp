@@ -1,165 +1,134 @@
-// Handle numbers: one sequence for all kinds, freed numbers reused first in order.
-#include "ODBC/Driver/AppDescriptorHandleMap.h"
-#include "ODBC/Driver/ConnectionHandleMap.h"
-#include "ODBC/Driver/EnvironmentHandleMap.h"
-#include "ODBC/Driver/HandleGenerator.h"
-#include "ODBC/Driver/ImplDescriptorHandleMap.h"
-#include "ODBC/Driver/StatementHandleMap.h"
-#include "Support/ErrorException.h"
+// Handle numbers and holds: one sequence for all kinds, a number finds only its own kind, and a
+// teardown's marks refuse the calls that come while it waits.
+#include "ODBC/Driver/HandleMap.h"
+#include "ODBC/Driver/TeardownMarks.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 
 using namespace Orlek::ODBC;
 
 namespace
 {
 
-// Stand-ins: the maps only keep pointers and never look behind them.
-template <typename T>
-T* Object(std::uintptr_t in_tag)
+struct Thing
 {
-    return reinterpret_cast<T*>(in_tag * 16);
-}
-
-std::uintptr_t Number(void* in_handle)
-{
-    return reinterpret_cast<std::uintptr_t>(in_handle);
-}
-
-class HandleMapTest : public ::testing::Test
-{
-protected:
-    HandleGenerator<void*> m_generator;
-    EnvironmentHandleMap m_environments{&m_generator};
-    ConnectionHandleMap m_connections{&m_generator};
-    StatementHandleMap m_statements{&m_generator};
-    AppDescriptorHandleMap m_appDescriptors{&m_generator};
-    ImplDescriptorHandleMap m_implDescriptors{&m_generator};
+    int m_tag;
 };
+
+using Things = HandleMap<Thing, HandleType::STATEMENT>;
+using Others = HandleMap<Thing, HandleType::CONNECTION>;
+
+std::chrono::steady_clock::time_point Soon()
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+}
 
 }  // namespace
 
-TEST_F(HandleMapTest, KindsShareOneSequenceFromOne)
+TEST(HandleMapTest, ANumberFindsOnlyAnObjectOfItsOwnKind)
 {
-    EXPECT_EQ(1u, Number(m_environments.AddEnvironment(Object<Environment>(1))));
-    EXPECT_EQ(2u, Number(m_connections.AddConnection(Object<Connection>(2))));
-    void* statement = m_statements.GenerateStatementHandle();
-    EXPECT_EQ(3u, Number(statement));
-    for (std::uintptr_t expected = 4; expected <= 7; ++expected)
+    Thing thing{1};
+    void* handle = Things::AddWithNewHandle(&thing);
+    EXPECT_EQ(&thing, Things::Hold(handle, HoldKind::LONG_CALL).Get());
+    EXPECT_EQ(nullptr, Others::Hold(handle, HoldKind::LONG_CALL).Get());
+    Things::Remove(handle);
+    EXPECT_EQ(nullptr, Things::Hold(handle, HoldKind::ADMITTED_CALL).Get());
+}
+
+TEST(HandleMapTest, UnknownNumbersAreAnsweredWithoutATable)
+{
+    for (std::uintptr_t number : {std::uintptr_t(0), std::uintptr_t(HandleSlots::CAPACITY - 1),
+                                  std::uintptr_t(HandleSlots::CAPACITY), ~std::uintptr_t(0)})
     {
-        EXPECT_EQ(expected, Number(m_appDescriptors.GenerateDescriptorHandle()));
+        SCOPED_TRACE(number);
+        EXPECT_EQ(nullptr, Things::Hold(reinterpret_cast<void*>(number), HoldKind::SHORT_CALL).Get());
     }
 }
 
-TEST_F(HandleMapTest, FreedNumbersComeBackFirstInTheOrderFreed)
+TEST(HandleMapTest, GivenBackNumbersAreIssuedAgainFirst)
 {
-    for (std::uintptr_t i = 1; i <= 5; ++i)
+    void* first = Things::GenerateHandle();
+    void* second = Things::GenerateHandle();
+    EXPECT_NE(first, second);
+    Things::Remove(second);
+    Things::Remove(first);
+    // Other tests of the process may have given numbers back before: ours come in the order given.
+    void* next = nullptr;
+    do
     {
-        m_environments.AddEnvironment(Object<Environment>(i));
-    }
-    m_environments.RemoveEnvironment(reinterpret_cast<void*>(5));
-    m_environments.RemoveEnvironment(reinterpret_cast<void*>(3));
-    // Any kind takes the freed numbers.
-    EXPECT_EQ(5u, Number(m_connections.AddConnection(Object<Connection>(9))));
-    EXPECT_EQ(3u, Number(m_statements.GenerateStatementHandle()));
-    EXPECT_EQ(6u, Number(m_environments.AddEnvironment(Object<Environment>(6))));
+        next = Things::GenerateHandle();
+    } while ((next != second) && (next != first));
+    EXPECT_EQ(second, next);
+    EXPECT_EQ(first, Things::GenerateHandle());
+    Things::Remove(first);
+    Things::Remove(second);
 }
 
-TEST_F(HandleMapTest, HandlesMapOnlyInTheirOwnKind)
+TEST(HandleMapTest, ATeardownMeetingALongCallChangesNothing)
 {
-    void* environment = m_environments.AddEnvironment(Object<Environment>(1));
-    void* statement = m_statements.GenerateStatementHandle();
-    m_statements.AddStatement(statement, Object<Statement>(2));
-
-    EXPECT_EQ(Object<Environment>(1), m_environments.MapEnvironmentHandle(environment));
-    EXPECT_EQ(Object<Statement>(2), m_statements.MapStatementHandle(statement));
-    EXPECT_EQ(nullptr, m_connections.MapConnectionHandle(statement));
-    EXPECT_EQ(nullptr, m_statements.MapStatementHandle(environment));
-    EXPECT_EQ(nullptr, m_environments.MapEnvironmentHandle(nullptr));
-    EXPECT_EQ(nullptr, m_environments.MapEnvironmentHandle(reinterpret_cast<void*>(99)));
-}
-
-TEST_F(HandleMapTest, ReissuedStatementNumberBelongsToTheDescriptor)
-{
-    void* statement = m_statements.GenerateStatementHandle();
-    m_statements.AddStatement(statement, Object<Statement>(1));
-    EXPECT_EQ(Object<Statement>(1), m_statements.MapStatementHandle(statement));
-    m_statements.RemoveStatement(statement);
-
-    void* descriptor = m_appDescriptors.GenerateDescriptorHandle();
-    ASSERT_EQ(statement, descriptor);
-    m_appDescriptors.AddDescriptor(descriptor, Object<AppDescriptor>(2));
-    EXPECT_EQ(nullptr, m_statements.MapStatementHandle(statement));
-    EXPECT_EQ(Object<AppDescriptor>(2), m_appDescriptors.MapDescriptorHandle(descriptor));
-    EXPECT_EQ(nullptr, m_implDescriptors.MapDescriptorHandle(descriptor));
-}
-
-TEST_F(HandleMapTest, AddingAMappedHandleKeepsTheFirstObject)
-{
-    void* statement = m_statements.GenerateStatementHandle();
-    m_statements.AddStatement(statement, Object<Statement>(1));
-    m_statements.AddStatement(statement, Object<Statement>(2));
-    EXPECT_EQ(Object<Statement>(1), m_statements.MapStatementHandle(statement));
-
-    void* descriptor = m_appDescriptors.GenerateDescriptorHandle();
-    m_implDescriptors.AddDescriptor(descriptor, Object<Descriptor>(3));
-    m_implDescriptors.AddDescriptor(descriptor, Object<Descriptor>(4));
-    EXPECT_EQ(Object<Descriptor>(3), m_implDescriptors.MapDescriptorHandle(descriptor));
-}
-
-TEST_F(HandleMapTest, RemovalEmptiesTheCacheOfOtherHandles)
-{
-    void* first = m_environments.AddEnvironment(Object<Environment>(1));
-    void* second = m_environments.AddEnvironment(Object<Environment>(2));
-    EXPECT_EQ(Object<Environment>(1), m_environments.MapEnvironmentHandle(first));
-    EXPECT_EQ(Object<Environment>(1), m_environments.MapEnvironmentHandle(first));
-    m_environments.RemoveEnvironment(second);
-    EXPECT_EQ(Object<Environment>(1), m_environments.MapEnvironmentHandle(first));
-    EXPECT_EQ(nullptr, m_environments.MapEnvironmentHandle(second));
-    // A removed cached handle is not answered from the cache.
-    m_environments.RemoveEnvironment(first);
-    EXPECT_EQ(nullptr, m_environments.MapEnvironmentHandle(first));
-}
-
-TEST_F(HandleMapTest, ExhaustedNumbersRefuseWithHY014)
-{
-    HandleGenerator<void*> small(2);
-    EnvironmentHandleMap environments(&small);
-    environments.AddEnvironment(Object<Environment>(1));
-    environments.AddEnvironment(Object<Environment>(2));
-    try
+    Thing thing{2};
+    void* handle = Things::AddWithNewHandle(&thing);
     {
-        environments.AddEnvironment(Object<Environment>(3));
-        FAIL() << "a third number was issued";
+        HandleHold<Thing> running = Things::Hold(handle, HoldKind::LONG_CALL);
+        TeardownMarks marks;
+        EXPECT_FALSE(marks.Mark(handle, HandleType::STATEMENT));
+        EXPECT_TRUE(Things::Hold(handle, HoldKind::SHORT_CALL));
     }
-    catch (const Orlek::Support::ErrorException& e)
+    TeardownMarks marks;
+    EXPECT_TRUE(marks.Mark(handle, HandleType::STATEMENT));
+    Things::Remove(handle);
+}
+
+TEST(HandleMapTest, WhileMarkedOnlyAdmittedCallsRun)
+{
+    Thing thing{3};
+    void* handle = Things::AddWithNewHandle(&thing);
     {
-        EXPECT_EQ(Orlek::Support::DIAG_HANDLE_LIMIT_EXCEEDED, e.GetStateKey());
-        EXPECT_EQ("TooManyHandles", e.GetMessageKeyOrText().GetAsAnsiString(Orlek::Support::ENC_UTF8));
+        TeardownMarks marks;
+        ASSERT_TRUE(marks.Mark(handle, HandleType::STATEMENT));
+        TeardownMarks second;
+        EXPECT_FALSE(second.Mark(handle, HandleType::STATEMENT));
+        for (HoldKind kind : {HoldKind::LONG_CALL, HoldKind::SHORT_CALL})
+        {
+            HandleHold<Thing> refused = Things::Hold(handle, kind);
+            EXPECT_FALSE(refused);
+            EXPECT_TRUE(refused.IsRefused());
+            // A refused call holds the object to post its refusal on it.
+            EXPECT_EQ(&thing, refused.Get());
+        }
+        EXPECT_TRUE(Things::Hold(handle, HoldKind::ADMITTED_CALL));
+        // A short call under way is waited for; past the limit the teardown gives up.
+        HandleHold<Thing> admitted = Things::Hold(handle, HoldKind::ADMITTED_CALL);
+        HandleSlots::Mark mark;
+        mark.m_slot = HandleSlots::Get().Find(handle);
+        mark.m_generation = mark.m_slot->m_word.load() >> HandleSlots::GENERATION_SHIFT;
+        EXPECT_FALSE(HandleSlots::AwaitOthers(mark, 0, Soon()));
+        admitted.Reset();
+        EXPECT_TRUE(HandleSlots::AwaitOthers(mark, 0, Soon()));
     }
-    EXPECT_EQ(nullptr, environments.MapEnvironmentHandle(reinterpret_cast<void*>(3)));
-    // A number given back can be issued again.
-    environments.RemoveEnvironment(reinterpret_cast<void*>(1));
-    EXPECT_EQ(1u, Number(environments.AddEnvironment(Object<Environment>(4))));
+    // The marks went with their teardown.
+    EXPECT_TRUE(Things::Hold(handle, HoldKind::LONG_CALL));
+    Things::Remove(handle);
 }
 
-TEST(HandleGeneratorTest, FullRangeStopsWhenTheCounterWraps)
+TEST(HandleMapTest, AMarkOfAnEarlierObjectLeavesALaterOneAlone)
 {
-    HandleGenerator<void*> generator;
-    EXPECT_EQ(1u, Number(generator.GenerateHandle()));
-    HandleGenerator<void*> tiny(1);
-    EXPECT_EQ(1u, Number(tiny.GenerateHandle()));
-    EXPECT_EQ(nullptr, tiny.GenerateHandle());
-}
-
-TEST(AppDescriptorHandleMapDeathTest, MappingANumberTwiceEndsTheProcess)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    HandleGenerator<void*> generator;
-    AppDescriptorHandleMap descriptors(&generator);
-    void* handle = descriptors.GenerateDescriptorHandle();
-    descriptors.AddDescriptor(handle, Object<AppDescriptor>(1));
-    EXPECT_DEATH(descriptors.AddDescriptor(handle, Object<AppDescriptor>(2)), "Assertion Failed");
+    Thing first{4};
+    Thing later{5};
+    void* handle = Things::AddWithNewHandle(&first);
+    std::unique_ptr<TeardownMarks> firstMarks(new TeardownMarks());
+    ASSERT_TRUE(firstMarks->Mark(handle, HandleType::STATEMENT));
+    ASSERT_TRUE(Things::Withdraw(handle));
+    ASSERT_TRUE(Things::AddUnderHandle(handle, &later));
+    std::unique_ptr<TeardownMarks> laterMarks(new TeardownMarks());
+    ASSERT_TRUE(laterMarks->Mark(handle, HandleType::STATEMENT));
+    firstMarks.reset();
+    EXPECT_TRUE(Things::Hold(handle, HoldKind::SHORT_CALL).IsRefused());
+    laterMarks.reset();
+    EXPECT_TRUE(Things::Hold(handle, HoldKind::SHORT_CALL));
+    Things::Remove(handle);
 }

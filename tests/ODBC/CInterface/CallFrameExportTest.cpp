@@ -159,7 +159,7 @@ TEST_F(CallFrameExportTest, DiagnosticFunctionsRefuseWithoutAddingRecords)
     SQLCHAR message[16];
     SQLSMALLINT length = 0;
     EXPECT_EQ(SQL_ERROR, SQLGetDiagRec(SQL_HANDLE_DBC, m_dbc, 0, nullptr, nullptr, message, 16, &length));
-    EXPECT_EQ(SQL_ERROR, SQLGetDiagRec(SQL_HANDLE_DBC, Unknown(), 1, nullptr, nullptr, message, -1, &length));
+    EXPECT_EQ(SQL_ERROR, SQLGetDiagRec(SQL_HANDLE_DBC, m_dbc, 1, nullptr, nullptr, message, -1, &length));
     EXPECT_EQ(SQL_INVALID_HANDLE, SQLGetDiagRec(SQL_HANDLE_DBC, Unknown(), 1, nullptr, nullptr, message, 16, &length));
     EXPECT_EQ(SQL_INVALID_HANDLE, SQLGetDiagFieldW(SQL_HANDLE_STMT, Unknown(), 1, SQL_DIAG_NUMBER, &length, 0, nullptr));
     SQLLEN row = 0;
