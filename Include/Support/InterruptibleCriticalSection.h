@@ -3,6 +3,8 @@
 
 #include "Support/CriticalSection.h"
 
+#include <chrono>
+
 namespace Orlek
 {
 namespace Support
@@ -24,6 +26,14 @@ public:
             }
         }
         return true;
+    }
+
+    // Enters unless in_limit passes first; whether it entered.
+    template <typename Duration>
+    bool EnterWithin(Duration in_limit)
+    {
+        const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + in_limit;
+        return EnterUnless([end]() { return std::chrono::steady_clock::now() >= end; });
     }
 
 private:

@@ -86,7 +86,6 @@ template <typename HandleT, typename Body>
 SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, std::uint16_t in_functionId,
               bool in_isEvented, SQLHANDLE in_handle, Body& in_body, MemoryFailure in_memoryFailure)
 {
-    const FrameSlotScope ownHold(io_hold.GetSlot());
     try
     {
         ProfileLogger logger(in_functionName);

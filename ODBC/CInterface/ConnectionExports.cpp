@@ -84,6 +84,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
         {
             // A statement call that may run long keeps the connection: HY010 at once, and SQLCancel
             // still reaches the call.
+            const FrameSlotScope ownHold(HandleSlots::Get().Find(ConnectionHandle));
             TeardownMarks marks;
             if (!Driver::MarkConnection(marks, io_connection) || !marks.AwaitCallsUnderWay())
             {

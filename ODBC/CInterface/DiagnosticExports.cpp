@@ -98,38 +98,52 @@ SQLRETURN LogDiagnosticFailure(ProfileLogger& io_logger, bool in_isMemAllocNamed
     return SQL_ERROR;
 }
 
-// The handle is held before anything of the driver is touched: an unknown one is answered without
-// the driver, and a known one keeps it alive.
+template <typename Body>
+SQLRETURN RunDiagnosticBody(ProfileLogger& io_logger, bool in_isAnsi, Body& in_body)
+{
+    try
+    {
+        return in_body(io_logger);
+    }
+    catch (...)
+    {
+        try
+        {
+            return LogDiagnosticFailure(io_logger, in_isAnsi);
+        }
+        catch (...)
+        {
+            return SQL_ERROR;
+        }
+    }
+}
+
+// The handle is held before anything of the driver is touched, and keeps the driver alive. An unknown
+// one still has its arguments checked first (a bad length is SQL_ERROR whatever the handle), as an
+// unheld call of the driver that exists, if any.
 template <typename Body>
 SQLRETURN DiagnosticFrame(const char* in_functionName, std::uint16_t in_functionId, bool in_isAnsi,
                           SQLSMALLINT in_handleType, SQLHANDLE in_handle, Body in_body)
 {
     const HeldDiagnostics held(in_handleType, in_handle);
-    if (nullptr == held.Get())
-    {
-        Frame::NoOutputs noOutputs;
-        return Frame::ReportUnknownHandle(in_functionName, "Invalid handle.", noOutputs);
-    }
     try
     {
+        if (nullptr == held.Get())
+        {
+            const Driver::UnheldCall call;
+            // A process's first call may be one of these: it starts the driver, as any first call does.
+            ProfileLogger logger(in_functionName, (nullptr != call.GetDriver()) ? *call.GetDriver() : *Driver::GetDriver());
+            const SQLRETURN result = RunDiagnosticBody(logger, in_isAnsi, in_body);
+            if (SQL_INVALID_HANDLE == result)
+            {
+                logger.LogInvalidHandle("Invalid handle.");
+            }
+            return result;
+        }
         ProfileLogger logger(in_functionName);
         // Created but never started: reading diagnostics reports no events.
         EventHandlerHelper events(in_functionId);
-        try
-        {
-            return in_body(logger);
-        }
-        catch (...)
-        {
-            try
-            {
-                return LogDiagnosticFailure(logger, in_isAnsi);
-            }
-            catch (...)
-            {
-                return SQL_ERROR;
-            }
-        }
+        return RunDiagnosticBody(logger, in_isAnsi, in_body);
     }
     catch (...)
     {

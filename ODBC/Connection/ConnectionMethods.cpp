@@ -10,6 +10,7 @@
 #include "ODBC/Connection/ODBCFunctionsHelper.h"
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/Driver/TeardownMarks.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/ODBCDiagnostics/FailurePosting.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
@@ -269,14 +270,25 @@ SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inp
 
 SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    return RunNonCancelable(
-        "SQLFreeHandle", !Driver::s_allowIncreasedStmtConc,
+    const bool isLocked = !Driver::s_allowIncreasedStmtConc;
+    // A release takes the lock only if it comes soon: a sibling statement's execution may hold it.
+    if (isLocked && !m_criticalSection.EnterWithin(TeardownMarks::CONNECTION_LOCK_WAIT))
+    {
+        return RefuseWithoutLock("SQLFreeHandle", []() {});
+    }
+    const SQLRETURN result = RunNonCancelable(
+        "SQLFreeHandle", isLocked,
         [&]()
         {
             m_stateManager.GetCurrentState()->SQLFreeHandle(*this, in_handleType, in_handle);
             return SQLRETURN(SQL_SUCCESS);
         },
         LockSteps{"GetConnectionLock_SQLFreeHandle", "FreeConnectionLock_SQLFreeHandle", false});
+    if (isLocked)
+    {
+        m_criticalSection.Leave();
+    }
+    return result;
 }
 
 SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value,

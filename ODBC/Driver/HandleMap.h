@@ -56,14 +56,13 @@ public:
     {
         HandleSlot* slot = HandleSlots::Get().Find(in_handle);
         void* object = nullptr;
-        const HoldOutcome outcome = HandleSlots::Hold(slot, TYPE, in_kind, object);
+        std::uint64_t unit = 0;
+        const HoldOutcome outcome = HandleSlots::Hold(slot, TYPE, in_kind, object, unit);
         if (HoldOutcome::UNKNOWN == outcome)
         {
             return HandleHold<T>();
         }
-        const bool isRefused = HoldOutcome::REFUSED == outcome;
-        return HandleHold<T>(static_cast<T*>(object), slot,
-                             isRefused ? HandleSlots::SHORT_UNIT : HandleSlots::UnitOf(in_kind), isRefused);
+        return HandleHold<T>(static_cast<T*>(object), slot, unit, HoldOutcome::REFUSED == outcome);
     }
 
     // A teardown's mark (HandleSlots::BeginClose); false when a long call holds the object or another

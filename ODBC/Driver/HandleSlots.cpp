@@ -199,30 +199,22 @@ bool HandleSlots::Withdraw(HandleSlot* in_slot, HandleType in_type)
         return false;
     }
     const std::uint64_t expected = LIVE | (static_cast<std::uint64_t>(in_type) << TYPE_SHIFT);
-    bool isWithdrawn = false;
+    std::uint64_t word = in_slot->m_word.load(std::memory_order_relaxed);
+    do
+    {
+        if ((word & (LIVE | TYPE_MASK)) != expected)
+        {
+            return false;
+        }
+    } while (!in_slot->m_word.compare_exchange_weak(word, word & ~(LIVE | CLOSING), std::memory_order_acq_rel,
+                                                    std::memory_order_relaxed));
     // No deadline of its own: the owner withdraws an object only under a teardown's mark whose wait
-    // for the short calls succeeded, so what is left are admitted calls (a cancel: at most twice the
-    // request timeout and a second; the diagnostics), and no new one can come once LIVE is gone.
+    // for the calls under way succeeded, so what is left are admitted calls (a cancel: at most twice
+    // the request timeout and a second; the diagnostics; a refusal being posted), and no new one can
+    // come now.
     Await(in_slot, std::chrono::steady_clock::time_point::max(),
-          [&](std::uint64_t in_word)
-          {
-              std::uint64_t word = in_word;
-              while ((word & (LIVE | TYPE_MASK)) == expected)
-              {
-                  if (0 != (word & COUNT_MASK))
-                  {
-                      return false;
-                  }
-                  if (in_slot->m_word.compare_exchange_weak(word, word & ~(LIVE | CLOSING),
-                                                            std::memory_order_acq_rel, std::memory_order_relaxed))
-                  {
-                      isWithdrawn = true;
-                      return true;
-                  }
-              }
-              return true;
-          });
-    return isWithdrawn;
+          [](std::uint64_t in_word) { return 0 == (in_word & COUNT_MASK); });
+    return true;
 }
 
 }  // namespace ODBC

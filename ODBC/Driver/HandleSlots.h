@@ -62,17 +62,23 @@ struct alignas(64) HandleSlot
 class HandleSlots
 {
 public:
+    // Calls that began before a teardown's mark, by kind, and (AFTER) the admitted or refused calls
+    // that began while it stood: the teardown waits for the first only, so that a stream of cancels
+    // or diagnostics cannot hold it up; once the object is withdrawn no call comes any more and the
+    // owner waits for all.
     static constexpr std::uint64_t LONG_UNIT = 1;
-    static constexpr std::uint64_t SHORT_UNIT = std::uint64_t(1) << 16;
-    static constexpr std::uint64_t LONG_MASK = 0xFFFF;
-    static constexpr std::uint64_t SHORT_MASK = std::uint64_t(0xFFFF) << 16;
-    static constexpr unsigned TYPE_SHIFT = 32;
+    static constexpr std::uint64_t SHORT_UNIT = std::uint64_t(1) << 12;
+    static constexpr std::uint64_t AFTER_UNIT = std::uint64_t(1) << 24;
+    static constexpr std::uint64_t LONG_MASK = 0xFFF;
+    static constexpr std::uint64_t SHORT_MASK = std::uint64_t(0xFFF) << 12;
+    static constexpr std::uint64_t AFTER_MASK = std::uint64_t(0xFFF) << 24;
+    static constexpr unsigned TYPE_SHIFT = 36;
     static constexpr std::uint64_t TYPE_MASK = std::uint64_t(0xF) << TYPE_SHIFT;
-    static constexpr std::uint64_t LIVE = std::uint64_t(1) << 36;
-    static constexpr std::uint64_t CLOSING = std::uint64_t(1) << 37;
-    static constexpr unsigned GENERATION_SHIFT = 40;
+    static constexpr std::uint64_t LIVE = std::uint64_t(1) << 40;
+    static constexpr std::uint64_t CLOSING = std::uint64_t(1) << 41;
+    static constexpr unsigned GENERATION_SHIFT = 42;
     static constexpr std::uint64_t GENERATION_UNIT = std::uint64_t(1) << GENERATION_SHIFT;
-    static constexpr std::uint64_t COUNT_MASK = LONG_MASK | SHORT_MASK;
+    static constexpr std::uint64_t COUNT_MASK = LONG_MASK | SHORT_MASK | AFTER_MASK;
 
     static constexpr std::uint64_t SLOTS_PER_CHUNK = 1024;
     static constexpr std::uint64_t CHUNKS = 16384;
@@ -106,11 +112,21 @@ public:
         return (nullptr == chunk) ? nullptr : &chunk[number % SLOTS_PER_CHUNK];
     }
 
-    static std::uint64_t UnitOf(HoldKind in_kind) { return (HoldKind::LONG_CALL == in_kind) ? LONG_UNIT : SHORT_UNIT; }
+    // What a hold of in_kind counts in a slot holding in_word.
+    static std::uint64_t UnitFor(std::uint64_t in_word, HoldKind in_kind)
+    {
+        if (0 != (in_word & CLOSING))
+        {
+            return AFTER_UNIT;
+        }
+        return (HoldKind::LONG_CALL == in_kind) ? LONG_UNIT : SHORT_UNIT;
+    }
 
-    // The lookup of every call. Writes nothing when the number is unknown or closing; otherwise one
-    // atomic add on the slot's word (undone when a teardown or a release came in between).
-    static HoldOutcome Hold(HandleSlot* in_slot, HandleType in_type, HoldKind in_kind, void*& out_object)
+    // The lookup of every call. Writes nothing when the number is unknown; otherwise one atomic add
+    // on the slot's word (undone when a teardown or a release came in between). out_unit is what
+    // the hold counts, for its Drop.
+    static HoldOutcome Hold(HandleSlot* in_slot, HandleType in_type, HoldKind in_kind, void*& out_object,
+                            std::uint64_t& out_unit)
     {
         if (nullptr == in_slot)
         {
@@ -122,15 +138,17 @@ public:
         {
             return outcome;
         }
-        const std::uint64_t unit = (HoldOutcome::HELD == outcome) ? UnitOf(in_kind) : SHORT_UNIT;
+        const std::uint64_t unit = UnitFor(word, in_kind);
         word = in_slot->m_word.fetch_add(unit, std::memory_order_acq_rel);
         const HoldOutcome confirmed = Judge(word, in_type, in_kind);
-        if (confirmed != outcome)
+        if ((confirmed != outcome) || (UnitFor(word, in_kind) != unit))
         {
             in_slot->m_word.fetch_sub(unit, std::memory_order_release);
-            return (HoldOutcome::UNKNOWN == confirmed) ? confirmed : Hold(in_slot, in_type, in_kind, out_object);
+            return (HoldOutcome::UNKNOWN == confirmed) ? confirmed
+                                                        : Hold(in_slot, in_type, in_kind, out_object, out_unit);
         }
         out_object = in_slot->m_object.load(std::memory_order_relaxed);
+        out_unit = unit;
         return outcome;
     }
 
@@ -156,8 +174,9 @@ public:
     // Lifts a mark whose teardown did not happen; a mark of an earlier mapping of the number is left alone.
     static void CancelClose(const Mark& in_mark);
 
-    // The owner's last step before it destroys the object: takes the handle out of the lookups once no
-    // call holds the object (the caller holds none either). False when it was not mapped as in_type.
+    // The owner's last step before it destroys the object: takes the handle out of the lookups, then
+    // waits until no call holds the object (the caller holds none). False when it was not mapped as
+    // in_type.
     static bool Withdraw(HandleSlot* in_slot, HandleType in_type);
 
 private:

@@ -7,6 +7,7 @@ namespace ODBC
 {
 
 const std::chrono::seconds TeardownMarks::WAIT_LIMIT(120);
+const std::chrono::milliseconds TeardownMarks::CONNECTION_LOCK_WAIT(1000);
 
 thread_local HandleSlot* TeardownMarks::t_frameSlot = nullptr;
 

@@ -24,6 +24,9 @@ public:
     // ones at once, a cancel sending its stop request within twice the request timeout and a second
     // (and that is bounded also with RequestTimeout=0). Beyond it the teardown answers HY010.
     static const std::chrono::seconds WAIT_LIMIT;
+    // How long a teardown that needs its connection's lock waits for it: a sibling statement's
+    // execution may hold it for as long as it runs. Beyond it the teardown answers HY010.
+    static const std::chrono::milliseconds CONNECTION_LOCK_WAIT;
 
     TeardownMarks() = default;
     ~TeardownMarks();

@@ -494,6 +494,20 @@ SQLRETURN Statement::SQLCancel()
     return (SQL_ERROR == completed) ? completed : marked;
 }
 
+SQLRETURN Statement::RefuseBusyConnection(const char* in_functionName)
+{
+    try
+    {
+        LogEntrance(m_log, CLASS_NAME, in_functionName);
+        m_diagMgr.Clear();
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr")));
+    }
+    catch (...)
+    {
+        return PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+    }
+}
+
 SQLRETURN Statement::ReportCanceledBeforeStart(const char* in_functionName)
 {
     try

@@ -185,8 +185,18 @@ private:
         TASK_CANCELED_BEFORE_START
     };
 
+    // Whether an entry takes the connection lock (when statement calls may not overlap connection
+    // calls): a teardown takes it only if it comes within TeardownMarks::CONNECTION_LOCK_WAIT, else
+    // answers HY010.
+    enum class ConnectionLock
+    {
+        NONE,
+        TAKEN,
+        TAKEN_BRIEFLY
+    };
+
     template <typename Body>
-    SQLRETURN RunEntry(const char* in_functionName, Section in_section, bool in_takesConnectionLock,
+    SQLRETURN RunEntry(const char* in_functionName, Section in_section, ConnectionLock in_connectionLock,
                        Body in_body,
                        const EntrySteps& in_steps = EntrySteps{nullptr, nullptr, nullptr, false});
     template <typename Body>
@@ -194,6 +204,8 @@ private:
                            Body in_body,
                            const EntrySteps& in_steps = EntrySteps{nullptr, nullptr, nullptr, false});
     SQLRETURN ApplyResult(StateResult in_result);
+    // HY010 for a teardown that did not get the connection lock in time.
+    SQLRETURN RefuseBusyConnection(const char* in_functionName);
     SQLRETURN ApplyNext(NextState in_next);
     SQLRETURN WarningFlag();
     template <typename Step>

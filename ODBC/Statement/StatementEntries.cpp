@@ -5,6 +5,7 @@
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/Driver/TeardownMarks.h"
 #include "ODBC/ODBCDiagnostics/FailurePosting.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
@@ -231,15 +232,30 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
 // The taken step point follows the connection lock whether or not the
 // driver-wide switch let the entry take it.
 template <typename Body>
-SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, bool in_takesConnectionLock,
+SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, ConnectionLock in_connectionLock,
                               Body in_body, const EntrySteps& in_steps)
 {
     std::unique_ptr<Support::CriticalSectionLock> connectionLock;
-    if (in_takesConnectionLock && !Driver::s_allowIncreasedStmtConc)
+    if ((ConnectionLock::NONE != in_connectionLock) && !Driver::s_allowIncreasedStmtConc)
     {
         // No teardown of the connection waits for this call while it waits for the lock: a call
         // holding the statement this way makes the disconnect answer HY010.
-        connectionLock.reset(new Support::CriticalSectionLock(m_parentConnection->GetInterruptibleCriticalSection()));
+        Support::InterruptibleCriticalSection& section = m_parentConnection->GetInterruptibleCriticalSection();
+        if (ConnectionLock::TAKEN_BRIEFLY == in_connectionLock)
+        {
+            // A teardown: a sibling statement's execution may hold the lock for long.
+            if (!section.EnterWithin(TeardownMarks::CONNECTION_LOCK_WAIT))
+            {
+                return RefuseBusyConnection(in_functionName);
+            }
+            // The section is recursive: the scope's lock takes it once more, and the wait's entry is left.
+            connectionLock.reset(new Support::CriticalSectionLock(section));
+            section.Leave();
+        }
+        else
+        {
+            connectionLock.reset(new Support::CriticalSectionLock(section));
+        }
     }
     Support::StepUtilities::SendStepMessage(in_steps.m_lockTaken);
     Support::CriticalSectionLock statementLock(m_statementLock);
@@ -250,7 +266,7 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, b
 SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_target,
                                 SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
 {
-    return RunEntry("SQLBindCol", Section::NON_CANCELABLE, false,
+    return RunEntry("SQLBindCol", Section::NON_CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         try
@@ -276,7 +292,7 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_
                                       SQLSMALLINT in_decimalDigits, SQLPOINTER in_value,
                                       SQLLEN in_bufferLength, SQLLEN* in_lengthOrIndicator)
 {
-    return RunEntry("SQLBindParameter", Section::NON_CANCELABLE, false,
+    return RunEntry("SQLBindParameter", Section::NON_CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         m_state->SQLBindParameter(in_parameter, in_inputOutputType, in_cType, in_sqlType,
@@ -289,7 +305,7 @@ SQLRETURN Statement::SQLBindParameter(SQLUSMALLINT in_parameter, SQLSMALLINT in_
 SQLRETURN Statement::SQLCloseCursor()
 {
     return RunEntry(
-        "SQLCloseCursor", Section::NON_CANCELABLE, true,
+        "SQLCloseCursor", Section::NON_CANCELABLE, ConnectionLock::TAKEN,
         [&]() { return ApplyNext(m_state->SQLCloseCursor()); },
         EntrySteps{"GetConnectionLock_SQLCloseCursor", nullptr, "FreeConnectionLock_SQLCloseCursor", false});
 }
@@ -298,7 +314,7 @@ SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_fi
                                       SQLSMALLINT in_bufferLength, SQLSMALLINT* out_length,
                                       SQLLEN* out_number)
 {
-    return RunEntry("SQLColAttributeW", Section::CANCELABLE, false,
+    return RunEntry("SQLColAttributeW", Section::CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         LogFieldIdentifier(m_log, in_field);
@@ -313,7 +329,7 @@ SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT in_column, SQLWCHAR* out_name,
                                      SQLULEN* out_columnSize, SQLSMALLINT* out_decimalDigits,
                                      SQLSMALLINT* out_nullable)
 {
-    return RunEntry("SQLDescribeColW", Section::CANCELABLE, false,
+    return RunEntry("SQLDescribeColW", Section::CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         m_state->SQLDescribeColW(in_column, out_name, in_bufferLength, out_nameLength,
@@ -327,7 +343,7 @@ SQLRETURN Statement::SQLDescribeColW(SQLUSMALLINT in_column, SQLWCHAR* out_name,
 SQLRETURN Statement::SQLDescribeParam(SQLUSMALLINT in_parameter, SQLSMALLINT* out_dataType, SQLULEN* out_size,
                                       SQLSMALLINT* out_decimalDigits, SQLSMALLINT* out_nullable)
 {
-    return RunEntry("SQLDescribeParam", Section::CANCELABLE, false,
+    return RunEntry("SQLDescribeParam", Section::CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         m_state->SQLDescribeParam(in_parameter, out_dataType,
@@ -360,7 +376,7 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_off
                                       SQLUSMALLINT* out_rowStatus)
 {
     return RunEntry(
-        "SQLExtendedFetch", Section::CANCELABLE, false,
+        "SQLExtendedFetch", Section::CANCELABLE, ConnectionLock::NONE,
         [&]()
         {
             return ApplyResult(m_state->SQLExtendedFetch(
@@ -370,20 +386,20 @@ SQLRETURN Statement::SQLExtendedFetch(SQLUSMALLINT in_orientation, SQLLEN in_off
 
 SQLRETURN Statement::SQLFetch()
 {
-    return RunEntry("SQLFetch", Section::CANCELABLE, false,
+    return RunEntry("SQLFetch", Section::CANCELABLE, ConnectionLock::NONE,
                     [&]() { return ApplyResult(m_state->SQLFetch()); });
 }
 
 SQLRETURN Statement::SQLFetchScroll(SQLSMALLINT in_orientation, SQLLEN in_offset)
 {
-    return RunEntry("SQLFetchScroll", Section::CANCELABLE, false,
+    return RunEntry("SQLFetchScroll", Section::CANCELABLE, ConnectionLock::NONE,
                     [&]() { return ApplyResult(m_state->SQLFetchScroll(in_orientation, in_offset)); });
 }
 
 SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT in_option)
 {
     return RunEntry(
-        "SQLFreeStmt", Section::NON_CANCELABLE, true,
+        "SQLFreeStmt", Section::NON_CANCELABLE, ConnectionLock::TAKEN_BRIEFLY,
         [&]() { return ApplyNext(m_state->SQLFreeStmt(in_option)); },
         EntrySteps{"GetConnectionLock_SQLFreeStmt", nullptr, "FreeConnectionLock_SQLFreeStmt", false});
 }
@@ -391,7 +407,7 @@ SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT in_option)
 SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_bufferLength,
                                        SQLSMALLINT* out_length)
 {
-    return RunEntry("SQLGetCursorNameW", Section::NON_CANCELABLE, false,
+    return RunEntry("SQLGetCursorNameW", Section::NON_CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         m_state->SQLGetCursorNameW(out_name, in_bufferLength, out_length);
@@ -402,7 +418,7 @@ SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_buffer
 SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER out_value,
                                 SQLLEN in_bufferLength, SQLLEN* out_lengthOrIndicator)
 {
-    return RunEntry("SQLGetData", Section::CANCELABLE, false,
+    return RunEntry("SQLGetData", Section::CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         try
@@ -422,7 +438,7 @@ SQLRETURN Statement::SQLGetData(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQ
 SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_value,
                                      SQLINTEGER in_bufferLength, SQLINTEGER* out_length)
 {
-    return RunEntry("SQLGetStmtAttrW", Section::NON_CANCELABLE, false,
+    return RunEntry("SQLGetStmtAttrW", Section::NON_CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         LogAttribute(m_log, "SQLGetStmtAttrW", in_attribute);
@@ -436,7 +452,7 @@ SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_val
 SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length)
 {
     return RunEntry(
-        "SQLExecDirectW", Section::CANCELABLE, false,
+        "SQLExecDirectW", Section::CANCELABLE, ConnectionLock::NONE,
         [&]()
         {
             if ((in_length <= 0) && (SQL_NTS != in_length))
@@ -452,27 +468,27 @@ SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length)
 SQLRETURN Statement::SQLExecute()
 {
     return RunEntry(
-        "SQLExecute", Section::CANCELABLE, false, [&]() { return ApplyResult(m_state->SQLExecute()); },
+        "SQLExecute", Section::CANCELABLE, ConnectionLock::NONE, [&]() { return ApplyResult(m_state->SQLExecute()); },
         EntrySteps{nullptr, "SetCancelable_SQLExecute", nullptr, false});
 }
 
 SQLRETURN Statement::ExecuteCatalogFunction(CatalogFunctionId in_id,
                                             const std::vector<Support::Variant>& in_arguments)
 {
-    return RunEntry("ExecuteCatalogFunction", Section::CANCELABLE, false,
+    return RunEntry("ExecuteCatalogFunction", Section::CANCELABLE, ConnectionLock::NONE,
                     [&]() { return ApplyResult(m_state->ExecuteCatalogFunction(in_id, in_arguments)); });
 }
 
 SQLRETURN Statement::SQLMoreResults()
 {
     return RunEntry(
-        "SQLMoreResults", Section::CANCELABLE, true, [&]() { return ApplyResult(m_state->SQLMoreResults()); },
+        "SQLMoreResults", Section::CANCELABLE, ConnectionLock::TAKEN, [&]() { return ApplyResult(m_state->SQLMoreResults()); },
         EntrySteps{"GetConnectionLock_SQLMoreResults", nullptr, "FreeConnectionLock_SQLMoreResults", true});
 }
 
 SQLRETURN Statement::SQLNumParams(SQLSMALLINT* out_count)
 {
-    return RunEntry("SQLNumParams", Section::CANCELABLE, false,
+    return RunEntry("SQLNumParams", Section::CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         m_state->SQLNumParams(out_count);
@@ -482,7 +498,7 @@ SQLRETURN Statement::SQLNumParams(SQLSMALLINT* out_count)
 
 SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* out_count)
 {
-    return RunEntry("SQLNumResultCols", Section::CANCELABLE, false,
+    return RunEntry("SQLNumResultCols", Section::CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         m_state->SQLNumResultCols(out_count);
@@ -492,21 +508,21 @@ SQLRETURN Statement::SQLNumResultCols(SQLSMALLINT* out_count)
 
 SQLRETURN Statement::SQLParamData(SQLPOINTER* out_value)
 {
-    return RunEntry("SQLParamData", Section::CANCELABLE, true,
+    return RunEntry("SQLParamData", Section::CANCELABLE, ConnectionLock::TAKEN,
                     [&]() { return ApplyResult(m_state->SQLParamData(out_value)); });
 }
 
 SQLRETURN Statement::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_length)
 {
     return RunEntry(
-        "SQLPrepareW", Section::CANCELABLE, true,
+        "SQLPrepareW", Section::CANCELABLE, ConnectionLock::TAKEN,
         [&]() { return ApplyResult(m_state->SQLPrepareW(in_text, in_length)); },
         EntrySteps{"GetConnectionLock_SQLPrepare", nullptr, "FreeConnectionLock_SQLPrepare", true});
 }
 
 SQLRETURN Statement::SQLRowCount(SQLLEN* out_rowCount)
 {
-    return RunEntry("SQLRowCount", Section::NON_CANCELABLE, false,
+    return RunEntry("SQLRowCount", Section::NON_CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         m_state->SQLRowCount(reinterpret_cast<std::int64_t*>(out_rowCount));
@@ -516,13 +532,13 @@ SQLRETURN Statement::SQLRowCount(SQLLEN* out_rowCount)
 
 SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_lengthOrIndicator)
 {
-    return RunEntry("SQLPutData", Section::CANCELABLE, true,
+    return RunEntry("SQLPutData", Section::CANCELABLE, ConnectionLock::TAKEN,
                     [&]() { return ApplyResult(m_state->SQLPutData(in_data, in_lengthOrIndicator)); });
 }
 
 SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_length)
 {
-    return RunEntry("SQLSetCursorNameW", Section::NON_CANCELABLE, false,
+    return RunEntry("SQLSetCursorNameW", Section::NON_CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         m_state->SQLSetCursorNameW(in_name, in_length);
@@ -532,13 +548,13 @@ SQLRETURN Statement::SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_length)
 
 SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType)
 {
-    return RunEntry("SQLSetPos", Section::CANCELABLE, false,
+    return RunEntry("SQLSetPos", Section::CANCELABLE, ConnectionLock::NONE,
                     [&]() { return ApplyResult(m_state->SQLSetPos(in_row, in_operation, in_lockType)); });
 }
 
 SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length)
 {
-    return RunEntry("SQLSetStmtAttrW", Section::NON_CANCELABLE, false,
+    return RunEntry("SQLSetStmtAttrW", Section::NON_CANCELABLE, ConnectionLock::NONE,
                     [&]()
                     {
                         LogAttribute(m_log, "SQLSetStmtAttrW", in_attribute);

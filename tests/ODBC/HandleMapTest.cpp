@@ -88,6 +88,8 @@ TEST(HandleMapTest, WhileMarkedOnlyAdmittedCallsRun)
     Thing thing{3};
     void* handle = Things::AddWithNewHandle(&thing);
     {
+        // A diagnostics call under way when the teardown comes is waited for.
+        HandleHold<Thing> before = Things::Hold(handle, HoldKind::ADMITTED_CALL);
         TeardownMarks marks;
         ASSERT_TRUE(marks.Mark(handle, HandleType::STATEMENT));
         TeardownMarks second;
@@ -100,14 +102,14 @@ TEST(HandleMapTest, WhileMarkedOnlyAdmittedCallsRun)
             // A refused call holds the object to post its refusal on it.
             EXPECT_EQ(&thing, refused.Get());
         }
-        EXPECT_TRUE(Things::Hold(handle, HoldKind::ADMITTED_CALL));
-        // A short call under way is waited for; past the limit the teardown gives up.
-        HandleHold<Thing> admitted = Things::Hold(handle, HoldKind::ADMITTED_CALL);
+        // Admitted calls that come while it waits run, and do not hold the wait up.
+        HandleHold<Thing> during = Things::Hold(handle, HoldKind::ADMITTED_CALL);
+        EXPECT_TRUE(during);
         HandleSlots::Mark mark;
         mark.m_slot = HandleSlots::Get().Find(handle);
         mark.m_generation = mark.m_slot->m_word.load() >> HandleSlots::GENERATION_SHIFT;
         EXPECT_FALSE(HandleSlots::AwaitOthers(mark, 0, Soon()));
-        admitted.Reset();
+        before.Reset();
         EXPECT_TRUE(HandleSlots::AwaitOthers(mark, 0, Soon()));
     }
     // The marks went with their teardown.

@@ -100,7 +100,8 @@ protected:
 
 // Two threads call the racing functions in turn on a statement with an open
 // cursor while a third frees it after a varying number of their calls: the
-// free succeeds every time (waiting for a cancel still running), every call
+// free succeeds (waiting for a cancel still running) or, when it meets a fetch
+// or a read of data, answers HY010 and succeeds when made again; every call
 // answers (SQL_INVALID_HANDLE once the handle is gone), and the process survives.
 TEST_F(HandleLifetimeTest, CallsRacingTheFreeOfTheirStatementRunOrFindNoHandle)
 {
@@ -109,6 +110,7 @@ TEST_F(HandleLifetimeTest, CallsRacingTheFreeOfTheirStatementRunOrFindNoHandle)
     Handles handles;
     handles.Connect(ManyRows());
     int failedFrees = 0;
+    int refusedFrees = 0;
     int strangeAnswers = 0;
     int answeredAfterTheFree = 0;
     for (int round = 0; round < ROUNDS; ++round)
@@ -147,7 +149,17 @@ TEST_F(HandleLifetimeTest, CallsRacingTheFreeOfTheirStatementRunOrFindNoHandle)
         {
             std::this_thread::yield();
         }
-        failedFrees += (SQL_SUCCESS == Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt)) ? 0 : 1;
+        // A free that meets a fetch or a read of data on the statement answers HY010 and changes
+        // nothing; it is made again until it meets none. (The racers' own calls replace its record
+        // at once, so the state is not read here.)
+        SQLRETURN freed = Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        for (int again = 0; (SQL_ERROR == freed) && (again < 100000); ++again)
+        {
+            ++refusedFrees;
+            std::this_thread::yield();
+            freed = Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        }
+        failedFrees += (SQL_SUCCESS == freed) ? 0 : 1;
         isFreed = true;
         for (std::thread& racer : racers)
         {
@@ -157,6 +169,7 @@ TEST_F(HandleLifetimeTest, CallsRacingTheFreeOfTheirStatementRunOrFindNoHandle)
         answeredAfterTheFree += afterFree.load();
     }
     EXPECT_EQ(0, failedFrees);
+    RecordProperty("refusedFrees", refusedFrees);
     EXPECT_EQ(0, strangeAnswers);
     EXPECT_EQ(0, answeredAfterTheFree) << "a call made after the free returned reached a statement";
 }
