@@ -123,14 +123,15 @@ TEST_F(DirectLoadTeardownRaceTest, TwoFreesRacingTheEndOfAnAsynchronousExecuteFr
     int unexpectedAnswers = 0;
     for (int round = 0; round < ROUNDS; ++round)
     {
+        SCOPED_TRACE("round " + std::to_string(round));
         const std::string latch = FilesFolder() + "async-free.latch";
         FakeExecutionLatch::Close(latch);
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
         ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(stmt, SQL_ATTR_ASYNC_ENABLE,
                                                     reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
-        ASSERT_EQ(SQL_STILL_EXECUTING,
-                  Api().SQLExecDirect(stmt, Text(FakeExecutionLatch::QueryFor(latch)), SQL_NTS));
+        const std::string query = FakeExecutionLatch::QueryFor(latch);
+        ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(stmt, Text(query), SQL_NTS));
         ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(latch));
         std::atomic<int> successes{0};
         std::atomic<int> unexpected{0};
@@ -152,11 +153,12 @@ TEST_F(DirectLoadTeardownRaceTest, TwoFreesRacingTheEndOfAnAsynchronousExecuteFr
                         freed = Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
                         if (SQL_ERROR == freed)
                         {
-                            // The record of a handle that the other free took meanwhile is gone with it.
+                            // The other free may have cleared the record meanwhile, or taken the handle with
+                            // it.
                             const DiagRecord record = ReadDiagRec(SQL_HANDLE_STMT, stmt);
-                            unexpected +=
-                                ((SQL_INVALID_HANDLE == record.m_result) || ("HY010" == record.m_state)) ? 0
-                                                                                                         : 1;
+                            const bool isGone =
+                                (SQL_INVALID_HANDLE == record.m_result) || (SQL_NO_DATA == record.m_result);
+                            unexpected += (isGone || ("HY010" == record.m_state)) ? 0 : 1;
                             std::this_thread::yield();
                         }
                     }

@@ -291,10 +291,10 @@ TEST_F(TeardownDuringCallTest, EveryTeardownAnswersHY010AtOnceDuringAnEndlessExe
     }
 }
 
-// One teardown that closes the cursor the fetch reads, one that takes the whole connection down.
+// One teardown that closes the cursor the fetch reads, one that deletes the statement.
 TEST_F(TeardownDuringCallTest, ATeardownAnswersHY010AtOnceDuringAStalledFetch)
 {
-    for (const Teardown* teardown : {&CLOSE, &DISCONNECT})
+    for (const Teardown* teardown : {&CLOSE, &FREE_STATEMENT})
     {
         ExpectTeardownAnsweredAtOnce(StalledFetch(), *teardown);
     }
