@@ -4,8 +4,11 @@
 
 #include "integration/Support/OdbcApi.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -85,6 +88,58 @@ private:
     };
 
     std::shared_ptr<State> m_state;
+    std::thread m_thread;
+};
+
+// Ends the process, failed, when the counter it watches has not moved for in_limit: a call stuck in the
+// driver (on the state of a handle freed under it) must not hang the suite.
+class StallWatchdog
+{
+public:
+    StallWatchdog(const std::atomic<int>& in_progress, milliseconds in_limit, const char* in_what)
+        : m_thread(
+              [this, &in_progress, in_limit, in_what]()
+              {
+                  int seen = in_progress.load();
+                  Clock::time_point moved = Clock::now();
+                  std::unique_lock<std::mutex> lock(m_mutex);
+                  while (!m_done.wait_for(lock, milliseconds(100), [this]() { return m_isDone; }))
+                  {
+                      if (seen != in_progress.load())
+                      {
+                          seen = in_progress.load();
+                          moved = Clock::now();
+                      }
+                      else if (Clock::now() - moved > in_limit)
+                      {
+                          std::fprintf(stderr,
+                                       "FAILED: %s made no progress for %lld ms; ending the process\n",
+                                       in_what, static_cast<long long>(in_limit.count()));
+                          std::fflush(stderr);
+                          std::_Exit(1);
+                      }
+                  }
+              })
+    {
+    }
+
+    StallWatchdog(const StallWatchdog&) = delete;
+    StallWatchdog& operator=(const StallWatchdog&) = delete;
+
+    ~StallWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_isDone = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_isDone = false;
     std::thread m_thread;
 };
 

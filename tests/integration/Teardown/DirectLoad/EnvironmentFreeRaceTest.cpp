@@ -2,6 +2,7 @@
 // alone: each call runs on the live environment or finds no handle, the free goes through once no
 // connection is left, and the driver serves a new environment afterwards.
 #include "integration/Support/OdbcApi.h"
+#include "integration/Teardown/TeardownSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,22 @@ using namespace InterfaceTest;
 namespace
 {
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DIVERO_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define DIVERO_UNDER_TSAN 1
+#endif
+
+// Each round sets the driver up and tears it down again, logging at TRACE: some 5 ms, and twenty times
+// that under ThreadSanitizer, which finds the race within the first rounds.
+#ifdef DIVERO_UNDER_TSAN
+const int ROUNDS = 300;
+#else
 const int ROUNDS = 2000;
+#endif
 const int RACERS = 2;
 
 // One call on the environment; false for an answer the race does not allow.
@@ -77,7 +93,9 @@ TEST_P(EnvironmentFreeRaceTest, CallsRacingTheFreeOfTheOnlyEnvironmentRunOrFindN
     int wrongAnswers = 0;
     int refusedFrees = 0;
     int failedFrees = 0;
-    for (int round = 0; round < ROUNDS; ++round)
+    std::atomic<int> rounds{0};
+    const StallWatchdog watchdog(rounds, milliseconds(20000), "the rounds of environment frees");
+    for (int round = 0; round < ROUNDS; ++round, ++rounds)
     {
         SQLHENV env = SQL_NULL_HENV;
         ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
