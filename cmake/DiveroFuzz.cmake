@@ -66,6 +66,9 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Service_iODBC\\.WaitServiceTest\\."
   "^test_integration_Service_unixODBC\\.TeardownServiceTest\\."
   "^test_integration_Service_iODBC\\.TeardownServiceTest\\."
+  "^test_integration_Teardown_direct\\."
+  "^test_integration_Teardown_unixODBC\\."
+  "^test_integration_Interface_direct\\.DirectLoadTeardownRaceTest\\."
   "^test_AwsCore_Transport\\.GivingUp\\.TheContinueHandler"
   "^test_AwsCore_Transport\\.Transport\\.ClientsOnOneCaFileReadItOnce"
   CACHE INTERNAL "")

@@ -1,0 +1,195 @@
+// Frees racing other threads' calls on what they free, with the test library loaded alone: an explicit
+// descriptor that a fetching statement uses as its ARD, and a statement whose asynchronous execute ends.
+#include "fakes/DSI/FakeExecutionLatch.h"
+#include "integration/Support/OdbcApi.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace InterfaceTest;
+using Orlek::DSI::Fake::FakeExecutionLatch;
+
+namespace
+{
+
+const int ROWS = 200;
+
+SQLCHAR* Text(const std::string& in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
+}
+
+// The rows ("row<i>", "<i>"), enough that a reading thread is still busy when the free comes.
+std::string ManyRows()
+{
+    std::string rows = "FakeRows=";
+    for (int i = 0; i < ROWS; ++i)
+    {
+        rows += std::string((0 == i) ? "" : "|") + "row" + std::to_string(i) + "," + std::to_string(i);
+    }
+    return rows + ";";
+}
+
+std::string Cell(SQLHSTMT in_stmt, SQLUSMALLINT in_column, SQLRETURN& out_result)
+{
+    char cell[32] = {0};
+    SQLLEN length = 0;
+    out_result = Api().SQLGetData(in_stmt, in_column, SQL_C_CHAR, cell, sizeof(cell), &length);
+    return cell;
+}
+
+class DirectLoadTeardownRaceTest : public ::testing::Test
+{
+protected:
+    // The rows are the process's: the next test finds none again.
+    void TearDown() override
+    {
+        Handles reset;
+        reset.Connect("FakeRows=;");
+    }
+};
+
+}  // namespace
+
+// The free either goes through (the statement falls back to its implicit ARD) or meets a fetch running on
+// the statement (HY010, and it goes through afterwards); every row arrives whole and in order.
+TEST_F(DirectLoadTeardownRaceTest, FreeingTheExplicitArdOfAFetchingStatementKeepsItsRowsRight)
+{
+    const int ROUNDS = 100;
+    Handles handles;
+    handles.Connect(ManyRows());
+    int wrongRows = 0;
+    int unexpectedFrees = 0;
+    for (int round = 0; round < ROUNDS; ++round)
+    {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLHDESC ard = SQL_NULL_HDESC;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DESC, handles.m_dbc, &ard));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, ard, 0));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(stmt, Text("SELECT rows"), SQL_NTS));
+        std::atomic<int> rowsRead{0};
+        std::atomic<int> wrong{0};
+        std::thread reader(
+            [&]()
+            {
+                int row = 0;
+                SQLRETURN fetched = SQL_SUCCESS;
+                while (SQL_SUCCESS == (fetched = Api().SQLFetch(stmt)))
+                {
+                    SQLRETURN name = SQL_ERROR;
+                    SQLRETURN number = SQL_ERROR;
+                    const bool isRight = ("row" + std::to_string(row) == Cell(stmt, 1, name)) &&
+                                         (std::to_string(row) == Cell(stmt, 2, number));
+                    wrong += (isRight && (SQL_SUCCESS == name) && (SQL_SUCCESS == number)) ? 0 : 1;
+                    rowsRead = ++row;
+                }
+                wrong += ((SQL_NO_DATA == fetched) && (ROWS == row)) ? 0 : 1;
+            });
+        const int rowsBeforeTheFree = round % 40;
+        while ((rowsRead.load() < rowsBeforeTheFree) && (rowsRead.load() < ROWS))
+        {
+            std::this_thread::yield();
+        }
+        const SQLRETURN freed = Api().SQLFreeHandle(SQL_HANDLE_DESC, ard);
+        const std::string state = (SQL_ERROR == freed) ? ReadDiagRec(SQL_HANDLE_DESC, ard).m_state : "";
+        reader.join();
+        wrongRows += wrong.load();
+        if (SQL_SUCCESS != freed)
+        {
+            unexpectedFrees += ((SQL_ERROR == freed) && ("HY010" == state)) ? 0 : 1;
+            unexpectedFrees += (SQL_SUCCESS == Api().SQLFreeHandle(SQL_HANDLE_DESC, ard)) ? 0 : 1;
+        }
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
+    }
+    EXPECT_EQ(0, wrongRows);
+    EXPECT_EQ(0, unexpectedFrees);
+}
+
+// Two threads free the statement while its asynchronous execute ends: one free goes through, the other
+// meets the live statement (HY010, tried again) or no handle at all (SQL_INVALID_HANDLE), never both through.
+TEST_F(DirectLoadTeardownRaceTest, TwoFreesRacingTheEndOfAnAsynchronousExecuteFreeTheStatementOnce)
+{
+    const int ROUNDS = 100;
+    const int FREERS = 2;
+    Handles handles;
+    handles.Connect();
+    int roundsNotFreedOnce = 0;
+    int unexpectedAnswers = 0;
+    for (int round = 0; round < ROUNDS; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string latch = FilesFolder() + "async-free.latch";
+        FakeExecutionLatch::Close(latch);
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(stmt, SQL_ATTR_ASYNC_ENABLE,
+                                                    reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+        const std::string query = FakeExecutionLatch::QueryFor(latch);
+        ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(stmt, Text(query), SQL_NTS));
+        ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(latch));
+        std::atomic<int> successes{0};
+        std::atomic<int> unexpected{0};
+        std::atomic<bool> isGo{false};
+        std::vector<std::thread> freers;
+        for (int freer = 0; freer < FREERS; ++freer)
+        {
+            freers.emplace_back(
+                [&]()
+                {
+                    while (!isGo.load())
+                    {
+                        std::this_thread::yield();
+                    }
+                    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                    SQLRETURN freed = SQL_ERROR;
+                    while ((SQL_ERROR == freed) && (std::chrono::steady_clock::now() < end))
+                    {
+                        freed = Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+                        if (SQL_ERROR == freed)
+                        {
+                            // The other free may have cleared the record meanwhile, or taken the handle with
+                            // it.
+                            const DiagRecord record = ReadDiagRec(SQL_HANDLE_STMT, stmt);
+                            const bool isGone =
+                                (SQL_INVALID_HANDLE == record.m_result) || (SQL_NO_DATA == record.m_result);
+                            unexpected += (isGone || ("HY010" == record.m_state)) ? 0 : 1;
+                            std::this_thread::yield();
+                        }
+                    }
+                    successes += (SQL_SUCCESS == freed) ? 1 : 0;
+                    unexpected += ((SQL_SUCCESS == freed) || (SQL_INVALID_HANDLE == freed)) ? 0 : 1;
+                });
+        }
+        // The frees start just before, at or just after the end of the execute.
+        if (0 == round % 2)
+        {
+            isGo = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(50 * (round % 7)));
+            FakeExecutionLatch::Open(latch);
+        }
+        else
+        {
+            FakeExecutionLatch::Open(latch);
+            std::this_thread::sleep_for(std::chrono::microseconds(200 * (round % 7)));
+            isGo = true;
+        }
+        for (std::thread& freer : freers)
+        {
+            freer.join();
+        }
+        roundsNotFreedOnce += (1 == successes.load()) ? 0 : 1;
+        unexpectedAnswers += unexpected.load();
+        FakeExecutionLatch::Close(latch);
+    }
+    EXPECT_EQ(0, roundsNotFreedOnce);
+    EXPECT_EQ(0, unexpectedAnswers);
+    // Nothing of the statements is left on the connection.
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLDisconnect(handles.m_dbc));
+    handles.m_isConnected = false;
+}

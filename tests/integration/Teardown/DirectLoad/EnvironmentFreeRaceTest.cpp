@@ -1,0 +1,173 @@
+// The free of the process's only environment racing other threads' calls on it, with the driver loaded
+// alone: each call runs on the live environment or finds no handle, the free goes through once no
+// connection is left, and the driver serves a new environment afterwards.
+#include "integration/Support/OdbcApi.h"
+#include "integration/Teardown/TeardownSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace InterfaceTest;
+
+namespace
+{
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DIVERO_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define DIVERO_UNDER_TSAN 1
+#endif
+
+// Each round sets the driver up and tears it down again, logging at TRACE: some 5 ms, and twenty times
+// that under ThreadSanitizer, which finds the race within the first rounds.
+#ifdef DIVERO_UNDER_TSAN
+const int ROUNDS = 300;
+#else
+const int ROUNDS = 2000;
+#endif
+const int RACERS = 2;
+
+// One call on the environment; false for an answer the race does not allow.
+struct RacingCall
+{
+    const char* name;
+    std::function<bool(SQLHENV)> call;
+};
+
+bool IsRunOrNoHandle(SQLRETURN in_result, SQLRETURN in_ran)
+{
+    return (in_ran == in_result) || (SQL_INVALID_HANDLE == in_result);
+}
+
+const RacingCall RACING_CALLS[] = {
+    {"SQLGetDiagRec",
+     [](SQLHENV in_env)
+     {
+         SQLCHAR state[6] = {0};
+         SQLCHAR message[256] = {0};
+         SQLINTEGER native = 0;
+         SQLSMALLINT length = 0;
+         // A new environment has no records.
+         return IsRunOrNoHandle(Api().SQLGetDiagRec(SQL_HANDLE_ENV, in_env, 1, state, &native, message,
+                                                    sizeof(message), &length),
+                                SQL_NO_DATA);
+     }},
+    {"SQLGetEnvAttr",
+     [](SQLHENV in_env)
+     {
+         SQLINTEGER version = 0;
+         return IsRunOrNoHandle(Api().SQLGetEnvAttr(in_env, SQL_ATTR_ODBC_VERSION, &version, 0, nullptr),
+                                SQL_SUCCESS);
+     }},
+    // A connection made before the free keeps the environment (HY010) until it is freed.
+    {"SQLAllocHandle(SQL_HANDLE_DBC) and SQLFreeHandle",
+     [](SQLHENV in_env)
+     {
+         SQLHDBC dbc = SQL_NULL_HDBC;
+         const SQLRETURN allocated = Api().SQLAllocHandle(SQL_HANDLE_DBC, in_env, &dbc);
+         if (SQL_SUCCESS != allocated)
+         {
+             return SQL_INVALID_HANDLE == allocated;
+         }
+         return SQL_SUCCESS == Api().SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+     }},
+};
+
+class EnvironmentFreeRaceTest : public ::testing::TestWithParam<RacingCall>
+{
+};
+
+// The free comes anywhere from before the first call to well into them. A free that met a connection
+// answers HY010, and goes through once the racers have stopped.
+TEST_P(EnvironmentFreeRaceTest, CallsRacingTheFreeOfTheOnlyEnvironmentRunOrFindNoHandle)
+{
+    const RacingCall& racing = GetParam();
+    int wrongAnswers = 0;
+    int refusedFrees = 0;
+    int failedFrees = 0;
+    std::atomic<int> rounds{0};
+    const StallWatchdog watchdog(rounds, milliseconds(20000), "the rounds of environment frees");
+    for (int round = 0; round < ROUNDS; ++round, ++rounds)
+    {
+        SQLHENV env = SQL_NULL_HENV;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
+                                                   reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+        std::atomic<int> calls{0};
+        std::atomic<bool> isFreeCalled{false};
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> racers;
+        for (int racer = 0; racer < RACERS; ++racer)
+        {
+            racers.emplace_back(
+                [&]()
+                {
+                    // One call after the free was called, and no more: the handle may name another
+                    // environment by the next round.
+                    for (bool isLast = false; !isLast;)
+                    {
+                        isLast = isFreeCalled.load();
+                        wrong += racing.call(env) ? 0 : 1;
+                        ++calls;
+                    }
+                });
+        }
+        const int callsBeforeTheFree = round % 16;
+        while (calls.load() < callsBeforeTheFree)
+        {
+            std::this_thread::yield();
+        }
+        const SQLRETURN freed = Api().SQLFreeHandle(SQL_HANDLE_ENV, env);
+        isFreeCalled = true;
+        for (std::thread& racer : racers)
+        {
+            racer.join();
+        }
+        wrongAnswers += wrong.load();
+        if (SQL_SUCCESS == freed)
+        {
+            continue;
+        }
+        ++refusedFrees;
+        failedFrees += (SQL_ERROR == freed) ? 0 : 1;
+        failedFrees += (SQL_SUCCESS == Api().SQLFreeHandle(SQL_HANDLE_ENV, env)) ? 0 : 1;
+    }
+    EXPECT_EQ(0, wrongAnswers) << racing.name;
+    EXPECT_EQ(0, failedFrees) << racing.name;
+    if (0 != std::string(racing.name).find("SQLAllocHandle"))
+    {
+        EXPECT_EQ(0, refusedFrees) << "only a connection keeps the environment";
+    }
+
+    // The driver serves the next environment: it connects and queries.
+    Handles handles;
+    handles.Connect("ConnectionTest=0;");
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS))
+        << ReadDiagRec(SQL_HANDLE_STMT, stmt).m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(stmt));
+    SQLINTEGER value = 0;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
+    EXPECT_EQ(1, value);
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
+}
+
+std::string CallName(const ::testing::TestParamInfo<RacingCall>& in_info)
+{
+    const char* const names[] = {"GetDiagRec", "GetEnvAttr", "AllocAndFreeConnection"};
+    return names[in_info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCall, EnvironmentFreeRaceTest, ::testing::ValuesIn(RACING_CALLS), CallName);
+
+}  // namespace

@@ -1,0 +1,379 @@
+// A teardown that meets a long call of another thread on its statement or connection answers HY010 at once
+// and leaves every handle as it was, so that SQLCancel still reaches the call; once the call has ended, the
+// statement runs its next query and the teardown succeeds. Deleting a statement or disconnecting while a
+// sibling statement waits for the connection never hangs.
+#include "fakes/ServiceClients/LocalDivero.h"
+#include "integration/Support/OdbcApi.h"
+#include "integration/Teardown/TeardownSupport.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace InterfaceTest;
+
+namespace
+{
+
+// From the start of the long call: the teardown comes while it runs, the cancel a second later.
+const milliseconds TEARDOWN_AT(500);
+const milliseconds CANCEL_AT(1500);
+// A teardown answers within ANSWER_LIMIT; one not back after HUNG_AFTER waits for the long call.
+const milliseconds ANSWER_LIMIT(1000);
+const milliseconds HUNG_AFTER(4000);
+// Unless a cancel reaches it, a long call ends by itself this long after it began: the teardown that
+// waited for it returns then, and the test ends instead of hanging.
+const int SELF_END_SECONDS = 6;
+// A call still inside the driver this long after the long call ended by itself never returns.
+const milliseconds STRAGGLER_LIMIT(15000);
+
+// The teardowns an application may call while another thread's call runs.
+struct Teardown
+{
+    const char* name;
+    // Where its record is: on the statement, or on the connection.
+    SQLSMALLINT recordType;
+    SQLRETURN (*call)(SQLHDBC, SQLHSTMT);
+};
+
+const Teardown FREE_STATEMENT = {"SQLFreeHandle(SQL_HANDLE_STMT)", SQL_HANDLE_STMT,
+                                 [](SQLHDBC, SQLHSTMT in_stmt)
+                                 { return Api().SQLFreeHandle(SQL_HANDLE_STMT, in_stmt); }};
+const Teardown DROP = {"SQLFreeStmt(SQL_DROP)", SQL_HANDLE_STMT,
+                       [](SQLHDBC, SQLHSTMT in_stmt) { return Api().SQLFreeStmt(in_stmt, SQL_DROP); }};
+const Teardown CLOSE = {"SQLFreeStmt(SQL_CLOSE)", SQL_HANDLE_STMT,
+                        [](SQLHDBC, SQLHSTMT in_stmt) { return Api().SQLFreeStmt(in_stmt, SQL_CLOSE); }};
+const Teardown DISCONNECT = {"SQLDisconnect", SQL_HANDLE_DBC,
+                             [](SQLHDBC in_dbc, SQLHSTMT) { return Api().SQLDisconnect(in_dbc); }};
+const Teardown FREE_CONNECTION = {"SQLFreeHandle(SQL_HANDLE_DBC)", SQL_HANDLE_DBC,
+                                  [](SQLHDBC in_dbc, SQLHSTMT)
+                                  { return Api().SQLFreeHandle(SQL_HANDLE_DBC, in_dbc); }};
+
+// A call on a statement that runs until a cancel reaches it (or SELF_END_SECONDS): the connection keys it
+// needs, what the statement does first, and the call.
+struct LongCall
+{
+    const char* name;
+    std::string keys;
+    std::function<SQLRETURN(SQLHSTMT)> prepare;
+    std::function<SQLRETURN(SQLHSTMT)> run;
+    std::shared_ptr<LocalDivero::Script> script;
+};
+
+SQLCHAR* Text(const std::string& in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
+}
+
+const std::string COMMON_KEYS = "ConnectionTest=0;RequestTimeout=60;";
+
+// A query that the service keeps RUNNING.
+LongCall EndlessExecute()
+{
+    const std::string sql = LocalDivero::UniqueSql("SELECT n FROM teardown_execute");
+    return {"an endless execute", COMMON_KEYS, [](SQLHSTMT) { return SQL_SUCCESS; },
+            [sql](SQLHSTMT in_stmt) { return Api().SQLExecDirect(in_stmt, Text(sql), SQL_NTS); },
+            std::make_shared<LocalDivero::Script>(
+                LocalDivero::UniqueName("teardown"),
+                LocalDivero::ScriptedRows(sql, 3,
+                                          R"("states": [{"state": "RUNNING", "seconds": )" +
+                                              std::to_string(SELF_END_SECONDS) + "}]"))};
+}
+
+// Fetches whose second page the service holds back halfway through.
+LongCall StalledFetch()
+{
+    const std::string sql = LocalDivero::UniqueSql("SELECT n FROM teardown_fetch");
+    return {"a stalled fetch", COMMON_KEYS + "UseResultsetStreaming=0;UseMultipleBuffering=0;",
+            [sql](SQLHSTMT in_stmt) { return Api().SQLExecDirect(in_stmt, Text(sql), SQL_NTS); },
+            [](SQLHSTMT in_stmt)
+            {
+                SQLRETURN result = SQL_SUCCESS;
+                while (SQL_SUCCESS == result)
+                {
+                    result = Api().SQLFetch(in_stmt);
+                }
+                return result;
+            },
+            std::make_shared<LocalDivero::Script>(
+                LocalDivero::UniqueName("teardown"),
+                LocalDivero::ScriptedRows(
+                    sql, 20,
+                    R"("page_size": 5, "faults": [{"operation": "GetQueryResults", "kind": "stall", )"
+                    R"("seconds": )" +
+                        std::to_string(SELF_END_SECONDS) + R"(, "count": 100, "skip": 1}])"))};
+}
+
+// SQLTables through Glue, whose list of databases comes late. The page size tells this process's
+// requests from those of the other tests, which the script leaves alone.
+LongCall SlowCatalog()
+{
+    const std::string pageSize = std::to_string(50 + (getpid() % 47));
+    const std::string schemas = LocalDivero::UniqueName("noschema") + "%";
+    return {"a slow catalog call",
+            COMMON_KEYS + "MetadataRetrievalMethod=Glue;RowsToFetchPerBlock=" + pageSize +
+                ";GlueEndpointOverride=" + LocalDivero::Get().endpoint + ";",
+            [](SQLHSTMT) { return SQL_SUCCESS; },
+            [schemas](SQLHSTMT in_stmt) {
+                return Api().SQLTables(in_stmt, nullptr, 0, Text(schemas), SQL_NTS, Text("%"), SQL_NTS,
+                                       nullptr, 0);
+            },
+            std::make_shared<LocalDivero::Script>(
+                LocalDivero::UniqueName("teardown"),
+                R"({"operation": "AWSGlue.GetDatabases", "request": {"MaxResults": )" + pageSize +
+                    R"(}, "response_delay_seconds": )" + std::to_string(SELF_END_SECONDS) + "}")};
+}
+
+// The first record's state, read within the bound (a driver manager may queue the read behind the call).
+std::string StateOf(SQLSMALLINT in_type, SQLHANDLE in_handle)
+{
+    const auto state = std::make_shared<std::string>();
+    BoundedCall read(
+        [in_type, in_handle, state]()
+        {
+            const DiagRecord record = ReadDiagRec(in_type, in_handle);
+            *state = record.m_state;
+            return record.m_result;
+        });
+    if (!read.WaitFor(ANSWER_LIMIT))
+    {
+        return "(SQLGetDiagRec has not returned)";
+    }
+    return *state;
+}
+
+bool IsCancelledState(const std::string& in_state)
+{
+    return ("HY008" == in_state) || ("S1008" == in_state);
+}
+
+// Calls still inside the driver when the test has to end: the process ends now, failed, rather than
+// hang or crash in the teardown of handles those calls still use.
+void EndOnStragglers(const std::vector<BoundedCall*>& in_calls, const char* in_what)
+{
+    for (BoundedCall* call : in_calls)
+    {
+        if (!call->WaitFor(STRAGGLER_LIMIT))
+        {
+            std::fprintf(stderr, "FAILED: %s never returned; ending the process\n", in_what);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    }
+}
+
+// The handles as the teardown that succeeded left them, so that Handles frees only what is left.
+void Forget(const Teardown& in_teardown, Handles& io_handles, SQLHSTMT& io_stmt)
+{
+    if ((&in_teardown == &FREE_STATEMENT) || (&in_teardown == &DROP))
+    {
+        io_stmt = SQL_NULL_HSTMT;
+    }
+    else if (&in_teardown == &DISCONNECT)
+    {
+        io_handles.m_isConnected = false;
+        io_stmt = SQL_NULL_HSTMT;
+    }
+    else if (&in_teardown == &FREE_CONNECTION)
+    {
+        io_handles.m_isConnected = false;
+        io_handles.m_dbc = SQL_NULL_HDBC;
+        io_stmt = SQL_NULL_HSTMT;
+    }
+}
+
+void ExpectSelectOne(SQLHSTMT in_stmt)
+{
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(in_stmt, SQL_CLOSE))
+        << ReadDiagRec(SQL_HANDLE_STMT, in_stmt).m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(in_stmt, Text("SELECT 1"), SQL_NTS))
+        << ReadDiagRec(SQL_HANDLE_STMT, in_stmt).m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(in_stmt)) << ReadDiagRec(SQL_HANDLE_STMT, in_stmt).m_message;
+    SQLINTEGER value = 0;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(in_stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
+    EXPECT_EQ(1, value);
+}
+
+// Thread A runs the long call; at TEARDOWN_AT thread B calls the teardown, at CANCEL_AT thread C cancels
+// the statement.
+void ExpectTeardownAnsweredAtOnce(const LongCall& in_long, const Teardown& in_teardown)
+{
+    SCOPED_TRACE(std::string(in_long.name) + ", " + in_teardown.name);
+    Handles handles;
+    handles.Connect(in_long.keys);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+    ASSERT_EQ(SQL_SUCCESS, in_long.prepare(stmt)) << ReadDiagRec(SQL_HANDLE_STMT, stmt).m_message;
+    const SQLHDBC dbc = handles.m_dbc;
+    const std::function<SQLRETURN(SQLHSTMT)> run = in_long.run;
+    const Clock::time_point started = Clock::now();
+    BoundedCall longCall([run, stmt]() { return run(stmt); });
+
+    std::this_thread::sleep_until(started + TEARDOWN_AT);
+    const auto tearDown = in_teardown.call;
+    const Clock::time_point tornDown = Clock::now();
+    BoundedCall teardown([tearDown, dbc, stmt]() { return tearDown(dbc, stmt); });
+    if (!teardown.WaitFor(HUNG_AFTER))
+    {
+        BoundedCall cancel([stmt]() { return Api().SQLCancel(stmt); });
+        EndOnStragglers({&cancel, &longCall, &teardown}, in_teardown.name);
+        ADD_FAILURE() << in_teardown.name << " has not returned " << HUNG_AFTER.count()
+                      << " ms after it was called: it waited for " << in_long.name << " (which answered "
+                      << longCall.Result() << "), and answered " << teardown.Result()
+                      << "; the SQLCancel called meanwhile answered " << cancel.Result();
+        if (SQL_SUCCESS == teardown.Result())
+        {
+            Forget(in_teardown, handles, stmt);
+        }
+        return;
+    }
+    EXPECT_LE(MillisBetween(tornDown, teardown.EndedAt()), ANSWER_LIMIT.count());
+    EXPECT_EQ(SQL_ERROR, teardown.Result());
+    const bool isTornDown = (SQL_SUCCESS == teardown.Result());
+    if (!isTornDown)
+    {
+        const SQLHANDLE recordHandle = (SQL_HANDLE_STMT == in_teardown.recordType) ? stmt : dbc;
+        EXPECT_EQ("HY010", StateOf(in_teardown.recordType, recordHandle));
+    }
+
+    std::this_thread::sleep_until(started + CANCEL_AT);
+    BoundedCall cancel([stmt]() { return Api().SQLCancel(stmt); });
+    if (!cancel.WaitFor(HUNG_AFTER) || !longCall.WaitFor(milliseconds(SELF_END_SECONDS * 1000) + HUNG_AFTER))
+    {
+        ADD_FAILURE() << "SQLCancel or " << in_long.name << " has not returned";
+        EndOnStragglers({&cancel, &longCall}, in_long.name);
+    }
+    EXPECT_EQ(SQL_SUCCESS, cancel.Result()) << "the teardown left the statement out of SQLCancel's reach";
+    EXPECT_EQ(SQL_ERROR, longCall.Result());
+    if (isTornDown)
+    {
+        Forget(in_teardown, handles, stmt);
+        return;
+    }
+    const std::string state = StateOf(SQL_HANDLE_STMT, stmt);
+    EXPECT_TRUE(IsCancelledState(state)) << state;
+
+    // Every handle as it was: the statement runs its next query, and the teardown goes through now.
+    ExpectSelectOne(stmt);
+    if (&in_teardown == &FREE_CONNECTION)
+    {
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLDisconnect(dbc)) << ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
+    }
+    const SQLRETURN again = in_teardown.call(dbc, stmt);
+    EXPECT_EQ(SQL_SUCCESS, again) << ReadDiagRec(in_teardown.recordType,
+                                                 (SQL_HANDLE_STMT == in_teardown.recordType) ? stmt : dbc)
+                                         .m_message;
+    if (SQL_SUCCESS == again)
+    {
+        Forget(in_teardown, handles, stmt);
+    }
+}
+
+class TeardownDuringCallTest : public ::testing::Test
+{
+};
+
+}  // namespace
+
+// Every teardown against the call that waits on the service longest.
+TEST_F(TeardownDuringCallTest, EveryTeardownAnswersHY010AtOnceDuringAnEndlessExecute)
+{
+    for (const Teardown* teardown : {&FREE_STATEMENT, &DROP, &CLOSE, &DISCONNECT, &FREE_CONNECTION})
+    {
+        ExpectTeardownAnsweredAtOnce(EndlessExecute(), *teardown);
+    }
+}
+
+// One teardown that closes the cursor the fetch reads, one that deletes the statement.
+TEST_F(TeardownDuringCallTest, ATeardownAnswersHY010AtOnceDuringAStalledFetch)
+{
+    for (const Teardown* teardown : {&CLOSE, &FREE_STATEMENT})
+    {
+        ExpectTeardownAnsweredAtOnce(StalledFetch(), *teardown);
+    }
+}
+
+TEST_F(TeardownDuringCallTest, ATeardownAnswersHY010AtOnceDuringASlowCatalogCall)
+{
+    for (const Teardown* teardown : {&FREE_STATEMENT, &FREE_CONNECTION})
+    {
+        ExpectTeardownAnsweredAtOnce(SlowCatalog(), *teardown);
+    }
+}
+
+// Statement S1 executes a query that the service keeps running, holding the connection; S2's execute
+// waits for it; then another thread disconnects or frees S2. Nothing waits beyond the cancels: each
+// call answers within ANSWER_LIMIT of them, and the connection disconnects afterwards.
+TEST_F(TeardownDuringCallTest, ATeardownWhileASiblingWaitsForTheConnectionEndsAtTheCancels)
+{
+    for (const Teardown* teardown : {&DISCONNECT, &FREE_STATEMENT})
+    {
+        SCOPED_TRACE(teardown->name);
+        const LongCall running = EndlessExecute();
+        const std::string waiting = LocalDivero::UniqueSql("SELECT n FROM teardown_waiting");
+        LocalDivero::Script waitingScript(LocalDivero::UniqueName("teardown"),
+                                          LocalDivero::ScriptedRows(waiting, 3));
+        Handles handles;
+        handles.Connect(running.keys);
+        SQLHSTMT first = SQL_NULL_HSTMT;
+        SQLHSTMT second = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &first));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &second));
+        const SQLHDBC dbc = handles.m_dbc;
+        const std::function<SQLRETURN(SQLHSTMT)> run = running.run;
+
+        const Clock::time_point started = Clock::now();
+        BoundedCall holder([run, first]() { return run(first); });
+        std::this_thread::sleep_until(started + milliseconds(300));
+        BoundedCall waiter([second, waiting]()
+                           { return Api().SQLExecDirect(second, Text(waiting), SQL_NTS); });
+        std::this_thread::sleep_until(started + milliseconds(600));
+        const auto tearDown = teardown->call;
+        BoundedCall teardownCall([tearDown, dbc, second]() { return tearDown(dbc, second); });
+
+        std::this_thread::sleep_until(started + CANCEL_AT);
+        const Clock::time_point cancelled = Clock::now();
+        BoundedCall cancelFirst([first]() { return Api().SQLCancel(first); });
+        BoundedCall cancelSecond([second]() { return Api().SQLCancel(second); });
+        const std::vector<std::pair<const char*, BoundedCall*>> calls = {
+            {"S1's execute", &holder},        {"S2's execute", &waiter},
+            {teardown->name, &teardownCall},  {"SQLCancel(S1)", &cancelFirst},
+            {"SQLCancel(S2)", &cancelSecond},
+        };
+        bool isHung = false;
+        for (const auto& call : calls)
+        {
+            if (!call.second->WaitFor(HUNG_AFTER))
+            {
+                ADD_FAILURE() << call.first << " has not returned " << HUNG_AFTER.count()
+                              << " ms after the cancels";
+                isHung = true;
+                continue;
+            }
+            EXPECT_LE(MillisBetween(cancelled, call.second->EndedAt()), ANSWER_LIMIT.count()) << call.first;
+        }
+        if (isHung)
+        {
+            EndOnStragglers({&holder, &waiter, &teardownCall, &cancelFirst, &cancelSecond}, "a call");
+        }
+        if (SQL_SUCCESS == teardownCall.Result())
+        {
+            if (teardown == &DISCONNECT)
+            {
+                handles.m_isConnected = false;
+            }
+            continue;
+        }
+        EXPECT_EQ("HY010",
+                  StateOf(teardown->recordType, (SQL_HANDLE_STMT == teardown->recordType) ? second : dbc));
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLDisconnect(dbc)) << ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
+        handles.m_isConnected = false;
+    }
+}
