@@ -375,8 +375,8 @@ def add_thread_rows(run, figures, statuses):
     empty = dict(rows=0, wall_s=0.0, wall_min_s=0.0, cpu_s=0.0, cpu_min_s=0.0, checksum="")
     for function in THREAD_FUNCTIONS:
         for layout in (ONE_THREAD,) + TWO_THREADS:
-            row = dict(empty, case="threads", table=function, mode=layout, rounds=figures["", function, layout]["rounds"],
-                       status=statuses["", "calls"])
+            row = dict(empty, case="threads", table=function, mode=layout,
+                       rounds=figures["", function, layout]["rounds"], status=statuses["", "calls"])
             for prefix, _ in libraries:
                 row.update({prefix + key: value for key, value in figures[prefix, function, layout].items()
                             if key != "rounds"})
@@ -524,7 +524,8 @@ def print_threads(run):
     for prefix, library in libraries:
         print(f"  {'compare' if prefix else 'library'}: {os.path.abspath(library)}")
     columns = "".join(f"{prefix + 'ns/call':>18}{prefix + 'two/one':>18}" for prefix, _ in libraries)
-    print(f"{'function':<16}{'layout':<32}{columns}{'new/old':>9}  status")
+    compared = len(libraries) > 1
+    print(f"{'function':<16}{'layout':<32}{columns}{'new/old' if compared else '':>9}  status")
 
     def number(value, form):
         return "" if value is None else format(value, form)
@@ -538,9 +539,10 @@ def print_threads(run):
         print(f"\nwall time of {r['table']}(SQL_HANDLE_STMT) of a statement just allocated, {r['mode']}, "
               f"{run.args.free_seconds} s a round; p50 and p99: median of the rounds', max: the highest")
         for prefix, library in libraries:
-            print(f"  {'compare' if prefix else 'library'}: p50 {number(r.get(prefix + 'free_p50_us'), '.1f')} us, "
-                  f"p99 {number(r.get(prefix + 'free_p99_us'), '.1f')} us, max {number(r.get(prefix + 'free_max_us'), '.1f')} us"
-                  f" over {r.get(prefix + 'frees')} frees  {r['status']}")
+            p50, p99, most = (number(r.get(prefix + key), ".1f")
+                              for key in ("free_p50_us", "free_p99_us", "free_max_us"))
+            print(f"  {'compare' if prefix else 'library'}: p50 {p50} us, p99 {p99} us, max {most} us "
+                  f"over {r.get(prefix + 'frees')} frees  {r['status']}")
 
 
 def write_csv(run, path):

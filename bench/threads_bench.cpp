@@ -420,7 +420,8 @@ int main(int argc, char** argv)
     if ("calls" == mode && 8 == argc)
     {
         Load(argv[2]);
-        return MeasureCalls(argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]), std::strtoull(argv[7], nullptr, 10));
+        return MeasureCalls(argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]),
+                            std::strtoull(argv[7], nullptr, 10));
     }
     if ("free" == mode && 8 == argc)
     {
