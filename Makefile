@@ -14,7 +14,9 @@ RELEASE_BUILD_DIR ?= build-release
 BENCH_ROWS ?= 1000000
 BENCH_MEMORY_ROWS ?= 10000000
 BENCH_ROUNDS ?= 3
-BENCH_CASES ?= floor,connect,first,divero,memory,peer,pyodbc
+BENCH_CASES ?= floor,connect,first,divero,memory,peer,pyodbc,threads
+# A second build of the library that the threads case also measures, side by side (none when empty).
+BENCH_COMPARE_LIB ?=
 # Seconds per fuzz target, and the targets (all when empty).
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
@@ -117,9 +119,10 @@ fuzz: deps
 # $(RELEASE_BUILD_DIR)/bench/results.csv and results.png.
 bench: configure-release
 	@bash scripts/install-deps.sh --bench
-	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target diveroodbc fetch_bench fetch_floor
+	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target diveroodbc fetch_bench fetch_floor threads_bench
 	python3 bench/run_bench.py --build-dir $(RELEASE_BUILD_DIR) --source-dir $(CURDIR) --out $(abspath $(RELEASE_BUILD_DIR))/bench \
-		--rows $(BENCH_ROWS) --memory-rows $(BENCH_MEMORY_ROWS) --rounds $(BENCH_ROUNDS) --cases $(BENCH_CASES)
+		--rows $(BENCH_ROWS) --memory-rows $(BENCH_MEMORY_ROWS) --rounds $(BENCH_ROUNDS) --cases $(BENCH_CASES) \
+		$(if $(BENCH_COMPARE_LIB),--compare-lib $(abspath $(BENCH_COMPARE_LIB)))
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR) $(TSAN_BUILD_DIR) $(RELEASE_BUILD_DIR)

@@ -4,7 +4,8 @@ same rows, pyodbc through both, connect time, the first query of a new process a
 the table and the targets, and writes results.csv and a chart.
 
 run_bench.py --build-dir DIR --source-dir DIR --out DIR [--rows N] [--memory-rows N] [--rounds N]
-             [--connects N] [--cases floor,connect,first,divero,memory,peer,pyodbc] [--smoke]
+             [--connects N] [--cases floor,connect,first,divero,memory,peer,pyodbc,threads] [--smoke]
+             [--thread-calls N] [--free-seconds S] [--compare-lib PATH]
 
 The floors read the same stream bytes as the driver: "dom" parses each NUL-terminated row line into
 a RapidJSON document (every CPU ratio of the targets is against it), "own-dom" into a document
@@ -15,6 +16,13 @@ Every timed case runs once a round, in an order of its own each round, so that n
 follows the same one; the table gives the median and the minimum over the rounds. The service
 and the PostgreSQL peer run on cores apart from the client's where taskset exists, and the
 service has rendered every stream response and result page before the first round.
+
+The threads case loads the library directly (bench/threads_bench, no driver manager) and gives
+the CPU time per call of SQLGetStmtAttr, SQLGetDiagRec and SQLGetData from one thread and from two
+threads on statements of their own (of one connection, and of two), the two threads on the
+client's two cores, and the wall time of a statement's free while sixteen threads call on
+statements of their own, the process on those two cores. --compare-lib runs it on a second build
+of the library too, in turns with the first, and prints both side by side.
 
 --smoke: every check holds or the exit status is 1 (rows and checksums against the floor's);
 figures are printed but no target is judged.
@@ -59,6 +67,18 @@ TARGET_CONNECT_MS = 10
 TARGET_FIRST_QUERY_CPU_MS = 2.0
 FIRST_QUERY = "SELECT * FROM bench_narrow WHERE id <= 10"
 FIRST_PROCESSES = 5     # new processes per round
+THREADS_QUERY = "SELECT * FROM bench_narrow WHERE id = 1"
+# Paged without prefetching: no reading thread of the driver's runs beside the measured threads.
+THREADS_SETTINGS = "UseResultsetStreaming=0;UseMultipleBuffering=0"
+THREAD_FUNCTIONS = ("SQLGetStmtAttr", "SQLGetDiagRec", "SQLGetData")
+ONE_THREAD = "one thread"
+TWO_THREADS = ("two threads, one connection", "two threads, two connections")
+FREE_CALLERS = 16
+TARGET_THREADS_RATIO = 1.3
+TARGET_FREE_P99_MS = 1.0
+# The cases that read the tables' rows; without them the service holds a few rows a table.
+ROW_CASES = {"floor", "divero", "memory", "peer", "pyodbc"}
+FEW_ROWS = 1000
 
 
 class Case:
@@ -282,6 +302,103 @@ def measure_memory(run, service, client_cores):
                       f"memory {table} {count}: {status}, {answer.get('rows')} rows {answer.get('detail', '')}")
 
 
+def thread_libraries(run):
+    """The library measured, and the one it is compared with when --compare-lib names one."""
+    libraries = [("", run.args.library)]
+    if run.args.compare_lib:
+        libraries.append(("compare_", run.args.compare_lib))
+    return libraries
+
+
+def measure_threads(run, service, client_cores):
+    """The threads case on each library, in turns a round (the libraries' order reversed every
+    other round), then its rows: one per function and layout, and one for the free."""
+    cores = (client_cores or sorted(os.sched_getaffinity(0)))[:2]
+    if len(cores) < 2:
+        run.add(case="threads", table="-", mode="-", rounds=0, rows=0, wall_s=0.0, wall_min_s=0.0, cpu_s=0.0,
+                cpu_min_s=0.0, checksum="", status="not measured: one CPU")
+        return
+    connection, env = service.connection_string(THREADS_SETTINGS), service.environment()
+    libraries = thread_libraries(run)
+    answers = {prefix: {"calls": [], "free": []} for prefix, _ in libraries}
+    for number in range(run.args.rounds):
+        print(f"threads round {number + 1} of {run.args.rounds}", flush=True)
+        for prefix, library in (libraries if number % 2 == 0 else libraries[::-1]):
+            answers[prefix]["calls"].append(run_json(pinned(
+                [run.args.threads_client, "calls", library, connection, THREADS_QUERY, str(cores[0]), str(cores[1]),
+                 str(run.args.thread_calls)], cores), env=env))
+            answers[prefix]["free"].append(run_json(pinned(
+                [run.args.threads_client, "free", library, connection, str(cores[0]), str(cores[1]),
+                 str(FREE_CALLERS), str(run.args.free_seconds)], cores), env=env))
+    run.thread_cores = cores
+    summarise_threads(run, answers)
+
+
+def answered(run, what, answers):
+    """The answers without an error, and the status of the first error (each error a failed check)."""
+    failed = [a for a in answers if "error" in a]
+    for answer in failed:
+        run.check(False, f"{what}: {status_of(answer)} {answer.get('detail', '')}")
+    return [a for a in answers if "error" not in a], status_of(failed[0]) if failed else "ok"
+
+
+def summarise_threads(run, answers):
+    """Medians over the rounds: CPU and wall ns per call, and of each round's two-thread over
+    one-thread CPU per call; the free's p50 and p99 (the highest maximum)."""
+    figures, statuses = {}, {}
+    for prefix, library in thread_libraries(run):
+        calls, statuses[prefix, "calls"] = answered(run, f"threads {library}", answers[prefix]["calls"])
+        frees, statuses[prefix, "free"] = answered(run, f"free wait {library}", answers[prefix]["free"])
+        for function in THREAD_FUNCTIONS:
+            for layout in (ONE_THREAD,) + TWO_THREADS:
+                cases = [next(c for c in a["cases"] if c["function"] == function and c["layout"] == layout)
+                         for a in calls]
+                ones = [next(c for c in a["cases"] if c["function"] == function and c["layout"] == ONE_THREAD)
+                        for a in calls]
+                figures[prefix, function, layout] = {
+                    "rounds": len(cases),
+                    "cpu_ns_per_call": statistics.median(c["cpu_ns"] for c in cases) if cases else None,
+                    "wall_ns_per_call": statistics.median(c["wall_ns"] for c in cases) if cases else None,
+                    "two_over_one": statistics.median(c["cpu_ns"] / o["cpu_ns"] for c, o in zip(cases, ones))
+                    if cases else None}
+        figures[prefix, "free"] = {
+            "rounds": len(frees),
+            "frees": sum(a["frees"] for a in frees),
+            "free_p50_us": statistics.median(a["p50_us"] for a in frees) if frees else None,
+            "free_p99_us": statistics.median(a["p99_us"] for a in frees) if frees else None,
+            "free_max_us": max((a["max_us"] for a in frees), default=None)}
+    add_thread_rows(run, figures, statuses)
+
+
+def add_thread_rows(run, figures, statuses):
+    libraries = thread_libraries(run)
+    empty = dict(rows=0, wall_s=0.0, wall_min_s=0.0, cpu_s=0.0, cpu_min_s=0.0, checksum="")
+    for function in THREAD_FUNCTIONS:
+        for layout in (ONE_THREAD,) + TWO_THREADS:
+            row = dict(empty, case="threads", table=function, mode=layout,
+                       rounds=figures["", function, layout]["rounds"], status=statuses["", "calls"])
+            for prefix, _ in libraries:
+                row.update({prefix + key: value for key, value in figures[prefix, function, layout].items()
+                            if key != "rounds"})
+            run.add(**row)
+    row = dict(empty, case="free wait", table="SQLFreeHandle", mode=f"{FREE_CALLERS} callers on 2 cores",
+               rounds=figures["", "free"]["rounds"], status=statuses["", "free"])
+    for prefix, _ in libraries:
+        row.update({prefix + key: value for key, value in figures[prefix, "free"].items() if key != "rounds"})
+    run.add(**row)
+
+
+def judge_threads(run):
+    for row in (r for r in run.rows if r["case"] == "threads" and r["mode"] in TWO_THREADS):
+        ratio = row.get("two_over_one")
+        run.target(f"{row['table']}, {row['mode']}: CPU per call <= {TARGET_THREADS_RATIO}x one thread's",
+                   f"{ratio:.2f}x" if ratio else "", None if ratio is None else ratio <= TARGET_THREADS_RATIO)
+    free = next((r for r in run.rows if r["case"] == "free wait"), None)
+    p99 = free.get("free_p99_us") if free else None
+    run.target(f"a statement's free among {FREE_CALLERS} callers on 2 cores: p99 wall time <= {TARGET_FREE_P99_MS} ms",
+               "" if p99 is None else f"{p99 / 1e3:.3f} ms", None if p99 is None else p99 <= TARGET_FREE_P99_MS * 1e3)
+
+
 def ratio_target(run, text, row, floor, limit):
     """row's CPU time at most limit times the floor's; the text says which floor."""
     ratio = row["cpu_s"] / floor["cpu_s"] if row and floor and floor["cpu_s"] > 0 else None
@@ -354,6 +471,18 @@ def judge_targets(run):
 
 
 def print_table(run, pinning):
+    fetched = [r for r in run.rows if r["case"] not in ("threads", "free wait")]
+    if fetched:
+        print_fetched(run, fetched, pinning)
+    print_threads(run)
+    if run.targets and not run.args.smoke:
+        print("\ntargets (each CPU ratio names its floor; rows/s from median wall time; two client cores):")
+        for text, figure, met in run.targets:
+            verdict = "not measured" if met is None else ("met" if met else "MISSED")
+            print(f"  {text:<96} {figure:<34} {verdict}")
+
+
+def print_fetched(run, rows, pinning):
     print(f"\nfetch benchmark, {run.args.rows} rows, rowset 1000, {run.args.rounds} rounds; {pinning}")
     print(f"host: {host_description()}; library: {os.path.abspath(run.args.library)}")
     print("wall and cpu: median (min) over the rounds; rows/s from the median wall time; cpu/dom, cpu/own and "
@@ -368,7 +497,7 @@ def print_table(run, pinning):
         if floor and floor["cpu_s"] > 0 and r["cpu_s"] > 0 and r["rows"] == floor["rows"]:
             return f"{r['cpu_s'] / floor['cpu_s']:.2f}"
         return ""
-    for r in run.rows:
+    for r in rows:
         per_second = f"{rate(r['rows'], r['wall_s']):,.0f}" if r["rows"] else ""
         per_row = f"{r['cpu_s'] / r['rows'] * 1e9:.0f}" if r["rows"] and r["cpu_s"] else ""
         wall = f"{r['wall_s']:.3f} ({r['wall_min_s']:.3f})"
@@ -381,17 +510,48 @@ def print_table(run, pinning):
                       f"next query {r['next_query_cpu_ms']:.2f}")
         print(f"{r['case']:<16}{r['table']:<7}{r['mode']:<40}{r['rows']:>9}{wall:>16}{cpu:>16}{per_second:>12}"
               f"{per_row:>8}{ratio(r, 'dom'):>8}{ratio(r, 'own-dom'):>8}{ratio(r, 'sax'):>8}  {r['status']}{extra}")
-    if run.targets and not run.args.smoke:
-        print("\ntargets (each CPU ratio names its floor; rows/s from median wall time; two client cores):")
-        for text, figure, met in run.targets:
-            verdict = "not measured" if met is None else ("met" if met else "MISSED")
-            print(f"  {text:<96} {figure:<34} {verdict}")
+
+
+def print_threads(run):
+    """The threads case: a column of figures for each library, and the ratio of the two."""
+    rows = [r for r in run.rows if r["case"] in ("threads", "free wait") and "rounds" in r]
+    if not rows:
+        return
+    libraries = thread_libraries(run)
+    print(f"\nthreads, the driver loaded directly (no driver manager), {run.args.thread_calls} calls a thread, "
+          f"threads on cores {getattr(run, 'thread_cores', '-')}; {run.args.rounds} rounds: CPU ns per call "
+          f"(median), two/one: two threads' CPU per call over one thread's (median of the rounds' ratios)")
+    for prefix, library in libraries:
+        print(f"  {'compare' if prefix else 'library'}: {os.path.abspath(library)}")
+    columns = "".join(f"{prefix + 'ns/call':>18}{prefix + 'two/one':>18}" for prefix, _ in libraries)
+    compared = len(libraries) > 1
+    print(f"{'function':<16}{'layout':<32}{columns}{'new/old' if compared else '':>9}  status")
+
+    def number(value, form):
+        return "" if value is None else format(value, form)
+    for r in (r for r in rows if r["case"] == "threads"):
+        figures = "".join(f"{number(r.get(prefix + 'cpu_ns_per_call'), '.1f'):>18}"
+                          f"{number(r.get(prefix + 'two_over_one'), '.2f'):>18}" for prefix, _ in libraries)
+        mine, theirs = r.get("cpu_ns_per_call"), r.get("compare_cpu_ns_per_call")
+        new_over_old = number(mine / theirs, ".2f") if mine and theirs else ""
+        print(f"{r['table']:<16}{r['mode']:<32}{figures}{new_over_old:>9}  {r['status']}")
+    for r in (r for r in rows if r["case"] == "free wait"):
+        print(f"\nwall time of {r['table']}(SQL_HANDLE_STMT) of a statement just allocated, {r['mode']}, "
+              f"{run.args.free_seconds} s a round; p50 and p99: median of the rounds', max: the highest")
+        for prefix, library in libraries:
+            p50, p99, most = (number(r.get(prefix + key), ".1f")
+                              for key in ("free_p50_us", "free_p99_us", "free_max_us"))
+            print(f"  {'compare' if prefix else 'library'}: p50 {p50} us, p99 {p99} us, max {most} us "
+                  f"over {r.get(prefix + 'frees')} frees  {r['status']}")
 
 
 def write_csv(run, path):
     fields = ["case", "table", "mode", "rounds", "rows", "wall_s", "wall_min_s", "cpu_s", "cpu_min_s", "rows_per_s",
               "checksum", "status", "peak_above_idle_mib", "allocations", "connect_cpu_ms", "first_query_cpu_ms",
               "next_query_cpu_ms"]
+    fields += [prefix + key for prefix, _ in thread_libraries(run)
+               for key in ("cpu_ns_per_call", "wall_ns_per_call", "two_over_one", "frees", "free_p50_us",
+                           "free_p99_us", "free_max_us")]
     with open(path, "w", newline="", encoding="utf-8") as f:
         writer = csv.DictWriter(f, fieldnames=fields, extrasaction="ignore")
         writer.writeheader()
@@ -447,14 +607,18 @@ def parse_arguments():
     parser.add_argument("--memory-rows", type=int, default=10_000_000)  # a multiple of 1,000
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--connects", type=int, default=50)
-    parser.add_argument("--cases", default="floor,connect,first,divero,memory,peer,pyodbc")
+    parser.add_argument("--cases", default="floor,connect,first,divero,memory,peer,pyodbc,threads")
     parser.add_argument("--smoke", action="store_true")
+    parser.add_argument("--thread-calls", type=int, default=1_000_000)
+    parser.add_argument("--free-seconds", type=float, default=2.0)
+    parser.add_argument("--compare-lib", help="a second build of the library, for the threads case")
     args = parser.parse_args()
     args.cases = set(args.cases.split(","))
     args.rounds = max(1, args.rounds)
     args.client = os.path.join(args.build_dir, "bench", "fetch_bench")
     args.floor = os.path.join(args.build_dir, "bench", "fetch_floor")
     args.library = os.path.join(args.build_dir, "libdiveroodbc.so")
+    args.threads_client = os.path.join(args.build_dir, "bench", "threads_bench")
     return args
 
 
@@ -513,17 +677,25 @@ def main():
     client_cores, service_cores = split_cores()
     pinning = (f"client on cores {client_cores}, services on cores {service_cores}" if client_cores
                else "not pinned (taskset or cores missing)")
-    tables = {table: args.rows for table in TABLES}
+    reads_rows = bool(args.cases & ROW_CASES)
+    tables = {table: args.rows if reads_rows else FEW_ROWS for table in TABLES}
     with contextlib.ExitStack() as stack:
         service = stack.enter_context(benchservice.BenchService(args, tables, service_cores))
-        streams = prepare(run, service)
-        with contextlib.ExitStack() as peer_stack:
-            peer = start_peer(run, peer_stack, streams, service_cores)
-            guarded(run, "rounds", measure_all, run, service, streams, peer, client_cores)
+        streams = prepare(run, service) if reads_rows else {}
+        if args.cases - {"threads"}:
+            with contextlib.ExitStack() as peer_stack:
+                peer = start_peer(run, peer_stack, streams, service_cores)
+                guarded(run, "rounds", measure_all, run, service, streams, peer, client_cores)
         if "memory" in args.cases:
             guarded(run, "memory", measure_memory, run, service, client_cores)
+        if "threads" in args.cases:
+            guarded(run, "threads", measure_threads, run, service, client_cores)
     if not args.smoke:
-        judge_targets(run)
+        # A run of the threads case alone lists its own targets only.
+        if args.cases - {"threads"}:
+            judge_targets(run)
+        if "threads" in args.cases:
+            judge_threads(run)
     print_table(run, pinning)
     csv_path = os.path.join(args.out, "results.csv")
     write_csv(run, csv_path)
