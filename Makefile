@@ -22,9 +22,11 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 CLANG_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 JOBS ?= $(shell nproc)
-# make install puts the driver in $(DESTDIR)$(PREFIX)/lib/divero.
+# make install puts the driver in $(DESTDIR)$(PREFIX)/lib/divero, and the list of what it put in
+# INSTALL_MANIFEST, which make uninstall reads. The tests give one of their own.
 PREFIX ?= /usr/local
 DESTDIR ?=
+INSTALL_MANIFEST ?= $(RELEASE_BUILD_DIR)/install_manifest.txt
 CMAKE_FLAGS ?=
 
 # A newer botocore and moto_server (which cross-checks the suite's own AWS peer) live in the
@@ -59,14 +61,21 @@ library: configure-release
 	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target diveroodbc
 
 # The library, stripped, with what it finds beside itself: cacerts.pem, en-US/ and
-# orlek.diveroodbc.ini. Builds only the library, and nothing when it is up to date.
+# orlek.diveroodbc.ini. Builds only the library, and nothing when it is up to date. A component
+# install writes its manifest under a name of its own, moved to INSTALL_MANIFEST afterwards: with
+# another INSTALL_MANIFEST, the build folder's install_manifest.txt (root's, after a sudo make
+# install) is never written. A leftover of an install that stopped halfway goes first, as
+# cmake could not write over it if it is root's.
 install: library
-	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD_DIR) --prefix "$(PREFIX)" --strip
+	rm -f $(RELEASE_BUILD_DIR)/install_manifest_driver.txt
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD_DIR) --prefix "$(PREFIX)" --strip --component driver
+	mv -f $(RELEASE_BUILD_DIR)/install_manifest_driver.txt "$(INSTALL_MANIFEST)"
 
-# Removes what the last make install put, as its manifest lists it (give the same DESTDIR), and
-# the driver's folders it leaves empty. Registration is odbcinst's: odbcinst -u -d -n Divero.
+# Removes what the last make install put, as its manifest lists it (give the same DESTDIR and
+# INSTALL_MANIFEST), and the driver's folders it leaves empty. Registration is odbcinst's:
+# odbcinst -u -d -n Divero.
 uninstall:
-	cmake -DMANIFEST=$(RELEASE_BUILD_DIR)/install_manifest.txt -DDESTDIR="$(DESTDIR)" -P cmake/DiveroUninstall.cmake
+	cmake -DMANIFEST="$(INSTALL_MANIFEST)" -DDESTDIR="$(DESTDIR)" -P cmake/DiveroUninstall.cmake
 
 deps:
 	@bash scripts/install-deps.sh

@@ -135,6 +135,29 @@ def run_demo():
                           capture_output=True, text=True, timeout=300)
 
 
+# The manifest of the user's own make install from this build folder (root's after a sudo make
+# install): make uninstall reads it, so the tests' installs give their own and leave this one be.
+USERS_MANIFEST = os.path.join(BINARY, "install_manifest.txt")
+
+
+def run_make(target, destdir, manifest, prefix="/usr/local"):
+    """make install or make uninstall of this build folder, with the test's own DESTDIR and manifest."""
+    # A make of its own, not a part of the make that may be running the tests.
+    env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
+    return subprocess.run(["make", "-C", SOURCE, target, f"RELEASE_BUILD_DIR={BINARY}", f"DESTDIR={destdir}",
+                           f"PREFIX={prefix}", f"INSTALL_MANIFEST={manifest}", "JOBS=2"],
+                          env=env, capture_output=True, text=True, timeout=600)
+
+
+def file_state(path):
+    """What would show that path was written, replaced or removed: its bytes, inode and times."""
+    if not os.path.lexists(path):
+        return None
+    status = os.lstat(path)
+    with open(path, "rb") as f:
+        return f.read(), status.st_ino, status.st_mode, status.st_uid, status.st_mtime_ns
+
+
 def require_iodbc_client(test):
     if not IODBC_CLIENT:
         test.skipTest("no iODBC client given")

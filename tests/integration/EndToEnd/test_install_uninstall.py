@@ -4,26 +4,17 @@
 The prefix's lib/ folder is there before the install, as on a system: the install adds the
 driver's folder below it, the uninstall (given the same DESTDIR) removes that and leaves lib/ as
 it was. A file that someone else put into the driver's folder stays, with the folders that hold
-it; an uninstall given a DESTDIR without the install removes nothing.
+it; an uninstall given a DESTDIR without the install removes nothing. Both take a manifest of their
+own (INSTALL_MANIFEST) and leave the build folder's, that of the user's own install, as it was.
 test_install_uninstall.py
 """
 import os
-import subprocess
 import tempfile
 import unittest
 
 import endtoend
 
 PREFIX = "/usr/local"
-MANIFEST = os.path.join(endtoend.BINARY, "install_manifest.txt")
-
-
-def make(target, destdir):
-    # A make of its own, not a part of the make that may be running the tests.
-    env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
-    return subprocess.run(["make", "-C", endtoend.SOURCE, target, f"RELEASE_BUILD_DIR={endtoend.BINARY}",
-                           f"DESTDIR={destdir}", f"PREFIX={PREFIX}", "JOBS=2"],
-                          env=env, capture_output=True, text=True, timeout=600)
 
 
 def said(run):
@@ -44,22 +35,30 @@ def tree(root):
 class InstallUninstallTest(unittest.TestCase):
     def setUp(self):
         self._folder = tempfile.TemporaryDirectory(prefix="divero-uninstall-")
-        self.destdir = self._folder.name
+        self.destdir = os.path.join(self._folder.name, "destdir")
+        self.manifest = os.path.join(self._folder.name, "install_manifest.txt")
         self.lib = self.destdir + PREFIX + "/lib"
         os.makedirs(self.lib)
         self.before = tree(self.destdir)
+        self.users_manifest = endtoend.file_state(endtoend.USERS_MANIFEST)
 
     def tearDown(self):
         self._folder.cleanup()
 
+    def make(self, target, destdir):
+        run = endtoend.run_make(target, destdir, self.manifest, PREFIX)
+        self.assertEqual(self.users_manifest, endtoend.file_state(endtoend.USERS_MANIFEST),
+                         f"make {target} changed {endtoend.USERS_MANIFEST}")
+        return run
+
     def install(self):
-        run = make("install", self.destdir)
+        run = self.make("install", self.destdir)
         self.assertEqual(0, run.returncode, run.stdout + run.stderr)
-        with open(MANIFEST, encoding="utf-8") as f:
+        with open(self.manifest, encoding="utf-8") as f:
             return [line for line in f.read().splitlines() if line]
 
     def uninstall(self, destdir=None):
-        return make("uninstall", destdir or self.destdir)
+        return self.make("uninstall", destdir or self.destdir)
 
     def test_uninstall_removes_every_file_and_folder_the_install_added(self):
         manifest = self.install()
@@ -79,7 +78,7 @@ class InstallUninstallTest(unittest.TestCase):
         run = self.uninstall()
         self.assertEqual(0, run.returncode, run.stdout + run.stderr)
         self.assertEqual(self.before, tree(self.destdir))
-        self.assertFalse(os.path.exists(MANIFEST))
+        self.assertFalse(os.path.exists(self.manifest))
 
         again = self.uninstall()
         self.assertNotEqual(0, again.returncode)

@@ -2,10 +2,11 @@
 """The driver as `make install` lays it out, used as the README says, through isql on the local service.
 
 `make install DESTDIR=<folder>` installs the already built library of this build folder, stripped,
-with what it finds beside itself; register-driver.sh --system registers the installed copy in a private odbcinst.ini
-(ODBCSYSINI). No variable or file of the build tree or of the user points the driver at its
-settings, messages or CA file: HOME is an empty folder, ORLEKINI and ORLEK_DIVERO_ODBC_INI are
-unset unless a case sets the latter. Needs the "divero" fixture.
+with what it finds beside itself, and lists the files in a manifest of the test's own (the build
+folder's is that of the user's own install); register-driver.sh --system registers the installed
+copy in a private odbcinst.ini (ODBCSYSINI). No variable or file of the build tree or of the user
+points the driver at its settings, messages or CA file: HOME is an empty folder, ORLEKINI and
+ORLEK_DIVERO_ODBC_INI are unset unless a case sets the latter. Needs the "divero" fixture.
 test_installed_driver.py [IODBC_CLIENT]
 """
 import filecmp
@@ -26,6 +27,7 @@ FAILING = "SELECT * FROM no_such_table"
 CONNECT_TIMEOUT = "3"
 
 INSTALL = None
+USERS_MANIFEST = None
 
 
 class Installation:
@@ -35,11 +37,8 @@ class Installation:
         self._folder = tempfile.TemporaryDirectory(prefix="divero-installed-")
         self.folder = self._folder.name
         self.destdir = os.path.join(self.folder, "destdir")
-        # A make of its own, not a part of the make that may be running the tests.
-        env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL")}
-        run = subprocess.run(["make", "-C", endtoend.SOURCE, "install", f"RELEASE_BUILD_DIR={endtoend.BINARY}",
-                              f"DESTDIR={self.destdir}", f"PREFIX={PREFIX}", "JOBS=2"],
-                             env=env, capture_output=True, text=True, timeout=600)
+        self.manifest = os.path.join(self.folder, "install_manifest.txt")
+        run = endtoend.run_make("install", self.destdir, self.manifest, PREFIX)
         if run.returncode != 0:
             raise AssertionError("make install failed:\n" + run.stdout + run.stderr)
         self.libdir = self.destdir + PREFIX + "/lib/divero"
@@ -89,7 +88,8 @@ class Installation:
 
 
 def setUpModule():
-    global INSTALL
+    global INSTALL, USERS_MANIFEST
+    USERS_MANIFEST = endtoend.file_state(endtoend.USERS_MANIFEST)
     INSTALL = Installation()
 
 
@@ -124,6 +124,11 @@ class InstalledDriverTest(unittest.TestCase):
         self.assertTrue(filecmp.cmp(SYSTEM_CA_BUNDLE, os.path.join(INSTALL.libdir, "cacerts.pem"), shallow=False))
         with open(os.path.join(INSTALL.ini, "odbcinst.ini"), encoding="utf-8") as f:
             self.assertIn(f"Driver={INSTALL.library}", f.read())
+
+    def test_install_writes_its_own_manifest_and_not_the_build_folders(self):
+        with open(INSTALL.manifest, encoding="utf-8") as f:
+            self.assertIn(PREFIX + "/lib/divero/libdiveroodbc.so", f.read().splitlines())
+        self.assertEqual(USERS_MANIFEST, endtoend.file_state(endtoend.USERS_MANIFEST))
 
     def test_installed_library_carries_no_debug_information(self):
         sections = section_names(INSTALL.library)
