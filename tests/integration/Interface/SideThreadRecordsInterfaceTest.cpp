@@ -20,6 +20,19 @@ SQLCHAR* Text(const char* in_text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
 }
 
+// Not an ODBC return code: the prepare that an execution needs was refused, which counts as unexpected.
+const SQLRETURN PREPARE_REFUSED = -77;
+
+SQLRETURN PrepareAndExecute(SQLHSTMT in_stmt, const char* in_text)
+{
+    Api().SQLFreeStmt(in_stmt, SQL_CLOSE);
+    if (SQL_SUCCESS != Api().SQLPrepare(in_stmt, Text(in_text), SQL_NTS))
+    {
+        return PREPARE_REFUSED;
+    }
+    return Api().SQLExecute(in_stmt);
+}
+
 // One call on the main thread's statement, and whether it is meant to fail.
 struct Case
 {
@@ -33,28 +46,10 @@ const std::vector<Case>& Cases()
     static const std::vector<Case> s_cases = {
         {"SQLExecDirect failing", true,
          [](SQLHSTMT in_stmt) { return Api().SQLExecDirect(in_stmt, Text("THROW refused"), SQL_NTS); }},
-        {"SQLExecute failing", true,
-         [](SQLHSTMT in_stmt)
-         {
-             Api().SQLFreeStmt(in_stmt, SQL_CLOSE);
-             if (SQL_SUCCESS != Api().SQLPrepare(in_stmt, Text("THROW refused"), SQL_NTS))
-             {
-                 return SQLRETURN(-77);
-             }
-             return Api().SQLExecute(in_stmt);
-         }},
+        {"SQLExecute failing", true, [](SQLHSTMT in_stmt) { return PrepareAndExecute(in_stmt, "THROW refused"); }},
         {"SQLExecDirect", false,
          [](SQLHSTMT in_stmt) { return Api().SQLExecDirect(in_stmt, Text("UPDATE"), SQL_NTS); }},
-        {"SQLExecute", false,
-         [](SQLHSTMT in_stmt)
-         {
-             Api().SQLFreeStmt(in_stmt, SQL_CLOSE);
-             if (SQL_SUCCESS != Api().SQLPrepare(in_stmt, Text("UPDATE"), SQL_NTS))
-             {
-                 return SQLRETURN(-77);
-             }
-             return Api().SQLExecute(in_stmt);
-         }},
+        {"SQLExecute", false, [](SQLHSTMT in_stmt) { return PrepareAndExecute(in_stmt, "UPDATE"); }},
     };
     return s_cases;
 }
