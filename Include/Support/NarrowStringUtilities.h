@@ -32,9 +32,9 @@ void StrToUpper(std::string& io_string);
 // The text with everything from after a leading "scheme://" (else from its start) to its last '@' shown as
 // "***": "scheme://user:password@host" and a whole value "user:password@host" (a proxy host takes that
 // form) keep only the scheme and what follows the last '@', whatever bytes the password holds and however
-// many addresses the text holds. Without a scheme, text with no ':' before its last '@' (an e-mail
-// address) stays. A password written into an address is as secret as one under a secret key, whatever
-// key holds it.
+// many addresses the text holds. Without a scheme, a user name alone ("token@proxy:3128") is masked too,
+// as is the local part of an e-mail address. A password or a user name written into an address is as
+// secret as one under a secret key, whatever key holds it.
 std::string MaskUrlUserInfo(const std::string& in_text);
 
 // A setting's key as a log shows it. A key that holds ';' was glued from text after a stray ';' (which

@@ -118,7 +118,11 @@ ConnectionSettings::ConnectionSettings(const orlek_wstring& in_dataSourceName,
     {
         m_masterSettings[uidKey] = in_userName;
         m_userInputSettings[uidKey] = in_userName;
-        LogSetting("ConnectionSettings", "UID = \"%s\"", Shown(uidKey, Utf8(in_userName), "*****").c_str());
+        if (IsWritten(Support::LOG_INFO))
+        {
+            LogSetting("ConnectionSettings", "UID = \"%s\"",
+                       Shown(uidKey, Utf8(in_userName), "*****").c_str());
+        }
     }
     if (!in_password.IsNull())
     {
@@ -131,8 +135,7 @@ ConnectionSettings::ConnectionSettings(const orlek_wstring& in_dataSourceName,
     ODBCIniReader::GetKeyValuePairs(ODBCIniReader::SOURCE_ODBC_INI, in_dataSourceName, section);
     for (const ConnSettingMap::value_type& entry : section)
     {
-        LogSetting("ConnectionSettings", "DSN setting: \"%s\" = \"%s\"", ShownKey(entry.first).c_str(),
-                   Shown(entry.first, entry.second.GetStringValue(), "*****").c_str());
+        LogEntry("ConnectionSettings", "DSN", entry.first, entry.second, "*****");
     }
     MergeMapContents(section);
     m_isSettingClear = false;
@@ -204,12 +207,11 @@ void ConnectionSettings::LoadFromOdbcIni(const orlek_wstring& in_section, ConnSe
 {
     ODBCIniReader::GetKeyValuePairs(ODBCIniReader::SOURCE_ODBC_INI, in_section, io_settings);
     const bool isOdbcSection = in_section.IsEqual(OdbcSection(), false);
-    const std::string section = Utf8(in_section);
+    const std::string section = IsWritten(Support::LOG_INFO) ? Utf8(in_section) : std::string();
     DSI::ODBCSemantics* semantics = Driver::GetDriver()->GetSemantics();
     for (ConnSettingMap::value_type& entry : io_settings)
     {
-        LogSetting("LoadSettings", "%s setting: \"%s\" = \"%s\"", section.c_str(), ShownKey(entry.first).c_str(),
-                   Shown(entry.first, entry.second.GetStringValue()).c_str());
+        LogEntry("LoadSettings", section.c_str(), entry.first, entry.second);
         // Only the data source's own sections go through its hook for sensitive values.
         if (isOdbcSection || !IsSensitive(entry.first) || (nullptr == semantics))
         {
@@ -330,31 +332,29 @@ void ConnectionSettings::MergeMapContents(ConnSettingResponseMap& io_response)
 
 void ConnectionSettings::MergeResponseEntry(const orlek_wstring& in_key, const ConnectionSetting& in_setting)
 {
-    const std::string key = Utf8(in_key);
-    if (in_setting.IsOptional())
+    if (in_setting.IsOptional() || in_setting.IsRequired())
     {
-        m_optionalUnknownSettings.TakeOwnership(in_key, new ConnectionSetting(in_setting));
-        LogSetting("MergeMapContents", "Optional setting: \"%s\"", key.c_str());
-        return;
-    }
-    if (in_setting.IsRequired())
-    {
-        m_requiredUnknownSettings.TakeOwnership(in_key, new ConnectionSetting(in_setting));
-        LogSetting("MergeMapContents", "Required setting: \"%s\"", key.c_str());
+        ConnSettingResponseMap& unknowns =
+            in_setting.IsOptional() ? m_optionalUnknownSettings : m_requiredUnknownSettings;
+        unknowns.TakeOwnership(in_key, new ConnectionSetting(in_setting));
+        if (IsWritten(Support::LOG_INFO))
+        {
+            LogSetting("MergeMapContents", "%s setting: \"%s\"",
+                       in_setting.IsOptional() ? "Optional" : "Required", Utf8(in_key).c_str());
+        }
         return;
     }
     const std::vector<Support::Variant>& values = in_setting.GetValues();
     if (1 != values.size())
     {
-        LogError("MergeMapContents", "Processed setting \"%s\" has %u values, expected 1.", key.c_str(),
-                 static_cast<unsigned>(values.size()));
+        LogError("MergeMapContents", "Processed setting \"%s\" has %u values, expected 1.",
+                 Utf8(in_key).c_str(), static_cast<unsigned>(values.size()));
         ORLEK_THROW(Support::InvalidArgumentException(
             Support::SupportError(Support::SI_ERR_INVALID_ARG),
             {orlek_wstring(__FILE__), Support::NumberConverter::ConvertInt32ToWString(__LINE__)}));
     }
     // A secret the data source settled is still a secret in the log.
-    LogSetting("MergeMapContents", "Processed setting: \"%s\" = \"%s\"", key.c_str(),
-               Shown(in_key, values[0].GetStringValue()).c_str());
+    LogEntry("MergeMapContents", "Processed", in_key, values[0]);
     m_masterSettings[in_key] = values[0];
     m_userInputSettings[in_key] =
         Support::ConnectionSettingParser::FormatAttrValue(values[0].GetWStringValue());
@@ -520,13 +520,38 @@ std::string ConnectionSettings::Shown(const orlek_wstring& in_key, const std::st
     return IsSensitive(in_key) ? std::string(in_mask) : Support::MaskUrlUserInfo(in_value);
 }
 
+bool ConnectionSettings::IsWritten(Support::LogLevel in_level)
+{
+    if (0 != orlek_trace_mode)
+    {
+        return true;
+    }
+    Support::ILogger* log = m_connection.GetLog();
+    return (nullptr != log) && (in_level <= log->GetLogLevel());
+}
+
+void ConnectionSettings::LogEntry(const char* in_functionName, const char* in_label,
+                                  const orlek_wstring& in_key, const Support::Variant& in_value,
+                                  const char* in_mask)
+{
+    if (!IsWritten(Support::LOG_INFO))
+    {
+        return;
+    }
+    LogSetting(in_functionName, "%s setting: \"%s\" = \"%s\"", in_label, ShownKey(in_key).c_str(),
+               Shown(in_key, in_value.GetStringValue(), in_mask).c_str());
+}
+
 void ConnectionSettings::LogMap(const ConnSettingMap& in_settings, const char* in_functionName,
                                 const char* in_label)
 {
+    if (!IsWritten(Support::LOG_INFO))
+    {
+        return;
+    }
     for (const ConnSettingMap::value_type& entry : in_settings)
     {
-        LogSetting(in_functionName, "%s setting: \"%s\" = \"%s\"", in_label, ShownKey(entry.first).c_str(),
-                   Shown(entry.first, entry.second.GetStringValue()).c_str());
+        LogEntry(in_functionName, in_label, entry.first, entry.second);
     }
 }
 

@@ -108,6 +108,13 @@ private:
     // sensitive, and any other value without the user information of the addresses in it.
     std::string Shown(const Support::orlek_wstring& in_key, const std::string& in_value,
                       const char* in_mask = "***");
+    // Whether a line of that level reaches the trace or the connection's log. What only a line shows is
+    // built after this says so: showing a setting asks the data source about its key and scans its value,
+    // on every connect.
+    bool IsWritten(Support::LogLevel in_level);
+    // An INFO line "<label> setting: "KEY" = "value"", built only when it is written.
+    void LogEntry(const char* in_functionName, const char* in_label, const Support::orlek_wstring& in_key,
+                  const Support::Variant& in_value, const char* in_mask = "***");
     void LogMap(const Support::ConnSettingMap& in_settings, const char* in_functionName,
                 const char* in_label);
     void LogSetting(const char* in_functionName, const char* in_format, ...)

@@ -60,8 +60,7 @@ bool ConnectionSettings::AddAdditionalSettings(Connection*, const orlek_wstring&
     }
     for (const ConnSettingMap::value_type& entry : values)
     {
-        LogSetting("AddAdditionalSettings", "Adding setting: \"%s\" = \"%s\"", ShownKey(entry.first).c_str(),
-                   Shown(entry.first, entry.second.GetStringValue()).c_str());
+        LogEntry("AddAdditionalSettings", "Adding", entry.first, entry.second);
         m_masterSettings.insert(entry);
     }
     for (const ConnSettingMap::value_type& entry : writtenValues)
@@ -90,9 +89,13 @@ bool ConnectionSettings::CheckRequestCSMap(Connection*, const ConnSettingMap& in
         }
         if (!IsAllowed(*it->second, supplied->second.GetWStringValue()))
         {
-            LogError("CheckRequestCSMap",
-                     "Could not find match for \"%s\" in allowed values for required setting: \"%s\"",
-                     Shown(it->first, supplied->second.GetStringValue()).c_str(), Utf8(it->first).c_str());
+            if (IsWritten(Support::LOG_ERROR))
+            {
+                LogError("CheckRequestCSMap",
+                         "Could not find match for \"%s\" in allowed values for required setting: \"%s\"",
+                         Shown(it->first, supplied->second.GetStringValue()).c_str(),
+                         Utf8(it->first).c_str());
+            }
             return false;
         }
         remaining.erase(supplied);
@@ -114,10 +117,13 @@ bool ConnectionSettings::CheckRequestCSMap(Connection*, const ConnSettingMap& in
         }
         if (!IsAllowed(*optional->second, supplied->second.GetWStringValue()))
         {
-            LogError("CheckRequestCSMap",
-                     "Could not find match for \"%s\" in allowed values for optional setting: \"%s\"",
-                     Shown(supplied->first, supplied->second.GetStringValue()).c_str(),
-                     ShownKey(supplied->first).c_str());
+            if (IsWritten(Support::LOG_ERROR))
+            {
+                LogError("CheckRequestCSMap",
+                         "Could not find match for \"%s\" in allowed values for optional setting: \"%s\"",
+                         Shown(supplied->first, supplied->second.GetStringValue()).c_str(),
+                         ShownKey(supplied->first).c_str());
+            }
             return false;
         }
         remaining.erase(supplied);

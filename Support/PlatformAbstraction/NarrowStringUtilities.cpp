@@ -148,12 +148,9 @@ std::string MaskUrlUserInfo(const std::string& in_text)
     {
         return in_text;
     }
+    // Without a scheme, whatever stands before the '@' may be a user name alone that is itself a secret (a
+    // token as the proxy's user, "token@proxy:3128"); an e-mail address loses its local part with it.
     const size_t start = UserInfoStart(in_text);
-    // Without a scheme only a password marks user information: "user@host" may be a plain e-mail address.
-    if ((0 == start) && (in_text.find(':') > lastAt))
-    {
-        return in_text;
-    }
     std::string text(in_text);
     text.replace(start, lastAt - start, USER_INFO_MASK);
     return text;

@@ -1,5 +1,6 @@
 // The Divero connection settings: defaults, the reading of every key and the keys requested when missing.
 #include "DSI/DSIConnPropertyKey.h"
+#include "Divero/Core/AOConnection.h"
 #include "Divero/Core/AOKeySets.h"
 #include "Divero/Core/AOSettingsReader.h"
 #include "Divero/Core/DiveroSettings.h"
@@ -410,6 +411,40 @@ TEST_F(DiveroSettingsTest, SettingsLogMasksEverySecret)
     EXPECT_EQ("SessionToken: *****", lines[6]);
     EXPECT_EQ("UID: *****", lines[7]);
     EXPECT_EQ(0u, lines[8].find("OpenSSL Version: "));
+}
+
+// Every settings line asks the connection which values to mask. A key the driver does not read may hold a
+// secret's tail: a ';' in a password written without braces starts a key of its own, or glues the text
+// before it to the next key.
+TEST_F(DiveroSettingsTest, TheConnectionMasksSecretsAndEveryKeyItDoesNotRead)
+{
+    Orlek::DSI::Fake::FakeDriver driver;
+    std::unique_ptr<Orlek::DSI::IEnvironment> environment(driver.CreateEnvironment());
+    AOConnection connection(environment.get());
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        bool isMasked;
+    };
+    const Case cases[] = {
+        {"a key read and shown", "AwsRegion", false},
+        {"another spelling of it", "AWSREGION", false},
+        {"an address, whose user part the line masks itself", "ProxyHost", false},
+        {"the DSN's description", "Description", false},
+        {"an alias of a key read", "MaxCatalogNameLength", false},
+        {"the password", "PWD", true},
+        {"the user name", "uid", true},
+        {"a session token", "SessionToken", true},
+        {"a password's tail that holds '=' (PWD=Abc;tail=Val)", "TAIL", true},
+        {"a stray word glued to the password's key", "STRAY;PWD", true},
+        {"a key of another driver", "ServerName", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.isMasked, connection.IsSensitiveAttribute(W(c.key))) << c.key;
+    }
 }
 
 // The logs show a value only under a key on the shown list, so a key the readers take and the lists

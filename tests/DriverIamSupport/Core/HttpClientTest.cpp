@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace Orlek::DriverIamSupport;
 using Aws::Http::HttpMethod;
@@ -252,30 +254,51 @@ TEST_F(LoginPageTest, ClientsOnOneCaFileReadItOnceAndAnUnusableOneFailsAsBefore)
 TEST_F(LoginPageTest, AClientsNextNewConnectionVerifiesAgainstTheCaFileAsItIsThen)
 {
     const std::string& certificates = AwsCoreTest::TestCertificates();
-    // A login page of its own: the client has no connection to it when the file is replaced.
-    AwsCoreTest::PeerProcess other(
-        {"--mode", "login", "--cert", certificates + "/server.pem", "--key", certificates + "/server.key"});
-    const std::string otherUrl = "https://127.0.0.1:" + std::to_string(other.Port()) + "/echo";
-    const std::string caFile = AwsCoreTest::MakeTempDir() + "/ca.pem";
-    // Written beside it, then renamed over it, as a deployment does.
-    const auto replaceCaFile = [&](const std::string& in_source)
+    const std::vector<std::string> page = {
+        "--mode", "login", "--cert", certificates + "/server.pem", "--key", certificates + "/server.key"};
+    std::vector<std::string> closing = page;
+    closing.push_back("--close");
+    struct Case
     {
-        std::filesystem::copy_file(in_source, caFile + ".new", std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::rename(caFile + ".new", caFile);
+        const char* name;
+        bool isSamePage;
     };
-    replaceCaFile(certificates + "/ca.pem");
-    HttpClientConfig config;
-    config.m_caFile = caFile;
-    IAMCurlHttpClient client(config);
-    EXPECT_EQ(200, client.MakeHttpRequest(Url("/echo"), HttpMethod::HTTP_GET, {}, "").m_statusCode);
+    // Where the client connects anew after the file was replaced. The page that ended the first connection
+    // would take back that connection's TLS session, which skips the check of its certificate.
+    const Case cases[] = {
+        {"a login page of its own", false},
+        {"the login page of the first connection, which that page ended", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AwsCoreTest::PeerProcess first(closing);
+        AwsCoreTest::PeerProcess other(page);
+        const std::string firstUrl = "https://127.0.0.1:" + std::to_string(first.Port()) + "/echo";
+        const std::string nextUrl =
+            "https://127.0.0.1:" + std::to_string((c.isSamePage ? first : other).Port()) + "/echo";
+        const std::string caFile = AwsCoreTest::MakeTempDir() + "/ca.pem";
+        // Written beside it, then renamed over it, as a deployment does.
+        const auto replaceCaFile = [&](const std::string& in_source)
+        {
+            std::filesystem::copy_file(in_source, caFile + ".new",
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::rename(caFile + ".new", caFile);
+        };
+        replaceCaFile(certificates + "/ca.pem");
+        HttpClientConfig config;
+        config.m_caFile = caFile;
+        IAMCurlHttpClient client(config);
+        EXPECT_EQ(200, client.MakeHttpRequest(firstUrl, HttpMethod::HTTP_GET, {}, "").m_statusCode);
 
-    replaceCaFile(OtherCa());
-    const std::string text =
-        ConnectionErrorText([&] { client.MakeHttpRequest(otherUrl, HttpMethod::HTTP_GET, {}, ""); });
-    EXPECT_EQ(0u, text.find("Failed to authenticate server: ")) << text;
+        replaceCaFile(OtherCa());
+        const std::string text =
+            ConnectionErrorText([&] { client.MakeHttpRequest(nextUrl, HttpMethod::HTTP_GET, {}, ""); });
+        EXPECT_EQ(0u, text.find("Failed to authenticate server: ")) << text;
 
-    replaceCaFile(certificates + "/ca.pem");
-    EXPECT_EQ(200, client.MakeHttpRequest(otherUrl, HttpMethod::HTTP_GET, {}, "").m_statusCode);
+        replaceCaFile(certificates + "/ca.pem");
+        EXPECT_EQ(200, client.MakeHttpRequest(nextUrl, HttpMethod::HTTP_GET, {}, "").m_statusCode);
+    }
 }
 
 TEST_F(LoginPageTest, AProxyFromTheEnvironmentIsNotUsed)

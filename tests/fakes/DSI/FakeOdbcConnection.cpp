@@ -52,6 +52,12 @@ FakeOdbcConnection::FakeOdbcConnection(IEnvironment* in_environment)
     }
 }
 
+bool FakeOdbcConnection::IsSensitiveAttribute(const Support::orlek_wstring& in_settingName)
+{
+    m_sensitivityQuestions.push_back(in_settingName.GetAsAnsiString(Support::ENC_UTF8));
+    return DSIConnection::IsSensitiveAttribute(in_settingName);
+}
+
 IStatement* FakeOdbcConnection::CreateStatement()
 {
     return new FakeOdbcStatement(this);

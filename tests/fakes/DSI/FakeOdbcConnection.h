@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Orlek
 {
@@ -45,6 +47,11 @@ public:
     void BeginOwnTransaction();
     void CommitOwnTransaction();
 
+    // Answers as the base does, and keeps the keys asked about in order: a settings line that shows a value
+    // asks about its key first.
+    bool IsSensitiveAttribute(const Support::orlek_wstring& in_settingName) override;
+    const std::vector<std::string>& GetSensitivityQuestions() const { return m_sensitivityQuestions; }
+
     bool IsCustomProperty(std::int32_t in_key) override;
     Support::AttributeData* GetCustomProperty(std::int32_t in_key) override;
     Support::AttributeType GetCustomPropertyType(std::int32_t in_key) override;
@@ -77,6 +84,7 @@ private:
     int m_rollbackCalls;
     int m_resetCalls;
     Support::AutoValueMap<std::int32_t, Support::AttributeData> m_customProperties;
+    std::vector<std::string> m_sensitivityQuestions;
 };
 
 }  // namespace Fake

@@ -59,6 +59,7 @@ SHAPES = (
     ("'/' and '?' in an address password", "ProxyHost=http://user:a/MARK?b@proxy:3128", "connects"),
     ("a blank in an address password", "ProxyHost=socks5://user:a MARK@proxy", "connects"),
     ("'#' in a password without scheme", "ProxyHost=user:se#MARK@proxy", "connects"),
+    ("a user name alone without scheme", "ProxyHost=MARK@proxy:3128", "connects"),
 )
 SHAPE_MARKERS = [f"M\u00e4rker{index}{TAG}x" if "non-ASCII" in name else f"MarkerShape{index}{TAG}x"
                  for index, (name, _, _) in enumerate(SHAPES)]
@@ -198,7 +199,8 @@ class SecretsInLogsTest(unittest.TestCase):
         for pattern in [r"Invalid connection string at character \d+", r'ConnString setting: "\*\*\*;PWD" = "\*\*\*"',
                         r'ConnString setting: "\*\*\*;SESSIONTOKEN" = "\*\*\*"', r'ConnString setting: "TAIL" = "\*\*\*"',
                         r"LogConnectionSettings: \*\*\*;PWD: \*\*\*\*\*", r'setting: "PROXYHOST" = "http://\*\*\*@proxy"',
-                        r'setting: "PROXYHOST" = "socks5://\*\*\*@proxy"', r'setting: "PROXYHOST" = "\*\*\*@proxy"']:
+                        r'setting: "PROXYHOST" = "socks5://\*\*\*@proxy"', r'setting: "PROXYHOST" = "\*\*\*@proxy"',
+                        r'setting: "PROXYHOST" = "\*\*\*@proxy:3128"']:
             with self.subTest(pattern=pattern):
                 self.assertRegex(logs["logs"], pattern)
 
