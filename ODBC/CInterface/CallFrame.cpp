@@ -113,7 +113,25 @@ namespace Frame
 
 SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName)
 {
-    LogErrorMessage(in_handleType, in_handle, Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"), in_functionName);
+    try
+    {
+        Support::ErrorException refusal(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr"));
+        Support::ILogger* log = Driver::GetDriver()->GetDSILog();
+        if ((nullptr != log) && (Support::LOG_ERROR <= log->GetLogLevel()))
+        {
+            log->LogError(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, in_functionName, refusal);
+        }
+        // Another call runs on the handle: its records stay, and this one goes after them.
+        HeldDiagnostics diagnostics(in_handleType, in_handle);
+        if (nullptr != diagnostics.Get())
+        {
+            diagnostics.Get()->PostErrorAside(refusal);
+        }
+    }
+    catch (...)
+    {
+        // Reporting a refusal must not fail its caller.
+    }
     return SQL_ERROR;
 }
 

@@ -42,9 +42,7 @@ bool HasTask(Statement& io_statement)
 // long, or another teardown of it is under way. Nothing was changed.
 SQLRETURN RefuseTeardown(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
-    LogErrorMessage(in_handleType, in_handle, Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"),
-                    io_logger.GetFunctionName());
-    return SQL_ERROR;
+    return Frame::ReportRefusedCall(in_handleType, in_handle, io_logger.GetFunctionName());
 }
 
 // The statement's marks, and the wait for the calls already under way on it and its descriptors.

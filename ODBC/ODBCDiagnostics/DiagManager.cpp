@@ -156,6 +156,7 @@ void DiagManager::AddRecord(DiagState in_diagState, const SQLState& in_sqlState,
     record->m_diagState = in_diagState;
     record->m_sqlState = in_sqlState;
     record->m_nativeErrorCode = in_nativeErrorCode;
+    record->m_isAside = false;
 }
 
 const orlek_wstring& DiagManager::GetCachedTruncationWarning()
@@ -230,6 +231,17 @@ void DiagManager::PostError(Support::ErrorException& in_exception)
         in_exception.HasCustomState() ? in_exception.GetCustomState() : StateOf(in_exception.GetStateKey());
     AddRecord(in_exception.GetStateKey(), state, nativeErrorCode, text, in_exception.GetRowNumber(),
               in_exception.GetColumnNumber(), true);
+}
+
+void DiagManager::PostErrorAside(Support::ErrorException& in_exception)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    const std::size_t before = m_records.size();
+    PostError(in_exception);
+    if (m_records.size() > before)
+    {
+        m_records.back()->m_isAside = true;
+    }
 }
 
 void DiagManager::PostError(DiagState in_diagState, std::int32_t in_componentId,

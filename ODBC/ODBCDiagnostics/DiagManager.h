@@ -72,6 +72,9 @@ public:
                    const Support::orlek_wstring& in_messageKey, std::int64_t in_rowNumber,
                    std::int32_t in_columnNumber) override;
     void PostError(Support::ErrorException& in_exception) override;
+    // For a call refused while another call runs on the handle: clears nothing (the records are
+    // the running call's) and ranks after that call's own records of the same kind.
+    void PostErrorAside(Support::ErrorException& in_exception);
     void PostPreformattedError(Support::DiagState in_diagState, std::int32_t in_nativeErrorCode,
                                const Support::orlek_wstring& in_text, std::int64_t in_rowNumber,
                                std::int32_t in_columnNumber) override;

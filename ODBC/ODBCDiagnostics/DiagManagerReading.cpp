@@ -62,7 +62,7 @@ std::int32_t GetSqlStateRank(const DiagRecord& in_record)
         return 100;
     }
     const std::int32_t rank = IsTransactionOrConnectionFailure(in_record.m_diagState) ? 250 : 200;
-    return isOdbcSpecific ? rank : rank + 1;
+    return (isOdbcSpecific ? rank : rank + 1) - (in_record.m_isAside ? 2 : 0);
 }
 
 bool IsHeaderField(SQLSMALLINT in_diagIdentifier)

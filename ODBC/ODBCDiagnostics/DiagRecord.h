@@ -40,6 +40,9 @@ struct DiagRecord
     Support::DiagState m_diagState;
     Support::SQLState m_sqlState;
     std::int32_t m_rank;
+    // Posted by a call refused while another call ran on the handle: it ranks after that call's own
+    // records of the same kind.
+    bool m_isAside = false;
     std::int32_t m_nativeErrorCode;
 };
 

@@ -22,6 +22,24 @@ using namespace InterfaceTest;
 namespace
 {
 
+// Whether any record of the handle has that state.
+bool HasRecordOf(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const std::string& in_state)
+{
+    for (SQLSMALLINT record = 1; record <= 8; ++record)
+    {
+        const DiagRecord read = ReadDiagRec(in_handleType, in_handle, record);
+        if (!SQL_SUCCEEDED(read.m_result))
+        {
+            return false;
+        }
+        if (in_state == read.m_state)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // From the start of the long call: the teardown comes while it runs, the cancel a second later.
 const milliseconds TEARDOWN_AT(500);
 const milliseconds CANCEL_AT(1500);
@@ -371,8 +389,10 @@ TEST_F(TeardownDuringCallTest, ATeardownWhileASiblingWaitsForTheConnectionEndsAt
             }
             continue;
         }
-        EXPECT_EQ("HY010",
-                  StateOf(teardown->recordType, (SQL_HANDLE_STMT == teardown->recordType) ? second : dbc));
+        // The refusal is a record of its own beside S2's HY008, which the cancelled execute posted
+        // and which comes first.
+        EXPECT_TRUE(HasRecordOf(teardown->recordType, (SQL_HANDLE_STMT == teardown->recordType) ? second : dbc,
+                                "HY010"));
         EXPECT_EQ(SQL_SUCCESS, Api().SQLDisconnect(dbc)) << ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
         handles.m_isConnected = false;
     }
