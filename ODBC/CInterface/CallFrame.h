@@ -65,7 +65,7 @@ SQLRETURN ReportUnknownHandle(const char* in_functionName, const char* in_text, 
         const Driver::UnheldCall call;
         if (Driver* driver = call.GetDriver())
         {
-            ProfileLogger logger(in_functionName, *driver);
+            ProfileLogger logger(in_functionName, driver);
             logger.LogInvalidHandle(in_text);
         }
     }

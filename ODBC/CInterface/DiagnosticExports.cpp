@@ -130,9 +130,9 @@ SQLRETURN DiagnosticFrame(const char* in_functionName, std::uint16_t in_function
     {
         if (nullptr == held.Get())
         {
+            // No driver is made for it: one may be shutting down, and waits for this call.
             const Driver::UnheldCall call;
-            // A process's first call may be one of these: it starts the driver, as any first call does.
-            ProfileLogger logger(in_functionName, (nullptr != call.GetDriver()) ? *call.GetDriver() : *Driver::GetDriver());
+            ProfileLogger logger(in_functionName, call.GetDriver());
             const SQLRETURN result = RunDiagnosticBody(logger, in_isAnsi, in_body);
             if (SQL_INVALID_HANDLE == result)
             {

@@ -27,11 +27,15 @@ void LogSwallowedException(Support::ILogger* in_log, const char* in_functionName
 class ProfileLogger
 {
 public:
-    explicit ProfileLogger(const char* in_functionName) : ProfileLogger(in_functionName, *Driver::GetDriver()) {}
+    explicit ProfileLogger(const char* in_functionName) : ProfileLogger(in_functionName, Driver::GetDriver()) {}
 
-    // For a call that found its driver itself.
-    ProfileLogger(const char* in_functionName, Driver& io_driver)
-        : m_functionName(in_functionName), m_driver(&io_driver), m_log(io_driver.GetDSILog()), m_isTraceLogged(false)
+    // For a call that found its driver itself; without one (io_driver null) nothing is logged and
+    // GetDriver is not to be called.
+    ProfileLogger(const char* in_functionName, Driver* io_driver)
+        : m_functionName(in_functionName),
+          m_driver(io_driver),
+          m_log((nullptr == io_driver) ? nullptr : io_driver->GetDSILog()),
+          m_isTraceLogged(false)
     {
         try
         {

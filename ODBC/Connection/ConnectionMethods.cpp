@@ -126,6 +126,7 @@ SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendi
                                     const LockSteps& in_steps)
 {
     Support::CriticalSectionLock lock(m_criticalSection);
+    m_diagMgr.Clear();
     return RunCancelableLocked(in_functionName, in_isPendingCleared, m_diagMgr, in_body, in_steps);
 }
 
@@ -137,6 +138,9 @@ template <typename Body>
 SQLRETURN Connection::RunStatementCancelable(Statement& io_statement, const char* in_functionName,
                                              bool in_isPendingCleared, Body in_body, const LockSteps& in_steps)
 {
+    // Cleared before the call waits for its turn, where it can be cancelled already: what another
+    // thread posts meanwhile (a refused teardown, a failed cancel) stays beside the call's own records.
+    io_statement.GetDiagManager().Clear();
     StatementConnectionLock lock(io_statement, m_criticalSection);
     if (!lock.IsTaken())
     {
@@ -157,7 +161,6 @@ SQLRETURN Connection::RunCancelableLocked(const char* in_functionName, bool in_i
     try
     {
         LogEntrance(m_log, CLASS_NAME, in_functionName);
-        io_diagnostics.Clear();
         result = in_body();
     }
     catch (...)

@@ -31,6 +31,7 @@
 #include "Support/orlek_wstring.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <string>
 #include <thread>
@@ -44,6 +45,7 @@ using Support::orlek_wstring;
 
 std::atomic<Driver*> Driver::s_driver(nullptr);
 std::atomic<std::uint32_t> Driver::s_unheldCalls(0);
+std::atomic<Driver*> Driver::s_retiring(nullptr);
 bool Driver::s_allowIncreasedStmtConc = true;
 
 namespace
@@ -78,16 +80,28 @@ std::string StartupFailureText(bool in_isAppEncodingKnown)
 
 }  // namespace
 
+// A driver whose last environment was just freed shuts the data source down first: the next one waits
+// for that (a few milliseconds) before it starts it again.
 Driver* Driver::CreateDriver()
 {
-    Support::CriticalSectionLock lock(GetDriverCreationLock());
-    Driver* driver = s_driver.load();
-    if (nullptr == driver)
+    for (;;)
     {
-        driver = new Driver();
-        s_driver.store(driver);
+        {
+            Support::CriticalSectionLock lock(GetDriverCreationLock());
+            Driver* driver = s_driver.load();
+            if (nullptr != driver)
+            {
+                return driver;
+            }
+            if (nullptr == s_retiring.load())
+            {
+                driver = new Driver();
+                s_driver.store(driver);
+                return driver;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return driver;
 }
 
 Driver::Driver()
@@ -153,6 +167,8 @@ Driver::~Driver()
             ORLEK_TRACE(1, "%s", "An Error Occurred During Driver Destruction.");
         }
     }
+    Driver* self = this;
+    s_retiring.compare_exchange_strong(self, nullptr);
 }
 
 // Start-up failures never leave the constructor: the driver exists either
@@ -387,8 +403,11 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Environment* in_environme
     EnvironmentHandleMap::Remove(in_handle);
     if (m_environments.empty())
     {
-        // The caller destroys the driver once this lock is left.
-        io_driver.Attach(s_driver.exchange(nullptr));
+        // The caller destroys the driver once this lock is left; until then no new one starts.
+        Support::CriticalSectionLock creation(GetDriverCreationLock());
+        Driver* driver = s_driver.exchange(nullptr);
+        s_retiring.store(driver);
+        io_driver.Attach(driver);
     }
     return SQL_SUCCESS;
 }

@@ -150,6 +150,8 @@ private:
     static std::atomic<Driver*> s_driver;
     // The UnheldCall scopes under way.
     static std::atomic<std::uint32_t> s_unheldCalls;
+    // The driver handed over by the last environment's release, until it is destroyed.
+    static std::atomic<Driver*> s_retiring;
 
     Support::CriticalSection m_driverLock;
     Support::ILogger* m_driverLog;

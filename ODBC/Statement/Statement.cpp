@@ -513,7 +513,6 @@ SQLRETURN Statement::ReportCanceledBeforeStart(const char* in_functionName)
     try
     {
         LogEntrance(m_log, CLASS_NAME, in_functionName);
-        m_diagMgr.Clear();
         ORLEK_THROW(DSI::OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled")));
     }
     catch (...)

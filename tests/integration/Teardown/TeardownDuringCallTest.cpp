@@ -74,6 +74,13 @@ const Teardown FREE_CONNECTION = {"SQLFreeHandle(SQL_HANDLE_DBC)", SQL_HANDLE_DB
                                   [](SQLHDBC in_dbc, SQLHSTMT)
                                   { return Api().SQLFreeHandle(SQL_HANDLE_DBC, in_dbc); }};
 
+// unixODBC keeps no record of a refused SQLFreeHandle(SQL_HANDLE_STMT) for SQLGetDiagRec to read
+// (SQLFreeStmt's are read); the driver posts it all the same, as the direct calls show.
+bool IsRecordReadable(const Teardown& in_teardown)
+{
+    return IsDirect() || (&in_teardown != &FREE_STATEMENT);
+}
+
 // A call on a statement that runs until a cancel reaches it (or SELF_END_SECONDS): the connection keys it
 // needs, what the statement does first, and the call.
 struct LongCall
@@ -255,7 +262,7 @@ void ExpectTeardownAnsweredAtOnce(const LongCall& in_long, const Teardown& in_te
     EXPECT_LE(MillisBetween(tornDown, teardown.EndedAt()), ANSWER_LIMIT.count());
     EXPECT_EQ(SQL_ERROR, teardown.Result());
     const bool isTornDown = (SQL_SUCCESS == teardown.Result());
-    if (!isTornDown)
+    if (!isTornDown && IsRecordReadable(in_teardown))
     {
         const SQLHANDLE recordHandle = (SQL_HANDLE_STMT == in_teardown.recordType) ? stmt : dbc;
         EXPECT_EQ("HY010", StateOf(in_teardown.recordType, recordHandle));
@@ -391,8 +398,11 @@ TEST_F(TeardownDuringCallTest, ATeardownWhileASiblingWaitsForTheConnectionEndsAt
         }
         // The refusal is a record of its own beside S2's HY008, which the cancelled execute posted
         // and which comes first.
-        EXPECT_TRUE(HasRecordOf(teardown->recordType, (SQL_HANDLE_STMT == teardown->recordType) ? second : dbc,
-                                "HY010"));
+        if (IsRecordReadable(*teardown))
+        {
+            EXPECT_TRUE(HasRecordOf(teardown->recordType,
+                                    (SQL_HANDLE_STMT == teardown->recordType) ? second : dbc, "HY010"));
+        }
         EXPECT_EQ(SQL_SUCCESS, Api().SQLDisconnect(dbc)) << ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
         handles.m_isConnected = false;
     }

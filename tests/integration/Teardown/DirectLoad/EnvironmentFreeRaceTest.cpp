@@ -47,6 +47,13 @@ bool IsRunOrNoHandle(SQLRETURN in_result, SQLRETURN in_ran)
     return (in_ran == in_result) || (SQL_INVALID_HANDLE == in_result);
 }
 
+// A call other than the diagnostics that comes while the free waits for the calls under way is
+// refused with HY010 (on the environment, which is still there).
+bool IsRunRefusedOrNoHandle(SQLRETURN in_result, SQLRETURN in_ran)
+{
+    return IsRunOrNoHandle(in_result, in_ran) || (SQL_ERROR == in_result);
+}
+
 const RacingCall RACING_CALLS[] = {
     {"SQLGetDiagRec",
      [](SQLHENV in_env)
@@ -64,8 +71,8 @@ const RacingCall RACING_CALLS[] = {
      [](SQLHENV in_env)
      {
          SQLINTEGER version = 0;
-         return IsRunOrNoHandle(Api().SQLGetEnvAttr(in_env, SQL_ATTR_ODBC_VERSION, &version, 0, nullptr),
-                                SQL_SUCCESS);
+         return IsRunRefusedOrNoHandle(Api().SQLGetEnvAttr(in_env, SQL_ATTR_ODBC_VERSION, &version, 0, nullptr),
+                                       SQL_SUCCESS);
      }},
     // A connection made before the free keeps the environment (HY010) until it is freed.
     {"SQLAllocHandle(SQL_HANDLE_DBC) and SQLFreeHandle",
@@ -75,7 +82,7 @@ const RacingCall RACING_CALLS[] = {
          const SQLRETURN allocated = Api().SQLAllocHandle(SQL_HANDLE_DBC, in_env, &dbc);
          if (SQL_SUCCESS != allocated)
          {
-             return SQL_INVALID_HANDLE == allocated;
+             return IsRunRefusedOrNoHandle(allocated, SQL_SUCCESS);
          }
          return SQL_SUCCESS == Api().SQLFreeHandle(SQL_HANDLE_DBC, dbc);
      }},
