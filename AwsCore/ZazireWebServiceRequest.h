@@ -40,6 +40,13 @@ public:
     void SetSendingHandler(const Http::SendingHandler& in_handler) { m_sendingHandler = in_handler; }
     const Http::SendingHandler& GetSendingHandler() const { return m_sendingHandler; }
 
+    // Lets a transfer that went the request timeout without progress wait on (none: it times out).
+    void SetPastTimeoutHandler(const Http::PastTimeoutHandler& in_handler)
+    {
+        m_pastTimeoutHandler = in_handler;
+    }
+    const Http::PastTimeoutHandler& GetPastTimeoutHandler() const { return m_pastTimeoutHandler; }
+
     // Where the answer's body is written, attempt by attempt (none: a fresh body stream each time).
     void SetResponseStreamFactory(const Aws::IOStreamFactory& in_factory)
     {
@@ -53,6 +60,7 @@ protected:
 private:
     Http::ContinueRequestHandler m_continueHandler;
     Http::SendingHandler m_sendingHandler;
+    Http::PastTimeoutHandler m_pastTimeoutHandler;
     Aws::IOStreamFactory m_responseStreamFactory;
 };
 }  // namespace Aws

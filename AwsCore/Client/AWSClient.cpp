@@ -112,6 +112,7 @@ HttpResponseOutcome AWSClient::AttemptOneRequest(const Http::URI& in_uri,
     httpRequest->SetConnectTimeoutMs(in_connectTimeoutMs);
     httpRequest->SetContinueRequestHandler(in_request.GetContinueRequestHandler());
     httpRequest->SetSendingHandler(in_request.GetSendingHandler());
+    httpRequest->SetPastTimeoutHandler(in_request.GetPastTimeoutHandler());
     httpRequest->SetResponseStreamFactory(in_request.GetResponseStreamFactory());
     BuildHttpRequest(in_request, httpRequest);
     if (!m_userAgent.empty())

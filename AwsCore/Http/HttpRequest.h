@@ -19,6 +19,9 @@ using ContinueRequestHandler = std::function<bool()>;
 // Called on the sending thread as an attempt's transfer begins: from then on the endpoint may receive the
 // request. Before it, the request (given up, or waiting for a connection) has surely not reached it.
 using SendingHandler = std::function<void()>;
+// Asked when a transfer has gone the request timeout without progress: true lets it wait on past the
+// timeout (its continue handler still ends it); false, or none, ends it as timed out.
+using PastTimeoutHandler = std::function<bool()>;
 
 class HttpRequest
 {
@@ -54,6 +57,9 @@ public:
     void SetSendingHandler(const SendingHandler& in_handler) { m_sendingHandler = in_handler; }
     const SendingHandler& GetSendingHandler() const { return m_sendingHandler; }
 
+    void SetPastTimeoutHandler(const PastTimeoutHandler& in_handler) { m_pastTimeoutHandler = in_handler; }
+    const PastTimeoutHandler& GetPastTimeoutHandler() const { return m_pastTimeoutHandler; }
+
     // Makes the stream the response's body is written into (none: the response's own).
     void SetResponseStreamFactory(const Aws::IOStreamFactory& in_factory)
     {
@@ -69,6 +75,7 @@ private:
     long m_connectTimeoutMs = 0;
     ContinueRequestHandler m_continueHandler;
     SendingHandler m_sendingHandler;
+    PastTimeoutHandler m_pastTimeoutHandler;
     Aws::IOStreamFactory m_responseStreamFactory;
 };
 }  // namespace Http

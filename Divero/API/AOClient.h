@@ -77,8 +77,7 @@ public:
         std::string m_queryExecutionId;
         std::string m_query;
         // The start that was under way, if any: the query to stop is the one
-        // its answer names, else (sent, but no answer came) the one the same
-        // start sent again names.
+        // that its answer, or the same start's sent again, names first.
         std::shared_ptr<AOStartUnderWay> m_start;
     };
 
@@ -89,15 +88,17 @@ public:
     // start, whose answer the cancelled call no longer waits for.
     std::optional<QueryStop> MarkCancelled(AOExecutionContext& io_context);
 
-    // The second half: sends the stop. For a start that was under way it
-    // first waits for that start to end: a start that never left stops
-    // nothing; one whose answer came stops the query it names; one sent but
-    // not answered is sent again with its client request token, which the
+    // The second half: sends the stop. For a start that was under way: a
+    // start that had not left at the cancel ends at once and stops nothing
+    // (unless it left all the same); one whose answer came stops the query it
+    // names; one sent but not answered is read on, past its request timeout,
+    // and sent again beside it with its client request token, which the
     // service answers with the query the first began (or begins it then, if
-    // the first never reached it). The requests end within twice the request
-    // timeout together (no bound when it is 0). A failure is logged as a
-    // warning (the query may still run) and thrown as HY018 with the failure
-    // in its text.
+    // the first never reached it): the first of the two answers names the
+    // query to stop. The requests end within twice the request timeout
+    // together (no bound when it is 0); an answer that would come later is not
+    // waited for. A failure is logged as a warning (the query may still run)
+    // and thrown as HY018 with the failure in its text.
     void StopQuery(const QueryStop& in_stop);
 
     // False when the context is not cancelled, else throws "AOQueryCancel".
@@ -251,10 +252,9 @@ private:
     void RunConnectChecks(const Aws::Client::ClientConfiguration& in_glueConfiguration,
                           const std::shared_ptr<Aws::Auth::AWSCredentialsProvider>& in_credentialsProvider);
     void StartQuery(AOExecutionContext& io_context, const std::string& in_catalog);
-    // The start has ended: the context forgets it, keeps the id its answer named, and the cancel that may
-    // wait for it learns how it ended.
-    bool EndStart(AOExecutionContext& io_context, AOStartUnderWay& io_start,
-                  const std::string& in_queryExecutionId, bool in_isAnswerUnknown);
+    // The starting call is done with the start: the context forgets it and keeps the id its answer named
+    // (empty: none); whether the context was cancelled meanwhile.
+    bool EndStart(AOExecutionContext& io_context, const std::string& in_queryExecutionId);
     // The id of the query that the stop's start began, if any (StopQuery).
     std::string FindStartedQuery(const QueryStop& in_stop,
                                  const Aws::Http::ContinueRequestHandler& in_withinBound);

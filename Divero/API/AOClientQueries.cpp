@@ -112,14 +112,6 @@ Aws::Http::ContinueRequestHandler WithinStopBound(std::int32_t in_requestTimeout
     return [end]() { return std::chrono::steady_clock::now() < end; };
 }
 
-// A start that the service refused started nothing; one without a whole answer (given up, cut off,
-// stalled) may have.
-template <typename Error>
-bool IsRefusedByTheService(const Error& in_error)
-{
-    return 400 <= static_cast<int>(in_error.GetResponseCode());
-}
-
 // The service's message, or that the bound of the cancel's requests ran out first.
 template <typename Error>
 std::string FailureText(const Error& in_error, std::int32_t in_requestTimeoutSeconds)
@@ -131,6 +123,13 @@ std::string FailureText(const Error& in_error, std::int32_t in_requestTimeoutSec
     return "No answer within " + std::to_string(2 * in_requestTimeoutSeconds) +
            " seconds (twice the request timeout).";
 }
+
+// Tells a start, however its stop ends, that its answer is wanted no more.
+struct AbandonOnExit
+{
+    AOStartUnderWay& m_start;
+    ~AbandonOnExit() { m_start.Abandon(); }
+};
 
 // A request of the context's query waits only while the context is not cancelled (and its owner wants it).
 Aws::Http::ContinueRequestHandler WhileNotCancelled(const AOExecutionContext& in_context,
@@ -150,32 +149,39 @@ void AOClient::ExecuteQuery(AOExecutionContext& io_context, const std::string& i
 
 void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_catalog)
 {
-    Model::StartQueryExecutionRequest request = BuildStartRequest(m_settings, io_context, in_catalog);
-    const std::shared_ptr<AOStartUnderWay> start = std::make_shared<AOStartUnderWay>(request);
-    request.SetContinueRequestHandler(WhileNotCancelled(io_context, ShouldContinue()));
-    request.SetSendingHandler([start]() { start->OnSending(); });
+    const std::shared_ptr<AOStartUnderWay> start = std::make_shared<AOStartUnderWay>(
+        BuildStartRequest(m_settings, io_context, in_catalog), m_settings.m_requestTimeout);
     {
         Support::CriticalSectionLock lock(m_lock);
         // A statement cancelled before its start never sends it.
         CheckCancelFlag(io_context);
         io_context.m_startUnderWay = start;
     }
-    // Not under the lock: a cancel must be able to mark the context while the start waits.
+    // Read on a thread of its own, so that a cancel ends this call at once while the answer, which names
+    // the query to stop, may still come.
+    AODiveroClientExt* const client = m_diveroClient.get();
+    start->Launch([client](const AOStartUnderWay::Request& in_request)
+                  { return client->StartQueryExecution(in_request); });
+    const bool isEnded = AO_DIVERO_CALL(
+        "StartQueryExecution", start->WaitUntilEnded(WhileNotCancelled(io_context, ShouldContinue())));
+    if (!isEnded)
+    {
+        // The cancel took the stop upon itself, with the start.
+        EndStart(io_context, std::string());
+        ThrowQueryCancelled(io_context);
+    }
     Model::StartQueryExecutionOutcome outcome;
     try
     {
-        outcome = AO_DIVERO_CALL("StartQueryExecution", m_diveroClient->StartQueryExecution(request));
+        outcome = start->TakeOutcome();
     }
     catch (...)
     {
-        EndStart(io_context, *start, std::string(), true);
+        EndStart(io_context, std::string());
         throw;
     }
-    const bool isCancelled = EndStart(
-        io_context, *start, outcome.IsSuccess() ? outcome.GetResult().GetQueryExecutionId() : std::string(),
-        !outcome.IsSuccess() && !IsRefusedByTheService(outcome.GetError()));
-    // A cancel took the stop upon itself, with the id or with the start: the call ends at once.
-    if (isCancelled)
+    // A cancel that came after the answer stops the query it named.
+    if (EndStart(io_context, outcome.IsSuccess() ? outcome.GetResult().GetQueryExecutionId() : std::string()))
     {
         ThrowQueryCancelled(io_context);
     }
@@ -189,21 +195,15 @@ void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_
 }
 
 // Whether the context was cancelled meanwhile.
-bool AOClient::EndStart(AOExecutionContext& io_context, AOStartUnderWay& io_start,
-                        const std::string& in_queryExecutionId, bool in_isAnswerUnknown)
+bool AOClient::EndStart(AOExecutionContext& io_context, const std::string& in_queryExecutionId)
 {
-    bool isCancelled = false;
+    Support::CriticalSectionLock lock(m_lock);
+    io_context.m_startUnderWay.reset();
+    if (!in_queryExecutionId.empty())
     {
-        Support::CriticalSectionLock lock(m_lock);
-        io_context.m_startUnderWay.reset();
-        if (!in_queryExecutionId.empty())
-        {
-            io_context.m_queryExecutionId = in_queryExecutionId;
-        }
-        isCancelled = io_context.m_isCancelled.load();
+        io_context.m_queryExecutionId = in_queryExecutionId;
     }
-    io_start.OnEnded(in_queryExecutionId, in_isAnswerUnknown);
-    return isCancelled;
+    return io_context.m_isCancelled.load();
 }
 
 void AOClient::PollUntilFinished(AOExecutionContext& io_context)
@@ -279,6 +279,7 @@ std::optional<AOClient::QueryStop> AOClient::MarkCancelled(AOExecutionContext& i
     {
         AO_CLIENT_LOG_DEBUG("CancelQuery", "Query %s is being started: its stop follows the start.",
                             io_context.m_query.c_str());
+        io_context.m_startUnderWay->OnCancelled();
         return QueryStop{std::string(), io_context.m_query, io_context.m_startUnderWay};
     }
     if (io_context.m_queryExecutionId.empty())
@@ -319,30 +320,49 @@ void AOClient::StopQuery(const QueryStop& in_stop)
     ThrowFailedStop(in_stop, queryExecutionId, FailureText(outcome.GetError(), m_settings.m_requestTimeout));
 }
 
-// The cancelled call has given the start up, or is about to: once it ended, its answer names the query;
-// a start that was sent without an answer is sent again with its client request token, which the
-// service answers with the query that the first began (or begins it now, if the first never reached it).
+// The first answer that names the query wins: the start's own, read on past its request timeout until the
+// cancel's bound, or that of the same start sent again beside it with its client request token, which the
+// service answers with the query the first began (or begins it then, if the first never reached it). The
+// start's answer is wanted no more once this returns.
 std::string AOClient::FindStartedQuery(const QueryStop& in_stop,
                                        const Aws::Http::ContinueRequestHandler& in_withinBound)
 {
     AOStartUnderWay& start = *in_stop.m_start;
-    start.WaitUntilEnded(in_withinBound);
-    const std::string answered = start.GetQueryExecutionId();
+    const AbandonOnExit abandon{start};
+    if (!start.WasSentAtTheCancel())
+    {
+        // Given up at the cancel, it ends at once; it may have left all the same.
+        start.WaitUntilEnded(in_withinBound);
+    }
+    std::string answered = start.GetQueryExecutionId();
     if (!answered.empty() || !start.MayHaveStartedUnseen())
     {
         return answered;
     }
     Model::StartQueryExecutionRequest request(start.GetRequest());
-    request.SetContinueRequestHandler(in_withinBound);
-    Model::StartQueryExecutionOutcome outcome =
+    request.SetContinueRequestHandler(
+        [&start, &in_withinBound]()
+        { return (!in_withinBound || in_withinBound()) && start.GetQueryExecutionId().empty(); });
+    const Model::StartQueryExecutionOutcome outcome =
         AO_DIVERO_CALL("StartQueryExecution", m_diveroClient->StartQueryExecution(request));
-    if (!outcome.IsSuccess())
+    answered = start.GetQueryExecutionId();
+    if (answered.empty() && outcome.IsSuccess())
+    {
+        answered = outcome.GetResult().GetQueryExecutionId();
+    }
+    if (answered.empty())
+    {
+        // The start sent again failed; the first may still answer within the bound.
+        start.WaitUntilEnded(in_withinBound);
+        answered = start.GetQueryExecutionId();
+    }
+    if (answered.empty())
     {
         ThrowFailedStop(in_stop, std::string(),
                         "The start of the query, sent again to learn which query to stop, failed: " +
                             FailureText(outcome.GetError(), m_settings.m_requestTimeout));
     }
-    return outcome.GetResult().GetQueryExecutionId();
+    return answered;
 }
 
 void AOClient::ThrowFailedStop(const QueryStop& in_stop, const std::string& in_queryExecutionId,

@@ -25,8 +25,8 @@ struct AOExecutionContext
     // Written only under the wrapper's lock; atomic so that the check before
     // every streamed row can find it unset without taking the lock.
     std::atomic<bool> m_isCancelled{false};
-    // The start request while it is under way: a cancel then finds the query to stop through it (the
-    // cancelled call does not wait for the answer). Written under the wrapper's lock.
+    // The start request while the starting call waits for it: a cancel then finds the query to stop
+    // through it (the cancelled call does not wait for the answer). Written under the wrapper's lock.
     std::shared_ptr<AOStartUnderWay> m_startUnderWay;
     // The last page came without a next token; cleared before each execution.
     bool m_noMorePages = false;

@@ -35,6 +35,7 @@ struct TransferState
     bool stalled;
     bool isBodyStarted = false;
     bool isGivenUp = false;
+    const PastTimeoutHandler* waitsPastTimeout = nullptr;
 };
 
 // A larger announced body is not taken on trust: it grows as it comes.
@@ -95,14 +96,16 @@ size_t OnHeader(char* in_data, size_t in_size, size_t in_count, void* in_user)
     return length;
 }
 
-// The request timeout bounds the time without progress, so a long but steady transfer is never cut.
+// The request timeout bounds the time without progress, so a long but steady transfer is never cut; a
+// request whose owner still wants the answer past it waits on, within its continue handler's bound.
 bool HasStalled(TransferState& io_state, std::chrono::steady_clock::time_point in_now)
 {
-    if (io_state.stallLimitMs > 0 &&
+    if (!io_state.stalled && io_state.stallLimitMs > 0 &&
         std::chrono::duration_cast<std::chrono::milliseconds>(in_now - io_state.lastProgress).count() >
             io_state.stallLimitMs)
     {
-        io_state.stalled = true;
+        const PastTimeoutHandler* const waitsOn = io_state.waitsPastTimeout;
+        io_state.stalled = !(waitsOn && *waitsOn && (*waitsOn)());
     }
     return io_state.stalled;
 }
@@ -392,6 +395,7 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
     const std::string url = uri.GetURIString();
     const std::string body = in_request->ReadBody();
     TransferState state{response.get(), std::chrono::steady_clock::now(), 0, config.requestTimeoutMs, false};
+    state.waitsPastTimeout = &in_request->GetPastTimeoutHandler();
     char errorBuffer[CURL_ERROR_SIZE] = {0};
 
     struct curl_slist* headers = nullptr;

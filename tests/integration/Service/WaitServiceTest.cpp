@@ -402,6 +402,42 @@ TEST_F(WaitServiceTest, ACancelDuringALateStartStopsTheQueryTheServiceStarted)
     ExpectReusable();
 }
 
+// The start is answered 8 s late, past the request timeout of 5 s, which every start sent again after the
+// cancel exceeds as well: the first request is read on within the cancel's bound (twice the request
+// timeout), and the query its answer names is stopped at once. The connection is new, so the only query
+// whose id the driver can know is the one this start began, and the service accepts no stop of an id it
+// does not know.
+TEST_F(WaitServiceTest, ACancelDuringAStartAnsweredPastTheRequestTimeoutStopsTheQueryOnItsAnswer)
+{
+    const int REQUEST_TIMEOUT_S = 5;
+    const double START_DELAY_MS = 8000;
+    const double STOP_AFTER_ANSWER_LIMIT_MS = 1500;
+    Reconnect(std::string(STREAMED.keys) + "RequestTimeout=" + std::to_string(REQUEST_TIMEOUT_S));
+    const std::string sql = Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 30}], )"
+                                         R"("response_delay_seconds": {"StartQueryExecution": 8})");
+    const std::size_t logged = LocalDivero::ReadLog().size();
+    milliseconds cancelToReturn(0);
+    std::future<SQLRETURN> cancel;
+    EXPECT_EQ(SQL_ERROR,
+              CallAndCancel(
+                  m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn, cancel));
+    ExpectState("HY008");
+    EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
+    ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(2 * REQUEST_TIMEOUT_S + 5)));
+    EXPECT_EQ(SQL_SUCCESS, cancel.get()) << Record().m_message;
+
+    const std::vector<Aws::Utils::Json::JsonValue> stops = EntriesSince(logged, "StopQueryExecution");
+    ASSERT_EQ(1u, stops.size()) << "the query the late start began is stopped";
+    Aws::Utils::Json::JsonValue stopBody(stops[0].View().GetString("body"));
+    EXPECT_FALSE(stopBody.View().GetString("QueryExecutionId").empty());
+    const std::vector<Aws::Utils::Json::JsonValue> starts = EntriesSince(logged, "StartQueryExecution");
+    ASSERT_LE(1u, starts.size());
+    const double stopAfterAnswer = ArrivalMillis(stops[0]) - (ArrivalMillis(starts[0]) + START_DELAY_MS);
+    EXPECT_LE(0.0, stopAfterAnswer) << "the stop names the query the answer named";
+    EXPECT_LE(stopAfterAnswer, STOP_AFTER_ANSWER_LIMIT_MS);
+    ExpectReusable();
+}
+
 // A stop that fails is SQLCancel's own HY018, with the failure in its text, beside the cancelled call's
 // HY008, whatever the call was doing: both are there to read once both threads returned.
 TEST_F(WaitServiceTest, AFailedStopIsTheCancelsOwnHY018BesideTheCallsHY008)
