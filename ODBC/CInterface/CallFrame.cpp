@@ -111,8 +111,15 @@ SQLRETURN PostFrameFailure(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Profi
 namespace Frame
 {
 
-SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName)
+SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName,
+                            bool in_isAside)
 {
+    if (!in_isAside)
+    {
+        LogErrorMessage(in_handleType, in_handle, Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"),
+                        in_functionName);
+        return SQL_ERROR;
+    }
     try
     {
         Support::ErrorException refusal(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr"));

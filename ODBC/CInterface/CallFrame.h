@@ -76,9 +76,11 @@ SQLRETURN ReportUnknownHandle(const char* in_functionName, const char* in_text, 
     return SQL_INVALID_HANDLE;
 }
 
-// The answer for a handle whose teardown is under way (the hold is a refused one): HY010 on the
-// handle's records, which the held object keeps until the call returns.
-SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName);
+// HY010 for a call refused because another call runs on the handle (a teardown under way, or a long
+// call a teardown met): posted beside that call's records (in_isAside), clearing none; otherwise, as
+// any failure, the handle's one record.
+SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName,
+                            bool in_isAside = true);
 
 // Runs the export's body on the held object (the hold is taken before anything of the driver is
 // touched: the object's existence keeps the driver alive), with the frame's log lines and events.

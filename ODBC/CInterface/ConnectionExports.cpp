@@ -86,9 +86,13 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
             // still reaches the call.
             const FrameSlotScope ownHold(HandleSlots::Get().Find(ConnectionHandle));
             TeardownMarks marks;
-            if (!Driver::MarkConnection(marks, io_connection) || !marks.AwaitCallsUnderWay())
+            if (!marks.Mark(ConnectionHandle, HandleType::CONNECTION))
             {
                 return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect");
+            }
+            if (!Driver::MarkStatementsOf(marks, io_connection) || !marks.AwaitCallsUnderWay())
+            {
+                return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect", false);
             }
             return Dispatch::Dispatch<SQLDisconnectTask>(io_connection, parameters);
         });

@@ -38,17 +38,13 @@ bool HasTask(Statement& io_statement)
     return nullptr != io_statement.GetTask();
 }
 
-// HY010 on the released handle: another thread's call on it (or on one of its statements) may run
-// long, or another teardown of it is under way. Nothing was changed.
-SQLRETURN RefuseTeardown(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+// HY010 on the released handle, nothing changed: another thread's call on it may run long, or
+// another teardown of it is under way (its record goes beside that call's); or one of its children
+// is busy, or the calls under way did not end in time (the handle's one record).
+SQLRETURN RefuseTeardown(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle,
+                         bool in_isAside = true)
 {
-    return Frame::ReportRefusedCall(in_handleType, in_handle, io_logger.GetFunctionName());
-}
-
-// The statement's marks, and the wait for the calls already under way on it and its descriptors.
-bool MarkQuietStatement(TeardownMarks& io_marks, Statement& io_statement)
-{
-    return Driver::MarkStatement(io_marks, io_statement) && io_marks.AwaitCallsUnderWay();
+    return Frame::ReportRefusedCall(in_handleType, in_handle, io_logger.GetFunctionName(), in_isAside);
 }
 
 }  // namespace
@@ -125,10 +121,13 @@ SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Release
     }
     Environment* environment = io_holds.m_environment.Get();
     TeardownMarks marks;
-    if (!marks.Mark(in_handle, HandleType::ENVIRONMENT) || !marks.AwaitCallsUnderWay() ||
-        (0 != environment->NumAssociatedConnections()))
+    if (!marks.Mark(in_handle, HandleType::ENVIRONMENT))
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle);
+    }
+    if (!marks.AwaitCallsUnderWay() || (0 != environment->NumAssociatedConnections()))
+    {
+        return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle, false);
     }
     io_holds.m_environment.Reset();
     return io_logger.GetDriver().FreeEnvironment(in_handle, environment, io_driver);
@@ -137,16 +136,22 @@ SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Release
 SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
                          ReleaseHolds& io_holds)
 {
-    if (io_holds.m_connection.IsRefused())
+    // A release of the environment under way refuses this one too: it reads the environment's
+    // connections once the calls holding the environment have returned.
+    if (io_holds.m_connection.IsRefused() || !io_holds.m_environment)
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle);
     }
     Connection& connection = *io_holds.m_connection;
     HandleKind<Connection>::Start(io_events, connection);
     TeardownMarks marks;
-    if (!Driver::MarkConnection(marks, connection) || !marks.AwaitCallsUnderWay())
+    if (!marks.Mark(in_handle, HandleType::CONNECTION))
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle);
+    }
+    if (!Driver::MarkStatementsOf(marks, connection) || !marks.AwaitCallsUnderWay())
+    {
+        return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle, false);
     }
     Environment* environment = connection.GetParentEnvironment();
     io_holds.m_connection.Reset();
@@ -172,9 +177,13 @@ SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events,
         HandleKind<Statement>::Start(io_events, statement);
     }
     TeardownMarks marks;
-    if (!MarkQuietStatement(marks, statement))
+    if (!Driver::MarkStatement(marks, statement))
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
+    }
+    if (!marks.AwaitCallsUnderWay())
+    {
+        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
     }
     DropFinishedTask(statement);
     io_holds.m_statement.Reset();
@@ -208,7 +217,7 @@ SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events
                 });
         if (!isMarked || !marks.AwaitCallsUnderWay())
         {
-            return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle);
+            return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle, false);
         }
         io_holds.m_descriptor.Reset();
     }
@@ -229,14 +238,14 @@ SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events
     {
         // The cursor's teardown: it waits for no call that may run long, the statement's own
         // asynchronous run included.
-        if (!marks.Mark(in_handle, HandleType::STATEMENT) || !marks.AwaitCallsUnderWay())
+        if (!marks.Mark(in_handle, HandleType::STATEMENT))
         {
             return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
         }
         DropFinishedTask(statement);
-        if (HasTask(statement))
+        if (!marks.AwaitCallsUnderWay() || HasTask(statement))
         {
-            return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
+            return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
         }
     }
     return statement.SQLFreeStmt(in_option);

@@ -96,10 +96,10 @@ public:
     // Any descriptor: the implementation descriptors are asked first.
     static HandleHold<Descriptor> HoldDescriptor(SQLHANDLE in_handle, HoldKind in_kind);
 
-    // A teardown's marks (TeardownMarks): a statement with its implicit descriptors; a connection
-    // with its statements. False when a long call holds one of them or another teardown runs.
+    // A teardown's marks (TeardownMarks): a statement with its implicit descriptors; the statements
+    // of a connection. False when a long call holds one of them or another teardown runs.
     static bool MarkStatement(TeardownMarks& io_marks, Statement& io_statement);
-    static bool MarkConnection(TeardownMarks& io_marks, Connection& io_connection);
+    static bool MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection);
 
     // The owner's last step before it destroys the object (HandleSlots::Withdraw); a statement goes
     // with its implicit descriptors. The numbers stay issued until Unregister*.

@@ -72,12 +72,8 @@ bool Driver::MarkStatement(TeardownMarks& io_marks, Statement& io_statement)
     return isMarked;
 }
 
-bool Driver::MarkConnection(TeardownMarks& io_marks, Connection& io_connection)
+bool Driver::MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection)
 {
-    if (!io_marks.Mark(io_connection.GetHandle(), HandleType::CONNECTION))
-    {
-        return false;
-    }
     return io_connection.ForEachStatement([&](Statement& io_statement)
                                           { return MarkStatement(io_marks, io_statement); });
 }

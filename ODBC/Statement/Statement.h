@@ -187,12 +187,14 @@ private:
 
     // Whether an entry takes the connection lock (when statement calls may not overlap connection
     // calls): a teardown takes it only if it comes within TeardownMarks::CONNECTION_LOCK_WAIT, else
-    // answers HY010.
+    // answers HY010. An execution runs inside the connection's frame, which holds the lock and
+    // cleared the statement's records before it waited for it.
     enum class ConnectionLock
     {
         NONE,
         TAKEN,
-        TAKEN_BRIEFLY
+        TAKEN_BRIEFLY,
+        HELD_BY_CONNECTION
     };
 
     template <typename Body>

@@ -236,7 +236,8 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, C
                               Body in_body, const EntrySteps& in_steps)
 {
     std::unique_ptr<Support::CriticalSectionLock> connectionLock;
-    if ((ConnectionLock::NONE != in_connectionLock) && !Driver::s_allowIncreasedStmtConc)
+    if (((ConnectionLock::TAKEN == in_connectionLock) || (ConnectionLock::TAKEN_BRIEFLY == in_connectionLock)) &&
+        !Driver::s_allowIncreasedStmtConc)
     {
         // No teardown of the connection waits for this call while it waits for the lock: a call
         // holding the statement this way makes the disconnect answer HY010.
@@ -260,7 +261,8 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, C
     Support::StepUtilities::SendStepMessage(in_steps.m_lockTaken);
     Support::CriticalSectionLock statementLock(m_statementLock);
     RunningEntry running(m_runningEntries);
-    return RunInSection(in_functionName, in_section, true, in_body, in_steps);
+    return RunInSection(in_functionName, in_section, ConnectionLock::HELD_BY_CONNECTION != in_connectionLock,
+                        in_body, in_steps);
 }
 
 SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_target,
@@ -452,7 +454,7 @@ SQLRETURN Statement::SQLGetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER out_val
 SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length)
 {
     return RunEntry(
-        "SQLExecDirectW", Section::CANCELABLE, ConnectionLock::NONE,
+        "SQLExecDirectW", Section::CANCELABLE, ConnectionLock::HELD_BY_CONNECTION,
         [&]()
         {
             if ((in_length <= 0) && (SQL_NTS != in_length))
@@ -468,14 +470,14 @@ SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length)
 SQLRETURN Statement::SQLExecute()
 {
     return RunEntry(
-        "SQLExecute", Section::CANCELABLE, ConnectionLock::NONE, [&]() { return ApplyResult(m_state->SQLExecute()); },
+        "SQLExecute", Section::CANCELABLE, ConnectionLock::HELD_BY_CONNECTION, [&]() { return ApplyResult(m_state->SQLExecute()); },
         EntrySteps{nullptr, "SetCancelable_SQLExecute", nullptr, false});
 }
 
 SQLRETURN Statement::ExecuteCatalogFunction(CatalogFunctionId in_id,
                                             const std::vector<Support::Variant>& in_arguments)
 {
-    return RunEntry("ExecuteCatalogFunction", Section::CANCELABLE, ConnectionLock::NONE,
+    return RunEntry("ExecuteCatalogFunction", Section::CANCELABLE, ConnectionLock::HELD_BY_CONNECTION,
                     [&]() { return ApplyResult(m_state->ExecuteCatalogFunction(in_id, in_arguments)); });
 }
 
