@@ -62,8 +62,10 @@ bool ReleaseHolds::Take(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
             {
                 return false;
             }
+            // Admitted also while the environment's release waits: that release sees the connection
+            // gone or refuses, and deletes the environment only once this hold is dropped.
             m_environment = Driver::HoldEnvironment(m_connection->GetParentEnvironment()->GetHandle(),
-                                                    HoldKind::SHORT_CALL);
+                                                    HoldKind::ADMITTED_CALL);
             return true;
         case SQL_HANDLE_STMT:
             m_statement = Driver::HoldStatement(in_handle, HoldKind::SHORT_CALL);
@@ -136,9 +138,7 @@ SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Release
 SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
                          ReleaseHolds& io_holds)
 {
-    // A release of the environment under way refuses this one too: it reads the environment's
-    // connections once the calls holding the environment have returned.
-    if (io_holds.m_connection.IsRefused() || !io_holds.m_environment)
+    if (io_holds.m_connection.IsRefused())
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle);
     }

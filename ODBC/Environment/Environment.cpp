@@ -105,6 +105,12 @@ void Environment::DeleteConnection(Connection* in_connection)
     delete in_connection;
 }
 
+std::size_t Environment::NumAssociatedConnections()
+{
+    Support::CriticalSectionLock lock(m_functionLock);
+    return m_connections.size();
+}
+
 Connection* Environment::FindConnection(SQLHANDLE in_handle)
 {
     Support::CriticalSectionLock lock(m_functionLock);

@@ -64,7 +64,8 @@ public:
     bool HasConnection(Connection* in_connection) const;
     // The environment's connection with that handle; null when none.
     Connection* FindConnection(SQLHANDLE in_handle);
-    std::size_t NumAssociatedConnections() const { return m_connections.size(); }
+    // Under the environment's lock: a connection's release may be changing the list.
+    std::size_t NumAssociatedConnections();
     // Set by the driver once the environment is mapped.
     void* GetHandle() const { return m_handle; }
     void SetHandle(void* in_handle) { m_handle = in_handle; }

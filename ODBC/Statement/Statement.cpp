@@ -449,15 +449,15 @@ SQLRETURN Statement::SQLCancel()
         marked = RunCancelStep(
             [&]()
             {
-                if (!isInCancelableFunction && !IsAsyncEnabled())
+                // A task posted but not yet running, or a call waiting for its
+                // connection, keeps the cancel for its start, and its records.
+                int waiting = TASK_WAITING;
+                const bool isCallWaiting = m_taskStart.compare_exchange_strong(waiting, TASK_CANCELED_BEFORE_START);
+                if (!isInCancelableFunction && !isCallWaiting && !IsAsyncEnabled())
                 {
                     m_diagMgr.Clear();
                 }
                 m_isCancelPending = true;
-                // A task posted but not yet running, or a call waiting for its
-                // connection, keeps the cancel for its start.
-                int waiting = TASK_WAITING;
-                m_taskStart.compare_exchange_strong(waiting, TASK_CANCELED_BEFORE_START);
                 ORLEK_TRACE(4, "%s", "Entering function");
                 LogEntrance(m_log, CLASS_NAME, "SQLCancel");
                 NextState next = m_state->SQLCancel();
