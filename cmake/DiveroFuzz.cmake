@@ -48,6 +48,7 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_Divero_Unit\\.AOStreamLinesTest\\..*Threads"
   "^test_Divero_Service\\.AOQueryExecutorService\\..*Stream"
   "^test_Divero_Service\\.AOClientQuery\\..*(Cancel|Stop|Mark)"
+  "^test_Divero_Service\\.AOGlueCatalog\\..*Cancel"
   "^test_ServiceClients_Service\\..*(Callable|Async|Queued)"
   "^test_integration_Interface_direct\\.DirectLoadConcurrencyTest\\."
   "^test_ODBC_unixODBC\\.HandleMapConcurrencyTest\\."

@@ -142,7 +142,10 @@ public:
     // Metadata (AOClientMetadata.cpp, AOClientColumns.cpp). The catalog
     // functions' requests run by the settings' metadata retrieval method; a
     // failed service call or statement is thrown and ends the whole request,
-    // leaving in the caller's list what was appended before it.
+    // leaving in the caller's list what was appended before it. A Glue request
+    // waits only while in_shouldContinue answers true (the statement is not
+    // cancelled): one given up for it ends the request with HY008
+    // "AOCatalogCallCancel".
 
     // Every catalog under ProxyAPI, else the one catalog "AwsDataCatalog".
     std::vector<AOCatalog> GetCatalogs();
@@ -151,18 +154,21 @@ public:
     std::vector<AOCatalog> GetCatalogsWithProxyApi();
 
     // Appends the catalog's schemas, each with the catalog's name and id; nothing under Auto.
-    void GetSchemas(const AOCatalog& in_catalog, Support::AutoVector<AOSchemaMetadata>& io_schemas);
+    void GetSchemas(const AOCatalog& in_catalog, Support::AutoVector<AOSchemaMetadata>& io_schemas,
+                    const ShouldContinue& in_shouldContinue = ShouldContinue());
 
     // Every schema name Glue lists, page by page; each page clears the settings' connection test.
-    std::vector<std::string> FetchSchemasWithGlue();
+    std::vector<std::string> FetchSchemasWithGlue(const ShouldContinue& in_shouldContinue = ShouldContinue());
 
     // Divero's namespaces of the catalog, page by page; each page clears the settings' connection test.
     void FetchSchemasWithProxyApi(const AOCatalog& in_catalog,
                                   Support::AutoVector<AOSchemaMetadata>& io_schemas);
 
     // The table names of the schema; nothing under Auto.
-    std::vector<std::string> GetTables(const AOCatalog& in_catalog, const std::string& in_schema);
-    std::vector<std::string> FetchTablesWithGlue(const std::string& in_schema);
+    std::vector<std::string> GetTables(const AOCatalog& in_catalog, const std::string& in_schema,
+                                       const ShouldContinue& in_shouldContinue = ShouldContinue());
+    std::vector<std::string> FetchTablesWithGlue(const std::string& in_schema,
+                                                 const ShouldContinue& in_shouldContinue = ShouldContinue());
     std::vector<std::string> FetchTablesWithQuery(const std::string& in_schema);
     std::vector<std::string> FetchTablesWithProxyApi(const std::string& in_catalogId,
                                                      const std::string& in_schema);
@@ -170,14 +176,17 @@ public:
     // Appends one record per table of the schema, of type "TABLE" whatever the
     // service says; Glue and Query name the catalog "AwsDataCatalog".
     void GetTablesMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
-                           Support::AutoVector<AOTableMetadata>& io_tables);
+                           Support::AutoVector<AOTableMetadata>& io_tables,
+                           const ShouldContinue& in_shouldContinue = ShouldContinue());
 
     // Appends the table's columns, partition keys last, numbered from 1;
     // Auto reads them as Query does.
     void GetColumnsMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
-                            const std::string& in_table, Support::AutoVector<AOColumnMetadata>& io_columns);
+                            const std::string& in_table, Support::AutoVector<AOColumnMetadata>& io_columns,
+                            const ShouldContinue& in_shouldContinue = ShouldContinue());
     void GetColumnsMetadataWithGlue(const std::string& in_schema, const std::string& in_table,
-                                    Support::AutoVector<AOColumnMetadata>& io_columns);
+                                    Support::AutoVector<AOColumnMetadata>& io_columns,
+                                    const ShouldContinue& in_shouldContinue = ShouldContinue());
     // The DESCRIBE lines up to the first without a name (the partition block that repeats the keys).
     void GetColumnsMetadataWithQuery(const std::string& in_schema, const std::string& in_table,
                                      Support::AutoVector<AOColumnMetadata>& io_columns);
@@ -185,7 +194,8 @@ public:
                                         const std::string& in_schema, const std::string& in_table,
                                         Support::AutoVector<AOColumnMetadata>& io_columns);
 
-    Aws::Glue::Model::Table FetchTable(const std::string& in_schema, const std::string& in_table);
+    Aws::Glue::Model::Table FetchTable(const std::string& in_schema, const std::string& in_table,
+                                       const ShouldContinue& in_shouldContinue = ShouldContinue());
     Aws::Divero::Model::Table FetchTableWithProxyApi(const std::string& in_catalogId,
                                                      const std::string& in_schema,
                                                      const std::string& in_table);

@@ -43,14 +43,14 @@ void AddTableColumns(const AOClient& in_client, const std::string& in_catalog, c
 }  // namespace
 
 void AOClient::GetColumnsMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
-                                  const std::string& in_table,
-                                  Support::AutoVector<AOColumnMetadata>& io_columns)
+                                  const std::string& in_table, Support::AutoVector<AOColumnMetadata>& io_columns,
+                                  const ShouldContinue& in_shouldContinue)
 {
     AO_CLIENT_ENTRANCE("GetColumnsMetadata");
     switch (m_settings.m_metadataRetrievalMethod)
     {
         case AO_METADATA_GLUE:
-            GetColumnsMetadataWithGlue(in_schema, in_table, io_columns);
+            GetColumnsMetadataWithGlue(in_schema, in_table, io_columns, in_shouldContinue);
             return;
         case AO_METADATA_PROXY_API:
             GetColumnsMetadataWithProxyApi(in_catalog.m_name, in_catalog.m_id, in_schema, in_table,
@@ -63,11 +63,12 @@ void AOClient::GetColumnsMetadata(const AOCatalog& in_catalog, const std::string
 }
 
 void AOClient::GetColumnsMetadataWithGlue(const std::string& in_schema, const std::string& in_table,
-                                          Support::AutoVector<AOColumnMetadata>& io_columns)
+                                          Support::AutoVector<AOColumnMetadata>& io_columns,
+                                          const ShouldContinue& in_shouldContinue)
 {
     AO_CLIENT_ENTRANCE("GetColumnsMetadataWithGlue");
-    AddTableColumns(*this, DEFAULT_CATALOG_NAME, in_schema, in_table, FetchTable(in_schema, in_table),
-                    io_columns);
+    AddTableColumns(*this, DEFAULT_CATALOG_NAME, in_schema, in_table,
+                    FetchTable(in_schema, in_table, in_shouldContinue), io_columns);
 }
 
 void AOClient::GetColumnsMetadataWithProxyApi(const std::string& in_catalogName,
@@ -113,16 +114,18 @@ void AOClient::GetColumnsMetadataWithQuery(const std::string& in_schema, const s
     }
 }
 
-Aws::Glue::Model::Table AOClient::FetchTable(const std::string& in_schema, const std::string& in_table)
+Aws::Glue::Model::Table AOClient::FetchTable(const std::string& in_schema, const std::string& in_table,
+                                             const ShouldContinue& in_shouldContinue)
 {
     AO_CLIENT_ENTRANCE("FetchTable");
     Aws::Glue::Model::GetTableRequest request;
     request.SetDatabaseName(in_schema);
     request.SetName(in_table);
+    request.SetContinueRequestHandler(in_shouldContinue);
     Aws::Glue::Model::GetTableOutcome outcome = AO_GLUE_CALL("GetTable", m_glueClient->GetTable(request));
     if (!outcome.IsSuccess())
     {
-        ThrowGlueCatalogCallError(*this, outcome.GetError());
+        ThrowGlueCatalogCallError(*this, outcome.GetError(), in_shouldContinue);
     }
     return outcome.GetResult().GetTable();
 }

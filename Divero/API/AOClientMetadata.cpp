@@ -99,14 +99,15 @@ std::vector<AOCatalog> AOClient::GetCatalogsWithProxyApi()
     return catalogs;
 }
 
-void AOClient::GetSchemas(const AOCatalog& in_catalog, Support::AutoVector<AOSchemaMetadata>& io_schemas)
+void AOClient::GetSchemas(const AOCatalog& in_catalog, Support::AutoVector<AOSchemaMetadata>& io_schemas,
+                          const ShouldContinue& in_shouldContinue)
 {
     AO_CLIENT_ENTRANCE("GetSchemas");
     std::vector<std::string> names;
     switch (m_settings.m_metadataRetrievalMethod)
     {
         case AO_METADATA_GLUE:
-            names = FetchSchemasWithGlue();
+            names = FetchSchemasWithGlue(in_shouldContinue);
             break;
         case AO_METADATA_QUERY:
             names = GetMetadataStringResults("SHOW SCHEMAS");
@@ -124,18 +125,19 @@ void AOClient::GetSchemas(const AOCatalog& in_catalog, Support::AutoVector<AOSch
     }
 }
 
-std::vector<std::string> AOClient::FetchSchemasWithGlue()
+std::vector<std::string> AOClient::FetchSchemasWithGlue(const ShouldContinue& in_shouldContinue)
 {
     AO_CLIENT_ENTRANCE("FetchSchemasWithGlue");
     std::vector<std::string> schemas;
     Aws::Glue::Model::GetDatabasesRequest request;
     request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, GLUE_MAX_PAGE_SIZE));
+    request.SetContinueRequestHandler(in_shouldContinue);
     FollowPages(
         request,
         [&](const Aws::Glue::Model::GetDatabasesRequest& in_request)
         { return AO_GLUE_CALL("GetDatabases", m_glueClient->GetDatabases(in_request)); },
         [&](const Aws::Client::AWSError<Aws::Glue::GlueErrors>& in_error)
-        { ThrowGlueCatalogCallError(*this, in_error); },
+        { ThrowGlueCatalogCallError(*this, in_error, in_shouldContinue); },
         [&](const Aws::Glue::Model::GetDatabasesResult& in_page)
         {
             m_settings.m_connectionTest = false;
@@ -170,13 +172,14 @@ void AOClient::FetchSchemasWithProxyApi(const AOCatalog& in_catalog,
         });
 }
 
-std::vector<std::string> AOClient::GetTables(const AOCatalog& in_catalog, const std::string& in_schema)
+std::vector<std::string> AOClient::GetTables(const AOCatalog& in_catalog, const std::string& in_schema,
+                                             const ShouldContinue& in_shouldContinue)
 {
     AO_CLIENT_ENTRANCE("GetTables");
     switch (m_settings.m_metadataRetrievalMethod)
     {
         case AO_METADATA_GLUE:
-            return FetchTablesWithGlue(in_schema);
+            return FetchTablesWithGlue(in_schema, in_shouldContinue);
         case AO_METADATA_QUERY:
             return FetchTablesWithQuery(in_schema);
         case AO_METADATA_PROXY_API:
@@ -186,19 +189,21 @@ std::vector<std::string> AOClient::GetTables(const AOCatalog& in_catalog, const 
     }
 }
 
-std::vector<std::string> AOClient::FetchTablesWithGlue(const std::string& in_schema)
+std::vector<std::string> AOClient::FetchTablesWithGlue(const std::string& in_schema,
+                                                       const ShouldContinue& in_shouldContinue)
 {
     AO_CLIENT_ENTRANCE("FetchTablesWithGlue");
     std::vector<std::string> tables;
     Aws::Glue::Model::GetTablesRequest request;
     request.SetDatabaseName(in_schema);
     request.SetMaxResults(std::min(m_settings.m_rowsToFetchPerBlock, GLUE_MAX_PAGE_SIZE));
+    request.SetContinueRequestHandler(in_shouldContinue);
     FollowPages(
         request,
         [&](const Aws::Glue::Model::GetTablesRequest& in_request)
         { return AO_GLUE_CALL("GetTables", m_glueClient->GetTables(in_request)); },
         [&](const Aws::Client::AWSError<Aws::Glue::GlueErrors>& in_error)
-        { ThrowGlueCatalogCallError(*this, in_error); },
+        { ThrowGlueCatalogCallError(*this, in_error, in_shouldContinue); },
         [&](const Aws::Glue::Model::GetTablesResult& in_page)
         {
             for (const Aws::Glue::Model::Table& table : in_page.GetTableList())
@@ -240,13 +245,14 @@ std::vector<std::string> AOClient::FetchTablesWithProxyApi(const std::string& in
 }
 
 void AOClient::GetTablesMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
-                                 Support::AutoVector<AOTableMetadata>& io_tables)
+                                 Support::AutoVector<AOTableMetadata>& io_tables,
+                                 const ShouldContinue& in_shouldContinue)
 {
     AO_CLIENT_ENTRANCE("GetTablesMetadata");
     const std::string& catalogName = (AO_METADATA_PROXY_API == m_settings.m_metadataRetrievalMethod)
                                          ? in_catalog.m_name
                                          : DEFAULT_CATALOG_NAME;
-    for (std::string& table : GetTables(in_catalog, in_schema))
+    for (std::string& table : GetTables(in_catalog, in_schema, in_shouldContinue))
     {
         io_tables.TakeOwnership(
             new AOTableMetadata(catalogName, in_schema, std::move(table), TABLE_TYPE, ""));

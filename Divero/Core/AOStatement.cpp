@@ -39,10 +39,23 @@ DSI::IDataEngine* AOStatement::CreateDataEngine()
     AO_STATEMENT_ENTRANCE("CreateDataEngine");
     return new AODataEngine(this, m_catalog);
 }
+
+void AOStatement::OnCancel()
+{
+    AO_STATEMENT_ENTRANCE("OnCancel");
+    m_catalogCancel.Set();
+}
+
 void AOStatement::CompleteCancel()
 {
     AO_STATEMENT_ENTRANCE("CompleteCancel");
     m_pendingStops.SendAll();
+}
+
+void AOStatement::ClearCancel()
+{
+    AO_STATEMENT_ENTRANCE("ClearCancel");
+    m_catalogCancel.Clear();
 }
 
 DSI::IBatchResult* AOStatement::ExecuteBatch(const std::vector<Support::orlek_wstring>&)

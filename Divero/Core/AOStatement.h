@@ -3,6 +3,7 @@
 
 #include "DSI/DSIStatement.h"
 #include "Divero/API/AOPendingStops.h"
+#include "Divero/DataEngine/AOCancelFlag.h"
 
 #include <string>
 #include <vector>
@@ -25,10 +26,17 @@ public:
     // Divero runs one statement at a time: "FuncNotSupported".
     DSI::IBatchResult* ExecuteBatch(const std::vector<Support::orlek_wstring>& in_queries) override;
 
+    // Marks the catalog call that may run cancelled: its requests to Glue end at once. May run on another
+    // thread than the call.
+    void OnCancel() override;
     // Sends the stop requests that the cancel left with the statement; a failed one is HY018.
     void CompleteCancel() override;
+    // The next call starts uncancelled.
+    void ClearCancel() override;
 
     AOPendingStops& GetPendingStops() { return m_pendingStops; }
+    // Set from a cancel of a call on this statement until the next call starts (executes watch their own).
+    const AOCancelFlag& GetCatalogCancel() const { return m_catalogCancel; }
 
     const DiveroSettings& GetSettings() const { return m_settings; }
     const std::string& GetCatalog() const { return m_catalog; }
@@ -37,6 +45,7 @@ private:
     const std::string m_catalog;
     const DiveroSettings& m_settings;
     AOPendingStops m_pendingStops;
+    AOCancelFlag m_catalogCancel;
 };
 }  // namespace Divero
 }  // namespace Orlek

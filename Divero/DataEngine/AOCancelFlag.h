@@ -1,4 +1,5 @@
-// A statement's cancelled mark, shared by the executor and its stream producer.
+// A statement's cancelled mark, shared by the executor and its stream producer, or by the statement and
+// its catalog call.
 #pragma once
 
 #include <atomic>

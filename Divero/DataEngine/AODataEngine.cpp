@@ -78,6 +78,13 @@ std::vector<Support::orlek_wstring> CatalogNames(AOClient& io_client)
     }
     return names;
 }
+
+// A catalog call's requests wait only while the statement is not cancelled: SQLCancel ends the wait.
+AOClient::ShouldContinue WhileNotCancelled(const AOStatement& in_statement)
+{
+    const AOCancelFlag& cancel = in_statement.GetCatalogCancel();
+    return [&cancel]() { return !cancel.IsSet(); };
+}
 }  // namespace
 
 AODataEngine::AODataEngine(AOStatement* in_statement, const std::string& in_catalog)
@@ -154,17 +161,20 @@ DSI::DSIMetadataSource* AODataEngine::MakeNewMetadataTable(
     switch (in_tableId)
     {
         case DSI::DSI_TABLES_METADATA:
-            return new AOTablesMetadataSource(m_statement, in_restrictions, &GetClient());
+            return new AOTablesMetadataSource(m_statement, in_restrictions, &GetClient(),
+                                              WhileNotCancelled(*static_cast<AOStatement*>(m_statement)));
         case DSI::DSI_CATALOGONLY_METADATA:
             return new DriverSupport::DSCatalogOnlyMetadataSource(in_restrictions, CatalogNames(GetClient()));
         case DSI::DSI_SCHEMAONLY_METADATA:
-            return new AOSchemaOnlyMetadataSource(m_statement, in_restrictions, &GetClient());
+            return new AOSchemaOnlyMetadataSource(m_statement, in_restrictions, &GetClient(),
+                                                  WhileNotCancelled(*static_cast<AOStatement*>(m_statement)));
         case DSI::DSI_TABLETYPEONLY_METADATA:
             return new DSI::DSITableTypeOnlyMetadataSource(in_restrictions, m_settings.m_tableTypes.empty()
                                                                                 ? DEFAULT_TABLE_TYPE_LIST()
                                                                                 : m_settings.m_tableTypes);
         case DSI::DSI_COLUMNS_METADATA:
-            return new AOColumnsMetadataSource(m_statement, in_restrictions, &GetClient());
+            return new AOColumnsMetadataSource(m_statement, in_restrictions, &GetClient(),
+                                               WhileNotCancelled(*static_cast<AOStatement*>(m_statement)));
         case DSI::DSI_TYPE_INFO_METADATA:
             return new AOTypeInfoMetadataSource(in_restrictions, GetLog(), &m_settings);
         default:

@@ -27,8 +27,10 @@ Support::SqlDataTypeUtilities& TypeUtilities()
 
 AOColumnsMetadataSource::AOColumnsMetadataSource(DSI::IStatement* in_statement,
                                                  const DSI::DSIMetadataRestrictions& in_restrictions,
-                                                 AOClient* in_client)
-    : AORecordMetadataSource(in_statement, in_restrictions, in_client, "AOColumnsMetadataSource")
+                                                 AOClient* in_client,
+                                                 const AOClient::ShouldContinue& in_shouldContinue)
+    : AORecordMetadataSource(in_statement, in_restrictions, in_client, "AOColumnsMetadataSource",
+                             in_shouldContinue)
 {
     LogEntrance("AOColumnsMetadataSource");
 }
@@ -50,10 +52,11 @@ void AOColumnsMetadataSource::InitMetadata(const DSI::DSIMetadataFilter* in_cata
                                            const DSI::DSIMetadataFilter* in_columnFilter, AOClient& in_client)
 {
     LogEntrance("InitMetadata");
-    ForEachMatchingSchema(in_client, in_catalogFilter, in_schemaFilter,
+    ForEachMatchingSchema(in_client, in_catalogFilter, in_schemaFilter, m_shouldContinue,
                           [&](const AOCatalog& in_catalog, const std::string& in_schema)
                           {
-                              for (const std::string& table : in_client.GetTables(in_catalog, in_schema))
+                              for (const std::string& table :
+                                   in_client.GetTables(in_catalog, in_schema, m_shouldContinue))
                               {
                                   if (Passes(in_tableFilter, table))
                                   {
@@ -70,7 +73,7 @@ void AOColumnsMetadataSource::AddMatchingColumns(AOClient& io_client, const AOCa
                                                  const DSI::DSIMetadataFilter* in_columnFilter)
 {
     Support::AutoVector<AOColumnMetadata> columns;
-    io_client.GetColumnsMetadata(in_catalog, in_schema, in_table, columns);
+    io_client.GetColumnsMetadata(in_catalog, in_schema, in_table, columns, m_shouldContinue);
     for (AOColumnMetadata* column : columns)
     {
         if (Passes(in_columnFilter, ToUtf8(column->m_columnName)))

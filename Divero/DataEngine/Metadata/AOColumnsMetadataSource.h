@@ -21,7 +21,8 @@ class AOColumnsMetadataSource : public AORecordMetadataSource<AOColumnMetadata>
 public:
     // No service call: the rows are gathered when the filters are passed down.
     AOColumnsMetadataSource(DSI::IStatement* in_statement,
-                            const DSI::DSIMetadataRestrictions& in_restrictions, AOClient* in_client);
+                            const DSI::DSIMetadataRestrictions& in_restrictions, AOClient* in_client,
+                            const AOClient::ShouldContinue& in_shouldContinue);
     ~AOColumnsMetadataSource() override;
 
     // The nineteen columns of SQLColumns; any other tag is "InvalidColumnNum".

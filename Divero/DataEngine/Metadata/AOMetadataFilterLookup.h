@@ -37,10 +37,11 @@ inline bool Passes(const DSI::DSIMetadataFilter* in_filter, const std::string& i
 
 // Calls in_visit (catalog, schema name) for every schema the two filters let
 // through, in the service's order. A catalog the catalog filter rejects is not
-// asked for its schemas.
+// asked for its schemas. The schema requests wait while in_shouldContinue answers true.
 template <typename t_Visit>
 void ForEachMatchingSchema(AOClient& io_client, const DSI::DSIMetadataFilter* in_catalogFilter,
-                           const DSI::DSIMetadataFilter* in_schemaFilter, t_Visit in_visit)
+                           const DSI::DSIMetadataFilter* in_schemaFilter,
+                           const AOClient::ShouldContinue& in_shouldContinue, t_Visit in_visit)
 {
     for (const AOCatalog& catalog : io_client.GetCatalogs())
     {
@@ -49,7 +50,7 @@ void ForEachMatchingSchema(AOClient& io_client, const DSI::DSIMetadataFilter* in
             continue;
         }
         Support::AutoVector<AOSchemaMetadata> schemas;
-        io_client.GetSchemas(catalog, schemas);
+        io_client.GetSchemas(catalog, schemas, in_shouldContinue);
         for (const AOSchemaMetadata* schema : schemas)
         {
             if (Passes(in_schemaFilter, schema->m_schemaName))

@@ -8,6 +8,7 @@
 #include "DSI/IStatement.h"
 #include "Divero/AOLogging.h"
 #include "Divero/AOTextConversion.h"
+#include "Divero/API/AOClient.h"
 #include "Divero/DataEngine/Metadata/AOMetadataHelperUtilities.h"
 #include "Support/AutoVector.h"
 #include "Support/MessageKey.h"
@@ -22,8 +23,6 @@ namespace Orlek
 {
 namespace Divero
 {
-class AOClient;
-
 template <typename t_Record>
 class AORecordMetadataSource : public DSI::DSIMetadataSource
 {
@@ -45,12 +44,15 @@ public:
     }
 
 protected:
-    // The statement and the wrapper are not owned and outlive the source.
+    // The statement and the wrapper are not owned and outlive the source. The requests that gather the
+    // rows wait while in_shouldContinue answers true (always, when it is empty).
     AORecordMetadataSource(DSI::IStatement* in_statement, const DSI::DSIMetadataRestrictions& in_restrictions,
-                           AOClient* in_client, const char* in_className)
+                           AOClient* in_client, const char* in_className,
+                           const AOClient::ShouldContinue& in_shouldContinue)
         : DSIMetadataSource(in_restrictions),
           m_statement(in_statement),
           m_client(in_client),
+          m_shouldContinue(in_shouldContinue),
           m_current(nullptr),
           m_cursor(0),
           m_className(in_className)
@@ -94,6 +96,8 @@ protected:
 
     DSI::IStatement* m_statement;
     AOClient* m_client;
+    // The statement's cancel, as the requests ask it.
+    const AOClient::ShouldContinue m_shouldContinue;
     // The row last moved to; points into the records.
     t_Record* m_current;
     // In the order they were gathered.

@@ -9,13 +9,15 @@ namespace Divero
 {
 AOSchemaOnlyMetadataSource::AOSchemaOnlyMetadataSource(DSI::IStatement* in_statement,
                                                        const DSI::DSIMetadataRestrictions& in_restrictions,
-                                                       AOClient* in_client)
-    : AORecordMetadataSource(in_statement, in_restrictions, in_client, "AOSchemaOnlyMetadataSource")
+                                                       AOClient* in_client,
+                                                       const AOClient::ShouldContinue& in_shouldContinue)
+    : AORecordMetadataSource(in_statement, in_restrictions, in_client, "AOSchemaOnlyMetadataSource",
+                             in_shouldContinue)
 {
     LogEntrance("AOSchemaOnlyMetadataSource");
     for (const AOCatalog& catalog : m_client->GetCatalogs())
     {
-        m_client->GetSchemas(catalog, m_records);
+        m_client->GetSchemas(catalog, m_records, m_shouldContinue);
     }
 }
 

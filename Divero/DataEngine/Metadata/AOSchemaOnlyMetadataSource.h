@@ -13,7 +13,8 @@ class AOSchemaOnlyMetadataSource : public AORecordMetadataSource<AOSchemaMetadat
 public:
     // Asks the wrapper for the catalogs and their schemas; a failure passes through.
     AOSchemaOnlyMetadataSource(DSI::IStatement* in_statement,
-                               const DSI::DSIMetadataRestrictions& in_restrictions, AOClient* in_client);
+                               const DSI::DSIMetadataRestrictions& in_restrictions, AOClient* in_client,
+                               const AOClient::ShouldContinue& in_shouldContinue);
     ~AOSchemaOnlyMetadataSource() override;
 
     // TABLE_SCHEM; any other tag is "InvalidColumnNum".

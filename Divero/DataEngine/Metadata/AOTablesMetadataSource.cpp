@@ -12,8 +12,10 @@ namespace Divero
 {
 AOTablesMetadataSource::AOTablesMetadataSource(DSI::IStatement* in_statement,
                                                const DSI::DSIMetadataRestrictions& in_restrictions,
-                                               AOClient* in_client)
-    : AORecordMetadataSource(in_statement, in_restrictions, in_client, "AOTablesMetadataSource")
+                                               AOClient* in_client,
+                                               const AOClient::ShouldContinue& in_shouldContinue)
+    : AORecordMetadataSource(in_statement, in_restrictions, in_client, "AOTablesMetadataSource",
+                             in_shouldContinue)
 {
     LogEntrance("AOTablesMetadataSource");
 }
@@ -33,11 +35,11 @@ void AOTablesMetadataSource::InitMetadata(const DSI::DSIMetadataFilter* in_catal
                                           const DSI::DSIMetadataFilter* in_tableFilter, AOClient& in_client)
 {
     LogEntrance("InitMetadata");
-    ForEachMatchingSchema(in_client, in_catalogFilter, in_schemaFilter,
+    ForEachMatchingSchema(in_client, in_catalogFilter, in_schemaFilter, m_shouldContinue,
                           [&](const AOCatalog& in_catalog, const std::string& in_schema)
                           {
                               Support::AutoVector<AOTableMetadata> tables;
-                              in_client.GetTablesMetadata(in_catalog, in_schema, tables);
+                              in_client.GetTablesMetadata(in_catalog, in_schema, tables, m_shouldContinue);
                               for (AOTableMetadata* table : tables)
                               {
                                   if (Passes(in_tableFilter, table->m_tableName))

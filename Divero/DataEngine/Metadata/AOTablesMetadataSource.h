@@ -20,7 +20,7 @@ class AOTablesMetadataSource : public AORecordMetadataSource<AOTableMetadata>
 public:
     // No service call: the rows are gathered when the filters are passed down.
     AOTablesMetadataSource(DSI::IStatement* in_statement, const DSI::DSIMetadataRestrictions& in_restrictions,
-                           AOClient* in_client);
+                           AOClient* in_client, const AOClient::ShouldContinue& in_shouldContinue);
     ~AOTablesMetadataSource() override;
 
     // TABLE_CAT, TABLE_SCHEM, TABLE_NAME, TABLE_TYPE and REMARKS; any other tag is "InvalidColumnNum".

@@ -148,7 +148,7 @@ TEST_F(AOClientMetadata, SourcesMoveOnlyForwardAndServeOnlyTheirColumns)
 {
     m_settings.m_metadataRetrievalMethod = Divero::AO_METADATA_PROXY_API;
     std::unique_ptr<Divero::AOClient> client = MakeClient();
-    Divero::AOTablesMetadataSource tables(nullptr, {}, client.get());
+    Divero::AOTablesMetadataSource tables(nullptr, {}, client.get(), Divero::AOClient::ShouldContinue());
     std::vector<DSI::DSIMetadataFilter*> noFilters;
     tables.PassdownFilters(noFilters);
     // Before the first row a value is NULL.

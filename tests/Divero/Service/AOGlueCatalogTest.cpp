@@ -9,11 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 using namespace Orlek;
 using DiveroTest::Rows;
+using namespace std::chrono_literals;
 
 namespace
 {
@@ -43,6 +50,35 @@ protected:
     static std::vector<std::string> GlueBodies(const std::string& in_operation)
     {
         return LocalDivero::GlueBodiesWith(in_operation, s_prefix);
+    }
+
+    // A catalog call whose Glue request the service answers late.
+    struct SlowCall
+    {
+        const char* name;
+        std::string operation;
+        // The request members that tell this test's request from the others'.
+        std::string request;
+        std::function<std::unique_ptr<DSI::IResult>()> call;
+    };
+
+    // The call, cancelled while it waits, ends with HY008 within a second; the statement's next call,
+    // the cancel cleared as the ODBC layer clears it, returns rows.
+    void ExpectCancelEndsTheWait(const SlowCall& in_slow)
+    {
+        SCOPED_TRACE(in_slow.name);
+        auto late = std::make_unique<LocalDivero::Script>(
+            LocalDivero::UniqueName("aoglue"), R"({"operation": "AWSGlue.)" + in_slow.operation +
+                                                   R"(", "request": )" + in_slow.request +
+                                                   R"(, "response_delay_seconds": 8})");
+        std::future<std::unique_ptr<DSI::IResult>> running = std::async(std::launch::async, in_slow.call);
+        ASSERT_EQ(std::future_status::timeout, running.wait_for(300ms)) << "the call did not wait for Glue";
+        m_statement->OnCancel();
+        ASSERT_EQ(std::future_status::ready, running.wait_for(1s)) << "the cancel did not end the wait";
+        DiveroTest::ExpectError([&] { running.get(); }, "HY008", "AOCatalogCallCancel");
+        late.reset();
+        m_statement->ClearCancel();
+        EXPECT_FALSE(DiveroTest::ReadRows(*in_slow.call()).empty());
     }
 
     static std::string s_prefix;
@@ -82,4 +118,25 @@ TEST_F(AOGlueCatalog, AGlueThatCannotBeReachedIsAnAuthorizationFailure)
     Connect();
     DiveroTest::ExpectError([&] { CallTables(nullptr, nullptr, nullptr, nullptr); }, "28000",
                             "AOGlueClientNotAvailableError");
+}
+
+TEST_F(AOGlueCatalog, ACancelEndsACallThatWaitsOnGlueWithHY008)
+{
+    // The page size tells this process's database lists from those of the tests running beside it.
+    const std::string pageSize = std::to_string(1 + (getpid() % 47));
+    Set("RowsToFetchPerBlock", pageSize);
+    Connect();
+    const std::string schemas = s_prefix + "%";
+    const std::string alpha = s_prefix + "_alpha";
+    const SlowCall calls[] = {
+        {"SQLTables waiting for the databases", "GetDatabases", R"({"MaxResults": )" + pageSize + "}",
+         [&] { return CallTables(nullptr, schemas.c_str(), "%", nullptr); }},
+        {"SQLColumns waiting for the table", "GetTable",
+         R"({"DatabaseName": ")" + alpha + R"(", "Name": "events"})",
+         [&] { return CallColumns(nullptr, alpha.c_str(), "events", nullptr); }},
+    };
+    for (const SlowCall& slow : calls)
+    {
+        ExpectCancelEndsTheWait(slow);
+    }
 }
