@@ -25,8 +25,7 @@ bool IsStatementOnlyField(SQLSMALLINT in_diagIdentifier)
 
 }  // namespace
 
-HeldDiagnostics::HeldDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
-    : m_diagnostics(nullptr)
+HeldDiagnostics::HeldDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle) : m_diagnostics(nullptr)
 {
     switch (in_handleType)
     {
@@ -58,6 +57,16 @@ SQLRETURN CInterfaceUtilities::DoGetDiagFieldW(SQLSMALLINT in_handleType, SQLHAN
                                                SQLPOINTER out_value, SQLSMALLINT in_bufferLength,
                                                SQLSMALLINT* out_stringLength)
 {
+    const HeldDiagnostics diagnostics(in_handleType, in_handle);
+    return DoGetDiagFieldW(diagnostics.Get(), in_handleType, in_recordNumber, in_diagIdentifier, out_value,
+                           in_bufferLength, out_stringLength);
+}
+
+SQLRETURN CInterfaceUtilities::DoGetDiagFieldW(DiagManager* in_diagnostics, SQLSMALLINT in_handleType,
+                                               SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier,
+                                               SQLPOINTER out_value, SQLSMALLINT in_bufferLength,
+                                               SQLSMALLINT* out_stringLength)
+{
     // Rows and columns belong to statements; nothing else has a record to
     // hold this error, so none is posted.
     if ((SQL_HANDLE_STMT != in_handleType) && IsStatementOnlyField(in_diagIdentifier))
@@ -66,13 +75,12 @@ SQLRETURN CInterfaceUtilities::DoGetDiagFieldW(SQLSMALLINT in_handleType, SQLHAN
                     static_cast<int>(in_diagIdentifier));
         return SQL_ERROR;
     }
-    HeldDiagnostics diagnostics(in_handleType, in_handle);
-    if (nullptr == diagnostics.Get())
+    if (nullptr == in_diagnostics)
     {
         return SQL_INVALID_HANDLE;
     }
-    return diagnostics.Get()->SQLGetDiagFieldW(in_recordNumber, in_diagIdentifier, out_value, in_bufferLength,
-                                         out_stringLength);
+    return in_diagnostics->SQLGetDiagFieldW(in_recordNumber, in_diagIdentifier, out_value, in_bufferLength,
+                                            out_stringLength);
 }
 
 SQLRETURN CInterfaceUtilities::DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
@@ -80,13 +88,22 @@ SQLRETURN CInterfaceUtilities::DoGetDiagRecW(SQLSMALLINT in_handleType, SQLHANDL
                                              SQLINTEGER* out_nativeError, SQLWCHAR* out_messageText,
                                              SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength)
 {
-    HeldDiagnostics diagnostics(in_handleType, in_handle);
-    if (nullptr == diagnostics.Get())
+    const HeldDiagnostics diagnostics(in_handleType, in_handle);
+    return DoGetDiagRecW(diagnostics.Get(), in_recordNumber, out_sqlState, out_nativeError, out_messageText,
+                         in_bufferLength, out_textLength);
+}
+
+SQLRETURN CInterfaceUtilities::DoGetDiagRecW(DiagManager* in_diagnostics, SQLSMALLINT in_recordNumber,
+                                             SQLWCHAR* out_sqlState, SQLINTEGER* out_nativeError,
+                                             SQLWCHAR* out_messageText, SQLSMALLINT in_bufferLength,
+                                             SQLSMALLINT* out_textLength)
+{
+    if (nullptr == in_diagnostics)
     {
         return SQL_INVALID_HANDLE;
     }
-    return diagnostics.Get()->SQLGetDiagRecW(in_recordNumber, out_sqlState, out_nativeError, out_messageText,
-                                       in_bufferLength, out_textLength);
+    return in_diagnostics->SQLGetDiagRecW(in_recordNumber, out_sqlState, out_nativeError, out_messageText,
+                                          in_bufferLength, out_textLength);
 }
 
 }  // namespace ODBC

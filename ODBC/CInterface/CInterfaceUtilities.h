@@ -96,6 +96,15 @@ public:
                                    SQLSMALLINT in_recordNumber, SQLWCHAR* out_sqlState,
                                    SQLINTEGER* out_nativeError, SQLWCHAR* out_messageText,
                                    SQLSMALLINT in_bufferLength, SQLSMALLINT* out_textLength);
+    // The same on the diagnostics the caller holds already (null: an unknown handle).
+    static SQLRETURN DoGetDiagFieldW(DiagManager* in_diagnostics, SQLSMALLINT in_handleType,
+                                     SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier,
+                                     SQLPOINTER out_value, SQLSMALLINT in_bufferLength,
+                                     SQLSMALLINT* out_stringLength);
+    static SQLRETURN DoGetDiagRecW(DiagManager* in_diagnostics, SQLSMALLINT in_recordNumber,
+                                   SQLWCHAR* out_sqlState, SQLINTEGER* out_nativeError,
+                                   SQLWCHAR* out_messageText, SQLSMALLINT in_bufferLength,
+                                   SQLSMALLINT* out_textLength);
 
     // The kind of value an SQLGetInfo information type has; an unknown type
     // throws HY000 "InvalidGetInfoField".

@@ -1,13 +1,13 @@
 // SQLGetDiagRec and SQLGetDiagField in both forms: reading records without ever adding one.
 #include "ODBC/CInterface/Exports.h"
 
+#include "DSI/DSIDriverSingleton.h"
+#include "DSI/IDriver.h"
 #include "ODBC/CInterface/AnsiStrings.h"
 #include "ODBC/CInterface/CInterfaceUtilities.h"
 #include "ODBC/CInterface/CallFrame.h"
 #include "ODBC/CInterface/HandleEncoding.h"
 #include "ODBC/CInterface/HeldDiagnostics.h"
-#include "DSI/DSIDriverSingleton.h"
-#include "DSI/IDriver.h"
 #include "Support/ComponentId.h"
 #include "Support/EncodingInfo.h"
 #include "Support/ILogger.h"
@@ -63,8 +63,8 @@ void LogTruncation(ProfileLogger& io_logger)
         return;
     }
     Support::orlek_wstring text;
-    driver->GetMessageSource()->LoadMessage(log->GetLocale(), MSG_KEY("StrRightTruncWarn"), Support::ODBC_ERROR,
-                                            text);
+    driver->GetMessageSource()->LoadMessage(log->GetLocale(), MSG_KEY("StrRightTruncWarn"),
+                                            Support::ODBC_ERROR, text);
     log->LogWarning(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, io_logger.GetFunctionName(), "%s",
                     text.GetAsAnsiString(Support::ENC_UTF8).c_str());
 }
@@ -99,11 +99,12 @@ SQLRETURN LogDiagnosticFailure(ProfileLogger& io_logger, bool in_isMemAllocNamed
 }
 
 template <typename Body>
-SQLRETURN RunDiagnosticBody(ProfileLogger& io_logger, bool in_isAnsi, Body& in_body)
+SQLRETURN RunDiagnosticBody(ProfileLogger& io_logger, DiagManager* in_diagnostics, bool in_isAnsi,
+                            Body& in_body)
 {
     try
     {
-        return in_body(io_logger);
+        return in_body(io_logger, in_diagnostics);
     }
     catch (...)
     {
@@ -133,7 +134,7 @@ SQLRETURN DiagnosticFrame(const char* in_functionName, std::uint16_t in_function
             // No driver is made for it: one may be shutting down, and waits for this call.
             const Driver::UnheldCall call;
             ProfileLogger logger(in_functionName, call.GetDriver());
-            const SQLRETURN result = RunDiagnosticBody(logger, in_isAnsi, in_body);
+            const SQLRETURN result = RunDiagnosticBody(logger, nullptr, in_isAnsi, in_body);
             if (SQL_INVALID_HANDLE == result)
             {
                 logger.LogInvalidHandle("Invalid handle.");
@@ -143,7 +144,7 @@ SQLRETURN DiagnosticFrame(const char* in_functionName, std::uint16_t in_function
         ProfileLogger logger(in_functionName);
         // Created but never started: reading diagnostics reports no events.
         EventHandlerHelper events(in_functionId);
-        return RunDiagnosticBody(logger, in_isAnsi, in_body);
+        return RunDiagnosticBody(logger, held.Get(), in_isAnsi, in_body);
     }
     catch (...)
     {
@@ -178,14 +179,17 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT HandleType, SQLHA
                                                    SQLINTEGER* NativeErrorPtr, SQLWCHAR* MessageText,
                                                    SQLSMALLINT BufferLength, SQLSMALLINT* TextLengthPtr)
 {
-    return DiagnosticFrame("SQLGetDiagRecW", SQL_API_SQLGETDIAGREC, false, HandleType, Handle, [&](ProfileLogger&) {
-        if (0 > BufferLength)
-        {
-            return SQLRETURN(SQL_ERROR);
-        }
-        return CInterfaceUtilities::DoGetDiagRecW(HandleType, Handle, RecNumber, SQLState, NativeErrorPtr,
-                                                  MessageText, BufferLength, TextLengthPtr);
-    });
+    return DiagnosticFrame("SQLGetDiagRecW", SQL_API_SQLGETDIAGREC, false, HandleType, Handle,
+                           [&](ProfileLogger&, DiagManager* io_held)
+                           {
+                               if (0 > BufferLength)
+                               {
+                                   return SQLRETURN(SQL_ERROR);
+                               }
+                               return CInterfaceUtilities::DoGetDiagRecW(io_held, RecNumber, SQLState,
+                                                                         NativeErrorPtr, MessageText,
+                                                                         BufferLength, TextLengthPtr);
+                           });
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT HandleType, SQLHANDLE Handle,
@@ -193,48 +197,55 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT HandleType, SQL
                                                      SQLPOINTER DiagInfoPtr, SQLSMALLINT BufferLength,
                                                      SQLSMALLINT* StringLengthPtr)
 {
-    return DiagnosticFrame("SQLGetDiagFieldW", SQL_API_SQLGETDIAGFIELD, false, HandleType, Handle, [&](ProfileLogger&) {
-        return CInterfaceUtilities::DoGetDiagFieldW(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfoPtr,
-                                                    BufferLength, StringLengthPtr);
-    });
+    return DiagnosticFrame("SQLGetDiagFieldW", SQL_API_SQLGETDIAGFIELD, false, HandleType, Handle,
+                           [&](ProfileLogger&, DiagManager* io_held)
+                           {
+                               return CInterfaceUtilities::DoGetDiagFieldW(io_held, HandleType, RecNumber,
+                                                                           DiagIdentifier, DiagInfoPtr,
+                                                                           BufferLength, StringLengthPtr);
+                           });
 }
 
-ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
-                                                  SQLCHAR* SQLState, SQLINTEGER* NativeErrorPtr,
-                                                  SQLCHAR* MessageText, SQLSMALLINT BufferLength,
-                                                  SQLSMALLINT* TextLengthPtr)
+ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle,
+                                                  SQLSMALLINT RecNumber, SQLCHAR* SQLState,
+                                                  SQLINTEGER* NativeErrorPtr, SQLCHAR* MessageText,
+                                                  SQLSMALLINT BufferLength, SQLSMALLINT* TextLengthPtr)
 {
-    return DiagnosticFrame("SQLGetDiagRec", SQL_API_SQLGETDIAGREC, true, HandleType, Handle, [&](ProfileLogger& io_logger) {
-        if (0 > BufferLength)
+    return DiagnosticFrame(
+        "SQLGetDiagRec", SQL_API_SQLGETDIAGREC, true, HandleType, Handle,
+        [&](ProfileLogger& io_logger, DiagManager* io_held)
         {
-            return SQLRETURN(SQL_ERROR);
-        }
-        Support::AutoArrayPtr<unsigned char> stateScratch;
-        if (nullptr != SQLState)
-        {
-            stateScratch = Support::AutoArrayPtr<unsigned char>(4 * (SQLSTATE_LENGTH + 1) * 4);
-            std::memset(stateScratch.Get(), 0, stateScratch.GetLength());
-        }
-        NarrowOutput message(MessageText, BufferLength, LengthUnit::CHARACTERS);
-        const SQLRETURN result = CInterfaceUtilities::DoGetDiagRecW(
-            HandleType, Handle, RecNumber, reinterpret_cast<SQLWCHAR*>(stateScratch.Get()), NativeErrorPtr,
-            message.GetScratch(), ToSmallLength(message.GetScratchLength()), TextLengthPtr);
-        if (!IsSuccess(result))
-        {
-            return result;
-        }
-        if ((nullptr != SQLState) && !NarrowSqlState(stateScratch, SQLState))
-        {
-            return SQLRETURN(SQL_ERROR);
-        }
-        const SQLRETURN narrowed = message.Finish(result, TextLengthPtr, nullptr,
-                                                  GetAppCharEncodingFromHandle(HandleType, Handle, "SQLGetDiagRec"));
-        if (message.IsTruncated())
-        {
-            LogTruncation(io_logger);
-        }
-        return narrowed;
-    });
+            if (0 > BufferLength)
+            {
+                return SQLRETURN(SQL_ERROR);
+            }
+            Support::AutoArrayPtr<unsigned char> stateScratch;
+            if (nullptr != SQLState)
+            {
+                stateScratch = Support::AutoArrayPtr<unsigned char>(4 * (SQLSTATE_LENGTH + 1) * 4);
+                std::memset(stateScratch.Get(), 0, stateScratch.GetLength());
+            }
+            NarrowOutput message(MessageText, BufferLength, LengthUnit::CHARACTERS);
+            const SQLRETURN result = CInterfaceUtilities::DoGetDiagRecW(
+                io_held, RecNumber, reinterpret_cast<SQLWCHAR*>(stateScratch.Get()), NativeErrorPtr,
+                message.GetScratch(), ToSmallLength(message.GetScratchLength()), TextLengthPtr);
+            if (!IsSuccess(result))
+            {
+                return result;
+            }
+            if ((nullptr != SQLState) && !NarrowSqlState(stateScratch, SQLState))
+            {
+                return SQLRETURN(SQL_ERROR);
+            }
+            const SQLRETURN narrowed =
+                message.Finish(result, TextLengthPtr, nullptr,
+                               GetAppCharEncodingFromHandle(HandleType, Handle, "SQLGetDiagRec"));
+            if (message.IsTruncated())
+            {
+                LogTruncation(io_logger);
+            }
+            return narrowed;
+        });
 }
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle,
@@ -242,36 +253,39 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLH
                                                     SQLPOINTER DiagInfoPtr, SQLSMALLINT BufferLength,
                                                     SQLSMALLINT* StringLengthPtr)
 {
-    return DiagnosticFrame("SQLGetDiagField", SQL_API_SQLGETDIAGFIELD, true, HandleType, Handle, [&](ProfileLogger& io_logger) {
-        if (!IsStringField(DiagIdentifier))
+    return DiagnosticFrame(
+        "SQLGetDiagField", SQL_API_SQLGETDIAGFIELD, true, HandleType, Handle,
+        [&](ProfileLogger& io_logger, DiagManager* io_held)
         {
-            return CInterfaceUtilities::DoGetDiagFieldW(HandleType, Handle, RecNumber, DiagIdentifier,
-                                                        DiagInfoPtr, BufferLength, StringLengthPtr);
-        }
-        if (0 > BufferLength)
-        {
-            return SQLRETURN(SQL_ERROR);
-        }
-        NarrowOutput field(DiagInfoPtr, BufferLength, LengthUnit::BYTES);
-        SQLSMALLINT wideLength = -1;
-        const SQLRETURN result =
-            CInterfaceUtilities::DoGetDiagFieldW(HandleType, Handle, RecNumber, DiagIdentifier, field.GetScratch(),
-                                                 ToSmallLength(field.GetScratchLength()), &wideLength);
-        if (!IsSuccess(result) || (-1 == wideLength))
-        {
-            return result;
-        }
-        if (nullptr != StringLengthPtr)
-        {
-            *StringLengthPtr = static_cast<SQLSMALLINT>(wideLength / WideCodeUnitSize());
-        }
-        const SQLRETURN narrowed =
-            field.Finish(result, StringLengthPtr, nullptr,
-                         GetAppCharEncodingFromHandle(HandleType, Handle, "SQLGetDiagField"));
-        if (field.IsTruncated())
-        {
-            LogTruncation(io_logger);
-        }
-        return narrowed;
-    });
+            if (!IsStringField(DiagIdentifier))
+            {
+                return CInterfaceUtilities::DoGetDiagFieldW(io_held, HandleType, RecNumber, DiagIdentifier,
+                                                            DiagInfoPtr, BufferLength, StringLengthPtr);
+            }
+            if (0 > BufferLength)
+            {
+                return SQLRETURN(SQL_ERROR);
+            }
+            NarrowOutput field(DiagInfoPtr, BufferLength, LengthUnit::BYTES);
+            SQLSMALLINT wideLength = -1;
+            const SQLRETURN result = CInterfaceUtilities::DoGetDiagFieldW(
+                io_held, HandleType, RecNumber, DiagIdentifier, field.GetScratch(),
+                ToSmallLength(field.GetScratchLength()), &wideLength);
+            if (!IsSuccess(result) || (-1 == wideLength))
+            {
+                return result;
+            }
+            if (nullptr != StringLengthPtr)
+            {
+                *StringLengthPtr = static_cast<SQLSMALLINT>(wideLength / WideCodeUnitSize());
+            }
+            const SQLRETURN narrowed =
+                field.Finish(result, StringLengthPtr, nullptr,
+                             GetAppCharEncodingFromHandle(HandleType, Handle, "SQLGetDiagField"));
+            if (field.IsTruncated())
+            {
+                LogTruncation(io_logger);
+            }
+            return narrowed;
+        });
 }
