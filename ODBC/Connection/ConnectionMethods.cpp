@@ -141,6 +141,7 @@ SQLRETURN Connection::RunStatementCancelable(Statement& io_statement, const char
     // Cleared before the call waits for its turn, where it can be cancelled already: what another
     // thread posts meanwhile (a refused teardown, a failed cancel) stays beside the call's own records.
     io_statement.GetDiagManager().Clear();
+    io_statement.SetRecordsClearedForCall();
     StatementConnectionLock lock(io_statement, m_criticalSection);
     if (!lock.IsTaken())
     {

@@ -114,6 +114,9 @@ public:
     // Posts HY008 for a call that a cancel ended before it began, while it waited for its
     // connection; SQL_ERROR.
     SQLRETURN ReportCanceledBeforeStart(const char* in_functionName);
+    // Set by the connection's frame of an execution once it cleared the records, before it waits
+    // for its turn; the execution's entry then leaves them (another thread may have posted meanwhile).
+    void SetRecordsClearedForCall() { m_areRecordsClearedForCall = true; }
     void SetARDExplicitDescriptor(AppDescriptor* in_descriptor);
     void SetAPDExplicitDescriptor(AppDescriptor* in_descriptor);
     bool IsOriginalImplicitARD(const AppDescriptor* in_descriptor) const;
@@ -285,6 +288,8 @@ private:
     std::atomic<int> m_runningEntries;
     // Written by every entry; atomic because SQLCancel's state line may read it while an entry runs.
     std::atomic<bool> m_isEntranceLogged{false};
+    // Written and read by the thread of the execution alone (SetRecordsClearedForCall).
+    bool m_areRecordsClearedForCall = false;
 };
 
 // Held by the connection's frame around an execution of the statement: takes

@@ -261,8 +261,10 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, C
     Support::StepUtilities::SendStepMessage(in_steps.m_lockTaken);
     Support::CriticalSectionLock statementLock(m_statementLock);
     RunningEntry running(m_runningEntries);
-    return RunInSection(in_functionName, in_section, ConnectionLock::HELD_BY_CONNECTION != in_connectionLock,
-                        in_body, in_steps);
+    // The connection's frame cleared the records before the call waited for its turn.
+    const bool isCleared = (ConnectionLock::HELD_BY_CONNECTION == in_connectionLock) && m_areRecordsClearedForCall;
+    m_areRecordsClearedForCall = false;
+    return RunInSection(in_functionName, in_section, !isCleared, in_body, in_steps);
 }
 
 SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_target,

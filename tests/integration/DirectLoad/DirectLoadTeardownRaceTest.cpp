@@ -35,11 +35,26 @@ std::string ManyRows()
     return rows + ";";
 }
 
+// A call that comes while the descriptor's free waits for the calls under way on the statement is
+// refused with HY010 and changes nothing: it is made again.
+template <typename Call>
+SQLRETURN UntilNotRefused(SQLHSTMT in_stmt, Call in_call)
+{
+    SQLRETURN result = in_call();
+    while ((SQL_ERROR == result) && ("HY010" == ReadDiagRec(SQL_HANDLE_STMT, in_stmt).m_state))
+    {
+        std::this_thread::yield();
+        result = in_call();
+    }
+    return result;
+}
+
 std::string Cell(SQLHSTMT in_stmt, SQLUSMALLINT in_column, SQLRETURN& out_result)
 {
     char cell[32] = {0};
     SQLLEN length = 0;
-    out_result = Api().SQLGetData(in_stmt, in_column, SQL_C_CHAR, cell, sizeof(cell), &length);
+    out_result = UntilNotRefused(
+        in_stmt, [&]() { return Api().SQLGetData(in_stmt, in_column, SQL_C_CHAR, cell, sizeof(cell), &length); });
     return cell;
 }
 
@@ -57,7 +72,8 @@ protected:
 }  // namespace
 
 // The free either goes through (the statement falls back to its implicit ARD) or meets a fetch running on
-// the statement (HY010, and it goes through afterwards); every row arrives whole and in order.
+// the statement (HY010, and it goes through afterwards); a fetch or read that comes while the free waits
+// is refused (HY010) and made again; every row arrives whole and in order.
 TEST_F(DirectLoadTeardownRaceTest, FreeingTheExplicitArdOfAFetchingStatementKeepsItsRowsRight)
 {
     const int ROUNDS = 100;
@@ -80,7 +96,7 @@ TEST_F(DirectLoadTeardownRaceTest, FreeingTheExplicitArdOfAFetchingStatementKeep
             {
                 int row = 0;
                 SQLRETURN fetched = SQL_SUCCESS;
-                while (SQL_SUCCESS == (fetched = Api().SQLFetch(stmt)))
+                while (SQL_SUCCESS == (fetched = UntilNotRefused(stmt, [&]() { return Api().SQLFetch(stmt); })))
                 {
                     SQLRETURN name = SQL_ERROR;
                     SQLRETURN number = SQL_ERROR;
