@@ -3,6 +3,7 @@
 
 #include "ODBC/CInterface/HeldDiagnostics.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/Descriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Environment/Environment.h"
@@ -25,32 +26,58 @@ bool IsStatementOnlyField(SQLSMALLINT in_diagIdentifier)
 
 }  // namespace
 
-HeldDiagnostics::HeldDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle) : m_diagnostics(nullptr)
+HeldDiagnostics::HeldDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
+    HandleType type = HandleType::NONE;
     switch (in_handleType)
     {
         case SQL_HANDLE_ENV:
-            m_environment = Driver::HoldEnvironment(in_handle, HoldKind::ADMITTED_CALL);
-            m_diagnostics = m_environment ? &m_environment->GetDiagManager() : nullptr;
+            type = HandleType::ENVIRONMENT;
             break;
         case SQL_HANDLE_DBC:
-            m_connection = Driver::HoldConnection(in_handle, HoldKind::ADMITTED_CALL);
-            m_diagnostics = m_connection ? &m_connection->GetDiagManager() : nullptr;
+            type = HandleType::CONNECTION;
             break;
         case SQL_HANDLE_STMT:
-            m_statement = Driver::HoldStatement(in_handle, HoldKind::ADMITTED_CALL);
-            m_diagnostics = m_statement ? &m_statement->GetDiagManager() : nullptr;
+            type = HandleType::STATEMENT;
             break;
         case SQL_HANDLE_DESC:
-            m_descriptor = Driver::HoldDescriptor(in_handle, HoldKind::ADMITTED_CALL);
-            m_diagnostics = m_descriptor ? &m_descriptor->GetDiagManager() : nullptr;
+            type = HandleType::IMPL_DESCRIPTOR;
             break;
         default:
+            return;
+    }
+    HandleSlot* slot = HandleSlots::Find(in_handle);
+    void* object = nullptr;
+    HoldOutcome outcome = HandleSlots::Hold(slot, type, HoldKind::ADMITTED_CALL, object, m_ticket);
+    if ((HoldOutcome::UNKNOWN == outcome) && (HandleType::IMPL_DESCRIPTOR == type))
+    {
+        type = HandleType::APP_DESCRIPTOR;
+        outcome = HandleSlots::Hold(slot, type, HoldKind::ADMITTED_CALL, object, m_ticket);
+    }
+    if (HoldOutcome::UNKNOWN == outcome)
+    {
+        return;
+    }
+    // Each kind as its map stores it.
+    switch (type)
+    {
+        case HandleType::ENVIRONMENT:
+            m_diagnostics = &static_cast<Environment*>(object)->GetDiagManager();
+            break;
+        case HandleType::CONNECTION:
+            m_diagnostics = &static_cast<Connection*>(object)->GetDiagManager();
+            break;
+        case HandleType::STATEMENT:
+            m_diagnostics = &static_cast<Statement*>(object)->GetDiagManager();
+            break;
+        case HandleType::IMPL_DESCRIPTOR:
+            m_diagnostics = &static_cast<Descriptor*>(object)->GetDiagManager();
+            break;
+        default:
+            m_diagnostics = &static_cast<AppDescriptor*>(object)->GetDiagManager();
             break;
     }
 }
-
-HeldDiagnostics::~HeldDiagnostics() {}
 
 SQLRETURN CInterfaceUtilities::DoGetDiagFieldW(SQLSMALLINT in_handleType, SQLHANDLE in_handle,
                                                SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier,

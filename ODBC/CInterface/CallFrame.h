@@ -13,6 +13,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace Orlek
 {
@@ -82,16 +83,22 @@ SQLRETURN ReportUnknownHandle(const char* in_functionName, const char* in_text, 
 SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName,
                             bool in_isAside = true);
 
+// The events of a dispatched frame: none (a task run on the pool reports its own).
+struct NoEvents
+{
+    explicit NoEvents(std::uint16_t) {}
+};
+
 // Runs the export's body on the held object (the hold is taken before anything of the driver is
 // touched: the object's existence keeps the driver alive), with the frame's log lines and events.
-template <typename HandleT, typename Body>
+template <bool IS_EVENTED, typename HandleT, typename Body>
 SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, std::uint16_t in_functionId,
-              bool in_isEvented, SQLHANDLE in_handle, Body& in_body, MemoryFailure in_memoryFailure)
+              SQLHANDLE in_handle, Body& in_body, MemoryFailure in_memoryFailure)
 {
     try
     {
         ProfileLogger logger(in_functionName);
-        EventHandlerHelper events(in_functionId);
+        std::conditional_t<IS_EVENTED, EventHandlerHelper, NoEvents> events(in_functionId);
         try
         {
             HandleKind<HandleT>::LogLookup(logger);
@@ -99,7 +106,7 @@ SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, std::ui
             {
                 return ReportRefusedCall(HandleKind<HandleT>::HANDLE_TYPE, in_handle, in_functionName);
             }
-            if (in_isEvented)
+            if constexpr (IS_EVENTED)
             {
                 HandleKind<HandleT>::Start(events, *io_hold);
             }
@@ -122,21 +129,24 @@ SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, std::ui
 // reported. in_onInvalid stores what an export answers in its outputs for an unknown handle. The
 // hold is declared first and dropped last, after the exit line and the events.
 template <typename HandleT, typename Body, typename OnInvalid = Frame::NoOutputs>
-SQLRETURN CallFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle, Body in_body,
-                    OnInvalid in_onInvalid = OnInvalid(),
+SQLRETURN CallFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle,
+                    Body in_body, OnInvalid in_onInvalid = OnInvalid(),
                     MemoryFailure in_memoryFailure = MemoryFailure::AS_GENERAL_ERROR)
 {
     HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));
     if (nullptr == hold.Get())
     {
-        return Frame::ReportUnknownHandle(in_functionName, HandleKind<HandleT>::INVALID_HANDLE_TEXT, in_onInvalid);
+        return Frame::ReportUnknownHandle(in_functionName, HandleKind<HandleT>::INVALID_HANDLE_TEXT,
+                                          in_onInvalid);
     }
-    return Frame::Run<HandleT>(hold, in_functionName, in_functionId, true, in_handle, in_body, in_memoryFailure);
+    return Frame::Run<true, HandleT>(hold, in_functionName, in_functionId, in_handle, in_body,
+                                     in_memoryFailure);
 }
 
 // The frame of the ANSI adapters, whose own scratch buffers may exhaust the heap.
 template <typename HandleT, typename Body>
-SQLRETURN AnsiCallFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle, Body in_body)
+SQLRETURN AnsiCallFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle,
+                        Body in_body)
 {
     return CallFrame<HandleT>(in_functionName, in_functionId, in_handle, in_body, Frame::NoOutputs(),
                               MemoryFailure::AS_MEM_ALLOC_ERROR);
@@ -145,16 +155,18 @@ SQLRETURN AnsiCallFrame(const char* in_functionName, std::uint16_t in_functionId
 // The dispatched frame: the same lookup and barrier, without events (a task
 // run on the pool reports its own).
 template <typename HandleT, typename Body>
-SQLRETURN DispatchFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle, Body in_body)
+SQLRETURN DispatchFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle,
+                        Body in_body)
 {
     HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));
     if (nullptr == hold.Get())
     {
         Frame::NoOutputs noOutputs;
-        return Frame::ReportUnknownHandle(in_functionName, HandleKind<HandleT>::INVALID_HANDLE_TEXT, noOutputs);
+        return Frame::ReportUnknownHandle(in_functionName, HandleKind<HandleT>::INVALID_HANDLE_TEXT,
+                                          noOutputs);
     }
-    return Frame::Run<HandleT>(hold, in_functionName, in_functionId, false, in_handle, in_body,
-                               MemoryFailure::AS_MEM_ALLOC_ERROR);
+    return Frame::Run<false, HandleT>(hold, in_functionName, in_functionId, in_handle, in_body,
+                                      MemoryFailure::AS_MEM_ALLOC_ERROR);
 }
 
 }  // namespace ODBC

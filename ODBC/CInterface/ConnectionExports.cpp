@@ -84,7 +84,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
         {
             // A statement call that may run long keeps the connection: HY010 at once, and SQLCancel
             // still reaches the call.
-            const FrameSlotScope ownHold(HandleSlots::Get().Find(ConnectionHandle));
+            const FrameSlotScope ownHold(HandleSlots::Find(ConnectionHandle));
             TeardownMarks marks;
             if (!marks.Mark(ConnectionHandle, HandleType::CONNECTION))
             {

@@ -10,12 +10,7 @@ namespace Orlek
 namespace ODBC
 {
 
-class Connection;
-class Descriptor;
 class DiagManager;
-class Driver;
-class Environment;
-class Statement;
 
 // Looks the handle up in the map of its ODBC handle type and holds its object
 // until this goes, also while a teardown of it is under way (the diagnostics
@@ -24,7 +19,13 @@ class HeldDiagnostics
 {
 public:
     HeldDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
-    ~HeldDiagnostics();
+    ~HeldDiagnostics()
+    {
+        if (nullptr != m_ticket.m_slot)
+        {
+            HandleSlots::Drop(m_ticket);
+        }
+    }
 
     HeldDiagnostics(const HeldDiagnostics&) = delete;
     HeldDiagnostics& operator=(const HeldDiagnostics&) = delete;
@@ -32,12 +33,9 @@ public:
     DiagManager* Get() const { return m_diagnostics; }
 
 private:
-    // One of them holds the object, the implementation descriptors asked before the application ones.
-    HandleHold<Environment> m_environment;
-    HandleHold<Connection> m_connection;
-    HandleHold<Statement> m_statement;
-    HandleHold<Descriptor> m_descriptor;
-    DiagManager* m_diagnostics;
+    // The hold on whichever object the handle names (HandleHold without its type).
+    HoldTicket m_ticket;
+    DiagManager* m_diagnostics = nullptr;
 };
 
 }  // namespace ODBC

@@ -14,26 +14,6 @@ namespace Orlek
 namespace ODBC
 {
 
-HandleHold<Environment> Driver::HoldEnvironment(SQLHANDLE in_handle, HoldKind in_kind)
-{
-    return EnvironmentHandleMap::Hold(in_handle, in_kind);
-}
-
-HandleHold<Connection> Driver::HoldConnection(SQLHANDLE in_handle, HoldKind in_kind)
-{
-    return ConnectionHandleMap::Hold(in_handle, in_kind);
-}
-
-HandleHold<Statement> Driver::HoldStatement(SQLHANDLE in_handle, HoldKind in_kind)
-{
-    return StatementHandleMap::Hold(in_handle, in_kind);
-}
-
-HandleHold<AppDescriptor> Driver::HoldAppDescriptor(SQLHANDLE in_handle, HoldKind in_kind)
-{
-    return AppDescriptorHandleMap::Hold(in_handle, in_kind);
-}
-
 HandleHold<Descriptor> Driver::HoldDescriptor(SQLHANDLE in_handle, HoldKind in_kind)
 {
     HandleHold<Descriptor> descriptor = ImplDescriptorHandleMap::Hold(in_handle, in_kind);
@@ -60,29 +40,44 @@ void ForEachImplicitDescriptor(Statement& io_statement, Step in_step)
 
 }  // namespace
 
+namespace
+{
+
+void AddStatementHandles(Statement& io_statement, std::vector<TeardownMarks::Handle>& io_handles)
+{
+    io_handles.push_back({io_statement.GetHandle(), HandleType::STATEMENT});
+    ForEachImplicitDescriptor(io_statement,
+                              [&](HandleType in_type, void* in_handle) {
+                                  io_handles.push_back({in_handle, in_type});
+                              });
+}
+
+}  // namespace
+
 bool Driver::MarkStatement(TeardownMarks& io_marks, Statement& io_statement)
 {
-    if (!io_marks.Mark(io_statement.GetHandle(), HandleType::STATEMENT))
-    {
-        return false;
-    }
-    bool isMarked = true;
-    ForEachImplicitDescriptor(io_statement, [&](HandleType in_type, void* in_handle)
-                              { isMarked = isMarked && io_marks.Mark(in_handle, in_type); });
-    return isMarked;
+    std::vector<TeardownMarks::Handle> handles;
+    AddStatementHandles(io_statement, handles);
+    return io_marks.MarkAll(handles);
 }
 
 bool Driver::MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection)
 {
-    return io_connection.ForEachStatement([&](Statement& io_statement)
-                                          { return MarkStatement(io_marks, io_statement); });
+    std::vector<TeardownMarks::Handle> handles;
+    io_connection.ForEachStatement(
+        [&](Statement& io_statement)
+        {
+            AddStatementHandles(io_statement, handles);
+            return true;
+        });
+    return io_marks.MarkAll(handles);
 }
 
 void Driver::WithdrawStatement(Statement& io_statement)
 {
     StatementHandleMap::Withdraw(io_statement.GetHandle());
     ForEachImplicitDescriptor(io_statement, [](HandleType in_type, void* in_handle)
-                              { HandleSlots::Withdraw(HandleSlots::Get().Find(in_handle), in_type); });
+                              { HandleSlots::Withdraw(HandleSlots::Find(in_handle), in_type); });
 }
 
 void Driver::WithdrawConnection(Connection& io_connection)

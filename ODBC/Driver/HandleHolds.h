@@ -8,29 +8,23 @@ namespace Orlek
 namespace ODBC
 {
 
-// Counted in the handle's slot (HandleSlots) from the lookup until it goes (or Reset): while it stands,
+// Taken in the handle's slot (HandleSlots) from the lookup until it goes (or Reset): while it stands,
 // the object is not destroyed. Empty when the lookup found nothing. A refused hold (a teardown of the
 // handle is under way) holds the object all the same, so that the refusal can be posted on it.
 template <typename T>
 class HandleHold
 {
 public:
-    HandleHold() : m_object(nullptr), m_slot(nullptr), m_unit(0), m_isRefused(false) {}
-    HandleHold(T* in_object, HandleSlot* in_slot, std::uint64_t in_unit, bool in_isRefused)
-        : m_object(in_object), m_slot(in_slot), m_unit(in_unit), m_isRefused(in_isRefused)
-    {
-    }
+    HandleHold() : m_object(nullptr), m_isRefused(false) {}
     HandleHold(HandleHold&& io_other)
-        : m_object(io_other.m_object), m_slot(io_other.m_slot), m_unit(io_other.m_unit),
-          m_isRefused(io_other.m_isRefused)
+        : m_object(io_other.m_object), m_ticket(io_other.m_ticket), m_isRefused(io_other.m_isRefused)
     {
         io_other.Forget();
     }
     // From a hold on a derived kind of object.
     template <typename U>
     HandleHold(HandleHold<U>&& io_other)
-        : m_object(io_other.Get()), m_slot(io_other.GetSlot()), m_unit(io_other.GetUnit()),
-          m_isRefused(io_other.IsRefused())
+        : m_object(io_other.Get()), m_ticket(io_other.GetTicket()), m_isRefused(io_other.IsRefused())
     {
         io_other.Forget();
     }
@@ -40,8 +34,7 @@ public:
         {
             Reset();
             m_object = io_other.m_object;
-            m_slot = io_other.m_slot;
-            m_unit = io_other.m_unit;
+            m_ticket = io_other.m_ticket;
             m_isRefused = io_other.m_isRefused;
             io_other.Forget();
         }
@@ -59,35 +52,40 @@ public:
     explicit operator bool() const { return (nullptr != m_object) && !m_isRefused; }
     // Held only to post HY010: a teardown of the handle is under way.
     bool IsRefused() const { return m_isRefused; }
-    HandleSlot* GetSlot() const { return m_slot; }
-    std::uint64_t GetUnit() const { return m_unit; }
+    HandleSlot* GetSlot() const { return m_ticket.m_slot; }
+    const HoldTicket& GetTicket() const { return m_ticket; }
+
+    // For the lookup (HandleMap::Hold) of an empty hold: the ticket it takes, then its object.
+    HoldTicket& TicketToFill() { return m_ticket; }
+    void SetObject(T* in_object, bool in_isRefused)
+    {
+        m_object = in_object;
+        m_isRefused = in_isRefused;
+    }
 
     // Drops the hold now: the object is not to be touched afterwards.
     void Reset()
     {
-        if (nullptr == m_slot)
+        if (nullptr == m_ticket.m_slot)
         {
             return;
         }
-        HandleSlot* slot = m_slot;
-        const std::uint64_t unit = m_unit;
+        const HoldTicket ticket = m_ticket;
         Forget();
-        HandleSlots::Drop(slot, unit);
+        HandleSlots::Drop(ticket);
     }
 
     // Gives the counted hold up without dropping it: for the hold's new owner (a move).
     void Forget()
     {
         m_object = nullptr;
-        m_slot = nullptr;
-        m_unit = 0;
+        m_ticket = HoldTicket();
         m_isRefused = false;
     }
 
 private:
     T* m_object;
-    HandleSlot* m_slot;
-    std::uint64_t m_unit;
+    HoldTicket m_ticket;
     bool m_isRefused;
 };
 

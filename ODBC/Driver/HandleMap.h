@@ -54,26 +54,30 @@ public:
     // the handle is under way, or empty for a handle that is not mapped as this kind.
     static HandleHold<T> Hold(void* in_handle, HoldKind in_kind)
     {
-        HandleSlot* slot = HandleSlots::Get().Find(in_handle);
+        // The lookup writes the hold's own ticket: one hold, no copy of it.
+        HandleHold<T> hold;
         void* object = nullptr;
-        std::uint64_t unit = 0;
-        const HoldOutcome outcome = HandleSlots::Hold(slot, TYPE, in_kind, object, unit);
-        if (HoldOutcome::UNKNOWN == outcome)
+        const HoldOutcome outcome =
+            HandleSlots::Hold(HandleSlots::Find(in_handle), TYPE, in_kind, object, hold.TicketToFill());
+        if (HoldOutcome::UNKNOWN != outcome)
         {
-            return HandleHold<T>();
+            hold.SetObject(static_cast<T*>(object), HoldOutcome::REFUSED == outcome);
         }
-        return HandleHold<T>(static_cast<T*>(object), slot, unit, HoldOutcome::REFUSED == outcome);
+        return hold;
     }
 
     // A teardown's mark (HandleSlots::BeginClose); false when a long call holds the object or another
     // teardown of it runs.
     static bool BeginClose(void* in_handle, HandleSlots::Mark& out_mark)
     {
-        return HandleSlots::BeginClose(HandleSlots::Get().Find(in_handle), TYPE, out_mark);
+        return HandleSlots::BeginClose(HandleSlots::Find(in_handle), TYPE, out_mark);
     }
 
     // The owner's last step before it destroys the object behind in_handle.
-    static bool Withdraw(void* in_handle) { return HandleSlots::Withdraw(HandleSlots::Get().Find(in_handle), TYPE); }
+    static bool Withdraw(void* in_handle)
+    {
+        return HandleSlots::Withdraw(HandleSlots::Find(in_handle), TYPE);
+    }
 
     // Gives the number back; an object still mapped under it is withdrawn first.
     static void Remove(void* in_handle)

@@ -1,6 +1,8 @@
 // The process-wide table of handle numbers: issuing, mapping, and the teardown's marks and waits.
 #include "ODBC/Driver/HandleSlots.h"
 
+#include "Support/ProcessBarrier.h"
+
 #include <new>
 #include <thread>
 
@@ -15,6 +17,9 @@ namespace
 // The calls a teardown waits for end within a few yields, or (a cancel sending its stop) within seconds.
 const int YIELDS_BEFORE_SLEEPING = 64;
 const std::chrono::microseconds SLEEP_BETWEEN_LOOKS(200);
+// A lookup that published its entry decides within a few instructions whether it holds the object;
+// only a thread that is not running takes longer. Past this, the teardown takes it for a long call.
+const std::chrono::seconds PENDING_LIMIT(1);
 
 std::uint32_t ShortCount(std::uint64_t in_word)
 {
@@ -27,13 +32,13 @@ bool IsMarkOf(std::uint64_t in_word, const HandleSlots::Mark& in_mark)
            ((in_word >> HandleSlots::GENERATION_SHIFT) == in_mark.m_generation);
 }
 
-// Looks at the slot until in_isDone answers true for its word or the deadline passes.
+// Looks again until in_isDone answers true or the deadline passes.
 template <typename IsDone>
-bool Await(HandleSlot* in_slot, std::chrono::steady_clock::time_point in_deadline, IsDone in_isDone)
+bool Await(std::chrono::steady_clock::time_point in_deadline, IsDone in_isDone)
 {
     for (int looks = 0;; ++looks)
     {
-        if (in_isDone(in_slot->m_word.load(std::memory_order_acquire)))
+        if (in_isDone())
         {
             return true;
         }
@@ -52,7 +57,64 @@ bool Await(HandleSlot* in_slot, std::chrono::steady_clock::time_point in_deadlin
     }
 }
 
+// Every thread's record, newest first; never shortened.
+std::atomic<HoldRecord*> s_records{nullptr};
+
+// A record no thread owns, or a new one; null when the heap has none left.
+HoldRecord* TakeRecord()
+{
+    for (HoldRecord* record = s_records.load(std::memory_order_acquire); nullptr != record;
+         record = record->m_next)
+    {
+        bool isOwned = false;
+        if (!record->m_isOwned.load(std::memory_order_relaxed) &&
+            record->m_isOwned.compare_exchange_strong(isOwned, true, std::memory_order_acquire))
+        {
+            return record;
+        }
+    }
+    HoldRecord* record = new (std::nothrow) HoldRecord();
+    if (nullptr == record)
+    {
+        return nullptr;
+    }
+    record->m_isOwned.store(true, std::memory_order_relaxed);
+    record->m_next = s_records.load(std::memory_order_relaxed);
+    while (!s_records.compare_exchange_weak(record->m_next, record, std::memory_order_release,
+                                            std::memory_order_relaxed))
+    {
+    }
+    return record;
+}
+
 }  // namespace
+
+// Gives the thread's record back when the thread ends; holds the thread takes after that are counted
+// in the slots' words. Entries still in the record (a hold the thread handed on) stay until their
+// drop; the next owner uses the free ones.
+struct HandleSlots::RecordReturn
+{
+    bool m_isEnded = false;
+
+    ~RecordReturn()
+    {
+        m_isEnded = true;
+        if (nullptr != t_record)
+        {
+            t_record->m_isOwned.store(false, std::memory_order_release);
+            t_record = nullptr;
+        }
+    }
+};
+
+namespace
+{
+
+thread_local HandleSlots::RecordReturn t_recordReturn;
+
+}  // namespace
+
+std::atomic<HandleSlot*> HandleSlots::s_chunks[HandleSlots::CHUNKS] = {};
 
 HandleSlots& HandleSlots::Get()
 {
@@ -61,9 +123,46 @@ HandleSlots& HandleSlots::Get()
     return *s_slots;
 }
 
+HandleSlots::RecordCounts HandleSlots::CountRecords(const HandleSlot* in_slot)
+{
+    RecordCounts counts;
+    const std::uintptr_t slot = reinterpret_cast<std::uintptr_t>(in_slot);
+    for (HoldRecord* record = s_records.load(std::memory_order_acquire); nullptr != record;
+         record = record->m_next)
+    {
+        for (const std::atomic<std::uintptr_t>& entry : record->m_entries)
+        {
+            const std::uintptr_t value = entry.load(std::memory_order_acquire);
+            if ((value & ~HoldRecord::CODE_MASK) != slot)
+            {
+                continue;
+            }
+            switch (value & HoldRecord::CODE_MASK)
+            {
+                case HoldRecord::PENDING:
+                    ++counts.m_pending;
+                    break;
+                case HoldRecord::LONG_ENTRY:
+                    ++counts.m_long;
+                    break;
+                default:
+                    ++counts.m_short;
+                    break;
+            }
+        }
+    }
+    return counts;
+}
+
 void* HandleSlots::Issue()
 {
     std::lock_guard<std::mutex> lock(m_lock);
+    if (1 == m_nextNumber)
+    {
+        // Before any number exists, so before any hold: every reader that sees the flag finds it in
+        // the teardown that follows too.
+        s_isBarrierSent.store(Support::RegisterProcessBarrier(), std::memory_order_relaxed);
+    }
     std::uint64_t number = 0;
     if (!m_freeNumbers.empty())
     {
@@ -89,7 +188,7 @@ void* HandleSlots::Issue()
 // Under m_lock. Chunks stay until the process ends: a lookup may read a slot at any time.
 HandleSlot* HandleSlots::Reserve(std::uint64_t in_number)
 {
-    std::atomic<HandleSlot*>& chunk = m_chunks[in_number / SLOTS_PER_CHUNK];
+    std::atomic<HandleSlot*>& chunk = s_chunks[in_number / SLOTS_PER_CHUNK];
     HandleSlot* slots = chunk.load(std::memory_order_relaxed);
     if (nullptr == slots)
     {
@@ -101,6 +200,44 @@ HandleSlot* HandleSlots::Reserve(std::uint64_t in_number)
         chunk.store(slots, std::memory_order_release);
     }
     return &slots[in_number % SLOTS_PER_CHUNK];
+}
+
+HoldOutcome HandleSlots::HoldCounted(HandleSlot* in_slot, HandleType in_type, HoldKind in_kind,
+                                     void*& out_object, HoldTicket& out_ticket)
+{
+    if (nullptr == in_slot)
+    {
+        return HoldOutcome::UNKNOWN;
+    }
+    if ((nullptr == t_record) && !t_recordReturn.m_isEnded)
+    {
+        t_record = TakeRecord();
+    }
+    for (;;)
+    {
+        std::uint64_t word = in_slot->m_word.load(std::memory_order_relaxed);
+        const HoldOutcome outcome = Judge(word, in_type, in_kind);
+        if (HoldOutcome::UNKNOWN == outcome)
+        {
+            return outcome;
+        }
+        const std::uint64_t unit = UnitFor(word, in_kind);
+        word = in_slot->m_word.fetch_add(unit, std::memory_order_acq_rel);
+        const HoldOutcome confirmed = Judge(word, in_type, in_kind);
+        if ((confirmed == outcome) && (UnitFor(word, in_kind) == unit))
+        {
+            out_object = in_slot->m_object.load(std::memory_order_relaxed);
+            out_ticket.m_slot = in_slot;
+            out_ticket.m_entry = nullptr;
+            out_ticket.m_unit = unit;
+            return outcome;
+        }
+        in_slot->m_word.fetch_sub(unit, std::memory_order_release);
+        if (HoldOutcome::UNKNOWN == confirmed)
+        {
+            return confirmed;
+        }
+    }
 }
 
 bool HandleSlots::Map(void* in_handle, HandleType in_type, void* in_object)
@@ -148,6 +285,20 @@ void HandleSlots::Release(void* in_handle)
 
 bool HandleSlots::BeginClose(HandleSlot* in_slot, HandleType in_type, Mark& out_mark)
 {
+    if (!PlaceMark(in_slot, in_type, out_mark))
+    {
+        return false;
+    }
+    if (!SettleMarks(&out_mark, 1))
+    {
+        CancelClose(out_mark);
+        return false;
+    }
+    return true;
+}
+
+bool HandleSlots::PlaceMark(HandleSlot* in_slot, HandleType in_type, Mark& out_mark)
+{
     if (nullptr == in_slot)
     {
         return false;
@@ -167,12 +318,44 @@ bool HandleSlots::BeginClose(HandleSlot* in_slot, HandleType in_type, Mark& out_
     return true;
 }
 
+bool HandleSlots::SettleMarks(const Mark* in_marks, std::size_t in_count)
+{
+    // From here on a lookup either sees its mark or has its entry seen below.
+    Support::SendProcessBarrier();
+    const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + PENDING_LIMIT;
+    for (std::size_t i = 0; i < in_count; ++i)
+    {
+        RecordCounts records;
+        const bool isSettled = Await(deadline,
+                                     [&]()
+                                     {
+                                         records = CountRecords(in_marks[i].m_slot);
+                                         return 0 == records.m_pending;
+                                     });
+        if (!isSettled || (0 != records.m_long))
+        {
+            return false;
+        }
+    }
+    // Only the mark's owner lifts it, and it is here: the marks still stand.
+    for (std::size_t i = 0; i < in_count; ++i)
+    {
+        in_marks[i].m_slot->m_word.fetch_or(SETTLED, std::memory_order_release);
+    }
+    return true;
+}
+
 bool HandleSlots::AwaitOthers(const Mark& in_mark, std::uint32_t in_ownShortHolds,
                               std::chrono::steady_clock::time_point in_deadline)
 {
-    return Await(in_mark.m_slot, in_deadline,
-                 [in_ownShortHolds](std::uint64_t in_word)
-                 { return (0 == (in_word & LONG_MASK)) && (in_ownShortHolds == ShortCount(in_word)); });
+    return Await(in_deadline,
+                 [&]()
+                 {
+                     const std::uint64_t word = in_mark.m_slot->m_word.load(std::memory_order_acquire);
+                     const RecordCounts records = CountRecords(in_mark.m_slot);
+                     return (0 == (word & LONG_MASK)) && (0 == records.m_long) && (0 == records.m_pending) &&
+                            (in_ownShortHolds == ShortCount(word) + records.m_short);
+                 });
 }
 
 void HandleSlots::CancelClose(const Mark& in_mark)
@@ -184,8 +367,8 @@ void HandleSlots::CancelClose(const Mark& in_mark)
     std::uint64_t word = in_mark.m_slot->m_word.load(std::memory_order_relaxed);
     while (IsMarkOf(word, in_mark))
     {
-        if (in_mark.m_slot->m_word.compare_exchange_weak(word, word & ~CLOSING, std::memory_order_acq_rel,
-                                                         std::memory_order_relaxed))
+        if (in_mark.m_slot->m_word.compare_exchange_weak(
+                word, word & ~(CLOSING | SETTLED), std::memory_order_acq_rel, std::memory_order_relaxed))
         {
             return;
         }
@@ -206,14 +389,25 @@ bool HandleSlots::Withdraw(HandleSlot* in_slot, HandleType in_type)
         {
             return false;
         }
-    } while (!in_slot->m_word.compare_exchange_weak(word, word & ~(LIVE | CLOSING), std::memory_order_acq_rel,
-                                                    std::memory_order_relaxed));
+    } while (!in_slot->m_word.compare_exchange_weak(word, word & ~(LIVE | CLOSING | SETTLED),
+                                                    std::memory_order_acq_rel, std::memory_order_relaxed));
+    if (0 == (word & SETTLED))
+    {
+        // Lookups that have not seen the change show their entries first; under a settled mark
+        // every lookup since its barrier saw the mark and took no entry.
+        Support::SendProcessBarrier();
+    }
     // No deadline of its own: the owner withdraws an object only under a teardown's mark whose wait
     // for the calls under way succeeded, so what is left are admitted calls (a cancel: at most twice
     // the request timeout and a second; the diagnostics; a refusal being posted), and no new one can
     // come now.
-    Await(in_slot, std::chrono::steady_clock::time_point::max(),
-          [](std::uint64_t in_word) { return 0 == (in_word & COUNT_MASK); });
+    Await(std::chrono::steady_clock::time_point::max(),
+          [in_slot]()
+          {
+              const RecordCounts records = CountRecords(in_slot);
+              return (0 == (in_slot->m_word.load(std::memory_order_acquire) & COUNT_MASK)) &&
+                     (0 == records.m_pending + records.m_long + records.m_short);
+          });
     return true;
 }
 

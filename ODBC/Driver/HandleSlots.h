@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -48,23 +49,52 @@ enum class HoldOutcome : std::uint8_t
     REFUSED
 };
 
-// One number's slot, on a cache line of its own: calls on one handle write only their slot, so calls
-// on different handles never write the same memory. The word holds, in one atomic value, the counts of
-// the calls holding the object, the kind of handle, whether the number is mapped (LIVE), whether a
-// teardown is under way (CLOSING), and the mapping's generation, which tells a teardown's marks apart
-// from those of an object mapped under the same number later.
+// One number's slot, on a cache line of its own. The word holds, in one atomic value, the counts of
+// the calls holding the object that a thread's hold record did not take (HoldRecord), the kind of
+// handle, whether the number is mapped (LIVE), whether a teardown is under way (CLOSING), and the
+// mapping's generation, which tells a teardown's marks apart from those of an object mapped under the
+// same number later. A call on a live handle that no teardown marks only reads it.
 struct alignas(64) HandleSlot
 {
     std::atomic<std::uint64_t> m_word{0};
     std::atomic<void*> m_object{nullptr};
 };
 
+// The holds one thread takes, on cache lines that only this thread writes: a call on a handle writes
+// nothing that calls on other handles, or on the same handle from other threads, write. An entry is
+// the slot's address with what the hold is (PENDING while the lookup has not yet seen the slot's
+// word); 0 when free. A teardown reads every record, after a barrier that every running thread of the
+// process passes, to find the calls on its handle. Records are never freed: a thread that ends gives
+// its record to the next one.
+struct alignas(64) HoldRecord
+{
+    static constexpr int ENTRIES = 8;
+    static constexpr std::uintptr_t PENDING = 1;
+    static constexpr std::uintptr_t LONG_ENTRY = 2;
+    static constexpr std::uintptr_t SHORT_ENTRY = 3;
+    static constexpr std::uintptr_t CODE_MASK = 63;
+
+    std::atomic<std::uintptr_t> m_entries[ENTRIES] = {};
+    std::atomic<bool> m_isOwned{false};
+    // The list of all records, written once before the record is published.
+    HoldRecord* m_next = nullptr;
+};
+
+// What a hold took, for its drop: an entry of a thread's record, or a count in the slot's word.
+struct HoldTicket
+{
+    HandleSlot* m_slot = nullptr;
+    std::atomic<std::uintptr_t>* m_entry = nullptr;
+    std::uint64_t m_unit = 0;
+};
+
 class HandleSlots
 {
 public:
-    // Calls that began before a teardown's mark, by kind, and (AFTER) the admitted or refused calls
-    // that began while it stood: the teardown waits for the first only, so that a stream of cancels
-    // or diagnostics cannot hold it up; once the object is withdrawn no call comes any more and the
+    // The counts of the word: calls that began before a teardown's mark without an entry of their
+    // thread's record, by kind, and (AFTER) the admitted or refused calls that began while it stood:
+    // the teardown waits for the first and for the entries only, so that a stream of cancels or
+    // diagnostics cannot hold it up; once the object is withdrawn no call comes any more and the
     // owner waits for all.
     static constexpr std::uint64_t LONG_UNIT = 1;
     static constexpr std::uint64_t SHORT_UNIT = std::uint64_t(1) << 12;
@@ -76,7 +106,10 @@ public:
     static constexpr std::uint64_t TYPE_MASK = std::uint64_t(0xF) << TYPE_SHIFT;
     static constexpr std::uint64_t LIVE = std::uint64_t(1) << 40;
     static constexpr std::uint64_t CLOSING = std::uint64_t(1) << 41;
-    static constexpr unsigned GENERATION_SHIFT = 42;
+    // The mark's barrier has passed: every lookup since sees CLOSING, and the entries of those before
+    // are visible.
+    static constexpr std::uint64_t SETTLED = std::uint64_t(1) << 42;
+    static constexpr unsigned GENERATION_SHIFT = 43;
     static constexpr std::uint64_t GENERATION_UNIT = std::uint64_t(1) << GENERATION_SHIFT;
     static constexpr std::uint64_t COUNT_MASK = LONG_MASK | SHORT_MASK | AFTER_MASK;
 
@@ -101,14 +134,14 @@ public:
     void Release(void* in_handle);
 
     // The slot of an issued number; null for a number never issued.
-    HandleSlot* Find(void* in_handle) const
+    static HandleSlot* Find(void* in_handle)
     {
         const std::uint64_t number = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(in_handle));
         if (number >= CAPACITY)
         {
             return nullptr;
         }
-        HandleSlot* chunk = m_chunks[number / SLOTS_PER_CHUNK].load(std::memory_order_acquire);
+        HandleSlot* chunk = s_chunks[number / SLOTS_PER_CHUNK].load(std::memory_order_acquire);
         return (nullptr == chunk) ? nullptr : &chunk[number % SLOTS_PER_CHUNK];
     }
 
@@ -122,51 +155,71 @@ public:
         return (HoldKind::LONG_CALL == in_kind) ? LONG_UNIT : SHORT_UNIT;
     }
 
-    // The lookup of every call. Writes nothing when the number is unknown; otherwise one atomic add
-    // on the slot's word (undone when a teardown or a release came in between). out_unit is what
-    // the hold counts, for its Drop.
+    // The lookup of every call. Writes nothing shared when the number is live and no teardown marks
+    // it: an entry of the calling thread's record, published before the slot's word is read (the
+    // barrier a teardown sends to all threads stands for the store-load fence here). Otherwise, or
+    // when the thread has no free entry, one atomic add on the slot's word, undone when a teardown or
+    // a release came in between. Inline: every exported call makes one.
     static HoldOutcome Hold(HandleSlot* in_slot, HandleType in_type, HoldKind in_kind, void*& out_object,
-                            std::uint64_t& out_unit)
+                            HoldTicket& out_ticket)
     {
-        if (nullptr == in_slot)
+        HoldRecord* record = t_record;
+        if ((nullptr != in_slot) && (nullptr != record))
         {
-            return HoldOutcome::UNKNOWN;
+            for (std::atomic<std::uintptr_t>& entry : record->m_entries)
+            {
+                if (0 != entry.load(std::memory_order_relaxed))
+                {
+                    continue;
+                }
+                const std::uintptr_t slot = reinterpret_cast<std::uintptr_t>(in_slot);
+                entry.store(slot | HoldRecord::PENDING, std::memory_order_relaxed);
+                PassReaderBarrier();
+                const std::uint64_t live = LIVE | (static_cast<std::uint64_t>(in_type) << TYPE_SHIFT);
+                if ((in_slot->m_word.load(std::memory_order_acquire) & (LIVE | TYPE_MASK | CLOSING)) == live)
+                {
+                    entry.store(slot | ((HoldKind::LONG_CALL == in_kind) ? HoldRecord::LONG_ENTRY
+                                                                         : HoldRecord::SHORT_ENTRY),
+                                std::memory_order_relaxed);
+                    out_object = in_slot->m_object.load(std::memory_order_relaxed);
+                    out_ticket.m_slot = in_slot;
+                    out_ticket.m_entry = &entry;
+                    return HoldOutcome::HELD;
+                }
+                entry.store(0, std::memory_order_release);
+                break;
+            }
         }
-        std::uint64_t word = in_slot->m_word.load(std::memory_order_relaxed);
-        HoldOutcome outcome = Judge(word, in_type, in_kind);
-        if (HoldOutcome::UNKNOWN == outcome)
-        {
-            return outcome;
-        }
-        const std::uint64_t unit = UnitFor(word, in_kind);
-        word = in_slot->m_word.fetch_add(unit, std::memory_order_acq_rel);
-        const HoldOutcome confirmed = Judge(word, in_type, in_kind);
-        if ((confirmed != outcome) || (UnitFor(word, in_kind) != unit))
-        {
-            in_slot->m_word.fetch_sub(unit, std::memory_order_release);
-            return (HoldOutcome::UNKNOWN == confirmed) ? confirmed
-                                                        : Hold(in_slot, in_type, in_kind, out_object, out_unit);
-        }
-        out_object = in_slot->m_object.load(std::memory_order_relaxed);
-        out_unit = unit;
-        return outcome;
+        return HoldCounted(in_slot, in_type, in_kind, out_object, out_ticket);
     }
 
-    // Ends a hold that Hold counted with in_unit; the object may go as soon as this returns.
-    static void Drop(HandleSlot* in_slot, std::uint64_t in_unit)
+    // Ends a hold; the object may go as soon as this returns.
+    static void Drop(const HoldTicket& in_ticket)
     {
-        in_slot->m_word.fetch_sub(in_unit, std::memory_order_release);
+        if (nullptr != in_ticket.m_entry)
+        {
+            in_ticket.m_entry->store(0, std::memory_order_release);
+        }
+        else
+        {
+            in_ticket.m_slot->m_word.fetch_sub(in_ticket.m_unit, std::memory_order_release);
+        }
     }
 
-    // A teardown's mark on one handle, for the holder of in_ownShortHolds short holds on it: set when
-    // no long call holds the object and no other teardown runs. Calls but the admitted ones are refused
-    // (HY010) while it stands. False, with nothing changed, otherwise.
+    // A teardown's mark on one handle: set when no long call holds the object and no other teardown
+    // runs. Calls but the admitted ones are refused (HY010) while it stands. False, with nothing
+    // changed, otherwise.
     struct Mark
     {
         HandleSlot* m_slot = nullptr;
         std::uint64_t m_generation = 0;
     };
     static bool BeginClose(HandleSlot* in_slot, HandleType in_type, Mark& out_mark);
+    // The same in two steps, for several handles with one barrier: PlaceMark sets CLOSING unless
+    // another teardown or a counted long call holds the handle; SettleMarks then sends the barrier
+    // and answers false when a long call holds one of them (the caller lifts the marks).
+    static bool PlaceMark(HandleSlot* in_slot, HandleType in_type, Mark& out_mark);
+    static bool SettleMarks(const Mark* in_marks, std::size_t in_count);
     // Waits until no call but the caller's own in_ownShortHolds holds the object, at most until
     // in_deadline; false when calls still hold it then.
     static bool AwaitOthers(const Mark& in_mark, std::uint32_t in_ownShortHolds,
@@ -178,6 +231,9 @@ public:
     // waits until no call holds the object (the caller holds none). False when it was not mapped as
     // in_type.
     static bool Withdraw(HandleSlot* in_slot, HandleType in_type);
+
+    // Gives a thread's record back when the thread ends.
+    struct RecordReturn;
 
 private:
     HandleSlots() = default;
@@ -196,9 +252,42 @@ private:
         return HoldOutcome::HELD;
     }
 
+    // Hold counted in the slot's word: for a number that is unknown, or marked by a teardown, or
+    // changed under the lookup, or a thread without a free entry. Gives the thread its record for its
+    // next holds.
+    static HoldOutcome HoldCounted(HandleSlot* in_slot, HandleType in_type, HoldKind in_kind,
+                                   void*& out_object, HoldTicket& out_ticket);
+
+    // The reader's half of the barrier: nothing but a compiler barrier where a teardown makes every
+    // running thread pass a full fence (Support::SendProcessBarrier, between its change of a slot's
+    // word and its reading of the records), a full fence otherwise.
+    static void PassReaderBarrier()
+    {
+        if (s_isBarrierSent.load(std::memory_order_relaxed))
+        {
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        }
+        else
+        {
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+        }
+    }
+
+    // What the records hold on a slot: entries still pending, long ones, short ones.
+    struct RecordCounts
+    {
+        std::uint32_t m_pending = 0;
+        std::uint32_t m_long = 0;
+        std::uint32_t m_short = 0;
+    };
+    static RecordCounts CountRecords(const HandleSlot* in_slot);
+
     HandleSlot* Reserve(std::uint64_t in_number);
 
-    std::atomic<HandleSlot*> m_chunks[CHUNKS] = {};
+    // Constant-initialised, so that a lookup reads them without a guard of their own.
+    static std::atomic<HandleSlot*> s_chunks[CHUNKS];
+    static inline std::atomic<bool> s_isBarrierSent{false};
+    static inline thread_local HoldRecord* t_record = nullptr;
     std::mutex m_lock;
     std::deque<std::uint64_t> m_freeNumbers;
     std::uint64_t m_nextNumber = 1;

@@ -21,13 +21,41 @@ TeardownMarks::~TeardownMarks()
 
 bool TeardownMarks::Mark(void* in_handle, HandleType in_type)
 {
-    HandleSlots::Mark mark;
-    if (!HandleSlots::BeginClose(HandleSlots::Get().Find(in_handle), in_type, mark))
+    return MarkAll({{in_handle, in_type}});
+}
+
+bool TeardownMarks::MarkAll(const std::vector<Handle>& in_handles)
+{
+    if (in_handles.empty())
     {
+        return true;
+    }
+    const std::size_t first = m_marks.size();
+    for (const Handle& handle : in_handles)
+    {
+        HandleSlots::Mark mark;
+        if (!HandleSlots::PlaceMark(HandleSlots::Find(handle.m_handle), handle.m_type, mark))
+        {
+            LiftFrom(first);
+            return false;
+        }
+        m_marks.push_back(mark);
+    }
+    if (!HandleSlots::SettleMarks(m_marks.data() + first, m_marks.size() - first))
+    {
+        LiftFrom(first);
         return false;
     }
-    m_marks.push_back(mark);
     return true;
+}
+
+void TeardownMarks::LiftFrom(std::size_t in_first)
+{
+    for (std::size_t i = in_first; i < m_marks.size(); ++i)
+    {
+        HandleSlots::CancelClose(m_marks[i]);
+    }
+    m_marks.resize(in_first);
 }
 
 bool TeardownMarks::AwaitCallsUnderWay()

@@ -4,6 +4,7 @@
 #include "ODBC/Driver/HandleSlots.h"
 
 #include <chrono>
+#include <cstddef>
 #include <vector>
 
 namespace Orlek
@@ -36,6 +37,13 @@ public:
 
     // False when a long call holds the handle or another teardown of it runs.
     bool Mark(void* in_handle, HandleType in_type);
+    // Marks them all, or none of them: one barrier for all (HandleSlots::SettleMarks).
+    struct Handle
+    {
+        void* m_handle;
+        HandleType m_type;
+    };
+    bool MarkAll(const std::vector<Handle>& in_handles);
     // Waits for the calls under way on every marked handle, the caller's own frame excepted; false
     // when one still runs at the limit.
     bool AwaitCallsUnderWay();
@@ -45,6 +53,9 @@ public:
     static void SetFrameSlot(HandleSlot* in_slot) { t_frameSlot = in_slot; }
 
 private:
+    // Lifts the marks from in_first on.
+    void LiftFrom(std::size_t in_first);
+
     static thread_local HandleSlot* t_frameSlot;
 
     std::vector<HandleSlots::Mark> m_marks;

@@ -26,6 +26,11 @@ struct Tracked
 
 using TrackedMap = HandleMap<Tracked, HandleType::STATEMENT>;
 
+std::chrono::steady_clock::time_point Soon()
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+}
+
 const HoldKind KINDS[] = {HoldKind::LONG_CALL, HoldKind::SHORT_CALL, HoldKind::ADMITTED_CALL};
 
 }  // namespace
@@ -140,6 +145,87 @@ TEST(HandleMapConcurrencyTest, OfTwoTeardownsOfOneHandleOneProceeds)
         second.join();
         ASSERT_EQ(1, marked.load());
         EXPECT_EQ(nullptr, TrackedMap::Hold(handle, HoldKind::ADMITTED_CALL).Get());
+        TrackedMap::Remove(handle);
+    }
+}
+
+// A hold handed to another thread ends where it is dropped, also once the thread that took it has
+// ended and its record serves another thread.
+TEST(HandleMapConcurrencyTest, AHoldHandedOnOutlivesTheThreadThatTookIt)
+{
+    Tracked thing(7);
+    void* handle = TrackedMap::AddWithNewHandle(&thing);
+    HandleHold<Tracked> handedOn;
+    std::thread([&]() { handedOn = TrackedMap::Hold(handle, HoldKind::LONG_CALL); }).join();
+    ASSERT_TRUE(handedOn);
+    std::thread(
+        [&]()
+        {
+            // Whichever record this thread gets, the entry of the hold handed on is left alone.
+            std::vector<HandleHold<Tracked>> holds;
+            for (int i = 0; i < HoldRecord::ENTRIES; ++i)
+            {
+                holds.push_back(TrackedMap::Hold(handle, HoldKind::SHORT_CALL));
+            }
+            HandleSlots::Mark mark;
+            EXPECT_FALSE(TrackedMap::BeginClose(handle, mark));
+        })
+        .join();
+    HandleSlots::Mark mark;
+    EXPECT_FALSE(TrackedMap::BeginClose(handle, mark));
+    handedOn.Reset();
+    ASSERT_TRUE(TrackedMap::BeginClose(handle, mark));
+    EXPECT_TRUE(HandleSlots::AwaitOthers(mark, 0, Soon()));
+    HandleSlots::CancelClose(mark);
+    TrackedMap::Remove(handle);
+}
+
+// Lookups racing a teardown's mark from threads that come and go: once the mark stands, none holds the
+// object as a long call unless the mark was refused, and the withdrawal waits for every hold.
+TEST(HandleMapConcurrencyTest, LookupsFromThreadsThatComeAndGoNeverPassAMark)
+{
+    const int ROUNDS = 200;
+    const int CALLERS = 3;
+    for (int round = 0; round < ROUNDS; ++round)
+    {
+        Tracked thing(8);
+        void* handle = TrackedMap::AddWithNewHandle(&thing);
+        std::atomic<bool> isMarked{false};
+        std::atomic<int> passed{0};
+        std::vector<std::thread> callers;
+        for (int caller = 0; caller < CALLERS; ++caller)
+        {
+            callers.emplace_back(
+                [&]()
+                {
+                    for (int call = 0; call < 50; ++call)
+                    {
+                        const bool wasMarked = isMarked.load();
+                        HandleHold<Tracked> hold = TrackedMap::Hold(handle, HoldKind::LONG_CALL);
+                        if (hold && wasMarked)
+                        {
+                            ++passed;
+                        }
+                        if (hold.Get() && (8 != hold->m_tag))
+                        {
+                            ++passed;
+                        }
+                    }
+                });
+        }
+        HandleSlots::Mark mark;
+        while (!TrackedMap::BeginClose(handle, mark))
+        {
+            std::this_thread::yield();
+        }
+        isMarked = true;
+        for (std::thread& caller : callers)
+        {
+            caller.join();
+        }
+        EXPECT_EQ(0, passed.load()) << "round " << round;
+        ASSERT_TRUE(TrackedMap::Withdraw(handle));
+        thing.m_tag = 0;
         TrackedMap::Remove(handle);
     }
 }

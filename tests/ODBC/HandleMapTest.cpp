@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 using namespace Orlek::ODBC;
 
@@ -132,5 +133,39 @@ TEST(HandleMapTest, AMarkOfAnEarlierObjectLeavesALaterOneAlone)
     EXPECT_TRUE(Things::Hold(handle, HoldKind::SHORT_CALL).IsRefused());
     laterMarks.reset();
     EXPECT_TRUE(Things::Hold(handle, HoldKind::SHORT_CALL));
+    Things::Remove(handle);
+}
+
+// A thread's holds beyond the entries of its record are counted in the slot, and count the same.
+TEST(HandleMapTest, HoldsBeyondAThreadsRecordCountTheSame)
+{
+    const std::uint32_t MANY = HoldRecord::ENTRIES + 3;
+    Thing thing{6};
+    void* handle = Things::AddWithNewHandle(&thing);
+    {
+        std::vector<HandleHold<Thing>> shortHolds;
+        for (std::uint32_t i = 0; i < MANY; ++i)
+        {
+            shortHolds.push_back(Things::Hold(handle, HoldKind::SHORT_CALL));
+            ASSERT_TRUE(shortHolds.back());
+        }
+        HandleSlots::Mark mark;
+        ASSERT_TRUE(Things::BeginClose(handle, mark));
+        EXPECT_FALSE(HandleSlots::AwaitOthers(mark, MANY - 1, Soon()));
+        EXPECT_TRUE(HandleSlots::AwaitOthers(mark, MANY, Soon()));
+        HandleSlots::CancelClose(mark);
+    }
+    std::vector<HandleHold<Thing>> longHolds;
+    for (std::uint32_t i = 0; i < MANY; ++i)
+    {
+        longHolds.push_back(Things::Hold(handle, HoldKind::LONG_CALL));
+    }
+    HandleSlots::Mark mark;
+    // The first entries go first: the counted ones still hold the object.
+    longHolds.erase(longHolds.begin(), longHolds.begin() + HoldRecord::ENTRIES);
+    EXPECT_FALSE(Things::BeginClose(handle, mark));
+    longHolds.clear();
+    ASSERT_TRUE(Things::BeginClose(handle, mark));
+    HandleSlots::CancelClose(mark);
     Things::Remove(handle);
 }

@@ -54,8 +54,18 @@ std::string Cell(SQLHSTMT in_stmt, SQLUSMALLINT in_column, SQLRETURN& out_result
     char cell[32] = {0};
     SQLLEN length = 0;
     out_result = UntilNotRefused(
-        in_stmt, [&]() { return Api().SQLGetData(in_stmt, in_column, SQL_C_CHAR, cell, sizeof(cell), &length); });
+        in_stmt,
+        [&]() { return Api().SQLGetData(in_stmt, in_column, SQL_C_CHAR, cell, sizeof(cell), &length); });
     return cell;
+}
+
+// What a failed call on a statement that other threads call on and free leaves: its HY010, or no record
+// (a later call of another thread cleared it), or no statement any more.
+bool IsRefusal(SQLHSTMT in_stmt)
+{
+    const DiagRecord record = ReadDiagRec(SQL_HANDLE_STMT, in_stmt);
+    return ("HY010" == record.m_state) || (SQL_NO_DATA == record.m_result) ||
+           (SQL_INVALID_HANDLE == record.m_result);
 }
 
 class DirectLoadTeardownRaceTest : public ::testing::Test
@@ -96,7 +106,8 @@ TEST_F(DirectLoadTeardownRaceTest, FreeingTheExplicitArdOfAFetchingStatementKeep
             {
                 int row = 0;
                 SQLRETURN fetched = SQL_SUCCESS;
-                while (SQL_SUCCESS == (fetched = UntilNotRefused(stmt, [&]() { return Api().SQLFetch(stmt); })))
+                while (SQL_SUCCESS ==
+                       (fetched = UntilNotRefused(stmt, [&]() { return Api().SQLFetch(stmt); })))
                 {
                     SQLRETURN name = SQL_ERROR;
                     SQLRETURN number = SQL_ERROR;
@@ -208,4 +219,61 @@ TEST_F(DirectLoadTeardownRaceTest, TwoFreesRacingTheEndOfAnAsynchronousExecuteFr
     // Nothing of the statements is left on the connection.
     EXPECT_EQ(SQL_SUCCESS, Api().SQLDisconnect(handles.m_dbc));
     handles.m_isConnected = false;
+}
+
+// Threads that start, call on a statement and end, over and over, while the statement is freed: each call
+// runs on the live statement, is refused (HY010) or finds no handle; the free goes through once.
+TEST_F(DirectLoadTeardownRaceTest, CallsFromThreadsThatComeAndGoMeetTheFreeOfTheirStatement)
+{
+    const int ROUNDS = 150;
+    const int CALLERS = 3;
+    Handles handles;
+    handles.Connect(ManyRows());
+    std::atomic<int> unexpected{0};
+    int unexpectedFrees = 0;
+    for (int round = 0; round < ROUNDS; ++round)
+    {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(stmt, Text("SELECT rows"), SQL_NTS));
+        std::vector<std::thread> callers;
+        for (int caller = 0; caller < CALLERS; ++caller)
+        {
+            callers.emplace_back(
+                [&, caller]()
+                {
+                    for (int call = 0; call < 20; ++call)
+                    {
+                        SQLULEN size = 0;
+                        SQLSMALLINT columns = 0;
+                        const SQLRETURN result =
+                            (0 == caller)
+                                ? Api().SQLGetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, &size, 0, nullptr)
+                            : (1 == caller) ? Api().SQLNumResultCols(stmt, &columns)
+                                            : ReadDiagRec(SQL_HANDLE_STMT, stmt).m_result;
+                        if (SQL_INVALID_HANDLE == result)
+                        {
+                            return;
+                        }
+                        const bool isAnswered = (SQL_SUCCESS == result) || (SQL_NO_DATA == result);
+                        unexpected += (isAnswered || ((SQL_ERROR == result) && IsRefusal(stmt))) ? 0 : 1;
+                    }
+                });
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(20 * (round % 6)));
+        SQLRETURN freed = Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        while (SQL_ERROR == freed)
+        {
+            unexpectedFrees += IsRefusal(stmt) ? 0 : 1;
+            std::this_thread::yield();
+            freed = Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        }
+        unexpectedFrees += (SQL_SUCCESS == freed) ? 0 : 1;
+        for (std::thread& caller : callers)
+        {
+            caller.join();
+        }
+    }
+    EXPECT_EQ(0, unexpected.load());
+    EXPECT_EQ(0, unexpectedFrees);
 }
