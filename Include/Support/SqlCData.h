@@ -15,8 +15,9 @@ namespace Support
 class SqlCTypeMetadataFactory;
 
 // One application (C) value as ODBC binds it: a pointer into the application's
-// memory, an offset and lengths, and the cell's own metadata.
-class SqlCData
+// memory, an offset and lengths, and the cell's own metadata. On cache lines of
+// its own, as SqlData: every read of a cell writes its lengths.
+class alignas(64) SqlCData
 {
 public:
     SqlCData(SqlCTypeMetadataFactory* in_factory, int16_t in_cType);

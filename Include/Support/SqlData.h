@@ -10,8 +10,10 @@ namespace Support
 class SqlTypeMetadata;
 
 // One SQL value with the metadata that describes it. The metadata is not owned
-// and must outlive the value.
-class SqlData
+// and must outlive the value. On cache lines of its own: a column's value is
+// written on every read of a cell, and the values of two statements read on
+// two threads must not share a line.
+class alignas(64) SqlData
 {
 public:
     explicit SqlData(SqlTypeMetadata* in_metadata);
