@@ -235,8 +235,10 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLCancelHandle(SQLSMALLINT HandleType, SQLH
     }
     try
     {
-        ProfileLogger logger("SQLCancelHandle");
-        // A statement is cancelled by SQLCancel, which opens its own frame.
+        // A statement is cancelled by SQLCancel, which opens its own frame. Nothing is held yet: the
+        // driver, if any, is not destroyed under this frame, and none is made for it.
+        const Driver::UnheldCall call;
+        ProfileLogger logger("SQLCancelHandle", call.GetDriver());
         return (SQL_HANDLE_STMT == HandleType) ? SQLCancel(InputHandle) : SQL_ERROR;
     }
     catch (...)

@@ -34,10 +34,12 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE
     {
         case SQL_HANDLE_DBC:
         {
-            // The dispatcher opens its own frame inside this one.
+            // The dispatcher opens its own frame inside this one. Nothing is held yet: the driver, if
+            // any, is not destroyed under this frame, and none is made for it.
             try
             {
-                ProfileLogger logger("SQLEndTran");
+                const Driver::UnheldCall call;
+                ProfileLogger logger("SQLEndTran", call.GetDriver());
                 SQLEndTranTask::TaskParameters parameters = {CompletionType};
                 return DoTask<SQLEndTranTask>("SQLEndTran", Handle, parameters);
             }
@@ -54,7 +56,8 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE
         default:
             try
             {
-                ProfileLogger logger("SQLEndTran");
+                const Driver::UnheldCall call;
+                ProfileLogger logger("SQLEndTran", call.GetDriver());
                 logger.LogInvalidHandle("Invalid handle.");
                 return SQL_INVALID_HANDLE;
             }

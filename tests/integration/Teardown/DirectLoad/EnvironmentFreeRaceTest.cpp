@@ -86,6 +86,14 @@ const RacingCall RACING_CALLS[] = {
          }
          return SQL_SUCCESS == Api().SQLFreeHandle(SQL_HANDLE_DBC, dbc);
      }},
+    // Calls whose outer frame holds nothing (the environment's number names no connection or
+    // statement): they answer SQL_INVALID_HANDLE, also while the driver shuts down under them.
+    {"SQLEndTran and SQLCancelHandle on handles that name no object of their kind",
+     [](SQLHENV in_env)
+     {
+         return (SQL_INVALID_HANDLE == Api().SQLEndTran(SQL_HANDLE_DBC, in_env, SQL_COMMIT)) &&
+                (SQL_INVALID_HANDLE == Api().SQLCancelHandle(SQL_HANDLE_STMT, in_env));
+     }},
 };
 
 class EnvironmentFreeRaceTest : public ::testing::TestWithParam<RacingCall>
@@ -171,7 +179,7 @@ TEST_P(EnvironmentFreeRaceTest, CallsRacingTheFreeOfTheOnlyEnvironmentRunOrFindN
 
 std::string CallName(const ::testing::TestParamInfo<RacingCall>& in_info)
 {
-    const char* const names[] = {"GetDiagRec", "GetEnvAttr", "AllocAndFreeConnection"};
+    const char* const names[] = {"GetDiagRec", "GetEnvAttr", "AllocAndFreeConnection", "EndTranAndCancelHandle"};
     return names[in_info.index];
 }
 
