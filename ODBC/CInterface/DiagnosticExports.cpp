@@ -123,8 +123,8 @@ SQLRETURN RunDiagnosticBody(ProfileLogger& io_logger, DiagManager* in_diagnostic
 // one still has its arguments checked first (a bad length is SQL_ERROR whatever the handle), as an
 // unheld call of the driver that exists, if any.
 template <typename Body>
-SQLRETURN DiagnosticFrame(const char* in_functionName, std::uint16_t in_functionId, bool in_isAnsi,
-                          SQLSMALLINT in_handleType, SQLHANDLE in_handle, Body in_body)
+SQLRETURN DiagnosticFrame(const char* in_functionName, bool in_isAnsi, SQLSMALLINT in_handleType,
+                          SQLHANDLE in_handle, Body in_body)
 {
     const HeldDiagnostics held(in_handleType, in_handle);
     try
@@ -141,9 +141,8 @@ SQLRETURN DiagnosticFrame(const char* in_functionName, std::uint16_t in_function
             }
             return result;
         }
+        // Reading diagnostics reports no events.
         ProfileLogger logger(in_functionName);
-        // Created but never started: reading diagnostics reports no events.
-        EventHandlerHelper events(in_functionId);
         return RunDiagnosticBody(logger, held.Get(), in_isAnsi, in_body);
     }
     catch (...)
@@ -179,7 +178,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT HandleType, SQLHA
                                                    SQLINTEGER* NativeErrorPtr, SQLWCHAR* MessageText,
                                                    SQLSMALLINT BufferLength, SQLSMALLINT* TextLengthPtr)
 {
-    return DiagnosticFrame("SQLGetDiagRecW", SQL_API_SQLGETDIAGREC, false, HandleType, Handle,
+    return DiagnosticFrame("SQLGetDiagRecW", false, HandleType, Handle,
                            [&](ProfileLogger&, DiagManager* io_held)
                            {
                                if (0 > BufferLength)
@@ -197,7 +196,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT HandleType, SQL
                                                      SQLPOINTER DiagInfoPtr, SQLSMALLINT BufferLength,
                                                      SQLSMALLINT* StringLengthPtr)
 {
-    return DiagnosticFrame("SQLGetDiagFieldW", SQL_API_SQLGETDIAGFIELD, false, HandleType, Handle,
+    return DiagnosticFrame("SQLGetDiagFieldW", false, HandleType, Handle,
                            [&](ProfileLogger&, DiagManager* io_held)
                            {
                                return CInterfaceUtilities::DoGetDiagFieldW(io_held, HandleType, RecNumber,
@@ -211,13 +210,17 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHAN
                                                   SQLINTEGER* NativeErrorPtr, SQLCHAR* MessageText,
                                                   SQLSMALLINT BufferLength, SQLSMALLINT* TextLengthPtr)
 {
-    return DiagnosticFrame(
-        "SQLGetDiagRec", SQL_API_SQLGETDIAGREC, true, HandleType, Handle,
+    return DiagnosticFrame("SQLGetDiagRec", true, HandleType, Handle,
         [&](ProfileLogger& io_logger, DiagManager* io_held)
         {
             if (0 > BufferLength)
             {
                 return SQLRETURN(SQL_ERROR);
+            }
+            // The last call of every reading loop finds no record: it needs no scratch.
+            if ((nullptr != io_held) && (0 < RecNumber) && io_held->HasNoRecords())
+            {
+                return SQLRETURN(SQL_NO_DATA);
             }
             Support::AutoArrayPtr<unsigned char> stateScratch;
             if (nullptr != SQLState)
@@ -253,8 +256,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLH
                                                     SQLPOINTER DiagInfoPtr, SQLSMALLINT BufferLength,
                                                     SQLSMALLINT* StringLengthPtr)
 {
-    return DiagnosticFrame(
-        "SQLGetDiagField", SQL_API_SQLGETDIAGFIELD, true, HandleType, Handle,
+    return DiagnosticFrame("SQLGetDiagField", true, HandleType, Handle,
         [&](ProfileLogger& io_logger, DiagManager* io_held)
         {
             if (!IsStringField(DiagIdentifier))

@@ -123,6 +123,9 @@ public:
         }
     }
 
+    // Without the lock, as Clear: nothing was posted since the last clear.
+    bool HasNoRecords() const { return !m_hasError.load() && !m_hasWarning.load(); }
+
     void OnNewResult(DSI::IResult& in_result);
     void OnNoResult();
 
