@@ -33,12 +33,17 @@ namespace
 
 const char* const CLASS_NAME = "Statement";
 
-// Counts the entries running on the statement, whatever thread they run on.
+// Counts the entries running on the statement, whatever thread they run on. Made and ended only
+// under the statement lock, which orders the writers: a load and a store, without a locked
+// read-modify-write; other threads read the count without the lock.
 class RunningEntry
 {
 public:
-    explicit RunningEntry(std::atomic<int>& io_count) : m_count(io_count) { ++m_count; }
-    ~RunningEntry() { --m_count; }
+    explicit RunningEntry(std::atomic<int>& io_count) : m_count(io_count)
+    {
+        m_count.store(m_count.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
+    ~RunningEntry() { m_count.store(m_count.load(std::memory_order_relaxed) - 1, std::memory_order_release); }
 
     RunningEntry(const RunningEntry&) = delete;
     RunningEntry& operator=(const RunningEntry&) = delete;
