@@ -69,6 +69,20 @@ void LogTruncation(ProfileLogger& io_logger)
                     text.GetAsAnsiString(Support::ENC_UTF8).c_str());
 }
 
+// The narrowed text of a diagnostic function in the application's character set; a cut text is logged.
+SQLRETURN FinishNarrowText(NarrowOutput& io_text, SQLRETURN in_result, SQLSMALLINT* io_length,
+                           ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+{
+    const SQLRETURN narrowed =
+        io_text.Finish(in_result, io_length, nullptr,
+                       GetAppCharEncodingFromHandle(in_handleType, in_handle, io_logger.GetFunctionName()));
+    if (io_text.IsTruncated())
+    {
+        LogTruncation(io_logger);
+    }
+    return narrowed;
+}
+
 // Inside a handler: a diagnostic function posts nothing, it only logs.
 SQLRETURN LogDiagnosticFailure(ProfileLogger& io_logger, bool in_isMemAllocNamed)
 {
@@ -240,14 +254,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHAN
             {
                 return SQLRETURN(SQL_ERROR);
             }
-            const SQLRETURN narrowed =
-                message.Finish(result, TextLengthPtr, nullptr,
-                               GetAppCharEncodingFromHandle(HandleType, Handle, "SQLGetDiagRec"));
-            if (message.IsTruncated())
-            {
-                LogTruncation(io_logger);
-            }
-            return narrowed;
+            return FinishNarrowText(message, result, TextLengthPtr, io_logger, HandleType, Handle);
         });
 }
 
@@ -281,13 +288,6 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLH
             {
                 *StringLengthPtr = static_cast<SQLSMALLINT>(wideLength / WideCodeUnitSize());
             }
-            const SQLRETURN narrowed =
-                field.Finish(result, StringLengthPtr, nullptr,
-                             GetAppCharEncodingFromHandle(HandleType, Handle, "SQLGetDiagField"));
-            if (field.IsTruncated())
-            {
-                LogTruncation(io_logger);
-            }
-            return narrowed;
+            return FinishNarrowText(field, result, StringLengthPtr, io_logger, HandleType, Handle);
         });
 }

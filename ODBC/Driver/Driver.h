@@ -29,11 +29,6 @@ class ILogger;
 namespace ODBC
 {
 
-class AppDescriptor;
-class Connection;
-class Descriptor;
-class Environment;
-class Statement;
 class TeardownMarks;
 
 // Created by the first ODBC call: its construction starts the data store

@@ -66,13 +66,6 @@ public:
         return hold;
     }
 
-    // A teardown's mark (HandleSlots::BeginClose); false when a long call holds the object or another
-    // teardown of it runs.
-    static bool BeginClose(void* in_handle, HandleSlots::Mark& out_mark)
-    {
-        return HandleSlots::BeginClose(HandleSlots::Find(in_handle), TYPE, out_mark);
-    }
-
     // The owner's last step before it destroys the object behind in_handle.
     static bool Withdraw(void* in_handle)
     {

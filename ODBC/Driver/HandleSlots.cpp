@@ -283,20 +283,6 @@ void HandleSlots::Release(void* in_handle)
     m_freeNumbers.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(in_handle)));
 }
 
-bool HandleSlots::BeginClose(HandleSlot* in_slot, HandleType in_type, Mark& out_mark)
-{
-    if (!PlaceMark(in_slot, in_type, out_mark))
-    {
-        return false;
-    }
-    if (!SettleMarks(&out_mark, 1))
-    {
-        CancelClose(out_mark);
-        return false;
-    }
-    return true;
-}
-
 bool HandleSlots::PlaceMark(HandleSlot* in_slot, HandleType in_type, Mark& out_mark)
 {
     if (nullptr == in_slot)

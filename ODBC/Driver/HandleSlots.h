@@ -214,8 +214,7 @@ public:
         HandleSlot* m_slot = nullptr;
         std::uint64_t m_generation = 0;
     };
-    static bool BeginClose(HandleSlot* in_slot, HandleType in_type, Mark& out_mark);
-    // The same in two steps, for several handles with one barrier: PlaceMark sets CLOSING unless
+    // Placed in two steps, for several handles with one barrier: PlaceMark sets CLOSING unless
     // another teardown or a counted long call holds the handle; SettleMarks then sends the barrier
     // and answers false when a long call holds one of them (the caller lifts the marks).
     static bool PlaceMark(HandleSlot* in_slot, HandleType in_type, Mark& out_mark);

@@ -2,6 +2,7 @@
 // only its own handle's object, never one past its destruction.
 #include "ODBC/Driver/HandleMap.h"
 #include "ODBC/Driver/TeardownMarks.h"
+#include "ODBC/HandleMarkSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -168,13 +169,13 @@ TEST(HandleMapConcurrencyTest, AHoldHandedOnOutlivesTheThreadThatTookIt)
                 holds.push_back(TrackedMap::Hold(handle, HoldKind::SHORT_CALL));
             }
             HandleSlots::Mark mark;
-            EXPECT_FALSE(TrackedMap::BeginClose(handle, mark));
+            EXPECT_FALSE(HandleMarkSupport::MarkStatement(handle, mark));
         })
         .join();
     HandleSlots::Mark mark;
-    EXPECT_FALSE(TrackedMap::BeginClose(handle, mark));
+    EXPECT_FALSE(HandleMarkSupport::MarkStatement(handle, mark));
     handedOn.Reset();
-    ASSERT_TRUE(TrackedMap::BeginClose(handle, mark));
+    ASSERT_TRUE(HandleMarkSupport::MarkStatement(handle, mark));
     EXPECT_TRUE(HandleSlots::AwaitOthers(mark, 0, Soon()));
     HandleSlots::CancelClose(mark);
     TrackedMap::Remove(handle);
@@ -214,7 +215,7 @@ TEST(HandleMapConcurrencyTest, LookupsFromThreadsThatComeAndGoNeverPassAMark)
                 });
         }
         HandleSlots::Mark mark;
-        while (!TrackedMap::BeginClose(handle, mark))
+        while (!HandleMarkSupport::MarkStatement(handle, mark))
         {
             std::this_thread::yield();
         }

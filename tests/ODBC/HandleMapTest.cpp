@@ -2,6 +2,7 @@
 // teardown's marks refuse the calls that come while it waits.
 #include "ODBC/Driver/HandleMap.h"
 #include "ODBC/Driver/TeardownMarks.h"
+#include "ODBC/HandleMarkSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST(HandleMapTest, HoldsBeyondAThreadsRecordCountTheSame)
             ASSERT_TRUE(shortHolds.back());
         }
         HandleSlots::Mark mark;
-        ASSERT_TRUE(Things::BeginClose(handle, mark));
+        ASSERT_TRUE(HandleMarkSupport::MarkStatement(handle, mark));
         EXPECT_FALSE(HandleSlots::AwaitOthers(mark, MANY - 1, Soon()));
         EXPECT_TRUE(HandleSlots::AwaitOthers(mark, MANY, Soon()));
         HandleSlots::CancelClose(mark);
@@ -163,9 +164,9 @@ TEST(HandleMapTest, HoldsBeyondAThreadsRecordCountTheSame)
     HandleSlots::Mark mark;
     // The first entries go first: the counted ones still hold the object.
     longHolds.erase(longHolds.begin(), longHolds.begin() + HoldRecord::ENTRIES);
-    EXPECT_FALSE(Things::BeginClose(handle, mark));
+    EXPECT_FALSE(HandleMarkSupport::MarkStatement(handle, mark));
     longHolds.clear();
-    ASSERT_TRUE(Things::BeginClose(handle, mark));
+    ASSERT_TRUE(HandleMarkSupport::MarkStatement(handle, mark));
     HandleSlots::CancelClose(mark);
     Things::Remove(handle);
 }

@@ -246,6 +246,28 @@ protected:
 
     // Executes the text on the statement, which waits, and cancels it half a second later: the
     // execution ends with HY008 within the bound. The cancel's own result, once it returned.
+    // A query whose start is answered in_startDelayS late, cancelled 500 ms into it: the execution ends
+    // with HY008 within the cancel's limit, and the cancel, which waits for its stop, succeeds within
+    // twice the request timeout. out_logged is where the service's log stood before the execution.
+    void CancelDuringALateStart(int in_requestTimeoutS, int in_startDelayS, std::size_t& out_logged)
+    {
+        Reconnect(std::string(STREAMED.keys) + "RequestTimeout=" + std::to_string(in_requestTimeoutS));
+        const std::string sql =
+            Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 30}], )"
+                         R"("response_delay_seconds": {"StartQueryExecution": )" +
+                             std::to_string(in_startDelayS) + "}");
+        out_logged = LocalDivero::ReadLog().size();
+        milliseconds cancelToReturn(0);
+        std::future<SQLRETURN> cancel;
+        EXPECT_EQ(SQL_ERROR,
+                  CallAndCancel(
+                      m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn, cancel));
+        ExpectState("HY008");
+        EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
+        ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(2 * in_requestTimeoutS + 5)));
+        EXPECT_EQ(SQL_SUCCESS, cancel.get()) << Record().m_message;
+    }
+
     SQLRETURN ExpectACancelToEndTheExecution(SQLHSTMT in_stmt, const std::string& in_sql)
     {
         milliseconds cancelToReturn(0);
@@ -377,19 +399,8 @@ TEST_F(WaitServiceTest, ACancelDuringALateStartStopsTheQueryTheServiceStarted)
 {
     const int REQUEST_TIMEOUT_S = 5;
     const double START_DELAY_MS = 3000;
-    Reconnect(std::string(STREAMED.keys) + "RequestTimeout=" + std::to_string(REQUEST_TIMEOUT_S));
-    const std::string sql = Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 30}], )"
-                                         R"("response_delay_seconds": {"StartQueryExecution": 3})");
-    const std::size_t logged = LocalDivero::ReadLog().size();
-    milliseconds cancelToReturn(0);
-    std::future<SQLRETURN> cancel;
-    EXPECT_EQ(SQL_ERROR,
-              CallAndCancel(
-                  m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn, cancel));
-    ExpectState("HY008");
-    EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
-    ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(2 * REQUEST_TIMEOUT_S + 5)));
-    EXPECT_EQ(SQL_SUCCESS, cancel.get()) << Record().m_message;
+    std::size_t logged = 0;
+    ASSERT_NO_FATAL_FAILURE(CancelDuringALateStart(REQUEST_TIMEOUT_S, 3, logged));
 
     const std::vector<Aws::Utils::Json::JsonValue> stops = EntriesSince(logged, "StopQueryExecution");
     ASSERT_EQ(1u, stops.size()) << "the query the late start began is stopped";
@@ -412,19 +423,8 @@ TEST_F(WaitServiceTest, ACancelDuringAStartAnsweredPastTheRequestTimeoutStopsThe
     const int REQUEST_TIMEOUT_S = 5;
     const double START_DELAY_MS = 8000;
     const double STOP_AFTER_ANSWER_LIMIT_MS = 1500;
-    Reconnect(std::string(STREAMED.keys) + "RequestTimeout=" + std::to_string(REQUEST_TIMEOUT_S));
-    const std::string sql = Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 30}], )"
-                                         R"("response_delay_seconds": {"StartQueryExecution": 8})");
-    const std::size_t logged = LocalDivero::ReadLog().size();
-    milliseconds cancelToReturn(0);
-    std::future<SQLRETURN> cancel;
-    EXPECT_EQ(SQL_ERROR,
-              CallAndCancel(
-                  m_stmt, milliseconds(500), [&]() { return ExecDirect(sql); }, cancelToReturn, cancel));
-    ExpectState("HY008");
-    EXPECT_LE(cancelToReturn.count(), CANCEL_LIMIT.count());
-    ASSERT_EQ(std::future_status::ready, cancel.wait_for(std::chrono::seconds(2 * REQUEST_TIMEOUT_S + 5)));
-    EXPECT_EQ(SQL_SUCCESS, cancel.get()) << Record().m_message;
+    std::size_t logged = 0;
+    ASSERT_NO_FATAL_FAILURE(CancelDuringALateStart(REQUEST_TIMEOUT_S, 8, logged));
 
     const std::vector<Aws::Utils::Json::JsonValue> stops = EntriesSince(logged, "StopQueryExecution");
     ASSERT_EQ(1u, stops.size()) << "the query the late start began is stopped";
