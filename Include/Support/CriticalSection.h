@@ -27,10 +27,17 @@ protected:
 };
 
 // Holds a CriticalSection for the length of a scope, also when an exception passes.
+// Tells CriticalSectionLock that the caller has entered the section already (after a wait it may give
+// up, say): the scope only leaves it, whatever way it ends.
+struct AlreadyEntered
+{
+};
+
 class CriticalSectionLock
 {
 public:
     explicit CriticalSectionLock(CriticalSection& io_section) : m_section(io_section) { m_section.Enter(); }
+    CriticalSectionLock(CriticalSection& io_section, AlreadyEntered) : m_section(io_section) {}
 
     ~CriticalSectionLock() { m_section.Leave(); }
 

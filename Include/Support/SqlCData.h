@@ -70,6 +70,7 @@ public:
     SqlCDataPool& operator=(const SqlCDataPool&) = delete;
 
     AutoPtr<SqlCData> Get(int16_t in_cType);
+    // Takes the cell back for a later Get; never throws.
     void Release(AutoPtr<SqlCData>& io_data);
 
     // The process-wide pool, created by the data-store layer at start-up.

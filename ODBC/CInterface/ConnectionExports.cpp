@@ -90,7 +90,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
             {
                 return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect");
             }
-            if (!Driver::MarkStatementsOf(marks, io_connection) || !marks.AwaitCallsUnderWay())
+            if (!Driver::MarkConnectionAndItsStatements(marks, io_connection))
             {
                 return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect", false);
             }

@@ -143,6 +143,12 @@ SQLRETURN DiagnosticFrame(const char* in_functionName, bool in_isAnsi, SQLSMALLI
     const HeldDiagnostics held(in_handleType, in_handle);
     try
     {
+        if ((nullptr == held.Get()) && in_isAnsi)
+        {
+            // The ANSI forms log nothing for an unknown handle, so they need no driver at all.
+            ProfileLogger logger(in_functionName, nullptr);
+            return RunDiagnosticBody(logger, nullptr, in_isAnsi, in_body);
+        }
         if (nullptr == held.Get())
         {
             // No driver is made for it: one may be shutting down, and waits for this call.

@@ -149,7 +149,7 @@ SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle);
     }
-    if (!Driver::MarkStatementsOf(marks, connection) || !marks.AwaitCallsUnderWay())
+    if (!Driver::MarkConnectionAndItsStatements(marks, connection))
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle, false);
     }

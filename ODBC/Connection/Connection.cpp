@@ -214,8 +214,10 @@ void Connection::DeleteExplicitAppDescriptor(AppDescriptor* in_descriptor)
         std::iter_swap(found, m_explicitAppDescriptors.end() - 1);
         m_explicitAppDescriptors.pop_back();
     }
-    Driver::WithdrawAppDescriptor(*in_descriptor);
-    delete in_descriptor;
+    if (Driver::WithdrawAppDescriptor(*in_descriptor))
+    {
+        delete in_descriptor;
+    }
 }
 
 AppDescriptor* Connection::FindExplicitAppDescriptor(SQLHANDLE in_handle)
@@ -239,9 +241,12 @@ void Connection::DeleteExplicitAppDescriptors()
         {
             ::orlek_abort(__func__, "Connection/Connection", __LINE__, "Assertion Failed: %s", "desc");
         }
-        Driver::WithdrawAppDescriptor(*descriptor);
+        const bool isFree = Driver::WithdrawAppDescriptor(*descriptor);
         Driver::GetDriver()->UnregisterAppDescriptor(descriptor->GetHandle());
-        delete descriptor;
+        if (isFree)
+        {
+            delete descriptor;
+        }
     }
     m_explicitAppDescriptors.clear();
 }
@@ -291,9 +296,11 @@ void Connection::DeleteStatement(SQLHANDLE in_handle)
         std::iter_swap(found, m_statements.end() - 1);
         m_statements.pop_back();
     }
-    Driver::WithdrawStatement(*statement);
     const bool hadCursor = statement->HasCursor();
-    delete statement;
+    if (Driver::WithdrawStatement(*statement))
+    {
+        delete statement;
+    }
     Driver::GetDriver()->UnregisterStatement(in_handle);
     if (hadCursor)
     {
@@ -329,9 +336,11 @@ void Connection::DeleteAllStatements()
     for (Statement* statement : statements)
     {
         const SQLHANDLE handle = statement->GetHandle();
-        Driver::WithdrawStatement(*statement);
         withCursor += statement->HasCursor() ? 1 : 0;
-        delete statement;
+        if (Driver::WithdrawStatement(*statement))
+        {
+            delete statement;
+        }
         Driver::GetDriver()->UnregisterStatement(handle);
         ++deleted;
     }

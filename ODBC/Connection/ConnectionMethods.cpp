@@ -26,6 +26,7 @@
 #include <sqlext.h>
 
 #include <new>
+#include <optional>
 
 namespace Orlek
 {
@@ -276,11 +277,16 @@ SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_hand
 {
     const bool isLocked = !Driver::s_allowIncreasedStmtConc;
     // A release takes the lock only if it comes soon: a sibling statement's execution may hold it.
-    if (isLocked && !m_criticalSection.EnterWithin(TeardownMarks::CONNECTION_LOCK_WAIT))
+    std::optional<Support::CriticalSectionLock> lock;
+    if (isLocked)
     {
-        return RefuseWithoutLock("SQLFreeHandle", []() {});
+        if (!m_criticalSection.EnterWithin(TeardownMarks::CONNECTION_LOCK_WAIT))
+        {
+            return RefuseWithoutLock("SQLFreeHandle", []() {});
+        }
+        lock.emplace(m_criticalSection, Support::AlreadyEntered());
     }
-    const SQLRETURN result = RunNonCancelable(
+    return RunNonCancelable(
         "SQLFreeHandle", isLocked,
         [&]()
         {
@@ -288,11 +294,6 @@ SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_hand
             return SQLRETURN(SQL_SUCCESS);
         },
         LockSteps{"GetConnectionLock_SQLFreeHandle", "FreeConnectionLock_SQLFreeHandle", false});
-    if (isLocked)
-    {
-        m_criticalSection.Leave();
-    }
-    return result;
 }
 
 SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value,

@@ -44,7 +44,8 @@ namespace ODBC
 using Support::orlek_wstring;
 
 std::atomic<Driver*> Driver::s_driver(nullptr);
-std::atomic<std::uint32_t> Driver::s_unheldCalls(0);
+std::atomic<std::uint32_t> Driver::s_unheldCalls[2] = {{0}, {0}};
+std::atomic<std::uint32_t> Driver::s_unheldPhase(0);
 std::atomic<Driver*> Driver::s_retiring(nullptr);
 bool Driver::s_allowIncreasedStmtConc = true;
 
@@ -122,22 +123,34 @@ Driver::Driver()
     }
 }
 
+// A call counted in a phase that turned before it was seen counts again in the new one: a driver's end
+// that turned the phase may have missed it, and the next end waits for the new phase.
 Driver::UnheldCall::UnheldCall()
 {
-    s_unheldCalls.fetch_add(1, std::memory_order_seq_cst);
+    for (;;)
+    {
+        m_phase = s_unheldPhase.load(std::memory_order_seq_cst);
+        s_unheldCalls[m_phase].fetch_add(1, std::memory_order_seq_cst);
+        if (s_unheldPhase.load(std::memory_order_seq_cst) == m_phase)
+        {
+            break;
+        }
+        s_unheldCalls[m_phase].fetch_sub(1, std::memory_order_release);
+    }
     m_driver = s_driver.load(std::memory_order_seq_cst);
 }
 
 Driver::UnheldCall::~UnheldCall()
 {
-    s_unheldCalls.fetch_sub(1, std::memory_order_release);
+    s_unheldCalls[m_phase].fetch_sub(1, std::memory_order_release);
 }
 
 Driver::~Driver()
 {
-    // Out of s_driver already: an unheld call that read it before is waited for; a later one finds
-    // no driver. Each is a few log lines long.
-    while (0 != s_unheldCalls.load(std::memory_order_seq_cst))
+    // Out of s_driver already: the unheld calls of the phase before, which may have read it, are
+    // waited for (each is a few log lines long); those that start now find no driver.
+    const std::uint32_t before = s_unheldPhase.fetch_xor(1, std::memory_order_seq_cst);
+    while (0 != s_unheldCalls[before].load(std::memory_order_seq_cst))
     {
         std::this_thread::yield();
     }
@@ -167,6 +180,8 @@ Driver::~Driver()
             ORLEK_TRACE(1, "%s", "An Error Occurred During Driver Destruction.");
         }
     }
+    // The next driver numbers its handles from 1, as a driver of its own would.
+    HandleSlots::Get().StartAgain();
     Driver* self = this;
     s_retiring.compare_exchange_strong(self, nullptr);
 }
@@ -398,8 +413,10 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Environment* in_environme
     }
     m_environments.erase(found);
     LogEntrance("UnregisterEnvironment");
-    WithdrawEnvironment(in_handle);
-    delete in_environment;
+    if (WithdrawEnvironment(in_handle))
+    {
+        delete in_environment;
+    }
     EnvironmentHandleMap::Remove(in_handle);
     if (m_environments.empty())
     {

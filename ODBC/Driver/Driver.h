@@ -49,8 +49,11 @@ public:
     ~Driver();
 
     // A call that holds no object behind a handle (its handle is unknown) and still writes to the
-    // driver's log: the driver, if any, is not destroyed before it ends. Calls that hold an object
-    // need no such count: the object keeps its environment, and so the driver, alive.
+    // driver's log: the driver it found, if any, is not destroyed before it ends. Calls that hold an
+    // object need no such count: the object keeps its environment, and so the driver, alive.
+    // Such calls are counted in one of two phases; a driver's end turns the phase and waits only for
+    // the calls of the phase before, which may have found it. Calls that start later find no driver
+    // and are counted in the other phase, so a stream of them never holds the end up.
     class UnheldCall
     {
     public:
@@ -65,6 +68,7 @@ public:
 
     private:
         Driver* m_driver;
+        std::uint32_t m_phase;
     };
 
     Driver(const Driver&) = delete;
@@ -107,13 +111,19 @@ public:
     // of a connection. False when a long call holds one of them or another teardown runs.
     static bool MarkStatement(TeardownMarks& io_marks, Statement& io_statement);
     static bool MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection);
+    // The rest of a connection's teardown once its own mark is placed: waits for the calls under way
+    // on the connection (an allocation of a statement among them), then marks the statements, which
+    // no allocation adds to any more, and waits for their calls under way. False when a call still
+    // runs at the limit or a long call holds a statement.
+    static bool MarkConnectionAndItsStatements(TeardownMarks& io_marks, Connection& io_connection);
 
     // The owner's last step before it destroys the object (HandleSlots::Withdraw); a statement goes
-    // with its implicit descriptors. The numbers stay issued until Unregister*.
-    static void WithdrawStatement(Statement& io_statement);
-    static void WithdrawConnection(Connection& io_connection);
-    static void WithdrawAppDescriptor(AppDescriptor& io_descriptor);
-    static void WithdrawEnvironment(SQLHANDLE in_handle);
+    // with its implicit descriptors. The numbers stay issued until Unregister*. False when a call
+    // still holds the object at the limit: the owner leaves it undestroyed.
+    [[nodiscard]] static bool WithdrawStatement(Statement& io_statement);
+    [[nodiscard]] static bool WithdrawConnection(Connection& io_connection);
+    [[nodiscard]] static bool WithdrawAppDescriptor(AppDescriptor& io_descriptor);
+    [[nodiscard]] static bool WithdrawEnvironment(SQLHANDLE in_handle);
 
     SQLHANDLE GenerateStatementHandle();
     SQLHANDLE GenerateDescriptorHandle();
@@ -155,8 +165,9 @@ private:
     SQLRETURN RefuseForStartupSettings(Environment& io_environment);
 
     static std::atomic<Driver*> s_driver;
-    // The UnheldCall scopes under way.
-    static std::atomic<std::uint32_t> s_unheldCalls;
+    // The UnheldCall scopes under way, by phase, and the phase new ones count in.
+    static std::atomic<std::uint32_t> s_unheldCalls[2];
+    static std::atomic<std::uint32_t> s_unheldPhase;
     // The driver handed over by the last environment's release, until it is destroyed.
     static std::atomic<Driver*> s_retiring;
 

@@ -61,38 +61,53 @@ bool Driver::MarkStatement(TeardownMarks& io_marks, Statement& io_statement)
     return io_marks.MarkAll(handles);
 }
 
+// Statements io_marks already marks are left out.
 bool Driver::MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection)
 {
     std::vector<TeardownMarks::Handle> handles;
     io_connection.ForEachStatement(
         [&](Statement& io_statement)
         {
-            AddStatementHandles(io_statement, handles);
+            if (!io_marks.IsMarked(io_statement.GetHandle()))
+            {
+                AddStatementHandles(io_statement, handles);
+            }
             return true;
         });
     return io_marks.MarkAll(handles);
 }
 
-void Driver::WithdrawStatement(Statement& io_statement)
+// The statements are marked before the first wait: a statement's long call may hold the connection's
+// lock that a call under way on the connection waits for, and its mark refuses the teardown at once.
+// An allocation under way when the connection was marked adds its statement before the wait ends, and
+// no other comes after: the second pass marks what the first could not see.
+bool Driver::MarkConnectionAndItsStatements(TeardownMarks& io_marks, Connection& io_connection)
 {
-    StatementHandleMap::Withdraw(io_statement.GetHandle());
-    ForEachImplicitDescriptor(io_statement, [](HandleType in_type, void* in_handle)
-                              { HandleSlots::Withdraw(HandleSlots::Find(in_handle), in_type); });
+    return MarkStatementsOf(io_marks, io_connection) && io_marks.AwaitCallsUnderWay() &&
+           MarkStatementsOf(io_marks, io_connection) && io_marks.AwaitCallsUnderWay();
 }
 
-void Driver::WithdrawConnection(Connection& io_connection)
+bool Driver::WithdrawStatement(Statement& io_statement)
 {
-    ConnectionHandleMap::Withdraw(io_connection.GetHandle());
+    bool isFree = StatementHandleMap::Withdraw(io_statement.GetHandle());
+    ForEachImplicitDescriptor(io_statement, [&isFree](HandleType in_type, void* in_handle)
+                              { isFree = HandleSlots::Withdraw(HandleSlots::Find(in_handle), in_type) && isFree; });
+    return isFree;
 }
 
-void Driver::WithdrawAppDescriptor(AppDescriptor& io_descriptor)
+bool Driver::WithdrawConnection(Connection& io_connection)
 {
-    AppDescriptorHandleMap::Withdraw(io_descriptor.GetHandle());
+    return ConnectionHandleMap::Withdraw(io_connection.GetHandle());
 }
 
-void Driver::WithdrawEnvironment(SQLHANDLE in_handle)
+bool Driver::WithdrawAppDescriptor(AppDescriptor& io_descriptor)
 {
-    EnvironmentHandleMap::Withdraw(in_handle);
+    return AppDescriptorHandleMap::Withdraw(io_descriptor.GetHandle());
+}
+
+bool Driver::WithdrawEnvironment(SQLHANDLE in_handle)
+{
+    return EnvironmentHandleMap::Withdraw(in_handle);
 }
 
 SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Support::AutoPtr<Driver>& io_driver)

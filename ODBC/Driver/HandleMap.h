@@ -28,7 +28,7 @@ public:
 
     static void* GenerateHandle()
     {
-        void* handle = HandleSlots::Get().Issue();
+        void* handle = HandleSlots::Get().GenerateHandle();
         if (nullptr == handle)
         {
             ThrowTooManyHandles();
@@ -76,7 +76,7 @@ public:
     static void Remove(void* in_handle)
     {
         Withdraw(in_handle);
-        HandleSlots::Get().Release(in_handle);
+        HandleSlots::Get().RemoveHandle(in_handle);
     }
 };
 

@@ -154,14 +154,15 @@ HandleSlots::RecordCounts HandleSlots::CountRecords(const HandleSlot* in_slot)
     return counts;
 }
 
-void* HandleSlots::Issue()
+void* HandleSlots::GenerateHandle()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (1 == m_nextNumber)
+    if (!m_isBarrierRegistered)
     {
         // Before any number exists, so before any hold: every reader that sees the flag finds it in
         // the teardown that follows too.
         s_isBarrierSent.store(Support::RegisterProcessBarrier(), std::memory_order_relaxed);
+        m_isBarrierRegistered = true;
     }
     std::uint64_t number = 0;
     if (!m_freeNumbers.empty())
@@ -265,7 +266,7 @@ bool HandleSlots::Map(void* in_handle, HandleType in_type, void* in_object)
     return true;
 }
 
-void HandleSlots::Release(void* in_handle)
+void HandleSlots::RemoveHandle(void* in_handle)
 {
     HandleSlot* slot = Find(in_handle);
     if (nullptr == slot)
@@ -281,6 +282,16 @@ void HandleSlots::Release(void* in_handle)
     slot->m_object.store(nullptr, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(m_lock);
     m_freeNumbers.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(in_handle)));
+}
+
+void HandleSlots::StartAgain()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_freeNumbers.size() + 1 == m_nextNumber)
+    {
+        m_freeNumbers.clear();
+        m_nextNumber = 1;
+    }
 }
 
 bool HandleSlots::PlaceMark(HandleSlot* in_slot, HandleType in_type, Mark& out_mark)
@@ -361,11 +372,13 @@ void HandleSlots::CancelClose(const Mark& in_mark)
     }
 }
 
+const std::chrono::seconds HandleSlots::WITHDRAW_LIMIT(120);
+
 bool HandleSlots::Withdraw(HandleSlot* in_slot, HandleType in_type)
 {
     if (nullptr == in_slot)
     {
-        return false;
+        return true;
     }
     const std::uint64_t expected = LIVE | (static_cast<std::uint64_t>(in_type) << TYPE_SHIFT);
     std::uint64_t word = in_slot->m_word.load(std::memory_order_relaxed);
@@ -373,7 +386,7 @@ bool HandleSlots::Withdraw(HandleSlot* in_slot, HandleType in_type)
     {
         if ((word & (LIVE | TYPE_MASK)) != expected)
         {
-            return false;
+            return true;
         }
     } while (!in_slot->m_word.compare_exchange_weak(word, word & ~(LIVE | CLOSING | SETTLED),
                                                     std::memory_order_acq_rel, std::memory_order_relaxed));
@@ -383,18 +396,17 @@ bool HandleSlots::Withdraw(HandleSlot* in_slot, HandleType in_type)
         // every lookup since its barrier saw the mark and took no entry.
         Support::SendProcessBarrier();
     }
-    // No deadline of its own: the owner withdraws an object only under a teardown's mark whose wait
-    // for the calls under way succeeded, so what is left are admitted calls (a cancel: at most twice
-    // the request timeout and a second; the diagnostics; a refusal being posted), and no new one can
-    // come now.
-    Await(std::chrono::steady_clock::time_point::max(),
-          [in_slot]()
-          {
-              const RecordCounts records = CountRecords(in_slot);
-              return (0 == (in_slot->m_word.load(std::memory_order_acquire) & COUNT_MASK)) &&
-                     (0 == records.m_pending + records.m_long + records.m_short);
-          });
-    return true;
+    // The owner withdraws an object only under a teardown's settled mark whose wait for the calls
+    // under way succeeded, so what is left are admitted calls (a cancel: at most twice the request
+    // timeout and a second; the diagnostics; a refusal being posted), and no new one can come now.
+    // The limit only guards against a call that never ends: its object is left to it, not destroyed.
+    return Await(std::chrono::steady_clock::now() + WITHDRAW_LIMIT,
+                 [in_slot]()
+                 {
+                     const RecordCounts records = CountRecords(in_slot);
+                     return (0 == (in_slot->m_word.load(std::memory_order_acquire) & COUNT_MASK)) &&
+                            (0 == records.m_pending + records.m_long + records.m_short);
+                 });
 }
 
 }  // namespace ODBC

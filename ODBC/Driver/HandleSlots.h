@@ -125,13 +125,19 @@ public:
     HandleSlots(const HandleSlots&) = delete;
     HandleSlots& operator=(const HandleSlots&) = delete;
 
-    // A number never issued before, or one given back; null when every number is live.
-    void* Issue();
+    // The generator: a number given back, the first given back first, or else the next fresh one;
+    // null when every number is live.
+    void* GenerateHandle();
     // Maps an issued number to in_object; false when the number is mapped already.
     bool Map(void* in_handle, HandleType in_type, void* in_object);
     // Gives the number back, mapped or not: once the object was withdrawn (Withdraw), or for an object
     // no call could have found yet.
-    void Release(void* in_handle);
+    void RemoveHandle(void* in_handle);
+    // A new driver numbers its handles from 1 again: once every number issued has been given back,
+    // the sequence starts over (the slots keep their generations, so a stale number of the last
+    // driver's objects is told apart from the new object it names as any number given back is).
+    // Numbers still live (a handle the last driver could not destroy) keep the sequence going.
+    void StartAgain();
 
     // The slot of an issued number; null for a number never issued.
     static HandleSlot* Find(void* in_handle)
@@ -227,8 +233,10 @@ public:
     static void CancelClose(const Mark& in_mark);
 
     // The owner's last step before it destroys the object: takes the handle out of the lookups, then
-    // waits until no call holds the object (the caller holds none). False when it was not mapped as
-    // in_type.
+    // waits until no call holds the object (the caller holds none), at most WITHDRAW_LIMIT. Whether the
+    // object may go: false only when a call still holds it then, and the owner leaves it undestroyed.
+    // A number not mapped as in_type changes nothing (true).
+    static const std::chrono::seconds WITHDRAW_LIMIT;
     static bool Withdraw(HandleSlot* in_slot, HandleType in_type);
 
     // Gives a thread's record back when the thread ends.
@@ -290,6 +298,7 @@ private:
     std::mutex m_lock;
     std::deque<std::uint64_t> m_freeNumbers;
     std::uint64_t m_nextNumber = 1;
+    bool m_isBarrierRegistered = false;
 };
 
 }  // namespace ODBC

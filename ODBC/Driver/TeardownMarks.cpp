@@ -1,6 +1,8 @@
 // A teardown's marks on the handles it is about to release or reset.
 #include "ODBC/Driver/TeardownMarks.h"
 
+#include <algorithm>
+
 namespace Orlek
 {
 namespace ODBC
@@ -31,6 +33,9 @@ bool TeardownMarks::MarkAll(const std::vector<Handle>& in_handles)
         return true;
     }
     const std::size_t first = m_marks.size();
+    // Room for every mark before the first is placed: from then on nothing throws before a mark is
+    // kept here, where the destructor lifts it.
+    m_marks.reserve(first + in_handles.size());
     for (const Handle& handle : in_handles)
     {
         HandleSlots::Mark mark;
@@ -47,6 +52,13 @@ bool TeardownMarks::MarkAll(const std::vector<Handle>& in_handles)
         return false;
     }
     return true;
+}
+
+bool TeardownMarks::IsMarked(void* in_handle) const
+{
+    const HandleSlot* slot = HandleSlots::Find(in_handle);
+    return std::any_of(m_marks.begin(), m_marks.end(),
+                       [slot](const HandleSlots::Mark& in_mark) { return slot == in_mark.m_slot; });
 }
 
 void TeardownMarks::LiftFrom(std::size_t in_first)

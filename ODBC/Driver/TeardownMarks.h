@@ -44,6 +44,8 @@ public:
         HandleType m_type;
     };
     bool MarkAll(const std::vector<Handle>& in_handles);
+    // Whether this object marks the handle.
+    bool IsMarked(void* in_handle) const;
     // Waits for the calls under way on every marked handle, the caller's own frame excepted; false
     // when one still runs at the limit.
     bool AwaitCallsUnderWay();

@@ -73,9 +73,10 @@ void Environment::DeleteAllConnections()
 {
     for (Connection* connection : m_connections)
     {
+        bool isFree = true;
         try
         {
-            Driver::WithdrawConnection(*connection);
+            isFree = Driver::WithdrawConnection(*connection);
             Driver::GetDriver()->UnregisterConnection(connection->GetHandle());
         }
         catch (...)
@@ -83,7 +84,10 @@ void Environment::DeleteAllConnections()
             Support::ErrorException::LogCurrentException(m_log, ODBC_LOG_NAMESPACE, CLASS_NAME,
                                                          "~Environment");
         }
-        delete connection;
+        if (isFree)
+        {
+            delete connection;
+        }
     }
     m_connections.clear();
 }
@@ -101,8 +105,10 @@ void Environment::DeleteConnection(Connection* in_connection)
     {
         m_connections.erase(found);
     }
-    Driver::WithdrawConnection(*in_connection);
-    delete in_connection;
+    if (Driver::WithdrawConnection(*in_connection))
+    {
+        delete in_connection;
+    }
 }
 
 std::size_t Environment::NumAssociatedConnections()

@@ -20,7 +20,6 @@
 #include <sqlext.h>
 
 #include <map>
-#include <memory>
 #include <optional>
 
 namespace Orlek
@@ -240,7 +239,7 @@ template <typename Body>
 SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, ConnectionLock in_connectionLock,
                               Body in_body, const EntrySteps& in_steps)
 {
-    std::unique_ptr<Support::CriticalSectionLock> connectionLock;
+    std::optional<Support::CriticalSectionLock> connectionLock;
     if (((ConnectionLock::TAKEN == in_connectionLock) || (ConnectionLock::TAKEN_BRIEFLY == in_connectionLock)) &&
         !Driver::s_allowIncreasedStmtConc)
     {
@@ -254,13 +253,11 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, C
             {
                 return RefuseBusyConnection(in_functionName);
             }
-            // The section is recursive: the scope's lock takes it once more, and the wait's entry is left.
-            connectionLock.reset(new Support::CriticalSectionLock(section));
-            section.Leave();
+            connectionLock.emplace(section, Support::AlreadyEntered());
         }
         else
         {
-            connectionLock.reset(new Support::CriticalSectionLock(section));
+            connectionLock.emplace(section);
         }
     }
     Support::StepUtilities::SendStepMessage(in_steps.m_lockTaken);

@@ -4,6 +4,8 @@
 #include "Support/SqlCTypeMetadataFactory.h"
 #include "Support/TypedDataWrapper/TDWErrors.h"
 
+#include <new>
+
 namespace Orlek
 {
 namespace Support
@@ -73,12 +75,20 @@ AutoPtr<SqlCData> SqlCDataPool::Get(int16_t in_cType)
     return holder;
 }
 
+// Called from destructors: a cell the list has no room for goes with io_data instead.
 void SqlCDataPool::Release(AutoPtr<SqlCData>& io_data)
 {
     CriticalSectionLock lock(m_lock);
     ORLEK_TDW_ASSERT(!io_data.IsNull());
-    m_freeCells.reserve(m_freeCells.size() + 1);
-    m_freeCells.push_back(io_data.Detach());
+    try
+    {
+        m_freeCells.push_back(io_data.Get());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return;
+    }
+    io_data.Detach();
 }
 
 }  // namespace Support

@@ -34,7 +34,7 @@ class DriverLifeTest : public OdbcTest::DriverTest
 
 }  // namespace
 
-TEST_F(DriverLifeTest, EnvironmentNumbersReuseFreedOnesAlsoAcrossARestartOfTheDriver)
+TEST_F(DriverLifeTest, EnvironmentNumbersReuseFreedOnesAndRestartWithTheDriver)
 {
     const std::int32_t startsBefore = FakeDataSourceConfig::FactoryCalls();
     std::vector<SQLHANDLE> handles;
@@ -52,9 +52,10 @@ TEST_F(DriverLifeTest, EnvironmentNumbersReuseFreedOnesAlsoAcrossARestartOfTheDr
     EXPECT_EQ(6u, Number(AllocEnv()));
     EXPECT_EQ(startsBefore + 1, FakeDataSourceConfig::FactoryCalls());
 
-    // Numbers belong to the process, not to one driver: the next driver reuses a freed one.
+    // A new driver numbers its handles from 1 again.
     FreeAllEnvs();
-    EXPECT_GE(6u, Number(AllocEnv()));
+    EXPECT_EQ(1u, Number(AllocEnv()));
+    EXPECT_EQ(2u, Number(AllocEnv()));
     EXPECT_EQ(startsBefore + 2, FakeDataSourceConfig::FactoryCalls());
 }
 
@@ -147,15 +148,16 @@ TEST_F(DriverLifeTest, HandlesOfOtherKindsComeFromTheDriversSequence)
     Driver* driver = Driver::GetDriver();
     SQLHANDLE statement = driver->GenerateStatementHandle();
     SQLHANDLE descriptor = driver->GenerateDescriptorHandle();
-    EXPECT_NE(0u, Number(statement));
-    EXPECT_NE(Number(environment), Number(statement));
-    EXPECT_NE(Number(statement), Number(descriptor));
+    EXPECT_EQ(1u, Number(environment));
+    EXPECT_EQ(2u, Number(statement));
+    EXPECT_EQ(3u, Number(descriptor));
     EXPECT_EQ(nullptr, Driver::HoldEnvironment(statement, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
     EXPECT_EQ(nullptr, Driver::HoldAppDescriptor(descriptor, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
     driver->UnregisterStatement(statement);
     driver->UnregisterAppDescriptor(descriptor);
+    // The first number given back is the first issued again.
     SQLHANDLE again = driver->GenerateStatementHandle();
-    EXPECT_NE(Number(environment), Number(again));
+    EXPECT_EQ(2u, Number(again));
     driver->UnregisterStatement(again);
     EXPECT_NE(nullptr, Driver::HoldEnvironment(environment, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
 }

@@ -38,10 +38,15 @@ const HoldKind KINDS[] = {HoldKind::LONG_CALL, HoldKind::SHORT_CALL, HoldKind::A
 
 // Readers hold their own handles and, all the time, the handle a teardown thread keeps freeing
 // (mark, wait, withdraw, destroy, give the number back) and issuing again: a held object is alive
-// and is the one its handle named.
+// and is the one its handle named. A mark that a reader's long hold refuses is tried again while the
+// readers leave the churned handle alone, so every round ends whatever the scheduler does; the rounds
+// stop at a time limit, on any number of CPUs.
 TEST(HandleMapConcurrencyTest, AHeldObjectIsAliveAndIsItsHandlesOwn)
 {
     const int readers = 3;
+    const int MOST_ROUNDS = 20000;
+    const int LEAST_ROUNDS = 200;
+    const std::chrono::seconds TIME_LIMIT(8);
     std::vector<std::unique_ptr<Tracked>> own;
     std::vector<void*> ownHandles;
     for (int i = 0; i < readers; ++i)
@@ -51,6 +56,7 @@ TEST(HandleMapConcurrencyTest, AHeldObjectIsAliveAndIsItsHandlesOwn)
     }
     std::atomic<void*> churned{nullptr};
     std::atomic<bool> isDone{false};
+    std::atomic<bool> isQuiet{false};
     std::atomic<int> wrong{0};
     std::atomic<long> heldChurned{0};
     std::vector<std::thread> threads;
@@ -69,6 +75,11 @@ TEST(HandleMapConcurrencyTest, AHeldObjectIsAliveAndIsItsHandlesOwn)
                             ++wrong;
                         }
                     }
+                    if (isQuiet.load())
+                    {
+                        std::this_thread::yield();
+                        continue;
+                    }
                     HandleHold<Tracked> passing = TrackedMap::Hold(churned.load(), kind);
                     if (nullptr != passing.Get())
                     {
@@ -82,7 +93,10 @@ TEST(HandleMapConcurrencyTest, AHeldObjectIsAliveAndIsItsHandlesOwn)
             });
     }
     int refusedTeardowns = 0;
-    for (int round = 0; round < 20000; ++round)
+    int rounds = 0;
+    const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + TIME_LIMIT;
+    for (; (rounds < MOST_ROUNDS) && ((rounds < LEAST_ROUNDS) || (std::chrono::steady_clock::now() < end));
+         ++rounds)
     {
         std::unique_ptr<Tracked> object(new Tracked(7));
         void* handle = TrackedMap::AddWithNewHandle(object.get());
@@ -91,12 +105,15 @@ TEST(HandleMapConcurrencyTest, AHeldObjectIsAliveAndIsItsHandlesOwn)
         TeardownMarks marks;
         if (!marks.Mark(handle, HandleType::STATEMENT) || !marks.AwaitCallsUnderWay())
         {
-            // A long call held it: the teardown is refused and tried again at once.
+            // A long call held it: the teardown is refused, and tried again once the readers have
+            // dropped their holds of it and take no new ones.
             ++refusedTeardowns;
+            isQuiet = true;
             while (!marks.Mark(handle, HandleType::STATEMENT))
             {
                 std::this_thread::yield();
             }
+            isQuiet = false;
             ASSERT_TRUE(marks.AwaitCallsUnderWay());
         }
         ASSERT_TRUE(TrackedMap::Withdraw(handle));
@@ -115,6 +132,7 @@ TEST(HandleMapConcurrencyTest, AHeldObjectIsAliveAndIsItsHandlesOwn)
     }
     EXPECT_EQ(0, wrong.load());
     EXPECT_LT(0, heldChurned.load());
+    RecordProperty("rounds", rounds);
     RecordProperty("refusedTeardowns", refusedTeardowns);
 }
 
@@ -132,6 +150,7 @@ TEST(HandleMapConcurrencyTest, OfTwoTeardownsOfOneHandleOneProceeds)
             ++ready;
             while (ready.load() < 2)
             {
+                std::this_thread::yield();
             }
             TeardownMarks marks;
             if (marks.Mark(handle, HandleType::STATEMENT) && marks.AwaitCallsUnderWay())

@@ -334,8 +334,9 @@ TEST_F(TeardownDuringCallTest, ATeardownAnswersHY010AtOnceDuringASlowCatalogCall
 }
 
 // Statement S1 executes a query that the service keeps running, holding the connection; S2's execute
-// waits for it; then another thread disconnects or frees S2. Nothing waits beyond the cancels: each
-// call answers within ANSWER_LIMIT of them, and the connection disconnects afterwards.
+// waits for it; then another thread disconnects or frees S2. The teardown meets a long call on a
+// statement it marks and answers at once, before the cancels; the other calls answer within
+// ANSWER_LIMIT of the cancels, and the connection disconnects afterwards.
 TEST_F(TeardownDuringCallTest, ATeardownWhileASiblingWaitsForTheConnectionEndsAtTheCancels)
 {
     for (const Teardown* teardown : {&DISCONNECT, &FREE_STATEMENT})
@@ -361,6 +362,7 @@ TEST_F(TeardownDuringCallTest, ATeardownWhileASiblingWaitsForTheConnectionEndsAt
                            { return Api().SQLExecDirect(second, Text(waiting), SQL_NTS); });
         std::this_thread::sleep_until(started + milliseconds(600));
         const auto tearDown = teardown->call;
+        const Clock::time_point tornDownAt = Clock::now();
         BoundedCall teardownCall([tearDown, dbc, second]() { return tearDown(dbc, second); });
 
         std::this_thread::sleep_until(started + CANCEL_AT);
@@ -388,6 +390,8 @@ TEST_F(TeardownDuringCallTest, ATeardownWhileASiblingWaitsForTheConnectionEndsAt
         {
             EndOnStragglers({&holder, &waiter, &teardownCall, &cancelFirst, &cancelSecond}, "a call");
         }
+        EXPECT_LE(MillisBetween(tornDownAt, teardownCall.EndedAt()), ANSWER_LIMIT.count()) << teardown->name;
+        EXPECT_LT(teardownCall.EndedAt(), cancelled) << teardown->name << " waited for the cancels";
         if (SQL_SUCCESS == teardownCall.Result())
         {
             if (teardown == &DISCONNECT)

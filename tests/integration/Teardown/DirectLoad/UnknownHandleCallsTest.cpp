@@ -1,0 +1,192 @@
+// Calls on numbers that name no handle, from threads that never pause, while the process's last
+// environment is freed and the next one allocated: they answer SQL_INVALID_HANDLE and hold up neither.
+#include "integration/Support/OdbcApi.h"
+#include "integration/Teardown/TeardownSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace InterfaceTest;
+
+namespace
+{
+
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DIVERO_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define DIVERO_UNDER_TSAN 1
+#endif
+
+#ifdef DIVERO_UNDER_TSAN
+const int ROUNDS = 50;
+#else
+const int ROUNDS = 200;
+#endif
+const int CALLERS = 8;
+const milliseconds STEP_LIMIT(1000);
+
+// Far above any number a test issues, and within the table's first chunk.
+SQLHANDLE const NEVER_ISSUED = reinterpret_cast<SQLHANDLE>(static_cast<std::uintptr_t>(1000));
+
+enum class UnknownCall
+{
+    ANSI_DIAG_REC,
+    WIDE_DIAG_REC,
+    ENV_ATTR
+};
+
+SQLRETURN CallOn(UnknownCall in_call, SQLHANDLE in_handle)
+{
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    switch (in_call)
+    {
+        case UnknownCall::ANSI_DIAG_REC:
+        {
+            SQLCHAR state[6] = {0};
+            SQLCHAR message[128] = {0};
+            return Api().SQLGetDiagRec(SQL_HANDLE_ENV, in_handle, 1, state, &native, message, sizeof(message),
+                                       &length);
+        }
+        case UnknownCall::WIDE_DIAG_REC:
+        {
+            WideText state(6);
+            WideText message(128);
+            return Api().SQLGetDiagRecW(SQL_HANDLE_ENV, in_handle, 1, state.Data(), &native, message.Data(), 128,
+                                        &length);
+        }
+        case UnknownCall::ENV_ATTR:
+        default:
+        {
+            SQLINTEGER version = 0;
+            return Api().SQLGetEnvAttr(in_handle, SQL_ATTR_ODBC_VERSION, &version, 0, nullptr);
+        }
+    }
+}
+
+// One step of the round on a thread of its own, waited for at most STEP_LIMIT; false when it took longer
+// (the step is left running, and the process ends with the test's failure).
+bool WithinTheLimit(std::function<SQLRETURN()> in_step, SQLRETURN& out_result, milliseconds& out_took)
+{
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<BoundedCall> call(new BoundedCall(in_step));
+    if (!call->WaitFor(STEP_LIMIT))
+    {
+        out_took = STEP_LIMIT;
+        call.release();
+        return false;
+    }
+    out_took = std::chrono::duration_cast<milliseconds>(call->EndedAt() - start);
+    out_result = call->Result();
+    return true;
+}
+
+}  // namespace
+
+// Each caller calls in turn on the number the last environment had (and the next one may have again)
+// and on one never issued.
+TEST(UnknownHandleCallsTest, NeitherTheLastEnvironmentsFreeNorTheNextAllocationWaitsForThem)
+{
+    std::atomic<bool> isDone{false};
+    std::atomic<SQLHANDLE> lastEnvironment{NEVER_ISSUED};
+    std::atomic<long> calls{0};
+    std::atomic<int> unexpected{0};
+    std::vector<std::thread> callers;
+    // Stops and joins the callers on every way out of the test, a failed assertion too.
+    const std::unique_ptr<void, std::function<void(void*)>> joinCallers(
+        &callers,
+        [&](void*)
+        {
+            isDone = true;
+            for (std::thread& caller : callers)
+            {
+                caller.join();
+            }
+        });
+    for (int caller = 0; caller < CALLERS; ++caller)
+    {
+        callers.emplace_back(
+            [&, caller]()
+            {
+                const UnknownCall call = static_cast<UnknownCall>(caller % 3);
+                for (long n = 0; !isDone.load(std::memory_order_relaxed); ++n)
+                {
+                    const bool isNeverIssued = (0 == (n + caller) % 2);
+                    const SQLHANDLE handle = isNeverIssued ? NEVER_ISSUED : lastEnvironment.load();
+                    const SQLRETURN result = CallOn(call, handle);
+                    // A number of a live environment answers as that environment does.
+                    if ((SQL_INVALID_HANDLE != result) &&
+                        (isNeverIssued || ((SQL_NO_DATA != result) && (SQL_SUCCESS != result) && (SQL_ERROR != result))))
+                    {
+                        ++unexpected;
+                    }
+                    ++calls;
+                }
+            });
+    }
+    milliseconds longestFree(0);
+    milliseconds longestAllocation(0);
+    for (int round = 0; round < ROUNDS; ++round)
+    {
+        SQLHENV env = SQL_NULL_HENV;
+        SQLRETURN result = SQL_ERROR;
+        milliseconds took(0);
+        ASSERT_TRUE(WithinTheLimit([&]() { return Api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env); },
+                                   result, took))
+            << "round " << round << ": the allocation of an environment did not return";
+        ASSERT_EQ(SQL_SUCCESS, result);
+        longestAllocation = std::max(longestAllocation, took);
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
+                                                   reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
+        lastEnvironment = env;
+        ASSERT_TRUE(WithinTheLimit([&]() { return Api().SQLFreeHandle(SQL_HANDLE_ENV, env); }, result, took))
+            << "round " << round << ": the free of the last environment did not return";
+        // A short SQLGetEnvAttr under way on the live environment is waited for; none can keep it.
+        ASSERT_EQ(SQL_SUCCESS, result) << "round " << round;
+        longestFree = std::max(longestFree, took);
+    }
+    isDone = true;
+    EXPECT_EQ(0, unexpected.load());
+    EXPECT_LT(0, calls.load());
+    RecordProperty("longestFreeMs", static_cast<int>(longestFree.count()));
+    RecordProperty("longestAllocationMs", static_cast<int>(longestAllocation.count()));
+
+    // The driver serves the next environment: it connects and queries.
+    Handles handles;
+    handles.Connect("ConnectionTest=0;");
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS))
+        << ReadDiagRec(SQL_HANDLE_STMT, stmt).m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(stmt));
+    SQLINTEGER value = 0;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
+    EXPECT_EQ(1, value);
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
+}
+
+// Only the wide forms write "Invalid handle." to the driver log for a number that names no handle.
+TEST(UnknownHandleCallsTest, OnlyTheWideDiagnosticFormsLogAnUnknownHandle)
+{
+    Handles handles;
+    handles.Connect("ConnectionTest=0;");
+    const std::string::size_type before = DriverLog().size();
+    EXPECT_EQ(SQL_INVALID_HANDLE, CallOn(UnknownCall::ANSI_DIAG_REC, NEVER_ISSUED));
+    SQLINTEGER number = 0;
+    EXPECT_EQ(SQL_INVALID_HANDLE,
+              Api().SQLGetDiagField(SQL_HANDLE_ENV, NEVER_ISSUED, 0, SQL_DIAG_NUMBER, &number, 0, nullptr));
+    EXPECT_EQ(std::string::npos, DriverLog().find("Invalid handle.", before)) << DriverLog().substr(before);
+    EXPECT_EQ(SQL_INVALID_HANDLE, CallOn(UnknownCall::WIDE_DIAG_REC, NEVER_ISSUED));
+    EXPECT_NE(std::string::npos, DriverLog().find("Invalid handle.", before));
+}
