@@ -30,8 +30,9 @@ const DriverSupport::DSHttpProxyProperties& AO_PROXY_PROPS()
 const std::vector<std::string>& AO_SETTINGS_BLUR_IN_LOG()
 {
     // The user name names an access key or a person at an identity provider: the connect log never showed it.
-    static const std::vector<std::string> s_keys = {"UID",      "PWD",               "PASSWORD",    "EncryptedPWD",
-                                                    "ProxyPWD", "ProxyEncryptedPWD", "SessionToken"};
+    // The proxy's user name is hidden as the user part of ProxyHost is.
+    static const std::vector<std::string> s_keys = {"UID",      "PWD",      "PASSWORD",          "EncryptedPWD",
+                                                    "ProxyUID", "ProxyPWD", "ProxyEncryptedPWD", "SessionToken"};
     return s_keys;
 }
 
@@ -52,7 +53,7 @@ const std::vector<std::string>& AO_SETTINGS_SHOWN_IN_LOG()
         "StringColumnLength", "ComplexTypeColumnLength", "BinaryColumnLength",
         "MaxCatalogNameLen", "MaxSchemaNameLen", "MaxTableNameLen", "MaxColumnNameLen", "IgnoreTransactions",
         "MaxConnections", "ConnectTimeout", "RequestTimeout", "ConnectionTest", "ThrowIfInvalidPort",
-        "UseProxy", "ProxyHost", "ProxyPort", "ProxyUID", "ProxyScheme", "UseProxyForIdP",
+        "UseProxy", "ProxyHost", "ProxyPort", "ProxyScheme", "UseProxyForIdP",
         "MinQueryExecutionPollingInterval", "MaxQueryExecutionPollingInterval",
         "QueryExecutionPollingIntervalMultiplier",
     };

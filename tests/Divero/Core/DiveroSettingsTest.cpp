@@ -392,8 +392,8 @@ TEST_F(DiveroSettingsTest, SettingsLogMasksEverySecret)
 {
     Orlek::DSI::DSIConnSettingRequestMap settings;
     const Keys keys = {{"UID", "alice"},        {"PWD", "p1"},           {"EncryptedPWD", "abcd"},
-                       {"ProxyPWD", "p2"},      {"ProxyEncryptedPWD", "ef01"}, {"SessionToken", "tok"},
-                       {"AwsRegion", "eu-1"},   {"ProxyHost", "http://pu:pp@proxy.local"}};
+                       {"ProxyUID", "pu"},      {"ProxyPWD", "p2"},      {"ProxyEncryptedPWD", "ef01"},
+                       {"SessionToken", "tok"}, {"AwsRegion", "eu-1"},   {"ProxyHost", "http://pu:pp@proxy.local"}};
     for (const auto& key : keys)
     {
         settings[W(key.first)] = W(key.second);
@@ -401,16 +401,17 @@ TEST_F(DiveroSettingsTest, SettingsLogMasksEverySecret)
     Orlek::DriverSupport::DSConnectionUtils::LogConnectionSettings(
         &m_log, settings, &AO_SETTINGS_BLUR_IN_LOG(), orlek_wstring::CASE_INSENSITIVE_DEFAULT);
     const std::vector<std::string> lines = m_log.Texts(Orlek::Support::LOG_DEBUG);
-    ASSERT_EQ(9u, lines.size()) << m_log.Dump();
+    ASSERT_EQ(10u, lines.size()) << m_log.Dump();
     EXPECT_EQ("AwsRegion: eu-1", lines[0]);
     EXPECT_EQ("EncryptedPWD: *****", lines[1]);
     EXPECT_EQ("ProxyEncryptedPWD: *****", lines[2]);
     EXPECT_EQ("ProxyHost: http://***@proxy.local", lines[3]);
     EXPECT_EQ("ProxyPWD: *****", lines[4]);
-    EXPECT_EQ("PWD: *****", lines[5]);
-    EXPECT_EQ("SessionToken: *****", lines[6]);
-    EXPECT_EQ("UID: *****", lines[7]);
-    EXPECT_EQ(0u, lines[8].find("OpenSSL Version: "));
+    EXPECT_EQ("ProxyUID: *****", lines[5]);
+    EXPECT_EQ("PWD: *****", lines[6]);
+    EXPECT_EQ("SessionToken: *****", lines[7]);
+    EXPECT_EQ("UID: *****", lines[8]);
+    EXPECT_EQ(0u, lines[9].find("OpenSSL Version: "));
 }
 
 // Every settings line asks the connection which values to mask. A key the driver does not read may hold a
@@ -435,6 +436,7 @@ TEST_F(DiveroSettingsTest, TheConnectionMasksSecretsAndEveryKeyItDoesNotRead)
         {"an alias of a key read", "MaxCatalogNameLength", false},
         {"the password", "PWD", true},
         {"the user name", "uid", true},
+        {"the proxy's user name, as the user name inside ProxyHost", "PROXYUID", true},
         {"a session token", "SessionToken", true},
         {"a password's tail that holds '=' (PWD=Abc;tail=Val)", "TAIL", true},
         {"a stray word glued to the password's key", "STRAY;PWD", true},

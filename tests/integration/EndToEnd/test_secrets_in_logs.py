@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """No secret reaches a log: every secret key set to a marker of its own, connects that succeed and
 connects that fail, through unixODBC (pyodbc, isql) and iODBC, with every log at TRACE and the trace
-facility on; then every log file and the trace are searched for the markers. The user name counts as a
-secret, and so does a password inside an address, whatever key holds it. An Okta sign-in at the
-identity provider adds its password, session token and session cookie. A table of connection strings
-puts a marker where a secret's tail or an address password can stand: none reaches a log or a message.
+facility on; then every log file and the trace are searched for the markers. The user names (UID and
+the proxy's) count as secrets, and so does a password inside an address, whatever key holds it. An Okta
+sign-in at the identity provider adds its password, session token and session cookie. A table of
+connection strings puts a marker where a secret's tail or an address password can stand: none reaches a
+log or a message.
 
 Run with Debian's interpreter; needs the "divero", "aws" and "idp" fixtures.
 test_secrets_in_logs.py [IODBC_CLIENT]
@@ -25,7 +26,7 @@ ACCESS_KEY_ID = f"AKIDLOGS{TAG.upper()}"
 # One marker per secret key; PWD and SessionToken are the real secret and token of a key the
 # service is told about, so that the successful connects really use them.
 MARKERS = {key: f"Marker{key}{TAG}x" for key in
-           ("PWD", "SessionToken", "EncryptedPWD", "ProxyPWD", "ProxyEncryptedPWD", "PASSWORD")}
+           ("PWD", "SessionToken", "EncryptedPWD", "ProxyUID", "ProxyPWD", "ProxyEncryptedPWD", "PASSWORD")}
 WRONG_PWD = f"MarkerWrongPWD{TAG}x"
 DRIVER_WIDE = f"MarkerDriverWide{TAG}x"
 # Passwords inside addresses: the proxy's, and one under a key the driver does not read.
@@ -33,7 +34,7 @@ URL_MARKERS = {"ProxyHost": f"MarkerProxyHostURL{TAG}x", "Description": f"Marker
 URLS = {"ProxyHost": f"http://proxyuser:{URL_MARKERS['ProxyHost']}@127.0.0.1",
         "Description": f"https://someone:{URL_MARKERS['Description']}@wiki.example/divero"}
 # Each key under another spelling, for the connection strings.
-SPELLINGS = {"PWD": "pwd", "SessionToken": "SESSIONTOKEN", "EncryptedPWD": "encryptedpwd",
+SPELLINGS = {"PWD": "pwd", "SessionToken": "SESSIONTOKEN", "EncryptedPWD": "encryptedpwd", "ProxyUID": "PROXYUID",
              "ProxyPWD": "PROXYPWD", "ProxyEncryptedPWD": "proxyEncryptedPwd", "PASSWORD": "Password",
              "ProxyHost": "PROXYHOST", "Description": "description"}
 OKTA_APP = "0oa1divero"
