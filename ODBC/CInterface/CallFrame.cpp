@@ -3,6 +3,7 @@
 
 #include "ODBC/CInterface/HeldDiagnostics.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/Driver/HandleSlots.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/ComponentId.h"
 #include "Support/ILogger.h"
@@ -112,9 +113,12 @@ namespace Frame
 {
 
 SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName,
-                            bool in_isAside)
+                            bool in_mayGoAside)
 {
-    if (!in_isAside)
+    // Without a long call under way the handle's records are those of a call that has ended (say an
+    // execute a cancel ended, while a free waits for that cancel): the refusal replaces them as any new
+    // call's records do, or an application reading one record would read the ended call's.
+    if (!in_mayGoAside || !HandleSlots::IsHeldByLongCall(HandleSlots::Find(in_handle)))
     {
         LogErrorMessage(in_handleType, in_handle, Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"),
                         in_functionName);
@@ -128,7 +132,7 @@ SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, cons
         {
             log->LogError(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, in_functionName, refusal);
         }
-        // Another call runs on the handle: its records stay, and this one goes after them.
+        // A long call runs on the handle: its records stay, and this one goes after them.
         HeldDiagnostics diagnostics(in_handleType, in_handle);
         if (nullptr != diagnostics.Get())
         {

@@ -78,10 +78,10 @@ SQLRETURN ReportUnknownHandle(const char* in_functionName, const char* in_text, 
 }
 
 // HY010 for a call refused because another call runs on the handle (a teardown under way, or a long
-// call a teardown met): posted beside that call's records (in_isAside), clearing none; otherwise, as
-// any failure, the handle's one record.
+// call a teardown met): posted beside the records of a long call that still holds the handle
+// (in_mayGoAside), clearing none; otherwise, as any failure, the handle's one record.
 SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName,
-                            bool in_isAside = true);
+                            bool in_mayGoAside = true);
 
 // The events of a dispatched frame: none (a task run on the pool reports its own).
 struct NoEvents

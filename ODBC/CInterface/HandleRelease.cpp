@@ -39,12 +39,13 @@ bool HasTask(Statement& io_statement)
 }
 
 // HY010 on the released handle, nothing changed: another thread's call on it may run long, or
-// another teardown of it is under way (its record goes beside that call's); or one of its children
-// is busy, or the calls under way did not end in time (the handle's one record).
+// another teardown of it is under way (its record goes beside the records of a long call that still
+// holds the handle); or one of its children is busy, or the calls under way did not end in time (the
+// handle's one record).
 SQLRETURN RefuseTeardown(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle,
-                         bool in_isAside = true)
+                         bool in_mayGoAside = true)
 {
-    return Frame::ReportRefusedCall(in_handleType, in_handle, io_logger.GetFunctionName(), in_isAside);
+    return Frame::ReportRefusedCall(in_handleType, in_handle, io_logger.GetFunctionName(), in_mayGoAside);
 }
 
 }  // namespace

@@ -409,5 +409,15 @@ bool HandleSlots::Withdraw(HandleSlot* in_slot, HandleType in_type)
                  });
 }
 
+bool HandleSlots::IsHeldByLongCall(const HandleSlot* in_slot)
+{
+    if (nullptr == in_slot)
+    {
+        return false;
+    }
+    return (0 != (in_slot->m_word.load(std::memory_order_acquire) & LONG_MASK)) ||
+           (0 != CountRecords(in_slot).m_long);
+}
+
 }  // namespace ODBC
 }  // namespace Orlek

@@ -239,6 +239,10 @@ public:
     static const std::chrono::seconds WITHDRAW_LIMIT;
     static bool Withdraw(HandleSlot* in_slot, HandleType in_type);
 
+    // Whether a long call holds the object now, by an entry of a thread's record or by a count in the
+    // slot's word. Reads every record: for a refused call, never on the way of a held one.
+    static bool IsHeldByLongCall(const HandleSlot* in_slot);
+
     // Gives a thread's record back when the thread ends.
     struct RecordReturn;
 

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -410,4 +411,150 @@ TEST_F(TeardownDuringCallTest, ATeardownWhileASiblingWaitsForTheConnectionEndsAt
         EXPECT_EQ(SQL_SUCCESS, Api().SQLDisconnect(dbc)) << ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
         handles.m_isConnected = false;
     }
+}
+
+namespace
+{
+
+// How late the service answers the stop of a cancelled query: the cancel is under way for that long after
+// its execute has ended.
+const int STOP_ANSWERED_AFTER_SECONDS = 3;
+
+// in_call on a thread of its own; the process ends, failed, when it never comes back.
+SQLRETURN WithinBound(std::function<SQLRETURN()> in_call, const char* in_what)
+{
+    BoundedCall call(std::move(in_call));
+    EndOnStragglers({&call}, in_what);
+    return call.Result();
+}
+
+// The states of all the handle's records, in order.
+std::vector<std::string> StatesOf(SQLSMALLINT in_type, SQLHANDLE in_handle)
+{
+    const auto states = std::make_shared<std::vector<std::string>>();
+    WithinBound(
+        [in_type, in_handle, states]()
+        {
+            for (SQLSMALLINT record = 1; record <= 8; ++record)
+            {
+                const DiagRecord read = ReadDiagRec(in_type, in_handle, record);
+                if (!SQL_SUCCEEDED(read.m_result))
+                {
+                    return read.m_result;
+                }
+                states->push_back(read.m_state);
+            }
+            return SQLRETURN(SQL_SUCCESS);
+        },
+        "SQLGetDiagRec");
+    return *states;
+}
+
+SQLRETURN ReadQueryTimeout(SQLHSTMT in_stmt)
+{
+    return WithinBound(
+        [in_stmt]()
+        {
+            SQLULEN timeout = 0;
+            return Api().SQLGetStmtAttr(in_stmt, SQL_ATTR_QUERY_TIMEOUT, &timeout, 0, nullptr);
+        },
+        "SQLGetStmtAttr");
+}
+
+using States = std::vector<std::string>;
+
+}  // namespace
+
+// A watchdog's SQLCancel has ended the execute (HY008) and still waits for the service to answer its stop;
+// a free of the statement waits for that cancel. A call refused meanwhile runs beside no other call: its
+// HY010 is the statement's one record, as any new call's records are, and not a second one after the
+// ended execute's HY008.
+TEST_F(TeardownDuringCallTest, ACallRefusedWhileAFreeWaitsForACancelHasTheOnlyRecord)
+{
+    const std::string sql = LocalDivero::UniqueSql("SELECT n FROM teardown_late_stop");
+    LocalDivero::Script script(
+        LocalDivero::UniqueName("teardown"),
+        LocalDivero::ScriptedRows(sql, 3,
+                                  R"("states": [{"state": "RUNNING", "seconds": )" +
+                                      std::to_string(SELF_END_SECONDS) +
+                                      R"(}], "response_delay_seconds": {"StopQueryExecution": )" +
+                                      std::to_string(STOP_ANSWERED_AFTER_SECONDS) + "}"));
+    Handles handles;
+    handles.Connect(COMMON_KEYS);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+
+    const Clock::time_point started = Clock::now();
+    BoundedCall execute([stmt, sql]() { return Api().SQLExecDirect(stmt, Text(sql), SQL_NTS); });
+    std::this_thread::sleep_until(started + TEARDOWN_AT);
+    BoundedCall watchdog([stmt]() { return Api().SQLCancel(stmt); });
+    const bool isExecuteEnded = execute.WaitFor(ANSWER_LIMIT);
+    if (!isExecuteEnded || watchdog.HasReturned())
+    {
+        ADD_FAILURE() << (isExecuteEnded ? "the stop was answered before the free could wait for the cancel"
+                                         : "the cancel did not end the execute");
+        EndOnStragglers({&execute, &watchdog}, "the cancelled execute");
+        return;
+    }
+    EXPECT_EQ(SQL_ERROR, execute.Result());
+    EXPECT_TRUE(IsCancelledState(StateOf(SQL_HANDLE_STMT, stmt)));
+
+    BoundedCall freeCall([stmt]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt); });
+    // The free marks the statement at once, then waits for the cancel: the calls from then on are refused.
+    SQLRETURN read = SQL_SUCCESS;
+    const Clock::time_point givenUp = Clock::now() + ANSWER_LIMIT;
+    while ((SQL_ERROR != read) && (Clock::now() < givenUp))
+    {
+        std::this_thread::sleep_for(milliseconds(50));
+        read = ReadQueryTimeout(stmt);
+    }
+    const bool isFreeWaiting = !freeCall.HasReturned() && !watchdog.HasReturned();
+    EXPECT_EQ(SQL_ERROR, read);
+    EXPECT_EQ(States{"HY010"}, StatesOf(SQL_HANDLE_STMT, stmt));
+    EXPECT_EQ(SQL_ERROR, ReadQueryTimeout(stmt));
+    EXPECT_EQ(States{"HY010"}, StatesOf(SQL_HANDLE_STMT, stmt));
+    EXPECT_TRUE(isFreeWaiting) << "the free did not wait for the cancel: the refusals came after it";
+
+    if (!watchdog.WaitFor(milliseconds(STOP_ANSWERED_AFTER_SECONDS * 1000) + HUNG_AFTER) ||
+        !freeCall.WaitFor(HUNG_AFTER))
+    {
+        ADD_FAILURE() << "SQLCancel or SQLFreeHandle has not returned";
+        EndOnStragglers({&watchdog, &freeCall}, "SQLCancel or SQLFreeHandle");
+    }
+    EXPECT_EQ(SQL_SUCCESS, watchdog.Result());
+    EXPECT_EQ(SQL_SUCCESS, freeCall.Result());
+}
+
+// While the execute runs, each refused SQL_CLOSE goes beside the records on the statement, clearing
+// none; once the cancel ends the execute, its HY008 comes first and the refusals stay after it.
+TEST_F(TeardownDuringCallTest, RefusalsWhileALongCallRunsGoBesideItsRecords)
+{
+    const LongCall running = EndlessExecute();
+    Handles handles;
+    handles.Connect(running.keys);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+    const std::function<SQLRETURN(SQLHSTMT)> run = running.run;
+
+    const Clock::time_point started = Clock::now();
+    BoundedCall execute([run, stmt]() { return run(stmt); });
+    std::this_thread::sleep_until(started + TEARDOWN_AT);
+    const auto close = [stmt]() { return Api().SQLFreeStmt(stmt, SQL_CLOSE); };
+    EXPECT_EQ(SQL_ERROR, WithinBound(close, "SQLFreeStmt(SQL_CLOSE)"));
+    EXPECT_EQ(SQL_ERROR, WithinBound(close, "SQLFreeStmt(SQL_CLOSE)"));
+    const bool isStillRunning = !execute.HasReturned();
+    EXPECT_EQ((States{"HY010", "HY010"}), StatesOf(SQL_HANDLE_STMT, stmt));
+    EXPECT_TRUE(isStillRunning) << "the execute ended before the refusals: they show nothing";
+
+    BoundedCall cancel([stmt]() { return Api().SQLCancel(stmt); });
+    if (!cancel.WaitFor(HUNG_AFTER) || !execute.WaitFor(HUNG_AFTER))
+    {
+        ADD_FAILURE() << "SQLCancel or the execute has not returned";
+        EndOnStragglers({&cancel, &execute}, "SQLCancel or the execute");
+    }
+    EXPECT_EQ(SQL_ERROR, execute.Result());
+    const States states = StatesOf(SQL_HANDLE_STMT, stmt);
+    ASSERT_FALSE(states.empty());
+    EXPECT_TRUE(IsCancelledState(states.front())) << states.front();
+    EXPECT_EQ(2, std::count(states.begin(), states.end(), "HY010"));
 }
