@@ -13,9 +13,17 @@ namespace Orlek
 namespace ODBC
 {
 
-// Every function not named here may run long (executions, fetches, catalog calls, connects, and calls
-// that take the connection lock an execution holds). The short ones touch only the handle's own state;
-// the teardowns hold their own handle as short calls too.
+// Every function not named here is a long call. A teardown waits for a short call, so a call may be
+// short only if it ends within a moment once it holds its handle: every lock it may wait for must be
+// held for longer than a moment only by calls that are long on a handle which each teardown that may
+// wait for the short call marks as well. Such a teardown meets the long call at its mark and answers
+// HY010 at once, instead of waiting on a short call that waits on the long one. Thus SQLGetConnectAttr,
+// SQLGetFunctions and an allocation on a connection may wait for the connection lock, which an
+// execution holds for its whole run: the execution is long on its statement, and the connection's free
+// and disconnect mark every statement of the connection. SQLGetStmtAttr and SQLSetStmtAttr may wait for
+// the statement lock, which that statement's own long calls hold: the statement's free marks it. A call
+// that may wait for a lock held long by anything else (a call on a handle the teardown does not mark,
+// or work with no hold at all) is long. The teardowns hold their own handle as short calls too.
 constexpr HoldKind HoldKindOf(std::uint16_t in_functionId)
 {
     switch (in_functionId)
