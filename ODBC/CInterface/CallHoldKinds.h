@@ -21,9 +21,11 @@ namespace ODBC
 // SQLGetFunctions and an allocation on a connection may wait for the connection lock, which an
 // execution holds for its whole run: the execution is long on its statement, and the connection's free
 // and disconnect mark every statement of the connection. SQLGetStmtAttr and SQLSetStmtAttr may wait for
-// the statement lock, which that statement's own long calls hold: the statement's free marks it. A call
-// that may wait for a lock held long by anything else (a call on a handle the teardown does not mark,
-// or work with no hold at all) is long. The teardowns hold their own handle as short calls too.
+// the statement lock, which that statement's own long calls hold: the statement's free marks it. An
+// asynchronous run holds both locks without holding a handle: a teardown whose marks stand on a
+// statement that still has one answers HY010 at once as well. A call that may wait for a lock held long
+// by anything else (a call on a handle the teardown does not mark, or other work with no hold) is long.
+// The teardowns hold their own handle as short calls too.
 constexpr HoldKind HoldKindOf(std::uint16_t in_functionId)
 {
     switch (in_functionId)

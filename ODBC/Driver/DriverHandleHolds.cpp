@@ -54,27 +54,56 @@ void AddStatementHandles(Statement& io_statement, std::vector<TeardownMarks::Han
 
 }  // namespace
 
+namespace
+{
+
+// An asynchronous run holds no handle, yet it holds its statement's lock and its connection's, which
+// short calls wait for: once the marks stand (no new run can start), a statement whose run still goes
+// refuses the teardown at once, instead of letting it wait for such a short call.
+bool MarkUnlessRunning(TeardownMarks& io_marks, const std::vector<TeardownMarks::Handle>& in_handles,
+                       const std::vector<Statement*>& in_statements)
+{
+    const std::size_t first = io_marks.Count();
+    if (!io_marks.MarkAll(in_handles))
+    {
+        return false;
+    }
+    for (Statement* statement : in_statements)
+    {
+        if (statement->HasRunningTask())
+        {
+            io_marks.LiftFrom(first);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Driver::MarkStatement(TeardownMarks& io_marks, Statement& io_statement)
 {
     std::vector<TeardownMarks::Handle> handles;
     AddStatementHandles(io_statement, handles);
-    return io_marks.MarkAll(handles);
+    return MarkUnlessRunning(io_marks, handles, {&io_statement});
 }
 
 // Statements io_marks already marks are left out.
 bool Driver::MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection)
 {
     std::vector<TeardownMarks::Handle> handles;
+    std::vector<Statement*> statements;
     io_connection.ForEachStatement(
         [&](Statement& io_statement)
         {
             if (!io_marks.IsMarked(io_statement.GetHandle()))
             {
                 AddStatementHandles(io_statement, handles);
+                statements.push_back(&io_statement);
             }
             return true;
         });
-    return io_marks.MarkAll(handles);
+    return MarkUnlessRunning(io_marks, handles, statements);
 }
 
 // The statements are marked before the first wait: a statement's long call may hold the connection's

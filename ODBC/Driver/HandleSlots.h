@@ -28,7 +28,8 @@ enum class HandleType : std::uint8_t
 enum class HoldKind : std::uint8_t
 {
     // May run for long (an execution, a fetch, a catalog call, a connect, anything that may wait for a
-    // lock such a call holds): a teardown that meets one answers HY010 at once.
+    // lock such a call holds on a handle the teardown does not mark): a teardown that meets one answers
+    // HY010 at once.
     LONG_CALL,
     // Ends by itself within a short time (attributes, descriptor fields, bindings, a teardown itself):
     // a teardown waits for it, and refuses new ones while it waits.

@@ -46,6 +46,10 @@ public:
     bool MarkAll(const std::vector<Handle>& in_handles);
     // Whether this object marks the handle.
     bool IsMarked(void* in_handle) const;
+    // How many marks stand, and lifts those from in_first on (a teardown that found, once its marks
+    // stood, that it cannot go on).
+    std::size_t Count() const { return m_marks.size(); }
+    void LiftFrom(std::size_t in_first);
     // Waits for the calls under way on every marked handle, the caller's own frame excepted; false
     // when one still runs at the limit.
     bool AwaitCallsUnderWay();
@@ -55,9 +59,6 @@ public:
     static void SetFrameSlot(HandleSlot* in_slot) { t_frameSlot = in_slot; }
 
 private:
-    // Lifts the marks from in_first on.
-    void LiftFrom(std::size_t in_first);
-
     static thread_local HandleSlot* t_frameSlot;
 
     std::vector<HandleSlots::Mark> m_marks;

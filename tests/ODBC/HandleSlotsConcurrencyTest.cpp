@@ -248,7 +248,7 @@ TEST(HandleSlotsConcurrencyTest, WithoutAFenceTwoCpusEachMissTheOthersStore)
     }
 }
 
-// A number is given back only once the calls admitted on it are gone: Remove (Withdraw, then Release)
+// A number is given back only once the calls admitted on it are gone: Remove (Withdraw, then RemoveHandle)
 // waits for an admitted hold, taken before the mark or while it stands, and meanwhile the number is not
 // issued to anyone else; once the hold drops, Remove returns and the number is issued again.
 TEST(HandleSlotsConcurrencyTest, ANumberGoesBackOnlyOnceItsAdmittedHoldsAreGone)
@@ -291,7 +291,7 @@ TEST(HandleSlotsConcurrencyTest, ANumberGoesBackOnlyOnceItsAdmittedHoldsAreGone)
                                                          }
                                                          for (void* number : issued)
                                                          {
-                                                             HandleSlots::Get().Release(number);
+                                                             HandleSlots::Get().RemoveHandle(number);
                                                          }
                                                          return isThisOne;
                                                      })
@@ -309,7 +309,7 @@ TEST(HandleSlotsConcurrencyTest, ANumberGoesBackOnlyOnceItsAdmittedHoldsAreGone)
         }
         for (void* number : issued)
         {
-            HandleSlots::Get().Release(number);
+            HandleSlots::Get().RemoveHandle(number);
         }
         EXPECT_TRUE(isIssuedAgain);
     }

@@ -163,6 +163,26 @@ TEST_F(ConnectionExecutionConcurrencyTest, AConnectionCallWaitsForTheRunOfItsSta
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
 }
 
+// A short call on the connection that waits for the run's hold of the connection lock holds no teardown
+// up: the run holds no handle, and the disconnect that marked its statement refuses at once.
+TEST_F(ConnectionExecutionConcurrencyTest, ADisconnectWhileAShortCallWaitsForTheRunAnswersAtOnce)
+{
+    StartHeldRun();
+    SQLUINTEGER autocommit = 0;
+    std::future<SQLRETURN> attribute = std::async(
+        std::launch::async, [&]() { return SQLGetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr); });
+    ASSERT_EQ(std::future_status::timeout, attribute.wait_for(std::chrono::milliseconds(200)));
+    std::future<SQLRETURN> disconnect = std::async(std::launch::async, [this]() { return SQLDisconnect(m_dbc); });
+    ASSERT_EQ(std::future_status::ready, disconnect.wait_for(std::chrono::seconds(1)))
+        << "the disconnect waits for a short call that waits for the run";
+    EXPECT_EQ(SQL_ERROR, disconnect.get());
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
+    Orlek::DSI::Fake::FakeExecutionLatch::Open(m_latch);
+    ASSERT_EQ(std::future_status::ready, attribute.wait_for(std::chrono::seconds(5)));
+    EXPECT_EQ(SQL_SUCCESS, attribute.get());
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+}
+
 TEST_F(ConnectionExecutionConcurrencyTest, AnotherStatementsExecutionWaitsForTheRun)
 {
     StartHeldRun();

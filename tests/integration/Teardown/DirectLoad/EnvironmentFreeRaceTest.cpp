@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -26,13 +27,17 @@ namespace
 #define DIVERO_UNDER_TSAN 1
 #endif
 
-// Each round sets the driver up and tears it down again, logging at TRACE: some 5 ms, and twenty times
-// that under ThreadSanitizer, which finds the race within the first rounds.
+// Each round sets the driver up and tears it down again, logging at TRACE: some 5 ms on an idle core,
+// several times that when the racers share one CPU with it, and twenty times that under
+// ThreadSanitizer, which finds the race within the first rounds. The rounds stop at a time limit
+// once the least of them have run, so that the test takes about as long on any number of CPUs.
 #ifdef DIVERO_UNDER_TSAN
 const int ROUNDS = 300;
 #else
 const int ROUNDS = 2000;
 #endif
+const int LEAST_ROUNDS = 200;
+const std::chrono::seconds TIME_LIMIT(15);
 const int RACERS = 2;
 
 // One call on the environment; false for an answer the race does not allow.
@@ -110,7 +115,9 @@ TEST_P(EnvironmentFreeRaceTest, CallsRacingTheFreeOfTheOnlyEnvironmentRunOrFindN
     int failedFrees = 0;
     std::atomic<int> rounds{0};
     const StallWatchdog watchdog(rounds, milliseconds(20000), "the rounds of environment frees");
-    for (int round = 0; round < ROUNDS; ++round, ++rounds)
+    const Clock::time_point end = Clock::now() + TIME_LIMIT;
+    int round = 0;
+    for (; (round < ROUNDS) && ((round < LEAST_ROUNDS) || (Clock::now() < end)); ++round, ++rounds)
     {
         SQLHENV env = SQL_NULL_HENV;
         ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env));
@@ -155,6 +162,7 @@ TEST_P(EnvironmentFreeRaceTest, CallsRacingTheFreeOfTheOnlyEnvironmentRunOrFindN
         failedFrees += (SQL_ERROR == freed) ? 0 : 1;
         failedFrees += (SQL_SUCCESS == Api().SQLFreeHandle(SQL_HANDLE_ENV, env)) ? 0 : 1;
     }
+    RecordProperty("rounds", round);
     EXPECT_EQ(0, wrongAnswers) << racing.name;
     EXPECT_EQ(0, failedFrees) << racing.name;
     if (0 != std::string(racing.name).find("SQLAllocHandle"))
