@@ -36,8 +36,14 @@ const Transport PREFETCHED = {"prefetched pages", "UseResultsetStreaming=0;UseMu
 const Transport PAGED = {"pages", "UseResultsetStreaming=0;UseMultipleBuffering=0;", "GetQueryResults"};
 const Transport TRANSPORTS[] = {STREAMED, PREFETCHED, PAGED};
 
-// RequestTimeout=1: a stalled request is sent twice, each attempt cut after a second without a byte.
-const milliseconds STALLED_CALL_LIMIT(2 * 1000 + 2000);
+// The request timeout of the tests whose stalled request must time out, and only that request: every
+// other answer of the local service, and the TLS handshake of each new connection, which the timeout
+// covers as well, must come well within it even on a loaded machine, where they took up to 1.6 s.
+const int STALL_REQUEST_TIMEOUT_S = 3;
+const std::string STALL_REQUEST_TIMEOUT = "RequestTimeout=" + std::to_string(STALL_REQUEST_TIMEOUT_S) + ";";
+
+// A stalled request is sent twice, each attempt cut after the request timeout without a byte.
+const milliseconds STALLED_CALL_LIMIT(2 * STALL_REQUEST_TIMEOUT_S * 1000 + 2000);
 
 // From SQLCancel to the return of the call it ends.
 const milliseconds CANCEL_LIMIT(1500);
@@ -304,7 +310,7 @@ TEST_F(WaitServiceTest, AStalledRequestEndsTheCallWithinTwiceTheRequestTimeout)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Reconnect(std::string(c.keys) + "RequestTimeout=1");
+        Reconnect(std::string(c.keys) + STALL_REQUEST_TIMEOUT);
         const std::string sql = Scripted(20, Fault(c.operation, "stall", 0));
         const std::size_t logged = LocalDivero::ReadLog().size();
         const Clock::time_point start = Clock::now();
@@ -445,26 +451,29 @@ TEST_F(WaitServiceTest, AFailedStopIsTheCancelsOwnHY018BesideTheCallsHY008)
     struct Case
     {
         const char* name;
-        const char* keys;
-        const char* members;  // of the query's script
-        const char* failure;  // in the HY018 text
-        const char* otherFailure;
+        std::string keys;
+        std::string members;  // of the query's script
+        std::string failure;  // in the HY018 text
+        std::string otherFailure;
     };
     const Case cases[] = {
         {"refused", "RequestTimeout=60",
          R"("faults": [{"operation": "StopQueryExecution", "kind": "server_error", "status": 400, )"
          R"("error": "InvalidRequestException", "message": "stop refused here", "count": 100}])",
          "stop refused here", "stop refused here"},
-        // No byte for a second, twice: the cancel's bound (twice the request timeout) or the request's own.
-        {"answered late", "RequestTimeout=1", R"("response_delay_seconds": {"StopQueryExecution": 4})",
-         "No answer within 2 seconds", "timed out"},
+        // No byte for the request timeout, twice: the cancel's bound (twice the request timeout) or the
+        // request's own.
+        {"answered late", STALL_REQUEST_TIMEOUT,
+         R"("response_delay_seconds": {"StopQueryExecution": )" +
+             std::to_string(2 * STALL_REQUEST_TIMEOUT_S + 2) + "}",
+         "No answer within " + std::to_string(2 * STALL_REQUEST_TIMEOUT_S) + " seconds", "timed out"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Reconnect(std::string(STREAMED.keys) + c.keys);
         const std::string sql =
-            Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 8}], )" + std::string(c.members));
+            Scripted(20, R"("states": [{"state": "RUNNING", "seconds": 8}], )" + c.members);
         milliseconds cancelToReturn(0);
         std::future<SQLRETURN> cancel;
         EXPECT_EQ(SQL_ERROR,
@@ -642,7 +651,7 @@ TEST_F(WaitServiceTest, CancelsRacingFetchesEndEachWithinTheBound)
 
 TEST_F(WaitServiceTest, ClosingAfterAFailedPrefetchedPageFetchesNothing)
 {
-    Reconnect(std::string(PREFETCHED.keys) + "RequestTimeout=1");
+    Reconnect(std::string(PREFETCHED.keys) + STALL_REQUEST_TIMEOUT);
     const std::string sql = Scripted(20, Fault(PREFETCHED.operation, "stall", 1));
     const std::size_t logged = LocalDivero::ReadLog().size();
     ASSERT_EQ(SQL_SUCCESS, ExecDirect(sql)) << Record().m_message;
