@@ -95,15 +95,6 @@ void Forget(Handles& io_handles, const ConnectionTeardown& in_teardown, SQLRETUR
     }
 }
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DIVERO_UNDER_TSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define DIVERO_UNDER_TSAN 1
-#endif
-
 #ifdef DIVERO_UNDER_TSAN
 const int STRESS_ROUNDS = 300;
 #else

@@ -12,7 +12,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+
+// Under ThreadSanitizer a race test's rounds run some twenty times slower: such tests run fewer.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DIVERO_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define DIVERO_UNDER_TSAN 1
+#endif
 
 namespace InterfaceTest
 {
@@ -146,6 +157,23 @@ private:
 inline long long MillisBetween(Clock::time_point in_from, Clock::time_point in_to)
 {
     return std::chrono::duration_cast<milliseconds>(in_to - in_from).count();
+}
+
+// After a race test: the driver serves a new environment, which connects with in_keys and queries.
+inline void ExpectANewConnectionToQuery(const std::string& in_keys)
+{
+    Handles handles;
+    handles.Connect(in_keys);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS))
+        << ReadDiagRec(SQL_HANDLE_STMT, stmt).m_message;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(stmt));
+    SQLINTEGER value = 0;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
+    EXPECT_EQ(1, value);
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
 }
 
 }  // namespace InterfaceTest

@@ -18,15 +18,6 @@ using namespace InterfaceTest;
 namespace
 {
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DIVERO_UNDER_TSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define DIVERO_UNDER_TSAN 1
-#endif
-
 // Each round sets the driver up and tears it down again, logging at TRACE: some 5 ms on an idle core,
 // several times that when the racers share one CPU with it, and twenty times that under
 // ThreadSanitizer, which finds the race within the first rounds. The rounds stop at a time limit
@@ -171,18 +162,7 @@ TEST_P(EnvironmentFreeRaceTest, CallsRacingTheFreeOfTheOnlyEnvironmentRunOrFindN
     }
 
     // The driver serves the next environment: it connects and queries.
-    Handles handles;
-    handles.Connect("ConnectionTest=0;");
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
-    ASSERT_EQ(SQL_SUCCESS,
-              Api().SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS))
-        << ReadDiagRec(SQL_HANDLE_STMT, stmt).m_message;
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(stmt));
-    SQLINTEGER value = 0;
-    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
-    EXPECT_EQ(1, value);
-    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
+    ExpectANewConnectionToQuery("ConnectionTest=0;");
 }
 
 std::string CallName(const ::testing::TestParamInfo<RacingCall>& in_info)

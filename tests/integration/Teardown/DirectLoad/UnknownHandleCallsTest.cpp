@@ -18,15 +18,6 @@ using namespace InterfaceTest;
 namespace
 {
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DIVERO_UNDER_TSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define DIVERO_UNDER_TSAN 1
-#endif
-
 #ifdef DIVERO_UNDER_TSAN
 const int ROUNDS = 50;
 #else
@@ -162,18 +153,7 @@ TEST(UnknownHandleCallsTest, NeitherTheLastEnvironmentsFreeNorTheNextAllocationW
     RecordProperty("longestAllocationMs", static_cast<int>(longestAllocation.count()));
 
     // The driver serves the next environment: it connects and queries.
-    Handles handles;
-    handles.Connect("ConnectionTest=0;");
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
-    ASSERT_EQ(SQL_SUCCESS,
-              Api().SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT 1")), SQL_NTS))
-        << ReadDiagRec(SQL_HANDLE_STMT, stmt).m_message;
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(stmt));
-    SQLINTEGER value = 0;
-    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
-    EXPECT_EQ(1, value);
-    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
+    ExpectANewConnectionToQuery("ConnectionTest=0;");
 }
 
 // Only the wide forms write "Invalid handle." to the driver log for a number that names no handle.
