@@ -237,8 +237,13 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHAN
             {
                 return SQLRETURN(SQL_ERROR);
             }
-            // The last call of every reading loop finds no record: it needs no scratch.
-            if ((nullptr != io_held) && (0 < RecNumber) && io_held->HasNoRecords())
+            // An unknown handle, or the last call of every reading loop, which finds no record: neither
+            // needs the scratch, nor the driver's settings it is made by.
+            if (nullptr == io_held)
+            {
+                return SQLRETURN(SQL_INVALID_HANDLE);
+            }
+            if ((0 < RecNumber) && io_held->HasNoRecords())
             {
                 return SQLRETURN(SQL_NO_DATA);
             }
@@ -280,6 +285,10 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLH
             if (0 > BufferLength)
             {
                 return SQLRETURN(SQL_ERROR);
+            }
+            if (nullptr == io_held)
+            {
+                return SQLRETURN(SQL_INVALID_HANDLE);
             }
             NarrowOutput field(DiagInfoPtr, BufferLength, LengthUnit::BYTES);
             SQLSMALLINT wideLength = -1;

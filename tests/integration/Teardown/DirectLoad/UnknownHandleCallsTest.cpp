@@ -18,13 +18,16 @@ using namespace InterfaceTest;
 namespace
 {
 
+// A free or an allocation takes milliseconds; ThreadSanitizer makes the driver's start-up and
+// shut-down some twenty times slower.
 #ifdef DIVERO_UNDER_TSAN
 const int ROUNDS = 50;
+const milliseconds STEP_LIMIT(5000);
 #else
 const int ROUNDS = 200;
+const milliseconds STEP_LIMIT(1000);
 #endif
 const int CALLERS = 8;
-const milliseconds STEP_LIMIT(1000);
 
 // Far above any number a test issues, and within the table's first chunk.
 SQLHANDLE const NEVER_ISSUED = reinterpret_cast<SQLHANDLE>(static_cast<std::uintptr_t>(1000));
@@ -88,6 +91,8 @@ bool WithinTheLimit(std::function<SQLRETURN()> in_step, SQLRETURN& out_result, m
 // and on one never issued.
 TEST(UnknownHandleCallsTest, NeitherTheLastEnvironmentsFreeNorTheNextAllocationWaitsForThem)
 {
+    // The process's first start-up reads its files once; the rounds measure the later ones.
+    ExpectANewConnectionToQuery("ConnectionTest=0;");
     std::atomic<bool> isDone{false};
     std::atomic<SQLHANDLE> lastEnvironment{NEVER_ISSUED};
     std::atomic<long> calls{0};
