@@ -178,8 +178,15 @@ SQLCHAR* Narrow(const char* in_text)
 SQLCHAR g_cell[32];
 SQLLEN g_indicator;
 SQLINTEGER g_value;
+SQLULEN g_statementValue;
 SQLUSMALLINT g_functions[SQL_API_ODBC3_ALL_FUNCTIONS_SIZE];
-SQLWCHAR g_wideName[64];
+// 64 units of the widest SQLWCHAR (iODBC's four bytes).
+alignas(4) unsigned char g_wideBytes[64 * 4];
+
+SQLWCHAR* WideName()
+{
+    return reinterpret_cast<SQLWCHAR*>(g_wideBytes);
+}
 SQLCHAR g_name[64];
 
 // Every exported call whose kind is short, on the handle a teardown of which it may meet. Allocations
@@ -190,9 +197,9 @@ const std::vector<ShortCallCase>& Cases()
     using H = Handles;
     static const std::vector<ShortCallCase> s_cases = {
         {"SQLGetStmtAttrW", SQL_API_SQLGETSTMTATTR, Target::STATEMENT,
-         [](H& h) { return SQLGetStmtAttrW(h.m_stmt, SQL_ATTR_QUERY_TIMEOUT, &g_value, 0, nullptr); }},
+         [](H& h) { return SQLGetStmtAttrW(h.m_stmt, SQL_ATTR_QUERY_TIMEOUT, &g_statementValue, 0, nullptr); }},
         {"SQLGetStmtAttr", SQL_API_SQLGETSTMTATTR, Target::STATEMENT,
-         [](H& h) { return SQLGetStmtAttr(h.m_stmt, SQL_ATTR_QUERY_TIMEOUT, &g_value, 0, nullptr); }},
+         [](H& h) { return SQLGetStmtAttr(h.m_stmt, SQL_ATTR_QUERY_TIMEOUT, &g_statementValue, 0, nullptr); }},
         {"SQLSetStmtAttrW", SQL_API_SQLSETSTMTATTR, Target::STATEMENT,
          [](H& h) { return SQLSetStmtAttrW(h.m_stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0); }},
         {"SQLSetStmtAttr", SQL_API_SQLSETSTMTATTR, Target::STATEMENT,
@@ -203,14 +210,20 @@ const std::vector<ShortCallCase>& Cases()
          [](H& h)
          { return SQLBindParameter(h.m_stmt, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &g_value, 0, nullptr); }},
         {"SQLGetCursorNameW", SQL_API_SQLGETCURSORNAME, Target::STATEMENT,
-         [](H& h) { return SQLGetCursorNameW(h.m_stmt, g_wideName, 64, nullptr); }},
+         [](H& h) { return SQLGetCursorNameW(h.m_stmt, WideName(), 64, nullptr); }},
         {"SQLGetCursorName", SQL_API_SQLGETCURSORNAME, Target::STATEMENT,
          [](H& h) { return SQLGetCursorName(h.m_stmt, g_name, sizeof(g_name), nullptr); }},
         {"SQLSetCursorNameW", SQL_API_SQLSETCURSORNAME, Target::STATEMENT,
          [](H& h)
          {
-             static SQLWCHAR name[] = {'h', 'e', 'l', 'd', 0};
-             return SQLSetCursorNameW(h.m_stmt, name, SQL_NTS);
+             // In the driver manager's width, with its terminator.
+             static std::vector<unsigned char> name = []()
+             {
+                 std::vector<unsigned char> units = OdbcTest::ToSqlWChar("held");
+                 units.resize(units.size() + OdbcTest::SqlWCharSize(), 0);
+                 return units;
+             }();
+             return SQLSetCursorNameW(h.m_stmt, reinterpret_cast<SQLWCHAR*>(name.data()), SQL_NTS);
          }},
         {"SQLSetCursorName", SQL_API_SQLSETCURSORNAME, Target::STATEMENT,
          [](H& h) { return SQLSetCursorName(h.m_stmt, Narrow("held"), SQL_NTS); }},
@@ -250,7 +263,7 @@ const std::vector<ShortCallCase>& Cases()
          { return SQLSetDescField(h.m_desc, 0, SQL_DESC_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0); }},
         {"SQLGetDescRecW", SQL_API_SQLGETDESCREC, Target::DESCRIPTOR,
          [](H& h)
-         { return SQLGetDescRecW(h.m_desc, 1, g_wideName, 64, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
+         { return SQLGetDescRecW(h.m_desc, 1, WideName(), 64, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
         {"SQLGetDescRec", SQL_API_SQLGETDESCREC, Target::DESCRIPTOR,
          [](H& h)
          { return SQLGetDescRec(h.m_desc, 1, g_name, sizeof(g_name), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
