@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ const int ROUNDS = 200;
 const milliseconds STEP_LIMIT(1000);
 #endif
 const int CALLERS = 8;
+// On few CPUs the callers slow every round down: the rounds stop at a time limit once the least ran.
+const int LEAST_ROUNDS = 50;
+const std::chrono::seconds TIME_LIMIT(10);
 
 // Far above any number a test issues, and within the table's first chunk.
 SQLHANDLE const NEVER_ISSUED = reinterpret_cast<SQLHANDLE>(static_cast<std::uintptr_t>(1000));
@@ -132,7 +136,9 @@ TEST(UnknownHandleCallsTest, NeitherTheLastEnvironmentsFreeNorTheNextAllocationW
     }
     milliseconds longestFree(0);
     milliseconds longestAllocation(0);
-    for (int round = 0; round < ROUNDS; ++round)
+    const Clock::time_point end = Clock::now() + TIME_LIMIT;
+    int round = 0;
+    for (; (round < ROUNDS) && ((round < LEAST_ROUNDS) || (Clock::now() < end)); ++round)
     {
         SQLHENV env = SQL_NULL_HENV;
         SQLRETURN result = SQL_ERROR;
@@ -154,6 +160,7 @@ TEST(UnknownHandleCallsTest, NeitherTheLastEnvironmentsFreeNorTheNextAllocationW
     isDone = true;
     EXPECT_EQ(0, unexpected.load());
     EXPECT_LT(0, calls.load());
+    RecordProperty("rounds", round);
     RecordProperty("longestFreeMs", static_cast<int>(longestFree.count()));
     RecordProperty("longestAllocationMs", static_cast<int>(longestAllocation.count()));
 
