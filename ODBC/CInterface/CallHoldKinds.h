@@ -24,7 +24,10 @@ namespace ODBC
 // the statement lock, which that statement's own long calls hold: the statement's free marks it. An
 // asynchronous run holds both locks without holding a handle: a teardown whose marks stand on a
 // statement that still has one answers HY010 at once as well. A call that may wait for a lock held long
-// by anything else (a call on a handle the teardown does not mark, or other work with no hold) is long.
+// by anything else (a call on a handle the teardown does not mark, or other work with no hold) is long:
+// SQLCopyDesc is, as its source may be the IRD or IPD of a statement whose run holds that statement's
+// lock and the IPD's for as long as it runs, and the teardown of the target (an explicit descriptor, or
+// another statement's ARD or APD) marks neither.
 // The teardowns hold their own handle as short calls too.
 constexpr HoldKind HoldKindOf(std::uint16_t in_functionId)
 {
@@ -48,7 +51,6 @@ constexpr HoldKind HoldKindOf(std::uint16_t in_functionId)
         case SQL_API_SQLGETDESCREC:
         case SQL_API_SQLSETDESCFIELD:
         case SQL_API_SQLSETDESCREC:
-        case SQL_API_SQLCOPYDESC:
         case SQL_API_SQLBINDCOL:
         case SQL_API_SQLBINDPARAMETER:
         case SQL_API_SQLBINDPARAM:

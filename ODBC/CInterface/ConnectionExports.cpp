@@ -86,11 +86,11 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
             // still reaches the call.
             const FrameSlotScope ownHold(HandleSlots::Find(ConnectionHandle));
             TeardownMarks marks;
-            if (!marks.Mark(ConnectionHandle, HandleType::CONNECTION))
+            if (!marks.Mark(ConnectionHandle, HandleType::CONNECTION, TeardownMarks::Fate::RESET))
             {
                 return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect");
             }
-            if (!Driver::MarkConnectionAndItsStatements(marks, io_connection))
+            if (!Driver::MarkConnectionAndItsStatements(marks, io_connection, false) || !marks.SealDeleted())
             {
                 return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect", false);
             }

@@ -114,13 +114,15 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
         return TaskT::DoSynchronously(io_handle, io_parameters);
     }
     Support::CriticalSectionLock lock(container.GetTaskCondition());
-    if (IODBCTask* pending = container.GetTask())
-    {
-        return Collect<TaskT>(container, *pending, io_parameters);
-    }
     do
     {
         container.WaitForSynchronousRunLocked();
+        // Looked at after every wait: the wait leaves the lock, and another thread's call may have
+        // posted a task meanwhile, which a new task must never replace while the pool runs it.
+        if (IODBCTask* pending = container.GetTask())
+        {
+            return Collect<TaskT>(container, *pending, io_parameters);
+        }
         if constexpr (AsyncConfig::MayRunAsTask(TaskT::ASYNC_INDEX))
         {
             if (container.IsAsyncEnabledLocked() && AsyncConfig::RunsAsTaskUnderManager(TaskT::ASYNC_INDEX))

@@ -124,7 +124,7 @@ SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Release
     }
     Environment* environment = io_holds.m_environment.Get();
     TeardownMarks marks;
-    if (!marks.Mark(in_handle, HandleType::ENVIRONMENT))
+    if (!marks.Mark(in_handle, HandleType::ENVIRONMENT, TeardownMarks::Fate::DELETE))
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle);
     }
@@ -133,6 +133,10 @@ SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Release
         return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle, false);
     }
     io_holds.m_environment.Reset();
+    if (!marks.SealDeleted())
+    {
+        return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle, false);
+    }
     return io_logger.GetDriver().FreeEnvironment(in_handle, environment, io_driver);
 }
 
@@ -146,16 +150,20 @@ SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events
     Connection& connection = *io_holds.m_connection;
     HandleKind<Connection>::Start(io_events, connection);
     TeardownMarks marks;
-    if (!marks.Mark(in_handle, HandleType::CONNECTION))
+    if (!marks.Mark(in_handle, HandleType::CONNECTION, TeardownMarks::Fate::DELETE))
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle);
     }
-    if (!Driver::MarkConnectionAndItsStatements(marks, connection))
+    if (!Driver::MarkConnectionAndItsStatements(marks, connection, true))
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle, false);
     }
     Environment* environment = connection.GetParentEnvironment();
     io_holds.m_connection.Reset();
+    if (!marks.SealDeleted())
+    {
+        return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle, false);
+    }
     return environment->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
 }
 
@@ -188,12 +196,16 @@ SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events,
     }
     DropFinishedTask(statement);
     io_holds.m_statement.Reset();
+    if (!marks.SealDeleted())
+    {
+        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
+    }
     return connection.SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
 }
 
 // Only an explicit descriptor is released: the connection refuses to free any other (HY017). The
 // statements that use it are marked as well, so that none runs a call while it goes back to its
-// implicit descriptor.
+// implicit descriptor, and one whose asynchronous run still goes refuses the release.
 SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
                          ReleaseHolds& io_holds)
 {
@@ -207,20 +219,19 @@ SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events
     TeardownMarks marks;
     if (descriptor.IsExplicit())
     {
-        const bool isMarked =
-            marks.Mark(in_handle, HandleType::APP_DESCRIPTOR) &&
-            connection.ForEachStatement(
-                [&](Statement& io_statement)
-                {
-                    const bool isUser = (io_statement.GetARD() == &descriptor) ||
-                                        (io_statement.GetAPD() == &descriptor);
-                    return !isUser || marks.Mark(io_statement.GetHandle(), HandleType::STATEMENT);
-                });
-        if (!isMarked || !marks.AwaitCallsUnderWay())
+        if (!marks.Mark(in_handle, HandleType::APP_DESCRIPTOR, TeardownMarks::Fate::DELETE))
+        {
+            return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle);
+        }
+        if (!Driver::MarkUsersOf(marks, connection, descriptor) || !marks.AwaitCallsUnderWay())
         {
             return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle, false);
         }
         io_holds.m_descriptor.Reset();
+        if (!marks.SealDeleted())
+        {
+            return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle, false);
+        }
     }
     return connection.SQLFreeHandle(SQL_HANDLE_DESC, in_handle);
 }
@@ -239,7 +250,7 @@ SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events
     {
         // The cursor's teardown: it waits for no call that may run long, the statement's own
         // asynchronous run included.
-        if (!marks.Mark(in_handle, HandleType::STATEMENT))
+        if (!marks.Mark(in_handle, HandleType::STATEMENT, TeardownMarks::Fate::RESET))
         {
             return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
         }

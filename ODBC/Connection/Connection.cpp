@@ -322,6 +322,19 @@ bool Connection::ForEachStatement(const std::function<bool(Statement&)>& in_step
     return true;
 }
 
+bool Connection::ForEachExplicitAppDescriptor(const std::function<bool(AppDescriptor&)>& in_step)
+{
+    Support::CriticalSectionLock lock(m_explicitAppDescriptorsLock);
+    for (AppDescriptor* descriptor : m_explicitAppDescriptors)
+    {
+        if (!in_step(*descriptor))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A call that looked a statement up just before its handle left the lookups
 // may still run on it: each statement is deleted once no call holds it.
 void Connection::DeleteAllStatements()

@@ -142,6 +142,7 @@ public:
     void DeleteStatement(SQLHANDLE in_handle);
     // in_step on each statement under the statements' lock, until one answers false; whether none did.
     bool ForEachStatement(const std::function<bool(Statement&)>& in_step);
+    bool ForEachExplicitAppDescriptor(const std::function<bool(AppDescriptor&)>& in_step);
     void SetCursorNameForStatement(const Support::orlek_wstring& in_name, Statement* in_statement);
 
     // Statements and their transactions.
@@ -190,11 +191,13 @@ private:
         const char* m_taken;
         const char* m_freed;
         bool m_isFreedLast;
+        // A statement's call that holds its statement and has not yet asked for the lock.
+        const char* m_starting;
     };
 
     template <typename Body>
     SQLRETURN RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body,
-                            const LockSteps& in_steps = LockSteps{nullptr, nullptr, false});
+                            const LockSteps& in_steps = LockSteps{nullptr, nullptr, false, nullptr});
     // RunCancelable for a call of one of the statements: a cancel of the statement while it waits for
     // the lock ends the call with HY008 on the statement, and nothing of it runs.
     template <typename Body>
@@ -206,7 +209,7 @@ private:
                                   DiagManager& io_diagnostics, Body in_body, const LockSteps& in_steps);
     template <typename Body>
     SQLRETURN RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
-                               const LockSteps& in_steps = LockSteps{nullptr, nullptr, false});
+                               const LockSteps& in_steps = LockSteps{nullptr, nullptr, false, nullptr});
     template <typename Body>
     SQLRETURN RefuseWithoutLock(const char* in_functionName, Body in_body);
     bool HasChildStatementsInAsync();

@@ -9,6 +9,7 @@
 #include "ODBC/Connection/ConnectionState.h"
 #include "ODBC/Connection/ODBCFunctionsHelper.h"
 #include "ODBC/ConnectionSettings/ConnectionSettings.h"
+#include "ODBC/Driver/HandleSlots.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Driver/TeardownMarks.h"
 #include "ODBC/Environment/Environment.h"
@@ -112,6 +113,13 @@ void Connection::EnterCancelableFunction(bool in_isPendingCleared)
         ClearPendingCancel();
     }
     m_isInCancelableFunction = true;
+    // A cancel that came once this call held the connection, before it could be cancelled here, was
+    // kept on the call's hold: it reaches the call now.
+    if (HandleSlots::TakeOwnCancel(HandleSlots::Find(m_handle)))
+    {
+        m_isCancelPending = true;
+        m_stateManager.GetCurrentState()->SQLCancelHandle(*this);
+    }
 }
 
 void Connection::LeaveCancelableFunction()
@@ -143,6 +151,7 @@ SQLRETURN Connection::RunStatementCancelable(Statement& io_statement, const char
     // thread posts meanwhile (a refused teardown, a failed cancel) stays beside the call's own records.
     io_statement.GetDiagManager().Clear();
     io_statement.SetRecordsClearedForCall();
+    Support::StepUtilities::SendStepMessage(in_steps.m_starting);
     StatementConnectionLock lock(io_statement, m_criticalSection);
     if (!lock.IsTaken())
     {
@@ -270,7 +279,7 @@ SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inp
             return WithWarnings(m_stateManager.GetCurrentState()->SQLAllocHandle(*this, in_handleType,
                                                                                  in_inputHandle, out_handle));
         },
-        LockSteps{"GetConnectionLock_SQLAllocHandle", "FreeConnectionLock_SQLAllocHandle", false});
+        LockSteps{"GetConnectionLock_SQLAllocHandle", "FreeConnectionLock_SQLAllocHandle", false, nullptr});
 }
 
 SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
@@ -293,7 +302,7 @@ SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_hand
             m_stateManager.GetCurrentState()->SQLFreeHandle(*this, in_handleType, in_handle);
             return SQLRETURN(SQL_SUCCESS);
         },
-        LockSteps{"GetConnectionLock_SQLFreeHandle", "FreeConnectionLock_SQLFreeHandle", false});
+        LockSteps{"GetConnectionLock_SQLFreeHandle", "FreeConnectionLock_SQLFreeHandle", false, nullptr});
 }
 
 SQLRETURN Connection::SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value,
@@ -461,7 +470,7 @@ SQLRETURN Connection::ExecuteCatalogFunction(Statement* in_statement, CatalogFun
                                                      *this, *in_statement, in_id, in_arguments));
         },
         LockSteps{"GetConnectionLock_ExecuteCatalogFunction", "FreeConnectionLock_ExecuteCatalogFunction",
-                  false});
+                  false, nullptr});
 }
 
 SQLRETURN Connection::SQLExecute(Statement* in_statement)
@@ -472,7 +481,7 @@ SQLRETURN Connection::SQLExecute(Statement* in_statement)
             return WithWarningsOf(*in_statement,
                                   m_stateManager.GetCurrentState()->SQLExecute(*this, *in_statement));
         },
-        LockSteps{"GetConnectionLock_SQLExecute", "FreeConnectionLock_SQLExecute", true});
+        LockSteps{"GetConnectionLock_SQLExecute", "FreeConnectionLock_SQLExecute", true, "Starting_SQLExecute"});
 }
 
 SQLRETURN Connection::SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_text, SQLINTEGER in_length)
@@ -484,7 +493,8 @@ SQLRETURN Connection::SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_text,
             return WithWarningsOf(*in_statement, m_stateManager.GetCurrentState()->SQLExecDirectW(
                                                      *this, *in_statement, in_text, in_length));
         },
-        LockSteps{"GetConnectionLock_SQLExecDirect", "FreeConnectionLock_SQLExecDirect", true});
+        LockSteps{"GetConnectionLock_SQLExecDirect", "FreeConnectionLock_SQLExecDirect", true,
+                  "Starting_SQLExecDirect"});
 }
 
 SQLRETURN Connection::SQLCancelHandle()
@@ -495,6 +505,10 @@ SQLRETURN Connection::SQLCancelHandle()
         ClearPendingCancel();
         LogEntrance(m_log, CLASS_NAME, "SQLCancelHandle");
         m_isCancelPending = true;
+        if (!m_isInCancelableFunction)
+        {
+            HandleSlots::CancelLongHolds(HandleSlots::Find(m_handle));
+        }
         return WithWarnings(m_stateManager.GetCurrentState()->SQLCancelHandle(*this));
     }
     catch (Support::ErrorException& e)

@@ -17,6 +17,8 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 
 namespace Orlek
 {
@@ -171,12 +173,28 @@ SQLRETURN Descriptor::SQLCopyDesc(Descriptor* in_source)
     return RunFrame("SQLCopyDesc",
                     [&]()
                     {
-                        Support::CriticalSectionLock lock(m_lock);
-                        Support::CriticalSectionLock sourceLock(in_source->m_lock);
-                        if (in_source != this)
+                        if (in_source->IsOfAsynchronousRun())
                         {
-                            CopyDesc(in_source);
+                            ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                                                MSG_KEY("FuncSeqErr")));
                         }
+                        if (in_source == this)
+                        {
+                            return;
+                        }
+                        // An IRD reads its statement under the statement's lock, which an execution
+                        // takes before the locks of its descriptors: taken here first as well.
+                        std::optional<Support::CriticalSectionLock> statementLock;
+                        if (Support::CriticalSection* sourceStatement = in_source->GetStatementLock())
+                        {
+                            statementLock.emplace(*sourceStatement);
+                        }
+                        // Taken in one order whichever way the copy goes: two copies between the same
+                        // descriptors in opposite directions never wait for each other.
+                        const bool isTargetFirst = std::less<const Descriptor*>()(this, in_source);
+                        Support::CriticalSectionLock firstLock(isTargetFirst ? m_lock : in_source->m_lock);
+                        Support::CriticalSectionLock secondLock(isTargetFirst ? in_source->m_lock : m_lock);
+                        CopyDesc(in_source);
                     });
 }
 

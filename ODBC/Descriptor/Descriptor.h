@@ -35,6 +35,13 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     virtual bool IsExplicit() const { return false; }
+    // Whether the descriptor is a statement's own implementation descriptor while that statement runs a
+    // function asynchronously: a copy from it is refused (HY010) rather than left to wait for the run.
+    virtual bool IsOfAsynchronousRun() { return false; }
+    // The lock of the statement whose state the descriptor's fields are read from (an IRD's), null
+    // for a descriptor with fields of its own: a reader that also holds descriptor locks takes it
+    // first, in the order an execution takes them.
+    virtual Support::CriticalSection* GetStatementLock() { return nullptr; }
     virtual void RegisterListener(IDescriptorListener* in_listener);
     virtual void UnregisterListener(IDescriptorListener* in_listener);
     virtual void GetField(Support::IWarningListener* in_warnings, std::uint16_t in_recNumber,

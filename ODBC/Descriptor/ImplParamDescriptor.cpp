@@ -446,5 +446,10 @@ void ImplParamDescriptor::UpdateParameters(DSI::IQueryExecutor* in_executor)
     FinishParameters();
 }
 
+bool ImplParamDescriptor::IsOfAsynchronousRun()
+{
+    return m_statement.HasRunningTask();
+}
+
 }  // namespace ODBC
 }  // namespace Orlek

@@ -30,6 +30,8 @@ class ImplParamDescriptor : public Descriptor, public DSI::IParameterManager, pu
 {
 public:
     ImplParamDescriptor(void* in_handle, Support::ILogger* in_log, Statement* in_statement);
+
+    bool IsOfAsynchronousRun() override;
     ~ImplParamDescriptor() override;
 
     void GetField(Support::IWarningListener* in_warnings, std::uint16_t in_recNumber, std::int16_t in_fieldId,

@@ -433,5 +433,15 @@ void ImplRowDescriptor::SetRecord(std::uint16_t, std::int16_t, std::int16_t, std
     ThrowCannotModify();
 }
 
+bool ImplRowDescriptor::IsOfAsynchronousRun()
+{
+    return m_statement->HasRunningTask();
+}
+
+Support::CriticalSection* ImplRowDescriptor::GetStatementLock()
+{
+    return &m_statement->GetCriticalSection();
+}
+
 }  // namespace ODBC
 }  // namespace Orlek

@@ -24,6 +24,9 @@ class ImplRowDescriptor : public Descriptor
 public:
     ImplRowDescriptor(void* in_handle, Support::ILogger* in_log, Statement* in_statement);
 
+    bool IsOfAsynchronousRun() override;
+    Support::CriticalSection* GetStatementLock() override;
+
     void GetField(Support::IWarningListener* in_warnings, std::uint16_t in_recNumber, std::int16_t in_fieldId,
                   void* out_value, std::int32_t in_bufferLength, std::int32_t* out_length,
                   bool in_isLengthInChars) override;

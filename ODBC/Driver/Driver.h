@@ -65,6 +65,9 @@ public:
 
         // Null when no driver exists: none is made for such a call.
         Driver* GetDriver() const { return m_driver; }
+        // The phase the call counts in: a driver's end that turned the phase waits for it only if it
+        // counts in the phase before.
+        std::uint32_t GetPhase() const { return m_phase; }
 
     private:
         Driver* m_driver;
@@ -107,19 +110,25 @@ public:
     // Any descriptor: the implementation descriptors are asked first.
     static HandleHold<Descriptor> HoldDescriptor(SQLHANDLE in_handle, HoldKind in_kind);
 
-    // A teardown's marks (TeardownMarks): a statement with its implicit descriptors; the statements
-    // of a connection. False when a long call holds one of them or another teardown runs.
+    // A teardown's marks (TeardownMarks): a statement with its implicit descriptors (deleted); the
+    // statements of a connection (deleted), and with in_withDescriptors its explicit descriptors too
+    // (deleted); the statements that use an explicit descriptor as ARD or APD (reset). False when a long
+    // call holds one of them, a statement among them has an asynchronous run, or another teardown runs.
     static bool MarkStatement(TeardownMarks& io_marks, Statement& io_statement);
-    static bool MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection);
-    // The rest of a connection's teardown once its own mark is placed: waits for the calls under way
-    // on the connection (an allocation of a statement among them), then marks the statements, which
-    // no allocation adds to any more, and waits for their calls under way. False when a call still
-    // runs at the limit or a long call holds a statement.
-    static bool MarkConnectionAndItsStatements(TeardownMarks& io_marks, Connection& io_connection);
+    static bool MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection, bool in_withDescriptors);
+    static bool MarkUsersOf(TeardownMarks& io_marks, Connection& io_connection, const Descriptor& in_descriptor);
+    // The rest of a connection's teardown once its own mark is placed: marks the statements (and with
+    // in_withDescriptors the explicit descriptors), waits for the calls under way on all of them (an
+    // allocation among them), then marks what an allocation added meanwhile, which no allocation adds
+    // to any more, and waits for their calls under way. False when a call still runs at the deadline
+    // or a long call holds one of them.
+    static bool MarkConnectionAndItsStatements(TeardownMarks& io_marks, Connection& io_connection,
+                                               bool in_withDescriptors);
 
-    // The owner's last step before it destroys the object (HandleSlots::Withdraw); a statement goes
-    // with its implicit descriptors. The numbers stay issued until Unregister*. False when a call
-    // still holds the object at the limit: the owner leaves it undestroyed.
+    // The owner's last step before it destroys the object (HandleSlots::Withdraw), once its teardown
+    // sealed it; a statement goes with its implicit descriptors. The numbers stay issued until
+    // Unregister*. False only when a call still holds the object at the limit (a fault of the
+    // teardown's order): the owner leaves it undestroyed.
     [[nodiscard]] static bool WithdrawStatement(Statement& io_statement);
     [[nodiscard]] static bool WithdrawConnection(Connection& io_connection);
     [[nodiscard]] static bool WithdrawAppDescriptor(AppDescriptor& io_descriptor);

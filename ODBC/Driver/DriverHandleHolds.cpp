@@ -45,10 +45,10 @@ namespace
 
 void AddStatementHandles(Statement& io_statement, std::vector<TeardownMarks::Handle>& io_handles)
 {
-    io_handles.push_back({io_statement.GetHandle(), HandleType::STATEMENT});
+    io_handles.push_back({io_statement.GetHandle(), HandleType::STATEMENT, TeardownMarks::Fate::DELETE});
     ForEachImplicitDescriptor(io_statement,
                               [&](HandleType in_type, void* in_handle) {
-                                  io_handles.push_back({in_handle, in_type});
+                                  io_handles.push_back({in_handle, in_type, TeardownMarks::Fate::DELETE});
                               });
 }
 
@@ -88,8 +88,8 @@ bool Driver::MarkStatement(TeardownMarks& io_marks, Statement& io_statement)
     return MarkUnlessRunning(io_marks, handles, {&io_statement});
 }
 
-// Statements io_marks already marks are left out.
-bool Driver::MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection)
+// What io_marks already marks is left out.
+bool Driver::MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection, bool in_withDescriptors)
 {
     std::vector<TeardownMarks::Handle> handles;
     std::vector<Statement*> statements;
@@ -103,17 +103,48 @@ bool Driver::MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection
             }
             return true;
         });
+    if (in_withDescriptors)
+    {
+        io_connection.ForEachExplicitAppDescriptor(
+            [&](AppDescriptor& io_descriptor)
+            {
+                if (!io_marks.IsMarked(io_descriptor.GetHandle()))
+                {
+                    handles.push_back(
+                        {io_descriptor.GetHandle(), HandleType::APP_DESCRIPTOR, TeardownMarks::Fate::DELETE});
+                }
+                return true;
+            });
+    }
+    return MarkUnlessRunning(io_marks, handles, statements);
+}
+
+bool Driver::MarkUsersOf(TeardownMarks& io_marks, Connection& io_connection, const Descriptor& in_descriptor)
+{
+    std::vector<TeardownMarks::Handle> handles;
+    std::vector<Statement*> statements;
+    io_connection.ForEachStatement(
+        [&](Statement& io_statement)
+        {
+            if ((io_statement.GetARD() == &in_descriptor) || (io_statement.GetAPD() == &in_descriptor))
+            {
+                handles.push_back({io_statement.GetHandle(), HandleType::STATEMENT, TeardownMarks::Fate::RESET});
+                statements.push_back(&io_statement);
+            }
+            return true;
+        });
     return MarkUnlessRunning(io_marks, handles, statements);
 }
 
 // The statements are marked before the first wait: a statement's long call may hold the connection's
 // lock that a call under way on the connection waits for, and its mark refuses the teardown at once.
-// An allocation under way when the connection was marked adds its statement before the wait ends, and
-// no other comes after: the second pass marks what the first could not see.
-bool Driver::MarkConnectionAndItsStatements(TeardownMarks& io_marks, Connection& io_connection)
+// An allocation under way when the connection was marked adds its statement or descriptor before the
+// wait ends, and no other comes after: the second pass marks what the first could not see.
+bool Driver::MarkConnectionAndItsStatements(TeardownMarks& io_marks, Connection& io_connection,
+                                            bool in_withDescriptors)
 {
-    return MarkStatementsOf(io_marks, io_connection) && io_marks.AwaitCallsUnderWay() &&
-           MarkStatementsOf(io_marks, io_connection) && io_marks.AwaitCallsUnderWay();
+    return MarkStatementsOf(io_marks, io_connection, in_withDescriptors) && io_marks.AwaitCallsUnderWay() &&
+           MarkStatementsOf(io_marks, io_connection, in_withDescriptors) && io_marks.AwaitCallsUnderWay();
 }
 
 bool Driver::WithdrawStatement(Statement& io_statement)
@@ -145,13 +176,13 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Support::AutoPtr<Driver>&
     TeardownMarks marks;
     {
         HandleHold<Environment> held = HoldEnvironment(in_handle, HoldKind::SHORT_CALL);
-        if (!held || !marks.Mark(in_handle, HandleType::ENVIRONMENT))
+        if (!held || !marks.Mark(in_handle, HandleType::ENVIRONMENT, TeardownMarks::Fate::DELETE))
         {
             return SQL_INVALID_HANDLE;
         }
         environment = held.Get();
     }
-    if (!marks.AwaitCallsUnderWay())
+    if (!marks.AwaitCallsUnderWay() || !marks.SealDeleted())
     {
         return SQL_ERROR;
     }

@@ -143,6 +143,7 @@ HandleSlots::RecordCounts HandleSlots::CountRecords(const HandleSlot* in_slot)
                     ++counts.m_pending;
                     break;
                 case HoldRecord::LONG_ENTRY:
+                case HoldRecord::LONG_CANCELLED_ENTRY:
                     ++counts.m_long;
                     break;
                 default:
@@ -213,6 +214,11 @@ HoldOutcome HandleSlots::HoldCounted(HandleSlot* in_slot, HandleType in_type, Ho
     if ((nullptr == t_record) && !t_recordReturn.m_isEnded)
     {
         t_record = TakeRecord();
+        if (nullptr != t_record)
+        {
+            // A thread's first call takes an entry too: a cancel finds a long hold by its entry.
+            return Hold(in_slot, in_type, in_kind, out_object, out_ticket);
+        }
     }
     for (;;)
     {
@@ -364,12 +370,74 @@ void HandleSlots::CancelClose(const Mark& in_mark)
     std::uint64_t word = in_mark.m_slot->m_word.load(std::memory_order_relaxed);
     while (IsMarkOf(word, in_mark))
     {
-        if (in_mark.m_slot->m_word.compare_exchange_weak(
-                word, word & ~(CLOSING | SETTLED), std::memory_order_acq_rel, std::memory_order_relaxed))
+        if (in_mark.m_slot->m_word.compare_exchange_weak(word, word & ~(CLOSING | SETTLED | SEALED),
+                                                         std::memory_order_acq_rel, std::memory_order_relaxed))
         {
             return;
         }
     }
+}
+
+void HandleSlots::Seal(const Mark& in_mark)
+{
+    std::uint64_t word = in_mark.m_slot->m_word.load(std::memory_order_relaxed);
+    while (IsMarkOf(word, in_mark) &&
+           !in_mark.m_slot->m_word.compare_exchange_weak(word, word | SEALED, std::memory_order_acq_rel,
+                                                         std::memory_order_relaxed))
+    {
+    }
+}
+
+void HandleSlots::Unseal(const Mark& in_mark)
+{
+    std::uint64_t word = in_mark.m_slot->m_word.load(std::memory_order_relaxed);
+    while (IsMarkOf(word, in_mark) &&
+           !in_mark.m_slot->m_word.compare_exchange_weak(word, word & ~SEALED, std::memory_order_acq_rel,
+                                                         std::memory_order_relaxed))
+    {
+    }
+}
+
+bool HandleSlots::AwaitNoHolds(const Mark& in_mark, std::chrono::steady_clock::time_point in_deadline)
+{
+    // A sealed slot gives no entry and keeps no count: what is left are the holds taken before the
+    // seal, and lookups undoing their count.
+    return Await(in_deadline,
+                 [&]()
+                 {
+                     const RecordCounts records = CountRecords(in_mark.m_slot);
+                     return (0 == (in_mark.m_slot->m_word.load(std::memory_order_acquire) & COUNT_MASK)) &&
+                            (0 == records.m_pending + records.m_long + records.m_short);
+                 });
+}
+
+bool HandleSlots::CancelLongHolds(HandleSlot* in_slot)
+{
+    if (nullptr == in_slot)
+    {
+        return false;
+    }
+    // Every entry stored before this point is seen below, and a lookup still deciding is waited for.
+    Support::SendProcessBarrier();
+    const std::uintptr_t slot = reinterpret_cast<std::uintptr_t>(in_slot);
+    const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + PENDING_LIMIT;
+    Await(deadline, [in_slot]() { return 0 == CountRecords(in_slot).m_pending; });
+    bool isTagged = false;
+    for (HoldRecord* record = s_records.load(std::memory_order_acquire); nullptr != record;
+         record = record->m_next)
+    {
+        for (std::atomic<std::uintptr_t>& entry : record->m_entries)
+        {
+            std::uintptr_t value = slot | HoldRecord::LONG_ENTRY;
+            if (entry.compare_exchange_strong(value, slot | HoldRecord::LONG_CANCELLED_ENTRY,
+                                              std::memory_order_acq_rel) ||
+                (value == (slot | HoldRecord::LONG_CANCELLED_ENTRY)))
+            {
+                isTagged = true;
+            }
+        }
+    }
+    return isTagged;
 }
 
 const std::chrono::seconds HandleSlots::WITHDRAW_LIMIT(120);
@@ -388,7 +456,7 @@ bool HandleSlots::Withdraw(HandleSlot* in_slot, HandleType in_type)
         {
             return true;
         }
-    } while (!in_slot->m_word.compare_exchange_weak(word, word & ~(LIVE | CLOSING | SETTLED),
+    } while (!in_slot->m_word.compare_exchange_weak(word, word & ~(LIVE | CLOSING | SETTLED | SEALED),
                                                     std::memory_order_acq_rel, std::memory_order_relaxed));
     if (0 == (word & SETTLED))
     {
@@ -396,10 +464,10 @@ bool HandleSlots::Withdraw(HandleSlot* in_slot, HandleType in_type)
         // every lookup since its barrier saw the mark and took no entry.
         Support::SendProcessBarrier();
     }
-    // The owner withdraws an object only under a teardown's settled mark whose wait for the calls
-    // under way succeeded, so what is left are admitted calls (a cancel: at most twice the request
-    // timeout and a second; the diagnostics; a refusal being posted), and no new one can come now.
-    // The limit only guards against a call that never ends: its object is left to it, not destroyed.
+    // The owner withdraws an object only once its teardown sealed it and saw no call hold it
+    // (TeardownMarks::SealDeleted): what may be left are lookups undoing their count, which never
+    // touch the object. The limit guards against a fault in that order only: the object is then left
+    // to the call, not destroyed.
     return Await(std::chrono::steady_clock::now() + WITHDRAW_LIMIT,
                  [in_slot]()
                  {

@@ -73,6 +73,9 @@ struct alignas(64) HoldRecord
     static constexpr std::uintptr_t PENDING = 1;
     static constexpr std::uintptr_t LONG_ENTRY = 2;
     static constexpr std::uintptr_t SHORT_ENTRY = 3;
+    // A long hold that a SQLCancel reached before the call could be cancelled any other way: the call
+    // finds it on its own entry when it comes to a point where it can end (HY008).
+    static constexpr std::uintptr_t LONG_CANCELLED_ENTRY = 4;
     static constexpr std::uintptr_t CODE_MASK = 63;
 
     std::atomic<std::uintptr_t> m_entries[ENTRIES] = {};
@@ -110,7 +113,10 @@ public:
     // The mark's barrier has passed: every lookup since sees CLOSING, and the entries of those before
     // are visible.
     static constexpr std::uint64_t SETTLED = std::uint64_t(1) << 42;
-    static constexpr unsigned GENERATION_SHIFT = 43;
+    // The teardown is about to delete the object: no call, not even an admitted one, finds it any
+    // more, so that the wait for the holds left ends, and nothing holds the object once it is deleted.
+    static constexpr std::uint64_t SEALED = std::uint64_t(1) << 43;
+    static constexpr unsigned GENERATION_SHIFT = 44;
     static constexpr std::uint64_t GENERATION_UNIT = std::uint64_t(1) << GENERATION_SHIFT;
     static constexpr std::uint64_t COUNT_MASK = LONG_MASK | SHORT_MASK | AFTER_MASK;
 
@@ -232,6 +238,39 @@ public:
                             std::chrono::steady_clock::time_point in_deadline);
     // Lifts a mark whose teardown did not happen; a mark of an earlier mapping of the number is left alone.
     static void CancelClose(const Mark& in_mark);
+    // A teardown's last step before it deletes: from Seal on no lookup finds the object; AwaitNoHolds
+    // waits until no call holds it at all (the caller's own hold dropped first), at most until
+    // in_deadline. Unseal makes the object found again when the wait failed and nothing is deleted.
+    static void Seal(const Mark& in_mark);
+    static void Unseal(const Mark& in_mark);
+    static bool AwaitNoHolds(const Mark& in_mark, std::chrono::steady_clock::time_point in_deadline);
+
+    // SQLCancel's reach into a call that holds the object long but has not yet come where a cancel can
+    // end it: every long hold of the slot is tagged (LONG_CANCELLED_ENTRY). True when one was.
+    static bool CancelLongHolds(HandleSlot* in_slot);
+    // Whether the calling thread's own long hold of the slot was tagged by a cancel; the tag is taken
+    // off, so that the call ends once.
+    static bool TakeOwnCancel(const HandleSlot* in_slot)
+    {
+        HoldRecord* record = t_record;
+        if ((nullptr == in_slot) || (nullptr == record))
+        {
+            return false;
+        }
+        const std::uintptr_t cancelled = reinterpret_cast<std::uintptr_t>(in_slot) | HoldRecord::LONG_CANCELLED_ENTRY;
+        for (std::atomic<std::uintptr_t>& entry : record->m_entries)
+        {
+            std::uintptr_t value = cancelled;
+            if ((entry.load(std::memory_order_relaxed) == cancelled) &&
+                entry.compare_exchange_strong(value, cancelled - HoldRecord::LONG_CANCELLED_ENTRY +
+                                                         HoldRecord::LONG_ENTRY,
+                                              std::memory_order_acq_rel))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // The owner's last step before it destroys the object: takes the handle out of the lookups, then
     // waits until no call holds the object (the caller holds none), at most WITHDRAW_LIMIT. Whether the
@@ -253,7 +292,7 @@ private:
     static HoldOutcome Judge(std::uint64_t in_word, HandleType in_type, HoldKind in_kind)
     {
         const std::uint64_t expected = LIVE | (static_cast<std::uint64_t>(in_type) << TYPE_SHIFT);
-        if ((in_word & (LIVE | TYPE_MASK)) != expected)
+        if (((in_word & (LIVE | TYPE_MASK)) != expected) || (0 != (in_word & SEALED)))
         {
             return HoldOutcome::UNKNOWN;
         }

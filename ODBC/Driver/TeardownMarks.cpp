@@ -1,7 +1,6 @@
 // A teardown's marks on the handles it is about to release or reset.
 #include "ODBC/Driver/TeardownMarks.h"
 
-#include <algorithm>
 
 namespace Orlek
 {
@@ -21,9 +20,9 @@ TeardownMarks::~TeardownMarks()
     }
 }
 
-bool TeardownMarks::Mark(void* in_handle, HandleType in_type)
+bool TeardownMarks::Mark(void* in_handle, HandleType in_type, Fate in_fate)
 {
-    return MarkAll({{in_handle, in_type}});
+    return MarkAll({{in_handle, in_type, in_fate}});
 }
 
 bool TeardownMarks::MarkAll(const std::vector<Handle>& in_handles)
@@ -36,6 +35,8 @@ bool TeardownMarks::MarkAll(const std::vector<Handle>& in_handles)
     // Room for every mark before the first is placed: from then on nothing throws before a mark is
     // kept here, where the destructor lifts it.
     m_marks.reserve(first + in_handles.size());
+    m_fates.reserve(first + in_handles.size());
+    m_markedSlots.reserve(first + in_handles.size());
     for (const Handle& handle : in_handles)
     {
         HandleSlots::Mark mark;
@@ -45,6 +46,8 @@ bool TeardownMarks::MarkAll(const std::vector<Handle>& in_handles)
             return false;
         }
         m_marks.push_back(mark);
+        m_fates.push_back(handle.m_fate);
+        m_markedSlots.insert(mark.m_slot);
     }
     if (!HandleSlots::SettleMarks(m_marks.data() + first, m_marks.size() - first))
     {
@@ -56,9 +59,7 @@ bool TeardownMarks::MarkAll(const std::vector<Handle>& in_handles)
 
 bool TeardownMarks::IsMarked(void* in_handle) const
 {
-    const HandleSlot* slot = HandleSlots::Find(in_handle);
-    return std::any_of(m_marks.begin(), m_marks.end(),
-                       [slot](const HandleSlots::Mark& in_mark) { return slot == in_mark.m_slot; });
+    return 0 != m_markedSlots.count(HandleSlots::Find(in_handle));
 }
 
 void TeardownMarks::LiftFrom(std::size_t in_first)
@@ -66,18 +67,57 @@ void TeardownMarks::LiftFrom(std::size_t in_first)
     for (std::size_t i = in_first; i < m_marks.size(); ++i)
     {
         HandleSlots::CancelClose(m_marks[i]);
+        m_markedSlots.erase(m_marks[i].m_slot);
     }
     m_marks.resize(in_first);
+    m_fates.resize(in_first);
+}
+
+std::chrono::steady_clock::time_point TeardownMarks::GetDeadline()
+{
+    if (!m_hasDeadline)
+    {
+        m_deadline = std::chrono::steady_clock::now() + m_waitLimit;
+        m_hasDeadline = true;
+    }
+    return m_deadline;
 }
 
 bool TeardownMarks::AwaitCallsUnderWay()
 {
-    const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+    const std::chrono::steady_clock::time_point deadline = GetDeadline();
     for (const HandleSlots::Mark& mark : m_marks)
     {
         const std::uint32_t ownHolds = (mark.m_slot == t_frameSlot) ? 1 : 0;
         if (!HandleSlots::AwaitOthers(mark, ownHolds, deadline))
         {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TeardownMarks::SealDeleted()
+{
+    for (std::size_t i = 0; i < m_marks.size(); ++i)
+    {
+        if (Fate::DELETE == m_fates[i])
+        {
+            HandleSlots::Seal(m_marks[i]);
+        }
+    }
+    const std::chrono::steady_clock::time_point deadline = GetDeadline();
+    for (std::size_t i = 0; i < m_marks.size(); ++i)
+    {
+        if ((Fate::DELETE == m_fates[i]) && !HandleSlots::AwaitNoHolds(m_marks[i], deadline))
+        {
+            for (std::size_t j = 0; j < m_marks.size(); ++j)
+            {
+                if (Fate::DELETE == m_fates[j])
+                {
+                    HandleSlots::Unseal(m_marks[j]);
+                }
+            }
             return false;
         }
     }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <unordered_set>
 #include <vector>
 
 namespace Orlek
@@ -12,36 +13,51 @@ namespace Orlek
 namespace ODBC
 {
 
-// A free, SQL_DROP, SQL_CLOSE or disconnect first marks every handle it touches: while marked, calls on
-// them but SQLCancel and the diagnostics answer HY010, and no other teardown starts. A handle held by a
-// long call (one that SQLCancel may end, or one waiting for a lock such a call holds) is not marked: the
-// teardown answers HY010 at once and leaves everything as it was, so that SQLCancel still reaches the
-// call. Once marked, the teardown waits only for the short calls already under way. The marks go with
-// this object: a handle withdrawn meanwhile has none left, and any other is as it was.
+// A teardown's plan: a free, SQL_DROP, SQL_CLOSE or disconnect first marks every handle it will delete
+// or reset (the handle, what it owns, what uses it): while marked, calls on them but SQLCancel and the
+// diagnostics answer HY010, and no other teardown starts. A handle held by a long call (one that
+// SQLCancel may end, or one waiting for a lock such a call holds) is not marked: the teardown answers
+// HY010 at once and leaves everything as it was, so that SQLCancel still reaches the call. Once marked,
+// the teardown waits for the short calls already under way, then seals what it deletes and waits for the
+// admitted calls left on it; only then does it delete, and deleting waits for nothing. Every wait of one
+// teardown ends by one deadline; past it the teardown answers HY010 having deleted nothing. The marks go
+// with this object: a handle withdrawn meanwhile has none left, and any other is as it was.
 class TeardownMarks
 {
 public:
-    // How long a teardown waits for the calls already under way, which end by themselves: the short
-    // ones at once, a cancel sending its stop request within twice the request timeout and a second
-    // (and that is bounded also with RequestTimeout=0). Beyond it the teardown answers HY010.
+    // How long a teardown waits in all for the calls under way, which end by themselves: the short
+    // ones at once, a cancel sending its stop request within twice the request timeout and a second.
+    // Beyond it the teardown answers HY010.
     static const std::chrono::seconds WAIT_LIMIT;
     // How long a teardown that needs its connection's lock waits for it: a sibling statement's
     // execution may hold it for as long as it runs. Beyond it the teardown answers HY010.
     static const std::chrono::milliseconds CONNECTION_LOCK_WAIT;
 
-    TeardownMarks() = default;
+    // What the teardown does with a marked handle's object.
+    enum class Fate
+    {
+        RESET,
+        DELETE
+    };
+
+    // in_waitLimit: the plan's deadline from its first wait (shorter only in tests).
+    explicit TeardownMarks(std::chrono::steady_clock::duration in_waitLimit = WAIT_LIMIT)
+        : m_waitLimit(in_waitLimit)
+    {
+    }
     ~TeardownMarks();
 
     TeardownMarks(const TeardownMarks&) = delete;
     TeardownMarks& operator=(const TeardownMarks&) = delete;
 
     // False when a long call holds the handle or another teardown of it runs.
-    bool Mark(void* in_handle, HandleType in_type);
+    bool Mark(void* in_handle, HandleType in_type, Fate in_fate);
     // Marks them all, or none of them: one barrier for all (HandleSlots::SettleMarks).
     struct Handle
     {
         void* m_handle;
         HandleType m_type;
+        Fate m_fate;
     };
     bool MarkAll(const std::vector<Handle>& in_handles);
     // Whether this object marks the handle.
@@ -51,8 +67,12 @@ public:
     std::size_t Count() const { return m_marks.size(); }
     void LiftFrom(std::size_t in_first);
     // Waits for the calls under way on every marked handle, the caller's own frame excepted; false
-    // when one still runs at the limit.
+    // when one still runs at the deadline.
     bool AwaitCallsUnderWay();
+    // Seals every handle marked for deletion and waits until no call holds any of them (the caller's
+    // own holds on them dropped first); false, with the seals lifted, when one is still held at the
+    // deadline. Once true, the owners may withdraw and delete without waiting.
+    bool SealDeleted();
 
     // The frame's own hold, set by the exported call for its duration: its handle's wait leaves it out.
     static HandleSlot* GetFrameSlot() { return t_frameSlot; }
@@ -61,7 +81,14 @@ public:
 private:
     static thread_local HandleSlot* t_frameSlot;
 
+    std::chrono::steady_clock::time_point GetDeadline();
+
     std::vector<HandleSlots::Mark> m_marks;
+    std::vector<Fate> m_fates;
+    std::unordered_set<const HandleSlot*> m_markedSlots;
+    std::chrono::steady_clock::duration m_waitLimit;
+    std::chrono::steady_clock::time_point m_deadline{};
+    bool m_hasDeadline = false;
 };
 
 // Sets the exported call's own hold (TeardownMarks::GetFrameSlot) for the scope's duration.

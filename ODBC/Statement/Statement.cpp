@@ -11,6 +11,7 @@
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/Driver/HandleSlots.h"
 #include "ODBC/ODBCDiagnostics/FailurePosting.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
@@ -254,6 +255,7 @@ void Statement::OnTaskStarted()
 {
     m_parentConnection->OnChildStatementStartAsync();
     m_taskStart.store(TASK_WAITING);
+    AdoptCancelOfHold();
 }
 
 void Statement::OnTaskFinished()
@@ -381,9 +383,23 @@ void Statement::ClearPendingCancel()
     }
 }
 
+void Statement::AdoptCancelOfHold()
+{
+    if (!HandleSlots::TakeOwnCancel(HandleSlots::Find(m_handle)))
+    {
+        return;
+    }
+    int start = m_taskStart.load();
+    while ((TASK_CANCELED_BEFORE_START != start) &&
+           !m_taskStart.compare_exchange_weak(start, TASK_CANCELED_BEFORE_START))
+    {
+    }
+}
+
 bool Statement::EnterCancelableSectionLocked()
 {
     Support::CriticalSectionLock lock(m_cancelLock);
+    AdoptCancelOfHold();
     ClearPendingCancel();
     m_cancelableWord.fetch_or(IN_CANCELABLE_FUNCTION);
     // Only a task's run enters a cancelable section while the mark is up:
@@ -453,13 +469,22 @@ SQLRETURN Statement::SQLCancel()
                 // connection, keeps the cancel for its start, and its records.
                 int waiting = TASK_WAITING;
                 const bool isCallWaiting = m_taskStart.compare_exchange_strong(waiting, TASK_CANCELED_BEFORE_START);
-                if (!isInCancelableFunction && !isCallWaiting && !IsAsyncEnabled())
+                // A call that holds the statement long but has come neither to its cancelable section nor
+                // to its wait for the connection keeps the cancel on its hold, for its start (a cancel
+                // pending on the statement would be cleared there); the state is that call's.
+                const bool isCallStarting = !isInCancelableFunction && !isCallWaiting &&
+                                            HandleSlots::CancelLongHolds(HandleSlots::Find(m_handle));
+                if (!isInCancelableFunction && !isCallWaiting && !isCallStarting && !IsAsyncEnabled())
                 {
                     m_diagMgr.Clear();
                 }
                 m_isCancelPending = true;
                 ORLEK_TRACE(4, "%s", "Entering function");
                 LogEntrance(m_log, CLASS_NAME, "SQLCancel");
+                if (isCallStarting)
+                {
+                    return WarningFlag();
+                }
                 NextState next = m_state->SQLCancel();
                 if (next && !isInCancelableFunction)
                 {
@@ -528,7 +553,11 @@ StatementConnectionLock::StatementConnectionLock(Statement& io_statement,
     int none = Statement::NO_TASK_WAITING;
     m_isOwnMark = m_statement.m_taskStart.compare_exchange_strong(none, Statement::TASK_WAITING);
     m_isTaken = m_connectionLock.EnterUnless(
-        [this]() { return Statement::TASK_CANCELED_BEFORE_START == m_statement.m_taskStart.load(); });
+        [this]()
+        {
+            m_statement.AdoptCancelOfHold();
+            return Statement::TASK_CANCELED_BEFORE_START == m_statement.m_taskStart.load();
+        });
     if (!m_isTaken && m_isOwnMark)
     {
         m_statement.m_taskStart.store(Statement::NO_TASK_WAITING);

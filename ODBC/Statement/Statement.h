@@ -221,6 +221,7 @@ private:
     // cancel lock.
     bool EnterCancelableSection()
     {
+        AdoptCancelOfHold();
         std::uint64_t word = m_cancelableWord.load(std::memory_order_acquire);
         if ((0 == (word & (IN_CANCELABLE_FUNCTION | CANCEL_RUNNING))) &&
             !m_isCancelPending.load(std::memory_order_relaxed) &&
@@ -244,6 +245,10 @@ private:
     bool EnterCancelableSectionLocked();
     void LeaveCancelableSectionLocked();
     void ClearPendingCancel();
+    // A cancel that reached this thread's call by its hold, before the call could be cancelled any
+    // other way (HandleSlots::CancelLongHolds), becomes the cancel the call's start keeps
+    // (TASK_CANCELED_BEFORE_START), which its cancelable section or its wait for the connection meets.
+    void AdoptCancelOfHold();
     void InitializeDescriptors(Support::IMessageSource* in_messages);
     void ReleaseOwned();
 

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -29,6 +32,10 @@ std::uintptr_t Number(SQLHANDLE in_handle)
 }
 
 class DriverLifeTest : public OdbcTest::DriverTest
+{
+};
+
+class DriverEndConcurrencyTest : public OdbcTest::DriverTest
 {
 };
 
@@ -241,4 +248,42 @@ TEST_F(DriverLifeTest, AFailureAfterTheDataStoreStartedUndoesItsStartup)
     SQLHANDLE environment = AllocEnv();
     EXPECT_EQ(1u, Number(environment));
     EXPECT_EQ(1, Orlek::DSI::SharedSingletonManager::GetInitCount());
+}
+
+// The driver's end waits for the calls on unknown handles that may have found it, and never for one
+// that began once it had turned its phase: a stream of such calls cannot hold the end up.
+TEST_F(DriverEndConcurrencyTest, TheEndWaitsOnlyForTheUnheldCallsThatMayHaveFoundTheDriver)
+{
+    const std::chrono::seconds HANG_LIMIT(30);
+    // Declared before the calls, so that it goes after them: its destructor waits for the end, which
+    // waits for them.
+    Orlek::Support::AutoPtr<Driver> retired;
+    std::future<void> end;
+    SQLHANDLE environment = AllocEnv();
+    m_environments.clear();
+    std::unique_ptr<Driver::UnheldCall> before(new Driver::UnheldCall());
+    ASSERT_NE(nullptr, before->GetDriver());
+    ASSERT_EQ(SQL_SUCCESS, Driver::GetDriver()->FreeEnvironment(environment, retired));
+    ASSERT_FALSE(retired.IsNull());
+    end = std::async(std::launch::async, [&retired]() { retired.Attach(nullptr); });
+
+    // A call that starts once the end turned the phase counts in the other one.
+    std::unique_ptr<Driver::UnheldCall> after;
+    const std::chrono::steady_clock::time_point limit = std::chrono::steady_clock::now() + HANG_LIMIT;
+    do
+    {
+        after.reset();
+        after.reset(new Driver::UnheldCall());
+        std::this_thread::yield();
+    } while ((after->GetPhase() == before->GetPhase()) && (std::chrono::steady_clock::now() < limit));
+    ASSERT_NE(before->GetPhase(), after->GetPhase()) << "the end never turned the phase";
+    EXPECT_EQ(nullptr, after->GetDriver());
+    EXPECT_EQ(std::future_status::timeout, end.wait_for(std::chrono::milliseconds(50)))
+        << "the end did not wait for a call that may have found the driver";
+
+    before.reset();
+    EXPECT_EQ(std::future_status::ready, end.wait_for(HANG_LIMIT))
+        << "the end waited for a call that began after it";
+    after.reset();
+    end.wait();
 }

@@ -103,13 +103,13 @@ TEST(HandleMapConcurrencyTest, AHeldObjectIsAliveAndIsItsHandlesOwn)
         churned.store(handle);
         std::this_thread::yield();
         TeardownMarks marks;
-        if (!marks.Mark(handle, HandleType::STATEMENT) || !marks.AwaitCallsUnderWay())
+        if (!marks.Mark(handle, HandleType::STATEMENT, TeardownMarks::Fate::DELETE) || !marks.AwaitCallsUnderWay())
         {
             // A long call held it: the teardown is refused, and tried again once the readers have
             // dropped their holds of it and take no new ones.
             ++refusedTeardowns;
             isQuiet = true;
-            while (!marks.Mark(handle, HandleType::STATEMENT))
+            while (!marks.Mark(handle, HandleType::STATEMENT, TeardownMarks::Fate::DELETE))
             {
                 std::this_thread::yield();
             }
@@ -153,7 +153,7 @@ TEST(HandleMapConcurrencyTest, OfTwoTeardownsOfOneHandleOneProceeds)
                 std::this_thread::yield();
             }
             TeardownMarks marks;
-            if (marks.Mark(handle, HandleType::STATEMENT) && marks.AwaitCallsUnderWay())
+            if (marks.Mark(handle, HandleType::STATEMENT, TeardownMarks::Fate::DELETE) && marks.AwaitCallsUnderWay())
             {
                 ++marked;
                 TrackedMap::Withdraw(handle);

@@ -70,6 +70,31 @@ TEST(HandleMapTest, GivenBackNumbersAreIssuedAgainFirst)
     Things::Remove(second);
 }
 
+// A new driver numbers from 1 again only once no number is live: a number still mapped is never issued
+// a second time.
+TEST(HandleMapTest, NumbersStartAgainNeverOverALiveOne)
+{
+    Thing live{1};
+    void* liveHandle = Things::AddWithNewHandle(&live);
+    HandleSlots::Get().StartAgain();
+    std::vector<void*> issued;
+    Thing other{2};
+    for (int i = 0; i < 64; ++i)
+    {
+        void* handle = Things::GenerateHandle();
+        ASSERT_NE(nullptr, handle);
+        EXPECT_NE(liveHandle, handle);
+        EXPECT_TRUE(Things::AddUnderHandle(handle, &other)) << "issued a number that is live";
+        issued.push_back(handle);
+    }
+    EXPECT_EQ(&live, Things::Hold(liveHandle, HoldKind::SHORT_CALL).Get());
+    for (void* handle : issued)
+    {
+        Things::Remove(handle);
+    }
+    Things::Remove(liveHandle);
+}
+
 TEST(HandleMapTest, ATeardownMeetingALongCallChangesNothing)
 {
     Thing thing{2};
@@ -77,11 +102,11 @@ TEST(HandleMapTest, ATeardownMeetingALongCallChangesNothing)
     {
         HandleHold<Thing> running = Things::Hold(handle, HoldKind::LONG_CALL);
         TeardownMarks marks;
-        EXPECT_FALSE(marks.Mark(handle, HandleType::STATEMENT));
+        EXPECT_FALSE(marks.Mark(handle, HandleType::STATEMENT, TeardownMarks::Fate::DELETE));
         EXPECT_TRUE(Things::Hold(handle, HoldKind::SHORT_CALL));
     }
     TeardownMarks marks;
-    EXPECT_TRUE(marks.Mark(handle, HandleType::STATEMENT));
+    EXPECT_TRUE(marks.Mark(handle, HandleType::STATEMENT, TeardownMarks::Fate::DELETE));
     Things::Remove(handle);
 }
 
@@ -93,9 +118,9 @@ TEST(HandleMapTest, WhileMarkedOnlyAdmittedCallsRun)
         // A diagnostics call under way when the teardown comes is waited for.
         HandleHold<Thing> before = Things::Hold(handle, HoldKind::ADMITTED_CALL);
         TeardownMarks marks;
-        ASSERT_TRUE(marks.Mark(handle, HandleType::STATEMENT));
+        ASSERT_TRUE(marks.Mark(handle, HandleType::STATEMENT, TeardownMarks::Fate::DELETE));
         TeardownMarks second;
-        EXPECT_FALSE(second.Mark(handle, HandleType::STATEMENT));
+        EXPECT_FALSE(second.Mark(handle, HandleType::STATEMENT, TeardownMarks::Fate::DELETE));
         for (HoldKind kind : {HoldKind::LONG_CALL, HoldKind::SHORT_CALL})
         {
             HandleHold<Thing> refused = Things::Hold(handle, kind);
@@ -125,11 +150,11 @@ TEST(HandleMapTest, AMarkOfAnEarlierObjectLeavesALaterOneAlone)
     Thing later{5};
     void* handle = Things::AddWithNewHandle(&first);
     std::unique_ptr<TeardownMarks> firstMarks(new TeardownMarks());
-    ASSERT_TRUE(firstMarks->Mark(handle, HandleType::STATEMENT));
+    ASSERT_TRUE(firstMarks->Mark(handle, HandleType::STATEMENT, TeardownMarks::Fate::DELETE));
     ASSERT_TRUE(Things::Withdraw(handle));
     ASSERT_TRUE(Things::AddUnderHandle(handle, &later));
     std::unique_ptr<TeardownMarks> laterMarks(new TeardownMarks());
-    ASSERT_TRUE(laterMarks->Mark(handle, HandleType::STATEMENT));
+    ASSERT_TRUE(laterMarks->Mark(handle, HandleType::STATEMENT, TeardownMarks::Fate::DELETE));
     firstMarks.reset();
     EXPECT_TRUE(Things::Hold(handle, HoldKind::SHORT_CALL).IsRefused());
     laterMarks.reset();

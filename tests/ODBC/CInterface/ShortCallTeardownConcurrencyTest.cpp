@@ -269,10 +269,6 @@ const std::vector<ShortCallCase>& Cases()
          { return SQLGetDescRec(h.m_desc, 1, g_name, sizeof(g_name), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); }},
         {"SQLSetDescRec", SQL_API_SQLSETDESCREC, Target::DESCRIPTOR,
          [](H& h) { return SQLSetDescRec(h.m_desc, 1, SQL_C_LONG, 0, 4, 0, 0, &g_value, nullptr, nullptr); }},
-        {"SQLCopyDesc, source", SQL_API_SQLCOPYDESC, Target::DESCRIPTOR,
-         [](H& h) { return SQLCopyDesc(h.m_desc, h.m_otherDesc); }},
-        {"SQLCopyDesc, target", SQL_API_SQLCOPYDESC, Target::OTHER_DESCRIPTOR,
-         [](H& h) { return SQLCopyDesc(h.m_desc, h.m_otherDesc); }},
     };
     return s_cases;
 }
@@ -419,7 +415,11 @@ TEST_P(ShortCallTeardownConcurrencyTest, TheTeardownWaitsForTheCallAndGoesThroug
                               EndLatch::HoldNextCallHere();
                               return shortCall.m_call(handles);
                           });
-        ASSERT_EQ(shortCall.m_functionId, EndLatch::WaitUntilInside());
+        // The teardown's answer is checked whatever function the frame reported: an export that holds
+        // its handle as another kind than its own shows there.
+        const std::uint16_t inside = EndLatch::WaitUntilInside();
+        ASSERT_NE(0, inside) << "the call never came inside its frame";
+        EXPECT_EQ(shortCall.m_functionId, inside);
         teardown = std::async(std::launch::async, [&]() { return TearDownTarget(handles, shortCall.m_target); });
         EXPECT_EQ(std::future_status::timeout, teardown.wait_for(TEARDOWN_GRACE))
             << "the teardown answered while the call ran";

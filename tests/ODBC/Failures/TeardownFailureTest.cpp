@@ -216,7 +216,7 @@ TEST_F(TeardownFailureTest, AFailedMarkingLiftsEveryMarkItPlaced)
     std::vector<TeardownMarks::Handle> handles;
     for (Tracked& object : objects)
     {
-        handles.push_back({TrackedMap::AddWithNewHandle(&object), HandleType::STATEMENT});
+        handles.push_back({TrackedMap::AddWithNewHandle(&object), HandleType::STATEMENT, TeardownMarks::Fate::DELETE});
     }
     bool isMarked = false;
     for (long allowed = 0; !isMarked && (allowed < MOST_FAILURE_POINTS); ++allowed)

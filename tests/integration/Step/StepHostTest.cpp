@@ -103,15 +103,16 @@ TEST_F(StepHostTest, AThreadReportsEachLockedAndCancelableStepOfItsCallsInOrder)
     // Connecting, binding and fetching take no steps.
     EXPECT_EQ(Prefixed("T1:", {"GetConnectionLock_SQLAllocHandle",  "FreeConnectionLock_SQLAllocHandle",
                                "GetConnectionLock_SQLPrepare",      "FreeConnectionLock_SQLPrepare",
-                               "GetConnectionLock_SQLExecute",      "SetCancelable_SQLExecute",
-                               "FreeConnectionLock_SQLExecute",     "GetConnectionLock_SQLExecDirect",
+                               "Starting_SQLExecute",               "GetConnectionLock_SQLExecute",
+                               "SetCancelable_SQLExecute",          "FreeConnectionLock_SQLExecute",
+                               "Starting_SQLExecDirect",            "GetConnectionLock_SQLExecDirect",
                                "SetCancelable_SQLExecDirect",       "FreeConnectionLock_SQLExecDirect",
                                "GetConnectionLock_SQLCloseCursor",  "FreeConnectionLock_SQLCloseCursor",
-                               "GetConnectionLock_SQLExecDirect",   "SetCancelable_SQLExecDirect",
-                               "FreeConnectionLock_SQLExecDirect",  "GetConnectionLock_SQLMoreResults",
-                               "FreeConnectionLock_SQLMoreResults", "GetConnectionLock_SQLFreeStmt",
-                               "FreeConnectionLock_SQLFreeStmt",    "GetConnectionLock_SQLFreeHandle",
-                               "FreeConnectionLock_SQLFreeHandle"}),
+                               "Starting_SQLExecDirect",            "GetConnectionLock_SQLExecDirect",
+                               "SetCancelable_SQLExecDirect",       "FreeConnectionLock_SQLExecDirect",
+                               "GetConnectionLock_SQLMoreResults",  "FreeConnectionLock_SQLMoreResults",
+                               "GetConnectionLock_SQLFreeStmt",     "FreeConnectionLock_SQLFreeStmt",
+                               "GetConnectionLock_SQLFreeHandle",   "FreeConnectionLock_SQLFreeHandle"}),
               host.Messages());
     EXPECT_EQ(std::string("T1:GetConnectionLock_SQLAllocHandle\0T1:FreeConnectionLock_SQLAllocHandle\0", 72),
               host.Bytes().substr(0, 72));
@@ -167,7 +168,8 @@ TEST_F(StepHostTest, AThreadHeldInsideTheConnectionLockHoldsTheOtherThreadsCalls
 TEST_F(StepHostTest, AThreadHeldInsideAnExecutionHoldsTheOtherThreadsConnectionCalls)
 {
     SQLHSTMT statement = AllocStatement();
-    EXPECT_EQ(std::vector<std::string>({"A:GetConnectionLock_SQLExecDirect", "A:SetCancelable_SQLExecDirect",
+    EXPECT_EQ(std::vector<std::string>({"A:Starting_SQLExecDirect", "A:GetConnectionLock_SQLExecDirect",
+                                        "A:SetCancelable_SQLExecDirect",
                                         "A:FreeConnectionLock_SQLExecDirect"}),
               HoldAndAskForInformation(
                   "SetCancelable_SQLExecDirect",

@@ -44,7 +44,7 @@ protected:
 TEST_F(StepDirectLoadTest, AFailedExecutionStillReportsTheLockFreed)
 {
     EXPECT_EQ(SQL_ERROR, Api().SQLExecute(m_statement));
-    EXPECT_EQ((std::vector<std::string>{"T1:GetConnectionLock_SQLExecute", "T1:SetCancelable_SQLExecute",
+    EXPECT_EQ((std::vector<std::string>{"T1:Starting_SQLExecute", "T1:GetConnectionLock_SQLExecute", "T1:SetCancelable_SQLExecute",
                                         "T1:FreeConnectionLock_SQLExecute"}),
               m_host.Messages());
 }
@@ -62,7 +62,8 @@ TEST_F(StepDirectLoadTest, APrepareRefusedOverAnOpenCursorStillReportsTheLockFre
     EXPECT_EQ(SQL_ERROR, Api().SQLPrepare(m_statement, Text("UPDATE"), SQL_NTS));
     EXPECT_EQ("24000", ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state);
     EXPECT_EQ(
-        (std::vector<std::string>{"T1:GetConnectionLock_SQLExecDirect", "T1:SetCancelable_SQLExecDirect",
+        (std::vector<std::string>{"T1:Starting_SQLExecDirect", "T1:GetConnectionLock_SQLExecDirect",
+                                  "T1:SetCancelable_SQLExecDirect",
                                   "T1:FreeConnectionLock_SQLExecDirect", "T1:GetConnectionLock_SQLPrepare",
                                   "T1:FreeConnectionLock_SQLPrepare"}),
         m_host.Messages());

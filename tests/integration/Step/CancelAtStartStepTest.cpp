@@ -1,0 +1,103 @@
+// A cancel that comes while an execution holds its statement but has not yet asked for its connection or
+// entered its cancelable section ends that execution; a cancel with nothing running reaches no later call.
+#include "fakes/DSI/FakeExecutionLatch.h"
+#include "integration/Step/StepHost.h"
+#include "integration/Support/OdbcApi.h"
+#include "integration/Teardown/TeardownSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <future>
+#include <string>
+
+using namespace InterfaceTest;
+using Orlek::DSI::Fake::FakeExecutionLatch;
+using StepTest::StepHost;
+
+namespace
+{
+
+// A hang check with room for a loaded machine.
+const std::chrono::seconds HANG_LIMIT(30);
+
+SQLCHAR* Text(const std::string& in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
+}
+
+class CancelAtStartStepTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_handles.Connect();
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_statement));
+        m_latch = FilesFolder() + "/latch-cancel-at-start-" + std::to_string(::getpid());
+        FakeExecutionLatch::Close(m_latch);
+    }
+
+    void TearDown() override
+    {
+        FakeExecutionLatch::Open(m_latch);
+        Api().SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
+        FakeExecutionLatch::Close(m_latch);
+    }
+
+    Handles m_handles;
+    SQLHSTMT m_statement = SQL_NULL_HSTMT;
+    std::string m_latch;
+};
+
+}  // namespace
+
+TEST_F(CancelAtStartStepTest, ACancelBeforeTheExecutionAsksForItsConnectionEndsIt)
+{
+    for (const char* step : {"Starting_SQLExecDirect", "Starting_SQLExecute"})
+    {
+        SCOPED_TRACE(step);
+        const std::string query = FakeExecutionLatch::QueryFor(m_latch);
+        const bool isPrepared = (std::string("Starting_SQLExecute") == step);
+        if (isPrepared)
+        {
+            ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(m_statement, Text(query), SQL_NTS));
+        }
+        StepHost host("A:");
+        host.HoldAt(step);
+        std::future<DiagRecord> execution = std::async(
+            std::launch::async,
+            [&]()
+            {
+                host.Install();
+                const SQLRETURN result = isPrepared ? Api().SQLExecute(m_statement)
+                                                    : Api().SQLExecDirect(m_statement, Text(query), SQL_NTS);
+                StepHost::Uninstall();
+                DiagRecord record = ReadDiagRec(SQL_HANDLE_STMT, m_statement);
+                record.m_result = result;
+                return record;
+            });
+        ASSERT_TRUE(host.WaitUntilHeld());
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_statement));
+        host.Release();
+        ASSERT_EQ(std::future_status::ready, execution.wait_for(HANG_LIMIT));
+        const DiagRecord record = execution.get();
+        EXPECT_EQ(SQL_ERROR, record.m_result) << "the execution ran as if the cancel had not come";
+        EXPECT_EQ("HY008", record.m_state);
+        EXPECT_FALSE(FakeExecutionLatch::WaitingCount() > 0);
+        Api().SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
+}
+
+// With nothing running, a cancel has no effect for an ODBC 3 application, and none on the next call.
+TEST_F(CancelAtStartStepTest, ACancelWithNothingRunningReachesNoLaterCall)
+{
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_statement));
+    EXPECT_EQ(SQL_NO_DATA, Api().SQLExecDirect(m_statement, Text("UPDATE"), SQL_NTS));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_statement));
+    FakeExecutionLatch::Open(m_latch);
+    const SQLRETURN result =
+        Api().SQLExecDirect(m_statement, Text(FakeExecutionLatch::QueryFor(m_latch)), SQL_NTS);
+    EXPECT_TRUE(SQL_SUCCEEDED(result) || (SQL_NO_DATA == result))
+        << result << " " << ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state;
+}
