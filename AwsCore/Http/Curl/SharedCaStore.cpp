@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -52,6 +53,26 @@ private:
     }
 };
 
+// The TLS library decodes a certificate's extensions (key identifiers, constraints, usages) into the
+// certificate itself the first time a verification looks at it, and later verifications see that it was
+// done through a lock-free flag. Done here, while the store is still ours alone, the certificates of the
+// file are complete before any handle gets them: connections that verify at once only read them, and
+// nothing that ThreadSanitizer cannot follow stands between a write and a read.
+void DecodeExtensions(X509_STORE* io_store)
+{
+    STACK_OF(X509_OBJECT)* const objects = X509_STORE_get0_objects(io_store);
+    for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i)
+    {
+        X509* const certificate = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i));
+        if (nullptr != certificate)
+        {
+            // Purpose -1 asks for no purpose: the call only fills the decoded extensions, also of a
+            // certificate whose extensions it finds invalid (a verification reports that itself).
+            X509_check_purpose(certificate, -1, 0);
+        }
+    }
+}
+
 // What libcurl would trust with CURLOPT_CAINFO set to the file and its default CURLOPT_CAPATH, with the
 // flags it puts on a store it fills for a verifying handle. Null when libcurl would refuse the file.
 X509_STORE* Load(const std::string& in_path)
@@ -62,6 +83,10 @@ X509_STORE* Load(const std::string& in_path)
     const bool isLoaded = (nullptr != store) && (1 == X509_STORE_load_file(store, in_path.c_str())) &&
                           ((nullptr == directory) || (1 == X509_STORE_load_path(store, directory))) &&
                           (1 == X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN));
+    if (isLoaded)
+    {
+        DecodeExtensions(store);
+    }
     // A failure's queued errors must not be taken for those of a later TLS call on this thread.
     ERR_clear_error();
     if (!isLoaded)

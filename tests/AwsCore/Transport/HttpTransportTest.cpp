@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -110,9 +111,12 @@ TEST(Transport, TlsVerificationUsesTheConfiguredCaFile)
     EXPECT_TRUE(unchecked.IsSuccess()) << unchecked.GetError().GetMessage();
 }
 
+// Each round, clients connect at once and verify the server against a store nobody has used yet: the
+// file is read once a round, and again only once it was replaced.
 TEST(Transport, ClientsOnOneCaFileReadItOnceAndAgainWhenItIsReplaced)
 {
     const int THREADS = 4;
+    const int ROUNDS = 10;
     const std::string& certs = AwsCoreTest::TestCertificates();
     PeerProcess peer({"--mode", "echo", "--cert", certs + "/server.pem", "--key", certs + "/server.key"});
     const Http::URI uri(LocalUri(peer, "https"));
@@ -122,31 +126,42 @@ TEST(Transport, ClientsOnOneCaFileReadItOnceAndAgainWhenItIsReplaced)
     Client::ClientConfiguration configuration = NoRetries();
     configuration.caFile = caFile;
 
-    const std::uint64_t before = Http::GetCaFileLoadCount();
-    // Clients of several connections connect at once.
-    std::vector<std::string> failures(THREADS);
-    std::vector<std::thread> threads;
-    for (int client = 0; client < THREADS; ++client)
+    for (int round = 0; round < ROUNDS; ++round)
     {
-        threads.emplace_back(
-            [&, client]
-            {
-                auto outcome = TestJsonClient(configuration).MakeRequest(uri, TestJsonRequest());
-                failures[client] = outcome.IsSuccess() ? "" : outcome.GetError().GetMessage();
-            });
-    }
-    for (std::thread& thread : threads)
-    {
-        thread.join();
-    }
-    EXPECT_EQ(std::vector<std::string>(THREADS), failures);
-    EXPECT_EQ(before + 1, Http::GetCaFileLoadCount());
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::uint64_t before = Http::GetCaFileLoadCount();
+        std::vector<std::unique_ptr<TestJsonClient>> clients;
+        for (int client = 0; client < THREADS; ++client)
+        {
+            clients.push_back(std::make_unique<TestJsonClient>(configuration));
+        }
+        std::atomic<bool> isStarted{false};
+        std::vector<std::string> failures(THREADS);
+        std::vector<std::thread> threads;
+        for (int client = 0; client < THREADS; ++client)
+        {
+            threads.emplace_back(
+                [&, client]
+                {
+                    while (!isStarted.load())
+                    {
+                        std::this_thread::yield();
+                    }
+                    auto outcome = clients[client]->MakeRequest(uri, TestJsonRequest());
+                    failures[client] = outcome.IsSuccess() ? "" : outcome.GetError().GetMessage();
+                });
+        }
+        isStarted = true;
+        for (std::thread& thread : threads)
+        {
+            thread.join();
+        }
+        EXPECT_EQ(std::vector<std::string>(THREADS), failures);
+        EXPECT_EQ(before + 1, Http::GetCaFileLoadCount());
 
-    std::filesystem::copy_file(certs + "/ca.pem", caFile + ".new");
-    std::filesystem::rename(caFile + ".new", caFile);
-    auto replaced = TestJsonClient(configuration).MakeRequest(uri, TestJsonRequest());
-    ASSERT_TRUE(replaced.IsSuccess()) << replaced.GetError().GetMessage();
-    EXPECT_EQ(before + 2, Http::GetCaFileLoadCount());
+        std::filesystem::copy_file(certs + "/ca.pem", caFile + ".new");
+        std::filesystem::rename(caFile + ".new", caFile);
+    }
 }
 
 // Puts in_source's content at in_path as a deployment does: written beside it, then renamed over it.

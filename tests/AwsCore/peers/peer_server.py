@@ -108,6 +108,21 @@ def check_signature(handler, body):
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
+    def setup(self):
+        # On the connection's own thread, so that clients connecting at once verify the server at once. A
+        # client that refuses the certificate ends the connection quietly, as when the accept handshook.
+        self.is_handshaken = True
+        if isinstance(self.request, ssl.SSLSocket):
+            try:
+                self.request.do_handshake()
+            except OSError:
+                self.is_handshaken = False
+        super().setup()
+
+    def handle(self):
+        if self.is_handshaken:
+            super().handle()
+
     def log_message(self, *args):
         pass
 
@@ -247,7 +262,7 @@ def main():
     if ARGS.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(ARGS.cert, ARGS.key)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
+        server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 

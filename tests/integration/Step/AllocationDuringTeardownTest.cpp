@@ -121,6 +121,14 @@ protected:
 // teardown comes then, and the allocation goes on; its thread executes a query that runs until a cancel.
 TEST_P(AllocationDuringTeardownTest, AStatementAllocatedWhileTheConnectionIsTornDownNeverHangsIt)
 {
+    if ("unixODBC" == ManagerName())
+    {
+        // Once the driver has answered, unixODBC's SQLAllocHandle asks it for the statement's
+        // descriptors through the connection's table of driver functions, which the disconnect's success
+        // on the other thread has let go: that crashes inside the manager, whatever the driver does.
+        // iODBC disconnects only once its SQLAllocHandle has returned.
+        GTEST_SKIP() << "the manager's SQLAllocHandle races its own SQLDisconnect";
+    }
     const ConnectionTeardown& teardown = GetParam();
     const std::string latch = LatchPath("allocation");
     FakeExecutionLatch::Close(latch);
