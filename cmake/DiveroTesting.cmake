@@ -1,7 +1,25 @@
 # Test conventions: GoogleTest programs discovered by CTest, labelled unit or
 # integration, run under LANG=C.UTF-8, with local services as CTest fixtures.
 
+# Each ctest run keeps its services in a folder of its own below this one, named after the ctest
+# process (see divero_add_service_fixture), so that two runs in one build folder never stop each
+# other's services.
 set(DIVERO_SERVICES_DIR ${PROJECT_BINARY_DIR}/services)
+# Read by ctest itself before it starts any test: it puts the run's folder in its own environment,
+# which every test, fixture and service it starts inherits. /proc/self is the ctest process here.
+set(DIVERO_SERVICES_RUN_FILE ${PROJECT_BINARY_DIR}/DiveroServicesRun.cmake)
+file(WRITE ${DIVERO_SERVICES_RUN_FILE}
+  "file(READ_SYMLINK /proc/self divero_ctest_pid)\n"
+  "set(ENV{DIVERO_SERVICES_DIR} \"${DIVERO_SERVICES_DIR}/ctest-\${divero_ctest_pid}\")\n")
+
+# divero_use_services_run(): the tests of the current directory find the run's services.
+function(divero_use_services_run)
+  get_property(files DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  if(NOT DIVERO_SERVICES_RUN_FILE IN_LIST files)
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${DIVERO_SERVICES_RUN_FILE})
+  endif()
+endfunction()
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY TEST_INCLUDE_FILES ${DIVERO_SERVICES_RUN_FILE})
 
 # Everything `ctest -L integration` runs, and nothing else: make test builds it in the optimised
 # tree, whose unit tests it does not run.
@@ -11,8 +29,7 @@ set(DIVERO_TEST_ENVIRONMENT
   LC_ALL=C.UTF-8
   DIVERO_SOURCE_DIR=${PROJECT_SOURCE_DIR}
   DIVERO_BINARY_DIR=${PROJECT_BINARY_DIR}
-  DIVERO_MESSAGES_DIR=${PROJECT_SOURCE_DIR}/messages
-  DIVERO_SERVICES_DIR=${DIVERO_SERVICES_DIR})
+  DIVERO_MESSAGES_DIR=${PROJECT_SOURCE_DIR}/messages)
 
 # divero_add_gtest(<name> SOURCES <file>... [LABEL unit|integration]
 #                  [FIXTURES <fixture>...] [LIBS <lib>...] [LAYERS <layer>...]
@@ -25,6 +42,7 @@ function(divero_add_gtest name)
     set(ARG_LABEL unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  divero_use_services_run()
   # A test of one layer links that layer and what it uses, so it builds while
   # the layers above are in progress; without LAYERS, a test links them all.
   if(NOT ARG_NO_LAYERS)
@@ -148,23 +166,24 @@ endfunction()
 # after them. The command may contain "{port}" (a free loopback port is chosen
 # and the service is ready once it accepts connections) or "{dir}" (the
 # service writes "ports.json" there when it is ready). Tests find the state
-# folder as $DIVERO_SERVICES_DIR/<fixture>. OPTIONAL: a program that is not
-# installed makes the start report itself skipped, and the tests find no ports.json.
+# folder as $DIVERO_SERVICES_DIR/<fixture>, where DIVERO_SERVICES_DIR is the
+# ctest run's own folder. OPTIONAL: a program that is not installed makes the
+# start report itself skipped, and the tests find no ports.json.
 function(divero_add_service_fixture fixture)
   cmake_parse_arguments(ARG "OPTIONAL" "TIMEOUT" "COMMAND" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 60)
   endif()
   set(ctl ${PROJECT_SOURCE_DIR}/tests/services/servicectl.py)
-  set(dir ${DIVERO_SERVICES_DIR}/${fixture})
+  divero_use_services_run()
   set(optional "")
   if(ARG_OPTIONAL)
     set(optional --skip-if-missing)
   endif()
   add_test(NAME fixture.${fixture}.start
-    COMMAND ${Python3_EXECUTABLE} ${ctl} start --dir ${dir} --timeout ${ARG_TIMEOUT} ${optional} -- ${ARG_COMMAND})
+    COMMAND ${Python3_EXECUTABLE} ${ctl} start --fixture ${fixture} --timeout ${ARG_TIMEOUT} ${optional} -- ${ARG_COMMAND})
   add_test(NAME fixture.${fixture}.stop
-    COMMAND ${Python3_EXECUTABLE} ${ctl} stop --dir ${dir})
+    COMMAND ${Python3_EXECUTABLE} ${ctl} stop --fixture ${fixture})
   set_tests_properties(fixture.${fixture}.start PROPERTIES
     FIXTURES_SETUP ${fixture} LABELS "unit;integration" ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}"
     SKIP_RETURN_CODE 77)
@@ -179,6 +198,7 @@ function(divero_add_python_test name)
     set(ARG_LABEL unit)
   endif()
   add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${ARG_SCRIPT} ${ARG_ARGS})
+  divero_use_services_run()
   set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${DIVERO_TEST_ENVIRONMENT}")
   if(ARG_FIXTURES)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")

@@ -311,7 +311,11 @@ private:
 
     // The reader's half of the barrier: nothing but a compiler barrier where a teardown makes every
     // running thread pass a full fence (Support::SendProcessBarrier, between its change of a slot's
-    // word and its reading of the records), a full fence otherwise.
+    // word and its reading of the records), a full fence otherwise. Without either, two CPUs that
+    // each store and then load, a lookup publishing its entry and reading the slot's word, a teardown
+    // marking the word and reading the entries, now and then both read the other's old value (the
+    // lookup's store still waits in its CPU's store buffer): the lookup holds the object under a
+    // mark the teardown settles, having seen no hold.
     static void PassReaderBarrier()
     {
         if (s_isBarrierSent.load(std::memory_order_relaxed))

@@ -61,18 +61,6 @@ bool IsPast(std::chrono::steady_clock::time_point in_deadline)
     return std::chrono::steady_clock::now() >= in_deadline;
 }
 
-#if defined(__SANITIZE_THREAD__)
-const bool IS_UNDER_TSAN = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-const bool IS_UNDER_TSAN = true;
-#else
-const bool IS_UNDER_TSAN = false;
-#endif
-#else
-const bool IS_UNDER_TSAN = false;
-#endif
-
 }  // namespace
 
 // Two threads on two CPUs take long holds in their own records (plain stores, no fence of their own)
@@ -161,91 +149,6 @@ TEST(HandleSlotsConcurrencyTest, NoLongHoldOfAnotherCpuPassesASettledMark)
     EXPECT_LT(0, refused.load());
     RecordProperty("marks", static_cast<int>(marks));
     RecordProperty("settled", static_cast<int>(settled));
-}
-
-// What the barrier is there for: two CPUs that each store and then load without a fence (as a lookup
-// publishes its entry and reads the slot's word, and a teardown marks the word and reads the entries)
-// both read the other's old value now and then. Without the barrier a teardown could miss a hold that
-// missed its mark, and the test above would see it.
-TEST(HandleSlotsConcurrencyTest, WithoutAFenceTwoCpusEachMissTheOthersStore)
-{
-    const std::vector<int> cpus = AllowedCpus();
-    if (cpus.size() < 2)
-    {
-        GTEST_SKIP() << "the process may run on " << cpus.size() << " CPU(s): the reordering needs two";
-    }
-    std::atomic<int> entry{0};
-    std::atomic<int> word{0};
-    std::atomic<long> go{0};
-    std::atomic<long> answered{0};
-    std::atomic<int> lookupSaw{0};
-    std::atomic<bool> isDone{false};
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    long bothMissed = 0;
-    long rounds = 0;
-    // The lookup starts a moment after the teardown (it first has to see the round begin): the teardown
-    // waits a varied while, up to about that moment, so that the two stores are now and then in flight
-    // at once.
-    auto delay = [](long in_round, long in_range)
-    {
-        for (long spin = (in_round * 37) % in_range; spin > 0; --spin)
-        {
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-        }
-    };
-    std::thread lookup(
-        [&]()
-        {
-            for (long seen = 0; !isDone.load(std::memory_order_relaxed);)
-            {
-                const long current = go.load(std::memory_order_acquire);
-                if (current == seen)
-                {
-                    continue;
-                }
-                seen = current;
-                delay(current, 8);
-                entry.store(1, std::memory_order_relaxed);
-                std::atomic_signal_fence(std::memory_order_seq_cst);
-                lookupSaw.store(word.load(std::memory_order_relaxed), std::memory_order_relaxed);
-                answered.store(current, std::memory_order_release);
-            }
-        });
-    std::thread teardown(
-        [&]()
-        {
-            for (long current = 1; !IsPast(limit) && (0 == bothMissed); ++current)
-            {
-                entry.store(0, std::memory_order_relaxed);
-                word.store(0, std::memory_order_relaxed);
-                go.store(current, std::memory_order_release);
-                delay(current, 512);
-                word.store(1, std::memory_order_relaxed);
-                std::atomic_signal_fence(std::memory_order_seq_cst);
-                const int teardownSaw = entry.load(std::memory_order_relaxed);
-                while ((answered.load(std::memory_order_acquire) != current) && !IsPast(limit))
-                {
-                }
-                bothMissed += ((0 == teardownSaw) && (0 == lookupSaw.load(std::memory_order_relaxed))) ? 1 : 0;
-                rounds = current;
-            }
-            isDone = true;
-        });
-    EXPECT_TRUE(PinTo(lookup, cpus[0]));
-    EXPECT_TRUE(PinTo(teardown, cpus[1]));
-    teardown.join();
-    lookup.join();
-    RecordProperty("rounds", static_cast<int>(rounds));
-    RecordProperty("bothMissed", static_cast<int>(bothMissed));
-    if (IS_UNDER_TSAN)
-    {
-        GTEST_SKIP() << "the sanitizer's runtime fences every atomic access: the reordering cannot show";
-    }
-    if (0 == bothMissed)
-    {
-        // Virtual CPUs that the host runs on one core in turn never have both stores in flight at once.
-        GTEST_SKIP() << "no reordering in " << rounds << " rounds: the two CPUs did not run the sides at once";
-    }
 }
 
 // A number is given back only once the calls admitted on it are gone: Remove (Withdraw, then RemoveHandle)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,15 +20,16 @@ using namespace InterfaceTest;
 namespace
 {
 
-// A free or an allocation takes milliseconds; ThreadSanitizer makes the driver's start-up and
-// shut-down some twenty times slower.
+// A free or an allocation takes a few milliseconds of its own CPU time, and well under a second on
+// idle CPUs (printed); on one CPU shared with the callers and a busy process it waits seconds for them
+// to be scheduled. The limit is a hang check: a step held up by the stream of calls never returns
+// while the stream goes on; one that is only slow returns well within it.
 #ifdef DIVERO_UNDER_TSAN
 const int ROUNDS = 50;
-const milliseconds STEP_LIMIT(5000);
 #else
 const int ROUNDS = 200;
-const milliseconds STEP_LIMIT(1000);
 #endif
+const milliseconds STEP_LIMIT(30000);
 const int CALLERS = 8;
 // On few CPUs the callers slow every round down: the rounds stop at a time limit once the least ran.
 const int LEAST_ROUNDS = 50;
@@ -136,6 +138,7 @@ TEST(UnknownHandleCallsTest, NeitherTheLastEnvironmentsFreeNorTheNextAllocationW
     }
     milliseconds longestFree(0);
     milliseconds longestAllocation(0);
+    const long callsBefore = calls.load();
     const Clock::time_point end = Clock::now() + TIME_LIMIT;
     int round = 0;
     for (; (round < ROUNDS) && ((round < LEAST_ROUNDS) || (Clock::now() < end)); ++round)
@@ -157,9 +160,13 @@ TEST(UnknownHandleCallsTest, NeitherTheLastEnvironmentsFreeNorTheNextAllocationW
         ASSERT_EQ(SQL_SUCCESS, result) << "round " << round;
         longestFree = std::max(longestFree, took);
     }
+    // The callers went on calling through the rounds.
+    EXPECT_LT(callsBefore, calls.load());
     isDone = true;
     EXPECT_EQ(0, unexpected.load());
-    EXPECT_LT(0, calls.load());
+    std::cout << round << " rounds under " << CALLERS << " callers (" << calls.load()
+              << " calls): longest free " << longestFree.count() << " ms, longest allocation "
+              << longestAllocation.count() << " ms (under 1 s each on idle CPUs)" << std::endl;
     RecordProperty("rounds", round);
     RecordProperty("longestFreeMs", static_cast<int>(longestFree.count()));
     RecordProperty("longestAllocationMs", static_cast<int>(longestAllocation.count()));
