@@ -12,8 +12,8 @@
 #include "Support/Trace.h"
 #include "Support/orlek_wstring.h"
 
-#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace Orlek
 {
@@ -59,19 +59,29 @@ Attributes::~Attributes() {}
 
 void Attributes::RegisterListener(IAttributeChangedListener* in_listener)
 {
-    if (m_listeners.end() == std::find(m_listeners.begin(), m_listeners.end(), in_listener))
+    if (0 != m_listenerPlaces.count(in_listener))
     {
-        m_listeners.push_back(in_listener);
+        return;
+    }
+    m_listeners.push_back(in_listener);
+    try
+    {
+        m_listenerPlaces.emplace(in_listener, std::prev(m_listeners.end()));
+    }
+    catch (...)
+    {
+        m_listeners.pop_back();
+        throw;
     }
 }
 
 void Attributes::UnregisterListener(IAttributeChangedListener* in_listener)
 {
-    std::vector<IAttributeChangedListener*>::iterator found =
-        std::find(m_listeners.begin(), m_listeners.end(), in_listener);
-    if (m_listeners.end() != found)
+    const auto found = m_listenerPlaces.find(in_listener);
+    if (m_listenerPlaces.end() != found)
     {
-        m_listeners.erase(found);
+        m_listeners.erase(found->second);
+        m_listenerPlaces.erase(found);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 namespace Orlek
@@ -62,7 +64,11 @@ protected:
     void NotifyAttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
 
     Support::AutoValueMap<std::int32_t, Support::AttributeData> m_attributeValues;
-    std::vector<IAttributeChangedListener*> m_listeners;
+    // In the order they came, each with its place: a connection's store has one listener per statement,
+    // and each statement's removal finds its own at once.
+    std::list<IAttributeChangedListener*> m_listeners;
+    std::unordered_map<IAttributeChangedListener*, std::list<IAttributeChangedListener*>::iterator>
+        m_listenerPlaces;
     Support::IWarningListener* m_warningListener;
     Support::CriticalSection m_criticalSection;
 };

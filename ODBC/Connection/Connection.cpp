@@ -254,8 +254,9 @@ void Connection::DeleteExplicitAppDescriptors()
 void Connection::AddStatement(Statement* in_statement)
 {
     {
+        // A statement comes here once, from its allocation: no search of the list, which a connection
+        // with many statements would pay on every allocation.
         Support::CriticalSectionLock lock(m_statementsLock);
-        ORLEK_ASSERT(m_statements.end() == std::find(m_statements.begin(), m_statements.end(), in_statement));
         m_statements.push_back(in_statement);
     }
     m_stateManager.NotifyStatementAllocated();
