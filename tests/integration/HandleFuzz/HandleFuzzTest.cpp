@@ -8,7 +8,9 @@
 // FUZZ_HANDLES_SECONDS (60), FUZZ_HANDLES_THREADS (8), FUZZ_HANDLES_STEPS (steps per thread, no limit
 // when 0) and FUZZ_HANDLES_ACTIONS (a comma-separated list of action names, all when empty) narrow a run
 // down to a finding; FUZZ_HANDLES_PROGRESS=1 prints every thread's call every 2 s, and
-// FUZZ_HANDLES_TRACE=<file> writes every call, by start time, to the file at the end.
+// FUZZ_HANDLES_TRACE=<file> writes every call, by start time, to the file at the end;
+// FUZZ_HANDLES_ASYNC=0 leaves asynchronous execution out (its attributes are set off instead), to get
+// past a fault of asynchronous execution.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
@@ -126,6 +128,8 @@ struct Entry
     // In the table (an implicit descriptor goes with its statement).
     bool m_isPlaced = false;
     int m_users = 0;
+    // Calls that began on it: another call's records may replace those of a call that overlapped it.
+    long m_calls = 0;
     int m_teardowns = 0;
     long m_teardownStarts = 0;
 };
@@ -137,6 +141,9 @@ struct Use
     std::vector<bool> m_wasDead;
     std::vector<bool> m_isRaced;
     std::vector<long> m_starts;
+    std::vector<long> m_callsAt;
+    // Another call on the entry overlapped this one.
+    std::vector<bool> m_isShared;
     // A teardown's: what it deletes when it goes through.
     std::vector<Entry*> m_covered;
     bool m_isTeardown = false;
@@ -144,6 +151,7 @@ struct Use
 
     bool WasDead(std::size_t in_index) const { return (in_index < m_wasDead.size()) && m_wasDead[in_index]; }
     bool IsRaced(std::size_t in_index) const { return (in_index < m_isRaced.size()) && m_isRaced[in_index]; }
+    bool IsShared(std::size_t in_index) const { return (in_index < m_isShared.size()) && m_isShared[in_index]; }
 };
 
 // The shared handles. The driver gives a freed number to the next allocation, so a call on a number that
@@ -282,6 +290,10 @@ public:
             {
                 io_use.m_isRaced[i] = true;
             }
+            if ((entry->m_calls != io_use.m_callsAt[i]) || (0 != entry->m_users))
+            {
+                io_use.m_isShared[i] = true;
+            }
         }
         if (io_use.m_isTeardown)
         {
@@ -372,6 +384,8 @@ private:
             out_use.m_wasDead.push_back(entry->m_isDead);
             out_use.m_isRaced.push_back(0 != entry->m_teardowns);
             out_use.m_starts.push_back(entry->m_teardownStarts);
+            out_use.m_callsAt.push_back(++entry->m_calls);
+            out_use.m_isShared.push_back(entry->m_users > 1);
         }
     }
 
@@ -503,6 +517,7 @@ struct Settings
     std::string m_actions;
     bool m_isShowingProgress = false;
     std::string m_trace;
+    bool m_isAsync = true;
 };
 
 Settings ReadSettings()
@@ -517,6 +532,7 @@ Settings ReadSettings()
     settings.m_actions = EnvironmentValue("FUZZ_HANDLES_ACTIONS", "");
     settings.m_isShowingProgress = !EnvironmentValue("FUZZ_HANDLES_PROGRESS", "").empty();
     settings.m_trace = EnvironmentValue("FUZZ_HANDLES_TRACE", "");
+    settings.m_isAsync = ("0" != EnvironmentValue("FUZZ_HANDLES_ASYNC", "1"));
     return settings;
 }
 
@@ -558,8 +574,10 @@ struct Latch
     bool m_isNever;
     Entry* m_stmt;
     Clock::time_point m_since;
-    // The timer cancelled its run.
+    // The timer's cancel surely reached its run; until then the timer cancels again every second (a
+    // cancel that comes before the execute holds its statement does not reach the run).
     bool m_isTimed = false;
+    Clock::time_point m_lastCancel;
 };
 
 struct Figures
@@ -669,7 +687,9 @@ class Fuzzer
 {
 public:
     explicit Fuzzer(const Settings& in_settings)
-        : m_settings(in_settings), m_states(static_cast<std::size_t>(in_settings.m_threads))
+        // The last state is the main thread's, which opens latches and cancels overdue runs.
+        : m_settings(in_settings), m_states(static_cast<std::size_t>(in_settings.m_threads) + 1),
+          m_timer{in_settings.m_threads, m_states.back(), std::mt19937_64(in_settings.m_seed)}
     {
         int total = 0;
         for (int action = 0; action < ACTION_COUNT; ++action)
@@ -1052,9 +1072,13 @@ private:
             {
                 lock.lock();
             }
-            std::fprintf(stderr, "  thread %zu, step %ld: %s %s for %lld ms%s%s\n", index, state.m_step,
-                         PHASE_NAMES[static_cast<int>(state.m_phase)], state.m_call.c_str(),
-                         MillisBetween(state.m_since, now),
+            const std::string call = (Phase::IDLE == state.m_phase)
+                                         ? std::string()
+                                         : " " + state.m_call + " for " +
+                                               std::to_string(MillisBetween(state.m_since, now)) + " ms";
+            std::fprintf(stderr, "  thread %zu%s, step %ld: %s%s%s%s\n", index,
+                         (index + 1 == m_states.size()) ? " (the timer)" : "", state.m_step,
+                         PHASE_NAMES[static_cast<int>(state.m_phase)], call.c_str(),
                          state.m_isCancelled ? ", cancelled " : "",
                          state.m_isCancelled ? (std::to_string(MillisBetween(state.m_cancelledAt, now)) + " ms ago").c_str()
                                              : "");
@@ -1075,7 +1099,7 @@ private:
                                  std::to_string(io_context.m_index) + "-" + std::to_string(io_context.m_latches++);
         FakeExecutionLatch::Close(path);
         const std::uint64_t kind = io_context.m_p % 10;
-        Latch latch{path, Clock::now(), false, in_stmt, Clock::now()};
+        Latch latch{path, Clock::now(), false, in_stmt, Clock::now(), false, Clock::time_point()};
         // Most runs are held briefly: every call on their connection waits for them.
         if (kind >= 9)
         {
@@ -1503,6 +1527,7 @@ private:
                                "SQLGetStmtAttrW(QUERY_TIMEOUT)", "SQLSetStmtAttr(ASYNC_ENABLE on)",
                                "SQLSetStmtAttrW(ASYNC_ENABLE off)", "SQLGetStmtAttr(APP_ROW_DESC)",
                                "SQLGetStmtAttr(MAX_ROWS)"};
+        const SQLULEN asyncOn = m_settings.m_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
         Perform(io_context, names[op], Phase::SHORT, One(STMT, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string&)
              {
@@ -1521,7 +1546,7 @@ private:
                          return Api().SQLGetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT, &value, 0, nullptr);
                      case 3:
                          return Api().SQLSetStmtAttr(stmt, SQL_ATTR_ASYNC_ENABLE,
-                                                     reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0);
+                                                     reinterpret_cast<SQLPOINTER>(asyncOn), 0);
                      case 4:
                          return Api().SQLSetStmtAttrW(stmt, SQL_ATTR_ASYNC_ENABLE,
                                                       reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_OFF), 0);
@@ -1539,6 +1564,7 @@ private:
         const char* names[] = {"SQLGetConnectAttr(LOGIN_TIMEOUT)", "SQLSetConnectAttr(LOGIN_TIMEOUT)",
                                "SQLGetConnectAttrW(AUTOCOMMIT)", "SQLGetConnectAttr(CONNECTION_DEAD)",
                                "SQLSetConnectAttrW(ASYNC_ENABLE on)", "SQLSetConnectAttr(ASYNC_ENABLE off)"};
+        const SQLULEN asyncOn = m_settings.m_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
         Perform(io_context, names[op], Phase::SHORT, One(DBC, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string&)
              {
@@ -1556,7 +1582,7 @@ private:
                          return Api().SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &value, 0, nullptr);
                      case 4:
                          return Api().SQLSetConnectAttrW(dbc, SQL_ATTR_ASYNC_ENABLE,
-                                                         reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0);
+                                                         reinterpret_cast<SQLPOINTER>(asyncOn), 0);
                      default:
                          return Api().SQLSetConnectAttr(dbc, SQL_ATTR_ASYNC_ENABLE,
                                                         reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_OFF), 0);
@@ -1739,9 +1765,11 @@ private:
             std::lock_guard<std::mutex> lock(m_latchesMutex);
             for (Latch& latch : m_latches)
             {
-                if (latch.m_isNever && !latch.m_isTimed && (Clock::now() - latch.m_since > OVERDUE))
+                const Clock::time_point now = Clock::now();
+                if (latch.m_isNever && !latch.m_isTimed && (now - latch.m_since > OVERDUE) &&
+                    (now - latch.m_lastCancel > std::chrono::seconds(1)))
                 {
-                    latch.m_isTimed = true;
+                    latch.m_lastCancel = now;
                     overdue.emplace_back(latch.m_path, latch.m_stmt);
                 }
             }
@@ -1761,12 +1789,24 @@ private:
                 continue;
             }
             const std::vector<std::pair<std::size_t, std::string>> reached = RunsReached(stmt);
-            if (SQL_SUCCEEDED(Api().SQLCancel(stmt->m_handle)))
+            const std::string call = Describe("SQLCancel (the timer's)", use);
+            Begin(m_timer, Phase::SHORT, call);
+            const SQLRETURN result = Api().SQLCancel(stmt->m_handle);
+            End(m_timer, std::to_string(result));
+            if (SQL_SUCCEEDED(result))
             {
                 MarkCancelled(reached, "the timer");
+                const bool isReached = std::any_of(reached.begin(), reached.end(),
+                                                   [&](const std::pair<std::size_t, std::string>& in_run)
+                                                   { return run.first == in_run.second; });
+                std::lock_guard<std::mutex> lock(m_latchesMutex);
+                for (Latch& latch : m_latches)
+                {
+                    latch.m_isTimed = latch.m_isTimed || (isReached && (run.first == latch.m_path));
+                }
             }
-            ++m_calls;
             m_table.Leave(use, false, false);
+            Judge(m_timer, use, call, result, 1);
         }
     }
 
@@ -1795,15 +1835,17 @@ private:
         Judge(io_context, use, call, result, 1);
         if ((0 == op) && (SQL_ERROR == result) && !use.WasDead(0))
         {
-            CountRefusal(io_context, call, states, "HY010");
+            CountRefusal(io_context, call, states, "HY010", use.IsShared(0));
         }
     }
 
+    // A teardown's SQL_ERROR: its records say HY010 (or in_alsoFine), unless another call on the handle
+    // (in_isShared) may have replaced them since.
     void CountRefusal(Context& io_context, const std::string& in_call, const std::vector<std::string>& in_states,
-                      const std::string& in_alsoFine)
+                      const std::string& in_alsoFine, bool in_isShared)
     {
         const bool isRefusal = std::find(in_states.begin(), in_states.end(), "HY010") != in_states.end();
-        const bool isFine = in_states.empty() ||
+        const bool isFine = in_states.empty() || in_isShared ||
                             (std::find(in_states.begin(), in_states.end(), in_alsoFine) != in_states.end());
         if (isRefusal)
         {
@@ -1906,7 +1948,7 @@ private:
             return;
         }
         // A disconnect of a connection that is not open.
-        CountRefusal(io_context, call, states, isDisconnect ? "08003" : "HY010");
+        CountRefusal(io_context, call, states, isDisconnect ? "08003" : "HY010", use.IsShared(0));
     }
 
     // Every thread has stopped: what is still live is freed, each teardown answering at once.
@@ -1947,6 +1989,7 @@ private:
     const Settings m_settings;
     Table m_table;
     std::vector<ThreadState> m_states;
+    Context m_timer;
     int m_cumulative[ACTION_COUNT] = {};
     int m_totalWeight = 0;
     Clock::time_point m_start;
