@@ -132,7 +132,9 @@ fuzz: deps
 
 # The handle fuzzer of `make test` (random calls of every kind from several threads on shared handles,
 # each bounded; it prints its seed, figures and findings) for FUZZ_HANDLES_SECONDS on the Debug build;
-# FUZZ_HANDLES_SEED=<seed> repeats each thread's choices. Under the sanitizers, on a build folder that
+# FUZZ_HANDLES_SEED=<seed> repeats each thread's choices (the head of
+# tests/integration/HandleFuzz/HandleFuzzTest.cpp lists the switches that narrow a run down to a
+# finding, such as FUZZ_HANDLES_ACTIONS and FUZZ_HANDLES_ASYNC=0). Under the sanitizers, on a build folder that
 # make test-tsan or make test-asan configured: `make fuzz-handles FUZZ_HANDLES_BUILD_DIR=build-tsan` (it
 # runs with TSAN_OPTIONS=halt_on_error=1) or `FUZZ_HANDLES_BUILD_DIR=build-asan`. On two CPUs:
 # `taskset -c 0,1 make fuzz-handles`.
