@@ -20,6 +20,12 @@ BENCH_COMPARE_LIB ?=
 # Seconds per fuzz target, and the targets (all when empty).
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
+# The handle fuzzer's run (make fuzz-handles): seconds, threads, a seed to repeat (random when empty),
+# and the build folder whose test program it runs.
+FUZZ_HANDLES_SECONDS ?= 1800
+FUZZ_HANDLES_THREADS ?= 8
+FUZZ_HANDLES_SEED ?=
+FUZZ_HANDLES_BUILD_DIR ?= $(BUILD_DIR)
 CLANG_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 JOBS ?= $(shell nproc)
 # make install puts the driver in $(DESTDIR)$(PREFIX)/lib/divero, and the list of what it put in
@@ -52,7 +58,7 @@ demo-service: library
 demo-stop:
 	bash scripts/demo.sh --stop $(RELEASE_BUILD_DIR)
 
-.PHONY: demo demo-service demo-stop library install uninstall test test-asan test-tsan fuzz bench build \
+.PHONY: demo demo-service demo-stop library install uninstall test test-asan test-tsan fuzz fuzz-handles bench build \
 	configure configure-release deps clean
 
 # What make install needs and no more: the optimised library (and cacerts.pem, taken at configure).
@@ -123,6 +129,21 @@ fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDIVERO_FUZZ=ON $(CLANG_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz-targets
 	bash scripts/run-fuzz.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The handle fuzzer of `make test` (random calls of every kind from several threads on shared handles,
+# each bounded; it prints its seed, figures and findings) for FUZZ_HANDLES_SECONDS on the Debug build;
+# FUZZ_HANDLES_SEED=<seed> repeats each thread's choices (the head of
+# tests/integration/HandleFuzz/HandleFuzzTest.cpp lists the switches that narrow a run down to a
+# finding, such as FUZZ_HANDLES_ACTIONS and FUZZ_HANDLES_ASYNC=0). Under the sanitizers, on a build folder that
+# make test-tsan or make test-asan configured: `make fuzz-handles FUZZ_HANDLES_BUILD_DIR=build-tsan` (it
+# runs with TSAN_OPTIONS=halt_on_error=1) or `FUZZ_HANDLES_BUILD_DIR=build-asan`. On two CPUs:
+# `taskset -c 0,1 make fuzz-handles`.
+fuzz-handles: configure
+	cmake --build $(FUZZ_HANDLES_BUILD_DIR) -j $(JOBS) --target test_integration_HandleFuzz_direct
+	cd $(FUZZ_HANDLES_BUILD_DIR)/tests/integration && LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" \
+		FUZZ_HANDLES_SECONDS=$(FUZZ_HANDLES_SECONDS) FUZZ_HANDLES_THREADS=$(FUZZ_HANDLES_THREADS) \
+		FUZZ_HANDLES_SEED=$(FUZZ_HANDLES_SEED) ./test_integration_HandleFuzz_direct
 
 # The fetch benchmark on the library make install installs: the table, the targets met or missed,
 # $(RELEASE_BUILD_DIR)/bench/results.csv and results.png.

@@ -75,6 +75,7 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Teardown_direct\\."
   "^test_integration_Teardown_unixODBC\\."
   "^test_integration_Interface_direct\\.DirectLoadTeardownRaceTest\\."
+  "^test_integration_HandleFuzz_direct\\."
   "^test_AwsCore_Transport\\.GivingUp\\.TheContinueHandler"
   "^test_AwsCore_Transport\\.Transport\\.ClientsOnOneCaFileReadItOnce"
   CACHE INTERNAL "")

@@ -39,12 +39,12 @@ public:
     }
 };
 
-// "LATCH <path>": an "UPDATE" held on the latch; a cancel ends the wait with HY008.
+// "LATCH [<n>s ]<path>": an "UPDATE" held on the latch; a cancel ends the wait with HY008.
 class FakeLatchQuery : public FakeQueryCommand
 {
 public:
-    FakeLatchQuery(const Support::orlek_wstring& in_query, const std::string& in_path)
-        : FakeQueryCommand(in_query), m_path(in_path)
+    FakeLatchQuery(const Support::orlek_wstring& in_query, const std::string& in_path, int in_seconds)
+        : FakeQueryCommand(in_query), m_path(in_path), m_seconds(in_seconds)
     {
     }
 
@@ -64,7 +64,7 @@ public:
 private:
     void Wait(const std::atomic<bool>& in_isCanceled) const
     {
-        switch (FakeExecutionLatch::Wait(m_path, in_isCanceled))
+        switch (FakeExecutionLatch::Wait(m_path, in_isCanceled, m_seconds))
         {
             case FakeExecutionLatch::Outcome::OPENED:
                 return;
@@ -77,6 +77,7 @@ private:
     }
 
     const std::string m_path;
+    const int m_seconds;
 };
 
 // "BULK ...": the column-at-a-time result the text describes.
@@ -112,7 +113,7 @@ std::unique_ptr<FakeQueryCommand> FakeQueryCommand::Find(const Support::orlek_ws
     const std::string latch = FakeExecutionLatch::PathOf(text);
     if (!latch.empty())
     {
-        return std::unique_ptr<FakeQueryCommand>(new FakeLatchQuery(in_query, latch));
+        return std::unique_ptr<FakeQueryCommand>(new FakeLatchQuery(in_query, latch, FakeExecutionLatch::SecondsOf(text)));
     }
     if (in_query.IsEqual(Support::orlek_wstring(L"UPDATE"), false))
     {
