@@ -189,9 +189,13 @@ SQLRETURN Descriptor::SQLCopyDesc(Descriptor* in_source)
                         {
                             statementLock.emplace(*sourceStatement);
                         }
-                        // Taken in one order whichever way the copy goes: two copies between the same
-                        // descriptors in opposite directions never wait for each other.
-                        const bool isTargetFirst = std::less<const Descriptor*>()(this, in_source);
+                        // Taken in one order whichever way the copy goes, the order an execution takes
+                        // them in: application descriptors before implementation ones, and among two of
+                        // a kind, by address.
+                        const bool isTargetFirst =
+                            (IsImplementation() != in_source->IsImplementation())
+                                ? !IsImplementation()
+                                : std::less<const Descriptor*>()(this, in_source);
                         Support::CriticalSectionLock firstLock(isTargetFirst ? m_lock : in_source->m_lock);
                         Support::CriticalSectionLock secondLock(isTargetFirst ? in_source->m_lock : m_lock);
                         CopyDesc(in_source);

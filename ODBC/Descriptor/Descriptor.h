@@ -38,6 +38,8 @@ public:
     // Whether the descriptor is a statement's own implementation descriptor while that statement runs a
     // function asynchronously: a copy from it is refused (HY010) rather than left to wait for the run.
     virtual bool IsOfAsynchronousRun() { return false; }
+    // An IRD or IPD: an execution takes its statement's application descriptors' locks before these.
+    virtual bool IsImplementation() const { return false; }
     // The lock of the statement whose state the descriptor's fields are read from (an IRD's), null
     // for a descriptor with fields of its own: a reader that also holds descriptor locks takes it
     // first, in the order an execution takes them.

@@ -25,6 +25,7 @@ public:
     ImplRowDescriptor(void* in_handle, Support::ILogger* in_log, Statement* in_statement);
 
     bool IsOfAsynchronousRun() override;
+    bool IsImplementation() const override { return true; }
     Support::CriticalSection* GetStatementLock() override;
 
     void GetField(Support::IWarningListener* in_warnings, std::uint16_t in_recNumber, std::int16_t in_fieldId,

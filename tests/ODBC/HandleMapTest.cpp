@@ -79,12 +79,14 @@ TEST(HandleMapTest, NumbersStartAgainNeverOverALiveOne)
     HandleSlots::Get().StartAgain();
     std::vector<void*> issued;
     Thing other{2};
-    for (int i = 0; i < 64; ++i)
+    // Enough numbers to reach the live one again had the sequence started over.
+    const std::uintptr_t count = reinterpret_cast<std::uintptr_t>(liveHandle) + 64;
+    for (std::uintptr_t i = 0; i < count; ++i)
     {
         void* handle = Things::GenerateHandle();
         ASSERT_NE(nullptr, handle);
-        EXPECT_NE(liveHandle, handle);
-        EXPECT_TRUE(Things::AddUnderHandle(handle, &other)) << "issued a number that is live";
+        ASSERT_NE(liveHandle, handle) << "issued a number that is live";
+        ASSERT_TRUE(Things::AddUnderHandle(handle, &other)) << "issued a number that is live";
         issued.push_back(handle);
     }
     EXPECT_EQ(&live, Things::Hold(liveHandle, HoldKind::SHORT_CALL).Get());

@@ -1,10 +1,11 @@
-// The time of a connection's teardown against its number of statements: printed, with a check that it
-// grows about linearly, so that a step going quadratic again fails.
+// The processor time of a connection's teardown against its number of statements: printed, with a check
+// that it grows about linearly, so that a step going quadratic again fails.
 #include "../ConnectionTestSupport.h"
 #include "ODBC/Attributes/ConnectionAttributes.h"
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -20,11 +21,20 @@ const int MANY = 32000;
 const double MOST_RATIO = 8.0;
 const int ROUNDS = 3;
 
+double ThreadSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + (static_cast<double>(now.tv_nsec) / 1e9);
+}
+
+// The calling thread's own processor time: a machine busy with other work stretches the wall-clock
+// time of a step, not this.
 double SecondsOf(const std::function<void()>& in_step)
 {
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     in_step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 class TeardownScalingTest : public ConnectionTest

@@ -1472,7 +1472,9 @@ private:
     {
         const std::uint64_t a = io_context.m_a;
         const std::uint64_t b = io_context.m_b;
-        Perform(io_context, "SQLCopyDesc", Phase::SHORT,
+        // Long: a copy from a statement's IRD or IPD, or into a descriptor an execution holds, waits for
+        // that run.
+        Perform(io_context, "SQLCopyDesc", Phase::LONG,
              [this, a, b](std::vector<Entry*>& out_entries)
              {
                  Entry* source = m_table.AnyDescriptor(a);
@@ -1565,7 +1567,10 @@ private:
                                "SQLGetConnectAttrW(AUTOCOMMIT)", "SQLGetConnectAttr(CONNECTION_DEAD)",
                                "SQLSetConnectAttrW(ASYNC_ENABLE on)", "SQLSetConnectAttr(ASYNC_ENABLE off)"};
         const SQLULEN asyncOn = m_settings.m_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
-        Perform(io_context, names[op], Phase::SHORT, One(DBC, io_context.m_a), 1,
+        // Setting a connection attribute is long: it waits for the connection's lock, which a statement's
+        // run holds; reading one is short.
+        const bool isSet = (1 == op) || (4 == op) || (5 == op);
+        Perform(io_context, names[op], isSet ? Phase::LONG : Phase::SHORT, One(DBC, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string&)
              {
                  SQLHDBC dbc = in_entries[0]->m_handle;
