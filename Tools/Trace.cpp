@@ -10,8 +10,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -432,15 +434,12 @@ const char* orlek_getenv(const char* in_name)
     return value;
 }
 
+// Descriptors are made on several connections' threads at once: the start is taken once, on first use,
+// and each caller gets its own count.
 void uuid_gen(double out_id[2])
 {
-    static double s_start = 0.0;
-    static double s_counter = 0.0;
-    if (0.0 == s_start)
-    {
-        s_start = CurrentSeconds();
-    }
-    s_counter += 1.0;
+    static const double s_start = CurrentSeconds();
+    static std::atomic<std::uint64_t> s_counter{0};
     out_id[0] = s_start;
-    out_id[1] = s_counter;
+    out_id[1] = static_cast<double>(s_counter.fetch_add(1, std::memory_order_relaxed) + 1);
 }

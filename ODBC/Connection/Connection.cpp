@@ -257,6 +257,13 @@ void Connection::AddStatement(Statement* in_statement)
         // A statement comes here once, from its allocation: no search of the list, which a connection
         // with many statements would pay on every allocation.
         Support::CriticalSectionLock lock(m_statementsLock);
+        // The mode is taken under the lock that its change holds while it sets the listed statements:
+        // a change during the allocation reaches the new statement one way or the other.
+        if (m_statementExecutionMode)
+        {
+            in_statement->SQLSetStmtAttrW(SQL_ATTR_ASYNC_ENABLE,
+                                          reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0);
+        }
         m_statements.push_back(in_statement);
     }
     m_stateManager.NotifyStatementAllocated();
@@ -528,11 +535,11 @@ void Connection::ApplyDelayedAutocommitSetting()
     SetAutocommitEnabled(SQL_AUTOCOMMIT_ON == value->GetUInt32Value());
 }
 
-// New statements copy the mode; the statement list arrives with the statement handle.
+// New statements copy the mode as they join the list (AddStatement).
 void Connection::SetStatementExecutionMode(bool in_isAsync)
 {
-    m_statementExecutionMode = in_isAsync;
     Support::CriticalSectionLock lock(m_statementsLock);
+    m_statementExecutionMode = in_isAsync;
     for (Statement* statement : m_statements)
     {
         statement->SQLSetStmtAttrW(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(in_isAsync ? 1 : 0),

@@ -112,7 +112,10 @@ public:
     Support::ILogger* GetLog() { return m_log; }
     ConnectionStateManager& GetStateManager() { return m_stateManager; }
     ConnectionTransactionManager& GetTransactionManager() { return m_transactionManager; }
-    Support::EncodingType GetAppCharEncoding() const { return m_appCharEncoding; }
+    Support::EncodingType GetAppCharEncoding() const
+    {
+        return m_appCharEncoding.load(std::memory_order_relaxed);
+    }
     const std::string& GetLocale() const { return m_locale; }
     std::uint64_t GetDefaultQueryTimeout() const { return m_defaultQueryTimeout; }
 
@@ -175,7 +178,6 @@ public:
     void SetDelayedAutocommitOff(bool in_isOff);
     void ApplyDelayedAutocommitSetting();
     void SetStatementExecutionMode(bool in_isAsync);
-    bool GetStatementExecutionMode() const { return m_statementExecutionMode; }
 
 private:
     friend class NonCancelableConnectionSection;
@@ -251,7 +253,9 @@ private:
     std::string m_locale;
     std::uint64_t m_defaultQueryTimeout;
     bool m_isInCancelableFunction;
-    Support::EncodingType m_appCharEncoding;
+    // Written by a connect; atomic because calls on the connection's other handles, and its
+    // diagnostics, read it meanwhile.
+    std::atomic<Support::EncodingType> m_appCharEncoding;
     bool m_delayedAutocommitOff;
     Support::CriticalSection m_statementsLock;
     std::vector<Statement*> m_statements;
@@ -260,6 +264,7 @@ private:
     Support::CriticalSection m_childCountersLock;
     std::uint32_t m_numChildStatementsInAsync;
     std::uint32_t m_numChildStatementsInNeedData;
+    // Guarded by m_statementsLock.
     bool m_statementExecutionMode;
     bool m_isCancelPending;
 };

@@ -605,7 +605,8 @@ void Connection::AfterConnect(SQLRETURN in_result, bool in_isBrowse)
     const Support::AttributeData* encoding = m_dsiConnection->GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING);
     if (nullptr != encoding)
     {
-        m_appCharEncoding = static_cast<Support::EncodingType>(encoding->GetInt16Value());
+        m_appCharEncoding.store(static_cast<Support::EncodingType>(encoding->GetInt16Value()),
+                                std::memory_order_relaxed);
     }
 }
 

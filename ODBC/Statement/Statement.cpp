@@ -83,11 +83,6 @@ Statement::Statement(void* in_handle, Connection* in_connection)
                            static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(in_handle)));
         m_dsiStatement->NotifyCursorNameChange(m_cursorName);
         m_state.reset(new StatementState1(*this));
-        if (in_connection->GetStatementExecutionMode())
-        {
-            m_attributes->SetAttribute(SQL_ATTR_ASYNC_ENABLE,
-                                       reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), SQL_IS_UINTEGER);
-        }
     }
     catch (...)
     {

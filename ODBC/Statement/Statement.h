@@ -116,7 +116,7 @@ public:
     SQLRETURN ReportCanceledBeforeStart(const char* in_functionName);
     // Set by the connection's frame of an execution once it cleared the records, before it waits
     // for its turn; the execution's entry then leaves them (another thread may have posted meanwhile).
-    void SetRecordsClearedForCall() { m_areRecordsClearedForCall = true; }
+    void SetRecordsClearedForCall() { t_recordsClearedForCall = this; }
     void SetARDExplicitDescriptor(AppDescriptor* in_descriptor);
     void SetAPDExplicitDescriptor(AppDescriptor* in_descriptor);
     bool IsOriginalImplicitARD(const AppDescriptor* in_descriptor) const;
@@ -293,8 +293,10 @@ private:
     std::atomic<int> m_runningEntries;
     // Written by every entry; atomic because SQLCancel's state line may read it while an entry runs.
     std::atomic<bool> m_isEntranceLogged{false};
-    // Written and read by the thread of the execution alone (SetRecordsClearedForCall).
-    bool m_areRecordsClearedForCall = false;
+    // The statement whose records the calling thread's execution frame cleared (SetRecordsClearedForCall):
+    // the mark belongs to that call, so that a call on another thread (a refused free) neither takes
+    // nor clears it.
+    static inline thread_local const Statement* t_recordsClearedForCall = nullptr;
 };
 
 // Held by the connection's frame around an execution of the statement: takes

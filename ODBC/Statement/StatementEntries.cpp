@@ -263,9 +263,13 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, C
     Support::StepUtilities::SendStepMessage(in_steps.m_lockTaken);
     Support::CriticalSectionLock statementLock(m_statementLock);
     RunningEntry running(m_runningEntries);
-    // The connection's frame cleared the records before the call waited for its turn.
-    const bool isCleared = (ConnectionLock::HELD_BY_CONNECTION == in_connectionLock) && m_areRecordsClearedForCall;
-    m_areRecordsClearedForCall = false;
+    bool isCleared = false;
+    if (ConnectionLock::HELD_BY_CONNECTION == in_connectionLock)
+    {
+        // The connection's frame cleared the records before the call waited for its turn.
+        isCleared = (this == t_recordsClearedForCall);
+        t_recordsClearedForCall = nullptr;
+    }
     return RunInSection(in_functionName, in_section, !isCleared, in_body, in_steps);
 }
 
