@@ -567,8 +567,9 @@ void StatementAttributes::SetDescHandleAttr(SQLINTEGER in_attribute, SQLPOINTER 
     const bool isRow = SQL_ATTR_APP_ROW_DESC == in_attribute;
     // Held while it is checked and installed; the free of an explicit
     // descriptor takes it off the statements that use it afterwards.
-    const HandleHold<AppDescriptor> held =
-        (nullptr == in_value) ? HandleHold<AppDescriptor>() : Driver::HoldAppDescriptor(in_value, HoldKind::SHORT_CALL);
+    const HandleHold<AppDescriptor> held = (nullptr == in_value)
+                                               ? HandleHold<AppDescriptor>()
+                                               : Driver::GetAppDescriptor(in_value, HoldKind::SHORT_CALL);
     AppDescriptor* descriptor = held.Get();
     if (nullptr == in_value)
     {

@@ -43,8 +43,8 @@ void ZeroRecordOutputs(SQLSMALLINT* out_stringLength, SQLSMALLINT* out_type, SQL
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLCopyDesc(SQLHDESC SourceDescHandle, SQLHDESC TargetDescHandle)
 {
     // Held before anything of the driver is touched, until the frame's closing line and event are written.
-    HandleHold<Descriptor> target = Driver::HoldDescriptor(TargetDescHandle, HoldKindOf(SQL_API_SQLCOPYDESC));
-    HandleHold<Descriptor> source = Driver::HoldDescriptor(SourceDescHandle, HoldKindOf(SQL_API_SQLCOPYDESC));
+    HandleHold<Descriptor> target = Driver::GetDescriptor(TargetDescHandle, HoldKindOf(SQL_API_SQLCOPYDESC));
+    HandleHold<Descriptor> source = Driver::GetDescriptor(SourceDescHandle, HoldKindOf(SQL_API_SQLCOPYDESC));
     if ((nullptr == target.Get()) || (nullptr == source.Get()))
     {
         Frame::NoOutputs noOutputs;

@@ -154,11 +154,15 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHA
     if ((SQL_HANDLE_DBC == HandleType) || (SQL_HANDLE_STMT == HandleType) || (SQL_HANDLE_DESC == HandleType))
     {
         const SQLSMALLINT parentType = (SQL_HANDLE_DBC == HandleType) ? SQL_HANDLE_ENV : SQL_HANDLE_DBC;
-        const bool isHeld = (SQL_HANDLE_ENV == parentType)
-                                ? (nullptr != (parent.m_environment = Driver::HoldEnvironment(
-                                                   InputHandle, HoldKind::SHORT_CALL)).Get())
-                                : (nullptr != (parent.m_connection = Driver::HoldConnection(
-                                                   InputHandle, HoldKind::SHORT_CALL)).Get());
+        if (SQL_HANDLE_ENV == parentType)
+        {
+            parent.m_environment = Driver::GetEnvironment(InputHandle, HoldKind::SHORT_CALL);
+        }
+        else
+        {
+            parent.m_connection = ConnectionHandleMap::MapConnectionHandle(InputHandle, HoldKind::SHORT_CALL);
+        }
+        const bool isHeld = (nullptr != parent.m_environment.Get()) || (nullptr != parent.m_connection.Get());
         if (!isHeld)
         {
             Frame::NoOutputs noOutputs;

@@ -31,7 +31,7 @@ struct HandleKind<Environment>
 
     static HandleHold<Environment> Find(SQLHANDLE in_handle, HoldKind in_kind)
     {
-        return Driver::HoldEnvironment(in_handle, in_kind);
+        return Driver::GetEnvironment(in_handle, in_kind);
     }
     static void LogLookup(ProfileLogger&) {}
     static void Start(EventHandlerHelper& io_events, Environment& io_environment)
@@ -48,7 +48,7 @@ struct HandleKind<Connection>
 
     static HandleHold<Connection> Find(SQLHANDLE in_handle, HoldKind in_kind)
     {
-        return Driver::HoldConnection(in_handle, in_kind);
+        return ConnectionHandleMap::MapConnectionHandle(in_handle, in_kind);
     }
     static void LogLookup(ProfileLogger&) {}
     static Connection* GetConnection(Connection& io_connection) { return &io_connection; }
@@ -66,7 +66,7 @@ struct HandleKind<Statement>
 
     static HandleHold<Statement> Find(SQLHANDLE in_handle, HoldKind in_kind)
     {
-        return Driver::HoldStatement(in_handle, in_kind);
+        return StatementHandleMap::MapStatementHandle(in_handle, in_kind);
     }
     static void LogLookup(ProfileLogger&) {}
     static Connection* GetConnection(Statement& io_statement) { return io_statement.GetParentConnection(); }
@@ -85,7 +85,7 @@ struct HandleKind<Descriptor>
 
     static HandleHold<Descriptor> Find(SQLHANDLE in_handle, HoldKind in_kind)
     {
-        return Driver::HoldDescriptor(in_handle, in_kind);
+        return Driver::GetDescriptor(in_handle, in_kind);
     }
     static void LogLookup(ProfileLogger& io_logger);
     static Connection* GetConnection(Descriptor& io_descriptor) { return io_descriptor.GetParentConnection(); }

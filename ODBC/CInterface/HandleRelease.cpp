@@ -55,36 +55,36 @@ bool ReleaseHolds::Take(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
     switch (in_handleType)
     {
         case SQL_HANDLE_ENV:
-            m_environment = Driver::HoldEnvironment(in_handle, HoldKind::SHORT_CALL);
+            m_environment = Driver::GetEnvironment(in_handle, HoldKind::SHORT_CALL);
             return nullptr != m_environment.Get();
         case SQL_HANDLE_DBC:
-            m_connection = Driver::HoldConnection(in_handle, HoldKind::SHORT_CALL);
+            m_connection = ConnectionHandleMap::MapConnectionHandle(in_handle, HoldKind::SHORT_CALL);
             if (nullptr == m_connection.Get())
             {
                 return false;
             }
             // Admitted also while the environment's release waits: that release sees the connection
             // gone or refuses, and deletes the environment only once this hold is dropped.
-            m_environment = Driver::HoldEnvironment(m_connection->GetParentEnvironment()->GetHandle(),
-                                                    HoldKind::ADMITTED_CALL);
+            m_environment = Driver::GetEnvironment(m_connection->GetParentEnvironment()->GetHandle(),
+                                                   HoldKind::ADMITTED_CALL);
             return true;
         case SQL_HANDLE_STMT:
-            m_statement = Driver::HoldStatement(in_handle, HoldKind::SHORT_CALL);
+            m_statement = StatementHandleMap::MapStatementHandle(in_handle, HoldKind::SHORT_CALL);
             if (nullptr == m_statement.Get())
             {
                 return false;
             }
-            m_connection = Driver::HoldConnection(m_statement->GetParentConnection()->GetHandle(),
-                                                  HoldKind::SHORT_CALL);
+            m_connection = ConnectionHandleMap::MapConnectionHandle(
+                m_statement->GetParentConnection()->GetHandle(), HoldKind::SHORT_CALL);
             return true;
         case SQL_HANDLE_DESC:
-            m_descriptor = Driver::HoldDescriptor(in_handle, HoldKind::SHORT_CALL);
+            m_descriptor = Driver::GetDescriptor(in_handle, HoldKind::SHORT_CALL);
             if (nullptr == m_descriptor.Get())
             {
                 return false;
             }
-            m_connection = Driver::HoldConnection(m_descriptor->GetParentConnection()->GetHandle(),
-                                                  HoldKind::SHORT_CALL);
+            m_connection = ConnectionHandleMap::MapConnectionHandle(
+                m_descriptor->GetParentConnection()->GetHandle(), HoldKind::SHORT_CALL);
             return true;
         default:
             return false;

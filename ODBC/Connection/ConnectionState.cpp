@@ -94,7 +94,7 @@ void FreeExplicitDescriptor(Connection& io_connection, SQLHANDLE in_handle)
 {
     AppDescriptor* descriptor = io_connection.FindExplicitAppDescriptor(in_handle);
     const HandleHold<AppDescriptor> implicit =
-        (nullptr == descriptor) ? Driver::HoldAppDescriptor(in_handle, HoldKind::ADMITTED_CALL)
+        (nullptr == descriptor) ? Driver::GetAppDescriptor(in_handle, HoldKind::ADMITTED_CALL)
                                 : HandleHold<AppDescriptor>();
     if (nullptr == descriptor)
     {

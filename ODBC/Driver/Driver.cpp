@@ -337,10 +337,7 @@ SQLRETURN Driver::CreateEnvironment(SQLHANDLE* out_handle)
         try
         {
             LogEntrance("RegisterEnvironment");
-            void* handle = EnvironmentHandleMap::GenerateHandle();
-            environment->SetHandle(handle);
-            EnvironmentHandleMap::AddUnderHandle(handle, environment.Get());
-            *out_handle = handle;
+            *out_handle = EnvironmentHandleMap::AddEnvironment(environment.Get());
         }
         catch (...)
         {
@@ -417,7 +414,7 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Environment* in_environme
     {
         delete in_environment;
     }
-    EnvironmentHandleMap::Remove(in_handle);
+    EnvironmentHandleMap::RemoveEnvironment(in_handle);
     if (m_environments.empty())
     {
         // The caller destroys the driver once this lock is left; until then no new one starts.
@@ -431,36 +428,36 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Environment* in_environme
 
 SQLHANDLE Driver::GenerateStatementHandle()
 {
-    return StatementHandleMap::GenerateHandle();
+    return StatementHandleMap::GenerateStatementHandle();
 }
 
 SQLHANDLE Driver::GenerateDescriptorHandle()
 {
-    return AppDescriptorHandleMap::GenerateHandle();
+    return AppDescriptorHandleMap::GenerateDescriptorHandle();
 }
 
 SQLHANDLE Driver::RegisterConnection(Connection* in_connection)
 {
     LogEntrance("RegisterConnection");
-    return ConnectionHandleMap::AddWithNewHandle(in_connection);
+    return ConnectionHandleMap::AddConnection(in_connection);
 }
 
 void Driver::RegisterStatement(SQLHANDLE in_handle, Statement* in_statement)
 {
     LogEntrance("RegisterStatement");
-    StatementHandleMap::AddUnderHandle(in_handle, in_statement);
+    StatementHandleMap::AddStatement(in_handle, in_statement);
 }
 
 void Driver::RegisterImplDescriptor(SQLHANDLE in_handle, Descriptor* in_descriptor)
 {
     LogEntrance("RegisterImplDescriptor");
-    ImplDescriptorHandleMap::AddUnderHandle(in_handle, in_descriptor);
+    ImplDescriptorHandleMap::AddDescriptor(in_handle, in_descriptor);
 }
 
 void Driver::RegisterAppDescriptor(SQLHANDLE in_handle, AppDescriptor* in_descriptor)
 {
     LogEntrance("RegisterAppDescriptor");
-    if (!AppDescriptorHandleMap::AddUnderHandle(in_handle, in_descriptor))
+    if (!AppDescriptorHandleMap::AddDescriptor(in_handle, in_descriptor))
     {
         ::orlek_abort(__func__, __FILE__, __LINE__, "Assertion Failed: %s", "a descriptor number mapped twice");
     }
@@ -469,25 +466,25 @@ void Driver::RegisterAppDescriptor(SQLHANDLE in_handle, AppDescriptor* in_descri
 void Driver::UnregisterConnection(SQLHANDLE in_handle)
 {
     LogEntrance("UnregisterConnection");
-    ConnectionHandleMap::Remove(in_handle);
+    ConnectionHandleMap::RemoveConnection(in_handle);
 }
 
 void Driver::UnregisterStatement(SQLHANDLE in_handle)
 {
     LogEntrance("UnregisterStatement");
-    StatementHandleMap::Remove(in_handle);
+    StatementHandleMap::RemoveStatement(in_handle);
 }
 
 void Driver::UnregisterImplDescriptor(SQLHANDLE in_handle)
 {
     LogEntrance("UnregisterImplDescriptor");
-    ImplDescriptorHandleMap::Remove(in_handle);
+    ImplDescriptorHandleMap::RemoveDescriptor(in_handle);
 }
 
 void Driver::UnregisterAppDescriptor(SQLHANDLE in_handle)
 {
     LogEntrance("UnregisterAppDescriptor");
-    AppDescriptorHandleMap::Remove(in_handle);
+    AppDescriptorHandleMap::RemoveDescriptor(in_handle);
 }
 
 }  // namespace ODBC

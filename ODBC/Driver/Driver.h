@@ -90,25 +90,18 @@ public:
     // The lookups of the exported functions: the object is held for the call until the hold goes;
     // empty for an unknown handle, refused while a teardown of the handle is under way. They read
     // only the process-wide handle table, never the driver, which a call finds through the object
-    // it holds. Inline: every call makes one.
-    static HandleHold<Environment> HoldEnvironment(SQLHANDLE in_handle, HoldKind in_kind)
+    // it holds. Inline: every call makes one. Connections and statements are looked up in their maps
+    // (ConnectionHandleMap::MapConnectionHandle, StatementHandleMap::MapStatementHandle).
+    static HandleHold<Environment> GetEnvironment(SQLHANDLE in_handle, HoldKind in_kind)
     {
-        return EnvironmentHandleMap::Hold(in_handle, in_kind);
+        return EnvironmentHandleMap::MapEnvironmentHandle(in_handle, in_kind);
     }
-    static HandleHold<Connection> HoldConnection(SQLHANDLE in_handle, HoldKind in_kind)
+    static HandleHold<AppDescriptor> GetAppDescriptor(SQLHANDLE in_handle, HoldKind in_kind)
     {
-        return ConnectionHandleMap::Hold(in_handle, in_kind);
-    }
-    static HandleHold<Statement> HoldStatement(SQLHANDLE in_handle, HoldKind in_kind)
-    {
-        return StatementHandleMap::Hold(in_handle, in_kind);
-    }
-    static HandleHold<AppDescriptor> HoldAppDescriptor(SQLHANDLE in_handle, HoldKind in_kind)
-    {
-        return AppDescriptorHandleMap::Hold(in_handle, in_kind);
+        return AppDescriptorHandleMap::MapDescriptorHandle(in_handle, in_kind);
     }
     // Any descriptor: the implementation descriptors are asked first.
-    static HandleHold<Descriptor> HoldDescriptor(SQLHANDLE in_handle, HoldKind in_kind);
+    static HandleHold<Descriptor> GetDescriptor(SQLHANDLE in_handle, HoldKind in_kind);
 
     // A teardown's marks (TeardownMarks): a statement with its implicit descriptors (deleted); the
     // statements of a connection (deleted), and with in_withDescriptors its explicit descriptors too

@@ -14,14 +14,14 @@ namespace Orlek
 namespace ODBC
 {
 
-HandleHold<Descriptor> Driver::HoldDescriptor(SQLHANDLE in_handle, HoldKind in_kind)
+HandleHold<Descriptor> Driver::GetDescriptor(SQLHANDLE in_handle, HoldKind in_kind)
 {
-    HandleHold<Descriptor> descriptor = ImplDescriptorHandleMap::Hold(in_handle, in_kind);
+    HandleHold<Descriptor> descriptor = ImplDescriptorHandleMap::MapDescriptorHandle(in_handle, in_kind);
     if (descriptor.Get())
     {
         return descriptor;
     }
-    return AppDescriptorHandleMap::Hold(in_handle, in_kind);
+    return AppDescriptorHandleMap::MapDescriptorHandle(in_handle, in_kind);
 }
 
 namespace
@@ -175,7 +175,7 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Support::AutoPtr<Driver>&
     Environment* environment = nullptr;
     TeardownMarks marks;
     {
-        HandleHold<Environment> held = HoldEnvironment(in_handle, HoldKind::SHORT_CALL);
+        HandleHold<Environment> held = GetEnvironment(in_handle, HoldKind::SHORT_CALL);
         if (!held || !marks.Mark(in_handle, HandleType::ENVIRONMENT, TeardownMarks::Fate::DELETE))
         {
             return SQL_INVALID_HANDLE;

@@ -165,23 +165,14 @@ void* HandleSlots::GenerateHandle()
         s_isBarrierSent.store(Support::RegisterProcessBarrier(), std::memory_order_relaxed);
         m_isBarrierRegistered = true;
     }
-    std::uint64_t number = 0;
-    if (!m_freeNumbers.empty())
-    {
-        number = m_freeNumbers.front();
-        m_freeNumbers.pop_front();
-    }
-    else if (m_nextNumber < CAPACITY)
-    {
-        number = m_nextNumber++;
-    }
-    else
+    const std::uint64_t number = m_generator.GenerateHandle();
+    if (0 == number)
     {
         return nullptr;
     }
     if (nullptr == Reserve(number))
     {
-        m_freeNumbers.push_front(number);
+        m_generator.TakeBack(number);
         return nullptr;
     }
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(number));
@@ -287,17 +278,13 @@ void HandleSlots::RemoveHandle(void* in_handle)
     }
     slot->m_object.store(nullptr, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(m_lock);
-    m_freeNumbers.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(in_handle)));
+    m_generator.RemoveHandle(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(in_handle)));
 }
 
 void HandleSlots::StartAgain()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_freeNumbers.size() + 1 == m_nextNumber)
-    {
-        m_freeNumbers.clear();
-        m_nextNumber = 1;
-    }
+    m_generator.StartAgain();
 }
 
 bool HandleSlots::PlaceMark(HandleSlot* in_slot, HandleType in_type, Mark& out_mark)

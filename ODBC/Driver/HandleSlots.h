@@ -1,11 +1,12 @@
 // The process-wide table behind every handle number: which object a number stands for and the calls on it.
 #pragma once
 
+#include "ODBC/Driver/HandleGenerator.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 
 namespace Orlek
@@ -132,8 +133,7 @@ public:
     HandleSlots(const HandleSlots&) = delete;
     HandleSlots& operator=(const HandleSlots&) = delete;
 
-    // The generator: a number given back, the first given back first, or else the next fresh one;
-    // null when every number is live.
+    // A number of the generator (HandleGenerator) with its slot; null when every number is live.
     void* GenerateHandle();
     // Maps an issued number to in_object; false when the number is mapped already.
     bool Map(void* in_handle, HandleType in_type, void* in_object);
@@ -287,7 +287,7 @@ public:
     struct RecordReturn;
 
 private:
-    HandleSlots() = default;
+    HandleSlots() : m_generator(CAPACITY - 1) {}
 
     static HoldOutcome Judge(std::uint64_t in_word, HandleType in_type, HoldKind in_kind)
     {
@@ -343,9 +343,9 @@ private:
     static std::atomic<HandleSlot*> s_chunks[CHUNKS];
     static inline std::atomic<bool> s_isBarrierSent{false};
     static inline thread_local HoldRecord* t_record = nullptr;
+    // Guards the generator and the making of chunks.
     std::mutex m_lock;
-    std::deque<std::uint64_t> m_freeNumbers;
-    std::uint64_t m_nextNumber = 1;
+    HandleGenerator m_generator;
     bool m_isBarrierRegistered = false;
 };
 

@@ -52,7 +52,7 @@ SQLHANDLE ConnectionTest::AllocConnection()
 Orlek::ODBC::Connection& ConnectionTest::Conn(SQLHANDLE in_handle)
 {
     Orlek::ODBC::Connection* connection =
-        Orlek::ODBC::Driver::HoldConnection((nullptr == in_handle) ? m_dbc : in_handle, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get();
+        Orlek::ODBC::ConnectionHandleMap::MapConnectionHandle((nullptr == in_handle) ? m_dbc : in_handle, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get();
     if (nullptr == connection)
     {
         throw std::runtime_error("no such connection");

@@ -75,7 +75,7 @@ TEST_F(DriverLifeTest, FreeingAnUnknownHandleChangesNothing)
     EXPECT_EQ(SQL_INVALID_HANDLE, Driver::GetDriver()->FreeEnvironment(nullptr, holder));
     EXPECT_EQ(SQL_ERROR, Driver::GetDriver()->CreateEnvironment(nullptr));
     EXPECT_TRUE(holder.IsNull());
-    EXPECT_NE(nullptr, Driver::HoldEnvironment(environment, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_NE(nullptr, Driver::GetEnvironment(environment, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
 }
 
 TEST_F(DriverLifeTest, TheLastEnvironmentHandsTheDriverToTheCaller)
@@ -158,15 +158,15 @@ TEST_F(DriverLifeTest, HandlesOfOtherKindsComeFromTheDriversSequence)
     EXPECT_EQ(1u, Number(environment));
     EXPECT_EQ(2u, Number(statement));
     EXPECT_EQ(3u, Number(descriptor));
-    EXPECT_EQ(nullptr, Driver::HoldEnvironment(statement, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
-    EXPECT_EQ(nullptr, Driver::HoldAppDescriptor(descriptor, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_EQ(nullptr, Driver::GetEnvironment(statement, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_EQ(nullptr, Driver::GetAppDescriptor(descriptor, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
     driver->UnregisterStatement(statement);
     driver->UnregisterAppDescriptor(descriptor);
     // The first number given back is the first issued again.
     SQLHANDLE again = driver->GenerateStatementHandle();
     EXPECT_EQ(2u, Number(again));
     driver->UnregisterStatement(again);
-    EXPECT_NE(nullptr, Driver::HoldEnvironment(environment, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_NE(nullptr, Driver::GetEnvironment(environment, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
 }
 
 // Runs in a process of its own: a failed start-up leaves a driver that

@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 using Orlek::DSI::Fake::FakeDataSourceConfig;
+using Orlek::ODBC::ConnectionHandleMap;
 using Orlek::ODBC::Driver;
 
 namespace
@@ -50,7 +51,7 @@ TEST_F(EnvironmentConnectionsTest, AttributesAreFixedWhileConnectionsExist)
     EXPECT_EQ(1u, Environment().NumAssociatedConnections());
 
     ASSERT_EQ(SQL_SUCCESS, Environment().SQLFreeHandle(SQL_HANDLE_DBC, m_dbc));
-    EXPECT_EQ(nullptr, Driver::HoldConnection(m_dbc, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_EQ(nullptr, ConnectionHandleMap::MapConnectionHandle(m_dbc, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
     EXPECT_EQ(SQL_SUCCESS, SetPooling());
     // E1 again: there is nothing to free and no transaction to end.
     EXPECT_EQ(SQL_ERROR, Environment().SQLFreeHandle(SQL_HANDLE_DBC, m_dbc));
@@ -70,7 +71,7 @@ TEST_F(EnvironmentConnectionsTest, OnlyItsOwnConnectionsAreFreed)
     EXPECT_EQ(SQL_ERROR, Environment().SQLFreeHandle(SQL_HANDLE_DBC, foreign));
     EXPECT_EQ(SQL_ERROR, Environment().SQLFreeHandle(SQL_HANDLE_DBC, reinterpret_cast<SQLHANDLE>(999)));
     EXPECT_EQ(std::vector<std::string>{"HY000"}, EnvStates());
-    EXPECT_NE(nullptr, Driver::HoldConnection(foreign, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_NE(nullptr, ConnectionHandleMap::MapConnectionHandle(foreign, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
 }
 
 TEST_F(EnvironmentConnectionsTest, ConnectionsFreedWithTheirEnvironmentLeaveTheHandleMap)
@@ -78,9 +79,9 @@ TEST_F(EnvironmentConnectionsTest, ConnectionsFreedWithTheirEnvironmentLeaveTheH
     SQLHANDLE second = AllocConnection();
     SQLHANDLE keeper = AllocEnv();
     FreeEnv(m_env);
-    EXPECT_EQ(nullptr, Driver::HoldConnection(m_dbc, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
-    EXPECT_EQ(nullptr, Driver::HoldConnection(second, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
-    EXPECT_NE(nullptr, Driver::HoldEnvironment(keeper, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_EQ(nullptr, ConnectionHandleMap::MapConnectionHandle(m_dbc, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_EQ(nullptr, ConnectionHandleMap::MapConnectionHandle(second, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_NE(nullptr, Driver::GetEnvironment(keeper, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
 }
 
 TEST_F(EnvironmentConnectionsTest, EndingTransactionsChecksTheCompletionType)

@@ -182,7 +182,7 @@ void DriverTest::FreeAllEnvs()
 
 Orlek::ODBC::Environment& DriverTest::Env(SQLHANDLE in_handle)
 {
-    Orlek::ODBC::Environment* environment = Orlek::ODBC::Driver::HoldEnvironment(in_handle, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get();
+    Orlek::ODBC::Environment* environment = Orlek::ODBC::Driver::GetEnvironment(in_handle, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get();
     if (nullptr == environment)
     {
         throw std::runtime_error("no such environment");

@@ -213,7 +213,7 @@ TEST_F(ExecutionTaskConcurrencyTest, AConnectionDeletedWithItsEnvironmentCancels
     // Ended by the cancel, long before the latch's own bound of 10 seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(0, FakeExecutionLatch::WaitingCount());
-    EXPECT_EQ(nullptr, Orlek::ODBC::Driver::HoldStatement(m_stmt, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_EQ(nullptr, Orlek::ODBC::StatementHandleMap::MapStatementHandle(m_stmt, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
     m_stmt = SQL_NULL_HANDLE;
     m_dbc = SQL_NULL_HANDLE;
     m_env = SQL_NULL_HANDLE;

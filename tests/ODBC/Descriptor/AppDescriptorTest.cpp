@@ -29,7 +29,7 @@ protected:
         ASSERT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_DESC, m_dbc, &m_desc));
     }
 
-    AppDescriptor& Desc() { return *Orlek::ODBC::Driver::HoldAppDescriptor(m_desc, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get(); }
+    AppDescriptor& Desc() { return *Orlek::ODBC::Driver::GetAppDescriptor(m_desc, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get(); }
 
     SQLSMALLINT ReadInt16(SQLSMALLINT in_record, SQLSMALLINT in_field, SQLRETURN in_expected = SQL_SUCCESS)
     {
@@ -203,7 +203,7 @@ TEST_F(AppDescriptorTest, CopyTakesTypesPointersAndHeaderOfAnotherApplicationDes
     ASSERT_EQ(SQL_SUCCESS,
               Desc().SQLSetDescFieldW(0, SQL_DESC_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(7), 0));
 
-    AppDescriptor& copy = *Orlek::ODBC::Driver::HoldAppDescriptor(target, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get();
+    AppDescriptor& copy = *Orlek::ODBC::Driver::GetAppDescriptor(target, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get();
     ASSERT_EQ(SQL_SUCCESS, copy.SQLCopyDesc(&Desc()));
     EXPECT_EQ(7u, copy.GetHeader().GetArraySize());
     EXPECT_EQ(2, copy.GetHeader().GetCount());
@@ -250,7 +250,7 @@ TEST_F(AppDescriptorTest, FreeingTellsEveryListeningStatementOnce)
     ASSERT_EQ(SQL_SUCCESS, Conn().SQLFreeHandle(SQL_HANDLE_DESC, m_desc));
     EXPECT_EQ(std::vector<Descriptor*>{descriptor}, first.m_dropped);
     EXPECT_EQ(std::vector<Descriptor*>{descriptor}, second.m_dropped);
-    EXPECT_EQ(nullptr, Orlek::ODBC::Driver::HoldAppDescriptor(m_desc, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_EQ(nullptr, Orlek::ODBC::Driver::GetAppDescriptor(m_desc, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
 
     EXPECT_EQ(SQL_ERROR, Conn().SQLFreeHandle(SQL_HANDLE_DESC, m_desc));
     ExpectRecord(1, "HY000", "InvalidAppDesc");

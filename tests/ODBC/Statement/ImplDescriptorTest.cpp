@@ -120,7 +120,7 @@ TEST_F(ImplDescriptorTest, AResultWithoutColumnsCountsZeroAndCopiesNothing)
     EXPECT_EQ(0, ReadInt16(Ird(), 0, SQL_DESC_COUNT));
     SQLHANDLE desc = nullptr;
     ASSERT_EQ(SQL_SUCCESS, Conn().SQLAllocHandle(SQL_HANDLE_DESC, m_dbc, &desc));
-    Orlek::ODBC::AppDescriptor& copy = *Orlek::ODBC::Driver::HoldAppDescriptor(desc, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get();
+    Orlek::ODBC::AppDescriptor& copy = *Orlek::ODBC::Driver::GetAppDescriptor(desc, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get();
     EXPECT_EQ(SQL_SUCCESS, copy.SQLCopyDesc(&Ird()));
     EXPECT_EQ(0, copy.GetHeader().GetCount());
 }

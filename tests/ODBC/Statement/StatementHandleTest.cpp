@@ -283,10 +283,10 @@ TEST_F(StatementHandleTest, DisconnectingDeletesTheStatements)
 {
     AllocStatement();
     void* implicitARD = Stmt().GetARD()->GetHandle();
-    ASSERT_NE(nullptr, Orlek::ODBC::Driver::HoldAppDescriptor(implicitARD, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    ASSERT_NE(nullptr, Orlek::ODBC::Driver::GetAppDescriptor(implicitARD, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
     ASSERT_EQ(SQL_SUCCESS, Conn().SQLDisconnect());
-    EXPECT_EQ(nullptr, Orlek::ODBC::Driver::HoldStatement(m_stmt, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
-    EXPECT_EQ(nullptr, Orlek::ODBC::Driver::HoldAppDescriptor(implicitARD, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_EQ(nullptr, Orlek::ODBC::StatementHandleMap::MapStatementHandle(m_stmt, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
+    EXPECT_EQ(nullptr, Orlek::ODBC::Driver::GetAppDescriptor(implicitARD, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get());
 }
 
 }  // namespace

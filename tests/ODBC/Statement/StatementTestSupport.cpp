@@ -39,7 +39,7 @@ SQLRETURN StatementTest::DriverConnectOn(SQLHANDLE in_connection, const std::str
 Orlek::ODBC::Statement& StatementTest::Stmt(SQLHANDLE in_handle)
 {
     Orlek::ODBC::Statement* statement =
-        Orlek::ODBC::Driver::HoldStatement((nullptr == in_handle) ? m_stmt : in_handle, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get();
+        Orlek::ODBC::StatementHandleMap::MapStatementHandle((nullptr == in_handle) ? m_stmt : in_handle, Orlek::ODBC::HoldKind::ADMITTED_CALL).Get();
     if (nullptr == statement)
     {
         throw std::runtime_error("no such statement");
