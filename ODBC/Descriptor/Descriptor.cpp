@@ -28,6 +28,43 @@ namespace ODBC
 namespace
 {
 
+// A descriptor's own lock, taken after the lock of the statement its fields are read from (an IRD's):
+// the order an execution takes them in, so that a reader of an IRD never waits for an execution that
+// waits for it.
+class FieldLock
+{
+public:
+    explicit FieldLock(Descriptor& io_descriptor)
+        : m_statement(io_descriptor.GetStatementLock()), m_own(io_descriptor.GetCriticalSection())
+    {
+        if (nullptr != m_statement)
+        {
+            m_statement->Enter();
+        }
+        m_own.Enter();
+    }
+    ~FieldLock()
+    {
+        m_own.Leave();
+        if (nullptr != m_statement)
+        {
+            m_statement->Leave();
+        }
+    }
+
+    FieldLock(const FieldLock&) = delete;
+    FieldLock& operator=(const FieldLock&) = delete;
+
+private:
+    Support::CriticalSection* m_statement;
+    Support::CriticalSection& m_own;
+};
+
+}  // namespace
+
+namespace
+{
+
 const char* const CLASS_NAME = "Descriptor";
 
 // An application's integer arrives in the pointer itself; the field's width decides how it is read.
@@ -209,7 +246,7 @@ SQLRETURN Descriptor::SQLGetDescFieldW(SQLSMALLINT in_recNumber, SQLSMALLINT in_
     return RunFrame("SQLGetDescFieldW",
                     [&]()
                     {
-                        Support::CriticalSectionLock lock(m_lock);
+                        const FieldLock lock(*this);
                         const std::uint16_t recNumber = CheckRecordNumber(in_recNumber);
                         if (SQL_DESC_BIND_TYPE != in_fieldId)
                         {
@@ -241,7 +278,7 @@ SQLRETURN Descriptor::SQLGetDescRecW(SQLSMALLINT in_recNumber, SQLWCHAR* out_nam
     return RunFrame("SQLGetDescRecW",
                     [&]()
                     {
-                        Support::CriticalSectionLock lock(m_lock);
+                        const FieldLock lock(*this);
                         const std::uint16_t recNumber = CheckRecordNumber(in_recNumber);
                         GetRecord(&m_diagMgr, recNumber, out_name, in_bufferLength, out_nameLength, out_type,
                                   out_subType, reinterpret_cast<std::int64_t*>(out_length), out_precision,
@@ -256,7 +293,7 @@ SQLRETURN Descriptor::SQLSetDescFieldW(SQLSMALLINT in_recNumber, SQLSMALLINT in_
     return RunFrame("SQLSetDescFieldW",
                     [&]()
                     {
-                        Support::CriticalSectionLock lock(m_lock);
+                        const FieldLock lock(*this);
                         const std::uint16_t recNumber = CheckRecordNumber(in_recNumber);
                         // Applications pass the bind type as an SQLINTEGER; the header keeps it 64 bits wide.
                         SQLPOINTER value = in_value;
@@ -276,7 +313,7 @@ SQLRETURN Descriptor::SQLSetDescRec(SQLSMALLINT in_recNumber, SQLSMALLINT in_typ
     return RunFrame("SQLSetDescRec",
                     [&]()
                     {
-                        Support::CriticalSectionLock lock(m_lock);
+                        const FieldLock lock(*this);
                         const std::uint16_t recNumber = CheckRecordNumber(in_recNumber);
                         SetRecord(recNumber, in_type, in_subType, in_length, in_precision, in_scale, in_data,
                                   reinterpret_cast<std::int64_t*>(in_stringLength),
@@ -305,7 +342,7 @@ void Descriptor::SetHeaderField(std::int16_t in_fieldId, void* in_value)
 
 void Descriptor::GetNonStringField(std::uint16_t in_recNumber, std::int16_t in_fieldId, void* out_value)
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const FieldLock lock(*this);
     if (nullptr == out_value)
     {
         ORLEK_THROW(ODBCInternalException(MSG_KEY("InvalidOutputBuff")));

@@ -585,7 +585,8 @@ TEST_F(WaitServiceTest, ACancelEndsAWaitForAFreeTransferHandle)
 // before it whole and in order, also when the stop request takes its time, as it does on a loaded
 // machine. The slowest cancel is reported; each over the bound is named.
 // Where the cancel lands decides what the reading sees:
-// - in a fetch that waits for rows: that fetch fails with HY008;
+// - in a fetch that waits for rows, or in a call of the statement that has begun (a fetch, or the
+//   SQLGetData of a fetched row), wherever it stands: that call fails with HY008;
 // - where no call of the statement runs (between two fetches, or between a fetch and the SQLGetData of
 //   its row): the driver leaves the cursor and the fetched row as they were, but both driver managers
 //   take the cancel for a close of the cursor and refuse the next call themselves, SQLFetch or
@@ -629,7 +630,9 @@ TEST_F(WaitServiceTest, CancelsRacingFetchesEndEachWithinTheBound)
             }
             const std::string state = (SQL_ERROR == result) ? Record().m_state : std::string();
             const bool isClosedByManager = ("HY010" == state) || ("S1010" == state);
-            EXPECT_TRUE(isClosedByManager || !isGetDataRefused) << "SQLGetData: " << result << " " << state;
+            // A SQLGetData the cancel came to once it held the statement ends as the cancelled call.
+            EXPECT_TRUE(isClosedByManager || !isGetDataRefused || ("HY008" == state))
+                << "SQLGetData: " << result << " " << state;
             if ((SQL_ERROR != result) || isClosedByManager)
             {
                 EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(m_stmt, SQL_CLOSE));
