@@ -1,6 +1,7 @@
 // Eight threads that never pause read the diagnostics of one statement (ANSI, wide, by field) and cancel
 // it, while the main thread frees that statement and allocates the next, round after round; in some
-// rounds a query that runs until stopped is executing on it, in others a short one. Every call answers
+// rounds a query that runs until stopped is executing on it (in some of those the service answers its
+// start and its stop late), in others a short one. Every call answers
 // (a number of a freed statement as SQL_INVALID_HANDLE), every round ends, and the driver serves the
 // next connection. DIVERO_STORM_SECONDS runs each storm that long instead of the suite's short while.
 #include "fakes/ServiceClients/LocalDivero.h"
@@ -28,16 +29,17 @@ namespace
 const int CALLERS = 8;
 const std::chrono::seconds SHORT_STORM(20);
 // A round waits this long at most for its execute to end (the storm cancels it at once) and for the
-// free; ThreadSanitizer runs the driver some twenty times slower.
+// free, which waits for the cancels under way: their stop requests end within twice the request timeout.
+// ThreadSanitizer runs the driver some twenty times slower.
 #ifdef DIVERO_UNDER_TSAN
-const milliseconds STEP_LIMIT(60000);
+const milliseconds STEP_LIMIT(90000);
 #else
-const milliseconds STEP_LIMIT(20000);
+const milliseconds STEP_LIMIT(45000);
 #endif
 // Neither a round nor any caller moved for this long: a call is stuck in the driver.
 const milliseconds STALL_LIMIT(STEP_LIMIT + milliseconds(30000));
 
-// The stop requests answer within twice this.
+// A cancel's requests end within twice this request timeout.
 const std::string KEYS = "ConnectionTest=0;RequestTimeout=10;";
 
 std::chrono::seconds StormLength()
