@@ -46,7 +46,7 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_DSI_Logging\\.DSIFileLoggerTest\\.TheLevelMayChangeWhileOtherThreadsLog$"
   "^test_ServiceClients_Model\\.DiveroQueuedCalls\\."
   "^test_Divero_Unit\\.AOStreamLinesTest\\..*Threads"
-  "^test_Divero_Service\\.AOQueryExecutorService\\..*Stream"
+  "^test_Divero_Service\\.AOQueryExecutorService\\..*(Stream|Thread)"
   "^test_Divero_Service\\.AOClientQuery\\..*(Cancel|Stop|Mark)"
   "^test_Divero_Service\\.AOGlueCatalog\\..*Cancel"
   "^test_ServiceClients_Service\\..*(Callable|Async|Queued)"

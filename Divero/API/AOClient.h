@@ -65,6 +65,10 @@ public:
     // and each poll end at a cancel, whatever becomes of the stop request.
     void ExecuteQuery(AOExecutionContext& io_context, const std::string& in_catalog);
 
+    // Sets the text that the context's next start sends. A cancel on another thread copies the text
+    // into its stop request under the wrapper's lock, which this takes too.
+    void SetQueryText(AOExecutionContext& io_context, const std::string& in_query);
+
     // Marks the context cancelled and asks the service to stop its query; may
     // run on another thread than the execution. A failed stop is HY018.
     void CancelQuery(AOExecutionContext& io_context);

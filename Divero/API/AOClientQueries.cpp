@@ -260,6 +260,12 @@ void AOClient::PollUntilFinished(AOExecutionContext& io_context)
     }
 }
 
+void AOClient::SetQueryText(AOExecutionContext& io_context, const std::string& in_query)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    io_context.m_query = in_query;
+}
+
 void AOClient::CancelQuery(AOExecutionContext& io_context)
 {
     AO_CLIENT_ENTRANCE("CancelQuery");

@@ -30,7 +30,7 @@ struct AOExecutionContext
     std::shared_ptr<AOStartUnderWay> m_startUnderWay;
     // The last page came without a next token; cleared before each execution.
     bool m_noMorePages = false;
-    // The text the next start sends, UTF-8.
+    // The text the next start sends, UTF-8. Written under the wrapper's lock while a cancel may read it.
     std::string m_query;
 };
 }  // namespace Divero

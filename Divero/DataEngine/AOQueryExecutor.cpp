@@ -105,7 +105,7 @@ std::string AOQueryExecutor::MakeMetadataQuery(const std::string& in_query)
 
 void AOQueryExecutor::Run(const std::string& in_text)
 {
-    m_context.m_query = in_text;
+    m_client.SetQueryText(m_context, in_text);
     m_context.m_nextToken.clear();
     m_context.m_noMorePages = false;
     m_client.ExecuteQuery(m_context, m_catalog);

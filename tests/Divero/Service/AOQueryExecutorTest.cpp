@@ -4,11 +4,13 @@
 #include "AOServiceHarness.h"
 #include "DSI/IColumn.h"
 #include "Divero/AOErrorMatchers.h"
+#include "Divero/API/AOPendingStops.h"
 #include "Divero/DataEngine/AOQueryExecutor.h"
 #include "fakes/DSI/FakeDataSource.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -311,6 +313,56 @@ TEST_F(AOQueryExecutorService, ACancelDuringAStreamFailsTheNextFetch)
     ASSERT_TRUE(result.Move(Orlek::DSI::DSI_DIR_NEXT, 0));
     executor->CancelExecute();
     DiveroTest::ExpectError([&] { result.Move(Orlek::DSI::DSI_DIR_NEXT, 0); }, "HY008", "AOQueryCancel");
+}
+
+// Another thread's cancels, each followed by its stop, while executions of the statement begin one after
+// another: the cancel copies the query text for its stop while the execution may be setting it.
+TEST_F(AOQueryExecutorService, CancelsFromAnotherThreadMeetExecutionsAsTheyBegin)
+{
+    // Two handshakes at once that check the service's certificate against one shared store show
+    // ThreadSanitizer a race inside the uninstrumented TLS library, which is not what this test is about.
+    m_settings.m_verifySsl = false;
+    m_client = MakeClient();
+    AOPendingStops stops;
+    AOQueryExecutor executor(m_statement, &m_log, "SELECT 1 AS the_first_column_of_a_text_past_its_buffer", true,
+                             *m_client, m_settings, "AwsDataCatalog", false, true, &stops);
+    std::atomic<bool> isDone{false};
+    std::atomic<int> cancels{0};
+    std::thread canceller(
+        [&]()
+        {
+            while (!isDone.load())
+            {
+                executor.CancelExecute();
+                try
+                {
+                    stops.SendAll();
+                }
+                catch (const Orlek::Support::ErrorException&)
+                {
+                    // A stop of a query that had ended already.
+                }
+                ++cancels;
+            }
+        });
+    int cancelled = 0;
+    const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int round = 0; (round < 2000) && ((round < 20) || (std::chrono::steady_clock::now() < end)); ++round)
+    {
+        executor.ClearCancel();
+        try
+        {
+            Execute(executor);
+        }
+        catch (const Orlek::Support::ErrorException&)
+        {
+            ++cancelled;
+        }
+    }
+    isDone = true;
+    canceller.join();
+    EXPECT_LT(0, cancels.load());
+    EXPECT_LT(0, cancelled);
 }
 
 TEST_F(AOQueryExecutorService, BulkExecutionIsNotOffered)
