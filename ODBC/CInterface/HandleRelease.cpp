@@ -254,8 +254,10 @@ SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events
         {
             return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
         }
+        // A run that still goes is looked for before the wait: a short call under way may wait for the
+        // statement's lock, which that run holds.
         DropFinishedTask(statement);
-        if (!marks.AwaitCallsUnderWay() || HasTask(statement))
+        if (HasTask(statement) || !marks.AwaitCallsUnderWay())
         {
             return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
         }

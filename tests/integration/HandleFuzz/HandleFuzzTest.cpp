@@ -9,8 +9,7 @@
 // when 0) and FUZZ_HANDLES_ACTIONS (a comma-separated list of action names, all when empty) narrow a run
 // down to a finding; FUZZ_HANDLES_PROGRESS=1 prints every thread's call every 2 s, and
 // FUZZ_HANDLES_TRACE=<file> writes every call, by start time, to the file at the end;
-// FUZZ_HANDLES_ASYNC=0 leaves asynchronous execution out (its attributes are set off instead), to get
-// past a fault of asynchronous execution.
+// FUZZ_HANDLES_ASYNC=1 adds asynchronous execution (without it its attributes are set off).
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
@@ -532,7 +531,9 @@ Settings ReadSettings()
     settings.m_actions = EnvironmentValue("FUZZ_HANDLES_ACTIONS", "");
     settings.m_isShowingProgress = !EnvironmentValue("FUZZ_HANDLES_PROGRESS", "").empty();
     settings.m_trace = EnvironmentValue("FUZZ_HANDLES_TRACE", "");
-    settings.m_isAsync = ("0" != EnvironmentValue("FUZZ_HANDLES_ASYNC", "1"));
+    // Asynchronous runs are left out unless asked for: with them on, a thread that polls a run another
+    // thread collected starts a new run the bookkeeping does not follow.
+    settings.m_isAsync = ("1" == EnvironmentValue("FUZZ_HANDLES_ASYNC", "0"));
     return settings;
 }
 
@@ -1037,6 +1038,10 @@ private:
                 {
                     case Phase::IDLE: continue;
                     case Phase::GATE: limit = GATE_LIMIT; break;
+                    // A short call may wait for its statement's lock, or a descriptor's, which a run
+                    // holds while it waits for its turn behind the other runs of its connection: it
+                    // ends with them. A teardown never waits for a run.
+                    case Phase::SHORT:
                     case Phase::LATCHED:
                     case Phase::LONG: limit = LONG_LIMIT; break;
                     default: break;
@@ -1088,6 +1093,14 @@ private:
             }
         }
         std::fflush(stderr);
+        // Every thread's stack, where the machine has a debugger (FUZZ_HANDLES_STACKS=0 leaves it out).
+        if ("0" != EnvironmentValue("FUZZ_HANDLES_STACKS", "1"))
+        {
+            const std::string command = "gdb -batch -nx -p " + std::to_string(::getpid()) +
+                                        " -ex 'thread apply all bt 30' 1>&2 2>/dev/null";
+            std::system(command.c_str());
+            std::fflush(stderr);
+        }
         std::_Exit(1);
     }
 
