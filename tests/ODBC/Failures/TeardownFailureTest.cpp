@@ -11,9 +11,11 @@
 #include <sqlext.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 using namespace Orlek::ODBC;
@@ -144,24 +146,25 @@ protected:
         OdbcTest::StatementTest::SetUp();
     }
 
-    // Whether another thread gets the connection's lock (SQLAllocHandle of a statement takes it): a
-    // lock left behind by this thread would keep it out.
+    // Whether another thread gets the connection's lock: a statement's free there waits for it a bounded
+    // while (a lock left behind by this thread keeps it out, and the free is refused).
     bool IsConnectionLockFree()
     {
-        std::future<SQLRETURN> allocation = std::async(std::launch::async,
-                                                       [this]()
-                                                       {
-                                                           SQLHSTMT stmt = SQL_NULL_HSTMT;
-                                                           const SQLRETURN result =
-                                                               SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
-                                                           if (SQL_SUCCESS == result)
-                                                           {
-                                                               SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-                                                           }
-                                                           return result;
-                                                       });
-        return (std::future_status::ready == allocation.wait_for(std::chrono::seconds(5))) &&
-               (SQL_SUCCESS == allocation.get());
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        if (SQL_SUCCESS != SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt))
+        {
+            return false;
+        }
+        std::future<SQLRETURN> freed =
+            std::async(std::launch::async, [stmt]() { return SQLFreeHandle(SQL_HANDLE_STMT, stmt); });
+        if (std::future_status::ready != freed.wait_for(std::chrono::seconds(30)))
+        {
+            // Its destructor would wait for a free that has not kept its own bound.
+            std::fprintf(stderr, "FAILED: a statement's free never returned; ending the process\n");
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        return SQL_SUCCESS == freed.get();
     }
 };
 
@@ -204,6 +207,31 @@ TEST_F(TeardownFailureTest, AFailedStatementFreeLeavesNeitherTheConnectionLockNo
         isFreed = (SQL_INVALID_HANDLE == next);
     }
     EXPECT_TRUE(isFreed);
+    m_stmt = nullptr;
+    Driver::s_allowIncreasedStmtConc = true;
+}
+
+// A statement's free whose section fails before the free's own body runs: the connection's cancel was
+// pending, and clearing it in the data source throws. The failure leaves the free, and with it the
+// connection lock that the free took.
+TEST_F(TeardownFailureTest, AStatementFreeThatFailsClearingAPendingCancelLeavesNoConnectionLock)
+{
+    Driver::s_allowIncreasedStmtConc = false;
+    ASSERT_EQ(SQL_SUCCESS, SQLCancelHandle(SQL_HANDLE_DBC, m_dbc));
+    int failures = 1;
+    Orlek::DSI::Fake::FakeDataSourceConfig::Get().m_onClearConnectionCancel = [&failures]()
+    {
+        if (0 < failures--)
+        {
+            throw std::runtime_error("the data source could not clear the cancel");
+        }
+    };
+    EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(0, failures) << "the free did not meet the failure";
+    EXPECT_TRUE(IsConnectionLockFree());
+    SQLULEN rows = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLGetStmtAttr(m_stmt, SQL_ATTR_MAX_ROWS, &rows, 0, nullptr));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
     m_stmt = nullptr;
     Driver::s_allowIncreasedStmtConc = true;
 }

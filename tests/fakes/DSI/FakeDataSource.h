@@ -119,6 +119,8 @@ struct FakeDataSourceConfig
     // connection property.
     std::function<void()> m_onConnect;
     std::function<void(DSIConnPropertyKey)> m_onGetConnectionProperty;
+    // Run first by every ClearCancel of a connection, so that a test can make it fail.
+    std::function<void()> m_onClearConnectionCancel;
     // Query executors: the pushed-parameter mode and parameter count they
     // report, the status each parameter set gets, the results of an
     // execution when given (-1 a result set of m_rows, n >= 0 a row count of

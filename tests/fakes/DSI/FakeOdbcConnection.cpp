@@ -235,6 +235,16 @@ void FakeOdbcConnection::OnCancel()
     ++m_cancelCalls;
 }
 
+void FakeOdbcConnection::ClearCancel()
+{
+    ++m_clearCancelCalls;
+    const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
+    if (config.m_onClearConnectionCancel)
+    {
+        config.m_onClearConnectionCancel();
+    }
+}
+
 }  // namespace Fake
 }  // namespace DSI
 }  // namespace Orlek

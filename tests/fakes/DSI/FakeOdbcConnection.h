@@ -58,7 +58,7 @@ public:
     void SetCustomProperty(std::int32_t in_key, Support::AttributeData* in_value) override;
 
     void OnCancel() override;
-    void ClearCancel() override { ++m_clearCancelCalls; }
+    void ClearCancel() override;
 
     bool IsConnected() const { return m_isConnected; }
     // The settings and the "ODBC" section of the last connect.

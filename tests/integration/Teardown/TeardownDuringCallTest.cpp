@@ -98,7 +98,10 @@ SQLCHAR* Text(const std::string& in_text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
 }
 
-const std::string COMMON_KEYS = "ConnectionTest=0;RequestTimeout=60;";
+// The bound of every request to the service, a stop's included.
+const int REQUEST_TIMEOUT_SECONDS = 60;
+const std::string COMMON_KEYS =
+    "ConnectionTest=0;RequestTimeout=" + std::to_string(REQUEST_TIMEOUT_SECONDS) + ";";
 
 // A query that the service keeps RUNNING.
 LongCall EndlessExecute()
@@ -188,8 +191,8 @@ void EndOnStragglers(const std::vector<BoundedCall*>& in_calls, const char* in_w
     {
         if (!call->WaitFor(STRAGGLER_LIMIT))
         {
-            std::fprintf(stderr, "FAILED: %s never returned; ending the process\n", in_what);
-            std::fflush(stderr);
+            std::fprintf(stderr, "FAILED: %s never returned\n", in_what);
+            DumpThreadStacks("ending the process");
             std::_Exit(1);
         }
     }
@@ -487,6 +490,7 @@ TEST_F(TeardownDuringCallTest, ACallRefusedWhileAFreeWaitsForACancelHasTheOnlyRe
     const Clock::time_point started = Clock::now();
     BoundedCall execute([stmt, sql]() { return Api().SQLExecDirect(stmt, Text(sql), SQL_NTS); });
     std::this_thread::sleep_until(started + TEARDOWN_AT);
+    const std::string cancelledAt = UtcNow();
     BoundedCall watchdog([stmt]() { return Api().SQLCancel(stmt); });
     const bool isExecuteEnded = execute.WaitFor(ANSWER_LIMIT);
     if (!isExecuteEnded || watchdog.HasReturned())
@@ -515,10 +519,14 @@ TEST_F(TeardownDuringCallTest, ACallRefusedWhileAFreeWaitsForACancelHasTheOnlyRe
     EXPECT_EQ(States{"HY010"}, StatesOf(SQL_HANDLE_STMT, stmt));
     EXPECT_TRUE(isFreeWaiting) << "the free did not wait for the cancel: the refusals came after it";
 
-    if (!watchdog.WaitFor(milliseconds(STOP_ANSWERED_AFTER_SECONDS * 1000) + HUNG_AFTER) ||
+    // The cancel waits for the stop's answer, which a loaded service sends late, for as long as the stop's
+    // request timeout: only past that does it hang. The free follows the cancel at once.
+    if (!watchdog.WaitFor(milliseconds(REQUEST_TIMEOUT_SECONDS * 1000) + HUNG_AFTER) ||
         !freeCall.WaitFor(HUNG_AFTER))
     {
-        ADD_FAILURE() << "SQLCancel or SQLFreeHandle has not returned";
+        ADD_FAILURE() << "SQLCancel or SQLFreeHandle has not returned; the SQLCancel was called at UTC "
+                      << cancelledAt << " (the service's log tells when it answered the stop)";
+        DumpThreadStacks("SQLCancel or SQLFreeHandle has not returned");
         EndOnStragglers({&watchdog, &freeCall}, "SQLCancel or SQLFreeHandle");
     }
     EXPECT_EQ(SQL_SUCCESS, watchdog.Result());

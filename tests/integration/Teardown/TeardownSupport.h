@@ -9,11 +9,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 // Under ThreadSanitizer a race test's rounds run some twenty times slower: such tests run fewer.
 #if defined(__has_feature)
@@ -30,6 +33,38 @@ namespace InterfaceTest
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+
+// The time of day (UTC, to the millisecond), as the local services write it in their logs.
+inline std::string UtcNow()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const long long millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char stamp[32] = "";
+    std::snprintf(stamp, sizeof(stamp), "%02d:%02d:%02d.%03lld", parts.tm_hour, parts.tm_min, parts.tm_sec,
+                  millis);
+    return stamp;
+}
+
+// Before a test ends the process over a call that never returned: every thread's stack, so the report
+// tells a call stuck in the driver from one waiting for a late answer of the service, and the wall
+// time, to set beside the service's own log. gdb gets a bound of its own.
+inline void DumpThreadStacks(const char* in_why)
+{
+    std::fprintf(stderr, "%s (UTC %s); the stacks of process %d:\n", in_why, UtcNow().c_str(),
+                 static_cast<int>(getpid()));
+    std::fflush(stderr);
+    const std::string command = "timeout -s KILL 60 gdb -batch -nx -q -p " + std::to_string(getpid()) +
+                                " -ex 'set pagination off' -ex 'thread apply all bt' 1>&2 </dev/null";
+    if (0 != std::system(command.c_str()))
+    {
+        std::fprintf(stderr, "(gdb could not read the stacks)\n");
+    }
+    std::fflush(stderr);
+}
 
 // One ODBC call running on a thread of its own from construction on.
 class BoundedCall
@@ -123,10 +158,9 @@ public:
                       }
                       else if (Clock::now() - moved > in_limit)
                       {
-                          std::fprintf(stderr,
-                                       "FAILED: %s made no progress for %lld ms; ending the process\n",
-                                       in_what, static_cast<long long>(in_limit.count()));
-                          std::fflush(stderr);
+                          std::fprintf(stderr, "FAILED: %s made no progress for %lld ms\n", in_what,
+                                       static_cast<long long>(in_limit.count()));
+                          DumpThreadStacks("ending the process");
                           std::_Exit(1);
                       }
                   }

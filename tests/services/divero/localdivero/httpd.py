@@ -1,4 +1,5 @@
 """HTTPS transport: a threading server per port that hands requests to the service."""
+import datetime
 import http.server
 import socket
 import socketserver
@@ -44,7 +45,21 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                 pass
 
     def log_message(self, format, *args):  # noqa: A002 - the base class's name
-        sys.stderr.write("%s %s\n" % (self.server.kind, format % args))
+        sys.stderr.write("%s %s %s\n" % (_now(), self.server.kind, format % args))
+        sys.stderr.flush()
+
+    def log_request(self, code="-", size="-"):
+        # Written by _log_answer once the whole answer has left, with the times it took.
+        pass
+
+    def _log_answer(self, received, status, how="answered"):
+        """One line per request: when it was received (its headers read) and when its answer left,
+        so that a late answer shows whether the service or the client was late."""
+        seq = self.server.service.log.take_last_seq()
+        sys.stderr.write("%s #%s %s %s received %s %s %s (%s)\n" % (
+            self.server.kind, seq if seq is not None else "-", self.command,
+            self.headers.get("X-Amz-Target", self.path.partition("?")[0]),
+            received, how, _now(), status))
         sys.stderr.flush()
 
     def _read_body(self):
@@ -68,6 +83,16 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         return self.rfile.read(length)
 
     def _serve(self):
+        received = _now()
+        try:
+            status = self._serve_one()
+        except BaseException as error:
+            self._log_answer(received, repr(error), "failed")
+            raise
+        self._log_answer(received, status[0], status[1])
+
+    def _serve_one(self):
+        """Answers the request; returns (status, how it ended) for the log."""
         headers = {}
         for name, value in self.headers.items():
             key = name.lower()
@@ -84,11 +109,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                 413, "RequestEntityTooLargeException",
                 f"The request body of {error.size} bytes is larger than the limit of "
                 f"{MAX_BODY_BYTES} bytes.")))
-            return
+            return 413, "answered"
         except (ValueError, OSError):
             self.send_error(400, "Bad request body")
             self.close_connection = True
-            return
+            return 400, "answered"
         handle = (self.server.service.handle_api if self.server.kind == "api"
                   else self.server.service.handle_stream)
         try:
@@ -103,8 +128,10 @@ class _Handler(http.server.BaseHTTPRequestHandler):
                 self.connection.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
-            return
+            return "-", "reset"
         self._send(response)
+        how = "cut" if response.cut else "stalled, then answered" if response.stall else "answered"
+        return response.status, how
 
     def _send(self, response):
         self.send_response(response.status)
@@ -160,6 +187,10 @@ class HttpsServer(socketserver.ThreadingMixIn, http.server.HTTPServer):
         error = sys.exc_info()[1]
         sys.stderr.write(f"{self.kind}: connection from {client_address[0]} ended: {error!r}\n")
         sys.stderr.flush()
+
+
+def _now():
+    return datetime.datetime.now(datetime.timezone.utc).strftime("%H:%M:%S.%f")[:-3]
 
 
 def make_ssl_context(cert_file, key_file):

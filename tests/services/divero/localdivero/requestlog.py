@@ -15,12 +15,21 @@ class RequestLog:
         self.path = path
         self._lock = threading.Lock()
         self._seq = 0
+        # The number of the request that each handler thread logged last, for its answer's line.
+        self._thread_seq = threading.local()
         open(path, "w").close()
+
+    def take_last_seq(self):
+        """The number of the request that this thread logged last and not yet taken, or None."""
+        seq = getattr(self._thread_seq, "seq", None)
+        self._thread_seq.seq = None
+        return seq
 
     def add(self, port, method, path, query, headers, body, body_bytes=None):
         """body_bytes: the body's announced size when it was not read."""
         with self._lock:
             self._seq += 1
+            self._thread_seq.seq = self._seq
             entry = {
                 "seq": self._seq,
                 "time": datetime.datetime.now(datetime.timezone.utc).isoformat(
