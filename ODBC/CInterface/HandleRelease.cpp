@@ -203,9 +203,9 @@ SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events,
     return connection.SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
 }
 
-// Only an explicit descriptor is released: the connection refuses to free any other (HY017). The
-// statements that use it are marked as well, so that none runs a call while it goes back to its
-// implicit descriptor, and one whose asynchronous run still goes refuses the release.
+// Only an explicit descriptor is released; any other answers HY017 on itself. The statements that use it
+// are marked as well, so that none runs a call while it goes back to its implicit descriptor, and one
+// whose asynchronous run still goes refuses the release.
 SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
                          ReleaseHolds& io_holds)
 {
@@ -216,22 +216,26 @@ SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events
     Descriptor& descriptor = *io_holds.m_descriptor;
     Connection& connection = *io_holds.m_connection;
     HandleKind<Descriptor>::Start(io_events, descriptor);
-    TeardownMarks marks;
-    if (descriptor.IsExplicit())
+    if (!descriptor.IsExplicit())
     {
-        if (!marks.Mark(in_handle, HandleType::APP_DESCRIPTOR, TeardownMarks::Fate::DELETE))
-        {
-            return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle);
-        }
-        if (!Driver::MarkUsersOf(marks, connection, descriptor) || !marks.AwaitCallsUnderWay())
-        {
-            return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle, false);
-        }
-        io_holds.m_descriptor.Reset();
-        if (!marks.SealDeleted())
-        {
-            return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle, false);
-        }
+        // An implicit descriptor stays with its statement: the refusal is the descriptor's own record.
+        LogErrorMessage(SQL_HANDLE_DESC, in_handle, Support::DIAG_INVALID_USE_OF_AUTO_DSCPTR,
+                        MSG_KEY("FreeImplicitAppDesc"), io_logger.GetFunctionName());
+        return SQL_ERROR;
+    }
+    TeardownMarks marks;
+    if (!marks.Mark(in_handle, HandleType::APP_DESCRIPTOR, TeardownMarks::Fate::DELETE))
+    {
+        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle);
+    }
+    if (!Driver::MarkUsersOf(marks, connection, descriptor) || !marks.AwaitCallsUnderWay())
+    {
+        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle, false);
+    }
+    io_holds.m_descriptor.Reset();
+    if (!marks.SealDeleted())
+    {
+        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle, false);
     }
     return connection.SQLFreeHandle(SQL_HANDLE_DESC, in_handle);
 }

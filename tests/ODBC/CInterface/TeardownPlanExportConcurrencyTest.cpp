@@ -298,3 +298,21 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsSta
     EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_stmt)) << "a cancel with nothing running";
     EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, Text("UPDATE"), SQL_NTS)) << "and the next query runs as usual";
 }
+
+// A statement's own descriptors stay with it: their free answers HY017, on the descriptor itself (where
+// the application reads it, and where no other call's records on the connection are replaced).
+TEST_F(TeardownPlanExportConcurrencyTest, TheFreeOfAnImplicitDescriptorIsRefusedOnIt)
+{
+    for (SQLINTEGER attribute :
+         {SQL_ATTR_APP_ROW_DESC, SQL_ATTR_APP_PARAM_DESC, SQL_ATTR_IMP_ROW_DESC, SQL_ATTR_IMP_PARAM_DESC})
+    {
+        SCOPED_TRACE(attribute);
+        const SQLHANDLE descriptor = DescriptorAttribute(m_stmt, attribute);
+        EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
+        EXPECT_EQ("HY017", StateOf(SQL_HANDLE_DESC, descriptor));
+        EXPECT_EQ(0, RecordCount(SQL_HANDLE_DBC, m_dbc));
+        SQLSMALLINT count = -1;
+        EXPECT_NE(SQL_INVALID_HANDLE, SQLGetDescField(descriptor, 0, SQL_DESC_COUNT, &count, 0, nullptr))
+            << "the descriptor stays";
+    }
+}

@@ -1093,14 +1093,7 @@ private:
             }
         }
         std::fflush(stderr);
-        // Every thread's stack, where the machine has a debugger (FUZZ_HANDLES_STACKS=0 leaves it out).
-        if ("0" != EnvironmentValue("FUZZ_HANDLES_STACKS", "1"))
-        {
-            const std::string command = "gdb -batch -nx -p " + std::to_string(::getpid()) +
-                                        " -ex 'thread apply all bt 30' 1>&2 2>/dev/null";
-            std::system(command.c_str());
-            std::fflush(stderr);
-        }
+        DumpThreadStacks("ending the process");
         std::_Exit(1);
     }
 

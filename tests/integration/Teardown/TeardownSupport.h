@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -186,6 +187,52 @@ private:
     std::condition_variable m_done;
     bool m_isDone = false;
     std::thread m_thread;
+};
+
+// in_step on a thread of its own, waited for at most in_limit; false when it took longer (the step is
+// left running, the test fails and the process ends with it).
+inline bool WithinLimit(std::function<SQLRETURN()> in_step, milliseconds in_limit, SQLRETURN& out_result,
+                        milliseconds& out_took)
+{
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<BoundedCall> call(new BoundedCall(std::move(in_step)));
+    if (!call->WaitFor(in_limit))
+    {
+        out_took = in_limit;
+        call.release();
+        return false;
+    }
+    out_took = std::chrono::duration_cast<milliseconds>(call->EndedAt() - start);
+    out_result = call->Result();
+    return true;
+}
+
+// Raises io_isDone and joins the threads on every way out of a test, a failed assertion too.
+class ThreadsJoinedOnExit
+{
+public:
+    ThreadsJoinedOnExit(std::vector<std::thread>& io_threads, std::atomic<bool>& io_isDone)
+        : m_threads(io_threads), m_isDone(io_isDone)
+    {
+    }
+    ~ThreadsJoinedOnExit()
+    {
+        m_isDone = true;
+        for (std::thread& thread : m_threads)
+        {
+            if (thread.joinable())
+            {
+                thread.join();
+            }
+        }
+    }
+
+    ThreadsJoinedOnExit(const ThreadsJoinedOnExit&) = delete;
+    ThreadsJoinedOnExit& operator=(const ThreadsJoinedOnExit&) = delete;
+
+private:
+    std::vector<std::thread>& m_threads;
+    std::atomic<bool>& m_isDone;
 };
 
 inline long long MillisBetween(Clock::time_point in_from, Clock::time_point in_to)

@@ -134,22 +134,6 @@ struct StormFigures
     milliseconds longestFree{0};
 };
 
-// in_step on a thread of its own, waited for at most STEP_LIMIT; false when it took longer (the step is
-// left running, the test fails and the process ends with it).
-bool WithinTheLimit(std::function<SQLRETURN()> in_step, SQLRETURN& out_result, milliseconds& out_took)
-{
-    const Clock::time_point start = Clock::now();
-    std::unique_ptr<BoundedCall> call(new BoundedCall(std::move(in_step)));
-    if (!call->WaitFor(STEP_LIMIT))
-    {
-        call.release();
-        return false;
-    }
-    out_took = std::chrono::duration_cast<milliseconds>(call->EndedAt() - start);
-    out_result = call->Result();
-    return true;
-}
-
 // The storm on one connection for in_length; in_callers names each caller's call.
 void RunStorm(const std::vector<StormCall>& in_callers, std::chrono::seconds in_length, StormFigures& out_figures)
 {
@@ -179,17 +163,7 @@ void RunStorm(const std::vector<StormCall>& in_callers, std::chrono::seconds in_
     // Watches the joins below too.
     const StallWatchdog watchdog(progress, STALL_LIMIT, "the cancel and diagnostics storm");
     std::vector<std::thread> callers;
-    // Stops and joins the callers on every way out, a failed assertion too.
-    const std::unique_ptr<void, std::function<void(void*)>> joinCallers(
-        &callers,
-        [&](void*)
-        {
-            isDone = true;
-            for (std::thread& caller : callers)
-            {
-                caller.join();
-            }
-        });
+    const ThreadsJoinedOnExit joinCallers(callers, isDone);
     for (std::size_t caller = 0; caller < in_callers.size(); ++caller)
     {
         const StormCall call = in_callers[caller];
@@ -234,8 +208,8 @@ void RunStorm(const std::vector<StormCall>& in_callers, std::chrono::seconds in_
             const std::string& sql = (RoundKind::ENDLESS_QUERY == kind)        ? endless
                                      : (RoundKind::SLOW_ENDLESS_QUERY == kind) ? slow
                                                                                : quick;
-            ASSERT_TRUE(WithinTheLimit([stmt, &sql]() { return Api().SQLExecDirect(stmt, Text(sql), SQL_NTS); },
-                                       result, took))
+            ASSERT_TRUE(WithinLimit([stmt, &sql]() { return Api().SQLExecDirect(stmt, Text(sql), SQL_NTS); },
+                                    STEP_LIMIT, result, took))
                 << "round " << round << ": the execute did not end";
             out_figures.longestExecute = std::max(out_figures.longestExecute, took);
             if (RoundKind::SHORT_QUERY != kind)
@@ -252,7 +226,7 @@ void RunStorm(const std::vector<StormCall>& in_callers, std::chrono::seconds in_
         ++progress;
         // The free waits for the cancels and diagnostics under way, each bounded.
         ASSERT_TRUE(
-            WithinTheLimit([stmt]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt); }, result, took))
+            WithinLimit([stmt]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt); }, STEP_LIMIT, result, took))
             << "round " << round << ": the free did not return";
         EXPECT_EQ(SQL_SUCCESS, result) << "round " << round << ": "
                                        << ReadDiagRec(SQL_HANDLE_STMT, stmt).m_message;

@@ -74,23 +74,6 @@ SQLRETURN CallOn(UnknownCall in_call, SQLHANDLE in_handle)
     }
 }
 
-// One step of the round on a thread of its own, waited for at most STEP_LIMIT; false when it took longer
-// (the step is left running, and the process ends with the test's failure).
-bool WithinTheLimit(std::function<SQLRETURN()> in_step, SQLRETURN& out_result, milliseconds& out_took)
-{
-    const Clock::time_point start = Clock::now();
-    std::unique_ptr<BoundedCall> call(new BoundedCall(in_step));
-    if (!call->WaitFor(STEP_LIMIT))
-    {
-        out_took = STEP_LIMIT;
-        call.release();
-        return false;
-    }
-    out_took = std::chrono::duration_cast<milliseconds>(call->EndedAt() - start);
-    out_result = call->Result();
-    return true;
-}
-
 }  // namespace
 
 // Each caller calls in turn on the number the last environment had (and the next one may have again)
@@ -104,17 +87,7 @@ TEST(UnknownHandleCallsTest, NeitherTheLastEnvironmentsFreeNorTheNextAllocationW
     std::atomic<long> calls{0};
     std::atomic<int> unexpected{0};
     std::vector<std::thread> callers;
-    // Stops and joins the callers on every way out of the test, a failed assertion too.
-    const std::unique_ptr<void, std::function<void(void*)>> joinCallers(
-        &callers,
-        [&](void*)
-        {
-            isDone = true;
-            for (std::thread& caller : callers)
-            {
-                caller.join();
-            }
-        });
+    const ThreadsJoinedOnExit joinCallers(callers, isDone);
     for (int caller = 0; caller < CALLERS; ++caller)
     {
         callers.emplace_back(
@@ -146,15 +119,15 @@ TEST(UnknownHandleCallsTest, NeitherTheLastEnvironmentsFreeNorTheNextAllocationW
         SQLHENV env = SQL_NULL_HENV;
         SQLRETURN result = SQL_ERROR;
         milliseconds took(0);
-        ASSERT_TRUE(WithinTheLimit([&]() { return Api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env); },
-                                   result, took))
+        ASSERT_TRUE(WithinLimit([&]() { return Api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env); },
+                                STEP_LIMIT, result, took))
             << "round " << round << ": the allocation of an environment did not return";
         ASSERT_EQ(SQL_SUCCESS, result);
         longestAllocation = std::max(longestAllocation, took);
         ASSERT_EQ(SQL_SUCCESS, Api().SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
                                                    reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0));
         lastEnvironment = env;
-        ASSERT_TRUE(WithinTheLimit([&]() { return Api().SQLFreeHandle(SQL_HANDLE_ENV, env); }, result, took))
+        ASSERT_TRUE(WithinLimit([&]() { return Api().SQLFreeHandle(SQL_HANDLE_ENV, env); }, STEP_LIMIT, result, took))
             << "round " << round << ": the free of the last environment did not return";
         // A short SQLGetEnvAttr under way on the live environment is waited for; none can keep it.
         ASSERT_EQ(SQL_SUCCESS, result) << "round " << round;
