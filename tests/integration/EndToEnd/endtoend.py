@@ -17,8 +17,9 @@ LIBRARY = os.path.join(BINARY, "libdiveroodbc.so")
 DSN = "Divero Test"
 IODBC = "/usr/lib/x86_64-linux-gnu/libiodbc.so.2"
 # What a failed connect may take beyond the connect timeout: starting the client, loading the
-# driver, reading its settings and the process's own scheduling.
-CONNECT_MARGIN = 1.5
+# driver, reading its settings and the process's own scheduling; four times that where the client
+# runs with the AddressSanitizer runtime preloaded (make test-asan), which slows every start.
+CONNECT_MARGIN = 1.5 * (4 if "libasan" in os.environ.get("LD_PRELOAD", "") else 1)
 
 
 def service():

@@ -225,6 +225,15 @@ class IdentityProviderTest(CredentialsTest):
         try:
             isql.stdin.write(QUERY + "\n")
             isql.stdin.flush()
+            # The session runs from the sign-in, which a loaded machine (or the sanitizers) may delay.
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline:
+                try:
+                    if user.sign_ins("/adfs/ls/"):
+                        break
+                except FileNotFoundError:
+                    pass
+                time.sleep(0.1)
             time.sleep(6)
             output, _ = isql.communicate("SELECT n, label FROM numbers WHERE n = 8\n", timeout=120)
         finally:
