@@ -111,9 +111,7 @@ enum class Target
     CONNECTION,
     CONNECTED,
     STATEMENT,
-    DESCRIPTOR,
-    // The target of SQLCopyDesc, a second explicit descriptor.
-    OTHER_DESCRIPTOR
+    DESCRIPTOR
 };
 
 // A case's own handles, made through the exports, on an environment of its own.
@@ -123,7 +121,6 @@ struct Handles
     SQLHANDLE m_dbc = SQL_NULL_HANDLE;
     SQLHANDLE m_stmt = SQL_NULL_HANDLE;
     SQLHANDLE m_desc = SQL_NULL_HANDLE;
-    SQLHANDLE m_otherDesc = SQL_NULL_HANDLE;
     bool m_isConnected = false;
 };
 
@@ -146,10 +143,8 @@ SQLHANDLE& HandleOf(Handles& io_handles, Target in_target)
             return io_handles.m_dbc;
         case Target::STATEMENT:
             return io_handles.m_stmt;
-        case Target::DESCRIPTOR:
-            return io_handles.m_desc;
         default:
-            return io_handles.m_otherDesc;
+            return io_handles.m_desc;
     }
 }
 
@@ -321,7 +316,6 @@ protected:
         }
         EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &handles.m_stmt));
         EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DESC, handles.m_dbc, &handles.m_desc));
-        EXPECT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DESC, handles.m_dbc, &handles.m_otherDesc));
         return handles;
     }
 
@@ -339,12 +333,9 @@ protected:
 
     static void Close(Handles& io_handles)
     {
-        for (SQLHANDLE* desc : {&io_handles.m_otherDesc, &io_handles.m_desc})
+        if (SQL_NULL_HANDLE != io_handles.m_desc)
         {
-            if (SQL_NULL_HANDLE != *desc)
-            {
-                EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DESC, *desc));
-            }
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DESC, io_handles.m_desc));
         }
         if (SQL_NULL_HANDLE != io_handles.m_stmt)
         {
