@@ -1,0 +1,333 @@
+// Teardowns that meet a copy of descriptors or an asynchronous run through the descriptors they delete,
+// asked of the driver through the manager: a teardown that would wait for the run answers HY010 at once
+// and leaves the handle as it was, so that the run still ends by its latch or by SQLCancel.
+#include "fakes/DSI/FakeExecutionLatch.h"
+#include "integration/Support/OdbcApi.h"
+#include "integration/Teardown/TeardownSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace InterfaceTest;
+using Orlek::DSI::Fake::FakeExecutionLatch;
+
+namespace
+{
+
+// A latched run ends by itself only after RUN_SECONDS; a teardown that has not answered within
+// HANG_LIMIT waits for the run. Both leave room for a loaded machine: an answer that comes at once on
+// idle CPUs comes well within HANG_LIMIT, printed beside it.
+const int RUN_SECONDS = 60;
+const milliseconds HANG_LIMIT(10000);
+// The copy still has not returned after this long: it waits for the run.
+const milliseconds COPY_WAITS(200);
+
+// The teardown of the copy's target that meets the copy.
+enum class Teardown
+{
+    // SQLFreeHandle of the target: the explicit descriptor, or the statement whose ARD it is.
+    FREE_TARGET,
+    // SQLFreeHandle of the target's connection (another than the running statement's).
+    FREE_TARGET_CONNECTION
+};
+
+struct CopyCase
+{
+    const char* m_name;
+    // The running statement's descriptor the copy reads.
+    SQLINTEGER m_source;
+    // The target: an explicit descriptor, else the ARD of a statement.
+    bool m_isExplicitTarget;
+    // The target's connection: the running statement's own, else another one.
+    bool m_isSameConnection;
+    Teardown m_teardown;
+};
+
+// Where a manager stands between the application and the driver's answer, why; else "".
+const char* const CONNECTED_FREE =
+    "the manager refuses to free a connected connection itself (HY010), and on SQLDisconnect lets go of "
+    "its own records of the connection's descriptors while the copy still uses one";
+const char* const HANDLE_LET_GO =
+    "iODBC lets go of its own handle whatever the driver answers: the driver's HY010 comes back, but the "
+    "handle and that record are gone, and the call still inside iODBC on the other thread uses what it let "
+    "go (the process aborts)";
+
+std::string CopyCaseHeldBack(const CopyCase& in_case)
+{
+    if (IsDirect())
+    {
+        return "";
+    }
+    if (Teardown::FREE_TARGET_CONNECTION == in_case.m_teardown)
+    {
+        return CONNECTED_FREE;
+    }
+    if ("iODBC" == ManagerName())
+    {
+        return HANDLE_LET_GO;
+    }
+    if (in_case.m_isExplicitTarget)
+    {
+        return "unixODBC lets go of its own descriptor and answers SQL_SUCCESS whatever the driver answers, "
+               "while the copy on the other thread still uses it";
+    }
+    return "";
+}
+
+// unixODBC keeps no record of a refused SQLFreeHandle(SQL_HANDLE_STMT) for SQLGetDiagRec to read; the
+// driver posts it all the same, as the direct calls show.
+bool IsStatementFreeRecordKept()
+{
+    return "unixODBC" != ManagerName();
+}
+
+class TeardownPlanInterfaceTest : public ConnectedStatementTest
+{
+protected:
+    void SetUp() override
+    {
+        m_latch = FilesFolder() + "teardown-plan-" + std::to_string(::getpid()) + ".latch";
+        m_query = FakeExecutionLatch::QueryFor(m_latch, RUN_SECONDS);
+        FakeExecutionLatch::Close(m_latch);
+        ConnectedStatementTest::SetUp();
+    }
+
+    // A run still held (a failed test) ends before the statement goes.
+    void TearDown() override
+    {
+        FakeExecutionLatch::Open(m_latch);
+        Api().SQLCancel(m_stmt);
+        const Clock::time_point end = Clock::now() + HANG_LIMIT;
+        while (IsRunHeld() && (Clock::now() < end))
+        {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        ConnectedStatementTest::TearDown();
+        FakeExecutionLatch::Close(m_latch);
+    }
+
+    bool IsRunHeld() const
+    {
+        return (0 == ::access((m_latch + ".entered").c_str(), F_OK)) &&
+               !FakeExecutionLatch::HasEnded(m_latch);
+    }
+
+    SQLHANDLE DescriptorAttribute(SQLHSTMT in_statement, SQLINTEGER in_attribute)
+    {
+        SQLHANDLE descriptor = SQL_NULL_HANDLE;
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(in_statement, in_attribute, &descriptor, 0, nullptr));
+        return descriptor;
+    }
+
+    SQLHANDLE AllocHandle(SQLSMALLINT in_type, SQLHANDLE in_parent)
+    {
+        SQLHANDLE handle = SQL_NULL_HANDLE;
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(in_type, in_parent, &handle));
+        return handle;
+    }
+
+    // m_stmt's asynchronous run, held on the latch.
+    void StartAsynchronousRun()
+    {
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttrW(m_stmt, SQL_ATTR_ASYNC_ENABLE,
+                                                     reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+        ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(m_stmt, Text(m_query), SQL_NTS));
+        ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    }
+
+    // Ends m_stmt's asynchronous run by SQLCancel: the poll answers HY008.
+    void CancelAsynchronousRun()
+    {
+        EXPECT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(m_stmt, Text(m_query), SQL_NTS))
+            << "the run goes on";
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
+        EXPECT_EQ(SQL_ERROR, Poll([this]() { return Api().SQLExecDirect(m_stmt, Text(m_query), SQL_NTS); }));
+        ExpectState("HY008");
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttrW(m_stmt, SQL_ATTR_ASYNC_ENABLE,
+                                                     reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_OFF), 0));
+    }
+
+    // A call that meets a long call (or a run) it must not wait for: HY010 from the driver, within the
+    // hang check; the time it took is printed.
+    void ExpectRefusedAtOnce(const char* in_what, SQLSMALLINT in_type, SQLHANDLE in_handle,
+                             std::function<SQLRETURN()> in_call, bool in_isRecordKept = true)
+    {
+        SQLRETURN result = SQL_SUCCESS;
+        milliseconds took(0);
+        if (!WithinLimit(std::move(in_call), HANG_LIMIT, result, took))
+        {
+            DumpThreadStacks((std::string(in_what) + " waits for the run").c_str());
+            FAIL() << in_what << " has not answered within " << HANG_LIMIT.count()
+                   << " ms: it waits for the run";
+        }
+        const DiagRecord record = ReadDiagRec(in_type, in_handle);
+        std::printf("%s: %s answered %d (%s) in %lld ms (HY010 at once expected; hang check %lld ms)\n",
+                    ManagerName().c_str(), in_what, static_cast<int>(result), record.m_message.c_str(),
+                    static_cast<long long>(took.count()), static_cast<long long>(HANG_LIMIT.count()));
+        EXPECT_EQ(SQL_ERROR, result) << in_what;
+        if (in_isRecordKept)
+        {
+            EXPECT_EQ("HY010", record.m_state) << in_what << ": " << record.m_message;
+            EXPECT_EQ(0u, record.m_message.find("[Orlek]")) << in_what << " was not answered by the driver";
+        }
+    }
+
+    std::string m_latch;
+    // Alive as long as the test: an asynchronous run is polled with the text it started with.
+    std::string m_query;
+};
+
+class CopyDuringRunTest : public TeardownPlanInterfaceTest, public ::testing::WithParamInterface<CopyCase>
+{
+};
+
+}  // namespace
+
+// SQLCopyDesc reads a descriptor of a statement whose synchronous run goes, and so waits for that run:
+// it is a long call, and the free of its target, or of the target's connection (which marks the
+// connection's explicit descriptors and statements), answers HY010 at once instead of waiting for the
+// run. Once the run ends, the copy goes through and the free made again succeeds.
+TEST_P(CopyDuringRunTest, TheTeardownOfTheTargetAnswersAtOnce)
+{
+    const CopyCase& copy = GetParam();
+    const std::string heldBack = CopyCaseHeldBack(copy);
+    if (!heldBack.empty())
+    {
+        GTEST_SKIP() << heldBack;
+    }
+    const SQLHANDLE source = DescriptorAttribute(m_stmt, copy.m_source);
+    std::unique_ptr<Handles> other;
+    SQLHDBC targetConnection = m_handles.m_dbc;
+    if (!copy.m_isSameConnection)
+    {
+        other.reset(new Handles());
+        other->Connect();
+        targetConnection = other->m_dbc;
+    }
+    const SQLHSTMT targetStatement =
+        copy.m_isExplicitTarget ? SQL_NULL_HSTMT : AllocHandle(SQL_HANDLE_STMT, targetConnection);
+    const SQLHANDLE target = copy.m_isExplicitTarget
+                                 ? AllocHandle(SQL_HANDLE_DESC, targetConnection)
+                                 : DescriptorAttribute(targetStatement, SQL_ATTR_APP_ROW_DESC);
+
+    const std::string query = m_query;
+    const SQLHSTMT statement = m_stmt;
+    BoundedCall run([statement, query]() { return Api().SQLExecDirect(statement, Text(query), SQL_NTS); });
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    BoundedCall copied([source, target]() { return Api().SQLCopyDesc(source, target); });
+    ASSERT_FALSE(copied.WaitFor(COPY_WAITS)) << "the copy waits for the run";
+
+    if (Teardown::FREE_TARGET_CONNECTION == copy.m_teardown)
+    {
+        ExpectRefusedAtOnce("the free of the target's connection", SQL_HANDLE_DBC, targetConnection,
+                            [targetConnection]()
+                            { return Api().SQLFreeHandle(SQL_HANDLE_DBC, targetConnection); });
+    }
+    else if (copy.m_isExplicitTarget)
+    {
+        ExpectRefusedAtOnce("the free of the target", SQL_HANDLE_DESC, target,
+                            [target]() { return Api().SQLFreeHandle(SQL_HANDLE_DESC, target); });
+    }
+    else
+    {
+        ExpectRefusedAtOnce(
+            "the free of the target's statement", SQL_HANDLE_STMT, targetStatement,
+            [targetStatement]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, targetStatement); },
+            IsStatementFreeRecordKept());
+    }
+
+    FakeExecutionLatch::Open(m_latch);
+    ASSERT_TRUE(run.WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
+    EXPECT_TRUE(SQL_SUCCEEDED(run.Result()) || (SQL_NO_DATA == run.Result())) << run.Result();
+    ASSERT_TRUE(copied.WaitFor(HANG_LIMIT)) << "the copy did not end with the run";
+    EXPECT_TRUE(SQL_SUCCEEDED(copied.Result())) << ReadDiagRec(SQL_HANDLE_DESC, target).m_message;
+    if (copy.m_isExplicitTarget)
+    {
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, target));
+    }
+    else
+    {
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, targetStatement));
+    }
+    // The other connection goes with its Handles: disconnected, then freed.
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromARunningStatement, CopyDuringRunTest,
+    ::testing::Values(
+        CopyCase{"IrdToExplicitSameConnection", SQL_ATTR_IMP_ROW_DESC, true, true, Teardown::FREE_TARGET},
+        CopyCase{"IrdToExplicitOtherConnection", SQL_ATTR_IMP_ROW_DESC, true, false, Teardown::FREE_TARGET},
+        CopyCase{"IrdToArdOtherConnection", SQL_ATTR_IMP_ROW_DESC, false, false, Teardown::FREE_TARGET},
+        CopyCase{"IpdToExplicitSameConnection", SQL_ATTR_IMP_PARAM_DESC, true, true, Teardown::FREE_TARGET},
+        CopyCase{"IpdToArdOtherConnection", SQL_ATTR_IMP_PARAM_DESC, false, false, Teardown::FREE_TARGET},
+        CopyCase{"IrdToExplicitFreeOfItsConnection", SQL_ATTR_IMP_ROW_DESC, true, false,
+                 Teardown::FREE_TARGET_CONNECTION},
+        CopyCase{"IpdToArdFreeOfItsConnection", SQL_ATTR_IMP_PARAM_DESC, false, false,
+                 Teardown::FREE_TARGET_CONNECTION}),
+    [](const ::testing::TestParamInfo<CopyCase>& in_info) { return std::string(in_info.param.m_name); });
+
+// A copy from the IRD or IPD of a statement whose asynchronous run goes is refused at once (HY010 on the
+// target), and the run can still be cancelled; once it has ended, a copy goes through.
+TEST_F(TeardownPlanInterfaceTest, ACopyFromADescriptorOfAnAsynchronousRunIsRefused)
+{
+    if ("unixODBC" == ManagerName())
+    {
+        GTEST_SKIP()
+            << "unixODBC refuses the copy itself (HY010 on the source), the source's statement being in "
+               "an asynchronous state";
+    }
+    const SQLHANDLE ird = DescriptorAttribute(m_stmt, SQL_ATTR_IMP_ROW_DESC);
+    const SQLHANDLE ipd = DescriptorAttribute(m_stmt, SQL_ATTR_IMP_PARAM_DESC);
+    const SQLHANDLE target = AllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc);
+    StartAsynchronousRun();
+    ExpectRefusedAtOnce("the copy from the IRD", SQL_HANDLE_DESC, target,
+                        [ird, target]() { return Api().SQLCopyDesc(ird, target); });
+    ExpectRefusedAtOnce("the copy from the IPD", SQL_HANDLE_DESC, target,
+                        [ipd, target]() { return Api().SQLCopyDesc(ipd, target); });
+    CancelAsynchronousRun();
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLCopyDesc(ipd, target)) << ReadDiagRec(SQL_HANDLE_DESC, target).m_message;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, target));
+}
+
+class DescriptorOfAnAsynchronousRunTest : public TeardownPlanInterfaceTest,
+                                          public ::testing::WithParamInterface<SQLINTEGER>
+{
+};
+
+// The free of an explicit descriptor that a statement with an asynchronous run uses as its ARD or APD
+// answers HY010 at once and changes nothing: the run can still be cancelled, and the free made again
+// afterwards succeeds, the statement back on its own descriptor.
+TEST_P(DescriptorOfAnAsynchronousRunTest, ItsFreeIsRefusedAtOnce)
+{
+    if ("unixODBC" == ManagerName())
+    {
+        GTEST_SKIP()
+            << "unixODBC refuses the free itself (HY010), a statement that uses the descriptor being in "
+               "an asynchronous state";
+    }
+    if ("iODBC" == ManagerName())
+    {
+        GTEST_SKIP() << HANDLE_LET_GO;
+    }
+    const SQLINTEGER attribute = GetParam();
+    const SQLHANDLE descriptor = AllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, attribute, descriptor, 0));
+    StartAsynchronousRun();
+    ExpectRefusedAtOnce("the free of the descriptor", SQL_HANDLE_DESC, descriptor,
+                        [descriptor]() { return Api().SQLFreeHandle(SQL_HANDLE_DESC, descriptor); });
+    CancelAsynchronousRun();
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
+    EXPECT_NE(descriptor, DescriptorAttribute(m_stmt, attribute)) << "the statement went back to its own";
+}
+
+INSTANTIATE_TEST_SUITE_P(AsArdOrApd, DescriptorOfAnAsynchronousRunTest,
+                         ::testing::Values(SQL_ATTR_APP_ROW_DESC, SQL_ATTR_APP_PARAM_DESC),
+                         [](const ::testing::TestParamInfo<SQLINTEGER>& in_info)
+                         { return std::string((SQL_ATTR_APP_ROW_DESC == in_info.param) ? "Ard" : "Apd"); });
