@@ -9,6 +9,8 @@
 #include <sched.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -61,11 +63,68 @@ bool IsPast(std::chrono::steady_clock::time_point in_deadline)
     return std::chrono::steady_clock::now() >= in_deadline;
 }
 
+// Two threads meeting between the steps of their rounds: meeting number n waits until both have
+// arrived n times. A meeting ends when the other side comes, when it stops, or at the deadline.
+class RoundGate
+{
+public:
+    bool Meet(unsigned in_number, std::chrono::steady_clock::time_point in_deadline)
+    {
+        const std::uint64_t target = 2 * static_cast<std::uint64_t>(in_number);
+        m_arrivals.fetch_add(1, std::memory_order_acq_rel);
+        for (unsigned spins = 1; m_arrivals.load(std::memory_order_acquire) < target; ++spins)
+        {
+            if (m_isStopped.load(std::memory_order_acquire))
+            {
+                return false;
+            }
+            // Spins on its own CPU; looks at the clock, and lets another process on that CPU run, now
+            // and then.
+            if (0 == (spins % 4096))
+            {
+                if (IsPast(in_deadline))
+                {
+                    return false;
+                }
+                std::this_thread::yield();
+            }
+        }
+        return true;
+    }
+
+    void Stop() { m_isStopped.store(true, std::memory_order_release); }
+
+private:
+    std::atomic<std::uint64_t> m_arrivals{0};
+    std::atomic<bool> m_isStopped{false};
+};
+
+// How long one side waits after a meeting before its store and load: one side or the other starts
+// later, by up to a thousand spins (some hundreds of nanoseconds), swept over the rounds so that some
+// rounds put the two windows on top of each other.
+unsigned SkewOf(unsigned in_round, bool in_isTeardown)
+{
+    const unsigned skew = (in_round * 2654435761u) >> 22;
+    const bool isTeardownLater = (0 != (in_round & 1));
+    return (isTeardownLater == in_isTeardown) ? skew : 0;
+}
+
+void SpinFor(unsigned in_spins)
+{
+    for (unsigned spin = 0; spin < in_spins; ++spin)
+    {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+}
+
 }  // namespace
 
-// Two threads on two CPUs take long holds in their own records (plain stores, no fence of their own)
-// while this thread places marks on the handle and settles them: whenever SettleMarks answered true,
-// no long hold stands until the mark is lifted, whichever CPU took it.
+// One thread places and settles marks on a handle while another, on another CPU, takes a long hold of
+// it in its own record (a plain store, then a load of the slot's word): a settled mark and a long hold
+// never stand together. The two meet before each round, so that the hold's store-then-load and the
+// mark's store-then-load run at the same moment, one side a little later than the other by a distance
+// that changes from round to round: without the teardown's barrier, now and then each side misses the
+// other's store, and SettleMarks answers true while the hold stands.
 TEST(HandleSlotsConcurrencyTest, NoLongHoldOfAnotherCpuPassesASettledMark)
 {
     const std::vector<int> cpus = AllowedCpus();
@@ -73,81 +132,100 @@ TEST(HandleSlotsConcurrencyTest, NoLongHoldOfAnotherCpuPassesASettledMark)
     {
         GTEST_SKIP() << "the process may run on " << cpus.size() << " CPU(s): the race needs two";
     }
+    const std::chrono::milliseconds RUN_TIME(1500);
     Tracked thing(3);
     void* handle = TrackedMap::AddWithNewHandle(&thing);
     HandleSlot* slot = HandleSlots::Find(handle);
-    std::atomic<bool> isMarkSettled{false};
-    std::atomic<bool> isDone{false};
-    std::atomic<long> held{0};
-    std::atomic<long> refused{0};
-    std::atomic<long> passed{0};
-    std::vector<std::thread> holders;
-    for (int holder = 0; holder < 2; ++holder)
-    {
-        holders.emplace_back(
-            [&]()
-            {
-                while (!isDone.load(std::memory_order_relaxed))
-                {
-                    void* object = nullptr;
-                    HoldTicket ticket;
-                    const HoldOutcome outcome =
-                        HandleSlots::Hold(slot, HandleType::STATEMENT, HoldKind::LONG_CALL, object, ticket);
-                    if (HoldOutcome::HELD == outcome)
-                    {
-                        ++held;
-                        // Read while the hold stands: a settled mark now means the teardown missed it.
-                        passed += isMarkSettled.load() ? 1 : 0;
-                    }
-                    else if (HoldOutcome::REFUSED == outcome)
-                    {
-                        ++refused;
-                    }
-                    if (HoldOutcome::UNKNOWN != outcome)
-                    {
-                        HandleSlots::Drop(ticket);
-                    }
-                }
-            });
-        EXPECT_TRUE(PinTo(holders.back(), cpus[holder]));
-    }
-    // By time, and past it until some marks settled and some holds came both before and under them.
-    const auto start = std::chrono::steady_clock::now();
-    const auto minimum = start + std::chrono::milliseconds(500);
-    const auto limit = start + WAIT_LIMIT;
+    RoundGate gate;
+    std::atomic<bool> isHeldInRound{false};
+    long rounds = 0;
     long settled = 0;
-    long marks = 0;
-    while (!IsPast(limit) && (!IsPast(minimum) || (settled < 50) || (0 == held.load()) || (0 == refused.load())))
-    {
-        HandleSlots::Mark mark;
-        if (!HandleSlots::PlaceMark(slot, HandleType::STATEMENT, mark))
+    long held = 0;
+    long passed = 0;
+    long lingering = 0;
+    std::chrono::steady_clock::duration untilPassed{};
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + RUN_TIME;
+    const auto limit = start + WAIT_LIMIT;
+    std::thread teardown(
+        [&]()
         {
-            continue;
-        }
-        ++marks;
-        if (HandleSlots::SettleMarks(&mark, 1))
-        {
-            ++settled;
-            isMarkSettled.store(true);
-            for (int spin = 0; spin < 200; ++spin)
+            for (unsigned round = 1; !IsPast(end) && (0 == passed); ++round)
             {
-                std::atomic_signal_fence(std::memory_order_seq_cst);
+                if (!gate.Meet(3 * round - 2, limit))
+                {
+                    break;
+                }
+                SpinFor(SkewOf(round, true));
+                HandleSlots::Mark mark;
+                const bool isMarked = HandleSlots::PlaceMark(slot, HandleType::STATEMENT, mark);
+                const bool isSettled = isMarked && HandleSlots::SettleMarks(&mark, 1);
+                // The holder keeps its hold, if it took one, until both have passed this point.
+                if (!gate.Meet(3 * round - 1, limit))
+                {
+                    break;
+                }
+                ++rounds;
+                settled += isSettled ? 1 : 0;
+                if (isSettled && isHeldInRound.load(std::memory_order_relaxed))
+                {
+                    ++passed;
+                    untilPassed = std::chrono::steady_clock::now() - start;
+                }
+                if (isMarked)
+                {
+                    HandleSlots::CancelClose(mark);
+                }
+                if (!gate.Meet(3 * round, limit))
+                {
+                    break;
+                }
+                // Reads the holder's record, as the next settle will: its next hold's store then waits
+                // for this CPU to give the line up, the window a missing barrier lets a settle through.
+                lingering += HandleSlots::IsHeldByLongCall(slot) ? 1 : 0;
             }
-            isMarkSettled.store(false);
-        }
-        HandleSlots::CancelClose(mark);
-    }
-    isDone = true;
-    for (std::thread& holder : holders)
-    {
-        holder.join();
-    }
+            gate.Stop();
+        });
+    std::thread holder(
+        [&]()
+        {
+            for (unsigned round = 1; gate.Meet(3 * round - 2, limit); ++round)
+            {
+                SpinFor(SkewOf(round, false));
+                void* object = nullptr;
+                HoldTicket ticket;
+                const HoldOutcome outcome =
+                    HandleSlots::Hold(slot, HandleType::STATEMENT, HoldKind::LONG_CALL, object, ticket);
+                isHeldInRound.store(HoldOutcome::HELD == outcome, std::memory_order_relaxed);
+                held += (HoldOutcome::HELD == outcome) ? 1 : 0;
+                const bool isMet = gate.Meet(3 * round - 1, limit);
+                if (HoldOutcome::UNKNOWN != outcome)
+                {
+                    HandleSlots::Drop(ticket);
+                }
+                if (!isMet || !gate.Meet(3 * round, limit))
+                {
+                    break;
+                }
+                // Reads the word the teardown marked: the next mark's store then waits for this CPU to
+                // give the line up, while the next hold's load of it is answered at once.
+                (void)slot->m_word.load(std::memory_order_relaxed);
+            }
+        });
+    EXPECT_TRUE(PinTo(teardown, cpus[0]));
+    EXPECT_TRUE(PinTo(holder, cpus[1]));
+    teardown.join();
+    holder.join();
     TrackedMap::Remove(handle);
-    EXPECT_EQ(0, passed.load());
+    EXPECT_EQ(0, passed) << "a mark settled while a long hold stood, after " << rounds << " rounds ("
+                         << std::chrono::duration_cast<std::chrono::milliseconds>(untilPassed).count()
+                         << " ms)";
+    EXPECT_EQ(0, lingering) << "a long hold stood after its drop";
+    // Both sides won rounds: the race was run, not one side always first.
     EXPECT_LT(0, settled);
-    EXPECT_LT(0, held.load());
-    EXPECT_LT(0, refused.load());
-    RecordProperty("marks", static_cast<int>(marks));
+    EXPECT_LT(0, held);
+    std::printf("%ld rounds: %ld marks settled, %ld long holds\n", rounds, settled, held);
+    RecordProperty("rounds", static_cast<int>(rounds));
     RecordProperty("settled", static_cast<int>(settled));
 }
 
