@@ -25,8 +25,8 @@ FUZZ_TARGETS ?=
 FUZZ_HANDLES_SECONDS ?= 1800
 FUZZ_HANDLES_THREADS ?= 8
 FUZZ_HANDLES_SEED ?=
-# 1 adds asynchronous runs.
-FUZZ_HANDLES_ASYNC ?= 0
+# Both runs, each FUZZ_HANDLES_SECONDS, when empty; 1 only the one with asynchronous runs, 0 only the other.
+FUZZ_HANDLES_ASYNC ?=
 FUZZ_HANDLES_BUILD_DIR ?= $(BUILD_DIR)
 CLANG_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 JOBS ?= $(shell nproc)
@@ -136,7 +136,7 @@ fuzz: deps
 # each bounded; it prints its seed, figures and findings) for FUZZ_HANDLES_SECONDS on the Debug build;
 # FUZZ_HANDLES_SEED=<seed> repeats each thread's choices (the head of
 # tests/integration/HandleFuzz/HandleFuzzTest.cpp lists the switches that narrow a run down to a
-# finding, such as FUZZ_HANDLES_ACTIONS; FUZZ_HANDLES_ASYNC=1 adds asynchronous runs). Under the sanitizers, on a build folder that
+# finding, such as FUZZ_HANDLES_ACTIONS; FUZZ_HANDLES_ASYNC=1 makes only the run with asynchronous runs). Under the sanitizers, on a build folder that
 # make test-tsan or make test-asan configured: `make fuzz-handles FUZZ_HANDLES_BUILD_DIR=build-tsan` (it
 # runs with TSAN_OPTIONS=halt_on_error=1) or `FUZZ_HANDLES_BUILD_DIR=build-asan`. On two CPUs:
 # `taskset -c 0,1 make fuzz-handles`.

@@ -252,15 +252,19 @@ SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events
     TeardownMarks marks;
     if (SQL_CLOSE == in_option)
     {
-        // The cursor's teardown: it waits for no call that may run long, the statement's own
-        // asynchronous run included.
+        // The cursor's teardown waits for no call that may run long. An asynchronous run refuses it
+        // until the application's poll has taken its end: dropped sooner, the poll would start the
+        // statement again. It is looked for before the mark, which refuses the run's polls while it
+        // stands, and again before the wait, as a short call under way may wait for the statement's
+        // lock, which the run holds.
+        if (HasTask(statement))
+        {
+            return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
+        }
         if (!marks.Mark(in_handle, HandleType::STATEMENT, TeardownMarks::Fate::RESET))
         {
             return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
         }
-        // A run that still goes is looked for before the wait: a short call under way may wait for the
-        // statement's lock, which that run holds.
-        DropFinishedTask(statement);
         if (HasTask(statement) || !marks.AwaitCallsUnderWay())
         {
             return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);

@@ -9,6 +9,8 @@
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/Statement/Statement.h"
 
+#include <algorithm>
+
 namespace Orlek
 {
 namespace ODBC
@@ -57,24 +59,33 @@ void AddStatementHandles(Statement& io_statement, std::vector<TeardownMarks::Han
 namespace
 {
 
+bool IsAnyRunning(const std::vector<Statement*>& in_statements)
+{
+    return std::any_of(in_statements.begin(), in_statements.end(),
+                       [](Statement* in_statement) { return in_statement->HasRunningTask(); });
+}
+
 // An asynchronous run holds no handle, yet it holds its statement's lock and its connection's, which
-// short calls wait for: once the marks stand (no new run can start), a statement whose run still goes
-// refuses the teardown at once, instead of letting it wait for such a short call.
+// short calls wait for: a statement whose run goes refuses the teardown at once, instead of letting it
+// wait for such a short call. It is looked for before the marks too, as a mark refuses the run's polls
+// (HY010) while it stands, and a poller that takes that answer for the run's end leaves the run to
+// nobody; and again once they stand (no new run can start).
 bool MarkUnlessRunning(TeardownMarks& io_marks, const std::vector<TeardownMarks::Handle>& in_handles,
                        const std::vector<Statement*>& in_statements)
 {
+    if (IsAnyRunning(in_statements))
+    {
+        return false;
+    }
     const std::size_t first = io_marks.Count();
     if (!io_marks.MarkAll(in_handles))
     {
         return false;
     }
-    for (Statement* statement : in_statements)
+    if (IsAnyRunning(in_statements))
     {
-        if (statement->HasRunningTask())
-        {
-            io_marks.LiftFrom(first);
-            return false;
-        }
+        io_marks.LiftFrom(first);
+        return false;
     }
     return true;
 }

@@ -215,6 +215,75 @@ TEST_F(TeardownPlanExportConcurrencyTest, TheFreeOfADescriptorOfAnAsynchronousRu
     }
 }
 
+// Teardowns of a statement whose asynchronous run goes, made again and again from another thread, are
+// refused, and the polls made meanwhile never take their refusal: each answers SQL_STILL_EXECUTING until
+// the run is cancelled. A poll answered HY010 would leave the run to nobody.
+TEST_F(TeardownPlanExportConcurrencyTest, APollNeverTakesTheRefusalOfATeardownThatMeetsItsRun)
+{
+    const std::chrono::milliseconds RACE(1500);
+    StartHeldRun();
+    std::atomic<bool> isDone{false};
+    std::atomic<long> teardowns{0};
+    std::atomic<long> wronglyAnswered{0};
+    std::thread tearingDown(
+        [&]()
+        {
+            for (int turn = 0; !isDone.load(); ++turn)
+            {
+                const SQLRETURN result = (0 == turn % 3)   ? SQLFreeHandle(SQL_HANDLE_STMT, m_stmt)
+                                         : (1 == turn % 3) ? SQLFreeStmt(m_stmt, SQL_CLOSE)
+                                                           : SQLDisconnect(m_dbc);
+                wronglyAnswered += (SQL_ERROR == result) ? 0 : 1;
+                ++teardowns;
+            }
+        });
+    long polls = 0;
+    SQLRETURN unexpected = SQL_STILL_EXECUTING;
+    std::string unexpectedState;
+    const Clock::time_point end = Clock::now() + RACE;
+    while ((Clock::now() < end) && (SQL_STILL_EXECUTING == unexpected))
+    {
+        unexpected = ExecDirect();
+        ++polls;
+        if (SQL_STILL_EXECUTING != unexpected)
+        {
+            unexpectedState = StateOf(SQL_HANDLE_STMT, m_stmt);
+        }
+    }
+    isDone = true;
+    tearingDown.join();
+    std::printf("%ld polls beside %ld refused teardowns\n", polls, teardowns.load());
+    EXPECT_EQ(SQL_STILL_EXECUTING, unexpected) << "poll " << polls << " answered " << unexpectedState;
+    EXPECT_EQ(0, wronglyAnswered.load()) << "a teardown of a statement whose run goes was not refused";
+    EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
+    EXPECT_EQ(SQL_ERROR, Poll([this]() { return ExecDirect(); }));
+    // The last refused free's record stays beside the run's own.
+    const std::string states = StateOf(SQL_HANDLE_STMT, m_stmt, 1) + "," + StateOf(SQL_HANDLE_STMT, m_stmt, 2);
+    EXPECT_NE(std::string::npos, states.find("HY008")) << states;
+}
+
+// An asynchronous run that has ended is the statement's until a poll takes its end: SQL_CLOSE refuses
+// meanwhile (HY010), and the poll then answers the run's own end instead of starting the statement again.
+TEST_F(TeardownPlanExportConcurrencyTest, AClosedCursorLeavesAnEndedRunToItsPoll)
+{
+    StartHeldRun();
+    FakeExecutionLatch::Open(m_latch);
+    const Clock::time_point end = Clock::now() + HANG_LIMIT;
+    while (!FakeExecutionLatch::HasEnded(m_latch) && (Clock::now() < end))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(FakeExecutionLatch::HasEnded(m_latch));
+    // Time for the run's task to end after its query.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    FakeExecutionLatch::Close(m_latch);
+    EXPECT_EQ(SQL_ERROR, SQLFreeStmt(m_stmt, SQL_CLOSE));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
+    const SQLRETURN polled = ExecDirect();
+    EXPECT_TRUE(SQL_SUCCEEDED(polled) || (SQL_NO_DATA == polled)) << polled << " " << StateOf(SQL_HANDLE_STMT, m_stmt);
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+}
+
 // A cancel that comes once an execution holds its statement, wherever the execution stands in its
 // start, ends it (HY008); the next execution runs as usual. Rounds bounded by count and by time.
 TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsStatementEndsIt)

@@ -4,12 +4,16 @@
 // state allows and within its bound; a watchdog ends the process with every thread's call and the seed
 // when one does not.
 //
+// Two runs: one with synchronous runs only, where several threads execute and fetch on one statement at
+// once, and one that adds asynchronous runs, where a statement's execute or fetch is one thread's at a
+// time (another thread's call of the same function would poll it).
+//
 // FUZZ_HANDLES_SEED repeats the calls each thread picks (the handles they land on depend on the timing);
-// FUZZ_HANDLES_SECONDS (60), FUZZ_HANDLES_THREADS (8), FUZZ_HANDLES_STEPS (steps per thread, no limit
+// FUZZ_HANDLES_SECONDS (45 a run), FUZZ_HANDLES_THREADS (8), FUZZ_HANDLES_STEPS (steps per thread, no limit
 // when 0) and FUZZ_HANDLES_ACTIONS (a comma-separated list of action names, all when empty) narrow a run
 // down to a finding; FUZZ_HANDLES_PROGRESS=1 prints every thread's call every 2 s, and
 // FUZZ_HANDLES_TRACE=<file> writes every call, by start time, to the file at the end;
-// FUZZ_HANDLES_ASYNC=1 adds asynchronous execution (without it its attributes are set off).
+// FUZZ_HANDLES_ASYNC=1 makes only the run with asynchronous execution, FUZZ_HANDLES_ASYNC=0 only the other.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
@@ -131,6 +135,10 @@ struct Entry
     long m_calls = 0;
     int m_teardowns = 0;
     long m_teardownStarts = 0;
+    // A statement's execute or fetch is under way (asynchronous runs only): another thread's call of the
+    // same function would poll that run and could take its end, and the first thread's next poll would
+    // then start a run of its own that nobody follows.
+    bool m_isRunning = false;
 };
 
 // What a call holds of the table: the entries it names, as they were when it began.
@@ -147,6 +155,8 @@ struct Use
     std::vector<Entry*> m_covered;
     bool m_isTeardown = false;
     bool m_isAllocation = false;
+    // Holds its statement's turn for runs (Entry::m_isRunning).
+    bool m_isRun = false;
 
     bool WasDead(std::size_t in_index) const { return (in_index < m_wasDead.size()) && m_wasDead[in_index]; }
     bool IsRaced(std::size_t in_index) const { return (in_index < m_isRaced.size()) && m_isRaced[in_index]; }
@@ -172,8 +182,9 @@ public:
     using Picker = std::function<bool(std::vector<Entry*>&)>;
 
     // Holds for a call what in_pick picks under the lock; false when it picked nothing or the gate
-    // stayed shut past its bound.
-    bool EnterCall(const Picker& in_pick, Use& out_use)
+    // stayed shut past its bound. A run (in_isRun) holds its statement, the first entry, for itself: none
+    // when another run has it.
+    bool EnterCall(const Picker& in_pick, Use& out_use, bool in_isRun = false)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
@@ -186,9 +197,18 @@ public:
             }
             const bool isAnyDead =
                 std::any_of(entries.begin(), entries.end(), [](const Entry* in_entry) { return in_entry->m_isDead; });
+            if (in_isRun && entries.front()->m_isRunning)
+            {
+                return false;
+            }
             if (!isAnyDead || ((0 == m_allocations) && (0 == m_allocationsWaiting)))
             {
                 Register(entries, out_use);
+                if (in_isRun)
+                {
+                    entries.front()->m_isRunning = true;
+                    out_use.m_isRun = true;
+                }
                 return true;
             }
             if (std::cv_status::timeout == m_changed.wait_until(lock, deadline))
@@ -277,6 +297,10 @@ public:
     {
         std::string wrong;
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (io_use.m_isRun)
+        {
+            io_use.m_entries.front()->m_isRunning = false;
+        }
         for (std::size_t i = 0; i < io_use.m_entries.size(); ++i)
         {
             Entry* entry = io_use.m_entries[i];
@@ -516,7 +540,7 @@ struct Settings
     std::string m_actions;
     bool m_isShowingProgress = false;
     std::string m_trace;
-    bool m_isAsync = true;
+    bool m_isAsync = false;
 };
 
 Settings ReadSettings()
@@ -526,14 +550,11 @@ Settings ReadSettings()
     settings.m_seed = seed.empty() ? ((static_cast<std::uint64_t>(std::random_device()()) << 32) ^ std::random_device()())
                                    : std::stoull(seed, nullptr, 0);
     settings.m_threads = std::max(1, std::stoi(EnvironmentValue("FUZZ_HANDLES_THREADS", "8")));
-    settings.m_seconds = std::stod(EnvironmentValue("FUZZ_HANDLES_SECONDS", "60"));
+    settings.m_seconds = std::stod(EnvironmentValue("FUZZ_HANDLES_SECONDS", "45"));
     settings.m_steps = std::stol(EnvironmentValue("FUZZ_HANDLES_STEPS", "0"));
     settings.m_actions = EnvironmentValue("FUZZ_HANDLES_ACTIONS", "");
     settings.m_isShowingProgress = !EnvironmentValue("FUZZ_HANDLES_PROGRESS", "").empty();
     settings.m_trace = EnvironmentValue("FUZZ_HANDLES_TRACE", "");
-    // Asynchronous runs are left out unless asked for: with them on, a thread that polls a run another
-    // thread collected starts a new run the bookkeeping does not follow.
-    settings.m_isAsync = ("1" == EnvironmentValue("FUZZ_HANDLES_ASYNC", "0"));
     return settings;
 }
 
@@ -1228,14 +1249,14 @@ private:
     }
 
     // Runs in_call (which makes the ODBC calls and answers the last result) with the entries in_pick
-    // picks held; false when nothing was picked.
+    // picks held (a run holding its statement's turn: Table::EnterCall); false when nothing was picked.
     template <typename Calls>
     void Perform(Context& io_context, const std::string& in_name, Phase in_phase, const Table::Picker& in_pick,
-                 std::size_t in_handles, Calls in_call)
+                 std::size_t in_handles, Calls in_call, bool in_isRun = false)
     {
         Use use;
         Gate(io_context, in_name);
-        if (!m_table.EnterCall(in_pick, use))
+        if (!m_table.EnterCall(in_pick, use, in_isRun))
         {
             Ungate(io_context);
             return;
@@ -1352,38 +1373,18 @@ private:
     }
 
     // The same call again while it answers SQL_STILL_EXECUTING (an asynchronous run), within its bound.
-    // Another thread's call on the statement may take the end of the run (its own execute counts as a
-    // poll): in_onStill learns of each SQL_STILL_EXECUTING.
-    template <typename Again, typename Still>
-    SQLRETURN Polled(SQLRETURN in_first, Again in_again, milliseconds in_limit, Still in_onStill)
+    // The run is this thread's alone: no other thread's call of the same function polls it.
+    template <typename Again>
+    SQLRETURN Polled(SQLRETURN in_first, Again in_again, milliseconds in_limit)
     {
         SQLRETURN result = in_first;
         const Clock::time_point end = Clock::now() + in_limit;
         while ((SQL_STILL_EXECUTING == result) && (Clock::now() < end))
         {
-            in_onStill();
             std::this_thread::sleep_for(milliseconds(1));
             result = in_again();
         }
         return result;
-    }
-
-    // A poll that still runs after the cancelled run's wait ended polls a new run, which another thread's
-    // poll started once it had taken the cancelled one's end: the cancel is not this run's.
-    void ForgetAnEndedCancel(Context& io_context, const std::string& in_latch)
-    {
-        if (in_latch.empty() || !FakeExecutionLatch::HasEnded(in_latch))
-        {
-            return;
-        }
-        std::lock_guard<std::mutex> lock(io_context.m_state.m_mutex);
-        if (io_context.m_state.m_isCancelled)
-        {
-            io_context.m_state.m_isCancelled = false;
-            io_context.m_state.m_call += " [its cancelled run was ended by another thread's poll]";
-            ::unlink((in_latch + ".entered").c_str());
-            ::unlink((in_latch + ".ended").c_str());
-        }
     }
 
     void Execute(Context& io_context, bool in_isLatched)
@@ -1391,7 +1392,7 @@ private:
         const std::uint64_t mode = io_context.m_p % 4;
         Use use;
         Gate(io_context, "execute");
-        if (!m_table.EnterCall(One(STMT, io_context.m_a), use))
+        if (!m_table.EnterCall(One(STMT, io_context.m_a), use, m_settings.m_isAsync))
         {
             Ungate(io_context);
             return;
@@ -1411,28 +1412,26 @@ private:
         }
         SQLHSTMT handle = stmt->m_handle;
         SQLRETURN result = SQL_ERROR;
-        // A poll of an ordinary execute may poll another thread's latched run.
         const milliseconds limit = LONG_LIMIT;
-        auto onStill = [&]() { ForgetAnEndedCancel(io_context, latch); };
         if (0 == mode)
         {
             result = Polled(Api().SQLPrepare(handle, Text(query), SQL_NTS),
-                            [&]() { return Api().SQLPrepare(handle, Text(query), SQL_NTS); }, limit, onStill);
+                            [&]() { return Api().SQLPrepare(handle, Text(query), SQL_NTS); }, limit);
             if (SQL_SUCCEEDED(result))
             {
-                result = Polled(Api().SQLExecute(handle), [&]() { return Api().SQLExecute(handle); }, limit, onStill);
+                result = Polled(Api().SQLExecute(handle), [&]() { return Api().SQLExecute(handle); }, limit);
             }
         }
         else if (1 == mode)
         {
             WideText wide(query);
             result = Polled(Api().SQLExecDirectW(handle, wide.Data(), SQL_NTS),
-                            [&]() { return Api().SQLExecDirectW(handle, wide.Data(), SQL_NTS); }, limit, onStill);
+                            [&]() { return Api().SQLExecDirectW(handle, wide.Data(), SQL_NTS); }, limit);
         }
         else
         {
             result = Polled(Api().SQLExecDirect(handle, Text(query), SQL_NTS),
-                            [&]() { return Api().SQLExecDirect(handle, Text(query), SQL_NTS); }, limit, onStill);
+                            [&]() { return Api().SQLExecDirect(handle, Text(query), SQL_NTS); }, limit);
         }
         std::string answer = std::to_string(result);
         if (SQL_ERROR == result)
@@ -1460,18 +1459,24 @@ private:
              [&](std::vector<Entry*>& in_entries, std::string& out_answer)
              {
                  SQLHSTMT stmt = in_entries[0]->m_handle;
-                 SQLRETURN result = Api().SQLFetch(stmt);
+                 auto fetch = [stmt]() { return Api().SQLFetch(stmt); };
+                 SQLRETURN result = Polled(fetch(), fetch, LONG_LIMIT);
                  if (!SQL_SUCCEEDED(result))
                  {
                      return result;
                  }
                  SQLLEN length = 0;
                  std::vector<unsigned char> cell(256, 0);
-                 result = Api().SQLGetData(stmt, 1, isWide ? SQL_C_WCHAR : SQL_C_CHAR, cell.data(),
-                                           static_cast<SQLLEN>(cell.size()), &length);
+                 auto getData = [&]()
+                 {
+                     return Api().SQLGetData(stmt, 1, isWide ? SQL_C_WCHAR : SQL_C_CHAR, cell.data(),
+                                             static_cast<SQLLEN>(cell.size()), &length);
+                 };
+                 result = Polled(getData(), getData, LONG_LIMIT);
                  out_answer = " (SQLFetch succeeded; the last result is SQLGetData's)";
                  return result;
-             });
+             },
+             m_settings.m_isAsync);
     }
 
     void CopyDesc(Context& io_context)
@@ -2020,16 +2025,20 @@ private:
     long m_findingCount = 0;
 };
 
-}  // namespace
-
-TEST(HandleFuzzTest, RandomCallsFromManyThreadsOnSharedHandlesAnswerWithinTheirBounds)
+void Fuzz(bool in_isAsync)
 {
-    const Settings settings = ReadSettings();
-    std::printf("handle fuzz: seed=%llu threads=%d seconds=%.0f steps=%ld actions=%s (FUZZ_HANDLES_SEED=%llu repeats "
-                "each thread's choices)\n",
+    const std::string only = EnvironmentValue("FUZZ_HANDLES_ASYNC", "");
+    if (!only.empty() && (("1" == only) != in_isAsync))
+    {
+        GTEST_SKIP() << "FUZZ_HANDLES_ASYNC=" << only;
+    }
+    Settings settings = ReadSettings();
+    settings.m_isAsync = in_isAsync;
+    std::printf("handle fuzz: seed=%llu threads=%d seconds=%.0f steps=%ld actions=%s%s (FUZZ_HANDLES_SEED=%llu "
+                "repeats each thread's choices)\n",
                 static_cast<unsigned long long>(settings.m_seed), settings.m_threads, settings.m_seconds,
                 settings.m_steps, settings.m_actions.empty() ? "all" : settings.m_actions.c_str(),
-                static_cast<unsigned long long>(settings.m_seed));
+                in_isAsync ? ", asynchronous runs" : "", static_cast<unsigned long long>(settings.m_seed));
     std::fflush(stdout);
     // The rows every query answers, for the process.
     {
@@ -2043,4 +2052,16 @@ TEST(HandleFuzzTest, RandomCallsFromManyThreadsOnSharedHandlesAnswerWithinTheirB
     EXPECT_EQ(0, fuzzer.Findings()) << "seed " << settings.m_seed << ": see the FINDING lines";
     // The driver still serves a new environment.
     ExpectANewConnectionToQuery("FakeRows=1;");
+}
+
+}  // namespace
+
+TEST(HandleFuzzTest, RandomCallsFromManyThreadsOnSharedHandlesAnswerWithinTheirBounds)
+{
+    Fuzz(false);
+}
+
+TEST(HandleFuzzTest, WithAsynchronousRunsTooEveryCallAnswersWithinItsBound)
+{
+    Fuzz(true);
 }
