@@ -57,8 +57,11 @@ Attributes::Attributes(Support::IWarningListener* in_warningListener) : m_warnin
 
 Attributes::~Attributes() {}
 
+// A connection's statements join and leave its listeners under the connection's statement lock, not the
+// lock a change of the connection's attributes holds: the listeners go under the attributes' own lock.
 void Attributes::RegisterListener(IAttributeChangedListener* in_listener)
 {
+    Support::CriticalSectionLock lock(m_criticalSection);
     if (0 != m_listenerPlaces.count(in_listener))
     {
         return;
@@ -77,6 +80,7 @@ void Attributes::RegisterListener(IAttributeChangedListener* in_listener)
 
 void Attributes::UnregisterListener(IAttributeChangedListener* in_listener)
 {
+    Support::CriticalSectionLock lock(m_criticalSection);
     const auto found = m_listenerPlaces.find(in_listener);
     if (m_listenerPlaces.end() != found)
     {
@@ -88,6 +92,7 @@ void Attributes::UnregisterListener(IAttributeChangedListener* in_listener)
 void Attributes::NotifyAttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value,
                                         SQLINTEGER in_stringLength)
 {
+    Support::CriticalSectionLock lock(m_criticalSection);
     for (IAttributeChangedListener* listener : m_listeners)
     {
         listener->AttributeChanged(in_attribute, in_value, in_stringLength);

@@ -99,6 +99,11 @@ StatementAttributes::StatementAttributes(Statement& io_statement, Connection& io
 
 StatementAttributes::~StatementAttributes()
 {
+    LeaveConnection();
+}
+
+void StatementAttributes::LeaveConnection()
+{
     m_connectionAttributes->UnregisterListener(this);
 }
 

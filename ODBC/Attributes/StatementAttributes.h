@@ -24,6 +24,9 @@ public:
     StatementAttributes(Statement& io_statement, Connection& io_connection);
     ~StatementAttributes() override;
 
+    // No change of the connection's attributes reaches this store after it returns.
+    void LeaveConnection();
+
     void GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                       SQLINTEGER* out_stringLength) override;
     void SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;

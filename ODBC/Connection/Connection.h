@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,12 @@ public:
     {
         return m_appCharEncoding.load(std::memory_order_relaxed);
     }
-    const std::string& GetLocale() const { return m_locale; }
+    // Read by allocations of explicit descriptors, which take no connection lock, while a connect sets it.
+    std::string GetLocale() const
+    {
+        std::lock_guard<std::mutex> lock(m_localeMutex);
+        return m_locale;
+    }
     std::uint64_t GetDefaultQueryTimeout() const { return m_defaultQueryTimeout; }
 
     // Null when nobody answers the information type; not owned.
@@ -251,6 +257,7 @@ private:
     Support::CriticalSection m_infoLock;
     std::map<SQLUSMALLINT, Support::AttributeData*> m_infoValues;
     std::string m_locale;
+    mutable std::mutex m_localeMutex;
     std::uint64_t m_defaultQueryTimeout;
     bool m_isInCancelableFunction;
     // Written by a connect; atomic because calls on the connection's other handles, and its

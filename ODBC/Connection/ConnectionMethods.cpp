@@ -713,12 +713,16 @@ void Connection::SetDataSourceName()
 
 void Connection::SetConnectionLocale()
 {
-    m_locale = m_dsiConnection->GetLocale();
-    if (m_locale.empty())
+    std::string locale = m_dsiConnection->GetLocale();
+    if (locale.empty())
     {
-        m_locale = Support::OrlekSettingReader::GetDriverLocale();
+        locale = Support::OrlekSettingReader::GetDriverLocale();
     }
-    m_diagMgr.SetLocale(m_locale);
+    {
+        std::lock_guard<std::mutex> lock(m_localeMutex);
+        m_locale = locale;
+    }
+    m_diagMgr.SetLocale(locale);
 }
 
 }  // namespace ODBC

@@ -110,6 +110,12 @@ Statement::~Statement()
 // Everything the constructor makes, in the order the destructor lets it go.
 void Statement::ReleaseOwned()
 {
+    // First: a change of the connection's attributes on another thread may be passing it on to this
+    // statement's store, which uses the parts below.
+    if (!m_attributes.IsNull())
+    {
+        m_attributes->LeaveConnection();
+    }
     m_queryManager.reset();
     m_dataEngine.Attach(nullptr);
     m_state.reset();
