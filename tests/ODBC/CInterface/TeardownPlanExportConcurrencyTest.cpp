@@ -95,7 +95,8 @@ struct CopyCase
     bool m_isSameConnection;
 };
 
-class CopyDuringRunTest : public TeardownPlanExportConcurrencyTest, public ::testing::WithParamInterface<CopyCase>
+class CopyDuringRunConcurrencyTest : public TeardownPlanExportConcurrencyTest,
+                                     public ::testing::WithParamInterface<CopyCase>
 {
 };
 
@@ -104,7 +105,7 @@ class CopyDuringRunTest : public TeardownPlanExportConcurrencyTest, public ::tes
 // SQLCopyDesc reads a descriptor of a statement whose execution runs, and so waits for that run: it is
 // a long call, and every teardown of its target answers HY010 at once instead of waiting for the run.
 // Once the run ends, the copy goes through and the teardowns made again succeed.
-TEST_P(CopyDuringRunTest, TheTargetsTeardownsAnswerAtOnce)
+TEST_P(CopyDuringRunConcurrencyTest, TheTargetsTeardownsAnswerAtOnce)
 {
     const CopyCase& copy = GetParam();
     const SQLHANDLE source = DescriptorAttribute(m_stmt, copy.m_source);
@@ -157,7 +158,7 @@ TEST_P(CopyDuringRunTest, TheTargetsTeardownsAnswerAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FromARunningStatement, CopyDuringRunTest,
+    FromARunningStatement, CopyDuringRunConcurrencyTest,
     ::testing::Values(CopyCase{"IrdToExplicitSameConnection", SQL_ATTR_IMP_ROW_DESC, true, true},
                       CopyCase{"IrdToExplicitOtherConnection", SQL_ATTR_IMP_ROW_DESC, true, false},
                       CopyCase{"IrdToArdOtherConnection", SQL_ATTR_IMP_ROW_DESC, false, false},
