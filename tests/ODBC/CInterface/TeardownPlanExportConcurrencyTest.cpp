@@ -4,6 +4,7 @@
 
 #include "ODBC/Driver/HandleSlots.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -292,6 +293,9 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsSta
     const int MOST_ROUNDS = 2000;
     const int LEAST_ROUNDS = 100;
     const std::chrono::seconds TIME_LIMIT(40);
+    // The latch outlasts the wait for an execution's end after its cancel, a hang check: only a lost
+    // cancel leaves the execution running that long.
+    m_query = FakeExecutionLatch::QueryFor(m_latch, 3 * static_cast<int>(HANG_LIMIT.count()));
     std::mutex mutex;
     std::condition_variable changed;
     int started = 0;
@@ -325,6 +329,7 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsSta
     std::uniform_int_distribution<int> delay(0, 200);
     int lost = 0;
     int rounds = 0;
+    double longestEnd = 0.0;
     const Clock::time_point end = Clock::now() + TIME_LIMIT;
     HandleSlot* const slot = HandleSlots::Find(m_stmt);
     for (; (rounds < MOST_ROUNDS) && ((rounds < LEAST_ROUNDS) || (Clock::now() < end)) && (0 == lost); ++rounds)
@@ -342,9 +347,10 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsSta
         while (Clock::now() < cancelAt)
         {
         }
+        const Clock::time_point cancelled = Clock::now();
         ASSERT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
         std::unique_lock<std::mutex> lock(mutex);
-        if (!changed.wait_for(lock, std::chrono::seconds(5), [&]() { return finished == started; }))
+        if (!changed.wait_for(lock, HANG_LIMIT, [&]() { return finished == started; }))
         {
             ++lost;
             lock.unlock();
@@ -353,6 +359,7 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsSta
             changed.wait_for(lock, HANG_LIMIT, [&]() { return finished == started; });
             break;
         }
+        longestEnd = std::max(longestEnd, SecondsSince(cancelled));
         EXPECT_EQ(SQL_ERROR, result);
         EXPECT_EQ("HY008", state);
     }
@@ -362,7 +369,8 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsSta
         changed.notify_all();
     }
     executor.join();
-    std::printf("%d rounds, %d cancels lost\n", rounds, lost);
+    std::printf("%d rounds, %d cancels lost, an execution ended at most %.4f s after its cancel\n", rounds,
+                lost, longestEnd);
     EXPECT_EQ(0, lost) << "a cancel that came after the execution held its statement was lost";
     FakeExecutionLatch::Close(m_latch);
     EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_stmt)) << "a cancel with nothing running";
