@@ -86,13 +86,13 @@ SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, cons
 // The events of a dispatched frame: none (a task run on the pool reports its own).
 struct NoEvents
 {
-    explicit NoEvents(std::uint16_t) {}
+    explicit NoEvents(ODBCFunctionId) {}
 };
 
 // Runs the export's body on the held object (the hold is taken before anything of the driver is
 // touched: the object's existence keeps the driver alive), with the frame's log lines and events.
 template <bool IS_EVENTED, typename HandleT, typename Body>
-SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, std::uint16_t in_functionId,
+SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, ODBCFunctionId in_functionId,
               SQLHANDLE in_handle, Body& in_body, MemoryFailure in_memoryFailure)
 {
     try
@@ -129,7 +129,7 @@ SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, std::ui
 // reported. in_onInvalid stores what an export answers in its outputs for an unknown handle. The
 // hold is declared first and dropped last, after the exit line and the events.
 template <typename HandleT, typename Body, typename OnInvalid = Frame::NoOutputs>
-SQLRETURN CallFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle,
+SQLRETURN CallFrame(const char* in_functionName, ODBCFunctionId in_functionId, SQLHANDLE in_handle,
                     Body in_body, OnInvalid in_onInvalid = OnInvalid(),
                     MemoryFailure in_memoryFailure = MemoryFailure::AS_GENERAL_ERROR)
 {
@@ -145,7 +145,7 @@ SQLRETURN CallFrame(const char* in_functionName, std::uint16_t in_functionId, SQ
 
 // The frame of the ANSI adapters, whose own scratch buffers may exhaust the heap.
 template <typename HandleT, typename Body>
-SQLRETURN AnsiCallFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle,
+SQLRETURN AnsiCallFrame(const char* in_functionName, ODBCFunctionId in_functionId, SQLHANDLE in_handle,
                         Body in_body)
 {
     return CallFrame<HandleT>(in_functionName, in_functionId, in_handle, in_body, Frame::NoOutputs(),
@@ -155,7 +155,7 @@ SQLRETURN AnsiCallFrame(const char* in_functionName, std::uint16_t in_functionId
 // The dispatched frame: the same lookup and barrier, without events (a task
 // run on the pool reports its own).
 template <typename HandleT, typename Body>
-SQLRETURN DispatchFrame(const char* in_functionName, std::uint16_t in_functionId, SQLHANDLE in_handle,
+SQLRETURN DispatchFrame(const char* in_functionName, ODBCFunctionId in_functionId, SQLHANDLE in_handle,
                         Body in_body)
 {
     HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));

@@ -1,6 +1,7 @@
 // How each exported function holds its handle, as a teardown of that handle sees it (HoldKind).
 #pragma once
 
+#include "ODBC/Connection/ODBCFunctionId.h"
 #include "ODBC/Driver/HandleSlots.h"
 
 #include <sql.h>
@@ -29,7 +30,7 @@ namespace ODBC
 // lock and the IPD's for as long as it runs, and the teardown of the target (an explicit descriptor, or
 // another statement's ARD or APD) marks neither.
 // The teardowns hold their own handle as short calls too.
-constexpr HoldKind HoldKindOf(std::uint16_t in_functionId)
+constexpr HoldKind HoldKindOf(ODBCFunctionId in_functionId)
 {
     switch (in_functionId)
     {

@@ -183,7 +183,7 @@ struct SQLTablesParameters
 public:                                                                                         \
     using Base = NamesCatalogTask<Class<W>, Parameters, W, Count>;                              \
     using Base::Base;                                                                           \
-    static constexpr std::uint16_t FUNCTION_ID = ApiId;                                         \
+    static constexpr ODBCFunctionId FUNCTION_ID = ApiId;                                        \
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::AsyncIndex;                  \
     static constexpr const char* TASK_NAME = #Class;                                            \
     static constexpr CatalogFunctionId CATALOG_ID = CatalogId;                                  \
@@ -283,7 +283,7 @@ class SQLForeignKeysTask : public CatalogTask<SQLForeignKeysTask<W>, SQLForeignK
 public:
     using Base = CatalogTask<SQLForeignKeysTask<W>, SQLForeignKeysParameters<W>, W, 6>;
     using Base::Base;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLFOREIGNKEYS;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLFOREIGNKEYS;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_FOREIGN_KEYS;
     static constexpr const char* TASK_NAME = "SQLForeignKeysTask";
 
@@ -337,7 +337,7 @@ class SQLSpecialColumnsTask
 public:
     using Base = CatalogTask<SQLSpecialColumnsTask<W>, SQLSpecialColumnsParameters<W>, W, 3>;
     using Base::Base;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLSPECIALCOLUMNS;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLSPECIALCOLUMNS;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_SPECIAL_COLUMNS;
     static constexpr const char* TASK_NAME = "SQLSpecialColumnsTask";
 
@@ -383,7 +383,7 @@ class SQLStatisticsTask : public CatalogTask<SQLStatisticsTask<W>, SQLStatistics
 public:
     using Base = CatalogTask<SQLStatisticsTask<W>, SQLStatisticsParameters<W>, W, 3>;
     using Base::Base;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLSTATISTICS;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLSTATISTICS;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_STATISTICS;
     static constexpr const char* TASK_NAME = "SQLStatisticsTask";
 
@@ -417,7 +417,7 @@ class SQLGetTypeInfoTask : public StatementTask<SQLGetTypeInfoTask, SQLGetTypeIn
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLGETTYPEINFO;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLGETTYPEINFO;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_GET_TYPE_INFO;
     static constexpr const char* TASK_NAME = "SQLGetTypeInfoTask";
 

@@ -39,7 +39,7 @@ template <bool W>
 class SQLConnectTask : public SynchronousConnectionTask<SQLConnectTask<W>>
 {
 public:
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLCONNECT;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLCONNECT;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_CONNECT;
     static constexpr const char* TASK_NAME = "SQLConnectTask";
 
@@ -67,7 +67,7 @@ template <bool W>
 class SQLDriverConnectTask : public SynchronousConnectionTask<SQLDriverConnectTask<W>>
 {
 public:
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLDRIVERCONNECT;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLDRIVERCONNECT;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_DRIVER_CONNECT;
     static constexpr const char* TASK_NAME = "SQLDriverConnectTask";
 
@@ -97,7 +97,7 @@ template <bool W>
 class SQLBrowseConnectTask : public SynchronousConnectionTask<SQLBrowseConnectTask<W>>
 {
 public:
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLBROWSECONNECT;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLBROWSECONNECT;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_BROWSE_CONNECT;
     static constexpr const char* TASK_NAME = "SQLBrowseConnectTask";
 
@@ -124,7 +124,7 @@ public:
 class SQLDisconnectTask : public SynchronousConnectionTask<SQLDisconnectTask>
 {
 public:
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLDISCONNECT;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLDISCONNECT;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_DISCONNECT;
     static constexpr const char* TASK_NAME = "SQLDisconnectTask";
 
@@ -148,7 +148,7 @@ public:
 class SQLEndTranTask : public SynchronousConnectionTask<SQLEndTranTask>
 {
 public:
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLENDTRAN;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLENDTRAN;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_END_TRAN;
     static constexpr const char* TASK_NAME = "SQLEndTranTask";
 
@@ -176,7 +176,7 @@ class SQLSetConnectAttrTask
 {
 public:
     using HandleType = Connection;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLSETCONNECTATTR;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLSETCONNECTATTR;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_SET_CONNECT_ATTR;
     static constexpr const char* TASK_NAME = "SQLSetConnectAttrTask";
 

@@ -14,12 +14,12 @@ namespace Orlek
 namespace ODBC
 {
 
-EventHandlerHelper::EventHandlerHelper(std::uint16_t in_functionId)
+EventHandlerHelper::EventHandlerHelper(ODBCFunctionId in_functionId)
     : EventHandlerHelper(in_functionId, Driver::GetDriver()->GetEventHandler())
 {
 }
 
-EventHandlerHelper::EventHandlerHelper(std::uint16_t in_functionId, Support::ThreadEventHandler in_eventHandler)
+EventHandlerHelper::EventHandlerHelper(ODBCFunctionId in_functionId, Support::ThreadEventHandler in_eventHandler)
     : m_functionId(in_functionId), m_eventHandler(in_eventHandler), m_isStarted(false)
 {
 }

@@ -1,6 +1,7 @@
 // The scope that reports one ODBC call's start and end to the data source's event callback.
 #pragma once
 
+#include "ODBC/Connection/ODBCFunctionId.h"
 #include "Support/ThreadPool.h"
 
 #include <cstdint>
@@ -24,9 +25,9 @@ class EventHandlerHelper
 {
 public:
     // Copies the driver's callback; reports nothing yet.
-    explicit EventHandlerHelper(std::uint16_t in_functionId);
+    explicit EventHandlerHelper(ODBCFunctionId in_functionId);
     // With the callback given, for a caller that already holds the driver.
-    EventHandlerHelper(std::uint16_t in_functionId, Support::ThreadEventHandler in_eventHandler);
+    EventHandlerHelper(ODBCFunctionId in_functionId, Support::ThreadEventHandler in_eventHandler);
     ~EventHandlerHelper();
 
     EventHandlerHelper(const EventHandlerHelper&) = delete;
@@ -40,7 +41,7 @@ public:
 private:
     void Start(Support::ThreadEventID in_event, void* in_object);
 
-    std::uint16_t m_functionId;
+    ODBCFunctionId m_functionId;
     Support::ThreadEventHandler m_eventHandler;
     bool m_isStarted;
 };

@@ -43,7 +43,7 @@ class SQLFetchTask : public StatementTask<SQLFetchTask, NoParameters>
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLFETCH;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLFETCH;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_FETCH;
     static constexpr const char* TASK_NAME = "SQLFetchTask";
 
@@ -63,7 +63,7 @@ class SQLFetchScrollTask : public StatementTask<SQLFetchScrollTask, SQLFetchScro
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLFETCHSCROLL;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLFETCHSCROLL;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_FETCH_SCROLL;
     static constexpr const char* TASK_NAME = "SQLFetchScrollTask";
 
@@ -86,7 +86,7 @@ class SQLGetDataTask : public StatementTask<SQLGetDataTask, SQLGetDataParameters
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLGETDATA;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLGETDATA;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_GET_DATA;
     static constexpr const char* TASK_NAME = "SQLGetDataTask";
 
@@ -112,7 +112,7 @@ class SQLDescribeParamTask : public StatementTask<SQLDescribeParamTask, SQLDescr
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLDESCRIBEPARAM;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLDESCRIBEPARAM;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_DESCRIBE_PARAM;
     static constexpr const char* TASK_NAME = "SQLDescribeParamTask";
 
@@ -128,7 +128,7 @@ class SQLMoreResultsTask : public StatementTask<SQLMoreResultsTask, NoParameters
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLMORERESULTS;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLMORERESULTS;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_MORE_RESULTS;
     static constexpr const char* TASK_NAME = "SQLMoreResultsTask";
 
@@ -147,7 +147,7 @@ class SQLNumResultColsTask : public StatementTask<SQLNumResultColsTask, SQLNumRe
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLNUMRESULTCOLS;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLNUMRESULTCOLS;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_NUM_RESULT_COLS;
     static constexpr const char* TASK_NAME = "SQLNumResultColsTask";
 
@@ -166,7 +166,7 @@ class SQLParamDataTask : public StatementTask<SQLParamDataTask, SQLParamDataPara
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLPARAMDATA;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLPARAMDATA;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_PARAM_DATA;
     static constexpr const char* TASK_NAME = "SQLParamDataTask";
 
@@ -186,7 +186,7 @@ class SQLPutDataTask : public StatementTask<SQLPutDataTask, SQLPutDataParameters
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLPUTDATA;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLPUTDATA;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_PUT_DATA;
     static constexpr const char* TASK_NAME = "SQLPutDataTask";
 
@@ -207,7 +207,7 @@ class SQLSetPosTask : public StatementTask<SQLSetPosTask, SQLSetPosParameters>
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLSETPOS;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLSETPOS;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_SET_POS;
     static constexpr const char* TASK_NAME = "SQLSetPosTask";
 
@@ -221,7 +221,7 @@ class SQLExecuteTask : public StatementTask<SQLExecuteTask, NoParameters>
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLEXECUTE;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLEXECUTE;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_EXECUTE;
     static constexpr const char* TASK_NAME = "SQLExecuteTask";
 
@@ -240,7 +240,7 @@ class SQLNumParamsTask : public StatementTask<SQLNumParamsTask, SQLNumParamsPara
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLNUMPARAMS;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLNUMPARAMS;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_NUM_PARAMS;
     static constexpr const char* TASK_NAME = "SQLNumParamsTask";
 
@@ -305,7 +305,7 @@ class SQLExecDirectTask : public StatementTextTask<SQLExecDirectTask<W>, W>
 public:
     using StatementTextTask<SQLExecDirectTask<W>, W>::StatementTextTask;
     using TaskParameters = StatementTextParameters<W>;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLEXECDIRECT;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLEXECDIRECT;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_EXEC_DIRECT;
     static constexpr const char* TASK_NAME = "SQLExecDirectTask";
 
@@ -324,7 +324,7 @@ class SQLPrepareTask : public StatementTextTask<SQLPrepareTask<W>, W>
 public:
     using StatementTextTask<SQLPrepareTask<W>, W>::StatementTextTask;
     using TaskParameters = StatementTextParameters<W>;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLPREPARE;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLPREPARE;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_PREPARE;
     static constexpr const char* TASK_NAME = "SQLPrepareTask";
 
@@ -356,7 +356,7 @@ class SQLDescribeColTask : public StatementTask<SQLDescribeColTask<W>, SQLDescri
 public:
     using StatementTask<SQLDescribeColTask<W>, SQLDescribeColParameters<W>>::StatementTask;
     using TaskParameters = SQLDescribeColParameters<W>;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLDESCRIBECOL;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLDESCRIBECOL;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_DESCRIBE_COL;
     static constexpr const char* TASK_NAME = "SQLDescribeColTask";
 
@@ -380,7 +380,7 @@ class SQLColAttributeTask : public StatementTask<SQLColAttributeTask<W>, SQLColA
 public:
     using StatementTask<SQLColAttributeTask<W>, SQLColAttributeParameters<W>>::StatementTask;
     using TaskParameters = SQLColAttributeParameters<W>;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLCOLATTRIBUTE;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLCOLATTRIBUTE;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_COL_ATTRIBUTE;
     static constexpr const char* TASK_NAME = "SQLColAttributeTask";
 

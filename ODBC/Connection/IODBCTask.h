@@ -1,6 +1,7 @@
 // A pending asynchronous call of one handle, as the task dispatcher keeps it.
 #pragma once
 
+#include "ODBC/Connection/ODBCFunctionId.h"
 #include "Support/ThreadPool.h"
 
 #include <sql.h>
@@ -19,9 +20,7 @@ class IODBCTask : public Support::ITask
 public:
     virtual ~IODBCTask() {}
 
-    // The ODBC SQL_API_ number of the task's function; the ANSI and wide
-    // forms of one function share it.
-    virtual std::uint16_t GetODBCFunctionID() const = 0;
+    virtual ODBCFunctionId GetODBCFunctionID() const = 0;
 
     // Read under the task's own lock: whether the run has stored its return
     // code, and that code (SQL_STILL_EXECUTING until then).

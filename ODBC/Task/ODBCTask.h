@@ -43,7 +43,7 @@ public:
         Store(RunWork(events));
     }
 
-    std::uint16_t GetODBCFunctionID() const override { return TaskT::FUNCTION_ID; }
+    ODBCFunctionId GetODBCFunctionID() const override { return TaskT::FUNCTION_ID; }
 
     bool IsDone() override
     {

@@ -99,8 +99,15 @@ TEST(TeardownPlanConcurrencyTest, AnAdmittedCallIsWaitedForBeforeTheObjectGoes)
     ASSERT_TRUE(admitted->WaitUntilHeld());
 
     std::future<bool> sealed = std::async(std::launch::async, [&]() { return marks.SealDeleted(); });
-    EXPECT_EQ(std::future_status::timeout, sealed.wait_for(std::chrono::milliseconds(100)));
+    // The seal shows as the object no longer found; the seal itself then waits for the admitted call.
+    const std::chrono::steady_clock::time_point givenUp = std::chrono::steady_clock::now() + HANG_LIMIT;
+    while (IsFound(handle) && (std::chrono::steady_clock::now() < givenUp))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_FALSE(IsFound(handle)) << "a sealed object is found by no call";
+    EXPECT_EQ(std::future_status::timeout, sealed.wait_for(std::chrono::milliseconds(100)))
+        << "the seal did not wait for the admitted call";
 
     admitted->Release();
     ASSERT_EQ(std::future_status::ready, sealed.wait_for(HANG_LIMIT));

@@ -319,9 +319,6 @@ TEST_F(AOQueryExecutorService, ACancelDuringAStreamFailsTheNextFetch)
 // another: the cancel copies the query text for its stop while the execution may be setting it.
 TEST_F(AOQueryExecutorService, CancelsFromAnotherThreadMeetExecutionsAsTheyBegin)
 {
-    // Two handshakes at once that check the service's certificate against one shared store show
-    // ThreadSanitizer a race inside the uninstrumented TLS library, which is not what this test is about.
-    m_settings.m_verifySsl = false;
     m_client = MakeClient();
     AOPendingStops stops;
     AOQueryExecutor executor(m_statement, &m_log, "SELECT 1 AS the_first_column_of_a_text_past_its_buffer", true,

@@ -34,7 +34,7 @@ class ProbeTask : public StatementTask<ProbeTask, ProbeParameters>
 {
 public:
     using StatementTask::StatementTask;
-    static constexpr std::uint16_t FUNCTION_ID = SQL_API_SQLFETCH;
+    static constexpr ODBCFunctionId FUNCTION_ID = SQL_API_SQLFETCH;
     static constexpr AsyncConfig::Index ASYNC_INDEX = AsyncConfig::ASYNC_IDX_FETCH;
     static constexpr const char* TASK_NAME = "ProbeTask";
 

@@ -4,6 +4,7 @@
 
 #include "ODBC/Driver/HandleSlots.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -95,7 +96,8 @@ struct CopyCase
     bool m_isSameConnection;
 };
 
-class CopyDuringRunTest : public TeardownPlanExportConcurrencyTest, public ::testing::WithParamInterface<CopyCase>
+class CopyDuringRunConcurrencyTest : public TeardownPlanExportConcurrencyTest,
+                                     public ::testing::WithParamInterface<CopyCase>
 {
 };
 
@@ -104,7 +106,7 @@ class CopyDuringRunTest : public TeardownPlanExportConcurrencyTest, public ::tes
 // SQLCopyDesc reads a descriptor of a statement whose execution runs, and so waits for that run: it is
 // a long call, and every teardown of its target answers HY010 at once instead of waiting for the run.
 // Once the run ends, the copy goes through and the teardowns made again succeed.
-TEST_P(CopyDuringRunTest, TheTargetsTeardownsAnswerAtOnce)
+TEST_P(CopyDuringRunConcurrencyTest, TheTargetsTeardownsAnswerAtOnce)
 {
     const CopyCase& copy = GetParam();
     const SQLHANDLE source = DescriptorAttribute(m_stmt, copy.m_source);
@@ -157,7 +159,7 @@ TEST_P(CopyDuringRunTest, TheTargetsTeardownsAnswerAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    FromARunningStatement, CopyDuringRunTest,
+    FromARunningStatement, CopyDuringRunConcurrencyTest,
     ::testing::Values(CopyCase{"IrdToExplicitSameConnection", SQL_ATTR_IMP_ROW_DESC, true, true},
                       CopyCase{"IrdToExplicitOtherConnection", SQL_ATTR_IMP_ROW_DESC, true, false},
                       CopyCase{"IrdToArdOtherConnection", SQL_ATTR_IMP_ROW_DESC, false, false},
@@ -291,6 +293,9 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsSta
     const int MOST_ROUNDS = 2000;
     const int LEAST_ROUNDS = 100;
     const std::chrono::seconds TIME_LIMIT(40);
+    // The latch outlasts the wait for an execution's end after its cancel, a hang check: only a lost
+    // cancel leaves the execution running that long.
+    m_query = FakeExecutionLatch::QueryFor(m_latch, 3 * static_cast<int>(HANG_LIMIT.count()));
     std::mutex mutex;
     std::condition_variable changed;
     int started = 0;
@@ -324,6 +329,7 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsSta
     std::uniform_int_distribution<int> delay(0, 200);
     int lost = 0;
     int rounds = 0;
+    double longestEnd = 0.0;
     const Clock::time_point end = Clock::now() + TIME_LIMIT;
     HandleSlot* const slot = HandleSlots::Find(m_stmt);
     for (; (rounds < MOST_ROUNDS) && ((rounds < LEAST_ROUNDS) || (Clock::now() < end)) && (0 == lost); ++rounds)
@@ -341,9 +347,10 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsSta
         while (Clock::now() < cancelAt)
         {
         }
+        const Clock::time_point cancelled = Clock::now();
         ASSERT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
         std::unique_lock<std::mutex> lock(mutex);
-        if (!changed.wait_for(lock, std::chrono::seconds(5), [&]() { return finished == started; }))
+        if (!changed.wait_for(lock, HANG_LIMIT, [&]() { return finished == started; }))
         {
             ++lost;
             lock.unlock();
@@ -352,6 +359,7 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsSta
             changed.wait_for(lock, HANG_LIMIT, [&]() { return finished == started; });
             break;
         }
+        longestEnd = std::max(longestEnd, SecondsSince(cancelled));
         EXPECT_EQ(SQL_ERROR, result);
         EXPECT_EQ("HY008", state);
     }
@@ -361,7 +369,8 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsSta
         changed.notify_all();
     }
     executor.join();
-    std::printf("%d rounds, %d cancels lost\n", rounds, lost);
+    std::printf("%d rounds, %d cancels lost, an execution ended at most %.4f s after its cancel\n", rounds,
+                lost, longestEnd);
     EXPECT_EQ(0, lost) << "a cancel that came after the execution held its statement was lost";
     FakeExecutionLatch::Close(m_latch);
     EXPECT_EQ(SQL_SUCCESS, SQLCancel(m_stmt)) << "a cancel with nothing running";

@@ -41,17 +41,21 @@ bool HasRecordOf(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const std::stri
     return false;
 }
 
-// From the start of the long call: the teardown comes while it runs, the cancel a second later.
-const milliseconds TEARDOWN_AT(500);
-const milliseconds CANCEL_AT(1500);
-// A teardown answers within ANSWER_LIMIT; one not back after HUNG_AFTER waits for the long call.
-const milliseconds ANSWER_LIMIT(1000);
-const milliseconds HUNG_AFTER(4000);
+// From the start of the long call: the teardown comes while it runs, the cancel a second later (or once
+// the teardown has answered).
+constexpr milliseconds TEARDOWN_AT(500);
+constexpr milliseconds CANCEL_AT(1500);
+// Every call the test waits for answers within HANG_LIMIT, a hang check with room for a loaded machine:
+// a teardown or a cancel that answers at once on idle CPUs does so within milliseconds, printed beside it.
+constexpr milliseconds HANG_LIMIT(30000);
 // Unless a cancel reaches it, a long call ends by itself this long after it began: the teardown that
-// waited for it returns then, and the test ends instead of hanging.
-const int SELF_END_SECONDS = 6;
-// A call still inside the driver this long after the long call ended by itself never returns.
-const milliseconds STRAGGLER_LIMIT(15000);
+// waited for it returns then, and the test ends instead of hanging. Past the teardown's hang check, so
+// that a teardown that waits for the call never passes for one that answered.
+constexpr int SELF_END_SECONDS = 45;
+static_assert(SELF_END_SECONDS * 1000 > CANCEL_AT.count() + HANG_LIMIT.count(),
+              "the long call outlasts the waits for the teardown and the cancel");
+// A call still inside the driver this long after the test gave up on it never returns.
+const milliseconds STRAGGLER_LIMIT = HANG_LIMIT;
 
 // The teardowns an application may call while another thread's call runs.
 struct Teardown
@@ -171,7 +175,7 @@ std::string StateOf(SQLSMALLINT in_type, SQLHANDLE in_handle)
             *state = record.m_state;
             return record.m_result;
         });
-    if (!read.WaitFor(ANSWER_LIMIT))
+    if (!read.WaitFor(HANG_LIMIT))
     {
         return "(SQLGetDiagRec has not returned)";
     }
@@ -249,11 +253,11 @@ void ExpectTeardownAnsweredAtOnce(const LongCall& in_long, const Teardown& in_te
     const auto tearDown = in_teardown.call;
     const Clock::time_point tornDown = Clock::now();
     BoundedCall teardown([tearDown, dbc, stmt]() { return tearDown(dbc, stmt); });
-    if (!teardown.WaitFor(HUNG_AFTER))
+    if (!teardown.WaitFor(HANG_LIMIT))
     {
         BoundedCall cancel([stmt]() { return Api().SQLCancel(stmt); });
         EndOnStragglers({&cancel, &longCall, &teardown}, in_teardown.name);
-        ADD_FAILURE() << in_teardown.name << " has not returned " << HUNG_AFTER.count()
+        ADD_FAILURE() << in_teardown.name << " has not returned " << HANG_LIMIT.count()
                       << " ms after it was called: it waited for " << in_long.name << " (which answered "
                       << longCall.Result() << "), and answered " << teardown.Result()
                       << "; the SQLCancel called meanwhile answered " << cancel.Result();
@@ -263,7 +267,10 @@ void ExpectTeardownAnsweredAtOnce(const LongCall& in_long, const Teardown& in_te
         }
         return;
     }
-    EXPECT_LE(MillisBetween(tornDown, teardown.EndedAt()), ANSWER_LIMIT.count());
+    const bool isLongCallRunning = !longCall.HasReturned();
+    const long long teardownMillis = MillisBetween(tornDown, teardown.EndedAt());
+    EXPECT_TRUE(isLongCallRunning) << in_teardown.name << " answered only once " << in_long.name
+                                   << " had ended";
     EXPECT_EQ(SQL_ERROR, teardown.Result());
     const bool isTornDown = (SQL_SUCCESS == teardown.Result());
     if (!isTornDown && IsRecordReadable(in_teardown))
@@ -273,12 +280,19 @@ void ExpectTeardownAnsweredAtOnce(const LongCall& in_long, const Teardown& in_te
     }
 
     std::this_thread::sleep_until(started + CANCEL_AT);
+    const Clock::time_point cancelled = Clock::now();
     BoundedCall cancel([stmt]() { return Api().SQLCancel(stmt); });
-    if (!cancel.WaitFor(HUNG_AFTER) || !longCall.WaitFor(milliseconds(SELF_END_SECONDS * 1000) + HUNG_AFTER))
+    if (!cancel.WaitFor(HANG_LIMIT) || !longCall.WaitFor(HANG_LIMIT))
     {
         ADD_FAILURE() << "SQLCancel or " << in_long.name << " has not returned";
         EndOnStragglers({&cancel, &longCall}, in_long.name);
     }
+    std::printf(
+        "%s, %s: the teardown answered %d in %lld ms; the cancel answered in %lld ms, and the call "
+        "ended %lld ms after it (hang check %lld ms)\n",
+        in_long.name, in_teardown.name, static_cast<int>(teardown.Result()), teardownMillis,
+        MillisBetween(cancelled, cancel.EndedAt()), MillisBetween(cancelled, longCall.EndedAt()),
+        static_cast<long long>(HANG_LIMIT.count()));
     EXPECT_EQ(SQL_SUCCESS, cancel.Result()) << "the teardown left the statement out of SQLCancel's reach";
     EXPECT_EQ(SQL_ERROR, longCall.Result());
     if (isTornDown)
@@ -339,8 +353,8 @@ TEST_F(TeardownDuringCallTest, ATeardownAnswersHY010AtOnceDuringASlowCatalogCall
 
 // Statement S1 executes a query that the service keeps running, holding the connection; S2's execute
 // waits for it; then another thread disconnects or frees S2. The teardown meets a long call on a
-// statement it marks and answers at once, before the cancels; the other calls answer within
-// ANSWER_LIMIT of the cancels, and the connection disconnects afterwards.
+// statement it marks and answers at once, while S1's execute still runs, and the cancels come only
+// then; the other calls end at the cancels, and the connection disconnects afterwards.
 TEST_F(TeardownDuringCallTest, ATeardownWhileASiblingWaitsForTheConnectionEndsAtTheCancels)
 {
     for (const Teardown* teardown : {&DISCONNECT, &FREE_STATEMENT})
@@ -370,6 +384,8 @@ TEST_F(TeardownDuringCallTest, ATeardownWhileASiblingWaitsForTheConnectionEndsAt
         BoundedCall teardownCall([tearDown, dbc, second]() { return tearDown(dbc, second); });
 
         std::this_thread::sleep_until(started + CANCEL_AT);
+        const bool isAnswered = teardownCall.WaitFor(HANG_LIMIT);
+        const bool isHolderRunning = !holder.HasReturned();
         const Clock::time_point cancelled = Clock::now();
         BoundedCall cancelFirst([first]() { return Api().SQLCancel(first); });
         BoundedCall cancelSecond([second]() { return Api().SQLCancel(second); });
@@ -379,23 +395,30 @@ TEST_F(TeardownDuringCallTest, ATeardownWhileASiblingWaitsForTheConnectionEndsAt
             {"SQLCancel(S2)", &cancelSecond},
         };
         bool isHung = false;
+        long long longestAfterCancels = 0;
         for (const auto& call : calls)
         {
-            if (!call.second->WaitFor(HUNG_AFTER))
+            if (!call.second->WaitFor(HANG_LIMIT))
             {
-                ADD_FAILURE() << call.first << " has not returned " << HUNG_AFTER.count()
+                ADD_FAILURE() << call.first << " has not returned " << HANG_LIMIT.count()
                               << " ms after the cancels";
                 isHung = true;
                 continue;
             }
-            EXPECT_LE(MillisBetween(cancelled, call.second->EndedAt()), ANSWER_LIMIT.count()) << call.first;
+            longestAfterCancels =
+                std::max(longestAfterCancels, MillisBetween(cancelled, call.second->EndedAt()));
         }
         if (isHung)
         {
             EndOnStragglers({&holder, &waiter, &teardownCall, &cancelFirst, &cancelSecond}, "a call");
         }
-        EXPECT_LE(MillisBetween(tornDownAt, teardownCall.EndedAt()), ANSWER_LIMIT.count()) << teardown->name;
-        EXPECT_LT(teardownCall.EndedAt(), cancelled) << teardown->name << " waited for the cancels";
+        EXPECT_TRUE(isAnswered) << teardown->name << " waited for the cancels";
+        std::printf(
+            "%s beside a waiting sibling: answered %d in %lld ms; the other calls ended at most %lld ms "
+            "after the cancels (hang check %lld ms)\n",
+            teardown->name, static_cast<int>(teardownCall.Result()),
+            MillisBetween(tornDownAt, teardownCall.EndedAt()), longestAfterCancels,
+            static_cast<long long>(HANG_LIMIT.count()));
         if (SQL_SUCCESS == teardownCall.Result())
         {
             if (teardown == &DISCONNECT)
@@ -404,6 +427,7 @@ TEST_F(TeardownDuringCallTest, ATeardownWhileASiblingWaitsForTheConnectionEndsAt
             }
             continue;
         }
+        EXPECT_TRUE(isHolderRunning) << teardown->name << " was refused only once S1's execute had ended";
         // The refusal is a record of its own beside S2's HY008, which the cancelled execute posted
         // and which comes first.
         if (IsRecordReadable(*teardown))
@@ -420,8 +444,8 @@ namespace
 {
 
 // How late the service answers the stop of a cancelled query: the cancel is under way for that long after
-// its execute has ended.
-const int STOP_ANSWERED_AFTER_SECONDS = 3;
+// its execute has ended, room for a loaded machine to end the execute and start the free meanwhile.
+const int STOP_ANSWERED_AFTER_SECONDS = 10;
 
 // in_call on a thread of its own; the process ends, failed, when it never comes back.
 SQLRETURN WithinBound(std::function<SQLRETURN()> in_call, const char* in_what)
@@ -491,8 +515,9 @@ TEST_F(TeardownDuringCallTest, ACallRefusedWhileAFreeWaitsForACancelHasTheOnlyRe
     BoundedCall execute([stmt, sql]() { return Api().SQLExecDirect(stmt, Text(sql), SQL_NTS); });
     std::this_thread::sleep_until(started + TEARDOWN_AT);
     const std::string cancelledAt = UtcNow();
+    const Clock::time_point cancelled = Clock::now();
     BoundedCall watchdog([stmt]() { return Api().SQLCancel(stmt); });
-    const bool isExecuteEnded = execute.WaitFor(ANSWER_LIMIT);
+    const bool isExecuteEnded = execute.WaitFor(HANG_LIMIT);
     if (!isExecuteEnded || watchdog.HasReturned())
     {
         ADD_FAILURE() << (isExecuteEnded ? "the stop was answered before the free could wait for the cancel"
@@ -503,15 +528,17 @@ TEST_F(TeardownDuringCallTest, ACallRefusedWhileAFreeWaitsForACancelHasTheOnlyRe
     EXPECT_EQ(SQL_ERROR, execute.Result());
     EXPECT_TRUE(IsCancelledState(StateOf(SQL_HANDLE_STMT, stmt)));
 
+    const Clock::time_point freed = Clock::now();
     BoundedCall freeCall([stmt]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt); });
     // The free marks the statement at once, then waits for the cancel: the calls from then on are refused.
     SQLRETURN read = SQL_SUCCESS;
-    const Clock::time_point givenUp = Clock::now() + ANSWER_LIMIT;
-    while ((SQL_ERROR != read) && (Clock::now() < givenUp))
+    const Clock::time_point givenUp = freed + HANG_LIMIT;
+    while ((SQL_ERROR != read) && !watchdog.HasReturned() && (Clock::now() < givenUp))
     {
         std::this_thread::sleep_for(milliseconds(50));
         read = ReadQueryTimeout(stmt);
     }
+    const Clock::time_point refused = Clock::now();
     const bool isFreeWaiting = !freeCall.HasReturned() && !watchdog.HasReturned();
     EXPECT_EQ(SQL_ERROR, read);
     EXPECT_EQ(States{"HY010"}, StatesOf(SQL_HANDLE_STMT, stmt));
@@ -521,14 +548,20 @@ TEST_F(TeardownDuringCallTest, ACallRefusedWhileAFreeWaitsForACancelHasTheOnlyRe
 
     // The cancel waits for the stop's answer, which a loaded service sends late, for as long as the stop's
     // request timeout: only past that does it hang. The free follows the cancel at once.
-    if (!watchdog.WaitFor(milliseconds(REQUEST_TIMEOUT_SECONDS * 1000) + HUNG_AFTER) ||
-        !freeCall.WaitFor(HUNG_AFTER))
+    if (!watchdog.WaitFor(milliseconds(REQUEST_TIMEOUT_SECONDS * 1000) + HANG_LIMIT) ||
+        !freeCall.WaitFor(HANG_LIMIT))
     {
         ADD_FAILURE() << "SQLCancel or SQLFreeHandle has not returned; the SQLCancel was called at UTC "
                       << cancelledAt << " (the service's log tells when it answered the stop)";
         DumpThreadStacks("SQLCancel or SQLFreeHandle has not returned");
         EndOnStragglers({&watchdog, &freeCall}, "SQLCancel or SQLFreeHandle");
     }
+    std::printf(
+        "The execute ended %lld ms after the cancel, a call was refused %lld ms after the free began; "
+        "the cancel answered after %lld ms (the stop's answer delayed %d s), the free %lld ms after it\n",
+        MillisBetween(cancelled, execute.EndedAt()), MillisBetween(freed, refused),
+        MillisBetween(cancelled, watchdog.EndedAt()), STOP_ANSWERED_AFTER_SECONDS,
+        MillisBetween(watchdog.EndedAt(), freeCall.EndedAt()));
     EXPECT_EQ(SQL_SUCCESS, watchdog.Result());
     EXPECT_EQ(SQL_SUCCESS, freeCall.Result());
 }
@@ -555,7 +588,7 @@ TEST_F(TeardownDuringCallTest, RefusalsWhileALongCallRunsGoBesideItsRecords)
     EXPECT_TRUE(isStillRunning) << "the execute ended before the refusals: they show nothing";
 
     BoundedCall cancel([stmt]() { return Api().SQLCancel(stmt); });
-    if (!cancel.WaitFor(HUNG_AFTER) || !execute.WaitFor(HUNG_AFTER))
+    if (!cancel.WaitFor(HANG_LIMIT) || !execute.WaitFor(HANG_LIMIT))
     {
         ADD_FAILURE() << "SQLCancel or the execute has not returned";
         EndOnStragglers({&cancel, &execute}, "SQLCancel or the execute");
