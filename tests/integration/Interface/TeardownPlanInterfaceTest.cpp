@@ -391,6 +391,53 @@ INSTANTIATE_TEST_SUITE_P(
                                Teardown::FREE_TARGET_CONNECTION}),
     [](const ::testing::TestParamInfo<CopyCase>& in_info) { return std::string(in_info.param.m_name); });
 
+// The other side: the copy's target is the APD of a statement whose run holds it, its source the IRD of
+// an idle statement. The copy waits for the run holding none of its locks, the source's statement's
+// included: a short call on that statement (SQLBindCol takes its lock), and its SQL_CLOSE, which waits
+// for the short calls under way, answer at once.
+class SourceCallsBesideCopyDuringRunTest : public ShortCallsBesideCopyDuringRunTest
+{
+};
+
+TEST_F(SourceCallsBesideCopyDuringRunTest, NoneWaitsForTheRun)
+{
+    const SQLHANDLE target = AllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_APP_PARAM_DESC, target, 0));
+    const SQLHSTMT sourceStatement = AllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc);
+    // Prepared, so that its IRD describes a result to copy.
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(sourceStatement, Text(m_query), SQL_NTS));
+    const SQLHANDLE source = DescriptorAttribute(sourceStatement, SQL_ATTR_IMP_ROW_DESC);
+
+    const std::string query = m_query;
+    const SQLHSTMT statement = m_stmt;
+    BoundedCall run([statement, query]() { return Api().SQLExecDirect(statement, Text(query), SQL_NTS); });
+    const LatchOpenedOnExit opened(m_latch);
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    BoundedCall copied([source, target]() { return Api().SQLCopyDesc(source, target); });
+    ASSERT_FALSE(copied.WaitFor(COPY_WAITS)) << "the copy waits for the run";
+
+    const Clock::time_point shortCallStart = Clock::now();
+    static SQLINTEGER column = 0;
+    static SQLLEN indicator = 0;
+    BoundedCall bound(
+        [sourceStatement]()
+        { return Api().SQLBindCol(sourceStatement, 1, SQL_C_SLONG, &column, sizeof(column), &indicator); });
+    bound.WaitFor(COPY_WAITS);
+    const Clock::time_point closeStart = Clock::now();
+    BoundedCall closed([sourceStatement]() { return Api().SQLFreeStmt(sourceStatement, SQL_CLOSE); });
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredAtOnce("SQL_CLOSE on the source's statement", SQL_SUCCESS, closed,
+                                                 closeStart, SQL_HANDLE_STMT, sourceStatement));
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredAtOnce("SQLBindCol on the source's statement", SQL_SUCCESS, bound,
+                                                 shortCallStart, SQL_HANDLE_STMT, sourceStatement));
+
+    FakeExecutionLatch::Open(m_latch);
+    ASSERT_TRUE(run.WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
+    ASSERT_TRUE(copied.WaitFor(HANG_LIMIT)) << "the copy did not end with the run";
+    EXPECT_TRUE(SQL_SUCCEEDED(copied.Result())) << ReadDiagRec(SQL_HANDLE_DESC, target).m_message;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, sourceStatement));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, target));
+}
+
 // A copy from the IRD or IPD of a statement whose asynchronous run goes is refused at once (HY010 on the
 // target), and the run can still be cancelled; once it has ended, a copy goes through.
 TEST_F(TeardownPlanInterfaceTest, ACopyFromADescriptorOfAnAsynchronousRunIsRefused)
