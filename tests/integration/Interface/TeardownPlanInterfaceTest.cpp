@@ -284,12 +284,12 @@ struct LatchOpenedOnExit
     const std::string m_latch;
 };
 
-class ShortCallsBesideCopyDuringRunTest : public TeardownPlanInterfaceTest,
-                                          public ::testing::WithParamInterface<CopyCase>
+// Calls beside a copy that waits for a run.
+class BesideCopyTest : public TeardownPlanInterfaceTest
 {
 protected:
-    // in_call has answered in_expected within the hang check from now; the time it took from
-    // in_start is printed.
+    // io_call has answered in_expected within the hang check from now; the time it took from in_start
+    // is printed.
     void ExpectAnsweredAtOnce(const char* in_what, SQLRETURN in_expected, BoundedCall& io_call,
                               Clock::time_point in_start, SQLSMALLINT in_type, SQLHANDLE in_handle)
     {
@@ -308,6 +308,10 @@ protected:
                     (in_expected == io_call.Result()) ? "" : ReadDiagRec(in_type, in_handle).m_message.c_str());
         EXPECT_EQ(in_expected, io_call.Result()) << in_what;
     }
+};
+
+class ShortCallsBesideCopyDuringRunTest : public BesideCopyTest, public ::testing::WithParamInterface<CopyCase>
+{
 };
 
 TEST_P(ShortCallsBesideCopyDuringRunTest, NoneWaitsForTheRun)
@@ -395,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
 // an idle statement. The copy waits for the run holding none of its locks, the source's statement's
 // included: a short call on that statement (SQLBindCol takes its lock), and its SQL_CLOSE, which waits
 // for the short calls under way, answer at once.
-class SourceCallsBesideCopyDuringRunTest : public ShortCallsBesideCopyDuringRunTest
+class SourceCallsBesideCopyDuringRunTest : public BesideCopyTest
 {
 };
 
