@@ -20,6 +20,9 @@ public:
 
     inline void Enter() { pthread_mutex_lock(&m_mutex); }
 
+    // Enters only if no other thread holds the section, without waiting.
+    inline bool TryEnter() { return 0 == pthread_mutex_trylock(&m_mutex); }
+
     inline void Leave() { pthread_mutex_unlock(&m_mutex); }
 
 protected:

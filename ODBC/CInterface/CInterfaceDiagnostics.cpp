@@ -66,9 +66,11 @@ HeldDiagnostics::HeldDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
             break;
         case HandleType::CONNECTION:
             m_diagnostics = &static_cast<Connection*>(object)->GetDiagManager();
+            m_tasks = static_cast<Connection*>(object);
             break;
         case HandleType::STATEMENT:
             m_diagnostics = &static_cast<Statement*>(object)->GetDiagManager();
+            m_tasks = static_cast<Statement*>(object);
             break;
         case HandleType::IMPL_DESCRIPTOR:
             m_diagnostics = &static_cast<Descriptor*>(object)->GetDiagManager();

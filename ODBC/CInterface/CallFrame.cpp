@@ -2,6 +2,7 @@
 #include "ODBC/CInterface/CallFrame.h"
 
 #include "ODBC/CInterface/HeldDiagnostics.h"
+#include "ODBC/Connection/ODBCTaskContainer.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Driver/HandleSlots.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
@@ -37,6 +38,17 @@ void PostGeneralError(SQLSMALLINT in_handleType, SQLHANDLE in_handle, ProfileLog
         LogErrorMessage(in_handleType, in_handle, Support::DIAG_GENERAL_ERROR, MSG_KEY("GenErr"),
                         io_logger.GetFunctionName());
     }
+}
+
+// A task is pending on the handle: a run, or a run's end no poll has collected yet.
+bool HasAsynchronousRun(ODBCTaskContainer* in_tasks)
+{
+    if (nullptr == in_tasks)
+    {
+        return false;
+    }
+    Support::CriticalSectionLock lock(in_tasks->GetTaskCondition());
+    return nullptr != in_tasks->GetTask();
 }
 
 }  // namespace
@@ -115,15 +127,6 @@ namespace Frame
 SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName,
                             bool in_mayGoAside)
 {
-    // Without a long call under way the handle's records are those of a call that has ended (say an
-    // execute a cancel ended, while a free waits for that cancel): the refusal replaces them as any new
-    // call's records do, or an application reading one record would read the ended call's.
-    if (!in_mayGoAside || !HandleSlots::IsHeldByLongCall(HandleSlots::Find(in_handle)))
-    {
-        LogErrorMessage(in_handleType, in_handle, Support::DIAG_FUNC_SQNCE_ERR, MSG_KEY("FuncSeqErr"),
-                        in_functionName);
-        return SQL_ERROR;
-    }
     try
     {
         Support::ErrorException refusal(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr"));
@@ -132,11 +135,27 @@ SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, cons
         {
             log->LogError(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, in_functionName, refusal);
         }
-        // A long call runs on the handle: its records stay, and this one goes after them.
         HeldDiagnostics diagnostics(in_handleType, in_handle);
-        if (nullptr != diagnostics.Get())
+        DiagManager* records = diagnostics.Get();
+        if (nullptr == records)
         {
-            diagnostics.Get()->PostErrorAside(refusal);
+            return SQL_ERROR;
+        }
+        // An asynchronous run holds no handle, and its records are for the poll that collects its end:
+        // whatever the caller asks, they stay, and the refusal goes after them, so that an application
+        // reading that poll's first record reads the run's own end (a cancel's HY008, say).
+        // Without a long call or a run the handle's records are those of a call that has ended (say an
+        // execute a cancel ended, while a free waits for that cancel): the refusal replaces them as any
+        // new call's records do, or an application reading one record would read the ended call's.
+        if (HasAsynchronousRun(diagnostics.GetTasks()) ||
+            (in_mayGoAside && HandleSlots::IsHeldByLongCall(HandleSlots::Find(in_handle))))
+        {
+            records->PostErrorAside(refusal);
+        }
+        else
+        {
+            records->Clear();
+            records->PostError(refusal);
         }
     }
     catch (...)

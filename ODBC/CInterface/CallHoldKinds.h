@@ -28,7 +28,9 @@ namespace ODBC
 // by anything else (a call on a handle the teardown does not mark, or other work with no hold) is long:
 // SQLCopyDesc is, as its source may be the IRD or IPD of a statement whose run holds that statement's
 // lock and the IPD's for as long as it runs, and the teardown of the target (an explicit descriptor, or
-// another statement's ARD or APD) marks neither.
+// another statement's ARD or APD) marks neither. A long call is waited for by no teardown, but the
+// short calls needing a lock it holds are: so the copy never waits for one of its locks while it holds
+// another (a SQLBindCol on a statement whose ARD is the target would wait through it for the run).
 // The teardowns hold their own handle as short calls too.
 constexpr HoldKind HoldKindOf(ODBCFunctionId in_functionId)
 {

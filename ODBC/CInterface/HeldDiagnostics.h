@@ -11,6 +11,7 @@ namespace ODBC
 {
 
 class DiagManager;
+class ODBCTaskContainer;
 
 // Looks the handle up in the map of its ODBC handle type and holds its object
 // until this goes, also while a teardown of it is under way (the diagnostics
@@ -31,11 +32,14 @@ public:
     HeldDiagnostics& operator=(const HeldDiagnostics&) = delete;
 
     DiagManager* Get() const { return m_diagnostics; }
+    // The asynchronous runs of a connection or statement, null for other handles.
+    ODBCTaskContainer* GetTasks() const { return m_tasks; }
 
 private:
     // The hold on whichever object the handle names (HandleHold without its type).
     HoldTicket m_ticket;
     DiagManager* m_diagnostics = nullptr;
+    ODBCTaskContainer* m_tasks = nullptr;
 };
 
 }  // namespace ODBC

@@ -16,9 +16,9 @@
 
 #include <sqlext.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
-#include <optional>
 
 namespace Orlek
 {
@@ -58,6 +58,69 @@ public:
 private:
     Support::CriticalSection* m_statement;
     Support::CriticalSection& m_own;
+};
+
+// The copy's locks, every one or none: a run holds its statement's lock and its descriptors' for as
+// long as it runs, and the copy may meet one of them on either side (its source's statement runs, or
+// its target is a descriptor a run uses). It waits for such a lock holding none of the others, so
+// that no call needing one of those (a SQLBindCol on a statement whose ARD is the target, a
+// SQLGetStmtAttr on the source's statement) waits behind that run through the copy, and a teardown
+// waiting for such a call never waits for the run.
+class CopyLocks
+{
+public:
+    CopyLocks(Support::CriticalSection* in_statement, Support::CriticalSection& in_first,
+              Support::CriticalSection& in_second)
+    {
+        if (nullptr != in_statement)
+        {
+            m_sections[m_count++] = in_statement;
+        }
+        m_sections[m_count++] = &in_first;
+        m_sections[m_count++] = &in_second;
+        std::size_t waitedFor = 0;
+        while (!EnterAllAfterWaitingFor(waitedFor))
+        {
+        }
+    }
+    ~CopyLocks()
+    {
+        for (std::size_t i = m_count; i > 0; --i)
+        {
+            m_sections[i - 1]->Leave();
+        }
+    }
+
+    CopyLocks(const CopyLocks&) = delete;
+    CopyLocks& operator=(const CopyLocks&) = delete;
+
+private:
+    // Waits for io_waitFor's section alone, then tries the others in order; on one held elsewhere,
+    // leaves all it entered and names that one to wait for next.
+    bool EnterAllAfterWaitingFor(std::size_t& io_waitFor)
+    {
+        m_sections[io_waitFor]->Enter();
+        for (std::size_t i = 0; i < m_count; ++i)
+        {
+            if ((i != io_waitFor) && !m_sections[i]->TryEnter())
+            {
+                for (std::size_t j = 0; j < i; ++j)
+                {
+                    if (j != io_waitFor)
+                    {
+                        m_sections[j]->Leave();
+                    }
+                }
+                m_sections[io_waitFor]->Leave();
+                io_waitFor = i;
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Support::CriticalSection* m_sections[3] = {};
+    std::size_t m_count = 0;
 };
 
 }  // namespace
@@ -220,21 +283,16 @@ SQLRETURN Descriptor::SQLCopyDesc(Descriptor* in_source)
                             return;
                         }
                         // An IRD reads its statement under the statement's lock, which an execution
-                        // takes before the locks of its descriptors: taken here first as well.
-                        std::optional<Support::CriticalSectionLock> statementLock;
-                        if (Support::CriticalSection* sourceStatement = in_source->GetStatementLock())
-                        {
-                            statementLock.emplace(*sourceStatement);
-                        }
-                        // Taken in one order whichever way the copy goes, the order an execution takes
-                        // them in: application descriptors before implementation ones, and among two of
-                        // a kind, by address.
+                        // takes before the locks of its descriptors: taken here first as well, then the
+                        // two descriptor locks in an execution's order (application descriptors before
+                        // implementation ones, and among two of a kind, by address).
                         const bool isTargetFirst =
                             (IsImplementation() != in_source->IsImplementation())
                                 ? !IsImplementation()
                                 : std::less<const Descriptor*>()(this, in_source);
-                        Support::CriticalSectionLock firstLock(isTargetFirst ? m_lock : in_source->m_lock);
-                        Support::CriticalSectionLock secondLock(isTargetFirst ? in_source->m_lock : m_lock);
+                        const CopyLocks locks(in_source->GetStatementLock(),
+                                              isTargetFirst ? m_lock : in_source->m_lock,
+                                              isTargetFirst ? in_source->m_lock : m_lock);
                         CopyDesc(in_source);
                     });
 }

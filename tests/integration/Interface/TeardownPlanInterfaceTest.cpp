@@ -273,6 +273,175 @@ INSTANTIATE_TEST_SUITE_P(
                  Teardown::FREE_TARGET_CONNECTION}),
     [](const ::testing::TestParamInfo<CopyCase>& in_info) { return std::string(in_info.param.m_name); });
 
+// The short calls on a statement whose ARD is the copy's target, beside a copy that waits for the run of
+// the source's statement: none waits for the copy, which waits for that run holding no lock of its
+// target; so the statement's free, which waits for its short calls, and its connection's disconnect
+// answer at once as well, long before the run's latch would let it end.
+struct LatchOpenedOnExit
+{
+    explicit LatchOpenedOnExit(const std::string& in_latch) : m_latch(in_latch) {}
+    ~LatchOpenedOnExit() { FakeExecutionLatch::Open(m_latch); }
+    const std::string m_latch;
+};
+
+// Calls beside a copy that waits for a run.
+class BesideCopyTest : public TeardownPlanInterfaceTest
+{
+protected:
+    // io_call has answered in_expected within the hang check from now; the time it took from in_start
+    // is printed.
+    void ExpectAnsweredAtOnce(const char* in_what, SQLRETURN in_expected, BoundedCall& io_call,
+                              Clock::time_point in_start, SQLSMALLINT in_type, SQLHANDLE in_handle)
+    {
+        if (!io_call.WaitFor(HANG_LIMIT))
+        {
+            DumpThreadStacks((std::string(in_what) + " waits for the run").c_str());
+            FAIL() << in_what << " has not answered within " << HANG_LIMIT.count()
+                   << " ms: it waits for the run through the copy";
+        }
+        const long long took =
+            std::chrono::duration_cast<milliseconds>(io_call.EndedAt() - in_start).count();
+        std::printf("%s: %s answered %d in %lld ms (at once expected; hang check %lld ms, the run's latch %d s)%s%s\n",
+                    ManagerName().c_str(), in_what, static_cast<int>(io_call.Result()), took,
+                    static_cast<long long>(HANG_LIMIT.count()), RUN_SECONDS,
+                    (in_expected == io_call.Result()) ? "" : ": ",
+                    (in_expected == io_call.Result()) ? "" : ReadDiagRec(in_type, in_handle).m_message.c_str());
+        EXPECT_EQ(in_expected, io_call.Result()) << in_what;
+    }
+};
+
+class ShortCallsBesideCopyDuringRunTest : public BesideCopyTest, public ::testing::WithParamInterface<CopyCase>
+{
+};
+
+TEST_P(ShortCallsBesideCopyDuringRunTest, NoneWaitsForTheRun)
+{
+    const CopyCase& copy = GetParam();
+    if ((Teardown::FREE_TARGET_CONNECTION == copy.m_teardown) && !IsDirect())
+    {
+        GTEST_SKIP() << "the manager lets go of its own records of the connection's descriptors on "
+                        "SQLDisconnect while the copy on the other thread still uses one";
+    }
+    const SQLHANDLE source = DescriptorAttribute(m_stmt, copy.m_source);
+    Handles other;
+    other.Connect();
+    const SQLHDBC connection = other.m_dbc;
+    const SQLHANDLE target = AllocHandle(SQL_HANDLE_DESC, connection);
+    const SQLHSTMT targetStatement = AllocHandle(SQL_HANDLE_STMT, connection);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(targetStatement, SQL_ATTR_APP_ROW_DESC, target, 0));
+
+    const std::string query = m_query;
+    const SQLHSTMT statement = m_stmt;
+    BoundedCall run([statement, query]() { return Api().SQLExecDirect(statement, Text(query), SQL_NTS); });
+    // Calls that waited for the run (a failed test) end before the other connection goes.
+    const LatchOpenedOnExit opened(m_latch);
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    BoundedCall copied([source, target]() { return Api().SQLCopyDesc(source, target); });
+    ASSERT_FALSE(copied.WaitFor(COPY_WAITS)) << "the copy waits for the run";
+
+    // The application's other thread goes on with the target's statement meanwhile (one thread: iODBC
+    // refuses a second call on a statement while one runs).
+    static SQLINTEGER column = 0;
+    static SQLLEN indicator = 0;
+    const Clock::time_point shortCallsStart = Clock::now();
+    BoundedCall shortCalls(
+        [targetStatement]()
+        {
+            const SQLRETURN bound =
+                Api().SQLBindCol(targetStatement, 1, SQL_C_SLONG, &column, sizeof(column), &indicator);
+            if (SQL_SUCCESS != bound)
+            {
+                return bound;
+            }
+            return Api().SQLSetStmtAttr(targetStatement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(2),
+                                        0);
+        });
+    shortCalls.WaitFor(COPY_WAITS);
+    const Clock::time_point teardownStart = Clock::now();
+    if (Teardown::FREE_TARGET == copy.m_teardown)
+    {
+        BoundedCall freed([targetStatement]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, targetStatement); });
+        ASSERT_NO_FATAL_FAILURE(ExpectAnsweredAtOnce("the free of the target's statement", SQL_SUCCESS, freed,
+                                                     teardownStart, SQL_HANDLE_STMT, targetStatement));
+    }
+    else
+    {
+        // The target stays with its connection, disconnected; the copy still goes through.
+        BoundedCall disconnected([connection]() { return Api().SQLDisconnect(connection); });
+        ASSERT_NO_FATAL_FAILURE(ExpectAnsweredAtOnce("the disconnect of the target's connection", SQL_SUCCESS,
+                                                     disconnected, teardownStart, SQL_HANDLE_DBC, connection));
+        other.m_isConnected = false;
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredAtOnce(
+        "SQLBindCol, then SQLSetStmtAttr(SQL_ATTR_ROW_ARRAY_SIZE), on the target's statement", SQL_SUCCESS,
+        shortCalls, shortCallsStart, SQL_HANDLE_STMT, targetStatement));
+
+    FakeExecutionLatch::Open(m_latch);
+    ASSERT_TRUE(run.WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
+    ASSERT_TRUE(copied.WaitFor(HANG_LIMIT)) << "the copy did not end with the run";
+    EXPECT_TRUE(SQL_SUCCEEDED(copied.Result())) << ReadDiagRec(SQL_HANDLE_DESC, target).m_message;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, target));
+}
+
+// The target is an explicit descriptor on another connection, the ARD of a statement there; the
+// teardown is that statement's free, or its connection's disconnect (SQLDisconnect, not the free).
+INSTANTIATE_TEST_SUITE_P(
+    FromARunningStatement, ShortCallsBesideCopyDuringRunTest,
+    ::testing::Values(CopyCase{"IpdThenFree", SQL_ATTR_IMP_PARAM_DESC, true, false, Teardown::FREE_TARGET},
+                      CopyCase{"IpdThenDisconnect", SQL_ATTR_IMP_PARAM_DESC, true, false,
+                               Teardown::FREE_TARGET_CONNECTION},
+                      CopyCase{"IrdThenFree", SQL_ATTR_IMP_ROW_DESC, true, false, Teardown::FREE_TARGET},
+                      CopyCase{"IrdThenDisconnect", SQL_ATTR_IMP_ROW_DESC, true, false,
+                               Teardown::FREE_TARGET_CONNECTION}),
+    [](const ::testing::TestParamInfo<CopyCase>& in_info) { return std::string(in_info.param.m_name); });
+
+// The other side: the copy's target is the APD of a statement whose run holds it, its source the IRD of
+// an idle statement. The copy waits for the run holding none of its locks, the source's statement's
+// included: a short call on that statement (SQLBindCol takes its lock), and its SQL_CLOSE, which waits
+// for the short calls under way, answer at once.
+class SourceCallsBesideCopyDuringRunTest : public BesideCopyTest
+{
+};
+
+TEST_F(SourceCallsBesideCopyDuringRunTest, NoneWaitsForTheRun)
+{
+    const SQLHANDLE target = AllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_APP_PARAM_DESC, target, 0));
+    const SQLHSTMT sourceStatement = AllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc);
+    // Prepared, so that its IRD describes a result to copy.
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(sourceStatement, Text(m_query), SQL_NTS));
+    const SQLHANDLE source = DescriptorAttribute(sourceStatement, SQL_ATTR_IMP_ROW_DESC);
+
+    const std::string query = m_query;
+    const SQLHSTMT statement = m_stmt;
+    BoundedCall run([statement, query]() { return Api().SQLExecDirect(statement, Text(query), SQL_NTS); });
+    const LatchOpenedOnExit opened(m_latch);
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    BoundedCall copied([source, target]() { return Api().SQLCopyDesc(source, target); });
+    ASSERT_FALSE(copied.WaitFor(COPY_WAITS)) << "the copy waits for the run";
+
+    const Clock::time_point shortCallStart = Clock::now();
+    static SQLINTEGER column = 0;
+    static SQLLEN indicator = 0;
+    BoundedCall bound(
+        [sourceStatement]()
+        { return Api().SQLBindCol(sourceStatement, 1, SQL_C_SLONG, &column, sizeof(column), &indicator); });
+    bound.WaitFor(COPY_WAITS);
+    const Clock::time_point closeStart = Clock::now();
+    BoundedCall closed([sourceStatement]() { return Api().SQLFreeStmt(sourceStatement, SQL_CLOSE); });
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredAtOnce("SQL_CLOSE on the source's statement", SQL_SUCCESS, closed,
+                                                 closeStart, SQL_HANDLE_STMT, sourceStatement));
+    ASSERT_NO_FATAL_FAILURE(ExpectAnsweredAtOnce("SQLBindCol on the source's statement", SQL_SUCCESS, bound,
+                                                 shortCallStart, SQL_HANDLE_STMT, sourceStatement));
+
+    FakeExecutionLatch::Open(m_latch);
+    ASSERT_TRUE(run.WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
+    ASSERT_TRUE(copied.WaitFor(HANG_LIMIT)) << "the copy did not end with the run";
+    EXPECT_TRUE(SQL_SUCCEEDED(copied.Result())) << ReadDiagRec(SQL_HANDLE_DESC, target).m_message;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, sourceStatement));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, target));
+}
+
 // A copy from the IRD or IPD of a statement whose asynchronous run goes is refused at once (HY010 on the
 // target), and the run can still be cancelled; once it has ended, a copy goes through.
 TEST_F(TeardownPlanInterfaceTest, ACopyFromADescriptorOfAnAsynchronousRunIsRefused)
@@ -295,6 +464,61 @@ TEST_F(TeardownPlanInterfaceTest, ACopyFromADescriptorOfAnAsynchronousRunIsRefus
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCopyDesc(ipd, target)) << ReadDiagRec(SQL_HANDLE_DESC, target).m_message;
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, target));
 }
+
+// A teardown refused because of an asynchronous run (HY010), and the poll that then collects the run's
+// end after a cancel: that poll's first record is the run's own end (HY008), the refusal's record coming
+// after it, so that an application reading one record reports the cancel.
+class AsynchronousRunTeardownPlanInterfaceTest : public TeardownPlanInterfaceTest,
+                                                   public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(AsynchronousRunTeardownPlanInterfaceTest, ThePollReportsTheRunsEndFirst)
+{
+    const std::string teardown = GetParam();
+    if (("SQLFreeHandle" == teardown) && ("iODBC" == ManagerName()))
+    {
+        GTEST_SKIP() << HANDLE_LET_GO;
+    }
+    StartAsynchronousRun();
+    const SQLHSTMT statement = m_stmt;
+    const SQLHDBC connection = m_handles.m_dbc;
+    if ("SQLDisconnect" == teardown)
+    {
+        ExpectRefusedAtOnce("SQLDisconnect", SQL_HANDLE_DBC, connection,
+                            [connection]() { return Api().SQLDisconnect(connection); }, IsDirect());
+    }
+    else if ("SQL_CLOSE" == teardown)
+    {
+        ExpectRefusedAtOnce("SQLFreeStmt(SQL_CLOSE)", SQL_HANDLE_STMT, statement,
+                            [statement]() { return Api().SQLFreeStmt(statement, SQL_CLOSE); }, IsDirect());
+    }
+    else
+    {
+        ExpectRefusedAtOnce("the free of the statement", SQL_HANDLE_STMT, statement,
+                            [statement]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, statement); },
+                            IsDirect());
+    }
+    EXPECT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(m_stmt, Text(m_query), SQL_NTS)) << "the run goes on";
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
+    EXPECT_EQ(SQL_ERROR, Poll([this]() { return Api().SQLExecDirect(m_stmt, Text(m_query), SQL_NTS); }));
+    const SQLINTEGER count = DiagRecordCount(SQL_HANDLE_STMT, m_stmt);
+    std::printf("%s: after the refused %s, the poll's records:", ManagerName().c_str(), teardown.c_str());
+    for (SQLSMALLINT record = 1; record <= count; ++record)
+    {
+        std::printf(" %s", ReadDiagRec(SQL_HANDLE_STMT, m_stmt, record).m_state.c_str());
+    }
+    std::printf("\n");
+    ExpectState("HY008");
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeCloseOrDisconnect, AsynchronousRunTeardownPlanInterfaceTest,
+                         ::testing::Values("SQLFreeHandle", "SQL_CLOSE", "SQLDisconnect"),
+                         [](const ::testing::TestParamInfo<const char*>& in_info)
+                         {
+                             const std::string name = in_info.param;
+                             return ("SQL_CLOSE" == name) ? std::string("Close") : name.substr(3);
+                         });
 
 class DescriptorOfAnAsynchronousRunTest : public TeardownPlanInterfaceTest,
                                           public ::testing::WithParamInterface<SQLINTEGER>
