@@ -168,6 +168,14 @@ SQLRETURN DriverConnect(SQLHDBC in_dbc, const std::string& in_text)
 // freed, and the process lock that it holds would keep every later connect waiting too.
 void ExpectConnectCancelled(const Stage& in_stage)
 {
+    {
+        // The driver is loaded (and stays: it is never unmapped) before the stage's connect, so that
+        // the connect is inside the driver well before the cancel: unixODBC's SQLCancelHandle reads the
+        // driver's functions of the connection, which it sets only once it has loaded the driver, and
+        // crashes on a cancel that comes before (slow under a sanitizer on a loaded machine).
+        Handles warmUp;
+        warmUp.Connect();
+    }
     std::vector<std::shared_ptr<void>> keep;
     const std::string keys = in_stage.keys(keep);
     SQLHENV env = SQL_NULL_HENV;
