@@ -6,6 +6,7 @@
 #include "AwsCore/Client/ClientConfiguration.h"
 #include "AwsCore/Client/RetryStrategy.h"
 #include "AwsCore/Client/UnansweredSpellBudget.h"
+#include "AwsCore/Http/ContinueScope.h"
 #include "AwsCore/Http/HttpClient.h"
 #include "AwsCore/Http/HttpRequest.h"
 #include "AwsCore/Utils/Logging/AWSLogging.h"
@@ -43,10 +44,6 @@ HttpResponseOutcome Cancelled()
         AWSError<CoreErrors>(CoreErrors::USER_CANCELLED, "", "The request was cancelled", false));
 }
 
-bool ShouldContinue(const Http::ContinueRequestHandler& in_handler)
-{
-    return !in_handler || in_handler();
-}
 }  // namespace
 
 AWSClient::AWSClient(const ClientConfiguration& in_configuration,
@@ -128,7 +125,13 @@ HttpResponseOutcome AWSClient::AttemptOneRequest(const Http::URI& in_uri,
                                      (in_signerName ? in_signerName : "(null)"),
                                  false));
     }
-    if (!signer->SignRequest(*httpRequest, in_request.SignBody()))
+    bool isSigned = false;
+    {
+        // The credentials are fetched for this request: their requests end with it.
+        const Http::ContinueScope forThisRequest(in_request.GetContinueRequestHandler());
+        isSigned = signer->SignRequest(*httpRequest, in_request.SignBody());
+    }
+    if (!isSigned)
     {
         return HttpResponseOutcome(
             AWSError<CoreErrors>(CoreErrors::UNKNOWN, "", "Request signing failed", false));
@@ -149,12 +152,15 @@ HttpResponseOutcome AWSClient::AttemptExhaustively(const Http::URI& in_uri,
                                                    const char* in_signerName) const
 {
     const char* const name = in_request.GetServiceRequestName() ? in_request.GetServiceRequestName() : "";
-    const Http::ContinueRequestHandler& handler = in_request.GetContinueRequestHandler();
+    const Http::ContinueRequestHandler& requestHandler = in_request.GetContinueRequestHandler();
+    // Asked on this thread only, while the call runs.
+    const Http::ContinueRequestHandler handler = [&requestHandler]()
+    { return Http::ShouldContinue(requestHandler); };
     UnansweredSpellBudget unreachable(m_connectTimeoutMs);
     UnansweredSpellBudget stalled(m_requestTimeoutMs > 0 ? 2 * m_requestTimeoutMs : 0);
     for (long retries = 0;; ++retries)
     {
-        if (!ShouldContinue(handler))
+        if (!handler())
         {
             return Cancelled();
         }

@@ -1,6 +1,7 @@
 // Starting, polling and cancelling a Divero query, and fetching its pages into buffers.
 #include "Divero/API/AOClient.h"
 
+#include "AwsCore/Http/ContinueScope.h"
 #include "DSI/DSIException.h"
 #include "Divero/AOErrors.h"
 #include "Divero/AOTextConversion.h"
@@ -131,12 +132,16 @@ struct AbandonOnExit
     ~AbandonOnExit() { m_start.Abandon(); }
 };
 
-// A request of the context's query waits only while the context is not cancelled (and its owner wants it).
+// A request of the context's query waits only while the context is not cancelled (and its owner wants it),
+// and a wait of the calling thread only while the work of that thread wants it (a connect's test query).
 Aws::Http::ContinueRequestHandler WhileNotCancelled(const AOExecutionContext& in_context,
                                                     const AOClient::ShouldContinue& in_shouldContinue)
 {
     return [&in_context, in_shouldContinue]()
-    { return !in_context.m_isCancelled.load() && (!in_shouldContinue || in_shouldContinue()); };
+    {
+        return !in_context.m_isCancelled.load() && (!in_shouldContinue || in_shouldContinue()) &&
+               Aws::Http::ContinueScope::IsWanted();
+    };
 }
 }  // namespace
 

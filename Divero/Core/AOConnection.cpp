@@ -1,8 +1,10 @@
 // The Divero connection: settings read at every connect, the wrapper replaced only by a complete new one.
 #include "Divero/Core/AOConnection.h"
 
+#include "AwsCore/Http/ContinueScope.h"
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/DSIEnvPropertyKey.h"
+#include "DSI/DSIException.h"
 #include "DSI/IEnvironment.h"
 #include "Divero/AOLogging.h"
 #include "Divero/AOTextConversion.h"
@@ -15,8 +17,10 @@
 #include "DriverSupport/Core/DSODBCSemantics.h"
 #include "DriverSupport/Core/DSProductHelper.h"
 #include "Support/AttributeData.h"
+#include "Support/ComponentId.h"
 #include "Support/CriticalSection.h"
 #include "Support/ILogger.h"
+#include "Support/MessageKey.h"
 #include "Support/Trace.h"
 
 namespace Orlek
@@ -137,14 +141,56 @@ void AOConnection::HandleConnect(const Settings& in_settings)
     DriverSupport::DSConnectionUtils::LogConnectionSettings(
         GetLog(), in_settings, [this](const Support::orlek_wstring& in_key) { return IsSensitiveAttribute(in_key); });
     m_connectionSettings = in_settings;
+    ThrowIfConnectCancelled();
     ReadDiveroSettings(in_settings, *m_properties, this, GetLog(), m_settings);
     m_settings.m_isOdbc2Application = IsOdbc2Environment(GetParentEnvironment());
     SetMaxBinaryLiteralLength();
     // The previous wrapper stays until the new one is complete.
-    std::unique_ptr<AOClient> client(new AOClient(m_settings, GetLog()));
+    std::unique_ptr<AOClient> client = ConnectClient();
     m_client.swap(client);
     client.reset();
     m_settings.m_isConnected = true;
+}
+
+std::unique_ptr<AOClient> AOConnection::ConnectClient()
+{
+    std::unique_ptr<AOClient> client;
+    {
+        const Aws::Http::ContinueScope whileNotCancelled([this]() { return !m_connectCancel.IsSet(); });
+        try
+        {
+            client.reset(new AOClient(m_settings, GetLog()));
+        }
+        catch (...)
+        {
+            // Whatever a request given up for the cancel answered, the connect was cancelled.
+            ThrowIfConnectCancelled();
+            throw;
+        }
+    }
+    // A cancel that came after the last request still ends the connect.
+    ThrowIfConnectCancelled();
+    return client;
+}
+
+void AOConnection::ThrowIfConnectCancelled() const
+{
+    if (m_connectCancel.IsSet())
+    {
+        ORLEK_THROW(DSI::OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled")));
+    }
+}
+
+void AOConnection::OnCancel()
+{
+    AO_CONNECTION_ENTRANCE("OnCancel");
+    m_connectCancel.Set();
+}
+
+void AOConnection::ClearCancel()
+{
+    AO_CONNECTION_ENTRANCE("ClearCancel");
+    m_connectCancel.Clear();
 }
 
 void AOConnection::HandleDoReset()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Divero/Core/DiveroSettings.h"
+#include "Divero/DataEngine/AOCancelFlag.h"
 #include "DriverSupport/Core/DSCommonConnection.h"
 #include "Support/AutoPtr.h"
 #include "Support/ILogger.h"
@@ -33,7 +34,15 @@ public:
                       DSI::PromptType in_promptType) override;
     DriverSupport::DSConnectionSettingProperties* GetConnectionSettingProperties(
         const Settings* in_settings) override;
+    // A cancel during the connect ends the connect's requests, the one under way at once: the connect
+    // throws HY008 and leaves the connection unconnected.
     void HandleConnect(const Settings& in_settings) override;
+    // From SQLCancelHandle on the connection while one of its cancelable calls runs, on another thread.
+    // Only a connect (SQLConnect, SQLDriverConnect, SQLBrowseConnect) heeds it: no statement's request
+    // looks at it.
+    void OnCancel() override;
+    // The next connection call withdraws the cancel of an earlier one before it begins.
+    void ClearCancel() override;
     void HandleDoReset() override;
     void HandleUpdateConnectionSettings(const Settings& in_settings, Requests& io_requests) override;
     // UID, PWD and the keys whose values are secrets, under any spelling or alias: every settings line
@@ -48,6 +57,9 @@ private:
     // The fixed answers to the ODBC layer's information questions.
     void SetConnectionPropertyValues();
     void SetMaxBinaryLiteralLength();
+    // Builds the wrapper, whose checks make the connect's requests, while the connect is not cancelled.
+    std::unique_ptr<AOClient> ConnectClient();
+    void ThrowIfConnectCancelled() const;
 
     DiveroSettings m_settings;
     Support::AutoPtr<Support::ILogger> m_log;
@@ -56,6 +68,9 @@ private:
     // The secret keys and their aliases; the keys whose values a log may show, and their aliases.
     std::vector<std::string> m_secretKeys;
     std::vector<std::string> m_shownKeys;
+    // Set by a cancel, withdrawn as the connection's next call begins; read by the connect's requests as
+    // they wait.
+    AOCancelFlag m_connectCancel;
 };
 }  // namespace Divero
 }  // namespace Orlek

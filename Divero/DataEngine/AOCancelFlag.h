@@ -1,5 +1,5 @@
-// A statement's cancelled mark, shared by the executor and its stream producer, or by the statement and
-// its catalog call.
+// A cancelled mark: a statement's, shared by the executor and its stream producer, or by the statement and
+// its catalog call; or a connection's, read by its connect's requests.
 #pragma once
 
 #include <atomic>

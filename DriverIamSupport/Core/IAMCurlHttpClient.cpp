@@ -1,8 +1,10 @@
 // The libcurl implementation of the identity-provider HTTP client.
 #include "DriverIamSupport/Core/IAMCurlHttpClient.h"
 
+#include "AwsCore/Http/ContinueScope.h"
 #include "AwsCore/Http/Curl/SharedCaStore.h"
 #include "DriverIamSupport/Core/IAMUtils.h"
+#include "Support/CancelCheck.h"
 
 #include <curl/curl.h>
 
@@ -61,10 +63,59 @@ private:
     curl_slist* m_list;
 };
 
+// Runs the transfer on the multi handle, looking at least every cancel-check interval whether the work of
+// this thread still wants it: a login for a connect that was cancelled, or for a request given up, ends
+// within that time wherever it waits (TCP connect, TLS handshake, an answer).
+CURLcode PerformWhileWanted(CURL* in_curl, CURLM* in_multi)
+{
+    if (CURLM_OK != curl_multi_add_handle(in_multi, in_curl))
+    {
+        return CURLE_FAILED_INIT;
+    }
+    CURLcode result = CURLE_OK;
+    for (;;)
+    {
+        int running = 0;
+        if (CURLM_OK != curl_multi_perform(in_multi, &running))
+        {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        bool isDone = false;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(in_multi, &queued))
+        {
+            if ((CURLMSG_DONE == message->msg) && (in_curl == message->easy_handle))
+            {
+                result = message->data.result;
+                isDone = true;
+            }
+        }
+        if (isDone || (0 == running))
+        {
+            break;
+        }
+        if (!Aws::Http::ContinueScope::IsWanted())
+        {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (CURLM_OK != curl_multi_poll(in_multi, nullptr, 0,
+                                        static_cast<int>(Support::CANCEL_CHECK_INTERVAL.count()), nullptr))
+        {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(in_multi, in_curl);
+    return result;
+}
+
 }  // namespace
 
 IAMCurlHttpClient::IAMCurlHttpClient(const HttpClientConfig& in_config)
     : m_curl(curl_easy_init()),
+      m_multi(curl_multi_init()),
       m_userAgent(in_config.m_userAgent),
       m_caPath(in_config.m_caPath),
       m_caFile(in_config.m_caFile),
@@ -78,8 +129,10 @@ IAMCurlHttpClient::IAMCurlHttpClient(const HttpClientConfig& in_config)
       m_connectTimeoutMs(in_config.m_connectTimeoutMs),
       m_stallSeconds(in_config.m_stallSeconds)
 {
-    if (nullptr == m_curl)
+    if ((nullptr == m_curl) || (nullptr == m_multi))
     {
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+        curl_easy_cleanup(static_cast<CURL*>(m_curl));
         IAMUtils::ThrowConnectionError("Failed to initialize CurlHttpClient.");
     }
     SetOptions();
@@ -87,6 +140,7 @@ IAMCurlHttpClient::IAMCurlHttpClient(const HttpClientConfig& in_config)
 
 IAMCurlHttpClient::~IAMCurlHttpClient()
 {
+    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
     curl_easy_cleanup(static_cast<CURL*>(m_curl));
 }
 
@@ -170,7 +224,7 @@ HttpResponse IAMCurlHttpClient::DoMakeHttpRequest(const std::string& in_url, Aws
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.m_body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteDataCallback);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.m_headers);
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = PerformWhileWanted(curl, static_cast<CURLM*>(m_multi));
     // The targets are locals of this call; the handle must not keep them.
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));

@@ -13,7 +13,8 @@ namespace DriverIamSupport
 {
 
 // One easy handle serves every request of one login flow, so connections and
-// the in-memory cookie store span the flow. One thread at a time.
+// the in-memory cookie store span the flow. One thread at a time. A request ends
+// soon after the continue scopes of its thread stop wanting it (see ContinueScope).
 class IAMCurlHttpClient : public IAMHttpClient
 {
 public:
@@ -36,6 +37,8 @@ private:
     void TrustCaFile() const;
 
     void* m_curl;
+    // Runs m_curl's transfers, so that a login given up ends while it waits.
+    void* m_multi;
     std::string m_userAgent;
     std::string m_caPath;
     std::string m_caFile;

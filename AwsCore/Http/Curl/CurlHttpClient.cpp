@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "AwsCore/Http/ContinueScope.h"
 #include "AwsCore/Http/Curl/SharedCaStore.h"
 #include "AwsCore/Utils/Logging/AWSLogging.h"
 #include "AwsCore/Utils/StringUtils.h"
@@ -366,8 +367,11 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
                                  "The user agent contains a line break and is not sent", false);
         return response;
     }
+    // Asked on this thread only, while the call runs.
+    const ContinueRequestHandler& requestHandler = in_request->GetContinueRequestHandler();
+    const ContinueRequestHandler isWanted = [&requestHandler]() { return ShouldContinue(requestHandler); };
     bool isGivenUp = false;
-    const PooledHandle pooled = m_impl->Acquire(in_request->GetContinueRequestHandler(), isGivenUp);
+    const PooledHandle pooled = m_impl->Acquire(isWanted, isGivenUp);
     CURL* handle = pooled.easy;
     if (isGivenUp)
     {
@@ -480,7 +484,7 @@ std::shared_ptr<HttpResponse> CurlHttpClient::MakeRequest(
     {
         in_request->GetSendingHandler()();
     }
-    const CURLcode result = Perform(handle, pooled.multi, state, in_request->GetContinueRequestHandler());
+    const CURLcode result = Perform(handle, pooled.multi, state, isWanted);
     if (result == CURLE_OK)
     {
         long code = 0;
