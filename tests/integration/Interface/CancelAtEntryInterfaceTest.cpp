@@ -42,7 +42,13 @@ const int LEAST_ROUNDS = 200;
 const std::chrono::seconds TIME_LIMIT(40);
 const long long MOST_DELAY_NANOSECONDS = 250000;
 // Far more CPU time than a call takes to reach the driver's export from the moment taken just before it.
+// Under AddressSanitizer a new thread's first instrumented calls take tens of microseconds of their own:
+// there only the driver's log tells.
+#if defined(__SANITIZE_ADDRESS__)
+const long long ENTERED_CPU_NANOSECONDS = 1000000000;
+#else
 const long long ENTERED_CPU_NANOSECONDS = 5000;
+#endif
 
 long long Nanoseconds(Clock::time_point in_time)
 {
