@@ -79,6 +79,11 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Teardown_unixODBC\\."
   "^test_integration_Interface_direct\\.DirectLoadTeardownRaceTest\\."
   "^test_integration_HandleFuzz_direct\\."
+  "^test_integration_Interface_direct\\.CancelAtEntryTest\\."
+  "^test_integration_Interface_unixODBC\\.CancelAtEntryTest\\."
+  "^test_integration_Interface_iODBC\\.CancelAtEntryTest\\."
+  "^test_integration_Step_unixODBC\\.CancelAtStartStepTest\\."
+  "^test_integration_Step_iODBC\\.CancelAtStartStepTest\\."
   "^test_AwsCore_Transport\\.GivingUp\\.TheContinueHandler"
   "^test_AwsCore_Transport\\.Transport\\.ClientsOnOneCaFileReadItOnce"
   CACHE INTERNAL "")

@@ -113,9 +113,9 @@ void Connection::EnterCancelableFunction(bool in_isPendingCleared)
         ClearPendingCancel();
     }
     m_isInCancelableFunction = true;
-    // A cancel that came once this call held the connection, before it could be cancelled here, was
-    // kept on the call's hold: it reaches the call now.
-    if (HandleSlots::TakeOwnCancel(HandleSlots::Find(m_handle)))
+    // A cancel that came once this call entered its export, before it could be cancelled here,
+    // reaches the call now.
+    if (CallCancels::IsCancelledSinceEntry(HandleSlots::Find(m_handle)))
     {
         m_isCancelPending = true;
         m_stateManager.GetCurrentState()->SQLCancelHandle(*this);
@@ -500,15 +500,12 @@ SQLRETURN Connection::SQLExecDirectW(Statement* in_statement, SQLWCHAR* in_text,
 SQLRETURN Connection::SQLCancelHandle()
 {
     Support::CriticalSectionLock lock(m_cancelLock);
+    HandleSlots::CountCancel(HandleSlots::Find(m_handle));
     try
     {
         ClearPendingCancel();
         LogEntrance(m_log, CLASS_NAME, "SQLCancelHandle");
         m_isCancelPending = true;
-        if (!m_isInCancelableFunction)
-        {
-            HandleSlots::CancelLongHolds(HandleSlots::Find(m_handle));
-        }
         return WithWarnings(m_stateManager.GetCurrentState()->SQLCancelHandle(*this));
     }
     catch (Support::ErrorException& e)

@@ -143,7 +143,6 @@ HandleSlots::RecordCounts HandleSlots::CountRecords(const HandleSlot* in_slot)
                     ++counts.m_pending;
                     break;
                 case HoldRecord::LONG_ENTRY:
-                case HoldRecord::LONG_CANCELLED_ENTRY:
                     ++counts.m_long;
                     break;
                 default:
@@ -396,35 +395,6 @@ bool HandleSlots::AwaitNoHolds(const Mark& in_mark, std::chrono::steady_clock::t
                      return (0 == (in_mark.m_slot->m_word.load(std::memory_order_acquire) & COUNT_MASK)) &&
                             (0 == records.m_pending + records.m_long + records.m_short);
                  });
-}
-
-bool HandleSlots::CancelLongHolds(HandleSlot* in_slot)
-{
-    if (nullptr == in_slot)
-    {
-        return false;
-    }
-    // Every entry stored before this point is seen below, and a lookup still deciding is waited for.
-    Support::SendProcessBarrier();
-    const std::uintptr_t slot = reinterpret_cast<std::uintptr_t>(in_slot);
-    const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + PENDING_LIMIT;
-    Await(deadline, [in_slot]() { return 0 == CountRecords(in_slot).m_pending; });
-    bool isTagged = false;
-    for (HoldRecord* record = s_records.load(std::memory_order_acquire); nullptr != record;
-         record = record->m_next)
-    {
-        for (std::atomic<std::uintptr_t>& entry : record->m_entries)
-        {
-            std::uintptr_t value = slot | HoldRecord::LONG_ENTRY;
-            if (entry.compare_exchange_strong(value, slot | HoldRecord::LONG_CANCELLED_ENTRY,
-                                              std::memory_order_acq_rel) ||
-                (value == (slot | HoldRecord::LONG_CANCELLED_ENTRY)))
-            {
-                isTagged = true;
-            }
-        }
-    }
-    return isTagged;
 }
 
 const std::chrono::seconds HandleSlots::WITHDRAW_LIMIT(120);

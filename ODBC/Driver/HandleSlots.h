@@ -55,11 +55,13 @@ enum class HoldOutcome : std::uint8_t
 // the calls holding the object that a thread's hold record did not take (HoldRecord), the kind of
 // handle, whether the number is mapped (LIVE), whether a teardown is under way (CLOSING), and the
 // mapping's generation, which tells a teardown's marks apart from those of an object mapped under the
-// same number later. A call on a live handle that no teardown marks only reads it.
+// same number later. A call on a live handle that no teardown marks only reads it. m_cancels counts the
+// cancels ever made on the number (SQLCancel, SQLCancelHandle), for the calls' entries (CallCancels).
 struct alignas(64) HandleSlot
 {
     std::atomic<std::uint64_t> m_word{0};
     std::atomic<void*> m_object{nullptr};
+    std::atomic<std::uint32_t> m_cancels{0};
 };
 
 // The holds one thread takes, on cache lines that only this thread writes: a call on a handle writes
@@ -74,9 +76,6 @@ struct alignas(64) HoldRecord
     static constexpr std::uintptr_t PENDING = 1;
     static constexpr std::uintptr_t LONG_ENTRY = 2;
     static constexpr std::uintptr_t SHORT_ENTRY = 3;
-    // A long hold that a SQLCancel reached before the call could be cancelled any other way: the call
-    // finds it on its own entry when it comes to a point where it can end (HY008).
-    static constexpr std::uintptr_t LONG_CANCELLED_ENTRY = 4;
     static constexpr std::uintptr_t CODE_MASK = 63;
 
     std::atomic<std::uintptr_t> m_entries[ENTRIES] = {};
@@ -245,31 +244,14 @@ public:
     static void Unseal(const Mark& in_mark);
     static bool AwaitNoHolds(const Mark& in_mark, std::chrono::steady_clock::time_point in_deadline);
 
-    // SQLCancel's reach into a call that holds the object long but has not yet come where a cancel can
-    // end it: every long hold of the slot is tagged (LONG_CANCELLED_ENTRY). True when one was.
-    static bool CancelLongHolds(HandleSlot* in_slot);
-    // Whether the calling thread's own long hold of the slot was tagged by a cancel; the tag is taken
-    // off, so that the call ends once.
-    static bool TakeOwnCancel(const HandleSlot* in_slot)
+    // A cancel's first step, before it looks at where the calls on the handle stand: a call that entered
+    // before it finds it at its next cancel point (CallCancels::IsCancelledSinceEntry).
+    static void CountCancel(HandleSlot* in_slot)
     {
-        HoldRecord* record = t_record;
-        if ((nullptr == in_slot) || (nullptr == record))
+        if (nullptr != in_slot)
         {
-            return false;
+            in_slot->m_cancels.fetch_add(1, std::memory_order_seq_cst);
         }
-        const std::uintptr_t cancelled = reinterpret_cast<std::uintptr_t>(in_slot) | HoldRecord::LONG_CANCELLED_ENTRY;
-        for (std::atomic<std::uintptr_t>& entry : record->m_entries)
-        {
-            std::uintptr_t value = cancelled;
-            if ((entry.load(std::memory_order_relaxed) == cancelled) &&
-                entry.compare_exchange_strong(value, cancelled - HoldRecord::LONG_CANCELLED_ENTRY +
-                                                         HoldRecord::LONG_ENTRY,
-                                              std::memory_order_acq_rel))
-            {
-                return true;
-            }
-        }
-        return false;
     }
 
     // The owner's last step before it destroys the object: takes the handle out of the lookups, then
@@ -347,6 +329,55 @@ private:
     std::mutex m_lock;
     HandleGenerator m_generator;
     bool m_isBarrierRegistered = false;
+};
+
+// A cancel belongs to the call from its entry into the export: the frame of an exported call that may be
+// cancelled counts the handle's cancels first thing, before the lookup and before any thread-local of
+// the library is touched (a thread's first call sets those up, which takes long enough for a cancel to
+// come in), and keeps the count on its thread until it returns. At each cancel point (its cancelable
+// section, its wait for the connection, the post of its task, the connection's cancelable function)
+// the call, having raised the mark that a cancel looks at, compares: a cancel counted since ends it
+// (HY008), one counted before it entered does not, and a cancel that returned before the call entered
+// is in its count. A thread outside an exported call (a pool thread running a task) has no count: a
+// task meets its cancel by its start (Statement's TASK_WAITING).
+class CallCancels
+{
+public:
+    CallCancels(void* in_handle, bool in_isCancelable)
+        : m_slot(in_isCancelable ? HandleSlots::Find(in_handle) : nullptr),
+          m_cancels((nullptr != m_slot) ? m_slot->m_cancels.load(std::memory_order_relaxed) : 0)
+    {
+        if (nullptr != m_slot)
+        {
+            m_outer = t_entered;
+            t_entered = this;
+        }
+    }
+    ~CallCancels()
+    {
+        if (nullptr != m_slot)
+        {
+            t_entered = m_outer;
+        }
+    }
+
+    CallCancels(const CallCancels&) = delete;
+    CallCancels& operator=(const CallCancels&) = delete;
+
+    // Whether a cancel of in_slot came after the calling thread's exported call entered on it. The caller
+    // has raised its cancel point's mark before (sequentially consistent, as the cancel's count is).
+    static bool IsCancelledSinceEntry(const HandleSlot* in_slot)
+    {
+        const CallCancels* entered = t_entered;
+        return (nullptr != in_slot) && (nullptr != entered) && (entered->m_slot == in_slot) &&
+               (in_slot->m_cancels.load(std::memory_order_seq_cst) != entered->m_cancels);
+    }
+
+private:
+    HandleSlot* const m_slot;
+    const std::uint32_t m_cancels;
+    const CallCancels* m_outer = nullptr;
+    static inline thread_local const CallCancels* t_entered = nullptr;
 };
 
 }  // namespace ODBC

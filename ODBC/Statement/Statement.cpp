@@ -256,7 +256,7 @@ void Statement::OnTaskStarted()
 {
     m_parentConnection->OnChildStatementStartAsync();
     m_taskStart.store(TASK_WAITING);
-    AdoptCancelOfHold();
+    AdoptCancelSinceEntry();
 }
 
 void Statement::OnTaskFinished()
@@ -384,9 +384,9 @@ void Statement::ClearPendingCancel()
     }
 }
 
-void Statement::AdoptCancelOfHold()
+void Statement::AdoptCancelSinceEntry()
 {
-    if (!HandleSlots::TakeOwnCancel(HandleSlots::Find(m_handle)))
+    if (!IsCancelledSinceEntry())
     {
         return;
     }
@@ -400,12 +400,12 @@ void Statement::AdoptCancelOfHold()
 bool Statement::EnterCancelableSectionLocked()
 {
     Support::CriticalSectionLock lock(m_cancelLock);
-    AdoptCancelOfHold();
     ClearPendingCancel();
     m_cancelableWord.fetch_or(IN_CANCELABLE_FUNCTION);
     // Only a task's run enters a cancelable section while the mark is up:
     // every other cancelable function is refused until the task is collected.
-    m_isCancelPending = (TASK_CANCELED_BEFORE_START == m_taskStart.exchange(NO_TASK_WAITING));
+    const bool isTaskCanceled = (TASK_CANCELED_BEFORE_START == m_taskStart.exchange(NO_TASK_WAITING));
+    m_isCancelPending = isTaskCanceled || IsCancelledSinceEntry();
     return m_isCancelPending;
 }
 
@@ -461,31 +461,38 @@ SQLRETURN Statement::SQLCancel()
     SQLRETURN marked = SQL_ERROR;
     {
         Support::CriticalSectionLock lock(m_cancelLock);
+        // Raised before any mark is read: a call raises its cancelable section's mark only while no
+        // cancel runs, else it waits for this lock, and finds the cancel's count then.
         CancelRunning running(m_cancelableWord);
         isInCancelableFunction = IsInCancelableFunction();
-        marked = RunCancelStep(
+        // A call waiting for its connection, or a task posted but not yet running, keeps its records.
+        const bool isClearing =
+            !isInCancelableFunction && (TASK_WAITING != m_taskStart.load()) && !IsAsyncEnabled();
+        const SQLRETURN cleared = RunCancelStep(
             [&]()
             {
-                // A task posted but not yet running, or a call waiting for its
-                // connection, keeps the cancel for its start, and its records.
-                int waiting = TASK_WAITING;
-                const bool isCallWaiting = m_taskStart.compare_exchange_strong(waiting, TASK_CANCELED_BEFORE_START);
-                // A call that holds the statement long but has come neither to its cancelable section nor
-                // to its wait for the connection keeps the cancel on its hold, for its start (a cancel
-                // pending on the statement would be cleared there); the state is that call's.
-                const bool isCallStarting = !isInCancelableFunction && !isCallWaiting &&
-                                            HandleSlots::CancelLongHolds(HandleSlots::Find(m_handle));
-                if (!isInCancelableFunction && !isCallWaiting && !isCallStarting && !IsAsyncEnabled())
+                if (isClearing)
                 {
                     m_diagMgr.Clear();
                 }
+                return SQL_SUCCESS;
+            });
+        // Counted once the records are cleared, so that the HY008 of the call the count ends stays; and
+        // before a waiting call is looked for, which raised its mark before it compares the count.
+        HandleSlots::CountCancel(HandleSlots::Find(m_handle));
+        marked = RunCancelStep(
+            [&]()
+            {
+                // A task posted but not yet running, or a call waiting for its connection, keeps the
+                // cancel for its start.
+                int waiting = TASK_WAITING;
+                m_taskStart.compare_exchange_strong(waiting, TASK_CANCELED_BEFORE_START);
                 m_isCancelPending = true;
                 ORLEK_TRACE(4, "%s", "Entering function");
                 LogEntrance(m_log, CLASS_NAME, "SQLCancel");
-                if (isCallStarting)
-                {
-                    return WarningFlag();
-                }
+                // A call that entered but has not yet come to a cancel point finds the count there;
+                // what a cancel does with nothing running (the end of need data, ODBC 2's close) is
+                // done all the same.
                 NextState next = m_state->SQLCancel();
                 if (next && !isInCancelableFunction)
                 {
@@ -495,6 +502,7 @@ SQLRETURN Statement::SQLCancel()
                 // call owns the state.
                 return WarningFlag();
             });
+        marked = (SQL_ERROR == cleared) ? cleared : marked;
     }
     // The slow part (a data source asking its server to stop) runs once the cancelled call may leave:
     // it needs the cancel lock on its way out.
@@ -556,7 +564,7 @@ StatementConnectionLock::StatementConnectionLock(Statement& io_statement,
     m_isTaken = m_connectionLock.EnterUnless(
         [this]()
         {
-            m_statement.AdoptCancelOfHold();
+            m_statement.AdoptCancelSinceEntry();
             return Statement::TASK_CANCELED_BEFORE_START == m_statement.m_taskStart.load();
         });
     if (!m_isTaken && m_isOwnMark)

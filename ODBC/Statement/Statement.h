@@ -3,6 +3,7 @@
 
 #include "ODBC/Connection/ODBCTaskContainer.h"
 #include "ODBC/Descriptor/IDescriptorListener.h"
+#include "ODBC/Driver/HandleSlots.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Statement/StatementState.h"
 #include "Support/AutoPtr.h"
@@ -215,18 +216,17 @@ private:
     SQLRETURN WarningFlag();
     template <typename Step>
     SQLRETURN RunCancelStep(Step in_step);
-    // True when a cancel reached the task before its run entered here. With no
-    // cancel running, pending or waiting for a task, the mark is raised (and
-    // lowered on leaving) by one compare-and-swap, inline; otherwise under the
-    // cancel lock.
+    // True when a cancel reached the task before its run entered here, or came after the call entered
+    // its export. With no cancel running, pending or waiting for a task, the mark is raised (and
+    // lowered on leaving) by one compare-and-swap, inline; otherwise under the cancel lock.
     bool EnterCancelableSection()
     {
-        AdoptCancelOfHold();
         std::uint64_t word = m_cancelableWord.load(std::memory_order_acquire);
         if ((0 == (word & (IN_CANCELABLE_FUNCTION | CANCEL_RUNNING))) &&
             !m_isCancelPending.load(std::memory_order_relaxed) &&
             (NO_TASK_WAITING == m_taskStart.load(std::memory_order_relaxed)) &&
-            m_cancelableWord.compare_exchange_strong(word, word | IN_CANCELABLE_FUNCTION, std::memory_order_acq_rel))
+            m_cancelableWord.compare_exchange_strong(word, word | IN_CANCELABLE_FUNCTION, std::memory_order_seq_cst) &&
+            !IsCancelledSinceEntry())
         {
             return false;
         }
@@ -245,10 +245,11 @@ private:
     bool EnterCancelableSectionLocked();
     void LeaveCancelableSectionLocked();
     void ClearPendingCancel();
-    // A cancel that reached this thread's call by its hold, before the call could be cancelled any
-    // other way (HandleSlots::CancelLongHolds), becomes the cancel the call's start keeps
-    // (TASK_CANCELED_BEFORE_START), which its cancelable section or its wait for the connection meets.
-    void AdoptCancelOfHold();
+    // Whether a cancel of this statement came after the calling thread's exported call entered.
+    bool IsCancelledSinceEntry() const { return CallCancels::IsCancelledSinceEntry(HandleSlots::Find(m_handle)); }
+    // Such a cancel becomes the cancel the call's start keeps (TASK_CANCELED_BEFORE_START), which its
+    // cancelable section or its wait for the connection meets; the caller has raised TASK_WAITING.
+    void AdoptCancelSinceEntry();
     void InitializeDescriptors(Support::IMessageSource* in_messages);
     void ReleaseOwned();
 

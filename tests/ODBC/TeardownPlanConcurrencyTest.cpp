@@ -1,6 +1,6 @@
 // A teardown's plan at the level of the handle table: what it deletes is sealed and waited for before
-// it goes, a hold past the plan's deadline leaves everything as it was, and a cancel reaches a long
-// hold by the hold itself.
+// it goes, a hold past the plan's deadline leaves everything as it was, and a cancel reaches the calls
+// that entered before it.
 #include "ODBC/Driver/HandleMap.h"
 #include "ODBC/Driver/TeardownMarks.h"
 
@@ -35,16 +35,14 @@ public:
         : m_thread(
               [this, in_handle, in_kind]()
               {
+                  // As an exported call's frame: its count of cancels first, then its hold.
+                  const CallCancels cancels(in_handle, HoldKind::LONG_CALL == in_kind);
                   HandleHold<Tracked> hold = TrackedMap::Hold(in_handle, in_kind);
                   m_isHeld.set_value(nullptr != hold.Get());
                   m_release.get_future().wait_for(HANG_LIMIT);
                   // The object is still read at the very end of the hold.
                   m_lastTag = (nullptr != hold.Get()) ? hold->m_tag : -1;
-                  if (HoldKind::LONG_CALL == in_kind)
-                  {
-                      m_wasCancelled = HandleSlots::TakeOwnCancel(HandleSlots::Find(in_handle));
-                      m_wasCancelledTwice = HandleSlots::TakeOwnCancel(HandleSlots::Find(in_handle));
-                  }
+                  m_wasCancelled = CallCancels::IsCancelledSinceEntry(HandleSlots::Find(in_handle));
               })
     {
     }
@@ -70,7 +68,6 @@ public:
 
     std::atomic<int> m_lastTag{0};
     std::atomic<bool> m_wasCancelled{false};
-    std::atomic<bool> m_wasCancelledTwice{false};
 
 private:
     std::promise<bool> m_isHeld;
@@ -146,33 +143,55 @@ TEST(TeardownPlanConcurrencyTest, AHoldPastTheDeadlineLeavesEverythingAsItWas)
     TrackedMap::Remove(handle);
 }
 
-// A cancel reaches a long call by its hold: the call finds the cancel once, and a hold taken after the
-// cancel finds none; a cancel with no long hold reaches nothing.
-TEST(TeardownPlanConcurrencyTest, ACancelReachesTheLongHoldItFinds)
+// A cancel reaches a call that may be cancelled once the call entered, whether or not it came before
+// the call's hold; never a call that entered after it, a short call, a call on another handle, nor a
+// thread outside any call (a pool thread running a task).
+TEST(TeardownPlanConcurrencyTest, ACancelReachesTheCallsThatEnteredBeforeIt)
 {
     std::unique_ptr<Tracked> object(new Tracked());
     void* handle = TrackedMap::AddWithNewHandle(object.get());
-    EXPECT_FALSE(HandleSlots::CancelLongHolds(HandleSlots::Find(handle)));
+    std::unique_ptr<Tracked> other(new Tracked());
+    void* otherHandle = TrackedMap::AddWithNewHandle(other.get());
     {
-        HeldCall shortCall(handle, HoldKind::SHORT_CALL);
-        ASSERT_TRUE(shortCall.WaitUntilHeld());
-        EXPECT_FALSE(HandleSlots::CancelLongHolds(HandleSlots::Find(handle)));
+        // Entered, not yet held: the moment a thread's first call sets itself up.
+        const CallCancels entered(handle, true);
+        HandleSlots::CountCancel(HandleSlots::Find(handle));
+        EXPECT_TRUE(CallCancels::IsCancelledSinceEntry(HandleSlots::Find(handle)));
+        {
+            const CallCancels nested(otherHandle, true);
+            EXPECT_FALSE(CallCancels::IsCancelledSinceEntry(HandleSlots::Find(handle)));
+        }
+        EXPECT_TRUE(CallCancels::IsCancelledSinceEntry(HandleSlots::Find(handle))) << "the nested call's end restores";
+        EXPECT_FALSE(CallCancels::IsCancelledSinceEntry(HandleSlots::Find(otherHandle)));
     }
+    EXPECT_FALSE(CallCancels::IsCancelledSinceEntry(HandleSlots::Find(handle))) << "a thread outside any call";
+    struct Case
     {
-        HeldCall longCall(handle, HoldKind::LONG_CALL);
-        ASSERT_TRUE(longCall.WaitUntilHeld());
-        EXPECT_TRUE(HandleSlots::CancelLongHolds(HandleSlots::Find(handle)));
-        longCall.Release();
-        longCall.Join();
-        EXPECT_TRUE(longCall.m_wasCancelled.load());
-        EXPECT_FALSE(longCall.m_wasCancelledTwice.load());
-    }
+        const char* m_name;
+        HoldKind m_kind;
+        void* m_cancelled;
+        bool m_isReached;
+    };
+    const Case cases[] = {
+        {"a long call", HoldKind::LONG_CALL, handle, true},
+        {"a short call", HoldKind::SHORT_CALL, handle, false},
+        {"a cancel of another handle", HoldKind::LONG_CALL, otherHandle, false},
+    };
+    for (const Case& c : cases)
     {
-        HeldCall later(handle, HoldKind::LONG_CALL);
-        ASSERT_TRUE(later.WaitUntilHeld());
-        later.Release();
-        later.Join();
-        EXPECT_FALSE(later.m_wasCancelled.load()) << "a cancel never carries into a later call";
+        SCOPED_TRACE(c.m_name);
+        HeldCall call(handle, c.m_kind);
+        ASSERT_TRUE(call.WaitUntilHeld());
+        HandleSlots::CountCancel(HandleSlots::Find(c.m_cancelled));
+        call.Release();
+        call.Join();
+        EXPECT_EQ(c.m_isReached, call.m_wasCancelled.load());
     }
+    HeldCall later(handle, HoldKind::LONG_CALL);
+    ASSERT_TRUE(later.WaitUntilHeld());
+    later.Release();
+    later.Join();
+    EXPECT_FALSE(later.m_wasCancelled.load()) << "a cancel never carries into a later call";
     TrackedMap::Remove(handle);
+    TrackedMap::Remove(otherHandle);
 }

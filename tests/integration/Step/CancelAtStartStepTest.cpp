@@ -101,3 +101,42 @@ TEST_F(CancelAtStartStepTest, ACancelWithNothingRunningReachesNoLaterCall)
     EXPECT_TRUE(SQL_SUCCEEDED(result) || (SQL_NO_DATA == result))
         << result << " " << ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state;
 }
+
+// A cancel in need data ends need data while the execution that entered it still holds the statement
+// (held in the tail of its call, past every point where a cancel could end it): the next SQLParamData
+// answers HY010 and the statement can execute again.
+TEST_F(CancelAtStartStepTest, ACancelInNeedDataEndsItWhileTheExecutionStillHoldsTheStatement)
+{
+    SQLINTEGER value = 7;
+    SQLLEN atExecution = SQL_DATA_AT_EXEC;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindParameter(m_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                                  &value, 0, &atExecution));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPrepare(m_statement, Text("PARAMS IN INTEGER"), SQL_NTS));
+    StepHost host("A:");
+    host.HoldAt("FreeConnectionLock_SQLExecute");
+    std::future<SQLRETURN> execution = std::async(std::launch::async,
+                                                  [&]()
+                                                  {
+                                                      host.Install();
+                                                      const SQLRETURN result = Api().SQLExecute(m_statement);
+                                                      StepHost::Uninstall();
+                                                      return result;
+                                                  });
+    ASSERT_TRUE(host.WaitUntilHeld());
+    std::future<SQLRETURN> cancel =
+        std::async(std::launch::async, [&]() { return Api().SQLCancel(m_statement); });
+    const std::future_status cancelled = cancel.wait_for(HANG_LIMIT);
+    host.Release();
+    ASSERT_EQ(std::future_status::ready, cancelled) << "the cancel waited for the execution's tail";
+    EXPECT_EQ(SQL_SUCCESS, cancel.get());
+    ASSERT_EQ(std::future_status::ready, execution.wait_for(HANG_LIMIT));
+    EXPECT_EQ(SQL_NEED_DATA, execution.get()) << "the execution had answered before the cancel came";
+
+    SQLPOINTER token = nullptr;
+    EXPECT_EQ(SQL_ERROR, Api().SQLParamData(m_statement, &token)) << "the statement is still in need data";
+    EXPECT_EQ("HY010", ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state);
+    ASSERT_EQ(SQL_NEED_DATA, Api().SQLExecute(m_statement)) << "the statement does not execute again";
+    ASSERT_EQ(SQL_NEED_DATA, Api().SQLParamData(m_statement, &token));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLPutData(m_statement, &value, 0));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLParamData(m_statement, &token));
+}
