@@ -41,13 +41,19 @@ int MostRounds()
 const int LEAST_ROUNDS = 200;
 const std::chrono::seconds TIME_LIMIT(40);
 const long long MOST_DELAY_NANOSECONDS = 250000;
-// Far more CPU time than a call takes to reach the driver's export from the moment taken just before it.
-// Under AddressSanitizer a new thread's first instrumented calls take tens of microseconds of their own:
-// there only the driver's log tells.
-#if defined(__SANITIZE_ADDRESS__)
+// Far more CPU time than a call takes to reach the driver's export from the moment taken just before it,
+// with room for what a new thread spends on its own first steps on a loaded machine (the first touches of
+// its stack: 21 us seen once in a Debug build beside other builds). Under the sanitizers a new thread's
+// first instrumented calls take tens of microseconds of their own: there only the driver's log tells.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CANCEL_AT_ENTRY_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(CANCEL_AT_ENTRY_SANITIZED)
 const long long ENTERED_CPU_NANOSECONDS = 1000000000;
 #else
-const long long ENTERED_CPU_NANOSECONDS = 5000;
+const long long ENTERED_CPU_NANOSECONDS = 40000;
 #endif
 
 long long Nanoseconds(Clock::time_point in_time)
