@@ -8,6 +8,7 @@
 #include "ODBC/Driver/TeardownMarks.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/StepUtilities.h"
 
 #include <algorithm>
 
@@ -110,6 +111,7 @@ bool MarkUnlessRunning(TeardownMarks& io_marks, const Driver::TeardownPlan& in_p
     {
         return false;
     }
+    Support::StepUtilities::SendStepMessage("LookedForRuns_Teardown");
     const std::size_t first = io_marks.Count();
     if (!io_marks.MarkAll(in_plan.m_handles))
     {
@@ -233,6 +235,7 @@ Driver::TeardownMarking Driver::MarkTeardown(TeardownMarks& io_marks, const Tear
         {
             return TeardownMarking::REFUSED;
         }
+        Support::StepUtilities::SendStepMessage("LookedForRuns_Teardown");
         if (plan.m_handles.empty() || !io_marks.MarkAll({plan.m_handles.front()}))
         {
             return TeardownMarking::HANDLE_REFUSED;
