@@ -150,8 +150,8 @@ SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Release
     }
     Environment* environment = io_holds.m_environment.Get();
     TeardownMarks marks;
-    const Driver::TeardownMarking marking =
-        Driver::MarkTeardown(marks, Driver::Teardown::OfEnvironment(in_handle, *environment));
+    const Driver::TeardownMarking marking = Driver::MarkTeardown(
+        marks, Driver::Teardown::OfEnvironment(TeardownKind::FREE_ENVIRONMENT, in_handle, *environment));
     if (Driver::TeardownMarking::MARKED != marking)
     {
         return RefuseMarking(io_logger, SQL_HANDLE_ENV, in_handle, marking);

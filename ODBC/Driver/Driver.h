@@ -121,7 +121,7 @@ public:
         static Teardown OfStatement(TeardownKind in_kind, Statement& io_statement);
         static Teardown OfConnection(TeardownKind in_kind, Connection& io_connection);
         static Teardown OfDescriptor(Connection& io_connection, const Descriptor& in_descriptor);
-        static Teardown OfEnvironment(void* in_handle, Environment& io_environment);
+        static Teardown OfEnvironment(TeardownKind in_kind, void* in_handle, Environment& io_environment);
     };
     // What a teardown deletes or resets, each with its fate (TeardownMarks::Fate), and the statements
     // among them (or using them) whose asynchronous run refuses it.
@@ -137,7 +137,8 @@ public:
     // connection (reset) and its statements with their implicit descriptors (deleted); the free of a
     // connection the connection, its statements with theirs and its explicit descriptors (deleted); the
     // free of an explicit descriptor the descriptor (deleted) and the statements that use it as ARD or APD
-    // (reset); the free of the environment the environment and whatever it still owns (deleted). What
+    // (reset); the exported free of the environment the environment (it refuses one that owns
+    // connections), the driver's own free of it the environment and whatever it still owns (deleted). What
     // in_marked marks already is left out: the same function, asked again once the calls under way have
     // ended, gives what joined meanwhile (a statement or descriptor allocated, a statement that adopted
     // the descriptor), which nothing can join any more.

@@ -105,13 +105,14 @@ bool IsAnyRunning(const Driver::TeardownPlan& in_plan)
 // wait for such a short call. It is looked for before the marks too, as a mark refuses the run's polls
 // (HY010) while it stands, and a poller that takes that answer for the run's end leaves the run to
 // nobody; and again once they stand, for a run that started in between (no new one starts then).
-bool MarkUnlessRunning(TeardownMarks& io_marks, const Driver::TeardownPlan& in_plan)
+// in_step: the step point after the first look, for the first marks of a teardown.
+bool MarkUnlessRunning(TeardownMarks& io_marks, const Driver::TeardownPlan& in_plan, const char* in_step = nullptr)
 {
     if (IsAnyRunning(in_plan))
     {
         return false;
     }
-    Support::StepUtilities::SendStepMessage("LookedForRuns_Teardown");
+    Support::StepUtilities::SendStepMessage(in_step);
     const std::size_t first = io_marks.Count();
     if (!io_marks.MarkAll(in_plan.m_handles))
     {
@@ -143,9 +144,10 @@ Driver::Teardown Driver::Teardown::OfDescriptor(Connection& io_connection, const
             &in_descriptor};
 }
 
-Driver::Teardown Driver::Teardown::OfEnvironment(void* in_handle, Environment& io_environment)
+Driver::Teardown Driver::Teardown::OfEnvironment(TeardownKind in_kind, void* in_handle,
+                                                Environment& io_environment)
 {
-    return {TeardownKind::FREE_ENVIRONMENT, in_handle, &io_environment, nullptr, nullptr, nullptr};
+    return {in_kind, in_handle, &io_environment, nullptr, nullptr, nullptr};
 }
 
 Driver::TeardownPlan Driver::PlanTeardown(const Teardown& in_teardown, const TeardownMarks& in_marked)
@@ -195,8 +197,9 @@ Driver::TeardownPlan Driver::PlanTeardown(const Teardown& in_teardown, const Tea
                 });
             break;
         case TeardownKind::FREE_ENVIRONMENT:
-            // The exported free refuses an environment with connections; what is left goes with it when
-            // the driver frees it itself.
+            add(in_teardown.m_handle, HandleType::ENVIRONMENT, TeardownMarks::Fate::DELETE);
+            break;
+        case TeardownKind::FREE_ENVIRONMENT_AND_CONTENTS:
             add(in_teardown.m_handle, HandleType::ENVIRONMENT, TeardownMarks::Fate::DELETE);
             in_teardown.m_environment->ForEachConnection(
                 [&](Connection& io_connection)
@@ -221,10 +224,11 @@ Driver::TeardownPlan Driver::PlanTeardown(const Teardown& in_teardown, const Tea
 // marks what the first could not see.
 Driver::TeardownMarking Driver::MarkTeardown(TeardownMarks& io_marks, const Teardown& in_teardown)
 {
+    const char* const LOOKED_FOR_RUNS = "LookedForRuns_Teardown";
     const TeardownPlan plan = PlanTeardown(in_teardown, io_marks);
     if (TeardownKind::FREE_STATEMENT == in_teardown.m_kind)
     {
-        if (!MarkUnlessRunning(io_marks, plan))
+        if (!MarkUnlessRunning(io_marks, plan, LOOKED_FOR_RUNS))
         {
             return TeardownMarking::HANDLE_REFUSED;
         }
@@ -235,12 +239,11 @@ Driver::TeardownMarking Driver::MarkTeardown(TeardownMarks& io_marks, const Tear
         {
             return TeardownMarking::REFUSED;
         }
-        Support::StepUtilities::SendStepMessage("LookedForRuns_Teardown");
         if (plan.m_handles.empty() || !io_marks.MarkAll({plan.m_handles.front()}))
         {
             return TeardownMarking::HANDLE_REFUSED;
         }
-        if (!MarkUnlessRunning(io_marks, PlanTeardown(in_teardown, io_marks)))
+        if (!MarkUnlessRunning(io_marks, PlanTeardown(in_teardown, io_marks), LOOKED_FOR_RUNS))
         {
             return TeardownMarking::REFUSED;
         }
@@ -294,7 +297,9 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Support::AutoPtr<Driver>&
         }
         environment = held.Get();
         const FrameSlotScope ownHold(held.GetSlot());
-        if (TeardownMarking::MARKED != MarkTeardown(marks, Teardown::OfEnvironment(in_handle, *environment)))
+        const Teardown teardown =
+            Teardown::OfEnvironment(TeardownKind::FREE_ENVIRONMENT_AND_CONTENTS, in_handle, *environment);
+        if (TeardownMarking::MARKED != MarkTeardown(marks, teardown))
         {
             return SQL_ERROR;
         }

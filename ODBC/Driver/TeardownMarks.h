@@ -25,7 +25,10 @@ enum class TeardownKind : std::uint8_t
     FREE_CONNECTION,
     // SQLFreeHandle(SQL_HANDLE_DESC) of an explicit descriptor.
     FREE_DESCRIPTOR,
-    FREE_ENVIRONMENT
+    // The exported free refuses an environment that still owns connections.
+    FREE_ENVIRONMENT,
+    // Driver::FreeEnvironment(handle, driver) frees an environment with whatever it still owns.
+    FREE_ENVIRONMENT_AND_CONTENTS
 };
 
 // A teardown's plan: a free, SQL_DROP, SQL_CLOSE or disconnect first marks every handle it will delete

@@ -52,10 +52,15 @@ class RunStartDuringTeardownStepTest : public ::testing::TestWithParam<RunStartC
 protected:
     void SetUp() override
     {
-        if (!IsDirect())
+        if ("unixODBC" == ManagerName())
         {
-            GTEST_SKIP() << "a driver manager answers a call on a descriptor of a statement in its asynchronous "
-                            "state itself (HY010): the call under way never reaches the driver";
+            GTEST_SKIP() << "unixODBC answers a call on a descriptor of a statement in its asynchronous state "
+                            "itself: the call under way never reaches the driver";
+        }
+        if (("iODBC" == ManagerName()) && (SQL_HANDLE_STMT == GetParam().m_handleType))
+        {
+            GTEST_SKIP() << "iODBC answers the execution itself while its free of the same statement is under "
+                            "way on another thread (SQL_ERROR with no record: the driver is not reached)";
         }
         m_handles.Connect();
         ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_statement));
@@ -109,7 +114,7 @@ TEST_P(RunStartDuringTeardownStepTest, TheTeardownFindsTheRunOnceItsMarksStand)
             return result;
         });
     ASSERT_TRUE(host.WaitUntilHeld());
-    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect()) << ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_message;
     ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
     BoundedCall shortCall([&teardown, statement, ipd]() { return teardown.m_shortCall(statement, ipd); });
     const bool isShortCallWaiting = !shortCall.WaitFor(milliseconds(200));
