@@ -96,7 +96,10 @@ TEST_F(TeardownRefusalConcurrencyTest, ARefusedDisconnectLeavesItsHandlesAnsweri
                 }
             }
         });
+    // Each disconnect is refused for the transaction once its marks stood (25000), or at once when it
+    // meets a reader's call that may run long (HY010: a read of the IRD's fields waits for the statement).
     int disconnects = 0;
+    int refusedForTheTransaction = 0;
     int wronglyAnswered = 0;
     std::string wrongState;
     const Clock::time_point end = Clock::now() + TIME_LIMIT;
@@ -104,7 +107,8 @@ TEST_F(TeardownRefusalConcurrencyTest, ARefusedDisconnectLeavesItsHandlesAnsweri
     {
         const SQLRETURN result = SQLDisconnect(m_dbc);
         const std::string state = StateOf(SQL_HANDLE_DBC, m_dbc);
-        if ((SQL_ERROR != result) || ("25000" != state))
+        refusedForTheTransaction += ((SQL_ERROR == result) && ("25000" == state)) ? 1 : 0;
+        if ((SQL_ERROR != result) || (("25000" != state) && ("HY010" != state)))
         {
             ++wronglyAnswered;
             wrongState = std::to_string(result) + " " + state;
@@ -112,10 +116,12 @@ TEST_F(TeardownRefusalConcurrencyTest, ARefusedDisconnectLeavesItsHandlesAnsweri
     }
     isDone = true;
     reader.join();
-    std::printf("%d refused disconnects beside %ld calls on the statement and its descriptors: %ld answered "
-                "SQL_INVALID_HANDLE, %ld SQL_ERROR (HY010 while the marks stood)\n",
-                disconnects, calls.load(), invalid.load(), refused.load());
+    std::printf("%d refused disconnects (%d for the transaction, once their marks stood) beside %ld calls on "
+                "the statement and its descriptors: %ld answered SQL_INVALID_HANDLE, %ld SQL_ERROR (HY010 while "
+                "the marks stood)\n",
+                disconnects, refusedForTheTransaction, calls.load(), invalid.load(), refused.load());
     EXPECT_EQ(0, wronglyAnswered) << "a disconnect with a transaction open answered " << wrongState;
+    EXPECT_LT(0, refusedForTheTransaction) << "no disconnect came as far as the transaction's check";
     EXPECT_EQ(0, invalid.load()) << "a refused disconnect made a handle it kept answer SQL_INVALID_HANDLE";
     EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("UPDATE")), SQL_NTS))
         << "the statement works on";
