@@ -576,6 +576,13 @@ void StatementAttributes::SetDescHandleAttr(SQLINTEGER in_attribute, SQLPOINTER 
                                                ? HandleHold<AppDescriptor>()
                                                : Driver::GetAppDescriptor(in_value, HoldKind::SHORT_CALL);
     AppDescriptor* descriptor = held.Get();
+    if (held.IsRefused())
+    {
+        // The descriptor's free has marked it: a statement that took it now would join the free after
+        // its plan was settled.
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                            MSG_KEY("FuncSeqErr")));
+    }
     if (nullptr == in_value)
     {
         descriptor = isRow ? m_statement.GetImplicitARD() : m_statement.GetImplicitAPD();

@@ -7,6 +7,7 @@
 #include "ODBC/CInterface/ConnectionTasks.h"
 #include "ODBC/CInterface/DoTask.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Driver/Driver.h"
 #include "Support/ComponentId.h"
 #include "Support/MessageKey.h"
 
@@ -83,18 +84,30 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
         [&](Connection& io_connection)
         {
             // A statement call that may run long keeps the connection: HY010 at once, and SQLCancel
-            // still reaches the call.
+            // still reaches the call. The checks that may refuse the disconnect (a busy statement, an
+            // open transaction) run while the marks stand; the statements are sealed only past them.
             const FrameSlotScope ownHold(HandleSlots::Find(ConnectionHandle));
             TeardownMarks marks;
-            if (!marks.Mark(ConnectionHandle, HandleType::CONNECTION, TeardownMarks::Fate::RESET))
+            const Driver::TeardownMarking marking =
+                Driver::MarkTeardown(marks, Driver::Teardown::OfConnection(TeardownKind::DISCONNECT, io_connection));
+            if (Driver::TeardownMarking::MARKED != marking)
             {
-                return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect");
+                return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect",
+                                                Driver::TeardownMarking::HANDLE_REFUSED == marking);
             }
-            if (!Driver::MarkConnectionAndItsStatements(marks, io_connection, false) || !marks.SealDeleted())
+            bool isSealFailed = false;
+            const Connection::SealStep seal = [&]()
+            {
+                isSealFailed = !marks.SealDeleted();
+                return !isSealFailed;
+            };
+            parameters.m_seal = &seal;
+            const SQLRETURN result = Dispatch::Dispatch<SQLDisconnectTask>(io_connection, parameters);
+            if (isSealFailed)
             {
                 return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect", false);
             }
-            return Dispatch::Dispatch<SQLDisconnectTask>(io_connection, parameters);
+            return result;
         });
 }
 

@@ -130,6 +130,8 @@ public:
 
     struct TaskParameters
     {
+        // The teardown's seal (Connection::SealStep); null: nothing to seal.
+        const Connection::SealStep* m_seal = nullptr;
     };
 
     SQLDisconnectTask(Connection* in_connection, const TaskParameters& in_parameters)
@@ -137,9 +139,10 @@ public:
     {
     }
 
-    static SQLRETURN DoSynchronously(Connection& io_connection, const TaskParameters&)
+    static SQLRETURN DoSynchronously(Connection& io_connection, const TaskParameters& in_parameters)
     {
-        return io_connection.SQLDisconnect();
+        return (nullptr == in_parameters.m_seal) ? io_connection.SQLDisconnect()
+                                                 : io_connection.SQLDisconnect(*in_parameters.m_seal);
     }
 
     TaskParameters m_parameters;

@@ -32,12 +32,6 @@ void DropFinishedTask(Statement& io_statement)
     }
 }
 
-bool HasTask(Statement& io_statement)
-{
-    Support::CriticalSectionLock lock(io_statement.GetTaskCondition());
-    return nullptr != io_statement.GetTask();
-}
-
 // HY010 on the released handle, nothing changed: another thread's call on it may run long, or
 // another teardown of it is under way (its record goes beside the records of a long call that still
 // holds the handle); or one of its children is busy, or the calls under way did not end in time (the
@@ -108,10 +102,42 @@ HandleSlot* ReleaseHolds::GetOwnSlot(SQLSMALLINT in_handleType) const
     }
 }
 
-// Each release first marks what it releases (HY010 at once when a long call holds it, and a refusal
-// of the calls that come meanwhile) and waits for the short calls under way; only the owner takes the
-// handle out of the lookups, once it is sure to delete the object, so that a refused release leaves
-// every handle as it was.
+// Each release first marks what its plan deletes or resets (Driver::MarkTeardown: HY010 at once when a
+// long call holds any of it, and a refusal of the calls that come meanwhile) and waits for the short
+// calls under way; every check that may still refuse it comes while the marks stand; only then does it
+// seal what it deletes, and the owner takes the handle out of the lookups, so that a refused release
+// leaves every handle as it was and none of them answers SQL_INVALID_HANDLE meanwhile.
+
+namespace
+{
+
+SQLRETURN RefuseMarking(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle,
+                        Driver::TeardownMarking in_marking)
+{
+    return RefuseTeardown(io_logger, in_handleType, in_handle,
+                          Driver::TeardownMarking::HANDLE_REFUSED == in_marking);
+}
+
+// The owner's release through its connection, with the seal as its last step before it deletes (past
+// the connection's own checks, its bounded wait for its lock among them).
+SQLRETURN ReleaseThroughConnection(ProfileLogger& io_logger, Connection& io_connection, SQLSMALLINT in_handleType,
+                                   SQLHANDLE in_handle, TeardownMarks& io_marks)
+{
+    bool isSealFailed = false;
+    const SQLRETURN result = io_connection.SQLFreeHandle(in_handleType, in_handle,
+                                                         [&]()
+                                                         {
+                                                             isSealFailed = !io_marks.SealDeleted();
+                                                             return !isSealFailed;
+                                                         });
+    if (isSealFailed)
+    {
+        return RefuseTeardown(io_logger, in_handleType, in_handle, false);
+    }
+    return result;
+}
+
+}  // namespace
 
 // An environment with connections is not freed: their statements' tasks may
 // still run on the pool, and ODBC frees connections first (HY010).
@@ -124,11 +150,13 @@ SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Release
     }
     Environment* environment = io_holds.m_environment.Get();
     TeardownMarks marks;
-    if (!marks.Mark(in_handle, HandleType::ENVIRONMENT, TeardownMarks::Fate::DELETE))
+    const Driver::TeardownMarking marking = Driver::MarkTeardown(
+        marks, Driver::Teardown::OfEnvironment(TeardownKind::FREE_ENVIRONMENT, in_handle, *environment));
+    if (Driver::TeardownMarking::MARKED != marking)
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle);
+        return RefuseMarking(io_logger, SQL_HANDLE_ENV, in_handle, marking);
     }
-    if (!marks.AwaitCallsUnderWay() || (0 != environment->NumAssociatedConnections()))
+    if (0 != environment->NumAssociatedConnections())
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle, false);
     }
@@ -150,13 +178,11 @@ SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events
     Connection& connection = *io_holds.m_connection;
     HandleKind<Connection>::Start(io_events, connection);
     TeardownMarks marks;
-    if (!marks.Mark(in_handle, HandleType::CONNECTION, TeardownMarks::Fate::DELETE))
+    const Driver::TeardownMarking marking =
+        Driver::MarkTeardown(marks, Driver::Teardown::OfConnection(TeardownKind::FREE_CONNECTION, connection));
+    if (Driver::TeardownMarking::MARKED != marking)
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle);
-    }
-    if (!Driver::MarkConnectionAndItsStatements(marks, connection, true))
-    {
-        return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle, false);
+        return RefuseMarking(io_logger, SQL_HANDLE_DBC, in_handle, marking);
     }
     Environment* environment = connection.GetParentEnvironment();
     io_holds.m_connection.Reset();
@@ -186,21 +212,20 @@ SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events,
         HandleKind<Statement>::Start(io_events, statement);
     }
     TeardownMarks marks;
-    if (!Driver::MarkStatement(marks, statement))
+    const Driver::TeardownMarking marking =
+        Driver::MarkTeardown(marks, Driver::Teardown::OfStatement(TeardownKind::FREE_STATEMENT, statement));
+    if (Driver::TeardownMarking::MARKED != marking)
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
-    }
-    if (!marks.AwaitCallsUnderWay())
-    {
-        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
+        return RefuseMarking(io_logger, SQL_HANDLE_STMT, in_handle, marking);
     }
     DropFinishedTask(statement);
-    io_holds.m_statement.Reset();
-    if (!marks.SealDeleted())
+    // Nothing starts on a marked statement: busy now, it stays busy until the marks go.
+    if (statement.IsBusy())
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
     }
-    return connection.SQLFreeHandle(SQL_HANDLE_STMT, in_handle);
+    io_holds.m_statement.Reset();
+    return ReleaseThroughConnection(io_logger, connection, SQL_HANDLE_STMT, in_handle, marks);
 }
 
 // Only an explicit descriptor is released; any other answers HY017 on itself. The statements that use it
@@ -224,20 +249,14 @@ SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events
         return SQL_ERROR;
     }
     TeardownMarks marks;
-    if (!marks.Mark(in_handle, HandleType::APP_DESCRIPTOR, TeardownMarks::Fate::DELETE))
+    const Driver::TeardownMarking marking =
+        Driver::MarkTeardown(marks, Driver::Teardown::OfDescriptor(connection, descriptor));
+    if (Driver::TeardownMarking::MARKED != marking)
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle);
-    }
-    if (!Driver::MarkUsersOf(marks, connection, descriptor) || !marks.AwaitCallsUnderWay())
-    {
-        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle, false);
+        return RefuseMarking(io_logger, SQL_HANDLE_DESC, in_handle, marking);
     }
     io_holds.m_descriptor.Reset();
-    if (!marks.SealDeleted())
-    {
-        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle, false);
-    }
-    return connection.SQLFreeHandle(SQL_HANDLE_DESC, in_handle);
+    return ReleaseThroughConnection(io_logger, connection, SQL_HANDLE_DESC, in_handle, marks);
 }
 
 SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events, SQLHANDLE in_handle,
@@ -254,20 +273,14 @@ SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events
     {
         // The cursor's teardown waits for no call that may run long. An asynchronous run refuses it
         // until the application's poll has taken its end: dropped sooner, the poll would start the
-        // statement again. It is looked for before the mark, which refuses the run's polls while it
-        // stands, and again before the wait, as a short call under way may wait for the statement's
-        // lock, which the run holds.
-        if (HasTask(statement))
+        // statement again (the plan's look for a task, before the mark, which refuses the run's polls
+        // while it stands, and again before the wait, as a short call under way may wait for the
+        // statement's lock, which the run holds).
+        const Driver::TeardownMarking marking =
+            Driver::MarkTeardown(marks, Driver::Teardown::OfStatement(TeardownKind::CLOSE_CURSOR, statement));
+        if (Driver::TeardownMarking::MARKED != marking)
         {
-            return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
-        }
-        if (!marks.Mark(in_handle, HandleType::STATEMENT, TeardownMarks::Fate::RESET))
-        {
-            return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
-        }
-        if (HasTask(statement) || !marks.AwaitCallsUnderWay())
-        {
-            return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
+            return RefuseMarking(io_logger, SQL_HANDLE_STMT, in_handle, marking);
         }
     }
     return statement.SQLFreeStmt(in_option);

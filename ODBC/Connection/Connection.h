@@ -65,7 +65,13 @@ public:
                           SQLSMALLINT in_authenticationLength);
     // SQLDisconnect and SQLSetConnectAttr refuse a statement's pending task
     // at once (HY010), without waiting for the connection lock its run holds.
-    SQLRETURN SQLDisconnect();
+    //
+    // A teardown's seal (TeardownMarks::SealDeleted), called by SQLDisconnect and SQLFreeHandle once every
+    // check that may refuse them has passed (their bounded wait for the lock among them), where they go on
+    // to delete whatever happens: false refuses, nothing changed, and the caller posts the refusal. Empty:
+    // nothing to seal.
+    using SealStep = std::function<bool()>;
+    SQLRETURN SQLDisconnect(const SealStep& in_seal = SealStep());
     SQLRETURN SQLDriverConnectW(void* in_windowHandle, SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
                                 SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
                                 SQLSMALLINT* out_length, SQLUSMALLINT in_driverCompletion);
@@ -80,7 +86,7 @@ public:
     // statement posts its own failures, this frame those of the connection.
     SQLRETURN ExecuteCatalogFunction(Statement* in_statement, CatalogFunctionId in_id,
                                      const std::vector<Support::Variant>& in_arguments);
-    SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+    SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const SealStep& in_seal = SealStep());
     SQLRETURN SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                                 SQLINTEGER* out_length);
     SQLRETURN SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported);

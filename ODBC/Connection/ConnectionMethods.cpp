@@ -282,7 +282,7 @@ SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inp
         LockSteps{"GetConnectionLock_SQLAllocHandle", "FreeConnectionLock_SQLAllocHandle", false, nullptr});
 }
 
-SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const SealStep& in_seal)
 {
     const bool isLocked = !Driver::s_allowIncreasedStmtConc;
     // A release takes the lock only if it comes soon: a sibling statement's execution may hold it.
@@ -299,6 +299,10 @@ SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_hand
         "SQLFreeHandle", isLocked,
         [&]()
         {
+            if (in_seal && !in_seal())
+            {
+                return SQLRETURN(SQL_ERROR);
+            }
             m_stateManager.GetCurrentState()->SQLFreeHandle(*this, in_handleType, in_handle);
             return SQLRETURN(SQL_SUCCESS);
         },
@@ -622,7 +626,7 @@ void Connection::ReadAutocommitAttribute()
                                               (SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value()));
 }
 
-SQLRETURN Connection::SQLDisconnect()
+SQLRETURN Connection::SQLDisconnect(const SealStep& in_seal)
 {
     if (HasChildStatementsInAsync())
     {
@@ -659,7 +663,18 @@ SQLRETURN Connection::SQLDisconnect()
             {
                 CloseOpenCursors();
             }
-            const SQLRETURN result = m_stateManager.GetCurrentState()->SQLDisconnect(*this);
+            bool isSealRefused = false;
+            const SQLRETURN result = m_stateManager.GetCurrentState()->SQLDisconnect(
+                *this,
+                [&]()
+                {
+                    isSealRefused = in_seal && !in_seal();
+                    return !isSealRefused;
+                });
+            if (isSealRefused)
+            {
+                return SQLRETURN(SQL_ERROR);
+            }
             m_stateManager.NotifyDisconnected();
             return WithWarnings(result);
         });

@@ -408,7 +408,7 @@ SQLRETURN ConnectionStateAllocated::SQLAllocHandle(Connection& io_connection, SQ
     RefuseAllocation(in_handleType);
 }
 
-SQLRETURN ConnectionStateAllocated::SQLDisconnect(Connection& io_connection)
+SQLRETURN ConnectionStateAllocated::SQLDisconnect(Connection& io_connection, const std::function<bool()>&)
 {
     Enter(io_connection, "ConnectionStateAllocated", "SQLDisconnect");
     RefuseNotConnected();
@@ -483,9 +483,13 @@ SQLRETURN ConnectionStateOpen::SQLDriverConnectW(Connection& io_connection, void
 
 // What C3 and C4 share.
 
-SQLRETURN ConnectionStateConnected::SQLDisconnect(Connection& io_connection)
+SQLRETURN ConnectionStateConnected::SQLDisconnect(Connection& io_connection, const std::function<bool()>& in_seal)
 {
     Enter(io_connection, "ConnectionStateConnected", "SQLDisconnect");
+    if (!in_seal())
+    {
+        return SQL_ERROR;
+    }
     return DisconnectDataSource(io_connection);
 }
 
@@ -596,9 +600,13 @@ void ConnectionStateStatement::SQLFreeHandle(Connection& io_connection, SQLSMALL
     io_connection.DeleteStatement(in_handle);
 }
 
-SQLRETURN ConnectionState5::SQLDisconnect(Connection& io_connection)
+SQLRETURN ConnectionState5::SQLDisconnect(Connection& io_connection, const std::function<bool()>& in_seal)
 {
     Enter(io_connection, "ConnectionState5", "SQLDisconnect");
+    if (!in_seal())
+    {
+        return SQL_ERROR;
+    }
     io_connection.DeleteAllStatements();
     return DisconnectDataSource(io_connection);
 }
@@ -620,7 +628,7 @@ void ConnectionState5::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER i
     ConnectionState::SQLSetConnectAttr(io_connection, in_attribute, in_value, in_length);
 }
 
-SQLRETURN ConnectionState6::SQLDisconnect(Connection& io_connection)
+SQLRETURN ConnectionState6::SQLDisconnect(Connection& io_connection, const std::function<bool()>&)
 {
     Enter(io_connection, "ConnectionState6", "SQLDisconnect");
     ThrowError(Support::DIAG_INVALID_TRANSACTION_STATE, MSG_KEY("InvalidTransState"));

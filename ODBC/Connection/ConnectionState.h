@@ -1,6 +1,8 @@
 // The ODBC connection states C2 to C6 and the bases they share.
 #pragma once
 
+#include <functional>
+
 #include "ODBC/CatalogFunctions/CatalogFunctionId.h"
 #include "Support/Variant.h"
 
@@ -39,7 +41,9 @@ public:
                                   SQLSMALLINT in_serverNameLength, SQLWCHAR* in_userName,
                                   SQLSMALLINT in_userNameLength, SQLWCHAR* in_authentication,
                                   SQLSMALLINT in_authenticationLength) = 0;
-    virtual SQLRETURN SQLDisconnect(Connection& io_connection) = 0;
+    // in_seal: the teardown's seal (Connection::SealStep), called where the disconnect goes on to delete
+    // the statements whatever happens; false refuses it, nothing changed.
+    virtual SQLRETURN SQLDisconnect(Connection& io_connection, const std::function<bool()>& in_seal) = 0;
     virtual SQLRETURN SQLDriverConnectW(Connection& io_connection, void* in_windowHandle,
                                         SQLWCHAR* in_connectionString, SQLSMALLINT in_length,
                                         SQLWCHAR* out_connectionString, SQLSMALLINT in_bufferLength,
@@ -85,7 +89,7 @@ class ConnectionStateAllocated : public ConnectionState
 public:
     SQLRETURN SQLAllocHandle(Connection& io_connection, SQLSMALLINT in_handleType, SQLHANDLE in_inputHandle,
                              SQLHANDLE* out_handle) override;
-    SQLRETURN SQLDisconnect(Connection& io_connection) override;
+    SQLRETURN SQLDisconnect(Connection& io_connection, const std::function<bool()>& in_seal) override;
 };
 
 // C2: allocated, not connected; connects.
@@ -132,7 +136,7 @@ public:
 class ConnectionStateConnected : public ConnectionStateOpen
 {
 public:
-    SQLRETURN SQLDisconnect(Connection& io_connection) override;
+    SQLRETURN SQLDisconnect(Connection& io_connection, const std::function<bool()>& in_seal) override;
 };
 
 // C3: a browse-connect waits for more attributes.
@@ -186,7 +190,7 @@ private:
 class ConnectionState5 : public ConnectionStateStatement
 {
 public:
-    SQLRETURN SQLDisconnect(Connection& io_connection) override;
+    SQLRETURN SQLDisconnect(Connection& io_connection, const std::function<bool()>& in_seal) override;
     SQLRETURN SQLEndTran(Connection& io_connection, SQLSMALLINT in_handleType,
                          SQLSMALLINT in_completionType) override;
     void SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER in_value,
@@ -197,7 +201,7 @@ public:
 class ConnectionState6 : public ConnectionStateStatement
 {
 public:
-    SQLRETURN SQLDisconnect(Connection& io_connection) override;
+    SQLRETURN SQLDisconnect(Connection& io_connection, const std::function<bool()>& in_seal) override;
     SQLRETURN SQLEndTran(Connection& io_connection, SQLSMALLINT in_handleType,
                          SQLSMALLINT in_completionType) override;
     void SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in_attribute, SQLPOINTER in_value,

@@ -3,6 +3,7 @@
 
 #include "ODBC/Driver/HandleHolds.h"
 #include "ODBC/Driver/HandleMaps.h"
+#include "ODBC/Driver/TeardownMarks.h"
 #include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 #include "Support/ThreadPool.h"
@@ -29,7 +30,10 @@ class ILogger;
 namespace ODBC
 {
 
-class TeardownMarks;
+class Connection;
+class Descriptor;
+class Environment;
+class Statement;
 
 // Created by the first ODBC call: its construction starts the data store
 // interface. It numbers and maps every handle and owns the environments;
@@ -103,20 +107,55 @@ public:
     // Any descriptor: the implementation descriptors are asked first.
     static HandleHold<Descriptor> GetDescriptor(SQLHANDLE in_handle, HoldKind in_kind);
 
-    // A teardown's marks (TeardownMarks): a statement with its implicit descriptors (deleted); the
-    // statements of a connection (deleted), and with in_withDescriptors its explicit descriptors too
-    // (deleted); the statements that use an explicit descriptor as ARD or APD (reset). False when a long
-    // call holds one of them, a statement among them has an asynchronous run, or another teardown runs.
-    static bool MarkStatement(TeardownMarks& io_marks, Statement& io_statement);
-    static bool MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection, bool in_withDescriptors);
-    static bool MarkUsersOf(TeardownMarks& io_marks, Connection& io_connection, const Descriptor& in_descriptor);
-    // The rest of a connection's teardown once its own mark is placed: marks the statements (and with
-    // in_withDescriptors the explicit descriptors), waits for the calls under way on all of them (an
-    // allocation among them), then marks what an allocation added meanwhile, which no allocation adds
-    // to any more, and waits for their calls under way. False when a call still runs at the deadline
-    // or a long call holds one of them.
-    static bool MarkConnectionAndItsStatements(TeardownMarks& io_marks, Connection& io_connection,
-                                               bool in_withDescriptors);
+    // A teardown and the object behind its handle (the statement, connection, explicit descriptor with
+    // its connection, or environment, by kind).
+    struct Teardown
+    {
+        TeardownKind m_kind;
+        void* m_handle;
+        Environment* m_environment;
+        Connection* m_connection;
+        Statement* m_statement;
+        const Descriptor* m_descriptor;
+
+        static Teardown OfStatement(TeardownKind in_kind, Statement& io_statement);
+        static Teardown OfConnection(TeardownKind in_kind, Connection& io_connection);
+        static Teardown OfDescriptor(Connection& io_connection, const Descriptor& in_descriptor);
+        static Teardown OfEnvironment(TeardownKind in_kind, void* in_handle, Environment& io_environment);
+    };
+    // What a teardown deletes or resets, each with its fate (TeardownMarks::Fate), and the statements
+    // among them (or using them) whose asynchronous run refuses it.
+    struct TeardownPlan
+    {
+        std::vector<TeardownMarks::Handle> m_handles;
+        std::vector<Statement*> m_statements;
+        // SQL_CLOSE waits for the poll that takes an ended run's end: any task refuses it.
+        bool m_isRefusedByAnyTask = false;
+    };
+    // The one place that says what each teardown deletes or resets: the free of a statement its statement
+    // and the implicit descriptors (deleted); SQL_CLOSE the statement (reset); SQLDisconnect the
+    // connection (reset) and its statements with their implicit descriptors (deleted); the free of a
+    // connection the connection, its statements with theirs and its explicit descriptors (deleted); the
+    // free of an explicit descriptor the descriptor (deleted) and the statements that use it as ARD or APD
+    // (reset); the exported free of the environment the environment (it refuses one that owns
+    // connections), the driver's own free of it the environment and whatever it still owns (deleted). What
+    // in_marked marks already is left out: the same function, asked again once the calls under way have
+    // ended, gives what joined meanwhile (a statement or descriptor allocated, a statement that adopted
+    // the descriptor), which nothing can join any more.
+    static TeardownPlan PlanTeardown(const Teardown& in_teardown, const TeardownMarks& in_marked);
+    // Marks the plan, waits for the calls under way on it, marks what joined meanwhile and waits for
+    // their calls. Refused, with nothing changed once io_marks goes, when a long call holds one of them,
+    // a statement among them has an asynchronous run (looked for before the marks and again once they
+    // stand; SQL_CLOSE: any task), another teardown runs, or a call still runs at the deadline;
+    // HANDLE_REFUSED when the teardown's own handle could not be marked (a long call on it, or another
+    // teardown of it: the refusal goes beside that call's records).
+    enum class TeardownMarking
+    {
+        MARKED,
+        HANDLE_REFUSED,
+        REFUSED
+    };
+    static TeardownMarking MarkTeardown(TeardownMarks& io_marks, const Teardown& in_teardown);
 
     // The owner's last step before it destroys the object (HandleSlots::Withdraw), once its teardown
     // sealed it; a statement goes with its implicit descriptors. The numbers stay issued until

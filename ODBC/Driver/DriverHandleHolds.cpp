@@ -8,6 +8,7 @@
 #include "ODBC/Driver/TeardownMarks.h"
 #include "ODBC/Environment/Environment.h"
 #include "ODBC/Statement/Statement.h"
+#include "Support/StepUtilities.h"
 
 #include <algorithm>
 
@@ -54,35 +55,70 @@ void AddStatementHandles(Statement& io_statement, std::vector<TeardownMarks::Han
                               });
 }
 
-}  // namespace
-
-namespace
+// A connection's statements (deleted), and with in_withDescriptors its explicit descriptors (deleted).
+void PlanConnectionContents(Connection& io_connection, bool in_withDescriptors, const TeardownMarks& in_marked,
+                            Driver::TeardownPlan& io_plan)
 {
+    io_connection.ForEachStatement(
+        [&](Statement& io_statement)
+        {
+            if (!in_marked.IsMarked(io_statement.GetHandle()))
+            {
+                AddStatementHandles(io_statement, io_plan.m_handles);
+                io_plan.m_statements.push_back(&io_statement);
+            }
+            return true;
+        });
+    if (in_withDescriptors)
+    {
+        io_connection.ForEachExplicitAppDescriptor(
+            [&](AppDescriptor& io_descriptor)
+            {
+                if (!in_marked.IsMarked(io_descriptor.GetHandle()))
+                {
+                    io_plan.m_handles.push_back(
+                        {io_descriptor.GetHandle(), HandleType::APP_DESCRIPTOR, TeardownMarks::Fate::DELETE});
+                }
+                return true;
+            });
+    }
+}
 
-bool IsAnyRunning(const std::vector<Statement*>& in_statements)
+bool HasTask(Statement& io_statement)
 {
-    return std::any_of(in_statements.begin(), in_statements.end(),
-                       [](Statement* in_statement) { return in_statement->HasRunningTask(); });
+    Support::CriticalSectionLock lock(io_statement.GetTaskCondition());
+    return nullptr != io_statement.GetTask();
+}
+
+bool IsAnyRunning(const Driver::TeardownPlan& in_plan)
+{
+    return std::any_of(in_plan.m_statements.begin(), in_plan.m_statements.end(),
+                       [&in_plan](Statement* in_statement)
+                       {
+                           return in_plan.m_isRefusedByAnyTask ? HasTask(*in_statement)
+                                                               : in_statement->HasRunningTask();
+                       });
 }
 
 // An asynchronous run holds no handle, yet it holds its statement's lock and its connection's, which
 // short calls wait for: a statement whose run goes refuses the teardown at once, instead of letting it
 // wait for such a short call. It is looked for before the marks too, as a mark refuses the run's polls
 // (HY010) while it stands, and a poller that takes that answer for the run's end leaves the run to
-// nobody; and again once they stand (no new run can start).
-bool MarkUnlessRunning(TeardownMarks& io_marks, const std::vector<TeardownMarks::Handle>& in_handles,
-                       const std::vector<Statement*>& in_statements)
+// nobody; and again once they stand, for a run that started in between (no new one starts then).
+// in_step: the step point after the first look, for the first marks of a teardown.
+bool MarkUnlessRunning(TeardownMarks& io_marks, const Driver::TeardownPlan& in_plan, const char* in_step = nullptr)
 {
-    if (IsAnyRunning(in_statements))
+    if (IsAnyRunning(in_plan))
     {
         return false;
     }
+    Support::StepUtilities::SendStepMessage(in_step);
     const std::size_t first = io_marks.Count();
-    if (!io_marks.MarkAll(in_handles))
+    if (!io_marks.MarkAll(in_plan.m_handles))
     {
         return false;
     }
-    if (IsAnyRunning(in_statements))
+    if (IsAnyRunning(in_plan))
     {
         io_marks.LiftFrom(first);
         return false;
@@ -92,74 +128,139 @@ bool MarkUnlessRunning(TeardownMarks& io_marks, const std::vector<TeardownMarks:
 
 }  // namespace
 
-bool Driver::MarkStatement(TeardownMarks& io_marks, Statement& io_statement)
+Driver::Teardown Driver::Teardown::OfStatement(TeardownKind in_kind, Statement& io_statement)
 {
-    std::vector<TeardownMarks::Handle> handles;
-    AddStatementHandles(io_statement, handles);
-    return MarkUnlessRunning(io_marks, handles, {&io_statement});
+    return {in_kind, io_statement.GetHandle(), nullptr, io_statement.GetParentConnection(), &io_statement, nullptr};
 }
 
-// What io_marks already marks is left out.
-bool Driver::MarkStatementsOf(TeardownMarks& io_marks, Connection& io_connection, bool in_withDescriptors)
+Driver::Teardown Driver::Teardown::OfConnection(TeardownKind in_kind, Connection& io_connection)
 {
-    std::vector<TeardownMarks::Handle> handles;
-    std::vector<Statement*> statements;
-    io_connection.ForEachStatement(
-        [&](Statement& io_statement)
-        {
-            if (!io_marks.IsMarked(io_statement.GetHandle()))
-            {
-                AddStatementHandles(io_statement, handles);
-                statements.push_back(&io_statement);
-            }
-            return true;
-        });
-    if (in_withDescriptors)
+    return {in_kind, io_connection.GetHandle(), nullptr, &io_connection, nullptr, nullptr};
+}
+
+Driver::Teardown Driver::Teardown::OfDescriptor(Connection& io_connection, const Descriptor& in_descriptor)
+{
+    return {TeardownKind::FREE_DESCRIPTOR, in_descriptor.GetHandle(), nullptr, &io_connection, nullptr,
+            &in_descriptor};
+}
+
+Driver::Teardown Driver::Teardown::OfEnvironment(TeardownKind in_kind, void* in_handle,
+                                                Environment& io_environment)
+{
+    return {in_kind, in_handle, &io_environment, nullptr, nullptr, nullptr};
+}
+
+Driver::TeardownPlan Driver::PlanTeardown(const Teardown& in_teardown, const TeardownMarks& in_marked)
+{
+    TeardownPlan plan;
+    const auto add = [&](void* in_handle, HandleType in_type, TeardownMarks::Fate in_fate)
     {
-        io_connection.ForEachExplicitAppDescriptor(
-            [&](AppDescriptor& io_descriptor)
-            {
-                if (!io_marks.IsMarked(io_descriptor.GetHandle()))
-                {
-                    handles.push_back(
-                        {io_descriptor.GetHandle(), HandleType::APP_DESCRIPTOR, TeardownMarks::Fate::DELETE});
-                }
-                return true;
-            });
-    }
-    return MarkUnlessRunning(io_marks, handles, statements);
-}
-
-bool Driver::MarkUsersOf(TeardownMarks& io_marks, Connection& io_connection, const Descriptor& in_descriptor)
-{
-    std::vector<TeardownMarks::Handle> handles;
-    std::vector<Statement*> statements;
-    io_connection.ForEachStatement(
-        [&](Statement& io_statement)
+        if (!in_marked.IsMarked(in_handle))
         {
-            if ((io_statement.GetARD() == &in_descriptor) || (io_statement.GetAPD() == &in_descriptor))
+            plan.m_handles.push_back({in_handle, in_type, in_fate});
+        }
+    };
+    switch (in_teardown.m_kind)
+    {
+        case TeardownKind::FREE_STATEMENT:
+            if (!in_marked.IsMarked(in_teardown.m_handle))
             {
-                handles.push_back({io_statement.GetHandle(), HandleType::STATEMENT, TeardownMarks::Fate::RESET});
-                statements.push_back(&io_statement);
+                AddStatementHandles(*in_teardown.m_statement, plan.m_handles);
             }
-            return true;
-        });
-    return MarkUnlessRunning(io_marks, handles, statements);
+            plan.m_statements.push_back(in_teardown.m_statement);
+            break;
+        case TeardownKind::CLOSE_CURSOR:
+            add(in_teardown.m_handle, HandleType::STATEMENT, TeardownMarks::Fate::RESET);
+            plan.m_statements.push_back(in_teardown.m_statement);
+            plan.m_isRefusedByAnyTask = true;
+            break;
+        case TeardownKind::DISCONNECT:
+            add(in_teardown.m_handle, HandleType::CONNECTION, TeardownMarks::Fate::RESET);
+            PlanConnectionContents(*in_teardown.m_connection, false, in_marked, plan);
+            break;
+        case TeardownKind::FREE_CONNECTION:
+            add(in_teardown.m_handle, HandleType::CONNECTION, TeardownMarks::Fate::DELETE);
+            PlanConnectionContents(*in_teardown.m_connection, true, in_marked, plan);
+            break;
+        case TeardownKind::FREE_DESCRIPTOR:
+            add(in_teardown.m_handle, HandleType::APP_DESCRIPTOR, TeardownMarks::Fate::DELETE);
+            in_teardown.m_connection->ForEachStatement(
+                [&](Statement& io_statement)
+                {
+                    if ((io_statement.GetARD() == in_teardown.m_descriptor) ||
+                        (io_statement.GetAPD() == in_teardown.m_descriptor))
+                    {
+                        add(io_statement.GetHandle(), HandleType::STATEMENT, TeardownMarks::Fate::RESET);
+                        plan.m_statements.push_back(&io_statement);
+                    }
+                    return true;
+                });
+            break;
+        case TeardownKind::FREE_ENVIRONMENT:
+            add(in_teardown.m_handle, HandleType::ENVIRONMENT, TeardownMarks::Fate::DELETE);
+            break;
+        case TeardownKind::FREE_ENVIRONMENT_AND_CONTENTS:
+            add(in_teardown.m_handle, HandleType::ENVIRONMENT, TeardownMarks::Fate::DELETE);
+            in_teardown.m_environment->ForEachConnection(
+                [&](Connection& io_connection)
+                {
+                    add(io_connection.GetHandle(), HandleType::CONNECTION, TeardownMarks::Fate::DELETE);
+                    TeardownPlan contents;
+                    PlanConnectionContents(io_connection, true, in_marked, contents);
+                    plan.m_handles.insert(plan.m_handles.end(), contents.m_handles.begin(),
+                                          contents.m_handles.end());
+                    return true;
+                });
+            break;
+    }
+    return plan;
 }
 
-// The statements are marked before the first wait: a statement's long call may hold the connection's
-// lock that a call under way on the connection waits for, and its mark refuses the teardown at once.
-// An allocation under way when the connection was marked adds its statement or descriptor before the
-// wait ends, and no other comes after: the second pass marks what the first could not see.
-bool Driver::MarkConnectionAndItsStatements(TeardownMarks& io_marks, Connection& io_connection,
-                                            bool in_withDescriptors)
+// The plan is marked before the first wait: a statement's long call may hold the connection's lock that
+// a call under way on the connection waits for, and its mark refuses the teardown at once. The handle's
+// own mark comes first, so that a long call on it (or another teardown of it) is told apart. An
+// allocation (or an adoption of the descriptor) under way when the first marks were placed holds the
+// parent (the descriptor) and so ends before the wait does, and no other comes after: the second pass
+// marks what the first could not see.
+Driver::TeardownMarking Driver::MarkTeardown(TeardownMarks& io_marks, const Teardown& in_teardown)
 {
-    return MarkStatementsOf(io_marks, io_connection, in_withDescriptors) && io_marks.AwaitCallsUnderWay() &&
-           MarkStatementsOf(io_marks, io_connection, in_withDescriptors) && io_marks.AwaitCallsUnderWay();
+    const char* const LOOKED_FOR_RUNS = "LookedForRuns_Teardown";
+    const TeardownPlan plan = PlanTeardown(in_teardown, io_marks);
+    if (TeardownKind::FREE_STATEMENT == in_teardown.m_kind)
+    {
+        if (!MarkUnlessRunning(io_marks, plan, LOOKED_FOR_RUNS))
+        {
+            return TeardownMarking::HANDLE_REFUSED;
+        }
+    }
+    else
+    {
+        if (plan.m_isRefusedByAnyTask && IsAnyRunning(plan))
+        {
+            return TeardownMarking::REFUSED;
+        }
+        if (plan.m_handles.empty() || !io_marks.MarkAll({plan.m_handles.front()}))
+        {
+            return TeardownMarking::HANDLE_REFUSED;
+        }
+        if (!MarkUnlessRunning(io_marks, PlanTeardown(in_teardown, io_marks), LOOKED_FOR_RUNS))
+        {
+            return TeardownMarking::REFUSED;
+        }
+    }
+    if (!io_marks.AwaitCallsUnderWay() || !MarkUnlessRunning(io_marks, PlanTeardown(in_teardown, io_marks)) ||
+        !io_marks.AwaitCallsUnderWay())
+    {
+        return TeardownMarking::REFUSED;
+    }
+    return TeardownMarking::MARKED;
 }
 
 bool Driver::WithdrawStatement(Statement& io_statement)
 {
+    TeardownMarks::CheckDeletion(io_statement.GetHandle(), "statement");
+    ForEachImplicitDescriptor(io_statement, [](HandleType, void* in_handle)
+                              { TeardownMarks::CheckDeletion(in_handle, "statement's implicit descriptor"); });
     bool isFree = StatementHandleMap::Withdraw(io_statement.GetHandle());
     ForEachImplicitDescriptor(io_statement, [&isFree](HandleType in_type, void* in_handle)
                               { isFree = HandleSlots::Withdraw(HandleSlots::Find(in_handle), in_type) && isFree; });
@@ -168,16 +269,19 @@ bool Driver::WithdrawStatement(Statement& io_statement)
 
 bool Driver::WithdrawConnection(Connection& io_connection)
 {
+    TeardownMarks::CheckDeletion(io_connection.GetHandle(), "connection");
     return ConnectionHandleMap::Withdraw(io_connection.GetHandle());
 }
 
 bool Driver::WithdrawAppDescriptor(AppDescriptor& io_descriptor)
 {
+    TeardownMarks::CheckDeletion(io_descriptor.GetHandle(), "explicit descriptor");
     return AppDescriptorHandleMap::Withdraw(io_descriptor.GetHandle());
 }
 
 bool Driver::WithdrawEnvironment(SQLHANDLE in_handle)
 {
+    TeardownMarks::CheckDeletion(in_handle, "environment");
     return EnvironmentHandleMap::Withdraw(in_handle);
 }
 
@@ -187,13 +291,20 @@ SQLRETURN Driver::FreeEnvironment(SQLHANDLE in_handle, Support::AutoPtr<Driver>&
     TeardownMarks marks;
     {
         HandleHold<Environment> held = GetEnvironment(in_handle, HoldKind::SHORT_CALL);
-        if (!held || !marks.Mark(in_handle, HandleType::ENVIRONMENT, TeardownMarks::Fate::DELETE))
+        if (!held)
         {
             return SQL_INVALID_HANDLE;
         }
         environment = held.Get();
+        const FrameSlotScope ownHold(held.GetSlot());
+        const Teardown teardown =
+            Teardown::OfEnvironment(TeardownKind::FREE_ENVIRONMENT_AND_CONTENTS, in_handle, *environment);
+        if (TeardownMarking::MARKED != MarkTeardown(marks, teardown))
+        {
+            return SQL_ERROR;
+        }
     }
-    if (!marks.AwaitCallsUnderWay() || !marks.SealDeleted())
+    if (!marks.SealDeleted())
     {
         return SQL_ERROR;
     }

@@ -1,6 +1,7 @@
 // A teardown's marks on the handles it is about to release or reset.
 #include "ODBC/Driver/TeardownMarks.h"
 
+#include "Support/OrlekAbort.h"
 
 namespace Orlek
 {
@@ -11,9 +12,14 @@ const std::chrono::seconds TeardownMarks::WAIT_LIMIT(120);
 const std::chrono::milliseconds TeardownMarks::CONNECTION_LOCK_WAIT(1000);
 
 thread_local HandleSlot* TeardownMarks::t_frameSlot = nullptr;
+thread_local const TeardownMarks* TeardownMarks::t_deleting = nullptr;
 
 TeardownMarks::~TeardownMarks()
 {
+    if (this == t_deleting)
+    {
+        t_deleting = nullptr;
+    }
     for (const HandleSlots::Mark& mark : m_marks)
     {
         HandleSlots::CancelClose(mark);
@@ -47,7 +53,7 @@ bool TeardownMarks::MarkAll(const std::vector<Handle>& in_handles)
         }
         m_marks.push_back(mark);
         m_fates.push_back(handle.m_fate);
-        m_markedSlots.insert(mark.m_slot);
+        m_markedSlots.emplace(mark.m_slot, handle.m_fate);
     }
     if (!HandleSlots::SettleMarks(m_marks.data() + first, m_marks.size() - first))
     {
@@ -121,7 +127,43 @@ bool TeardownMarks::SealDeleted()
             return false;
         }
     }
+    t_deleting = this;
     return true;
+}
+
+bool TeardownMarks::IsSealed(void* in_handle) const
+{
+    const std::unordered_map<const HandleSlot*, Fate>::const_iterator found =
+        m_markedSlots.find(HandleSlots::Find(in_handle));
+    return (m_markedSlots.end() != found) && (Fate::DELETE == found->second);
+}
+
+void TeardownMarks::CheckDeletion(void* in_handle, const char* in_kind)
+{
+#ifndef NDEBUG
+    if ((nullptr != t_deleting) && !t_deleting->IsSealed(in_handle))
+    {
+        ::orlek_abort(__func__, __FILE__, __LINE__,
+                      "A teardown deletes a %s (handle %p) that its plan did not seal", in_kind, in_handle);
+    }
+#else
+    static_cast<void>(in_handle);
+    static_cast<void>(in_kind);
+#endif
+}
+
+void TeardownMarks::CheckReset(void* in_handle, const char* in_kind)
+{
+#ifndef NDEBUG
+    if ((nullptr != t_deleting) && !t_deleting->IsMarked(in_handle))
+    {
+        ::orlek_abort(__func__, __FILE__, __LINE__,
+                      "A teardown resets a %s (handle %p) that its plan did not mark", in_kind, in_handle);
+    }
+#else
+    static_cast<void>(in_handle);
+    static_cast<void>(in_kind);
+#endif
 }
 
 }  // namespace ODBC

@@ -5,13 +5,31 @@
 
 #include <chrono>
 #include <cstddef>
-#include <unordered_set>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace Orlek
 {
 namespace ODBC
 {
+
+// The teardowns; what each deletes or resets is said in one place (Driver::PlanTeardown).
+enum class TeardownKind : std::uint8_t
+{
+    // SQLFreeHandle(SQL_HANDLE_STMT) and SQLFreeStmt(SQL_DROP).
+    FREE_STATEMENT,
+    // SQLFreeStmt(SQL_CLOSE).
+    CLOSE_CURSOR,
+    DISCONNECT,
+    FREE_CONNECTION,
+    // SQLFreeHandle(SQL_HANDLE_DESC) of an explicit descriptor.
+    FREE_DESCRIPTOR,
+    // The exported free refuses an environment that still owns connections.
+    FREE_ENVIRONMENT,
+    // Driver::FreeEnvironment(handle, driver) frees an environment with whatever it still owns.
+    FREE_ENVIRONMENT_AND_CONTENTS
+};
 
 // A teardown's plan: a free, SQL_DROP, SQL_CLOSE or disconnect first marks every handle it will delete
 // or reset (the handle, what it owns, what uses it): while marked, calls on them but SQLCancel and the
@@ -73,6 +91,17 @@ public:
     // own holds on them dropped first); false, with the seals lifted, when one is still held at the
     // deadline. Once true, the owners may withdraw and delete without waiting.
     bool SealDeleted();
+    // Whether this object sealed the handle for deletion.
+    bool IsSealed(void* in_handle) const;
+
+    // The owners' check, in Debug builds, that a teardown deletes only what its plan sealed and resets
+    // only what its plan marked: from its seal on, the thread that carries a teardown out knows it, and
+    // a deletion (or a reset) on that thread of a handle the plan left out ends the process with the
+    // handle's kind and number, so that a gap in a plan fails the tests instead of racing. A deletion
+    // with no teardown under way on the thread (an allocation's rollback, a test that drives the objects
+    // directly) is no teardown's and is not checked. Nothing in Release builds.
+    static void CheckDeletion(void* in_handle, const char* in_kind);
+    static void CheckReset(void* in_handle, const char* in_kind);
 
     // The frame's own hold, set by the exported call for its duration: its handle's wait leaves it out.
     static HandleSlot* GetFrameSlot() { return t_frameSlot; }
@@ -80,12 +109,14 @@ public:
 
 private:
     static thread_local HandleSlot* t_frameSlot;
+    // The teardown whose deletions the thread carries out, from its seal to its end.
+    static thread_local const TeardownMarks* t_deleting;
 
     std::chrono::steady_clock::time_point GetDeadline();
 
     std::vector<HandleSlots::Mark> m_marks;
     std::vector<Fate> m_fates;
-    std::unordered_set<const HandleSlot*> m_markedSlots;
+    std::unordered_map<const HandleSlot*, Fate> m_markedSlots;
     std::chrono::steady_clock::duration m_waitLimit;
     std::chrono::steady_clock::time_point m_deadline{};
     bool m_hasDeadline = false;

@@ -117,6 +117,19 @@ std::size_t Environment::NumAssociatedConnections()
     return m_connections.size();
 }
 
+bool Environment::ForEachConnection(const std::function<bool(Connection&)>& in_step)
+{
+    Support::CriticalSectionLock lock(m_functionLock);
+    for (Connection* connection : m_connections)
+    {
+        if (!in_step(*connection))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 Connection* Environment::FindConnection(SQLHANDLE in_handle)
 {
     Support::CriticalSectionLock lock(m_functionLock);

@@ -8,6 +8,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Orlek
@@ -66,6 +67,8 @@ public:
     Connection* FindConnection(SQLHANDLE in_handle);
     // Under the environment's lock: a connection's release may be changing the list.
     std::size_t NumAssociatedConnections();
+    // Runs in_step on each connection, under the environment's lock; stops at the first false.
+    bool ForEachConnection(const std::function<bool(Connection&)>& in_step);
     // Set by the driver once the environment is mapped.
     void* GetHandle() const { return m_handle; }
     void SetHandle(void* in_handle) { m_handle = in_handle; }

@@ -9,6 +9,7 @@
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
+#include "ODBC/Driver/TeardownMarks.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Driver/HandleSlots.h"
@@ -239,6 +240,8 @@ void Statement::DropDescriptor(Descriptor* in_descriptor)
     {
         ORLEK_THROW(ODBCInternalException(MSG_KEY("ExplAppDescNotFound")));
     }
+    // Rewritten without the statement's lock: its teardown's plan must have marked the statement.
+    TeardownMarks::CheckReset(m_handle, "statement using the descriptor");
     // The statement listens once even when the descriptor serves as both.
     in_descriptor->UnregisterListener(this);
     if (wasAPD)

@@ -111,7 +111,8 @@ TEST_F(StepHostTest, AThreadReportsEachLockedAndCancelableStepOfItsCallsInOrder)
                                "Starting_SQLExecDirect",            "GetConnectionLock_SQLExecDirect",
                                "SetCancelable_SQLExecDirect",       "FreeConnectionLock_SQLExecDirect",
                                "GetConnectionLock_SQLMoreResults",  "FreeConnectionLock_SQLMoreResults",
-                               "GetConnectionLock_SQLFreeStmt",     "FreeConnectionLock_SQLFreeStmt",
+                               "LookedForRuns_Teardown",            "GetConnectionLock_SQLFreeStmt",
+                               "FreeConnectionLock_SQLFreeStmt",    "LookedForRuns_Teardown",
                                "GetConnectionLock_SQLFreeHandle",   "FreeConnectionLock_SQLFreeHandle"}),
               host.Messages());
     EXPECT_EQ(std::string("T1:GetConnectionLock_SQLAllocHandle\0T1:FreeConnectionLock_SQLAllocHandle\0", 72),

@@ -1,0 +1,166 @@
+// Teardowns that are refused after their marks stood, and handles that join a teardown while it waits:
+// a refused teardown changes nothing (no handle it touched answers SQL_INVALID_HANDLE meanwhile), and what
+// joins is in the teardown's plan before anything is deleted or reset.
+#include "ExportTestSupport.h"
+
+#include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Driver/Driver.h"
+#include "ODBC/Driver/HandleSlots.h"
+#include "ODBC/Statement/Statement.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <string>
+#include <thread>
+
+using namespace OdbcTest;
+using Orlek::DSI::Fake::FakeExecutionLatch;
+using Orlek::ODBC::HandleSlots;
+
+namespace
+{
+
+// A hang check with room for a loaded machine.
+const std::chrono::seconds HANG_LIMIT(30);
+
+using Clock = std::chrono::steady_clock;
+
+bool IsMarked(SQLHANDLE in_handle)
+{
+    return 0 != (HandleSlots::Find(in_handle)->m_word.load() & HandleSlots::CLOSING);
+}
+
+class TeardownRefusalConcurrencyTest : public LatchedExecutionTest
+{
+protected:
+    void Configure(Orlek::DSI::Fake::FakeDataSourceConfig& io_config) override
+    {
+        LatchedExecutionTest::Configure(io_config);
+        io_config.m_hasTransactions = true;
+    }
+
+    SQLRETURN SetAutocommit(SQLULEN in_value)
+    {
+        return SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(in_value), 0);
+    }
+
+    SQLHANDLE DescriptorAttribute(SQLHANDLE in_statement, SQLINTEGER in_attribute)
+    {
+        SQLHANDLE descriptor = SQL_NULL_HANDLE;
+        EXPECT_EQ(SQL_SUCCESS, SQLGetStmtAttr(in_statement, in_attribute, &descriptor, 0, nullptr));
+        return descriptor;
+    }
+};
+
+}  // namespace
+
+// With a transaction open, SQLDisconnect is refused (25000) once its marks stood and it waited for the
+// calls under way: meanwhile the connection's statement and its descriptors answer their calls with
+// HY010 (or, for the diagnostics, their records), never SQL_INVALID_HANDLE, and afterwards they work on.
+TEST_F(TeardownRefusalConcurrencyTest, ARefusedDisconnectLeavesItsHandlesAnsweringAsBefore)
+{
+    const int DISCONNECTS = 2000;
+    const std::chrono::seconds TIME_LIMIT(60);
+    ASSERT_EQ(SQL_SUCCESS, SetAutocommit(SQL_AUTOCOMMIT_OFF));
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("UPDATE")), SQL_NTS));
+    const SQLHANDLE ard = DescriptorAttribute(m_stmt, SQL_ATTR_APP_ROW_DESC);
+    const SQLHANDLE ird = DescriptorAttribute(m_stmt, SQL_ATTR_IMP_ROW_DESC);
+
+    std::atomic<bool> isDone{false};
+    std::atomic<long> calls{0};
+    std::atomic<long> invalid{0};
+    std::atomic<long> refused{0};
+    std::thread reader(
+        [&]()
+        {
+            while (!isDone.load())
+            {
+                SQLCHAR state[6] = {};
+                SQLINTEGER native = 0;
+                SQLCHAR message[256] = {};
+                SQLSMALLINT length = 0;
+                SQLULEN rows = 0;
+                SQLSMALLINT count = 0;
+                const SQLRETURN answers[] = {
+                    SQLGetDiagRec(SQL_HANDLE_STMT, m_stmt, 1, state, &native, message, sizeof(message), &length),
+                    SQLGetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr),
+                    SQLGetDescField(ard, 0, SQL_DESC_COUNT, &count, 0, nullptr),
+                    SQLGetDescField(ird, 0, SQL_DESC_COUNT, &count, 0, nullptr)};
+                for (const SQLRETURN answer : answers)
+                {
+                    ++calls;
+                    invalid += (SQL_INVALID_HANDLE == answer) ? 1 : 0;
+                    refused += (SQL_ERROR == answer) ? 1 : 0;
+                }
+            }
+        });
+    // Each disconnect is refused for the transaction once its marks stood (25000), or at once when it
+    // meets a reader's call that may run long (HY010: a read of the IRD's fields waits for the statement).
+    int disconnects = 0;
+    int refusedForTheTransaction = 0;
+    int wronglyAnswered = 0;
+    std::string wrongState;
+    const Clock::time_point end = Clock::now() + TIME_LIMIT;
+    for (; (disconnects < DISCONNECTS) && (Clock::now() < end); ++disconnects)
+    {
+        const SQLRETURN result = SQLDisconnect(m_dbc);
+        const std::string state = StateOf(SQL_HANDLE_DBC, m_dbc);
+        refusedForTheTransaction += ((SQL_ERROR == result) && ("25000" == state)) ? 1 : 0;
+        if ((SQL_ERROR != result) || (("25000" != state) && ("HY010" != state)))
+        {
+            ++wronglyAnswered;
+            wrongState = std::to_string(result) + " " + state;
+        }
+    }
+    isDone = true;
+    reader.join();
+    std::printf("%d refused disconnects (%d for the transaction, once their marks stood) beside %ld calls on "
+                "the statement and its descriptors: %ld answered SQL_INVALID_HANDLE, %ld SQL_ERROR (HY010 while "
+                "the marks stood)\n",
+                disconnects, refusedForTheTransaction, calls.load(), invalid.load(), refused.load());
+    EXPECT_EQ(0, wronglyAnswered) << "a disconnect with a transaction open answered " << wrongState;
+    EXPECT_LT(0, refusedForTheTransaction) << "no disconnect came as far as the transaction's check";
+    EXPECT_EQ(0, invalid.load()) << "a refused disconnect made a handle it kept answer SQL_INVALID_HANDLE";
+    EXPECT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("UPDATE")), SQL_NTS))
+        << "the statement works on";
+    EXPECT_EQ(SQL_SUCCESS, SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK));
+    EXPECT_EQ(SQL_SUCCESS, SetAutocommit(SQL_AUTOCOMMIT_ON));
+}
+
+// A statement that took the explicit descriptor as its ARD while the descriptor's free was marking (its
+// SQLSetStmtAttr held the descriptor then) is in the free's plan by its second pass: it is marked before
+// the deletion takes it back to its own ARD (the owners check this in Debug builds). A statement that
+// asks for the descriptor once the free has marked it is refused (HY010) and keeps its own.
+TEST_F(TeardownRefusalConcurrencyTest, AStatementThatAdoptsTheDescriptorDuringItsFreeJoinsThePlan)
+{
+    SQLHANDLE descriptor = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DESC, m_dbc, &descriptor));
+    const SQLHANDLE late = AllocStatement();
+    const SQLHANDLE ownArd = DescriptorAttribute(m_stmt, SQL_ATTR_APP_ROW_DESC);
+    const SQLHANDLE lateArd = DescriptorAttribute(late, SQL_ATTR_APP_ROW_DESC);
+
+    // What SQLSetStmtAttr(SQL_ATTR_APP_ROW_DESC) holds while it checks and installs the descriptor.
+    Orlek::ODBC::HandleHold<Orlek::ODBC::AppDescriptor> adopting =
+        Orlek::ODBC::Driver::GetAppDescriptor(descriptor, Orlek::ODBC::HoldKind::SHORT_CALL);
+    ASSERT_TRUE(adopting);
+    std::future<SQLRETURN> freed =
+        std::async(std::launch::async, [descriptor]() { return SQLFreeHandle(SQL_HANDLE_DESC, descriptor); });
+    const Clock::time_point end = Clock::now() + HANG_LIMIT;
+    while (!IsMarked(descriptor) && (Clock::now() < end))
+    {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(IsMarked(descriptor)) << "the free never marked the descriptor";
+    EXPECT_EQ(SQL_ERROR, SQLSetStmtAttr(late, SQL_ATTR_APP_ROW_DESC, descriptor, 0));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, late));
+    Stmt(m_stmt).SetARDExplicitDescriptor(adopting.Get());
+    adopting.Reset();
+
+    ASSERT_EQ(std::future_status::ready, freed.wait_for(HANG_LIMIT)) << "the free never answered";
+    EXPECT_EQ(SQL_SUCCESS, freed.get());
+    EXPECT_EQ(ownArd, DescriptorAttribute(m_stmt, SQL_ATTR_APP_ROW_DESC)) << "back on its own ARD";
+    EXPECT_EQ(lateArd, DescriptorAttribute(late, SQL_ATTR_APP_ROW_DESC));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, late));
+}
