@@ -870,11 +870,12 @@ struct Private
 };
 
 // A thread's need-data parameter: its indicator and its token live as long as the run, since a statement
-// keeps the binding (and a copy of its APD takes the pointers along).
+// keeps the binding, and a copy of its APD takes the pointers along (into an ARD a fetch writes through:
+// the buffer has room for any cell of the fake, and says so).
 struct NeedDataBuffers
 {
     SQLLEN m_indicator = SQL_DATA_AT_EXEC;
-    char m_token[8] = "token";
+    char m_token[256] = "token";
 };
 
 // The CPU time the thread in_thread has used, in nanoseconds (-1 when unknown).
@@ -1234,6 +1235,15 @@ private:
     {
         std::lock_guard<std::mutex> lock(io_context.m_state.m_mutex);
         io_context.m_state.m_phase = Phase::IDLE;
+    }
+
+    // Names in FUZZ_HANDLES_KNOWN that leave out what a known fault turns into a hang, which no rule can
+    // report and go on: "held-connect" (connects the fake holds, whose cancel may be lost),
+    // "need-data-cancel" (a cancel in need data, which meets the other calls on the statement) and "end-tran"
+    // (SQLEndTran, whose rollback closing an asynchronous cursor meets an allocation).
+    bool IsListedKnown(const std::string& in_name) const
+    {
+        return ("," + m_settings.m_known + ",").find("," + in_name + ",") != std::string::npos;
     }
 
     // A finding of a rule listed as known (FUZZ_HANDLES_KNOWN) is printed, and fails nothing.
@@ -1678,7 +1688,7 @@ private:
     void Connect(Context& io_context)
     {
         const bool isDriverConnect = (0 != io_context.m_p % 3);
-        const bool isLatched = isDriverConnect && (0 == (io_context.m_p / 3) % 4);
+        const bool isLatched = isDriverConnect && (0 == (io_context.m_p / 3) % 4) && !IsListedKnown("held-connect");
         Use use;
         Gate(io_context, "connect");
         if (!m_table.EnterCall(One(DBC, io_context.m_a), use))
@@ -1953,7 +1963,8 @@ private:
 
     void ConnAttr(Context& io_context)
     {
-        const std::uint64_t op = io_context.m_p % 10;
+        std::uint64_t op = io_context.m_p % 10;
+        op = ((8 <= op) && IsListedKnown("end-tran")) ? 2 : op;
         const char* names[] = {"SQLGetConnectAttr(LOGIN_TIMEOUT)", "SQLSetConnectAttr(LOGIN_TIMEOUT)",
                                "SQLGetConnectAttrW(AUTOCOMMIT)", "SQLGetConnectAttr(CONNECTION_DEAD)",
                                "SQLSetConnectAttrW(ASYNC_ENABLE on)", "SQLSetConnectAttr(ASYNC_ENABLE off)",
@@ -2571,7 +2582,8 @@ private:
         Entry* stmt = use.m_entries[0];
         SQLHSTMT handle = stmt->m_handle;
         NeedDataBuffers& buffers = *m_needData[static_cast<std::size_t>(io_context.m_index)];
-        const bool isCancelled = (0 == io_context.m_p % 2);
+        const bool isCancelled = (0 == io_context.m_p % 2) && !IsListedKnown("need-data-cancel");
+        const bool isHeld = isCancelled;
         const std::string call = Describe("need data (SQLBindParameter, SQLExecDirect, SQLParamData" +
                                               std::string(isCancelled ? ", SQLCancel while another thread executes" : "") +
                                               ", SQLPutData, SQLParamData)",
@@ -2591,7 +2603,7 @@ private:
         buffers.m_indicator = SQL_DATA_AT_EXEC;
         SQLRETURN result = step("SQLBindParameter", CallKind::NEED_DATA,
                                 Api().SQLBindParameter(handle, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0,
-                                                       buffers.m_token, 0, &buffers.m_indicator));
+                                                       buffers.m_token, sizeof(buffers.m_token), &buffers.m_indicator));
         if (SQL_SUCCEEDED(result))
         {
             const char* text = "PARAMS IN VARCHAR(20)";
@@ -2614,7 +2626,7 @@ private:
                 {
                     // Executes, each holding the statement a moment: need data refuses them, and once the
                     // cancel ended it one may run (its run polled to its end).
-                    for (int round = 0; (round < 2000) && !isStopping.load(); ++round)
+                    for (int round = 0; isHeld && (round < 2000) && !isStopping.load(); ++round)
                     {
                         const SQLRETURN executed =
                             Polled(Api().SQLExecDirect(handle, Text("SELECT rows"), SQL_NTS),
