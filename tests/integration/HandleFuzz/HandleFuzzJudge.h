@@ -229,7 +229,7 @@ inline std::vector<std::string> Judge(const Observation& in_call)
     }
     if (in_call.m_isNeedDataEnded && ((SQL_ERROR != in_call.m_result) && (SQL_INVALID_HANDLE != in_call.m_result)))
     {
-        broken.push_back("[need-data-cancel] a cancel in need data returned, and the call after it answered " + answer +
+        broken.push_back("[need-data-end] a cancel in need data returned, and the call after it answered " + answer +
                          ": need data went on");
     }
     if (in_call.m_isCancelReachingRun && (SQL_ERROR != in_call.m_result || (!in_call.m_isShared && !hasCancelState)))

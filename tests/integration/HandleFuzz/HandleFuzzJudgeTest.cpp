@@ -52,6 +52,18 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
         io_call.m_isShared = true;
         io_call.m_isRunEnd = true;
     };
+    const auto lost = [](Observation& io_call)
+    {
+        io_call.m_isCancelDuring = true;
+        io_call.m_isShared = true;
+        io_call.m_isCancelLost = true;
+    };
+    const auto needDataEnded = [](Observation& io_call)
+    {
+        io_call.m_isShared = true;
+        io_call.m_isNeedDataEnded = true;
+    };
+    const auto unread = [](Observation& io_call) { io_call.m_recordsRead = SQL_INVALID_HANDLE; };
     const JudgeCase cases[] = {
         {"no SQLRETURN", Call(CallKind::EXECUTE, 7), "[return]"},
         {"a freed handle answers", With(Call(CallKind::STMT_ATTR, SQL_SUCCESS), gone), "[gone]"},
@@ -80,6 +92,12 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
         {"a refused teardown", Call(CallKind::FREE_DBC, SQL_ERROR, {"HY010"}), ""},
         {"a cancelled poll's records behind a refusal's", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY010", "HY008"}), runEnd),
          "[cancel-first]"},
+        {"a cancel on a first call lost, the run ended by a later one", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY008"}), lost),
+         "[cancel-lost]"},
+        {"need data going on after its cancel", With(Call(CallKind::NEED_DATA, SQL_SUCCESS), needDataEnded), "[need-data-end]"},
+        {"need data ended by its cancel", With(Call(CallKind::NEED_DATA, SQL_ERROR, {"HY010"}), needDataEnded), ""},
+        {"the records of a live handle refused", With(Call(CallKind::FREE_DBC, SQL_ERROR), unread), "[live]"},
+        {"the records of a handle freed meanwhile", With(With(Call(CallKind::FREE_DBC, SQL_ERROR), unread), endedDuring), ""},
         {"a cancelled poll's own end first", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY008", "HY010"}), runEnd), ""},
     };
     for (const JudgeCase& test : cases)

@@ -1239,7 +1239,7 @@ private:
 
     // Names in FUZZ_HANDLES_KNOWN that leave out what a known fault turns into a hang, which no rule can
     // report and go on: "held-connect" (connects the fake holds, whose cancel may be lost),
-    // "need-data-cancel" (a cancel in need data, which meets the other calls on the statement) and "end-tran"
+    // "cancel-in-need-data" (a cancel in need data, which meets the other calls on the statement) and "end-tran"
     // (SQLEndTran, whose rollback closing an asynchronous cursor meets an allocation).
     bool IsListedKnown(const std::string& in_name) const
     {
@@ -2582,7 +2582,7 @@ private:
         Entry* stmt = use.m_entries[0];
         SQLHSTMT handle = stmt->m_handle;
         NeedDataBuffers& buffers = *m_needData[static_cast<std::size_t>(io_context.m_index)];
-        const bool isCancelled = (0 == io_context.m_p % 2) && !IsListedKnown("need-data-cancel");
+        const bool isCancelled = (0 == io_context.m_p % 2) && !IsListedKnown("cancel-in-need-data");
         const bool isHeld = isCancelled;
         const std::string call = Describe("need data (SQLBindParameter, SQLExecDirect, SQLParamData" +
                                               std::string(isCancelled ? ", SQLCancel while another thread executes" : "") +
