@@ -799,6 +799,7 @@ enum Action
     ROWS,
     NEED_DATA,
     ADOPT_DURING_FREE,
+    COPY_FROM_RUN,
     ACTION_COUNT
 };
 
@@ -816,6 +817,7 @@ const ActionInfo ACTIONS[ACTION_COUNT] = {
     {"release_latch", 5},  {"free_stmt", 4},     {"free_stmt_option", 4}, {"free_desc", 3},
     {"disconnect", 2},     {"free_dbc", 2},      {"free_env", 1},
     {"first_call_cancel", 6}, {"rows", 2},       {"need_data", 5},      {"adopt_during_free", 3},
+    {"copy_from_run", 2},
 };
 
 // The states of a handle's records (at most 8); empty when none could be read (another thread's call
@@ -867,6 +869,8 @@ struct Private
     SQLHENV m_env = SQL_NULL_HENV;
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    // A second statement of the same connection, with no run of its own.
+    SQLHSTMT m_other = SQL_NULL_HSTMT;
 };
 
 // A thread's need-data parameter: its indicator and its token live as long as the run, since a statement
@@ -876,6 +880,9 @@ struct NeedDataBuffers
 {
     SQLLEN m_indicator = SQL_DATA_AT_EXEC;
     char m_token[256] = "token";
+    // A column bound on the thread's second own statement.
+    char m_cell[256] = "";
+    SQLLEN m_cellLength = 0;
 };
 
 // The CPU time the thread in_thread has used, in nanoseconds (-1 when unknown).
@@ -1111,6 +1118,7 @@ private:
             case ROWS: return Rows(io_context);
             case NEED_DATA: return NeedData(io_context);
             case ADOPT_DURING_FREE: return AdoptDuringFree(io_context);
+            case COPY_FROM_RUN: return CopyFromRun(io_context);
             default: return;
         }
     }
@@ -2397,7 +2405,8 @@ private:
             const SQLRETURN connected = Api().SQLDriverConnect(own.m_dbc, nullptr, Text("DSN=" + DataSourceName() + ";"),
                                                                SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
             const SQLRETURN allocated = Api().SQLAllocHandle(SQL_HANDLE_STMT, own.m_dbc, &own.m_stmt);
-            if (!SQL_SUCCEEDED(connected) || !SQL_SUCCEEDED(allocated))
+            const SQLRETURN other = Api().SQLAllocHandle(SQL_HANDLE_STMT, own.m_dbc, &own.m_other);
+            if (!SQL_SUCCEEDED(connected) || !SQL_SUCCEEDED(allocated) || !SQL_SUCCEEDED(other))
             {
                 ADD_FAILURE() << "a thread's own statement: connect " << connected << ", allocation " << allocated;
             }
@@ -2544,6 +2553,97 @@ private:
         if (!wrong.empty() || !failure.empty())
         {
             Finding(io_context, call + ": " + (wrong.empty() ? "[rows] " + failure : wrong + " " + failure));
+        }
+    }
+
+    // A copy from the IPD (now and then the IRD, the control) of the thread's own statement while a run
+    // that only a cancel ends holds it, into the ARD of the connection's other statement; then a short
+    // call on that other statement, which has no run: it waits for no run, whatever the copy waits for.
+    void CopyFromRun(Context& io_context)
+    {
+        const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
+        NeedDataBuffers& buffers = *m_needData[static_cast<std::size_t>(io_context.m_index)];
+        const bool isIrd = (0 == io_context.m_p % 4);
+        const bool isBind = (0 == (io_context.m_p / 4) % 2);
+        const std::string latch = FilesFolder() + "fuzz-" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(io_context.m_index) + "-copy-" + std::to_string(io_context.m_latches++);
+        FakeExecutionLatch::Close(latch);
+        const std::string query = FakeExecutionLatch::QueryFor(latch, LATCH_SECONDS);
+        const std::string shortCall = isBind ? "SQLBindCol" : "SQLSetStmtAttr(ROW_ARRAY_SIZE)";
+        const std::string call = std::string("SQLCopyDesc from the ") + (isIrd ? "IRD" : "IPD") +
+                                 " of the thread's own statement while a latched run holds it, into its other "
+                                 "statement's ARD; then " + shortCall + " on that other statement";
+        Begin(io_context, Phase::LONG, call);
+        Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        Api().SQLFreeStmt(own.m_other, SQL_CLOSE);
+        SQLHANDLE source = SQL_NULL_HANDLE;
+        SQLHANDLE target = SQL_NULL_HANDLE;
+        Api().SQLGetStmtAttr(own.m_stmt, isIrd ? SQL_ATTR_IMP_ROW_DESC : SQL_ATTR_IMP_PARAM_DESC, &source, SQL_IS_POINTER,
+                             nullptr);
+        Api().SQLGetStmtAttr(own.m_other, SQL_ATTR_APP_ROW_DESC, &target, SQL_IS_POINTER, nullptr);
+        std::atomic<bool> isRunDone{false};
+        std::atomic<bool> isCopyDone{false};
+        std::atomic<bool> isShortDone{false};
+        SQLRETURN run = SQL_ERROR;
+        SQLRETURN copy = SQL_ERROR;
+        SQLRETURN shortAnswer = SQL_ERROR;
+        std::thread runner(
+            [&]()
+            {
+                run = Api().SQLExecDirect(own.m_stmt, Text(query), SQL_NTS);
+                isRunDone = true;
+            });
+        const Clock::time_point started = Clock::now();
+        while (!FakeExecutionLatch::HasEnded(latch) && (0 != ::access((latch + ".entered").c_str(), F_OK)) &&
+               !isRunDone.load() && (Clock::now() - started < CANCELLED_LIMIT))
+        {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        std::thread copier(
+            [&]()
+            {
+                copy = Api().SQLCopyDesc(source, target);
+                isCopyDone = true;
+            });
+        // Time for the copy to take what it takes before it waits.
+        std::this_thread::sleep_for(milliseconds(20));
+        const Clock::time_point shortStart = Clock::now();
+        std::thread shorter(
+            [&]()
+            {
+                shortAnswer = isBind ? Api().SQLBindCol(own.m_other, 1, SQL_C_CHAR, buffers.m_cell, sizeof(buffers.m_cell),
+                                                        &buffers.m_cellLength)
+                                     : Api().SQLSetStmtAttr(own.m_other, SQL_ATTR_ROW_ARRAY_SIZE,
+                                                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(1)), 0);
+                isShortDone = true;
+            });
+        while (!isShortDone.load() && !isRunDone.load() && (Clock::now() - shortStart < CANCELLED_LIMIT))
+        {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        const bool isWaitingBehindRun = !isShortDone.load() && !isRunDone.load();
+        const long long waited = MillisBetween(shortStart, Clock::now());
+        Clock::time_point lastCancel;
+        while (!isRunDone.load() && (Clock::now() - shortStart < LONG_LIMIT))
+        {
+            if (Clock::now() - lastCancel > milliseconds(100))
+            {
+                Api().SQLCancel(own.m_stmt);
+                lastCancel = Clock::now();
+            }
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        runner.join();
+        copier.join();
+        shorter.join();
+        Api().SQLFreeStmt(own.m_other, SQL_UNBIND);
+        FakeExecutionLatch::Close(latch);
+        End(io_context, "run " + std::to_string(run) + ", copy " + std::to_string(copy) + ", " + shortCall + " " +
+                            std::to_string(shortAnswer) + (isWaitingBehindRun ? " after the run's cancel" : ""));
+        if (isWaitingBehindRun)
+        {
+            Finding(io_context, call + ": [wait-behind-run] " + shortCall + " on a statement with no run still waited " +
+                                    std::to_string(waited) + " ms later, until the other statement's run was cancelled");
         }
     }
 
@@ -2786,6 +2886,7 @@ private:
     {
         for (const Private& own : m_private)
         {
+            Api().SQLFreeHandle(SQL_HANDLE_STMT, own.m_other);
             Api().SQLFreeHandle(SQL_HANDLE_STMT, own.m_stmt);
             Api().SQLDisconnect(own.m_dbc);
             Api().SQLFreeHandle(SQL_HANDLE_DBC, own.m_dbc);
