@@ -1,8 +1,26 @@
 // Random calls of every kind, from several threads, on handles they share, with the test library loaded
-// alone: allocations, connects, executes (synchronous and asynchronous, some held on a latch), fetches,
-// descriptors, attributes, diagnostics, cancels and every teardown. Each call must answer as its handle's
-// state allows and within its bound; a watchdog ends the process with every thread's call and the seed
-// when one does not.
+// alone: allocations, connects (some held by the fake on a latch), executes (synchronous and asynchronous,
+// some held on a latch), fetches, need-data sequences, descriptors and their copies, attributes,
+// transactions, diagnostics, cancels and every teardown. A share of the calls is made from a thread
+// started for it, whose first call into the driver it is.
+//
+// The fuzzer keeps a model as it goes: which handles are live (allocated, and not freed with success),
+// which statement has a run and whose turn it is, and every cancel made on a handle, from its entry to its
+// return. Every answer is judged against it (HandleFuzzJudge.h, whose rules HandleFuzzJudgeTest feeds wrong
+// answers): SQL_INVALID_HANDLE only on a handle that is gone, or that a free which went through ended during
+// the call (a refused teardown leaves every handle it touched answering as before); HY008 only for a call
+// during which a cancel on its handle (its connection's, for a connect) was made, or, for a fetch, during
+// the run it fetches from; a cancel that reached a run that cannot end by itself (a latch nobody may open
+// first) ends it with HY008, the run's own record first; a SQL_ERROR carries a record whose state the call
+// may answer, unless another call on the handle may have replaced its records; a cancel in need data ends
+// need data; the rows read are the fake's, in order. Steps on a thread's own statement judge a cancel that
+// comes 0-250 us into a fresh thread's first call (once the thread has used more CPU than its own few
+// instructions before the call, the call has entered the driver: the cancel must end it), the rows of a
+// query, and a short call on a statement with no run while a copy from its sibling's running IPD waits.
+//
+// Each call must also answer within its bound; a watchdog ends the process with every thread's call and
+// the seed when one does not. A short call's bound (15 s) is well below a latch's own (40 s): a short call
+// that waits behind a run nobody follows passes it.
 //
 // Two runs: one with synchronous runs only, where several threads execute and fetch on one statement at
 // once, and one that adds asynchronous runs, where a statement's execute or fetch is one thread's at a
@@ -14,6 +32,9 @@
 // down to a finding; FUZZ_HANDLES_PROGRESS=1 prints every thread's call every 2 s, and
 // FUZZ_HANDLES_TRACE=<file> writes every call, by start time, to the file at the end;
 // FUZZ_HANDLES_ASYNC=1 makes only the run with asynchronous execution, FUZZ_HANDLES_ASYNC=0 only the other.
+// FUZZ_HANDLES_KNOWN (comma-separated) lists rules, by their names in brackets, whose findings are printed
+// as KNOWN and fail nothing, and may name what a known fault turns into a hang, to leave it out:
+// held-connect, cancel-in-need-data, end-tran (see IsListedKnown).
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/HandleFuzz/HandleFuzzJudge.h"
 #include "integration/Support/OdbcApi.h"
@@ -159,6 +180,9 @@ struct Entry
     long m_calls = 0;
     int m_teardowns = 0;
     long m_teardownStarts = 0;
+    // Teardowns of its children: the free of a statement clears its connection's records too.
+    int m_childTeardowns = 0;
+    long m_childTeardownStarts = 0;
     // A statement's execute or fetch is under way (asynchronous runs only): another thread's call of the
     // same function would poll that run and could take its end, and the first thread's next poll would
     // then start a run of its own that nobody follows.
@@ -181,6 +205,7 @@ struct Use
     std::vector<bool> m_isRaced;
     std::vector<long> m_starts;
     std::vector<long> m_callsAt;
+    std::vector<long> m_childTeardownsAt;
     // Another call on the entry overlapped this one.
     std::vector<bool> m_isShared;
     // A teardown's: what it deletes when it goes through.
@@ -296,6 +321,11 @@ public:
             ++entry->m_teardowns;
             ++entry->m_teardownStarts;
         }
+        if (nullptr != target->m_parent)
+        {
+            ++target->m_parent->m_childTeardowns;
+            ++target->m_parent->m_childTeardownStarts;
+        }
         out_use.m_starts[0] = target->m_teardownStarts;
         ++m_teardowns;
         return true;
@@ -387,13 +417,19 @@ public:
             }
             io_use.m_isEndedDuring.push_back(entry->m_isDead && !io_use.m_wasDead[i] &&
                                              (io_use.m_isRaced[i] || (0 != entry->m_teardowns)));
-            if ((entry->m_calls != io_use.m_callsAt[i]) || (0 != entry->m_users))
+            if ((entry->m_calls != io_use.m_callsAt[i]) || (0 != entry->m_users) ||
+                (entry->m_childTeardownStarts != io_use.m_childTeardownsAt[i]) || (0 != entry->m_childTeardowns))
             {
                 io_use.m_isShared[i] = true;
             }
         }
         if (io_use.m_isTeardown)
         {
+            Entry* target = io_use.m_covered.front();
+            if (nullptr != target->m_parent)
+            {
+                --target->m_parent->m_childTeardowns;
+            }
             for (Entry* entry : io_use.m_covered)
             {
                 --entry->m_teardowns;
@@ -542,6 +578,7 @@ private:
             out_use.m_isRaced.push_back(0 != entry->m_teardowns);
             out_use.m_starts.push_back(entry->m_teardownStarts);
             out_use.m_callsAt.push_back(++entry->m_calls);
+            out_use.m_childTeardownsAt.push_back(entry->m_childTeardownStarts);
             out_use.m_isShared.push_back(entry->m_users > 1);
         }
     }
@@ -817,7 +854,7 @@ const ActionInfo ACTIONS[ACTION_COUNT] = {
     {"release_latch", 5},  {"free_stmt", 4},     {"free_stmt_option", 4}, {"free_desc", 3},
     {"disconnect", 2},     {"free_dbc", 2},      {"free_env", 1},
     {"first_call_cancel", 6}, {"rows", 2},       {"need_data", 5},      {"adopt_during_free", 3},
-    {"copy_from_run", 2},
+    {"copy_from_run", 1},
 };
 
 // The states of a handle's records (at most 8); empty when none could be read (another thread's call
@@ -2180,7 +2217,9 @@ private:
     }
 
     // Whether nobody can open the latch at in_path before the cancel that just returned is seen by its
-    // run: it is shut, and either never opens by a release or opens well after now.
+    // run: it is shut, and either never opens by a release or opens well after now. A run whose latch a
+    // release may open first may finish its work before it sees the cancel, and answer success: only the
+    // runs held surely are judged.
     bool IsLatchHeld(const std::string& in_path)
     {
         if (m_isStopping.load() || (0 == ::access(in_path.c_str(), F_OK)))
@@ -2617,7 +2656,9 @@ private:
                                                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(1)), 0);
                 isShortDone = true;
             });
-        while (!isShortDone.load() && !isRunDone.load() && (Clock::now() - shortStart < CANCELLED_LIMIT))
+        // Listed as known, the finding is made sooner, so that it does not take the run over.
+        const milliseconds bound = IsListedKnown("wait-behind-run") ? milliseconds(1000) : CANCELLED_LIMIT;
+        while (!isShortDone.load() && !isRunDone.load() && (Clock::now() - shortStart < bound))
         {
             std::this_thread::sleep_for(milliseconds(1));
         }
