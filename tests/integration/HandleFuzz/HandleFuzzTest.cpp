@@ -1285,7 +1285,8 @@ private:
     // Names in FUZZ_HANDLES_KNOWN that leave out what a known fault turns into a hang, which no rule can
     // report and go on: "held-connect" (connects the fake holds, whose cancel may be lost),
     // "cancel-in-need-data" (a cancel in need data, which meets the other calls on the statement) and "end-tran"
-    // (SQLEndTran, whose rollback closing an asynchronous cursor meets an allocation).
+    // (what ends a transaction during the run, SQLEndTran or autocommit turned on again: its closing of
+    // the statements' cursors meets an allocation in the connection's locks).
     bool IsListedKnown(const std::string& in_name) const
     {
         return ("," + m_settings.m_known + ",").find("," + in_name + ",") != std::string::npos;
@@ -2009,7 +2010,7 @@ private:
     void ConnAttr(Context& io_context)
     {
         std::uint64_t op = io_context.m_p % 10;
-        op = ((8 <= op) && IsListedKnown("end-tran")) ? 2 : op;
+        op = ((7 <= op) && IsListedKnown("end-tran")) ? 2 : op;
         const char* names[] = {"SQLGetConnectAttr(LOGIN_TIMEOUT)", "SQLSetConnectAttr(LOGIN_TIMEOUT)",
                                "SQLGetConnectAttrW(AUTOCOMMIT)", "SQLGetConnectAttr(CONNECTION_DEAD)",
                                "SQLSetConnectAttrW(ASYNC_ENABLE on)", "SQLSetConnectAttr(ASYNC_ENABLE off)",
@@ -2940,6 +2941,8 @@ private:
             const SQLSMALLINT type = HANDLE_TYPES[entry->m_kind];
             if (DBC == entry->m_kind)
             {
+                // A transaction left open would refuse the disconnect.
+                steps.push_back([handle]() { Api().SQLEndTran(SQL_HANDLE_DBC, handle, SQL_ROLLBACK); return SQL_SUCCESS; });
                 steps.push_back([handle]() { Api().SQLDisconnect(handle); return SQL_SUCCESS; });
             }
             steps.push_back([handle, type]() { return Api().SQLFreeHandle(type, handle); });
