@@ -82,8 +82,9 @@ const milliseconds LONG_LIMIT(LATCH_SECONDS * 1000 + 30000);
 // own bound, so that a short call waiting behind a run that nobody follows (an orphan, or a cancel that
 // was lost) passes it.
 const milliseconds SHORT_LIMIT(15000);
-// After a cancel that surely reached a run that cannot end by itself, the run ends within this.
-const milliseconds CANCELLED_LIMIT(10000);
+// After a cancel that surely reached a run that cannot end by itself, the run ends within this (well
+// before the calls queued behind it pass their own bound).
+const milliseconds CANCELLED_LIMIT(8000);
 // A thread's CPU time spent after it took its clock and before the cancel came: past this, its call had
 // entered the driver (the fuzzer's own code between the clock and the call takes a few microseconds).
 const long long ENTERED_CPU_NS = 50000;
@@ -759,6 +760,8 @@ struct ThreadState
     Clock::time_point m_cancelledAt;
     // The cancel reached the run while its latch stayed shut: the run cannot end by itself.
     bool m_isCancelReaching = false;
+    // The run went on past CANCELLED_LIMIT after such a cancel: reported, and its latch opened.
+    bool m_isLostReported = false;
     long m_step = 0;
     std::deque<std::string> m_history;
 };
@@ -973,6 +976,7 @@ public:
             std::this_thread::sleep_for(milliseconds(10));
             OpenDueLatches();
             CancelOverdueRuns();
+            ReportLostCancels();
             if (m_settings.m_isShowingProgress && (Clock::now() - shown > std::chrono::seconds(2)))
             {
                 shown = Clock::now();
@@ -1239,6 +1243,7 @@ private:
         state.m_stmt = nullptr;
         state.m_isCancelled = false;
         state.m_isCancelReaching = false;
+        state.m_isLostReported = false;
         return took;
     }
 
@@ -1295,14 +1300,16 @@ private:
     // A finding of a rule listed as known (FUZZ_HANDLES_KNOWN) is printed, and fails nothing.
     bool IsKnown(const std::string& in_what) const
     {
-        const std::string::size_type open = in_what.find("[");
-        const std::string::size_type close = in_what.find("]", open);
-        if ((std::string::npos == open) || (std::string::npos == close) || m_settings.m_known.empty())
+        std::istringstream names(m_settings.m_known);
+        std::string name;
+        while (std::getline(names, name, ','))
         {
-            return false;
+            if (!name.empty() && (std::string::npos != in_what.find("[" + name + "]")))
+            {
+                return true;
+            }
         }
-        const std::string rule = in_what.substr(open + 1, close - open - 1);
-        return ("," + m_settings.m_known + ",").find("," + rule + ",") != std::string::npos;
+        return false;
     }
 
     void Finding(Context& io_context, const std::string& in_what)
@@ -2236,6 +2243,36 @@ private:
             }
         }
         return false;
+    }
+
+    // A latched run (or connect) that a cancel surely reached and that still runs CANCELLED_LIMIT later
+    // lost its cancel: a finding, and its latch is opened so that the calls behind it go on.
+    void ReportLostCancels()
+    {
+        const Clock::time_point now = Clock::now();
+        for (std::size_t index = 0; index + 1 < m_states.size(); ++index)
+        {
+            ThreadState& state = m_states[index];
+            std::string latch;
+            std::string call;
+            long long after = 0;
+            {
+                std::lock_guard<std::mutex> lock(state.m_mutex);
+                if (!state.m_isCancelReaching || state.m_isLostReported || state.m_latch.empty() ||
+                    (now - state.m_cancelledAt < CANCELLED_LIMIT))
+                {
+                    continue;
+                }
+                state.m_isLostReported = true;
+                latch = state.m_latch;
+                call = state.m_call;
+                after = MillisBetween(state.m_cancelledAt, now);
+            }
+            Context context{static_cast<int>(index), state, std::mt19937_64(0)};
+            Finding(context, call + ": [cancel-lost] it still ran " + std::to_string(after) +
+                                 " ms after a cancel reached it with its latch shut (the latch is opened now)");
+            FakeExecutionLatch::Open(latch);
+        }
     }
 
     void MarkCancelled(const std::vector<std::pair<std::size_t, std::string>>& in_reached, const std::string& in_by)
