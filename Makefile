@@ -27,6 +27,8 @@ FUZZ_HANDLES_THREADS ?= 8
 FUZZ_HANDLES_SEED ?=
 # Both runs, each FUZZ_HANDLES_SECONDS, when empty; 1 only the one with asynchronous runs, 0 only the other.
 FUZZ_HANDLES_ASYNC ?=
+# Rules reported as known (and what leaves out a known hang): see HandleFuzzTest.cpp.
+FUZZ_HANDLES_KNOWN ?=
 FUZZ_HANDLES_BUILD_DIR ?= $(BUILD_DIR)
 CLANG_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 JOBS ?= $(shell nproc)
@@ -146,6 +148,7 @@ fuzz-handles: configure
 		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" \
 		FUZZ_HANDLES_SECONDS=$(FUZZ_HANDLES_SECONDS) FUZZ_HANDLES_THREADS=$(FUZZ_HANDLES_THREADS) \
 		FUZZ_HANDLES_SEED=$(FUZZ_HANDLES_SEED) FUZZ_HANDLES_ASYNC=$(FUZZ_HANDLES_ASYNC) \
+		FUZZ_HANDLES_KNOWN=$(FUZZ_HANDLES_KNOWN) \
 		./test_integration_HandleFuzz_direct
 
 # The fetch benchmark on the library make install installs: the table, the targets met or missed,

@@ -1,8 +1,13 @@
 // Connection-string keys that script the fake data source from inside a driver manager.
 #include "fakes/DSI/FakeConnectionScript.h"
 
+#include "DSI/DSIException.h"
 #include "DSI/DSIPropertyUtilities.h"
+#include "Support/MessageKey.h"
 #include "fakes/DSI/FakeDataSource.h"
+#include "fakes/DSI/FakeExecutionLatch.h"
+
+#include <stdexcept>
 
 #include <sstream>
 #include <string>
@@ -71,6 +76,32 @@ void FakeConnectionScript::Apply(const DSIConnSettingRequestMap& in_settings, IC
     {
         SetRows(value);
     }
+    if (FindValue(in_settings, "FakeTransactions", value) && ("Y" == value))
+    {
+        FakeDataSourceConfig::Get().m_hasTransactionsOnceConnected = true;
+    }
+}
+
+void FakeConnectionScript::HoldConnect(const DSIConnSettingRequestMap& in_settings,
+                                       const std::atomic<bool>& in_isCanceled)
+{
+    std::string value;
+    if (!FindValue(in_settings, "FakeConnectLatch", value) || value.empty())
+    {
+        return;
+    }
+    const std::string query = FakeExecutionLatch::QueryFor(value);
+    switch (FakeExecutionLatch::Wait(FakeExecutionLatch::PathOf(query), in_isCanceled,
+                                     FakeExecutionLatch::SecondsOf(query)))
+    {
+        case FakeExecutionLatch::Outcome::OPENED:
+            return;
+        case FakeExecutionLatch::Outcome::CANCELED:
+            throw OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled"));
+        case FakeExecutionLatch::Outcome::TIMED_OUT:
+            break;
+    }
+    throw std::runtime_error("the connect's latch was never opened");
 }
 
 }  // namespace Fake

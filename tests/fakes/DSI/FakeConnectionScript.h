@@ -3,6 +3,8 @@
 
 #include "DSI/DSITypes.h"
 
+#include <atomic>
+
 namespace Orlek
 {
 namespace DSI
@@ -18,11 +20,18 @@ namespace Fake
 //   "FakeRows=a,b|c,d": the rows of wide text every query and catalog
 //   function of the process answers from then on, rows separated by "|",
 //   cells by ",", as many columns as the first row has cells; "FakeRows="
-//   brings back no rows in one column.
+//   brings back no rows in one column;
+//   "FakeTransactions=Y": the process's connections support transactions
+//   once connected, from then on;
+//   "FakeConnectLatch=[<n>s ]<path>": this connect waits on the latch first
+//   (FakeExecutionLatch.h), as a service that does not answer: a cancel of
+//   the connection ends it with HY008.
 class FakeConnectionScript
 {
 public:
     static void Apply(const DSIConnSettingRequestMap& in_settings, IConnection& io_connection);
+    // Holds the connect while its latch is shut, when the settings name one.
+    static void HoldConnect(const DSIConnSettingRequestMap& in_settings, const std::atomic<bool>& in_isCanceled);
 };
 
 }  // namespace Fake

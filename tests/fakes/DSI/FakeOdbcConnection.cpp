@@ -71,6 +71,7 @@ void FakeOdbcConnection::Connect(const ConnectionSettingsRequest& in_request)
         config.m_onConnect();
     }
     const DSIConnSettingRequestMap& settings = in_request.GetSettings();
+    FakeConnectionScript::HoldConnect(settings, m_isConnectCanceled);
     if (!config.m_acceptedPassword.empty())
     {
         DSIConnSettingRequestMap::const_iterator password = settings.find(Support::orlek_wstring("PWD"));
@@ -233,11 +234,13 @@ void FakeOdbcConnection::SetCustomProperty(std::int32_t in_key, Support::Attribu
 void FakeOdbcConnection::OnCancel()
 {
     ++m_cancelCalls;
+    m_isConnectCanceled = true;
 }
 
 void FakeOdbcConnection::ClearCancel()
 {
     ++m_clearCancelCalls;
+    m_isConnectCanceled = false;
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
     if (config.m_onClearConnectionCancel)
     {

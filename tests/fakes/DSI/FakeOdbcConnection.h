@@ -79,6 +79,8 @@ private:
     bool m_isConnected;
     std::atomic<int> m_cancelCalls;
     std::atomic<int> m_clearCancelCalls;
+    // Raised by a cancel, lowered when the ODBC layer clears it: what a held connect waits for.
+    std::atomic<bool> m_isConnectCanceled{false};
     int m_promptCalls;
     int m_commitCalls;
     int m_rollbackCalls;

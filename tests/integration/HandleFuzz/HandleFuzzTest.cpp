@@ -1,8 +1,26 @@
 // Random calls of every kind, from several threads, on handles they share, with the test library loaded
-// alone: allocations, connects, executes (synchronous and asynchronous, some held on a latch), fetches,
-// descriptors, attributes, diagnostics, cancels and every teardown. Each call must answer as its handle's
-// state allows and within its bound; a watchdog ends the process with every thread's call and the seed
-// when one does not.
+// alone: allocations, connects (some held by the fake on a latch), executes (synchronous and asynchronous,
+// some held on a latch), fetches, need-data sequences, descriptors and their copies, attributes,
+// transactions, diagnostics, cancels and every teardown. A share of the calls is made from a thread
+// started for it, whose first call into the driver it is.
+//
+// The fuzzer keeps a model as it goes: which handles are live (allocated, and not freed with success),
+// which statement has a run and whose turn it is, and every cancel made on a handle, from its entry to its
+// return. Every answer is judged against it (HandleFuzzJudge.h, whose rules HandleFuzzJudgeTest feeds wrong
+// answers): SQL_INVALID_HANDLE only on a handle that is gone, or that a free which went through ended during
+// the call (a refused teardown leaves every handle it touched answering as before); HY008 only for a call
+// during which a cancel on its handle (its connection's, for a connect) was made, or, for a fetch, during
+// the run it fetches from; a cancel that reached a run that cannot end by itself (a latch nobody may open
+// first) ends it with HY008, the run's own record first; a SQL_ERROR carries a record whose state the call
+// may answer, unless another call on the handle may have replaced its records; a cancel in need data ends
+// need data; the rows read are the fake's, in order. Steps on a thread's own statement judge a cancel that
+// comes 0-250 us into a fresh thread's first call (once the thread has used more CPU than its own few
+// instructions before the call, the call has entered the driver: the cancel must end it), the rows of a
+// query, and a short call on a statement with no run while a copy from its sibling's running IPD waits.
+//
+// Each call must also answer within its bound; a watchdog ends the process with every thread's call and
+// the seed when one does not. A short call's bound (15 s) is well below a latch's own (40 s): a short call
+// that waits behind a run nobody follows passes it.
 //
 // Two runs: one with synchronous runs only, where several threads execute and fetch on one statement at
 // once, and one that adds asynchronous runs, where a statement's execute or fetch is one thread's at a
@@ -14,12 +32,18 @@
 // down to a finding; FUZZ_HANDLES_PROGRESS=1 prints every thread's call every 2 s, and
 // FUZZ_HANDLES_TRACE=<file> writes every call, by start time, to the file at the end;
 // FUZZ_HANDLES_ASYNC=1 makes only the run with asynchronous execution, FUZZ_HANDLES_ASYNC=0 only the other.
+// FUZZ_HANDLES_KNOWN (comma-separated) lists rules, by their names in brackets, whose findings are printed
+// as KNOWN and fail nothing, and may name what a known fault turns into a hang, to leave it out:
+// held-connect, cancel-in-need-data, end-tran (see IsListedKnown).
 #include "fakes/DSI/FakeExecutionLatch.h"
+#include "integration/HandleFuzz/HandleFuzzJudge.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,15 +52,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace InterfaceTest;
+using HandleFuzz::CallKind;
+using HandleFuzz::Joined;
+using HandleFuzz::Observation;
 using Orlek::DSI::Fake::FakeExecutionLatch;
 
 namespace
@@ -48,9 +77,26 @@ const milliseconds CALL_LIMIT(30000);
 // A latched run that nobody opens or cancels ends by itself after this.
 const int LATCH_SECONDS = 40;
 const milliseconds LONG_LIMIT(LATCH_SECONDS * 1000 + 30000);
+// A short call may wait for a lock that a run holds, and the run for its turn behind its connection's
+// other runs, each of which a release opens or the timer cancels within seconds: well below a latch's
+// own bound, so that a short call waiting behind a run that nobody follows (an orphan, or a cancel that
+// was lost) passes it.
+const milliseconds SHORT_LIMIT(15000);
+// After a cancel that surely reached a run that cannot end by itself, the run ends within this (well
+// before the calls queued behind it pass their own bound).
+const milliseconds CANCELLED_LIMIT(8000);
+// A thread's CPU time spent after it took its clock and before the cancel came: past this, its call had
+// entered the driver (the fuzzer's own code between the clock and the call takes a few microseconds).
+const long long ENTERED_CPU_NS = 50000;
+// The rows every query of the fake answers (set at the start), as a fetch of both columns reads them.
+const char* const FAKE_ROWS = "a,1|b,2|c,3";
+const std::vector<std::string> FAKE_ROW_CELLS{"a,1", "b,2", "c,3"};
 // A wait of the table's gate lasts as long as the calls it waits for.
 const milliseconds GATE_LIMIT(LONG_LIMIT + milliseconds(10000));
 const std::size_t HISTORY = 24;
+const std::size_t OTHERS_HISTORY = 8;
+// For Observe: the records' read is the last that ErrorStates made on this thread.
+const SQLRETURN LAST_READ = -1000;
 const std::size_t MOST_FINDINGS = 40;
 // A short call or teardown that took this long is printed.
 const long long SLOW_MS = 2000;
@@ -135,10 +181,21 @@ struct Entry
     long m_calls = 0;
     int m_teardowns = 0;
     long m_teardownStarts = 0;
+    // Teardowns of its children: the free of a statement clears its connection's records too.
+    int m_childTeardowns = 0;
+    long m_childTeardownStarts = 0;
     // A statement's execute or fetch is under way (asynchronous runs only): another thread's call of the
     // same function would poll that run and could take its end, and the first thread's next poll would
     // then start a run of its own that nobody follows.
     bool m_isRunning = false;
+    // The cancels made on it: when each entered (logged before it was called) and returned (the far
+    // future while it runs).
+    std::deque<std::pair<Clock::time_point, Clock::time_point>> m_cancels;
+    // When the calls on it under way began.
+    std::multiset<Clock::time_point> m_activeStarts;
+    // When the last execute that went through began: a cancel made during it may stop the query it
+    // started, and the first fetch then answers HY008.
+    Clock::time_point m_lastRunStart;
 };
 
 // What a call holds of the table: the entries it names, as they were when it began.
@@ -149,6 +206,7 @@ struct Use
     std::vector<bool> m_isRaced;
     std::vector<long> m_starts;
     std::vector<long> m_callsAt;
+    std::vector<long> m_childTeardownsAt;
     // Another call on the entry overlapped this one.
     std::vector<bool> m_isShared;
     // A teardown's: what it deletes when it goes through.
@@ -157,10 +215,20 @@ struct Use
     bool m_isAllocation = false;
     // Holds its statement's turn for runs (Entry::m_isRunning).
     bool m_isRun = false;
+    // When it began, when the earliest call on each entry that overlapped it began, and when it left.
+    Clock::time_point m_start;
+    std::vector<Clock::time_point> m_earliest;
+    Clock::time_point m_end;
+    // A teardown that went through ended the entry while the call ran.
+    std::vector<bool> m_isEndedDuring;
 
     bool WasDead(std::size_t in_index) const { return (in_index < m_wasDead.size()) && m_wasDead[in_index]; }
     bool IsRaced(std::size_t in_index) const { return (in_index < m_isRaced.size()) && m_isRaced[in_index]; }
     bool IsShared(std::size_t in_index) const { return (in_index < m_isShared.size()) && m_isShared[in_index]; }
+    bool IsEndedDuring(std::size_t in_index) const
+    {
+        return (in_index < m_isEndedDuring.size()) && m_isEndedDuring[in_index];
+    }
 };
 
 // The shared handles. The driver gives a freed number to the next allocation, so a call on a number that
@@ -254,6 +322,11 @@ public:
             ++entry->m_teardowns;
             ++entry->m_teardownStarts;
         }
+        if (nullptr != target->m_parent)
+        {
+            ++target->m_parent->m_childTeardowns;
+            ++target->m_parent->m_childTeardownStarts;
+        }
         out_use.m_starts[0] = target->m_teardownStarts;
         ++m_teardowns;
         return true;
@@ -292,11 +365,36 @@ public:
 
     // Ends what Enter* began. A teardown that went through deletes what it covered; an allocation places
     // its new entry (with its implicit descriptors) and answers what the driver's numbering did wrong.
+    //
+    // A call that answered SQL_INVALID_HANDLE (in_isSettling) on an entry that a teardown under way
+    // covers waits, bounded, for that teardown's end: whether the handle went decides the answer.
     std::string Leave(Use& io_use, bool in_hasSucceeded, bool in_keepsTarget, Entry* in_new = nullptr,
-                      std::size_t in_slot = 0)
+                      std::size_t in_slot = 0, bool in_isSettling = false)
     {
         std::string wrong;
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        io_use.m_end = Clock::now();
+        if (in_isSettling)
+        {
+            const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
+            // A teardown's own mark on its target is not another's.
+            const int own = io_use.m_isTeardown ? 1 : 0;
+            auto isUnderTeardown = [&]()
+            {
+                for (std::size_t i = 0; i < io_use.m_entries.size(); ++i)
+                {
+                    const Entry* entry = io_use.m_entries[i];
+                    if (!entry->m_isDead && (entry->m_teardowns - ((0 == i) ? own : 0) > 0))
+                    {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            while (isUnderTeardown() && (std::cv_status::timeout != m_changed.wait_until(lock, deadline)))
+            {
+            }
+        }
         if (io_use.m_isRun)
         {
             io_use.m_entries.front()->m_isRunning = false;
@@ -305,6 +403,11 @@ public:
         {
             Entry* entry = io_use.m_entries[i];
             --entry->m_users;
+            auto started = entry->m_activeStarts.find(io_use.m_start);
+            if (started != entry->m_activeStarts.end())
+            {
+                entry->m_activeStarts.erase(started);
+            }
             if (entry->m_isDead)
             {
                 --m_deadUsers;
@@ -313,13 +416,21 @@ public:
             {
                 io_use.m_isRaced[i] = true;
             }
-            if ((entry->m_calls != io_use.m_callsAt[i]) || (0 != entry->m_users))
+            io_use.m_isEndedDuring.push_back(entry->m_isDead && !io_use.m_wasDead[i] &&
+                                             (io_use.m_isRaced[i] || (0 != entry->m_teardowns)));
+            if ((entry->m_calls != io_use.m_callsAt[i]) || (0 != entry->m_users) ||
+                (entry->m_childTeardownStarts != io_use.m_childTeardownsAt[i]) || (0 != entry->m_childTeardowns))
             {
                 io_use.m_isShared[i] = true;
             }
         }
         if (io_use.m_isTeardown)
         {
+            Entry* target = io_use.m_covered.front();
+            if (nullptr != target->m_parent)
+            {
+                --target->m_parent->m_childTeardowns;
+            }
             for (Entry* entry : io_use.m_covered)
             {
                 --entry->m_teardowns;
@@ -387,6 +498,61 @@ public:
         return live;
     }
 
+    // A cancel on in_entry enters now: logged before the driver is called, so that a call that ends
+    // meanwhile sees it. Answers the cancel's mark for CancelReturned.
+    Clock::time_point CancelEnters(Entry* in_entry)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const Clock::time_point now = Clock::now();
+        std::deque<std::pair<Clock::time_point, Clock::time_point>>& cancels = in_entry->m_cancels;
+        while (!cancels.empty() && (cancels.size() > 4096 || (now - cancels.front().second > std::chrono::minutes(3))))
+        {
+            cancels.pop_front();
+        }
+        cancels.emplace_back(now, Clock::time_point::max());
+        return now;
+    }
+
+    void CancelReturned(Entry* in_entry, Clock::time_point in_entered)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (std::pair<Clock::time_point, Clock::time_point>& cancel : in_entry->m_cancels)
+        {
+            if ((cancel.first == in_entered) && (Clock::time_point::max() == cancel.second))
+            {
+                cancel.second = Clock::now();
+                return;
+            }
+        }
+    }
+
+    // Whether a cancel on in_entry was under way at some time between in_from and in_to.
+    bool IsCancelBetween(const Entry* in_entry, Clock::time_point in_from, Clock::time_point in_to)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::any_of(in_entry->m_cancels.begin(), in_entry->m_cancels.end(),
+                           [&](const std::pair<Clock::time_point, Clock::time_point>& in_cancel)
+                           { return (in_cancel.first < in_to) && (in_cancel.second > in_from); });
+    }
+
+    Clock::time_point LastRunStart(const Entry* in_entry)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return in_entry->m_lastRunStart;
+    }
+
+    void RunWentThrough(Entry* in_entry, Clock::time_point in_start)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        in_entry->m_lastRunStart = std::max(in_entry->m_lastRunStart, in_start);
+    }
+
+    bool IsDead(const Entry* in_entry)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return in_entry->m_isDead;
+    }
+
     long Allocated()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -396,8 +562,13 @@ public:
 private:
     void Register(const std::vector<Entry*>& in_entries, Use& out_use)
     {
+        out_use.m_start = Clock::now();
         for (Entry* entry : in_entries)
         {
+            out_use.m_earliest.push_back(entry->m_activeStarts.empty()
+                                             ? out_use.m_start
+                                             : std::min(out_use.m_start, *entry->m_activeStarts.begin()));
+            entry->m_activeStarts.insert(out_use.m_start);
             ++entry->m_users;
             if (entry->m_isDead)
             {
@@ -408,6 +579,7 @@ private:
             out_use.m_isRaced.push_back(0 != entry->m_teardowns);
             out_use.m_starts.push_back(entry->m_teardownStarts);
             out_use.m_callsAt.push_back(++entry->m_calls);
+            out_use.m_childTeardownsAt.push_back(entry->m_childTeardownStarts);
             out_use.m_isShared.push_back(entry->m_users > 1);
         }
     }
@@ -541,6 +713,8 @@ struct Settings
     bool m_isShowingProgress = false;
     std::string m_trace;
     bool m_isAsync = false;
+    // Rules (their names, comma-separated) whose findings are reported as known and fail nothing.
+    std::string m_known;
 };
 
 Settings ReadSettings()
@@ -555,6 +729,7 @@ Settings ReadSettings()
     settings.m_actions = EnvironmentValue("FUZZ_HANDLES_ACTIONS", "");
     settings.m_isShowingProgress = !EnvironmentValue("FUZZ_HANDLES_PROGRESS", "").empty();
     settings.m_trace = EnvironmentValue("FUZZ_HANDLES_TRACE", "");
+    settings.m_known = EnvironmentValue("FUZZ_HANDLES_KNOWN", "");
     return settings;
 }
 
@@ -583,6 +758,10 @@ struct ThreadState
     const Entry* m_stmt = nullptr;
     bool m_isCancelled = false;
     Clock::time_point m_cancelledAt;
+    // The cancel reached the run while its latch stayed shut: the run cannot end by itself.
+    bool m_isCancelReaching = false;
+    // The run went on past CANCELLED_LIMIT after such a cancel: reported, and its latch opened.
+    bool m_isLostReported = false;
     long m_step = 0;
     std::deque<std::string> m_history;
 };
@@ -594,12 +773,14 @@ struct Latch
     std::string m_path;
     Clock::time_point m_openAt;
     bool m_isNever;
+    // The statement of a latched run, or the connection of a latched connect.
     Entry* m_stmt;
     Clock::time_point m_since;
     // The timer's cancel surely reached its run; until then the timer cancels again every second (a
     // cancel that comes before the execute holds its statement does not reach the run).
     bool m_isTimed = false;
     Clock::time_point m_lastCancel;
+    bool m_isConnect = false;
 };
 
 struct Figures
@@ -616,6 +797,17 @@ struct Figures
     long m_latchedRuns = 0;
     long m_refusedTeardowns = 0;
     long m_teardowns = 0;
+    long m_freshThreadCalls = 0;
+    long m_firstCallCancels = 0;
+    long m_firstCallCancelsAfterEntry = 0;
+    long m_needDataSequences = 0;
+    long m_needDataCancels = 0;
+    long m_rowChecks = 0;
+    long m_latchedConnects = 0;
+    long m_cancelledConnects = 0;
+    long m_adoptionsDuringFree = 0;
+    // SQLSTATEs of SQL_ERROR answers, by call kind, for the report.
+    std::map<std::string, long> m_states;
 };
 
 enum Action
@@ -643,6 +835,11 @@ enum Action
     DISCONNECT,
     FREE_DBC,
     FREE_ENV,
+    FIRST_CALL_CANCEL,
+    ROWS,
+    NEED_DATA,
+    ADOPT_DURING_FREE,
+    COPY_FROM_RUN,
     ACTION_COUNT
 };
 
@@ -659,33 +856,43 @@ const ActionInfo ACTIONS[ACTION_COUNT] = {
     {"env_attr", 2},       {"set_app_desc", 5},  {"diagnostics", 8},    {"cancel", 6},
     {"release_latch", 5},  {"free_stmt", 4},     {"free_stmt_option", 4}, {"free_desc", 3},
     {"disconnect", 2},     {"free_dbc", 2},      {"free_env", 1},
+    {"first_call_cancel", 6}, {"rows", 2},       {"need_data", 5},      {"adopt_during_free", 3},
+    {"copy_from_run", 1},
 };
-
-bool IsValidReturn(SQLRETURN in_result)
-{
-    switch (in_result)
-    {
-        case SQL_SUCCESS:
-        case SQL_SUCCESS_WITH_INFO:
-        case SQL_ERROR:
-        case SQL_INVALID_HANDLE:
-        case SQL_NO_DATA:
-        case SQL_STILL_EXECUTING:
-        case SQL_NEED_DATA:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // The states of a handle's records (at most 8); empty when none could be read (another thread's call
 // replaced them, or the handle went).
-std::vector<std::string> States(SQLSMALLINT in_type, SQLHANDLE in_handle)
+// The text of a SQL_C_WCHAR cell of the interface's width (ASCII only).
+std::string WideCell(const std::vector<unsigned char>& in_cell)
+{
+    std::string text;
+    const std::size_t width = WideWidth();
+    for (std::size_t at = 0; at + width <= in_cell.size(); at += width)
+    {
+        unsigned long unit = 0;
+        for (std::size_t byte = 0; byte < width; ++byte)
+        {
+            unit |= static_cast<unsigned long>(in_cell[at + byte]) << (8 * byte);
+        }
+        if (0 == unit)
+        {
+            break;
+        }
+        text += (unit < 128) ? static_cast<char>(unit) : '?';
+    }
+    return text;
+}
+
+std::vector<std::string> States(SQLSMALLINT in_type, SQLHANDLE in_handle, SQLRETURN* out_firstRead = nullptr)
 {
     std::vector<std::string> states;
     for (SQLSMALLINT record = 1; record <= 8; ++record)
     {
         const DiagRecord read = ReadDiagRec(in_type, in_handle, record, 256);
+        if ((1 == record) && (nullptr != out_firstRead))
+        {
+            *out_firstRead = read.m_result;
+        }
         if (!SQL_SUCCEEDED(read.m_result))
         {
             break;
@@ -695,14 +902,39 @@ std::vector<std::string> States(SQLSMALLINT in_type, SQLHANDLE in_handle)
     return states;
 }
 
-std::string Joined(const std::vector<std::string>& in_states)
+// A thread's own connected statement, which no other thread calls: what its calls answer depends on its
+// own calls alone (a cancel on a thread's first call, the rows read).
+struct Private
 {
-    std::string text;
-    for (const std::string& state : in_states)
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    // A second statement of the same connection, with no run of its own.
+    SQLHSTMT m_other = SQL_NULL_HSTMT;
+};
+
+// A thread's need-data parameter: its indicator and its token live as long as the run, since a statement
+// keeps the binding, and a copy of its APD takes the pointers along (into an ARD a fetch writes through:
+// the buffer has room for any cell of the fake, and says so).
+struct NeedDataBuffers
+{
+    SQLLEN m_indicator = SQL_DATA_AT_EXEC;
+    char m_token[256] = "token";
+    // A column bound on the thread's second own statement.
+    char m_cell[256] = "";
+    SQLLEN m_cellLength = 0;
+};
+
+// The CPU time the thread in_thread has used, in nanoseconds (-1 when unknown).
+long long ThreadCpuNanoseconds(pthread_t in_thread)
+{
+    clockid_t clock;
+    timespec now{};
+    if ((0 != pthread_getcpuclockid(in_thread, &clock)) || (0 != clock_gettime(clock, &now)))
     {
-        text += (text.empty() ? "" : ",") + state;
+        return -1;
     }
-    return text.empty() ? "(no record)" : text;
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
 class Fuzzer
@@ -727,6 +959,7 @@ public:
 
     void Run()
     {
+        MakePrivateHandles();
         m_start = Clock::now();
         m_running = m_settings.m_threads;
         std::thread watchdog([this]() { Watch(); });
@@ -743,6 +976,7 @@ public:
             std::this_thread::sleep_for(milliseconds(10));
             OpenDueLatches();
             CancelOverdueRuns();
+            ReportLostCancels();
             if (m_settings.m_isShowingProgress && (Clock::now() - shown > std::chrono::seconds(2)))
             {
                 shown = Clock::now();
@@ -793,17 +1027,39 @@ public:
                     "cancelled\n",
                     m_figures.m_longestCancelledMs, m_figures.m_longestCancelled.c_str(), m_figures.m_latchedRuns,
                     m_figures.m_cancelledRuns);
-        std::printf("handle fuzz: longest short call %lld ms (%s)\n", m_figures.m_longestShortMs,
-                    m_figures.m_longestShort.c_str());
+        std::printf("handle fuzz: longest short call %lld ms (%s); bounds: short %lld ms, teardown %lld ms\n",
+                    m_figures.m_longestShortMs, m_figures.m_longestShort.c_str(),
+                    static_cast<long long>(SHORT_LIMIT.count()), static_cast<long long>(CALL_LIMIT.count()));
+        std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld after the call entered); "
+                    "%ld need-data sequences (%ld cancelled); %ld row checks; %ld latched connects (%ld cancels "
+                    "reached them); %ld adoptions during a free\n",
+                    m_figures.m_freshThreadCalls, m_figures.m_firstCallCancels, m_figures.m_firstCallCancelsAfterEntry,
+                    m_figures.m_needDataSequences, m_figures.m_needDataCancels, m_figures.m_rowChecks,
+                    m_figures.m_latchedConnects, m_figures.m_cancelledConnects, m_figures.m_adoptionsDuringFree);
+        std::string states;
+        for (const std::pair<const std::string, long>& state : m_figures.m_states)
+        {
+            states += " " + state.first + ":" + std::to_string(state.second);
+        }
+        std::printf("handle fuzz: SQL_ERROR answers by call and first state:%s\n", states.c_str());
         for (const std::string& slow : m_figures.m_slow)
         {
             std::printf("SLOW: %s\n", slow.c_str());
         }
         std::lock_guard<std::mutex> findingsLock(m_findingsMutex);
+        for (const std::string& finding : m_known)
+        {
+            std::printf("KNOWN: %s\n", finding.c_str());
+        }
         for (const std::string& finding : m_findings)
         {
             std::printf("FINDING: %s\n", finding.c_str());
         }
+        std::printf("handle fuzz: seed=%llu: %ld findings (and %ld of the known rules %s), %ld steps, %ld calls; longest short call %lld ms, longest "
+                    "teardown %lld ms\n",
+                    static_cast<unsigned long long>(m_settings.m_seed), m_findingCount, m_knownCount,
+                    m_settings.m_known.empty() ? "(none)" : m_settings.m_known.c_str(), m_steps.load(), m_calls.load(),
+                    m_figures.m_longestShortMs, m_figures.m_longestTeardownMs);
         std::fflush(stdout);
         ::testing::Test::RecordProperty("seed", std::to_string(m_settings.m_seed));
         ::testing::Test::RecordProperty("calls", static_cast<int>(std::min<long>(m_calls.load(), 2000000000L)));
@@ -899,6 +1155,11 @@ private:
             case DISCONNECT: return Teardown(io_context, DBC, "SQLDisconnect");
             case FREE_DBC: return Teardown(io_context, DBC, "SQLFreeHandle(DBC)");
             case FREE_ENV: return Teardown(io_context, ENV, "SQLFreeHandle(ENV)");
+            case FIRST_CALL_CANCEL: return FirstCallCancel(io_context);
+            case ROWS: return Rows(io_context);
+            case NEED_DATA: return NeedData(io_context);
+            case ADOPT_DURING_FREE: return AdoptDuringFree(io_context);
+            case COPY_FROM_RUN: return CopyFromRun(io_context);
             default: return;
         }
     }
@@ -981,6 +1242,8 @@ private:
         state.m_latch.clear();
         state.m_stmt = nullptr;
         state.m_isCancelled = false;
+        state.m_isCancelReaching = false;
+        state.m_isLostReported = false;
         return took;
     }
 
@@ -1024,6 +1287,31 @@ private:
         io_context.m_state.m_phase = Phase::IDLE;
     }
 
+    // Names in FUZZ_HANDLES_KNOWN that leave out what a known fault turns into a hang, which no rule can
+    // report and go on: "held-connect" (connects the fake holds, whose cancel may be lost),
+    // "cancel-in-need-data" (a cancel in need data, which meets the other calls on the statement) and "end-tran"
+    // (what ends a transaction during the run, SQLEndTran or autocommit turned on again: its closing of
+    // the statements' cursors meets an allocation in the connection's locks).
+    bool IsListedKnown(const std::string& in_name) const
+    {
+        return ("," + m_settings.m_known + ",").find("," + in_name + ",") != std::string::npos;
+    }
+
+    // A finding of a rule listed as known (FUZZ_HANDLES_KNOWN) is printed, and fails nothing.
+    bool IsKnown(const std::string& in_what) const
+    {
+        std::istringstream names(m_settings.m_known);
+        std::string name;
+        while (std::getline(names, name, ','))
+        {
+            if (!name.empty() && (std::string::npos != in_what.find("[" + name + "]")))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void Finding(Context& io_context, const std::string& in_what)
     {
         std::string history;
@@ -1034,12 +1322,35 @@ private:
                 history += "\n      T" + std::to_string(io_context.m_index) + " " + line;
             }
         }
-        std::lock_guard<std::mutex> lock(m_findingsMutex);
-        ++m_findingCount;
-        if (m_findings.size() < MOST_FINDINGS)
+        // And the others' last calls, which a teardown or a cancel on the same handles may be among.
+        std::string others;
+        for (std::size_t index = 0; index < m_states.size(); ++index)
         {
-            m_findings.push_back("seed=" + std::to_string(m_settings.m_seed) + " thread " +
-                                 std::to_string(io_context.m_index) + ": " + in_what + "; its last calls:" + history);
+            if (static_cast<int>(index) == io_context.m_index)
+            {
+                continue;
+            }
+            ThreadState& state = m_states[index];
+            std::lock_guard<std::mutex> lock(state.m_mutex);
+            const std::size_t first = (state.m_history.size() > OTHERS_HISTORY) ? state.m_history.size() - OTHERS_HISTORY : 0;
+            for (std::size_t line = first; line < state.m_history.size(); ++line)
+            {
+                others += "\n      T" + std::to_string(index) + " " + state.m_history[line];
+            }
+            if (Phase::IDLE != state.m_phase)
+            {
+                others += "\n      T" + std::to_string(index) + " now: " + state.m_call;
+            }
+        }
+        std::lock_guard<std::mutex> lock(m_findingsMutex);
+        const bool isKnown = IsKnown(in_what);
+        (isKnown ? m_knownCount : m_findingCount) += 1;
+        std::vector<std::string>& findings = isKnown ? m_known : m_findings;
+        if (findings.size() < MOST_FINDINGS)
+        {
+            findings.push_back("seed=" + std::to_string(m_settings.m_seed) + " thread " +
+                                 std::to_string(io_context.m_index) + ": " + in_what + "; its last calls:" + history +
+                                 "\n    the others' last calls:" + others);
         }
     }
 
@@ -1061,15 +1372,16 @@ private:
                     case Phase::GATE: limit = GATE_LIMIT; break;
                     // A short call may wait for its statement's lock, or a descriptor's, which a run
                     // holds while it waits for its turn behind the other runs of its connection: it
-                    // ends with them. A teardown never waits for a run.
-                    case Phase::SHORT:
+                    // ends with them, well before a latch nobody opens would. A teardown never waits
+                    // for a run.
+                    case Phase::SHORT: limit = SHORT_LIMIT; break;
                     case Phase::LATCHED:
                     case Phase::LONG: limit = LONG_LIMIT; break;
                     default: break;
                 }
                 if (state.m_isCancelled)
                 {
-                    limit = CALL_LIMIT;
+                    limit = std::min(limit, CALL_LIMIT);
                     from = state.m_cancelledAt;
                 }
                 if (now - from > limit)
@@ -1120,13 +1432,14 @@ private:
 
     // --- The latches.
 
-    std::string NewLatch(Context& io_context, Entry* in_stmt)
+    std::string NewLatch(Context& io_context, Entry* in_stmt, bool in_isConnect = false)
     {
         const std::string path = FilesFolder() + "fuzz-" + std::to_string(::getpid()) + "-" +
                                  std::to_string(io_context.m_index) + "-" + std::to_string(io_context.m_latches++);
         FakeExecutionLatch::Close(path);
-        const std::uint64_t kind = io_context.m_p % 10;
-        Latch latch{path, Clock::now(), false, in_stmt, Clock::now(), false, Clock::time_point()};
+        // A connect's draw decided its kind first: its latch takes the next digits.
+        const std::uint64_t kind = (in_isConnect ? io_context.m_p / 12 : io_context.m_p) % 10;
+        Latch latch{path, Clock::now(), false, in_stmt, Clock::now(), false, Clock::time_point(), in_isConnect};
         // Most runs are held briefly: every call on their connection waits for them.
         if (kind >= 9)
         {
@@ -1134,11 +1447,11 @@ private:
         }
         else if (kind >= 7)
         {
-            latch.m_openAt += milliseconds(200 + static_cast<long>((io_context.m_p / 10) % 1300));
+            latch.m_openAt += milliseconds(200 + static_cast<long>((io_context.m_p / 120) % 1300));
         }
         else if (kind >= 4)
         {
-            latch.m_openAt += milliseconds(1 + static_cast<long>((io_context.m_p / 10) % 200));
+            latch.m_openAt += milliseconds(1 + static_cast<long>((io_context.m_p / 120) % 200));
         }
         std::lock_guard<std::mutex> lock(m_latchesMutex);
         m_latches.push_back(latch);
@@ -1198,42 +1511,106 @@ private:
 
     // --- Judging answers.
 
-    // A call on in_use's entries (the first in_handles of them named as handles, the rest passed as
-    // values) answered in_result.
-    void Judge(Context& io_context, const Use& in_use, const std::string& in_call, SQLRETURN in_result,
-               std::size_t in_handles)
+    // The model's view of a call that ended: what it knew of the handles the call named (the first
+    // in_handles of its entries; the rest passed as values) and of the cancels made on its handle, with
+    // the records read from its entry in_recordsOf.
+    Observation Observe(const Use& in_use, CallKind in_kind, SQLRETURN in_result,
+                        const std::vector<std::string>& in_states, std::size_t in_handles,
+                        std::size_t in_recordsOf = 0, SQLRETURN in_read = LAST_READ)
     {
-        if (!IsValidReturn(in_result))
-        {
-            Finding(io_context, in_call + " answered " + std::to_string(in_result) + ", no SQLRETURN");
-            return;
-        }
-        bool isHandleDead = false;
-        bool isValueDead = false;
-        bool isRaced = false;
+        Observation call;
+        call.m_kind = in_kind;
+        call.m_result = in_result;
+        call.m_states = in_states;
+        call.m_recordsRead = (LAST_READ == in_read) ? LastRead() : in_read;
         for (std::size_t i = 0; i < in_use.m_entries.size(); ++i)
         {
-            (i < in_handles ? isHandleDead : isValueDead) |= in_use.WasDead(i);
-            isRaced |= in_use.IsRaced(i);
+            (i < in_handles ? call.m_isHandleGone : call.m_isValueGone) |= in_use.WasDead(i);
+            call.m_isEndedDuring |= in_use.IsEndedDuring(i);
         }
-        if (isHandleDead)
+        call.m_isShared = in_use.IsShared(in_recordsOf);
+        const Entry* first = in_use.m_entries.empty() ? nullptr : in_use.m_entries.front();
+        if ((nullptr != first) && ((STMT == first->m_kind) || (DBC == first->m_kind)))
         {
-            if (SQL_INVALID_HANDLE != in_result)
+            // From the start of the earliest call that overlapped it: another call's records may be read.
+            Clock::time_point from = in_use.m_earliest.front();
+            const Clock::time_point lastRun = m_table.LastRunStart(first);
+            if ((CallKind::FETCH == in_kind) && (Clock::time_point() != lastRun))
             {
-                Finding(io_context, in_call + " on a freed handle answered " + std::to_string(in_result) +
-                                        " instead of SQL_INVALID_HANDLE");
+                from = std::min(from, lastRun);
             }
-            return;
+            call.m_isCancelDuring = m_table.IsCancelBetween(first, from, in_use.m_end);
         }
-        if (isValueDead && SQL_SUCCEEDED(in_result))
+        return call;
+    }
+
+    // Every rule the answer broke is a finding.
+    void Conclude(Context& io_context, const std::string& in_call, const Observation& in_observed)
+    {
+        if ((SQL_ERROR == in_observed.m_result) && !in_observed.m_states.empty())
         {
-            Finding(io_context, in_call + " took a freed descriptor (answered " + std::to_string(in_result) + ")");
-            return;
+            std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+            ++m_figures.m_states[std::string(HandleFuzz::KindName(in_observed.m_kind)) + " " +
+                                 in_observed.m_states.front()];
         }
-        if ((SQL_INVALID_HANDLE == in_result) && !isRaced && !isValueDead)
+        for (const std::string& broken : HandleFuzz::Judge(in_observed))
         {
-            Finding(io_context, in_call + " on live handles that no teardown raced answered SQL_INVALID_HANDLE");
+            Finding(io_context, in_call + ": " + broken);
         }
+    }
+
+    // The records of in_entry's handle after a call that answered SQL_ERROR; read while the call still
+    // holds the table, so that the number cannot go to another object meanwhile.
+    std::vector<std::string> ErrorStates(SQLRETURN in_result, const Entry* in_entry)
+    {
+        SQLRETURN read = SQL_NO_DATA;
+        std::vector<std::string> states;
+        if (SQL_ERROR == in_result)
+        {
+            states = States(HANDLE_TYPES[in_entry->m_kind], in_entry->m_handle, &read);
+        }
+        std::lock_guard<std::mutex> lock(m_readsMutex);
+        m_reads[std::this_thread::get_id()] = read;
+        return states;
+    }
+
+    // Whether a call's answer (or the read of its records) said its handle was gone: then whether a
+    // teardown under way goes through decides whether it may.
+    bool Settles(SQLRETURN in_result) { return (SQL_INVALID_HANDLE == in_result) || (SQL_INVALID_HANDLE == LastRead()); }
+
+    // The answer of the first read of the records that ErrorStates made last on this thread.
+    SQLRETURN LastRead()
+    {
+        std::lock_guard<std::mutex> lock(m_readsMutex);
+        return m_reads[std::this_thread::get_id()];
+    }
+
+    // Runs in_call on this thread, or, on the steps that draw it, on a thread started for it, whose
+    // first call into the driver it is.
+    template <typename Call>
+    SQLRETURN OnSomeThread(Context& io_context, Call in_call)
+    {
+        if (0 != (io_context.m_b >> 48) % 6)
+        {
+            return in_call();
+        }
+        SQLRETURN result = SQL_ERROR;
+        std::thread fresh(
+            [&]()
+            {
+                try
+                {
+                    result = in_call();
+                }
+                catch (...)
+                {
+                    result = -100;
+                }
+            });
+        fresh.join();
+        std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+        ++m_figures.m_freshThreadCalls;
+        return result;
     }
 
     // --- The calls.
@@ -1249,10 +1626,12 @@ private:
     }
 
     // Runs in_call (which makes the ODBC calls and answers the last result) with the entries in_pick
-    // picks held (a run holding its statement's turn: Table::EnterCall); false when nothing was picked.
+    // picks held (a run holding its statement's turn: Table::EnterCall), and judges its answer, the
+    // records read from entry in_recordsOf; nothing when nothing was picked.
     template <typename Calls>
-    void Perform(Context& io_context, const std::string& in_name, Phase in_phase, const Table::Picker& in_pick,
-                 std::size_t in_handles, Calls in_call, bool in_isRun = false)
+    void Perform(Context& io_context, const std::string& in_name, Phase in_phase, CallKind in_kind,
+                 const Table::Picker& in_pick, std::size_t in_handles, Calls in_call, bool in_isRun = false,
+                 std::size_t in_recordsOf = 0)
     {
         Use use;
         Gate(io_context, in_name);
@@ -1264,10 +1643,11 @@ private:
         const std::string call = Describe(in_name, use);
         Begin(io_context, in_phase, call);
         std::string answer;
-        const SQLRETURN result = in_call(use.m_entries, answer);
-        End(io_context, std::to_string(result) + answer);
-        m_table.Leave(use, false, false);
-        Judge(io_context, use, call, result, in_handles);
+        const SQLRETURN result = OnSomeThread(io_context, [&]() { return in_call(use.m_entries, answer); });
+        const std::vector<std::string> states = ErrorStates(result, use.m_entries[in_recordsOf]);
+        End(io_context, std::to_string(result) + answer + ((SQL_ERROR == result) ? " " + Joined(states) : ""));
+        m_table.Leave(use, false, false, nullptr, 0, Settles(result));
+        Conclude(io_context, call, Observe(use, in_kind, result, states, in_handles, in_recordsOf));
     }
 
     Table::Picker One(Kind in_kind, std::uint64_t in_draw)
@@ -1334,8 +1714,10 @@ private:
                 }
             }
         }
-        End(io_context, answer);
-        const std::string wrong = m_table.Leave(use, false, false, made, slot);
+        const std::vector<std::string> states =
+            (nullptr == parent) ? std::vector<std::string>() : ErrorStates(result, parent);
+        End(io_context, answer + ((SQL_ERROR == result) ? " " + Joined(states) : ""));
+        const std::string wrong = m_table.Leave(use, false, false, made, slot, Settles(result));
         if (!wrong.empty())
         {
             Finding(io_context, call + ": " + wrong);
@@ -1348,28 +1730,74 @@ private:
         {
             Finding(io_context, call + " answered " + std::to_string(result));
         }
-        if ((nullptr != parent) && (SQL_INVALID_HANDLE == result))
+        if (nullptr != parent)
         {
-            Finding(io_context, call + " on a live parent that no teardown raced answered SQL_INVALID_HANDLE");
+            Conclude(io_context, call, Observe(use, CallKind::ALLOCATE, result, states, 1));
         }
     }
 
+    // Now and then a connect that the fake holds on a latch, as a service that does not answer: a cancel
+    // of the connection ends it.
     void Connect(Context& io_context)
     {
         const bool isDriverConnect = (0 != io_context.m_p % 3);
-        Perform(io_context, isDriverConnect ? "SQLDriverConnect" : "SQLConnect", Phase::LONG, One(DBC, io_context.m_a), 1,
-             [&](std::vector<Entry*>& in_entries, std::string&)
-             {
-                 SQLHDBC dbc = in_entries[0]->m_handle;
-                 if (!isDriverConnect)
-                 {
-                     return Api().SQLConnect(dbc, Text(DataSourceName()), SQL_NTS, nullptr, 0, nullptr, 0);
-                 }
-                 SQLCHAR out[256] = {0};
-                 SQLSMALLINT length = 0;
-                 return Api().SQLDriverConnect(dbc, nullptr, Text("DSN=" + DataSourceName() + ";"), SQL_NTS, out,
-                                               sizeof(out), &length, SQL_DRIVER_NOPROMPT);
-             });
+        const bool isLatched = isDriverConnect && (0 == (io_context.m_p / 3) % 4) && !IsListedKnown("held-connect");
+        Use use;
+        Gate(io_context, "connect");
+        if (!m_table.EnterCall(One(DBC, io_context.m_a), use))
+        {
+            Ungate(io_context);
+            return;
+        }
+        Entry* dbc = use.m_entries[0];
+        const std::string latch = isLatched ? NewLatch(io_context, dbc, true) : std::string();
+        const std::string keys = "DSN=" + DataSourceName() + ";" +
+                                 (isLatched ? "FakeConnectLatch=" + std::to_string(LATCH_SECONDS) + "s " + latch + ";"
+                                            : std::string());
+        const std::string call = Describe(std::string(isDriverConnect ? "SQLDriverConnect" : "SQLConnect") +
+                                              (isLatched ? " (latched " + latch + ")" : ""),
+                                          use);
+        Begin(io_context, isLatched ? Phase::LATCHED : Phase::LONG, call);
+        if (isLatched)
+        {
+            std::lock_guard<std::mutex> lock(io_context.m_state.m_mutex);
+            io_context.m_state.m_latch = latch;
+            io_context.m_state.m_stmt = dbc;
+        }
+        const SQLRETURN result = OnSomeThread(
+            io_context,
+            [&]()
+            {
+                if (!isDriverConnect)
+                {
+                    return Api().SQLConnect(dbc->m_handle, Text(DataSourceName()), SQL_NTS, nullptr, 0, nullptr, 0);
+                }
+                SQLCHAR out[512] = {0};
+                SQLSMALLINT length = 0;
+                return Api().SQLDriverConnect(dbc->m_handle, nullptr, Text(keys), SQL_NTS, out, sizeof(out), &length,
+                                              SQL_DRIVER_NOPROMPT);
+            });
+        const std::vector<std::string> states = ErrorStates(result, dbc);
+        const bool isReached = IsCancelReaching(io_context);
+        End(io_context, std::to_string(result) + ((SQL_ERROR == result) ? " " + Joined(states) : ""));
+        m_table.Leave(use, false, false, nullptr, 0, Settles(result));
+        if (isLatched)
+        {
+            DropLatch(latch);
+            std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+            ++m_figures.m_latchedConnects;
+            m_figures.m_cancelledConnects += isReached ? 1 : 0;
+        }
+        Observation observed = Observe(use, CallKind::CONNECT, result, states, 1);
+        observed.m_isCancelReachingRun = isReached;
+        Conclude(io_context, call, observed);
+    }
+
+    // Whether a cancel surely reached this thread's latched call (read before End forgets it).
+    bool IsCancelReaching(Context& io_context)
+    {
+        std::lock_guard<std::mutex> lock(io_context.m_state.m_mutex);
+        return io_context.m_state.m_isCancelReaching;
     }
 
     // The same call again while it answers SQL_STILL_EXECUTING (an asynchronous run), within its bound.
@@ -1411,51 +1839,57 @@ private:
             io_context.m_state.m_stmt = stmt;
         }
         SQLHSTMT handle = stmt->m_handle;
-        SQLRETURN result = SQL_ERROR;
         const milliseconds limit = LONG_LIMIT;
-        if (0 == mode)
-        {
-            result = Polled(Api().SQLPrepare(handle, Text(query), SQL_NTS),
-                            [&]() { return Api().SQLPrepare(handle, Text(query), SQL_NTS); }, limit);
-            if (SQL_SUCCEEDED(result))
+        const SQLRETURN result = OnSomeThread(
+            io_context,
+            [&]()
             {
-                result = Polled(Api().SQLExecute(handle), [&]() { return Api().SQLExecute(handle); }, limit);
-            }
-        }
-        else if (1 == mode)
-        {
-            WideText wide(query);
-            result = Polled(Api().SQLExecDirectW(handle, wide.Data(), SQL_NTS),
-                            [&]() { return Api().SQLExecDirectW(handle, wide.Data(), SQL_NTS); }, limit);
-        }
-        else
-        {
-            result = Polled(Api().SQLExecDirect(handle, Text(query), SQL_NTS),
-                            [&]() { return Api().SQLExecDirect(handle, Text(query), SQL_NTS); }, limit);
-        }
-        std::string answer = std::to_string(result);
-        if (SQL_ERROR == result)
-        {
-            answer += " " + Joined(States(SQL_HANDLE_STMT, handle));
-        }
-        End(io_context, answer);
+                if (0 == mode)
+                {
+                    const SQLRETURN prepared = Polled(Api().SQLPrepare(handle, Text(query), SQL_NTS),
+                                                      [&]() { return Api().SQLPrepare(handle, Text(query), SQL_NTS); },
+                                                      limit);
+                    return SQL_SUCCEEDED(prepared)
+                               ? Polled(Api().SQLExecute(handle), [&]() { return Api().SQLExecute(handle); }, limit)
+                               : prepared;
+                }
+                if (1 == mode)
+                {
+                    WideText wide(query);
+                    return Polled(Api().SQLExecDirectW(handle, wide.Data(), SQL_NTS),
+                                  [&]() { return Api().SQLExecDirectW(handle, wide.Data(), SQL_NTS); }, limit);
+                }
+                return Polled(Api().SQLExecDirect(handle, Text(query), SQL_NTS),
+                              [&]() { return Api().SQLExecDirect(handle, Text(query), SQL_NTS); }, limit);
+            });
+        const std::vector<std::string> states = ErrorStates(result, stmt);
+        const bool isReached = IsCancelReaching(io_context);
+        End(io_context, std::to_string(result) + ((SQL_ERROR == result) ? " " + Joined(states) : ""));
         if (in_isLatched)
         {
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
             ++m_figures.m_latchedRuns;
         }
-        m_table.Leave(use, false, false);
+        if (SQL_SUCCEEDED(result))
+        {
+            m_table.RunWentThrough(stmt, use.m_start);
+        }
+        m_table.Leave(use, false, false, nullptr, 0, Settles(result));
         if (in_isLatched)
         {
             DropLatch(latch);
         }
-        Judge(io_context, use, call, result, 1);
+        Observation observed = Observe(use, CallKind::EXECUTE, result, states, 1);
+        observed.m_isCancelReachingRun = isReached;
+        // With asynchronous runs the statement's run is this thread's alone: its end is its own records.
+        observed.m_isRunEnd = m_settings.m_isAsync;
+        Conclude(io_context, call, observed);
     }
 
     void Fetch(Context& io_context)
     {
         const bool isWide = (0 == io_context.m_p % 2);
-        Perform(io_context, isWide ? "SQLFetch+SQLGetData(W)" : "SQLFetch+SQLGetData", Phase::LONG, One(STMT, io_context.m_a), 1,
+        Perform(io_context, isWide ? "SQLFetch+SQLGetData(W)" : "SQLFetch+SQLGetData", Phase::LONG, CallKind::FETCH, One(STMT, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string& out_answer)
              {
                  SQLHSTMT stmt = in_entries[0]->m_handle;
@@ -1474,6 +1908,14 @@ private:
                  };
                  result = Polled(getData(), getData, LONG_LIMIT);
                  out_answer = " (SQLFetch succeeded; the last result is SQLGetData's)";
+                 // Whichever row the shared cursor stood on, it is one of the fake's.
+                 const std::string text = isWide ? WideCell(cell) : std::string(reinterpret_cast<const char*>(cell.data()));
+                 if (SQL_SUCCEEDED(result) && ((1 != text.size()) || (std::string("abc").find(text) == std::string::npos)))
+                 {
+                     out_answer += " read \"" + text + "\"";
+                     Finding(io_context, "[rows] SQLGetData on " + in_entries[0]->Name() + " read \"" + text +
+                                             "\", a cell of no row the fake was given");
+                 }
                  return result;
              },
              m_settings.m_isAsync);
@@ -1485,7 +1927,7 @@ private:
         const std::uint64_t b = io_context.m_b;
         // Long: a copy from a statement's IRD or IPD, or into a descriptor an execution holds, waits for
         // that run.
-        Perform(io_context, "SQLCopyDesc", Phase::LONG,
+        Perform(io_context, "SQLCopyDesc", Phase::LONG, CallKind::COPY_DESC,
              [this, a, b](std::vector<Entry*>& out_entries)
              {
                  Entry* source = m_table.AnyDescriptor(a);
@@ -1499,7 +1941,8 @@ private:
              },
              2,
              [&](std::vector<Entry*>& in_entries, std::string&)
-             { return Api().SQLCopyDesc(in_entries[0]->m_handle, in_entries[1]->m_handle); });
+             { return Api().SQLCopyDesc(in_entries[0]->m_handle, in_entries[1]->m_handle); },
+             false, 1);
     }
 
     void DescField(Context& io_context)
@@ -1508,7 +1951,7 @@ private:
         const std::uint64_t op = p % 5;
         const char* names[] = {"SQLGetDescField(COUNT)", "SQLSetDescField(COUNT)", "SQLGetDescField(1, TYPE)",
                                "SQLSetDescField(1, TYPE)", "SQLSetDescField(ARRAY_SIZE)"};
-        Perform(io_context, names[op], Phase::SHORT, One(IMP_DESC, io_context.m_a), 1,
+        Perform(io_context, names[op], Phase::SHORT, CallKind::DESC_FIELD, One(IMP_DESC, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string&)
              {
                  SQLHDESC desc = in_entries[0]->m_handle;
@@ -1541,7 +1984,7 @@ private:
                                "SQLSetStmtAttrW(ASYNC_ENABLE off)", "SQLGetStmtAttr(APP_ROW_DESC)",
                                "SQLGetStmtAttr(MAX_ROWS)"};
         const SQLULEN asyncOn = m_settings.m_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
-        Perform(io_context, names[op], Phase::SHORT, One(STMT, io_context.m_a), 1,
+        Perform(io_context, names[op], Phase::SHORT, CallKind::STMT_ATTR, One(STMT, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string&)
              {
                  SQLHSTMT stmt = in_entries[0]->m_handle;
@@ -1573,15 +2016,19 @@ private:
 
     void ConnAttr(Context& io_context)
     {
-        const std::uint64_t op = io_context.m_p % 6;
+        std::uint64_t op = io_context.m_p % 10;
+        op = ((7 <= op) && IsListedKnown("end-tran")) ? 2 : op;
         const char* names[] = {"SQLGetConnectAttr(LOGIN_TIMEOUT)", "SQLSetConnectAttr(LOGIN_TIMEOUT)",
                                "SQLGetConnectAttrW(AUTOCOMMIT)", "SQLGetConnectAttr(CONNECTION_DEAD)",
-                               "SQLSetConnectAttrW(ASYNC_ENABLE on)", "SQLSetConnectAttr(ASYNC_ENABLE off)"};
+                               "SQLSetConnectAttrW(ASYNC_ENABLE on)", "SQLSetConnectAttr(ASYNC_ENABLE off)",
+                               "SQLSetConnectAttr(AUTOCOMMIT off)", "SQLSetConnectAttr(AUTOCOMMIT on)",
+                               "SQLEndTran(DBC, COMMIT)", "SQLEndTran(DBC, ROLLBACK)"};
         const SQLULEN asyncOn = m_settings.m_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
-        // Setting a connection attribute is long: it waits for the connection's lock, which a statement's
-        // run holds; reading one is short.
-        const bool isSet = (1 == op) || (4 == op) || (5 == op);
-        Perform(io_context, names[op], isSet ? Phase::LONG : Phase::SHORT, One(DBC, io_context.m_a), 1,
+        // Setting a connection attribute (or ending a transaction) is long: it waits for the connection's
+        // lock, which a statement's run holds; reading one is short.
+        const bool isSet = (1 == op) || (4 <= op);
+        const bool isEndTran = (8 <= op);
+        Perform(io_context, names[op], isSet ? Phase::LONG : Phase::SHORT, isEndTran ? CallKind::END_TRAN : CallKind::CONN_ATTR, One(DBC, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string&)
              {
                  SQLHDBC dbc = in_entries[0]->m_handle;
@@ -1599,9 +2046,21 @@ private:
                      case 4:
                          return Api().SQLSetConnectAttrW(dbc, SQL_ATTR_ASYNC_ENABLE,
                                                          reinterpret_cast<SQLPOINTER>(asyncOn), 0);
-                     default:
+                     case 5:
                          return Api().SQLSetConnectAttr(dbc, SQL_ATTR_ASYNC_ENABLE,
                                                         reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_OFF), 0);
+                     // With autocommit off an execute opens a transaction: a disconnect is then refused
+                     // (25000), and a free of the connection or a statement meets it.
+                     case 6:
+                         return Api().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                                                        reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+                     case 7:
+                         return Api().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                                                        reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+                     case 8:
+                         return Api().SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
+                     default:
+                         return Api().SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
                  }
              });
     }
@@ -1610,7 +2069,7 @@ private:
     {
         const std::uint64_t op = io_context.m_p % 3;
         const char* names[] = {"SQLGetEnvAttr(ODBC_VERSION)", "SQLSetEnvAttr(ODBC_VERSION)", "SQLGetEnvAttr(OUTPUT_NTS)"};
-        Perform(io_context, names[op], Phase::SHORT, One(ENV, io_context.m_a), 1,
+        Perform(io_context, names[op], Phase::SHORT, CallKind::ENV_ATTR, One(ENV, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string&)
              {
                  SQLHENV env = in_entries[0]->m_handle;
@@ -1637,7 +2096,7 @@ private:
         const std::uint64_t b = io_context.m_b;
         const std::string name = std::string("SQLSetStmtAttr(") + ((op % 2 == 0) ? "APP_ROW_DESC" : "APP_PARAM_DESC") +
                                  (isUnset ? ", null)" : ", desc)");
-        Perform(io_context, name, Phase::SHORT,
+        Perform(io_context, name, Phase::SHORT, CallKind::SET_APP_DESC,
              [this, a, b, isUnset](std::vector<Entry*>& out_entries)
              {
                  Entry* stmt = m_table.Slot(STMT, a);
@@ -1668,7 +2127,7 @@ private:
         const std::uint64_t op = (p / 5) % 4;
         const char* names[] = {"SQLGetDiagRec", "SQLGetDiagRecW", "SQLGetDiagField(NUMBER)",
                                "SQLGetDiagField(SQLSTATE)"};
-        Perform(io_context, names[op], Phase::SHORT, One(kind, io_context.m_a), 1,
+        Perform(io_context, names[op], Phase::SHORT, CallKind::DIAGNOSTICS, One(kind, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string&)
              {
                  SQLHANDLE handle = in_entries[0]->m_handle;
@@ -1719,28 +2178,36 @@ private:
             return;
         }
         Entry* target = use.m_entries[0];
-        const std::vector<std::pair<std::size_t, std::string>> reached =
-            (STMT == kind) ? RunsReached(target) : std::vector<std::pair<std::size_t, std::string>>();
+        const std::vector<std::pair<std::size_t, std::string>> reached = RunsReached(target);
         const std::string call = Describe(names[op], use);
         Begin(io_context, Phase::SHORT, call);
-        SQLRETURN result = SQL_ERROR;
-        switch (op)
-        {
-            case 0: result = Api().SQLCancel(target->m_handle); break;
-            case 1: result = Api().SQLCancelHandle(SQL_HANDLE_STMT, target->m_handle); break;
-            default: result = Api().SQLCancelHandle(SQL_HANDLE_DBC, target->m_handle); break;
-        }
-        End(io_context, std::to_string(result));
+        const Clock::time_point entered = m_table.CancelEnters(target);
+        const SQLRETURN result = OnSomeThread(io_context,
+                                              [&]()
+                                              {
+                                                  switch (op)
+                                                  {
+                                                      case 0: return Api().SQLCancel(target->m_handle);
+                                                      case 1: return Api().SQLCancelHandle(SQL_HANDLE_STMT, target->m_handle);
+                                                      default: return Api().SQLCancelHandle(SQL_HANDLE_DBC, target->m_handle);
+                                                  }
+                                              });
+        m_table.CancelReturned(target, entered);
+        const std::vector<std::string> states = ErrorStates(result, target);
+        End(io_context, std::to_string(result) + ((SQL_ERROR == result) ? " " + Joined(states) : ""));
         if (SQL_SUCCEEDED(result))
         {
             MarkCancelled(reached, "thread " + std::to_string(io_context.m_index));
         }
-        m_table.Leave(use, false, false);
-        Judge(io_context, use, call, result, 1);
+        m_table.Leave(use, false, false, nullptr, 0, Settles(result));
+        Observation observed = Observe(use, CallKind::CANCEL, result, states, 1);
+        // A cancel's own answer is never HY008: the cancels it sees are itself.
+        observed.m_isCancelDuring = false;
+        Conclude(io_context, call, observed);
     }
 
-    // The threads whose latched run on in_stmt waits on its latch now, with the latch: a cancel surely
-    // reaches those runs.
+    // The threads whose latched run on in_stmt (or latched connect of in_stmt, a connection) waits on
+    // its latch now, with the latch: a cancel surely reaches those calls.
     std::vector<std::pair<std::size_t, std::string>> RunsReached(const Entry* in_stmt)
     {
         std::vector<std::pair<std::size_t, std::string>> reached;
@@ -1748,7 +2215,8 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_states[index].m_mutex);
             if ((in_stmt == m_states[index].m_stmt) && !m_states[index].m_latch.empty() &&
-                (0 == ::access((m_states[index].m_latch + ".entered").c_str(), F_OK)))
+                (0 == ::access((m_states[index].m_latch + ".entered").c_str(), F_OK)) &&
+                (0 != ::access((m_states[index].m_latch + ".ended").c_str(), F_OK)))
             {
                 reached.emplace_back(index, m_states[index].m_latch);
             }
@@ -1756,27 +2224,82 @@ private:
         return reached;
     }
 
+    // Whether nobody can open the latch at in_path before the cancel that just returned is seen by its
+    // run: it is shut, and either never opens by a release or opens well after now. A run whose latch a
+    // release may open first may finish its work before it sees the cancel, and answer success: only the
+    // runs held surely are judged.
+    bool IsLatchHeld(const std::string& in_path)
+    {
+        if (m_isStopping.load() || (0 == ::access(in_path.c_str(), F_OK)))
+        {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(m_latchesMutex);
+        for (const Latch& latch : m_latches)
+        {
+            if (in_path == latch.m_path)
+            {
+                return latch.m_isNever || (latch.m_openAt > Clock::now() + milliseconds(100));
+            }
+        }
+        return false;
+    }
+
+    // A latched run (or connect) that a cancel surely reached and that still runs CANCELLED_LIMIT later
+    // lost its cancel: a finding, and its latch is opened so that the calls behind it go on.
+    void ReportLostCancels()
+    {
+        const Clock::time_point now = Clock::now();
+        for (std::size_t index = 0; index + 1 < m_states.size(); ++index)
+        {
+            ThreadState& state = m_states[index];
+            std::string latch;
+            std::string call;
+            long long after = 0;
+            {
+                std::lock_guard<std::mutex> lock(state.m_mutex);
+                if (!state.m_isCancelReaching || state.m_isLostReported || state.m_latch.empty() ||
+                    (now - state.m_cancelledAt < CANCELLED_LIMIT))
+                {
+                    continue;
+                }
+                state.m_isLostReported = true;
+                latch = state.m_latch;
+                call = state.m_call;
+                after = MillisBetween(state.m_cancelledAt, now);
+            }
+            Context context{static_cast<int>(index), state, std::mt19937_64(0)};
+            Finding(context, call + ": [cancel-lost] it still ran " + std::to_string(after) +
+                                 " ms after a cancel reached it with its latch shut (the latch is opened now)");
+            FakeExecutionLatch::Open(latch);
+        }
+    }
+
     void MarkCancelled(const std::vector<std::pair<std::size_t, std::string>>& in_reached, const std::string& in_by)
     {
         const Clock::time_point now = Clock::now();
         for (const std::pair<std::size_t, std::string>& run : in_reached)
         {
+            // A run whose latch no release may open first cannot end but by the cancel: it answers HY008.
+            const bool isHeld = IsLatchHeld(run.second);
             ThreadState& state = m_states[run.first];
             std::lock_guard<std::mutex> lock(state.m_mutex);
             if ((run.second == state.m_latch) && !state.m_isCancelled)
             {
                 state.m_isCancelled = true;
                 state.m_cancelledAt = now;
-                state.m_call += " [cancelled by " + in_by + "]";
+                state.m_isCancelReaching = isHeld;
+                state.m_call += " [cancelled by " + in_by + (isHeld ? ", held" : "") + "]";
             }
         }
     }
 
-    // As an application's query timer: a run held on a latch that no release opens is cancelled after a
-    // while, so that the calls queued behind it on its connection go on.
+    // As an application's query timer: a run (or a connect) held on a latch that no release opens is
+    // cancelled after a while, so that the calls queued behind it on its connection go on.
     void CancelOverdueRuns()
     {
         std::vector<std::pair<std::string, Entry*>> overdue;
+        std::vector<bool> isConnect;
         {
             std::lock_guard<std::mutex> lock(m_latchesMutex);
             for (Latch& latch : m_latches)
@@ -1787,11 +2310,13 @@ private:
                 {
                     latch.m_lastCancel = now;
                     overdue.emplace_back(latch.m_path, latch.m_stmt);
+                    isConnect.push_back(latch.m_isConnect);
                 }
             }
         }
-        for (const std::pair<std::string, Entry*>& run : overdue)
+        for (std::size_t i = 0; i < overdue.size(); ++i)
         {
+            const std::pair<std::string, Entry*>& run = overdue[i];
             Use use;
             Entry* stmt = run.second;
             if (!m_table.EnterCall(
@@ -1805,9 +2330,14 @@ private:
                 continue;
             }
             const std::vector<std::pair<std::size_t, std::string>> reached = RunsReached(stmt);
-            const std::string call = Describe("SQLCancel (the timer's)", use);
+            const std::string call =
+                Describe(isConnect[i] ? "SQLCancelHandle(DBC) (the timer's)" : "SQLCancel (the timer's)", use);
             Begin(m_timer, Phase::SHORT, call);
-            const SQLRETURN result = Api().SQLCancel(stmt->m_handle);
+            const Clock::time_point entered = m_table.CancelEnters(stmt);
+            const SQLRETURN result = isConnect[i] ? Api().SQLCancelHandle(SQL_HANDLE_DBC, stmt->m_handle)
+                                                  : Api().SQLCancel(stmt->m_handle);
+            m_table.CancelReturned(stmt, entered);
+            const std::vector<std::string> states = ErrorStates(result, stmt);
             End(m_timer, std::to_string(result));
             if (SQL_SUCCEEDED(result))
             {
@@ -1821,8 +2351,10 @@ private:
                     latch.m_isTimed = latch.m_isTimed || (isReached && (run.first == latch.m_path));
                 }
             }
-            m_table.Leave(use, false, false);
-            Judge(m_timer, use, call, result, 1);
+            m_table.Leave(use, false, false, nullptr, 0, Settles(result));
+            Observation observed = Observe(use, CallKind::CANCEL, result, states, 1);
+            observed.m_isCancelDuring = false;
+            Conclude(m_timer, call, observed);
         }
     }
 
@@ -1842,35 +2374,26 @@ private:
         Entry* stmt = use.m_entries[0];
         const std::string call = Describe(names[op], use);
         Begin(io_context, (0 == op) ? Phase::TEARDOWN : Phase::SHORT, call);
-        const SQLRETURN result =
-            (3 == op) ? Api().SQLCloseCursor(stmt->m_handle) : Api().SQLFreeStmt(stmt->m_handle, options[op]);
-        const std::vector<std::string> states =
-            (SQL_ERROR == result) ? States(SQL_HANDLE_STMT, stmt->m_handle) : std::vector<std::string>();
+        const SQLRETURN result = OnSomeThread(
+            io_context,
+            [&]()
+            { return (3 == op) ? Api().SQLCloseCursor(stmt->m_handle) : Api().SQLFreeStmt(stmt->m_handle, options[op]); });
+        const std::vector<std::string> states = ErrorStates(result, stmt);
         End(io_context, std::to_string(result) + " " + Joined(states));
-        m_table.Leave(use, false, false);
-        Judge(io_context, use, call, result, 1);
+        m_table.Leave(use, false, false, nullptr, 0, Settles(result));
+        Conclude(io_context, call, Observe(use, (0 == op) ? CallKind::CLOSE : CallKind::STMT_OPTION, result, states, 1));
         if ((0 == op) && (SQL_ERROR == result) && !use.WasDead(0))
         {
-            CountRefusal(io_context, call, states, "HY010", use.IsShared(0));
+            CountRefusal(states);
         }
     }
 
-    // A teardown's SQL_ERROR: its records say HY010 (or in_alsoFine), unless another call on the handle
-    // (in_isShared) may have replaced them since.
-    void CountRefusal(Context& io_context, const std::string& in_call, const std::vector<std::string>& in_states,
-                      const std::string& in_alsoFine, bool in_isShared)
+    void CountRefusal(const std::vector<std::string>& in_states)
     {
-        const bool isRefusal = std::find(in_states.begin(), in_states.end(), "HY010") != in_states.end();
-        const bool isFine = in_states.empty() || in_isShared ||
-                            (std::find(in_states.begin(), in_states.end(), in_alsoFine) != in_states.end());
-        if (isRefusal)
+        if (std::find(in_states.begin(), in_states.end(), "HY010") != in_states.end())
         {
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
             ++m_figures.m_refusedTeardowns;
-        }
-        else if (!isFine)
-        {
-            Finding(io_context, in_call + " answered SQL_ERROR with " + Joined(in_states) + ", not HY010");
         }
     }
 
@@ -1880,7 +2403,7 @@ private:
         if (0 == io_context.m_p % 8)
         {
             const std::uint64_t a = io_context.m_a;
-            Perform(io_context, "SQLFreeHandle(DESC) of an implicit descriptor", Phase::SHORT,
+            Perform(io_context, "SQLFreeHandle(DESC) of an implicit descriptor", Phase::SHORT, CallKind::FREE_IMPLICIT_DESC,
                  [this, a](std::vector<Entry*>& out_entries)
                  {
                      Entry* stmt = m_table.Slot(STMT, a);
@@ -1920,56 +2443,534 @@ private:
         Entry* target = use.m_entries[0];
         const std::string call = Describe(in_name, use) + " (deletes " + std::to_string(use.m_covered.size()) + ")";
         Begin(io_context, Phase::TEARDOWN, call);
-        SQLRETURN result = SQL_ERROR;
-        if (isDisconnect)
-        {
-            result = Api().SQLDisconnect(target->m_handle);
-        }
-        else if ("SQLFreeStmt(SQL_DROP)" == in_name)
-        {
-            result = Api().SQLFreeStmt(target->m_handle, SQL_DROP);
-        }
-        else
-        {
-            result = Api().SQLFreeHandle(HANDLE_TYPES[in_kind], target->m_handle);
-        }
+        const SQLRETURN result = OnSomeThread(io_context,
+                                              [&]()
+                                              {
+                                                  if (isDisconnect)
+                                                  {
+                                                      return Api().SQLDisconnect(target->m_handle);
+                                                  }
+                                                  if ("SQLFreeStmt(SQL_DROP)" == in_name)
+                                                  {
+                                                      return Api().SQLFreeStmt(target->m_handle, SQL_DROP);
+                                                  }
+                                                  return Api().SQLFreeHandle(HANDLE_TYPES[in_kind], target->m_handle);
+                                              });
         // Read while the teardown still holds the table: the number cannot go to another object meanwhile.
-        const std::vector<std::string> states =
-            (SQL_ERROR == result) ? States(HANDLE_TYPES[in_kind], target->m_handle) : std::vector<std::string>();
+        const std::vector<std::string> states = ErrorStates(result, target);
         End(io_context, std::to_string(result) + ((SQL_ERROR == result) ? " " + Joined(states) : std::string()));
-        m_table.Leave(use, SQL_SUCCEEDED(result), isDisconnect);
-        if (use.WasDead(0))
+        m_table.Leave(use, SQL_SUCCEEDED(result), isDisconnect, nullptr, 0, Settles(result));
+        const CallKind kinds[] = {CallKind::FREE_ENV, CallKind::FREE_DBC, CallKind::FREE_STMT, CallKind::FREE_DESC};
+        const CallKind kind = isDisconnect ? CallKind::DISCONNECT : kinds[in_kind];
+        Conclude(io_context, call, Observe(use, kind, result, states, 1));
+        if ((SQL_ERROR == result) && !use.WasDead(0))
         {
-            if (SQL_INVALID_HANDLE != result)
+            CountRefusal(states);
+        }
+    }
+
+    // --- Steps on a thread's own handles, and steps of several calls.
+
+    void MakePrivateHandles()
+    {
+        for (int index = 0; index < m_settings.m_threads; ++index)
+        {
+            Private own;
+            Api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &own.m_env);
+            Api().SQLSetEnvAttr(own.m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0);
+            Api().SQLAllocHandle(SQL_HANDLE_DBC, own.m_env, &own.m_dbc);
+            const SQLRETURN connected = Api().SQLDriverConnect(own.m_dbc, nullptr, Text("DSN=" + DataSourceName() + ";"),
+                                                               SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+            const SQLRETURN allocated = Api().SQLAllocHandle(SQL_HANDLE_STMT, own.m_dbc, &own.m_stmt);
+            const SQLRETURN other = Api().SQLAllocHandle(SQL_HANDLE_STMT, own.m_dbc, &own.m_other);
+            if (!SQL_SUCCEEDED(connected) || !SQL_SUCCEEDED(allocated) || !SQL_SUCCEEDED(other))
             {
-                Finding(io_context, call + " on a freed handle answered " + std::to_string(result));
+                ADD_FAILURE() << "a thread's own statement: connect " << connected << ", allocation " << allocated;
             }
+            m_private.push_back(own);
+            m_needData.emplace_back(new NeedDataBuffers());
+        }
+    }
+
+    // A freshly started thread's first call into the driver is an execute that only a cancel ends (a
+    // latch nobody opens), and the cancel comes 0-250 us after the thread took its CPU clock, right
+    // before the call. When the thread had used more CPU than the few instructions before the call take,
+    // the call had entered the driver: the cancel ends it, with HY008. Earlier, the cancel may precede
+    // the call and miss it (then it is cancelled again until it ends).
+    void FirstCallCancel(Context& io_context)
+    {
+        const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
+        const std::string latch = FilesFolder() + "fuzz-" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(io_context.m_index) + "-first-" + std::to_string(io_context.m_latches++);
+        FakeExecutionLatch::Close(latch);
+        const std::string query = FakeExecutionLatch::QueryFor(latch, LATCH_SECONDS);
+        const long long delayNs = static_cast<long long>(io_context.m_a % 250001);
+        const std::string call = "SQLExecDirect (a fresh thread's first call, latched " + latch + ", cancelled " +
+                                 std::to_string(delayNs / 1000) + " us after it began) on the thread's own statement";
+        Begin(io_context, Phase::LONG, call);
+        // The statement's last cursor closed: the execute meets nothing but the cancel.
+        Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        std::atomic<int> stage{0};
+        std::atomic<long long> cpuBefore{0};
+        SQLRETURN result = SQL_ERROR;
+        std::vector<std::string> states;
+        SQLRETURN read = SQL_NO_DATA;
+        std::thread fresh(
+            [&]()
+            {
+                cpuBefore = ThreadCpuNanoseconds(pthread_self());
+                stage = 1;
+                result = Api().SQLExecDirect(own.m_stmt, Text(query), SQL_NTS);
+                stage = 2;
+            });
+        const Clock::time_point started = Clock::now();
+        while ((0 == stage.load()) && (Clock::now() - started < CANCELLED_LIMIT))
+        {
+            std::this_thread::yield();
+        }
+        const Clock::time_point from = Clock::now();
+        while (Clock::now() - from < std::chrono::nanoseconds(delayNs))
+        {
+        }
+        const long long cpuAt = ThreadCpuNanoseconds(fresh.native_handle());
+        const bool wasRunning = (1 == stage.load());
+        const SQLRETURN cancel = Api().SQLCancel(own.m_stmt);
+        const long long usedNs = cpuAt - cpuBefore.load();
+        const bool isAfterEntry = wasRunning && (cpuAt >= 0) && (usedNs >= ENTERED_CPU_NS) && SQL_SUCCEEDED(cancel);
+        const Clock::time_point cancelled = Clock::now();
+        Clock::time_point lastCancel = cancelled;
+        bool isLost = false;
+        while ((2 != stage.load()) && (Clock::now() - cancelled < LONG_LIMIT))
+        {
+            std::this_thread::sleep_for(milliseconds(1));
+            const Clock::time_point now = Clock::now();
+            isLost = isLost || (isAfterEntry && (now - cancelled > CANCELLED_LIMIT));
+            if ((!isAfterEntry || isLost) && (now - lastCancel > milliseconds(100)))
+            {
+                Api().SQLCancel(own.m_stmt);
+                lastCancel = now;
+            }
+        }
+        fresh.join();
+        if (SQL_ERROR == result)
+        {
+            states = States(SQL_HANDLE_STMT, own.m_stmt, &read);
+        }
+        End(io_context, std::to_string(result) + ((SQL_ERROR == result) ? " " + Joined(states) : "") +
+                            ", the cancel " + std::to_string(cancel) + " after " + std::to_string(usedNs / 1000) +
+                            " us of the thread's CPU");
+        FakeExecutionLatch::Close(latch);
+        {
+            std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+            ++m_figures.m_firstCallCancels;
+            m_figures.m_firstCallCancelsAfterEntry += isAfterEntry ? 1 : 0;
+        }
+        Observation observed;
+        observed.m_kind = CallKind::EXECUTE;
+        observed.m_result = result;
+        observed.m_states = states;
+        observed.m_recordsRead = read;
+        observed.m_isCancelDuring = true;
+        // The cancel clears the statement's records when it comes after the execute's end.
+        observed.m_isShared = true;
+        observed.m_isCancelReachingRun = isAfterEntry;
+        observed.m_isCancelLost = isLost;
+        Conclude(io_context, call + " (its thread had used " + std::to_string(usedNs / 1000) + " us of CPU when the cancel came)",
+                 observed);
+    }
+
+    // Every row of a query on the thread's own statement, sometimes read by a fresh thread: the fake's rows,
+    // in order, then SQL_NO_DATA.
+    void Rows(Context& io_context)
+    {
+        const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
+        const std::string call = "SQLExecDirect+SQLFetch+SQLGetData of every row on the thread's own statement";
+        Begin(io_context, Phase::LONG, call);
+        std::vector<std::string> rows;
+        std::string failure;
+        OnSomeThread(io_context,
+                     [&]()
+                     {
+                         Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+                         const SQLRETURN executed = Api().SQLExecDirect(own.m_stmt, Text("SELECT rows"), SQL_NTS);
+                         if (!SQL_SUCCEEDED(executed))
+                         {
+                             failure = "the execute answered " + std::to_string(executed) + " " +
+                                       Joined(States(SQL_HANDLE_STMT, own.m_stmt));
+                             return executed;
+                         }
+                         SQLRETURN fetched = SQL_SUCCESS;
+                         for (int row = 0; (row < 10) && SQL_SUCCEEDED(fetched = Api().SQLFetch(own.m_stmt)); ++row)
+                         {
+                             std::string cells;
+                             for (SQLUSMALLINT column = 1; column <= 2; ++column)
+                             {
+                                 char cell[64] = {0};
+                                 SQLLEN length = 0;
+                                 const SQLRETURN got =
+                                     Api().SQLGetData(own.m_stmt, column, SQL_C_CHAR, cell, sizeof(cell), &length);
+                                 cells += (1 == column ? "" : ",") +
+                                          (SQL_SUCCEEDED(got) ? std::string(cell) : "(" + std::to_string(got) + ")");
+                             }
+                             rows.push_back(cells);
+                         }
+                         if (SQL_NO_DATA != fetched)
+                         {
+                             failure = "the fetch after the rows answered " + std::to_string(fetched);
+                         }
+                         Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+                         return fetched;
+                     });
+        End(io_context, std::to_string(rows.size()) + " rows" + (failure.empty() ? "" : ", " + failure));
+        {
+            std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+            ++m_figures.m_rowChecks;
+        }
+        const std::string wrong = HandleFuzz::JudgeRows(FAKE_ROW_CELLS, rows);
+        if (!wrong.empty() || !failure.empty())
+        {
+            Finding(io_context, call + ": " + (wrong.empty() ? "[rows] " + failure : wrong + " " + failure));
+        }
+    }
+
+    // A copy from the IPD (now and then the IRD, the control) of the thread's own statement while a run
+    // that only a cancel ends holds it, into the ARD of the connection's other statement; then a short
+    // call on that other statement, which has no run: it waits for no run, whatever the copy waits for.
+    void CopyFromRun(Context& io_context)
+    {
+        const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
+        NeedDataBuffers& buffers = *m_needData[static_cast<std::size_t>(io_context.m_index)];
+        const bool isIrd = (0 == io_context.m_p % 4);
+        const bool isBind = (0 == (io_context.m_p / 4) % 2);
+        const std::string latch = FilesFolder() + "fuzz-" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(io_context.m_index) + "-copy-" + std::to_string(io_context.m_latches++);
+        FakeExecutionLatch::Close(latch);
+        const std::string query = FakeExecutionLatch::QueryFor(latch, LATCH_SECONDS);
+        const std::string shortCall = isBind ? "SQLBindCol" : "SQLSetStmtAttr(ROW_ARRAY_SIZE)";
+        const std::string call = std::string("SQLCopyDesc from the ") + (isIrd ? "IRD" : "IPD") +
+                                 " of the thread's own statement while a latched run holds it, into its other "
+                                 "statement's ARD; then " + shortCall + " on that other statement";
+        Begin(io_context, Phase::LONG, call);
+        Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        Api().SQLFreeStmt(own.m_other, SQL_CLOSE);
+        SQLHANDLE source = SQL_NULL_HANDLE;
+        SQLHANDLE target = SQL_NULL_HANDLE;
+        Api().SQLGetStmtAttr(own.m_stmt, isIrd ? SQL_ATTR_IMP_ROW_DESC : SQL_ATTR_IMP_PARAM_DESC, &source, SQL_IS_POINTER,
+                             nullptr);
+        Api().SQLGetStmtAttr(own.m_other, SQL_ATTR_APP_ROW_DESC, &target, SQL_IS_POINTER, nullptr);
+        std::atomic<bool> isRunDone{false};
+        std::atomic<bool> isCopyDone{false};
+        std::atomic<bool> isShortDone{false};
+        SQLRETURN run = SQL_ERROR;
+        SQLRETURN copy = SQL_ERROR;
+        SQLRETURN shortAnswer = SQL_ERROR;
+        std::thread runner(
+            [&]()
+            {
+                run = Api().SQLExecDirect(own.m_stmt, Text(query), SQL_NTS);
+                isRunDone = true;
+            });
+        const Clock::time_point started = Clock::now();
+        while (!FakeExecutionLatch::HasEnded(latch) && (0 != ::access((latch + ".entered").c_str(), F_OK)) &&
+               !isRunDone.load() && (Clock::now() - started < CANCELLED_LIMIT))
+        {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        std::thread copier(
+            [&]()
+            {
+                copy = Api().SQLCopyDesc(source, target);
+                isCopyDone = true;
+            });
+        // Time for the copy to take what it takes before it waits.
+        std::this_thread::sleep_for(milliseconds(20));
+        const Clock::time_point shortStart = Clock::now();
+        std::thread shorter(
+            [&]()
+            {
+                shortAnswer = isBind ? Api().SQLBindCol(own.m_other, 1, SQL_C_CHAR, buffers.m_cell, sizeof(buffers.m_cell),
+                                                        &buffers.m_cellLength)
+                                     : Api().SQLSetStmtAttr(own.m_other, SQL_ATTR_ROW_ARRAY_SIZE,
+                                                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(1)), 0);
+                isShortDone = true;
+            });
+        // Listed as known, the finding is made sooner, so that it does not take the run over.
+        const milliseconds bound = IsListedKnown("wait-behind-run") ? milliseconds(1000) : CANCELLED_LIMIT;
+        while (!isShortDone.load() && !isRunDone.load() && (Clock::now() - shortStart < bound))
+        {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        const bool isWaitingBehindRun = !isShortDone.load() && !isRunDone.load();
+        const long long waited = MillisBetween(shortStart, Clock::now());
+        Clock::time_point lastCancel;
+        while (!isRunDone.load() && (Clock::now() - shortStart < LONG_LIMIT))
+        {
+            if (Clock::now() - lastCancel > milliseconds(100))
+            {
+                Api().SQLCancel(own.m_stmt);
+                lastCancel = Clock::now();
+            }
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        runner.join();
+        copier.join();
+        shorter.join();
+        Api().SQLFreeStmt(own.m_other, SQL_UNBIND);
+        FakeExecutionLatch::Close(latch);
+        End(io_context, "run " + std::to_string(run) + ", copy " + std::to_string(copy) + ", " + shortCall + " " +
+                            std::to_string(shortAnswer) + (isWaitingBehindRun ? " after the run's cancel" : ""));
+        if (isWaitingBehindRun)
+        {
+            Finding(io_context, call + ": [wait-behind-run] " + shortCall + " on a statement with no run still waited " +
+                                    std::to_string(waited) + " ms later, until the other statement's run was cancelled");
+        }
+    }
+
+    // One call of a step of several, kept to be judged once the step leaves the table.
+    struct Made
+    {
+        std::string m_call;
+        CallKind m_kind;
+        SQLRETURN m_result;
+        std::vector<std::string> m_states;
+        SQLRETURN m_read;
+        bool m_isShared;
+    };
+
+    Made Make(const std::string& in_call, CallKind in_kind, SQLRETURN in_result, SQLHSTMT in_stmt, bool in_isShared = false)
+    {
+        SQLRETURN read = SQL_NO_DATA;
+        std::vector<std::string> states =
+            (SQL_ERROR == in_result) ? States(SQL_HANDLE_STMT, in_stmt, &read) : std::vector<std::string>();
+        return Made{in_call, in_kind, in_result, states, read, in_isShared};
+    }
+
+    // A need-data sequence with a parameter sent at execution on a statement of the table (its turn for
+    // runs held, so that no other need-data sequence runs on it). Half of them are cancelled between two
+    // steps, while a fresh thread keeps the statement busy with executes that need data refuses: the
+    // cancel ends need data even so, and the SQLPutData after it is refused.
+    void NeedData(Context& io_context)
+    {
+        Use use;
+        Gate(io_context, "need data");
+        if (!m_table.EnterCall(One(STMT, io_context.m_a), use, true))
+        {
+            Ungate(io_context);
             return;
         }
+        Entry* stmt = use.m_entries[0];
+        SQLHSTMT handle = stmt->m_handle;
+        NeedDataBuffers& buffers = *m_needData[static_cast<std::size_t>(io_context.m_index)];
+        const bool isCancelled = (0 == io_context.m_p % 2) && !IsListedKnown("cancel-in-need-data");
+        const bool isHeld = isCancelled;
+        const std::string call = Describe("need data (SQLBindParameter, SQLExecDirect, SQLParamData" +
+                                              std::string(isCancelled ? ", SQLCancel while another thread executes" : "") +
+                                              ", SQLPutData, SQLParamData)",
+                                          use);
+        Begin(io_context, Phase::LONG, call);
+        std::vector<Made> made;
+        std::string answer;
+        bool isNeedDataEnded = false;
+        auto step = [&](const char* in_name, CallKind in_kind, SQLRETURN in_result)
+        {
+            made.push_back(Make(in_name, in_kind, in_result, handle));
+            answer += std::string(answer.empty() ? "" : ", ") + in_name + " " + std::to_string(in_result) +
+                      ((SQL_ERROR == in_result) ? " " + Joined(made.back().m_states) : "");
+            return in_result;
+        };
+        SQLPOINTER token = nullptr;
+        buffers.m_indicator = SQL_DATA_AT_EXEC;
+        SQLRETURN result = step("SQLBindParameter", CallKind::NEED_DATA,
+                                Api().SQLBindParameter(handle, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0,
+                                                       buffers.m_token, sizeof(buffers.m_token), &buffers.m_indicator));
         if (SQL_SUCCEEDED(result))
         {
-            return;
+            const char* text = "PARAMS IN VARCHAR(20)";
+            result = step("SQLExecDirect", CallKind::EXECUTE,
+                          Polled(Api().SQLExecDirect(handle, Text(text), SQL_NTS),
+                                 [&]() { return Api().SQLExecDirect(handle, Text(text), SQL_NTS); }, LONG_LIMIT));
         }
-        if (SQL_INVALID_HANDLE == result)
+        if (SQL_NEED_DATA == result)
         {
-            if (!use.IsRaced(0))
+            result = step("SQLParamData", CallKind::NEED_DATA,
+                          Polled(Api().SQLParamData(handle, &token), [&]() { return Api().SQLParamData(handle, &token); },
+                                 LONG_LIMIT));
+        }
+        if ((SQL_NEED_DATA == result) && isCancelled)
+        {
+            std::atomic<bool> isStopping{false};
+            std::vector<Made> held;
+            std::thread holder(
+                [&]()
+                {
+                    // Executes, each holding the statement a moment: need data refuses them, and once the
+                    // cancel ended it one may run (its run polled to its end).
+                    for (int round = 0; isHeld && (round < 2000) && !isStopping.load(); ++round)
+                    {
+                        const SQLRETURN executed =
+                            Polled(Api().SQLExecDirect(handle, Text("SELECT rows"), SQL_NTS),
+                                   [&]() { return Api().SQLExecDirect(handle, Text("SELECT rows"), SQL_NTS); }, LONG_LIMIT);
+                        if (held.size() < 4)
+                        {
+                            held.push_back(Make("SQLExecDirect (another thread's, during need data)", CallKind::EXECUTE,
+                                                executed, handle, true));
+                        }
+                    }
+                });
+            const Clock::time_point from = Clock::now();
+            while (Clock::now() - from < std::chrono::microseconds(static_cast<long>(io_context.m_b % 300)))
             {
-                Finding(io_context, call + " on a live handle that no teardown raced answered SQL_INVALID_HANDLE");
             }
-            return;
+            const Clock::time_point entered = m_table.CancelEnters(stmt);
+            const SQLRETURN cancel = Api().SQLCancel(handle);
+            m_table.CancelReturned(stmt, entered);
+            isStopping = true;
+            holder.join();
+            step("SQLCancel", CallKind::CANCEL, cancel);
+            made.back().m_isShared = true;
+            made.insert(made.end(), held.begin(), held.end());
+            isNeedDataEnded = SQL_SUCCEEDED(cancel);
+            std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+            ++m_figures.m_needDataCancels;
         }
-        if (SQL_ERROR != result)
+        if (SQL_NEED_DATA == result)
         {
-            Finding(io_context, call + " answered " + std::to_string(result));
+            result = step("SQLPutData", CallKind::NEED_DATA, Api().SQLPutData(handle, const_cast<char*>("abc"), 3));
+            made.back().m_isShared = made.back().m_isShared || isNeedDataEnded;
+            if (SQL_SUCCEEDED(result))
+            {
+                step("SQLParamData", CallKind::NEED_DATA,
+                     Polled(Api().SQLParamData(handle, &token), [&]() { return Api().SQLParamData(handle, &token); },
+                            LONG_LIMIT));
+            }
+        }
+        // After a cancel the need-data answer judged is SQLPutData's.
+        const std::size_t putData = made.size() - (SQL_SUCCEEDED(result) ? 2 : 1);
+        step("SQLFreeStmt(SQL_RESET_PARAMS)", CallKind::STMT_OPTION, Api().SQLFreeStmt(handle, SQL_RESET_PARAMS));
+        End(io_context, answer);
+        m_table.Leave(use, false, false, nullptr, 0,
+                      std::any_of(made.begin(), made.end(),
+                                  [](const Made& in_made)
+                                  { return (SQL_INVALID_HANDLE == in_made.m_result) || (SQL_INVALID_HANDLE == in_made.m_read); }));
+        {
+            std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+            ++m_figures.m_needDataSequences;
+        }
+        for (std::size_t i = 0; i < made.size(); ++i)
+        {
+            Observation observed = Observe(use, made[i].m_kind, made[i].m_result, made[i].m_states, 1, 0, made[i].m_read);
+            observed.m_isShared = observed.m_isShared || made[i].m_isShared;
+            observed.m_isNeedDataEnded = isNeedDataEnded && (i == putData) && ("SQLPutData" == made[i].m_call);
+            if (CallKind::CANCEL == made[i].m_kind)
+            {
+                observed.m_isCancelDuring = false;
+            }
+            Conclude(io_context, call + ": " + made[i].m_call, observed);
+        }
+    }
+
+    // An explicit descriptor adopted by a statement (on a fresh thread) while this thread frees it: when
+    // the free goes through, the statement is back on its implicit descriptor.
+    void AdoptDuringFree(Context& io_context)
+    {
+        const std::uint64_t a = io_context.m_a;
+        const std::uint64_t b = io_context.m_b;
+        const SQLINTEGER attribute = (0 == io_context.m_p % 2) ? SQL_ATTR_APP_ROW_DESC : SQL_ATTR_APP_PARAM_DESC;
+        // The teardown first: it waits for the allocations under way, holding nothing an allocation waits for.
+        Use free;
+        Gate(io_context, "adopt during free");
+        if (!m_table.EnterTeardown(
+                [&](std::vector<Entry*>& out_entries)
+                {
+                    Entry* desc = m_table.Slot(DESC, b);
+                    if ((nullptr == desc) || desc->m_isDead)
+                    {
+                        return false;
+                    }
+                    out_entries.push_back(desc);
+                    return true;
+                },
+                false, free))
+        {
+            Ungate(io_context);
             return;
         }
-        // A disconnect of a connection that is not open.
-        CountRefusal(io_context, call, states, isDisconnect ? "08003" : "HY010", use.IsShared(0));
+        Entry* desc = free.m_entries[0];
+        Use adopt;
+        if (!m_table.EnterCall(
+                [&](std::vector<Entry*>& out_entries)
+                {
+                    Entry* stmt = m_table.Slot(STMT, a);
+                    if ((nullptr == stmt) || stmt->m_isDead || desc->m_isDead)
+                    {
+                        return false;
+                    }
+                    out_entries = {stmt, desc};
+                    return true;
+                },
+                adopt))
+        {
+            m_table.Leave(free, false, false);
+            Ungate(io_context);
+            return;
+        }
+        Entry* stmt = adopt.m_entries[0];
+        const std::string name = std::string("SQLSetStmtAttr(") +
+                                 ((SQL_ATTR_APP_ROW_DESC == attribute) ? "APP_ROW_DESC" : "APP_PARAM_DESC") +
+                                 ", desc) on a fresh thread during SQLFreeHandle(DESC)";
+        const std::string call = Describe(name, adopt);
+        Begin(io_context, Phase::TEARDOWN, call);
+        SQLRETURN adopted = SQL_ERROR;
+        std::vector<std::string> adoptStates;
+        SQLRETURN adoptRead = SQL_NO_DATA;
+        std::thread fresh(
+            [&]()
+            {
+                adopted = Api().SQLSetStmtAttr(stmt->m_handle, attribute, desc->m_handle, SQL_IS_POINTER);
+                if (SQL_ERROR == adopted)
+                {
+                    adoptStates = States(SQL_HANDLE_STMT, stmt->m_handle, &adoptRead);
+                }
+            });
+        const SQLRETURN freed = Api().SQLFreeHandle(SQL_HANDLE_DESC, desc->m_handle);
+        fresh.join();
+        const std::vector<std::string> freeStates = ErrorStates(freed, desc);
+        const SQLRETURN freeRead = LastRead();
+        SQLHANDLE current = SQL_NULL_HANDLE;
+        const SQLRETURN named = Api().SQLGetStmtAttr(stmt->m_handle, attribute, &current, SQL_IS_POINTER, nullptr);
+        End(io_context, "adopt " + std::to_string(adopted) + " " + Joined(adoptStates) + ", free " +
+                            std::to_string(freed) + " " + Joined(freeStates));
+        m_table.Leave(free, SQL_SUCCEEDED(freed), false, nullptr, 0,
+                      (SQL_INVALID_HANDLE == freed) || (SQL_INVALID_HANDLE == freeRead));
+        m_table.Leave(adopt, false, false, nullptr, 0,
+                      (SQL_INVALID_HANDLE == adopted) || (SQL_INVALID_HANDLE == adoptRead));
+        {
+            std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+            ++m_figures.m_adoptionsDuringFree;
+        }
+        if (SQL_SUCCEEDED(freed) && (SQL_SUCCESS == named) && (current == desc->m_handle))
+        {
+            Finding(io_context, call + ": [dropped] the free went through, and the statement still names the descriptor");
+        }
+        Observation observedFree = Observe(free, CallKind::FREE_DESC, freed, freeStates, 1, 0, freeRead);
+        observedFree.m_isShared = true;
+        Conclude(io_context, "SQLFreeHandle(DESC) on " + desc->Name() + " during an adoption", observedFree);
+        Observation observedAdopt = Observe(adopt, CallKind::SET_APP_DESC, adopted, adoptStates, 1, 0, adoptRead);
+        observedAdopt.m_isShared = true;
+        Conclude(io_context, call, observedAdopt);
     }
 
     // Every thread has stopped: what is still live is freed, each teardown answering at once.
     void CleanUp()
     {
+        for (const Private& own : m_private)
+        {
+            Api().SQLFreeHandle(SQL_HANDLE_STMT, own.m_other);
+            Api().SQLFreeHandle(SQL_HANDLE_STMT, own.m_stmt);
+            Api().SQLDisconnect(own.m_dbc);
+            Api().SQLFreeHandle(SQL_HANDLE_DBC, own.m_dbc);
+            Api().SQLFreeHandle(SQL_HANDLE_ENV, own.m_env);
+        }
         for (Entry* entry : m_table.Live())
         {
             std::vector<std::function<SQLRETURN()>> steps;
@@ -1977,6 +2978,8 @@ private:
             const SQLSMALLINT type = HANDLE_TYPES[entry->m_kind];
             if (DBC == entry->m_kind)
             {
+                // A transaction left open would refuse the disconnect.
+                steps.push_back([handle]() { Api().SQLEndTran(SQL_HANDLE_DBC, handle, SQL_ROLLBACK); return SQL_SUCCESS; });
                 steps.push_back([handle]() { Api().SQLDisconnect(handle); return SQL_SUCCESS; });
             }
             steps.push_back([handle, type]() { return Api().SQLFreeHandle(type, handle); });
@@ -2020,9 +3023,15 @@ private:
     Figures m_figures;
     std::mutex m_findingsMutex;
     std::vector<std::string> m_findings;
+    std::vector<Private> m_private;
+    std::vector<std::unique_ptr<NeedDataBuffers>> m_needData;
+    std::mutex m_readsMutex;
+    std::map<std::thread::id, SQLRETURN> m_reads;
     std::mutex m_traceMutex;
     std::vector<std::string> m_trace;
     long m_findingCount = 0;
+    std::vector<std::string> m_known;
+    long m_knownCount = 0;
 };
 
 void Fuzz(bool in_isAsync)
@@ -2043,7 +3052,7 @@ void Fuzz(bool in_isAsync)
     // The rows every query answers, for the process.
     {
         Handles setup;
-        setup.Connect("FakeRows=a,1|b,2|c,3;");
+        setup.Connect(std::string("FakeRows=") + FAKE_ROWS + ";FakeTransactions=Y;");
     }
     Fuzzer fuzzer(settings);
     fuzzer.Run();

@@ -1,0 +1,283 @@
+// What the handle fuzzer allows each call to answer, given what its model knew of the call: kept apart from
+// the calls themselves, so that a table of wrong answers shows each rule firing.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace HandleFuzz
+{
+
+enum class CallKind
+{
+    ALLOCATE,
+    CONNECT,
+    EXECUTE,
+    FETCH,
+    NEED_DATA,
+    COPY_DESC,
+    DESC_FIELD,
+    STMT_ATTR,
+    SET_APP_DESC,
+    CONN_ATTR,
+    END_TRAN,
+    ENV_ATTR,
+    DIAGNOSTICS,
+    CANCEL,
+    STMT_OPTION,
+    CLOSE,
+    FREE_IMPLICIT_DESC,
+    FREE_STMT,
+    FREE_DESC,
+    DISCONNECT,
+    FREE_DBC,
+    FREE_ENV,
+    COUNT
+};
+
+inline const char* KindName(CallKind in_kind)
+{
+    static const char* const NAMES[static_cast<int>(CallKind::COUNT)] = {
+        "allocate", "connect",    "execute",     "fetch",        "need data",          "copy desc",
+        "desc field", "stmt attr", "set app desc", "conn attr",  "end tran",           "env attr",
+        "diagnostics", "cancel",  "stmt option", "close",        "free implicit desc", "free stmt",
+        "free desc",  "disconnect", "free dbc",  "free env"};
+    return NAMES[static_cast<int>(in_kind)];
+}
+
+// The states a call of each kind may answer SQL_ERROR with (its first record), whatever its handles'
+// state; a state the driver gives for a cause the fuzzer never makes is not listed.
+inline const std::vector<std::string>& AllowedStates(CallKind in_kind)
+{
+    // Any call that waits for a handle's turn may be refused while another call holds it (HY010), and a
+    // cancelled call answers HY008 (judged on its own: only while a cancel was made).
+    static const std::vector<std::string> TABLE[static_cast<int>(CallKind::COUNT)] = {
+        // ALLOCATE: a statement on an unconnected connection, an environment without its version.
+        {"08003", "HY010"},
+        // CONNECT: already connected (08002), an interrupted connect.
+        {"08002", "HY010", "HY008"},
+        // EXECUTE: a descriptor count or type another thread set (07002, HY003, HY004, HY090, HY021), a
+        // cursor still open (24000), the ARD's array size another thread set (HYC00).
+        {"HY010", "HY008", "24000", "07002", "07006", "HY003", "HY004", "HY009", "HY021", "HY090", "HYC00",
+         "HY024"},
+        // FETCH: no cursor (24000), a type another thread set in the ARD (07006, HY003, HY004), a cursor
+        // that another thread's fetch moved past its last row (HY109).
+        {"HY010", "HY008", "24000", "07006", "07009", "HY003", "HY004", "HY009", "HY090", "HY106", "HY109",
+         "HYC00"},
+        // NEED_DATA: the sequence ended by a cancel or another call (HY010), a bound parameter another
+        // thread changed.
+        {"HY010", "HY008", "07002", "07006", "HY003", "HY004", "HY009", "HY021", "HY090", "22001", "HYC00"},
+        // COPY_DESC: into an IRD (HY016), from an IRD with no results (HY007), a field another thread set.
+        {"HY010", "HY016", "HY007", "HY021", "HY091", "HY092", "07009"},
+        // DESC_FIELD: a record beyond the count (07009), an IRD's field (HY016), a count's bound.
+        {"HY010", "07009", "HY016", "HY021", "HY090", "HY091", "HY092", "HY007"},
+        // STMT_ATTR
+        {"HY010", "HY024", "HY092", "HYC00", "HY011", "01S02"},
+        // SET_APP_DESC: a descriptor of another connection, an implicit one (HY017), a freed one (HY024).
+        {"HY010", "HY017", "HY024", "HY092"},
+        // CONN_ATTR: a setting refused on this connection's state (HY011), not supported (HYC00).
+        {"HY010", "HY011", "HY024", "HY092", "HYC00", "08003", "HY008"},
+        // END_TRAN: no connection (08003), not supported (HYC00).
+        {"HY010", "08003", "HYC00", "25000", "HY008"},
+        // ENV_ATTR: the version once connections exist (HY010 or HY011).
+        {"HY010", "HY011", "HY024", "HY092", "HYC00"},
+        // DIAGNOSTICS answer no SQL_ERROR with records of their own.
+        {},
+        // CANCEL
+        {"HY010", "HY018"},
+        // STMT_OPTION (SQL_UNBIND, SQL_RESET_PARAMS, SQLCloseCursor)
+        {"HY010", "24000"},
+        // CLOSE (SQL_CLOSE)
+        {"HY010"},
+        // FREE_IMPLICIT_DESC
+        {"HY017", "HY010"},
+        // FREE_STMT, FREE_DESC
+        {"HY010"},
+        {"HY010"},
+        // DISCONNECT: not connected (08003), a transaction open (25000).
+        {"HY010", "08003", "25000"},
+        // FREE_DBC: still connected.
+        {"HY010"},
+        // FREE_ENV: connections left.
+        {"HY010"},
+    };
+    return TABLE[static_cast<int>(in_kind)];
+}
+
+inline bool IsValidReturn(SQLRETURN in_result)
+{
+    switch (in_result)
+    {
+        case SQL_SUCCESS:
+        case SQL_SUCCESS_WITH_INFO:
+        case SQL_ERROR:
+        case SQL_INVALID_HANDLE:
+        case SQL_NO_DATA:
+        case SQL_STILL_EXECUTING:
+        case SQL_NEED_DATA:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// What the model knew of one call once it ended.
+struct Observation
+{
+    CallKind m_kind = CallKind::STMT_ATTR;
+    SQLRETURN m_result = SQL_SUCCESS;
+    // The records of the handle the call posts on, read after it (empty: none), and the first read's
+    // answer (SQL_NO_DATA when there was none to read).
+    std::vector<std::string> m_states;
+    SQLRETURN m_recordsRead = SQL_SUCCESS;
+    // A handle the call named was freed with success before it began (or never was).
+    bool m_isHandleGone = false;
+    // A descriptor it took as a value was freed before it began.
+    bool m_isValueGone = false;
+    // A teardown of one of its handles that went through overlapped the call: it may have ended it.
+    bool m_isEndedDuring = false;
+    // Another call on its handle overlapped it: its records may be that call's.
+    bool m_isShared = false;
+    // A cancel on its handle (on its connection, for a connect) was made while it ran, or while the run
+    // it fetches from ran.
+    bool m_isCancelDuring = false;
+    // A cancel reached its run while the run could not end by itself (a latched run that no release
+    // could open before the cancel returned): the run must end with HY008.
+    bool m_isCancelReachingRun = false;
+    // A run's end, taken by a poll that no other call of the run shares: its records come first.
+    bool m_isRunEnd = false;
+    // The run went on past its bound after a cancel that reached it (a cancel lost).
+    bool m_isCancelLost = false;
+    // A cancel made in need data returned, with nothing since that could start need data again: the
+    // call (a SQLPutData) finds need data ended.
+    bool m_isNeedDataEnded = false;
+};
+
+inline std::string Joined(const std::vector<std::string>& in_states)
+{
+    std::string text;
+    for (const std::string& state : in_states)
+    {
+        text += (text.empty() ? "" : ",") + state;
+    }
+    return text.empty() ? "(no record)" : text;
+}
+
+inline std::string ResultName(SQLRETURN in_result)
+{
+    switch (in_result)
+    {
+        case SQL_SUCCESS: return "SQL_SUCCESS";
+        case SQL_SUCCESS_WITH_INFO: return "SQL_SUCCESS_WITH_INFO";
+        case SQL_ERROR: return "SQL_ERROR";
+        case SQL_INVALID_HANDLE: return "SQL_INVALID_HANDLE";
+        case SQL_NO_DATA: return "SQL_NO_DATA";
+        case SQL_STILL_EXECUTING: return "SQL_STILL_EXECUTING";
+        case SQL_NEED_DATA: return "SQL_NEED_DATA";
+        default: return std::to_string(in_result);
+    }
+}
+
+// The rules an answer broke, each a line of the finding (none when the answer is allowed). The names in
+// brackets are the rules', for a report and for the table that shows each firing.
+inline std::vector<std::string> Judge(const Observation& in_call)
+{
+    std::vector<std::string> broken;
+    const std::string answer = ResultName(in_call.m_result) +
+                               ((SQL_ERROR == in_call.m_result) ? " " + Joined(in_call.m_states) : std::string());
+    if (!IsValidReturn(in_call.m_result))
+    {
+        broken.push_back("[return] answered " + answer + ", no SQLRETURN");
+        return broken;
+    }
+    if (in_call.m_isHandleGone)
+    {
+        if (SQL_INVALID_HANDLE != in_call.m_result)
+        {
+            broken.push_back("[gone] on a freed handle answered " + answer + " instead of SQL_INVALID_HANDLE");
+        }
+        return broken;
+    }
+    if (in_call.m_isValueGone && SQL_SUCCEEDED(in_call.m_result))
+    {
+        broken.push_back("[gone-value] took a freed descriptor (answered " + answer + ")");
+    }
+    if ((SQL_INVALID_HANDLE == in_call.m_result) && !in_call.m_isEndedDuring && !in_call.m_isValueGone)
+    {
+        broken.push_back("[live] answered SQL_INVALID_HANDLE on handles that no successful free ended");
+    }
+    if ((SQL_ERROR == in_call.m_result) && (SQL_INVALID_HANDLE == in_call.m_recordsRead) && !in_call.m_isEndedDuring)
+    {
+        broken.push_back("[live] its records, read after it, answered SQL_INVALID_HANDLE on a handle that no "
+                         "successful free ended");
+    }
+    // Records that could not be read say nothing of the call.
+    const bool isRead = (SQL_SUCCESS == in_call.m_recordsRead) || (SQL_NO_DATA == in_call.m_recordsRead);
+    const std::vector<std::string>& states = in_call.m_states;
+    const bool hasCancelState = std::find(states.begin(), states.end(), "HY008") != states.end();
+    if ((SQL_ERROR == in_call.m_result) && hasCancelState && !in_call.m_isCancelDuring)
+    {
+        broken.push_back("[cancel-made] answered " + answer + " with no cancel made while it ran");
+    }
+    if (in_call.m_isCancelLost)
+    {
+        broken.push_back("[cancel-lost] its run went on past its bound after a cancel that came once it had entered");
+    }
+    if (in_call.m_isNeedDataEnded && ((SQL_ERROR != in_call.m_result) && (SQL_INVALID_HANDLE != in_call.m_result)))
+    {
+        broken.push_back("[need-data-end] a cancel in need data returned, and the call after it answered " + answer +
+                         ": need data went on");
+    }
+    if (in_call.m_isCancelReachingRun && (SQL_ERROR != in_call.m_result || (!in_call.m_isShared && !hasCancelState)))
+    {
+        broken.push_back("[cancel-reached] a cancel reached its run, which answered " + answer + ", not HY008");
+    }
+    if ((SQL_ERROR == in_call.m_result) && isRead && !in_call.m_isShared && !in_call.m_isEndedDuring)
+    {
+        const std::vector<std::string>& allowed = AllowedStates(in_call.m_kind);
+        if (states.empty())
+        {
+            broken.push_back("[record] answered SQL_ERROR with no record");
+        }
+        else if ((states.front() != "HY008") &&
+                 (std::find(allowed.begin(), allowed.end(), states.front()) == allowed.end()))
+        {
+            broken.push_back("[state] answered SQL_ERROR with " + Joined(states) + ": " + states.front() +
+                             " is not one it may answer");
+        }
+    }
+    if ((SQL_ERROR == in_call.m_result) && (in_call.m_isRunEnd || !in_call.m_isShared) && hasCancelState &&
+        in_call.m_isCancelDuring && (states.front() != "HY008"))
+    {
+        broken.push_back("[cancel-first] the cancelled run's end answered " + Joined(states) +
+                         ": another record before its HY008");
+    }
+    return broken;
+}
+
+// The rows a fetch of every row read, against the rows the fake was given (each a row's cells joined by
+// ","); empty when they agree.
+inline std::string JudgeRows(const std::vector<std::string>& in_expected, const std::vector<std::string>& in_read)
+{
+    if (in_expected == in_read)
+    {
+        return std::string();
+    }
+    std::string expected;
+    std::string read;
+    for (const std::string& row : in_expected)
+    {
+        expected += "[" + row + "]";
+    }
+    for (const std::string& row : in_read)
+    {
+        read += "[" + row + "]";
+    }
+    return "[rows] read " + (read.empty() ? std::string("no row") : read) + ", the fake was given " + expected;
+}
+
+}  // namespace HandleFuzz

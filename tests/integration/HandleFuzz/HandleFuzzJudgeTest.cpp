@@ -1,0 +1,132 @@
+// The handle fuzzer's judge, fed wrong answers: each of its rules fires on the answer it forbids, and lets
+// the answers the model allows pass.
+#include "integration/HandleFuzz/HandleFuzzJudge.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using HandleFuzz::CallKind;
+using HandleFuzz::Observation;
+
+struct JudgeCase
+{
+    const char* m_name;
+    Observation m_call;
+    // The rule the answer breaks, "" when it is allowed.
+    const char* m_rule;
+};
+
+Observation Call(CallKind in_kind, SQLRETURN in_result, std::vector<std::string> in_states = {})
+{
+    Observation call;
+    call.m_kind = in_kind;
+    call.m_result = in_result;
+    call.m_states = std::move(in_states);
+    return call;
+}
+
+template <typename Change>
+Observation With(Observation in_call, Change in_change)
+{
+    in_change(in_call);
+    return in_call;
+}
+
+TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
+{
+    const auto gone = [](Observation& io_call) { io_call.m_isHandleGone = true; };
+    const auto valueGone = [](Observation& io_call) { io_call.m_isValueGone = true; };
+    const auto endedDuring = [](Observation& io_call) { io_call.m_isEndedDuring = true; };
+    const auto shared = [](Observation& io_call) { io_call.m_isShared = true; };
+    const auto cancelled = [](Observation& io_call) { io_call.m_isCancelDuring = true; };
+    const auto reached = [](Observation& io_call)
+    {
+        io_call.m_isCancelDuring = true;
+        io_call.m_isCancelReachingRun = true;
+    };
+    const auto runEnd = [](Observation& io_call)
+    {
+        io_call.m_isCancelDuring = true;
+        io_call.m_isShared = true;
+        io_call.m_isRunEnd = true;
+    };
+    const auto lost = [](Observation& io_call)
+    {
+        io_call.m_isCancelDuring = true;
+        io_call.m_isShared = true;
+        io_call.m_isCancelLost = true;
+    };
+    const auto needDataEnded = [](Observation& io_call)
+    {
+        io_call.m_isShared = true;
+        io_call.m_isNeedDataEnded = true;
+    };
+    const auto unread = [](Observation& io_call) { io_call.m_recordsRead = SQL_INVALID_HANDLE; };
+    const JudgeCase cases[] = {
+        {"no SQLRETURN", Call(CallKind::EXECUTE, 7), "[return]"},
+        {"a freed handle answers", With(Call(CallKind::STMT_ATTR, SQL_SUCCESS), gone), "[gone]"},
+        {"a freed handle is refused", With(Call(CallKind::STMT_ATTR, SQL_INVALID_HANDLE), gone), ""},
+        {"a freed descriptor taken", With(Call(CallKind::COPY_DESC, SQL_SUCCESS), valueGone), "[gone-value]"},
+        {"a freed descriptor refused", With(Call(CallKind::COPY_DESC, SQL_INVALID_HANDLE), valueGone), ""},
+        {"a live handle refused", Call(CallKind::DIAGNOSTICS, SQL_INVALID_HANDLE), "[live]"},
+        {"a live handle refused beside a refused teardown", With(Call(CallKind::DIAGNOSTICS, SQL_INVALID_HANDLE), shared),
+         "[live]"},
+        {"a handle freed during the call", With(Call(CallKind::FETCH, SQL_INVALID_HANDLE), endedDuring), ""},
+        {"HY008 with no cancel", Call(CallKind::EXECUTE, SQL_ERROR, {"HY008"}), "[cancel-made]"},
+        {"HY008 read beside another call, no cancel", With(Call(CallKind::FETCH, SQL_ERROR, {"HY010", "HY008"}), shared),
+         "[cancel-made]"},
+        {"HY008 of a cancel made meanwhile", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY008"}), cancelled), ""},
+        {"a connect cancelled", With(Call(CallKind::CONNECT, SQL_ERROR, {"HY008"}), cancelled), ""},
+        {"a cancel reached a run that succeeded", With(Call(CallKind::EXECUTE, SQL_SUCCESS), reached), "[cancel-reached]"},
+        {"a cancel reached a run that answered another error", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY010"}), reached),
+         "[cancel-reached]"},
+        {"a cancel reached a run that it ended", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY008"}), reached), ""},
+        {"a cancel reached a connect that it ended", With(Call(CallKind::CONNECT, SQL_ERROR, {"HY008"}), reached), ""},
+        {"SQL_ERROR with no record", Call(CallKind::FREE_STMT, SQL_ERROR), "[record]"},
+        {"SQL_ERROR with no record, another call beside", With(Call(CallKind::FREE_STMT, SQL_ERROR), shared), ""},
+        {"a state the call never answers", Call(CallKind::DIAGNOSTICS, SQL_ERROR, {"HY000"}), "[state]"},
+        {"a disconnect refused for its transaction", Call(CallKind::DISCONNECT, SQL_ERROR, {"25000"}), ""},
+        {"a free refused for its transaction", Call(CallKind::FREE_STMT, SQL_ERROR, {"25000"}), "[state]"},
+        {"a refused teardown", Call(CallKind::FREE_DBC, SQL_ERROR, {"HY010"}), ""},
+        {"a cancelled poll's records behind a refusal's", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY010", "HY008"}), runEnd),
+         "[cancel-first]"},
+        {"a cancel on a first call lost, the run ended by a later one", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY008"}), lost),
+         "[cancel-lost]"},
+        {"need data going on after its cancel", With(Call(CallKind::NEED_DATA, SQL_SUCCESS), needDataEnded), "[need-data-end]"},
+        {"need data ended by its cancel", With(Call(CallKind::NEED_DATA, SQL_ERROR, {"HY010"}), needDataEnded), ""},
+        {"the records of a live handle refused", With(Call(CallKind::FREE_DBC, SQL_ERROR), unread), "[live]"},
+        {"the records of a handle freed meanwhile", With(With(Call(CallKind::FREE_DBC, SQL_ERROR), unread), endedDuring), ""},
+        {"a cancelled poll's own end first", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY008", "HY010"}), runEnd), ""},
+    };
+    for (const JudgeCase& test : cases)
+    {
+        const std::vector<std::string> broken = HandleFuzz::Judge(test.m_call);
+        std::string rules;
+        for (const std::string& line : broken)
+        {
+            rules += line + "; ";
+        }
+        if (std::string(test.m_rule).empty())
+        {
+            EXPECT_TRUE(broken.empty()) << test.m_name << ": " << rules;
+        }
+        else
+        {
+            ASSERT_EQ(1u, broken.size()) << test.m_name << ": " << rules;
+            EXPECT_EQ(0u, broken[0].find(test.m_rule)) << test.m_name << ": " << rules;
+        }
+    }
+}
+
+TEST(HandleFuzzJudgeTest, RowsAreTheFakesInOrder)
+{
+    const std::vector<std::string> given{"a,1", "b,2", "c,3"};
+    EXPECT_EQ("", HandleFuzz::JudgeRows(given, given));
+    EXPECT_EQ(0u, HandleFuzz::JudgeRows(given, {"a,1", "c,3", "b,2"}).find("[rows]"));
+    EXPECT_EQ(0u, HandleFuzz::JudgeRows(given, {"a,1", "b,2"}).find("[rows]"));
+    EXPECT_EQ(0u, HandleFuzz::JudgeRows(given, {}).find("[rows]"));
+}
+
+}  // namespace
