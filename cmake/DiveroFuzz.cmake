@@ -79,6 +79,9 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Teardown_unixODBC\\."
   "^test_integration_Interface_direct\\.DirectLoadTeardownRaceTest\\."
   "^test_integration_HandleFuzz_direct\\."
+  "^test_integration_Interface_direct\\.TransactionLockOrderConcurrencyTest\\."
+  "^test_integration_Interface_unixODBC\\.TransactionLockOrderConcurrencyTest\\."
+  "^test_integration_Interface_iODBC\\.TransactionLockOrderConcurrencyTest\\."
   "^test_AwsCore_Transport\\.GivingUp\\.TheContinueHandler"
   "^test_AwsCore_Transport\\.Transport\\.ClientsOnOneCaFileReadItOnce"
   CACHE INTERNAL "")
