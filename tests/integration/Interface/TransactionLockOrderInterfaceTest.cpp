@@ -75,6 +75,12 @@ protected:
 // bound, and the transaction and cursor bookkeeping ends where it began: a disconnect goes through.
 TEST_F(TransactionLockOrderConcurrencyTest, EndingTransactionsMeetsAllocationsAndStatementCallsInOneLockOrder)
 {
+    if ("iODBC" == ManagerName())
+    {
+        // iODBC refuses a call on a connection itself (S1010) while a call on one of its statements runs:
+        // the calls do not meet in the driver.
+        GTEST_SKIP() << "iODBC keeps a connection's calls apart itself";
+    }
     const int ROUNDS = 300;
     const auto BOUND = std::chrono::seconds(60);
     Handles handles;
@@ -108,7 +114,9 @@ TEST_F(TransactionLockOrderConcurrencyTest, EndingTransactionsMeetsAllocationsAn
             {
                 expect(0, "SQLExecDirect", Api().SQLExecDirect(ender, Text("SELECT rows"), SQL_NTS), false);
                 const TransactionEnd& end = TransactionEnds()[round % TransactionEnds().size()];
-                expect(0, end.m_name, end.m_end(handles.m_dbc), false);
+                const SQLRETURN ended = end.m_end(handles.m_dbc);
+                const std::string state = (SQL_ERROR == ended) ? ReadDiagRec(SQL_HANDLE_DBC, handles.m_dbc).m_state : "";
+                expect(0, (std::string(end.m_name) + " " + state).c_str(), ended, false);
                 expect(0, "SQLFreeStmt(CLOSE)", Api().SQLFreeStmt(ender, SQL_CLOSE), false);
             }
             ++done;
@@ -175,4 +183,35 @@ TEST_F(TransactionLockOrderConcurrencyTest, EndingTransactionsMeetsAllocationsAn
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, fetcher));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLDisconnect(handles.m_dbc));
     handles.m_isConnected = false;
+}
+
+// A statement in the middle of need data refuses the end of its connection's transaction (HY010) and
+// goes on to its execution afterwards, whichever way the application tries to end the transaction.
+TEST_F(TransactionLockOrderConcurrencyTest, AStatementThatNeedsDataRefusesTheEndOfItsTransaction)
+{
+    Handles handles;
+    handles.Connect("FakeTransactions=Y;");
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLSetConnectAttr(handles.m_dbc, SQL_ATTR_AUTOCOMMIT, Autocommit(SQL_AUTOCOMMIT_OFF), 0));
+    for (const TransactionEnd& end : TransactionEnds())
+    {
+        SCOPED_TRACE(end.m_name);
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+        char value[20] = "abc";
+        SQLLEN indicator = SQL_DATA_AT_EXEC;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0, value,
+                                                      sizeof(value), &indicator));
+        ASSERT_EQ(SQL_NEED_DATA, Api().SQLExecDirect(stmt, Text("PARAMS IN VARCHAR(20)"), SQL_NTS));
+        EXPECT_EQ(SQL_ERROR, end.m_end(handles.m_dbc));
+        const std::string state = ReadDiagRec(SQL_HANDLE_DBC, handles.m_dbc).m_state;
+        // iODBC may answer its own in the ODBC 2 form.
+        EXPECT_TRUE(("HY010" == state) || ("S1010" == state)) << state;
+        SQLPOINTER token = nullptr;
+        EXPECT_EQ(SQL_NEED_DATA, Api().SQLParamData(stmt, &token));
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLPutData(stmt, value, 3));
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLParamData(stmt, &token));
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
+    }
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLEndTran(SQL_HANDLE_DBC, handles.m_dbc, SQL_COMMIT));
 }
