@@ -86,6 +86,9 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Interface_iODBC\\.CancelAtEntryTest\\."
   "^test_integration_Step_unixODBC\\.CancelAtStartStepTest\\."
   "^test_integration_Step_iODBC\\.CancelAtStartStepTest\\."
+  "^test_integration_Interface_direct\\.TransactionLockOrderConcurrencyTest\\."
+  "^test_integration_Interface_unixODBC\\.TransactionLockOrderConcurrencyTest\\."
+  "^test_integration_Interface_iODBC\\.TransactionLockOrderConcurrencyTest\\."
   "^test_AwsCore_Transport\\.GivingUp\\.TheContinueHandler"
   "^test_AwsCore_Transport\\.Transport\\.ClientsOnOneCaFileReadItOnce"
   CACHE INTERNAL "")

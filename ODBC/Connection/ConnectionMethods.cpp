@@ -402,11 +402,11 @@ void Connection::RefuseWhileChildStatementsBusy()
     {
         return;
     }
-    ORLEK_TRACE(1, "Cannot set an attribute: %u asynchronous, %u need data.", inAsync, inNeedData);
+    ORLEK_TRACE(1, "Refused: %u asynchronous, %u need data.", inAsync, inNeedData);
     if ((nullptr != m_log) && (Support::LOG_ERROR <= m_log->GetLogLevel()))
     {
-        m_log->LogError(ODBC_LOG_NAMESPACE, CLASS_NAME, "SQLSetConnectAttr",
-                        "Cannot set an attribute, since %u child statements are "
+        m_log->LogError(ODBC_LOG_NAMESPACE, CLASS_NAME, "RefuseWhileChildStatementsBusy",
+                        "Refused, since %u child statements are "
                         "running asynchronously, and %u child statements are in a "
                         "NEED DATA state.",
                         inAsync, inNeedData);
@@ -437,11 +437,18 @@ SQLRETURN Connection::SQLSetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER in_v
                          });
 }
 
+// A statement that needs data or runs asynchronously refuses the end of its transaction, as it refuses
+// an attribute: the commit would close what the statement is in the middle of.
 SQLRETURN Connection::SQLEndTran(SQLSMALLINT in_handleType, SQLSMALLINT in_completionType)
 {
+    if (HasChildStatementsInAsync())
+    {
+        return RefuseWithoutLock("SQLEndTran", [&]() { RefuseWhileChildStatementsBusy(); });
+    }
     return RunCancelable("SQLEndTran", true,
                          [&]()
                          {
+                             RefuseWhileChildStatementsBusy();
                              if (!m_transactionManager.GetTransactionInProgress())
                              {
                                  return SQLRETURN(SQL_SUCCESS);

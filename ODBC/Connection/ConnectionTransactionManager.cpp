@@ -148,39 +148,51 @@ void ConnectionTransactionManager::RollbackAllTransactions(bool in_closeCursors)
 }
 
 // A failure of the data source comes before the notification: the
-// transaction then stays in progress.
+// transaction then stays in progress. The statements hear of the end once
+// this manager's lock is free again: their calls hold their own lock while
+// they ask this manager (a prepare begins a transaction, an execute asks for
+// the connection's state), so no statement is waited for under it.
 void ConnectionTransactionManager::EndAllTransactions(std::int16_t in_completionType, bool in_closeCursors)
 {
-    Support::CriticalSectionLock lock(m_criticalSection);
-    if (!m_isTransactionInProgress)
     {
-        return;
+        Support::CriticalSectionLock lock(m_criticalSection);
+        if (!m_isTransactionInProgress)
+        {
+            return;
+        }
+        if (!m_connection.IsTransactionsSupported())
+        {
+            ORLEK_THROW(TransNotSupported());
+        }
+        if (COMPLETION_COMMIT == in_completionType)
+        {
+            m_connection.GetDSIConnection().Commit();
+        }
+        else
+        {
+            m_connection.GetDSIConnection().Rollback();
+        }
+        NotifyEnd(in_completionType, in_closeCursors);
     }
-    if (!m_connection.IsTransactionsSupported())
-    {
-        ORLEK_THROW(TransNotSupported());
-    }
-    if (COMPLETION_COMMIT == in_completionType)
-    {
-        m_connection.GetDSIConnection().Commit();
-    }
-    else
-    {
-        m_connection.GetDSIConnection().Rollback();
-    }
-    NotifyEnd(in_completionType, in_closeCursors);
     CompleteStatementTransactions();
 }
 
+// The completion is taken under the lock and carried out without it (see EndAllTransactions).
 void ConnectionTransactionManager::CompleteStatementTransactions()
 {
-    Support::CriticalSectionLock lock(m_criticalSection);
-    if (!m_hasPendingStatementCompletion)
+    std::int16_t completionType = COMPLETION_ROLLBACK;
+    bool isCursorClosing = false;
     {
-        return;
+        Support::CriticalSectionLock lock(m_criticalSection);
+        if (!m_hasPendingStatementCompletion)
+        {
+            return;
+        }
+        completionType = m_completionType;
+        isCursorClosing = m_endTransactionFlag;
+        m_hasPendingStatementCompletion = false;
     }
-    m_connection.EndStatementTransactions(m_completionType, m_endTransactionFlag);
-    m_hasPendingStatementCompletion = false;
+    m_connection.EndStatementTransactions(completionType, isCursorClosing);
 }
 
 void ConnectionTransactionManager::NotifyBegin()

@@ -76,9 +76,9 @@ void FakeConnectionScript::Apply(const DSIConnSettingRequestMap& in_settings, IC
     {
         SetRows(value);
     }
-    if (FindValue(in_settings, "FakeTransactions", value) && ("Y" == value))
+    if (FindValue(in_settings, "FakeTransactions", value))
     {
-        FakeDataSourceConfig::Get().m_hasTransactionsOnceConnected = true;
+        FakeDataSourceConfig::Get().m_hasTransactionsOnceConnected = ("Y" == value);
     }
 }
 
