@@ -28,7 +28,7 @@ FUZZ_HANDLES_SEED ?=
 # Both runs, each FUZZ_HANDLES_SECONDS, when empty; 1 only the one with asynchronous runs, 0 only the other.
 FUZZ_HANDLES_ASYNC ?=
 # Rules reported as known (and what leaves out a known hang): see HandleFuzzTest.cpp.
-FUZZ_HANDLES_KNOWN ?=
+FUZZ_HANDLES_KNOWN ?= none
 FUZZ_HANDLES_BUILD_DIR ?= $(BUILD_DIR)
 CLANG_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 JOBS ?= $(shell nproc)

@@ -219,8 +219,10 @@ SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events,
         return RefuseMarking(io_logger, SQL_HANDLE_STMT, in_handle, marking);
     }
     DropFinishedTask(statement);
-    // Nothing starts on a marked statement: busy now, it stays busy until the marks go.
-    if (statement.IsBusy())
+    // Nothing starts on a marked statement: busy now, it stays busy until the marks go. The connection's
+    // work on all its statements (a commit's end of their transactions) is waited for, as the owner's
+    // own look under the same lock would.
+    if (connection.IsStatementBusy(statement))
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
     }

@@ -413,6 +413,12 @@ void Connection::RefuseWhileAnyStatementBusy()
     }
 }
 
+bool Connection::IsStatementBusy(Statement& in_statement)
+{
+    Support::CriticalSectionLock lock(m_statementsLock);
+    return in_statement.IsBusy();
+}
+
 void Connection::CloseOpenCursors()
 {
     Support::CriticalSectionLock lock(m_statementsLock);

@@ -155,6 +155,9 @@ public:
     // Otherwise it is withdrawn from the lookups, deleted once no call holds
     // it, and its number given back.
     void DeleteStatement(SQLHANDLE in_handle);
+    // Whether a call runs on the statement, read under the statements' lock, which the connection's own
+    // work on every statement (the end of a transaction, the closing of cursors) holds throughout.
+    bool IsStatementBusy(Statement& in_statement);
     // in_step on each statement under the statements' lock, until one answers false; whether none did.
     bool ForEachStatement(const std::function<bool(Statement&)>& in_step);
     bool ForEachExplicitAppDescriptor(const std::function<bool(AppDescriptor&)>& in_step);

@@ -29,6 +29,7 @@
 #include <sqlext.h>
 
 #include <chrono>
+#include <thread>
 
 namespace Orlek
 {
@@ -43,6 +44,8 @@ const char* const CLASS_NAME = "Statement";
 // How long a cancel whose stop failed waits for the call it cancelled to return before it posts the
 // failure: the call returns within a few cancel-check intervals of its cancel.
 const std::chrono::milliseconds CANCELLED_CALL_RETURN_LIMIT(1000);
+// How long a cancel tries for the statement lock before it leaves its work on the state to the holder.
+const std::chrono::milliseconds STATE_CANCEL_LOCK_WAIT(100);
 
 bool HasReservedPrefix(const Support::orlek_wstring& in_name)
 {
@@ -461,6 +464,7 @@ SQLRETURN Statement::RunCancelStep(Step in_step)
 SQLRETURN Statement::SQLCancel()
 {
     bool isInCancelableFunction = false;
+    bool isNeedData = false;
     SQLRETURN marked = SQL_ERROR;
     {
         Support::CriticalSectionLock lock(m_cancelLock);
@@ -495,17 +499,22 @@ SQLRETURN Statement::SQLCancel()
                 LogEntrance(m_log, CLASS_NAME, "SQLCancel");
                 // A call that entered but has not yet come to a cancel point finds the count there;
                 // what a cancel does with nothing running (the end of need data, ODBC 2's close) is
-                // done all the same.
-                NextState next = m_state->SQLCancel();
-                if (next && !isInCancelableFunction)
+                // done all the same, below.
+                isNeedData = m_state->IsNeedDataState();
+                if (isInCancelableFunction)
                 {
-                    TransitionState(std::move(next));
+                    // A next state found while a call runs is dropped here: the running call owns
+                    // the state.
+                    m_state->SQLCancel();
                 }
-                // A next state found while a call runs is dropped here: the running
-                // call owns the state.
                 return WarningFlag();
             });
         marked = (SQL_ERROR == cleared) ? cleared : marked;
+    }
+    if (!isInCancelableFunction || isNeedData)
+    {
+        const SQLRETURN stateCancelled = CancelState(isInCancelableFunction ? NEED_DATA_CANCEL : STATE_CANCEL);
+        marked = (SQL_ERROR == marked) ? marked : stateCancelled;
     }
     // The slow part (a data source asking its server to stop) runs once the cancelled call may leave:
     // it needs the cancel lock on its way out.
@@ -529,6 +538,65 @@ SQLRETURN Statement::SQLCancel()
             return SQL_SUCCESS;
         });
     return (SQL_ERROR == completed) ? completed : marked;
+}
+
+SQLRETURN Statement::CancelState(int in_owed)
+{
+    int owed = NO_STATE_CANCEL;
+    // A cancel of the whole state already owed covers the end of need data.
+    if (!m_stateCancelOwed.compare_exchange_strong(owed, in_owed) && (STATE_CANCEL == in_owed))
+    {
+        m_stateCancelOwed.store(STATE_CANCEL);
+    }
+    // The statement lock is held long only by a call that also pays what is owed as it leaves; other
+    // holders leave it within moments.
+    const std::chrono::steady_clock::time_point deadline =
+        std::chrono::steady_clock::now() + STATE_CANCEL_LOCK_WAIT;
+    do
+    {
+        if (m_statementLock.TryEnter())
+        {
+            Support::CriticalSectionLock statementLock(m_statementLock, Support::AlreadyEntered());
+            return RunCancelStep(
+                [this]()
+                {
+                    PayOwedStateCancel();
+                    return WarningFlag();
+                });
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    } while ((NO_STATE_CANCEL != m_stateCancelOwed.load()) && (std::chrono::steady_clock::now() < deadline));
+    return WarningFlag();
+}
+
+// Under the statement lock: no entry runs on the statement meanwhile.
+void Statement::PayOwedStateCancel()
+{
+    const int owed = m_stateCancelOwed.exchange(NO_STATE_CANCEL);
+    if (NO_STATE_CANCEL == owed)
+    {
+        return;
+    }
+    Support::CriticalSectionLock lock(m_cancelLock);
+    if ((NEED_DATA_CANCEL == owed) && !m_state->IsNeedDataState())
+    {
+        return;
+    }
+    NextState next = m_state->SQLCancel();
+    if (next && !IsInCancelableFunction())
+    {
+        TransitionState(std::move(next));
+    }
+}
+
+void Statement::PayOwedStateCancelSwallowing()
+{
+    RunCancelStep(
+        [this]()
+        {
+            PayOwedStateCancel();
+            return SQL_SUCCESS;
+        });
 }
 
 SQLRETURN Statement::RefuseBusyConnection(const char* in_functionName)

@@ -252,6 +252,13 @@ private:
     void AdoptCancelSinceEntry();
     void InitializeDescriptors(Support::IMessageSource* in_messages);
     void ReleaseOwned();
+    // What a cancel with nothing running does to the state (the end of need data, ODBC 2's close) may
+    // close a cursor, which takes the statement lock: it runs under that lock, taken before the cancel
+    // lock as every entry takes them. The cancel takes the lock when it is free; a call holding it
+    // does the owed work as it leaves, or the next call as it enters.
+    SQLRETURN CancelState(int in_owed);
+    void PayOwedStateCancel();
+    void PayOwedStateCancelSwallowing();
 
     std::unique_ptr<StatementState> m_state;
     Support::AutoPtr<DSI::IStatement> m_dsiStatement;
@@ -294,6 +301,13 @@ private:
     std::atomic<int> m_runningEntries;
     // Written by every entry; atomic because SQLCancel's state line may read it while an entry runs.
     std::atomic<bool> m_isEntranceLogged{false};
+    // A cancel's work on the state that waits for the statement lock (CancelState): none, the state's
+    // cancel whatever the state then, or only the end of need data (the cancel met a running call,
+    // which the cancel ends; need data ends whatever other call runs).
+    static constexpr int NO_STATE_CANCEL = 0;
+    static constexpr int STATE_CANCEL = 1;
+    static constexpr int NEED_DATA_CANCEL = 2;
+    std::atomic<int> m_stateCancelOwed{NO_STATE_CANCEL};
     // The statement whose records the calling thread's execution frame cleared (SetRecordsClearedForCall):
     // the mark belongs to that call, so that a call on another thread (a refused free) neither takes
     // nor clears it.

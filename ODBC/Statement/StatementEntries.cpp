@@ -262,6 +262,11 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, C
     }
     Support::StepUtilities::SendStepMessage(in_steps.m_lockTaken);
     Support::CriticalSectionLock statementLock(m_statementLock);
+    // A cancel that came before this call and found the lock held left its work on the state to do.
+    if (NO_STATE_CANCEL != m_stateCancelOwed.load())
+    {
+        PayOwedStateCancelSwallowing();
+    }
     RunningEntry running(m_runningEntries);
     bool isCleared = false;
     if (ConnectionLock::HELD_BY_CONNECTION == in_connectionLock)
@@ -270,7 +275,14 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, C
         isCleared = (this == t_recordsClearedForCall);
         t_recordsClearedForCall = nullptr;
     }
-    return RunInSection(in_functionName, in_section, !isCleared, in_body, in_steps);
+    const SQLRETURN result = RunInSection(in_functionName, in_section, !isCleared, in_body, in_steps);
+    // A cancel that came while this call held the lock (say in the tail of a call that has just
+    // answered SQL_NEED_DATA) left its work here.
+    if (NO_STATE_CANCEL != m_stateCancelOwed.load())
+    {
+        PayOwedStateCancelSwallowing();
+    }
+    return result;
 }
 
 SQLRETURN Statement::SQLBindCol(SQLUSMALLINT in_column, SQLSMALLINT in_cType, SQLPOINTER in_target,

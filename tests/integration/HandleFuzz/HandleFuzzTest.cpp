@@ -34,7 +34,8 @@
 // FUZZ_HANDLES_ASYNC=1 makes only the run with asynchronous execution, FUZZ_HANDLES_ASYNC=0 only the other.
 // FUZZ_HANDLES_KNOWN (comma-separated) lists rules, by their names in brackets, whose findings are printed
 // as KNOWN and fail nothing, and may name what a known fault turns into a hang, to leave it out:
-// held-connect, cancel-in-need-data, end-tran (see IsListedKnown).
+// held-connect, cancel-in-need-data, end-tran (see IsListedKnown). Unset, it lists the findings still open
+// (HANDLE_FUZZ_OPEN_FINDINGS in tests/integration/CMakeLists.txt); "none" lists nothing.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/HandleFuzz/HandleFuzzJudge.h"
 #include "integration/Support/OdbcApi.h"
@@ -729,7 +730,9 @@ Settings ReadSettings()
     settings.m_actions = EnvironmentValue("FUZZ_HANDLES_ACTIONS", "");
     settings.m_isShowingProgress = !EnvironmentValue("FUZZ_HANDLES_PROGRESS", "").empty();
     settings.m_trace = EnvironmentValue("FUZZ_HANDLES_TRACE", "");
-    settings.m_known = EnvironmentValue("FUZZ_HANDLES_KNOWN", "");
+    // Unset, the findings still open in the driver are listed (the run of make test); make fuzz-handles
+    // sets it to "none", and every finding counts.
+    settings.m_known = EnvironmentValue("FUZZ_HANDLES_KNOWN", HANDLE_FUZZ_OPEN_FINDINGS);
     return settings;
 }
 
