@@ -2,9 +2,9 @@
 #include "DriverIamSupport/Core/IAMCurlHttpClient.h"
 
 #include "AwsCore/Http/ContinueScope.h"
+#include "AwsCore/Http/Curl/MultiTransfer.h"
 #include "AwsCore/Http/Curl/SharedCaStore.h"
 #include "DriverIamSupport/Core/IAMUtils.h"
-#include "Support/CancelCheck.h"
 
 #include <curl/curl.h>
 
@@ -68,47 +68,7 @@ private:
 // within that time wherever it waits (TCP connect, TLS handshake, an answer).
 CURLcode PerformWhileWanted(CURL* in_curl, CURLM* in_multi)
 {
-    if (CURLM_OK != curl_multi_add_handle(in_multi, in_curl))
-    {
-        return CURLE_FAILED_INIT;
-    }
-    CURLcode result = CURLE_OK;
-    for (;;)
-    {
-        int running = 0;
-        if (CURLM_OK != curl_multi_perform(in_multi, &running))
-        {
-            result = CURLE_FAILED_INIT;
-            break;
-        }
-        bool isDone = false;
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(in_multi, &queued))
-        {
-            if ((CURLMSG_DONE == message->msg) && (in_curl == message->easy_handle))
-            {
-                result = message->data.result;
-                isDone = true;
-            }
-        }
-        if (isDone || (0 == running))
-        {
-            break;
-        }
-        if (!Aws::Http::ContinueScope::IsWanted())
-        {
-            result = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
-        if (CURLM_OK != curl_multi_poll(in_multi, nullptr, 0,
-                                        static_cast<int>(Support::CANCEL_CHECK_INTERVAL.count()), nullptr))
-        {
-            result = CURLE_FAILED_INIT;
-            break;
-        }
-    }
-    curl_multi_remove_handle(in_multi, in_curl);
-    return result;
+    return Aws::Http::PerformOnMulti(in_curl, in_multi, []() { return !Aws::Http::ContinueScope::IsWanted(); });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AwsCore/Http/ContinueScope.h"
+#include "AwsCore/Http/Curl/MultiTransfer.h"
 #include "AwsCore/Http/Curl/SharedCaStore.h"
 #include "AwsCore/Utils/Logging/AWSLogging.h"
 #include "AwsCore/Utils/StringUtils.h"
@@ -128,59 +129,25 @@ int OnProgress(void* in_user, curl_off_t in_downloadTotal, curl_off_t in_downloa
     return HasStalled(*state, now) ? 1 : 0;
 }
 
-// Runs the transfer on the handle's own multi handle, waking at least every cancel-check interval, so
-// that a stall and a request given up are seen while nothing arrives.
+// Runs the transfer on the handle's own multi handle, so that a stall and a request given up are seen
+// while nothing arrives.
 CURLcode Perform(CURL* in_handle, CURLM* in_multi, TransferState& io_state,
                  const ContinueRequestHandler& in_shouldContinue)
 {
-    if (CURLM_OK != curl_multi_add_handle(in_multi, in_handle))
-    {
-        return CURLE_FAILED_INIT;
-    }
-    CURLcode result = CURLE_OK;
-    for (;;)
-    {
-        int running = 0;
-        if (CURLM_OK != curl_multi_perform(in_multi, &running))
-        {
-            result = CURLE_FAILED_INIT;
-            break;
-        }
-        bool isDone = false;
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(in_multi, &queued))
-        {
-            if ((CURLMSG_DONE == message->msg) && (in_handle == message->easy_handle))
-            {
-                result = message->data.result;
-                isDone = true;
-            }
-        }
-        if (isDone || (0 == running))
-        {
-            break;
-        }
-        if (HasStalled(io_state, std::chrono::steady_clock::now()))
-        {
-            result = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
-        if (in_shouldContinue && !in_shouldContinue())
-        {
-            io_state.isGivenUp = true;
-            result = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
-        if (CURLM_OK != curl_multi_poll(in_multi, nullptr, 0,
-                                        static_cast<int>(Orlek::Support::CANCEL_CHECK_INTERVAL.count()),
-                                        nullptr))
-        {
-            result = CURLE_FAILED_INIT;
-            break;
-        }
-    }
-    curl_multi_remove_handle(in_multi, in_handle);
-    return result;
+    return PerformOnMulti(in_handle, in_multi,
+                          [&]()
+                          {
+                              if (HasStalled(io_state, std::chrono::steady_clock::now()))
+                              {
+                                  return true;
+                              }
+                              if (in_shouldContinue && !in_shouldContinue())
+                              {
+                                  io_state.isGivenUp = true;
+                                  return true;
+                              }
+                              return false;
+                          });
 }
 
 // A line break would end a header line early and let the rest pass as headers of its own.

@@ -133,13 +133,20 @@ TEST_P(RunStartDuringTeardownStepTest, TheTeardownFindsTheRunOnceItsMarksStand)
     EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect()) << "the run goes on";
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_statement));
     EXPECT_EQ(SQL_ERROR, Poll([this]() { return ExecDirect(); }));
-    // The refused free's record may stand beside the run's own.
+    // The run's own end comes first; a refused free's record stands after it.
     const std::string states = ReadDiagRec(SQL_HANDLE_STMT, m_statement, 1).m_state + "," +
                                ReadDiagRec(SQL_HANDLE_STMT, m_statement, 2).m_state;
-    EXPECT_NE(std::string::npos, states.find("HY008")) << states;
+    EXPECT_EQ(0u, states.find("HY008")) << states;
     ASSERT_TRUE(teardownCall.WaitFor(HANG_LIMIT));
     EXPECT_EQ(SQL_ERROR, teardownCall.Result());
-    EXPECT_EQ("HY010", ReadDiagRec(teardown.m_handleType, handle).m_state);
+    if (SQL_HANDLE_STMT == teardown.m_handleType)
+    {
+        EXPECT_EQ("HY008,HY010", states);
+    }
+    else
+    {
+        EXPECT_EQ("HY010", ReadDiagRec(teardown.m_handleType, handle).m_state);
+    }
     ASSERT_TRUE(shortCall.WaitFor(HANG_LIMIT));
 }
 
