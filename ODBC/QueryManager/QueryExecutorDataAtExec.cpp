@@ -39,6 +39,18 @@ namespace ODBC
 namespace
 {
 
+// The parameter a need-data sequence is sending: another thread may have changed the statement's
+// descriptors meanwhile (a copy into them, their count lowered), and the record is gone.
+template <typename RecordT>
+RecordT& NeedDataRecord(RecordT* in_record)
+{
+    if (nullptr == in_record)
+    {
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr")));
+    }
+    return *in_record;
+}
+
 bool IsNullOrDefault(void* in_data, std::int64_t in_lengthOrIndicator)
 {
     return (SQL_NULL_DATA == in_lengthOrIndicator) || (SQL_DEFAULT_PARAM == in_lengthOrIndicator) ||
@@ -253,9 +265,9 @@ void QueryExecutor::CheckPutDataErrors(void* in_data, std::int64_t in_lengthOrIn
         }
     }
     const std::int16_t cType =
-        m_statement.GetAPD()->FindRecord(m_needDataParam)->GetData()->GetMetadata()->GetCType();
+        NeedDataRecord(m_statement.GetAPD()->FindRecord(m_needDataParam)).GetData()->GetMetadata()->GetCType();
     const std::int16_t sqlType =
-        m_statement.GetIPD()->FindRecord(m_needDataParam)->GetMetadata()->GetSqlType();
+        NeedDataRecord(m_statement.GetIPD()->FindRecord(m_needDataParam)).GetMetadata()->GetSqlType();
     if (!m_statement.GetParentConnection()->GetDSIConnection().GetTypeConversionInfo()->CanConvertCToSql(
             cType, sqlType))
     {
@@ -284,7 +296,7 @@ void QueryExecutor::AdjustBytesLeft(std::int16_t in_sqlType, std::uint32_t in_le
 
 void QueryExecutor::PushChunk(std::uint32_t in_length)
 {
-    ImplParamDescriptorRecord& record = *m_statement.GetIPD()->FindRecord(m_needDataParam);
+    ImplParamDescriptorRecord& record = NeedDataRecord(m_statement.GetIPD()->FindRecord(m_needDataParam));
     AdjustBytesLeft(record.GetMetadata()->GetSqlType(), in_length);
     std::unique_ptr<PushParamSource> source(m_statement.GetIPD()->MakeNewPushParamSource(m_needDataParam));
     Support::SqlData& value = *source->GetSqlData();
@@ -364,7 +376,7 @@ void QueryExecutor::ConvertPushedValue(void* in_data, std::int64_t in_lengthOrIn
                                        PushParamSource& io_source)
 {
     const Support::SqlCTypeMetadata& bound =
-        *m_statement.GetAPD()->FindRecord(m_needDataParam)->GetData()->GetMetadata();
+        *NeedDataRecord(m_statement.GetAPD()->FindRecord(m_needDataParam)).GetData()->GetMetadata();
     PooledCData cell(bound.GetCType());
     Support::SqlCTypeMetadata& metadata = *cell->GetMetadata();
     metadata.SetOctetLength(bound.GetOctetLength());

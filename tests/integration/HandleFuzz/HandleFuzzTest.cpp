@@ -1820,7 +1820,9 @@ private:
 
     void Execute(Context& io_context, bool in_isLatched)
     {
-        const std::uint64_t mode = io_context.m_p % 4;
+        // A latched query is never prepared: another thread's SQLExecute on the shared statement would
+        // run it, a latched run nobody follows that the model does not know of.
+        const std::uint64_t mode = in_isLatched ? 1 + (io_context.m_p % 3) : io_context.m_p % 4;
         Use use;
         Gate(io_context, "execute");
         if (!m_table.EnterCall(One(STMT, io_context.m_a), use, m_settings.m_isAsync))
@@ -2376,7 +2378,8 @@ private:
         }
         Entry* stmt = use.m_entries[0];
         const std::string call = Describe(names[op], use);
-        Begin(io_context, (0 == op) ? Phase::TEARDOWN : Phase::SHORT, call);
+        // SQLCloseCursor is a statement entry, which waits for the statement's run: a long call.
+        Begin(io_context, (0 == op) ? Phase::TEARDOWN : (3 == op) ? Phase::LONG : Phase::SHORT, call);
         const SQLRETURN result = OnSomeThread(
             io_context,
             [&]()
@@ -2922,7 +2925,8 @@ private:
                                  ((SQL_ATTR_APP_ROW_DESC == attribute) ? "APP_ROW_DESC" : "APP_PARAM_DESC") +
                                  ", desc) on a fresh thread during SQLFreeHandle(DESC)";
         const std::string call = Describe(name, adopt);
-        Begin(io_context, Phase::TEARDOWN, call);
+        // The adoption waits for a run on its statement, as any call on it that takes the statement lock.
+        Begin(io_context, Phase::LONG, call);
         SQLRETURN adopted = SQL_ERROR;
         std::vector<std::string> adoptStates;
         SQLRETURN adoptRead = SQL_NO_DATA;
