@@ -6,6 +6,7 @@
 #include "Support/MessageKey.h"
 #include "fakes/DSI/FakeDataSource.h"
 #include "fakes/DSI/FakeExecutionLatch.h"
+#include "fakes/DSI/FakeLatchWait.h"
 
 #include <stdexcept>
 
@@ -91,17 +92,8 @@ void FakeConnectionScript::HoldConnect(const DSIConnSettingRequestMap& in_settin
         return;
     }
     const std::string query = FakeExecutionLatch::QueryFor(value);
-    switch (FakeExecutionLatch::Wait(FakeExecutionLatch::PathOf(query), in_isCanceled,
-                                     FakeExecutionLatch::SecondsOf(query)))
-    {
-        case FakeExecutionLatch::Outcome::OPENED:
-            return;
-        case FakeExecutionLatch::Outcome::CANCELED:
-            throw OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled"));
-        case FakeExecutionLatch::Outcome::TIMED_OUT:
-            break;
-    }
-    throw std::runtime_error("the connect's latch was never opened");
+    AwaitLatch(FakeExecutionLatch::PathOf(query), in_isCanceled, FakeExecutionLatch::SecondsOf(query),
+               "the connect");
 }
 
 }  // namespace Fake

@@ -10,6 +10,7 @@
 #include "fakes/DSI/FakeEchoQuery.h"
 #include "fakes/DSI/FakeExecution.h"
 #include "fakes/DSI/FakeExecutionLatch.h"
+#include "fakes/DSI/FakeLatchWait.h"
 #include "fakes/DSI/FakeQueryScript.h"
 
 #include <algorithm>
@@ -64,16 +65,7 @@ public:
 private:
     void Wait(const std::atomic<bool>& in_isCanceled) const
     {
-        switch (FakeExecutionLatch::Wait(m_path, in_isCanceled, m_seconds))
-        {
-            case FakeExecutionLatch::Outcome::OPENED:
-                return;
-            case FakeExecutionLatch::Outcome::CANCELED:
-                throw OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled"));
-            case FakeExecutionLatch::Outcome::TIMED_OUT:
-                break;
-        }
-        throw std::runtime_error("the execution's latch was never opened");
+        AwaitLatch(m_path, in_isCanceled, m_seconds, "the execution");
     }
 
     const std::string m_path;
