@@ -110,6 +110,12 @@ void FakeDataSourceConfig::Reset()
     Get() = FakeDataSourceConfig();
 }
 
+std::mutex& FakeDataSourceConfig::RecordsLock()
+{
+    static std::mutex s_lock;
+    return s_lock;
+}
+
 std::int32_t& FakeDataSourceConfig::FactoryCalls()
 {
     static std::int32_t s_calls = 0;
@@ -408,7 +414,10 @@ void FakeQueryExecutor::PushParamData(std::uint64_t in_parameterSet, IParameterS
     {
         push.m_bytes.assign(static_cast<const char*>(data), length);
     }
-    FakeDataSourceConfig::Get().m_pushes.push_back(push);
+    {
+        const std::lock_guard<std::mutex> lock(FakeDataSourceConfig::RecordsLock());
+        FakeDataSourceConfig::Get().m_pushes.push_back(push);
+    }
     m_executionPushes.push_back(push);
 }
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +164,9 @@ struct FakeDataSourceConfig
 
     static FakeDataSourceConfig& Get();
     static void Reset();
+    // Guards the records that executions on several threads write (m_pushes, m_inputs): a test reads
+    // them once its calls have returned.
+    static std::mutex& RecordsLock();
     // DSIDriverFactory calls so far.
     static std::int32_t& FactoryCalls();
 };

@@ -163,6 +163,7 @@ const Support::SqlTypeMetadata& TypeOf(IParameterSource& in_source)
 FakeCell JoinPushes(std::uint64_t in_set, std::uint16_t in_parameter)
 {
     FakeCell cell;
+    const std::lock_guard<std::mutex> lock(FakeDataSourceConfig::RecordsLock());
     for (const FakePush& push : FakeDataSourceConfig::Get().m_pushes)
     {
         if ((push.m_parameterSet != in_set) || (push.m_parameter != in_parameter) || push.m_isNull ||
@@ -217,6 +218,7 @@ std::vector<FakeEchoQuery::Declaration> FakeEchoQuery::Parse() const
 
 void FakeEchoQuery::Prepare()
 {
+    const std::lock_guard<std::mutex> lock(FakeDataSourceConfig::RecordsLock());
     FakeDataSourceConfig::Get().m_pushes.clear();
 }
 

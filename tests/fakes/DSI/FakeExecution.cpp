@@ -45,10 +45,14 @@ void FakeExecution::ReadInputs()
         m_inputIter->GetParameterSet()->GetParamSources(sources);
         for (IParameterSource* source : sources)
         {
-            config.m_inputs.push_back(ReadInput(m_inputIter->GetParameterSetIndex(), *source));
+            const FakePush input = ReadInput(m_inputIter->GetParameterSetIndex(), *source);
+            {
+                const std::lock_guard<std::mutex> lock(FakeDataSourceConfig::RecordsLock());
+                config.m_inputs.push_back(input);
+            }
             if (!source->IsPushedValue())
             {
-                m_inputs.push_back(config.m_inputs.back());
+                m_inputs.push_back(input);
             }
         }
     }
