@@ -88,7 +88,18 @@ const milliseconds SHORT_LIMIT(15000);
 const milliseconds CANCELLED_LIMIT(8000);
 // A thread's CPU time spent after it took its clock and before the cancel came: past this, its call had
 // entered the driver (the fuzzer's own code between the clock and the call takes a few microseconds).
+// Under the sanitizers a new thread's first instrumented steps take longer than that of their own (151 us
+// seen under AddressSanitizer before the call reached the driver): there the rule judges nothing.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HANDLE_FUZZ_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(HANDLE_FUZZ_SANITIZED)
+const long long ENTERED_CPU_NS = 1000000000000LL;
+#else
 const long long ENTERED_CPU_NS = 50000;
+#endif
 // The rows every query of the fake answers (set at the start), as a fetch of both columns reads them.
 const char* const FAKE_ROWS = "a,1|b,2|c,3";
 const std::vector<std::string> FAKE_ROW_CELLS{"a,1", "b,2", "c,3"};
