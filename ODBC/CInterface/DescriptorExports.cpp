@@ -58,8 +58,8 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLCopyDesc(SQLHDESC SourceDescHandle, SQLHD
         {
             if (!target || !source)
             {
-                return Frame::ReportRefusedCall(SQL_HANDLE_DESC, target ? SourceDescHandle : TargetDescHandle,
-                                                "SQLCopyDesc");
+                // A source under teardown too: the application reads the copy's records on its target.
+                return Frame::ReportRefusedCall(SQL_HANDLE_DESC, TargetDescHandle, "SQLCopyDesc");
             }
             HandleKind<Descriptor>::Start(events, *source);
             return target->SQLCopyDesc(source.Get());

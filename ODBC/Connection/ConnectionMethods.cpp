@@ -74,6 +74,12 @@ NonCancelableConnectionSection::NonCancelableConnectionSection(Connection& io_co
     : m_connection(io_connection)
 {
     m_connection.m_cancelLock.Enter();
+    // A call that does not take the connection lock (an allocation or a free beside a statement's run or
+    // a connect on another thread) leaves that call's cancel alone: it is the running call's to see.
+    if (m_connection.m_isInCancelableFunction)
+    {
+        return;
+    }
     try
     {
         m_connection.ClearPendingCancel();
@@ -87,7 +93,6 @@ NonCancelableConnectionSection::NonCancelableConnectionSection(Connection& io_co
         m_connection.m_cancelLock.Leave();
         throw;
     }
-    m_connection.m_isInCancelableFunction = false;
 }
 
 NonCancelableConnectionSection::~NonCancelableConnectionSection()

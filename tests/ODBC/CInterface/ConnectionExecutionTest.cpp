@@ -209,3 +209,20 @@ TEST_F(ConnectionExecutionConcurrencyTest, ACancelOfTheConnectionReachesTheRunAt
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
 }
+
+// An allocation and a free take no connection lock and may come while the run holds it: they leave the
+// run's cancel alone, and a cancel of the connection after them still reaches the run.
+TEST_F(ConnectionExecutionConcurrencyTest, AnAllocationAndAFreeBesideTheRunLeaveItsCancelToIt)
+{
+    StartHeldRun();
+    ASSERT_EQ(SQL_SUCCESS, SQLCancelHandle(SQL_HANDLE_DBC, m_dbc));
+    const int cleared = Fake().GetClearCancelCalls();
+    SQLHANDLE other = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &other));
+    ASSERT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
+    EXPECT_EQ(cleared, Fake().GetClearCancelCalls()) << "the run's cancel was cleared";
+    ASSERT_EQ(SQL_SUCCESS, SQLCancelHandle(SQL_HANDLE_DBC, m_dbc));
+    EXPECT_EQ(2, Fake().GetCancelCalls()) << "the cancel after the allocation did not reach the run";
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+}

@@ -190,6 +190,23 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACopyFromADescriptorOfAnAsynchronousRu
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DESC, target));
 }
 
+// A copy from a descriptor whose teardown is under way is refused on its target, where the application
+// reads the copy's records: the source's records are left alone.
+TEST_F(TeardownPlanExportConcurrencyTest, ACopyFromADescriptorUnderTeardownIsRefusedOnItsTarget)
+{
+    const SQLHANDLE source = AllocDescriptor(m_dbc);
+    const SQLHANDLE target = AllocDescriptor(m_dbc);
+    HandleSlots::Mark mark;
+    ASSERT_TRUE(HandleSlots::PlaceMark(HandleSlots::Find(source), Orlek::ODBC::HandleType::APP_DESCRIPTOR, mark));
+    EXPECT_EQ(SQL_ERROR, SQLCopyDesc(source, target));
+    HandleSlots::CancelClose(mark);
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DESC, target));
+    EXPECT_EQ(0, RecordCount(SQL_HANDLE_DESC, source));
+    EXPECT_EQ(SQL_SUCCESS, SQLCopyDesc(source, target)) << "the teardown did not happen: the copy goes through";
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DESC, target));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DESC, source));
+}
+
 // The free of an explicit descriptor that a statement with an asynchronous run uses as its ARD or APD
 // answers HY010 at once and changes nothing: the run can still be cancelled, and the free made again
 // afterwards succeeds.
