@@ -65,7 +65,17 @@ void LogErrorMessage(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Support::Er
             log->LogError(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, in_functionName, in_exception);
         }
         HeldDiagnostics diagnostics(in_handleType, in_handle);
-        if (nullptr != diagnostics.Get())
+        if (nullptr == diagnostics.Get())
+        {
+            return;
+        }
+        // The records of an asynchronous run are for the poll that takes its end: a failure beside it
+        // goes after them.
+        if (HasAsynchronousRun(diagnostics.GetTasks()))
+        {
+            diagnostics.Get()->PostErrorAside(in_exception);
+        }
+        else
         {
             diagnostics.Get()->Clear();
             diagnostics.Get()->PostError(in_exception);

@@ -3,8 +3,11 @@
 
 #include "ODBC/CInterface/CallFrame.h"
 #include "ODBC/Connection/ODBCTaskContainer.h"
+#include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Task/AsyncConfig.h"
 #include "Support/AutoPtr.h"
+#include "Support/ErrorException.h"
+#include "Support/MessageKey.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/ThreadPool.h"
 #include "Support/Trace.h"
@@ -58,13 +61,16 @@ private:
 };
 
 // The pending task is the caller's function: its result once it is done.
-template <typename TaskT>
-SQLRETURN Collect(ODBCTaskContainer& io_container, IODBCTask& io_pending,
+template <typename TaskT, typename HandleT>
+SQLRETURN Collect(HandleT& io_handle, ODBCTaskContainer& io_container, IODBCTask& io_pending,
                   typename TaskT::TaskParameters& io_parameters)
 {
     if (io_pending.GetODBCFunctionID() != TaskT::FUNCTION_ID)
     {
-        // Another function's task runs on: no record, nothing cleared.
+        // Another function's task runs on: refused, nothing cleared, the refusal after the run's records,
+        // which the poll that takes the run's end reads first.
+        Support::ErrorException refusal(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr"));
+        io_handle.GetDiagManager().PostErrorAside(refusal);
         return SQL_ERROR;
     }
     if (!io_pending.IsDone())
@@ -121,7 +127,7 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
         // posted a task meanwhile, which a new task must never replace while the pool runs it.
         if (IODBCTask* pending = container.GetTask())
         {
-            return Collect<TaskT>(container, *pending, io_parameters);
+            return Collect<TaskT>(io_handle, container, *pending, io_parameters);
         }
         if constexpr (AsyncConfig::MayRunAsTask(TaskT::ASYNC_INDEX))
         {

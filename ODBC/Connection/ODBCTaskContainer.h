@@ -83,6 +83,14 @@ public:
     // Whether a task is pending whose run has not stored its result yet: its
     // worker may still touch the handle. Takes the task lock.
     bool HasRunningTask();
+    // Whether a task is pending (running, or ended with its end not yet taken by a poll) and the calling
+    // thread is not the one running it: the caller's records go beside the run's, which the poll that
+    // takes the run's end reads first. One load when no task is pending and asynchronous execution is
+    // off.
+    bool IsBesideTask()
+    {
+        return (0 != (m_runWord.load(std::memory_order_acquire) & NOT_IDLE)) && IsBesideTaskLocking();
+    }
 
 protected:
     ~ODBCTaskContainer() {}
@@ -95,6 +103,7 @@ protected:
 
     // Under the task lock, after the task or the asynchronous flag changed.
     void UpdateIdleLocked();
+    bool IsBesideTaskLocking();
 
     Support::ConditionVariable m_taskCondition;
     Support::AutoPtr<IODBCTask> m_task;

@@ -15,8 +15,19 @@ namespace ODBC
 {
 
 SQLRETURN PostCurrentFailure(DiagManager& io_diagnostics, Support::ILogger* in_log, const char* in_className,
-                             const char* in_functionName)
+                             const char* in_functionName, bool in_isAside)
 {
+    auto post = [&](Support::ErrorException& io_error)
+    {
+        if (in_isAside)
+        {
+            io_diagnostics.PostErrorAside(io_error);
+        }
+        else
+        {
+            io_diagnostics.PostError(io_error);
+        }
+    };
     try
     {
         try
@@ -25,14 +36,14 @@ SQLRETURN PostCurrentFailure(DiagManager& io_diagnostics, Support::ILogger* in_l
         }
         catch (Support::ErrorException& e)
         {
-            io_diagnostics.PostError(e);
+            post(e);
             LogErrorSwallowing(in_log, in_className, in_functionName, e);
         }
         catch (const std::bad_alloc&)
         {
             Support::ErrorException error(Support::DIAG_MEM_ALLOC_ERROR, Support::ODBC_ERROR,
                                           MSG_KEY("MemAllocErr"));
-            io_diagnostics.PostError(error);
+            post(error);
             LogErrorSwallowing(in_log, in_className, in_functionName, error);
         }
         catch (...)
@@ -41,7 +52,7 @@ SQLRETURN PostCurrentFailure(DiagManager& io_diagnostics, Support::ILogger* in_l
                 io_diagnostics.GetMessageSource().Get(), io_diagnostics.GetLocale());
             Support::ErrorException error(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
                                           MSG_KEY("GenErr1"), {text});
-            io_diagnostics.PostError(error);
+            post(error);
             LogErrorSwallowing(in_log, in_className, in_functionName, error);
         }
     }

@@ -191,8 +191,11 @@ template <typename Body>
 SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_section, bool in_clearsDiagnostics,
                                   Body in_body, const EntrySteps& in_steps)
 {
+    // Beside an asynchronous run the records are the run's, for the poll that takes its end: this call's
+    // go after them.
+    const bool isBesideTask = IsBesideTask();
     // Cleared before the call can be cancelled: a failed cancel of this call posts its record meanwhile.
-    if (in_clearsDiagnostics)
+    if (in_clearsDiagnostics && !isBesideTask)
     {
         m_diagMgr.Clear();
     }
@@ -226,7 +229,7 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
     }
     catch (...)
     {
-        const SQLRETURN result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+        const SQLRETURN result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName, isBesideTask);
         Support::StepUtilities::SendStepMessage(in_steps.m_isFreedAfterFailure ? in_steps.m_lockFreed
                                                                                : nullptr);
         return result;

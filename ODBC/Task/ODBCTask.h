@@ -39,6 +39,7 @@ public:
     // which holds copies, is touched afterwards.
     void Run() override
     {
+        const RunningScope running(this);
         EventHandlerHelper events(TaskT::FUNCTION_ID, m_eventHandler);
         Store(RunWork(events));
     }

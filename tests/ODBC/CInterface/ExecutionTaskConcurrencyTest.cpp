@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,8 @@ using Orlek::DSI::Fake::FakeExecutionLatch;
 
 namespace
 {
+
+using Clock = std::chrono::steady_clock;
 
 class ExecutionTaskConcurrencyTest : public LatchedExecutionTest
 {
@@ -29,11 +32,11 @@ TEST_F(ExecutionTaskConcurrencyTest, ADirectExecutionAnswersStillExecutingUntilI
     ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
     EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
 
-    // Another function while the run goes on: an error without a record.
+    // Another function while the run goes on: refused, its record beside the run's.
     EXPECT_EQ(SQL_ERROR, SQLFetch(m_stmt));
-    EXPECT_EQ(0, RecordCount(SQL_HANDLE_STMT, m_stmt));
-    EXPECT_EQ(SQL_ERROR, SQLSetStmtAttrW(m_stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0));
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(SQL_ERROR, SQLSetStmtAttrW(m_stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt, 2));
     EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
 
@@ -197,6 +200,48 @@ TEST_F(ExecutionTaskConcurrencyTest, ASetConnectAttrIsRefusedAtOnceUntilTheTaskI
     // Collected: the connection's count of asynchronous statements is 0 again.
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
     EXPECT_EQ(SQL_SUCCESS, setAutocommit());
+}
+
+// Calls on the statement refused beside its run (by the export, or by the dispatcher for another function)
+// leave the run's records to it: each refusal has its record, none is cleared, and the poll that takes the
+// run's end reads the run's HY008 first, the refusals' records after it.
+TEST_F(ExecutionTaskConcurrencyTest, RefusalsBesideTheRunLeaveItsEndFirstForThePoll)
+{
+    StartHeldRun();
+    EXPECT_EQ(SQL_ERROR, SQLSetStmtAttr(m_stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0));
+    // Another function whose own run would be polled.
+    EXPECT_EQ(SQL_ERROR, SQLFetch(m_stmt));
+    EXPECT_EQ(2, RecordCount(SQL_HANDLE_STMT, m_stmt)) << "a refusal without its record, or one that cleared";
+    const Clock::time_point cancelled = Clock::now();
+    ASSERT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
+    EXPECT_EQ(SQL_ERROR, Poll([this]() { return ExecDirect(); }));
+    std::printf("the run ended %.3f s after its cancel\n",
+                std::chrono::duration<double>(Clock::now() - cancelled).count());
+    EXPECT_EQ("HY008", StateOf(SQL_HANDLE_STMT, m_stmt)) << MessageOf(SQL_HANDLE_STMT, m_stmt);
+    EXPECT_EQ(3, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(0, RecordCount(SQL_HANDLE_STMT, m_stmt)) << "the next run clears the records as usual";
+}
+
+// A call that goes through once the run has ended, before a poll took its end, leaves the run's records
+// to that poll.
+TEST_F(ExecutionTaskConcurrencyTest, ACallAfterTheRunsEndLeavesItsRecordsToThePoll)
+{
+    StartHeldRun();
+    ASSERT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
+    for (int i = 0; (i < 5000) && Stmt().HasRunningTask(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(Stmt().HasRunningTask());
+    static SQLINTEGER column = 0;
+    static SQLLEN indicator = 0;
+    EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_stmt, 1, SQL_C_SLONG, &column, sizeof(column), &indicator));
+    EXPECT_EQ(SQL_ERROR, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ("HY008", StateOf(SQL_HANDLE_STMT, m_stmt));
+    FakeExecutionLatch::Open(m_latch);
 }
 
 // Freeing the environment with its connections (as the driver's unload does)

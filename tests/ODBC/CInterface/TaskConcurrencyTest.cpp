@@ -46,20 +46,23 @@ TEST_F(TaskConcurrencyTest, WhileATaskIsPendingOtherFunctionsAreRefused)
     ASSERT_TRUE(EventRecorder::WaitUntilHeld());
     EXPECT_EQ(SQL_STILL_EXECUTING, Run());
 
+    // Each refusal adds its record and clears none: the records are the run's, for its poll.
     SQLSMALLINT columns = 7;
     EXPECT_EQ(SQL_ERROR, SQLNumResultCols(m_stmt, &columns));
-    EXPECT_EQ(0, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
     SQLCHAR value[8];
     SQLLEN length = 0;
     EXPECT_EQ(SQL_ERROR, SQLGetData(m_stmt, 1, SQL_C_CHAR, value, sizeof(value), &length));
-    EXPECT_EQ(0, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(2, RecordCount(SQL_HANDLE_STMT, m_stmt));
 
     EXPECT_EQ(SQL_ERROR, SQLSetStmtAttrW(m_stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0));
-    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ(SQL_ERROR,
               SQLSetStmtAttrW(m_stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
-    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
-    EXPECT_EQ(1, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ(4, RecordCount(SQL_HANDLE_STMT, m_stmt));
+    for (SQLSMALLINT record = 1; record <= 4; ++record)
+    {
+        EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt, record)) << record;
+    }
 
     // A statement whose run goes on is not freed.
     EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
