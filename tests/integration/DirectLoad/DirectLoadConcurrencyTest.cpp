@@ -63,8 +63,10 @@ TEST_F(DirectLoadConcurrencyTest, ADirectExecutionAnswersStillExecutingUntilRele
     ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
     EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
 
+    // Another function's call while the run goes: refused with its record, beside the run's.
     EXPECT_EQ(SQL_ERROR, Api().SQLFetch(m_stmt));
-    EXPECT_EQ(0, DiagRecordCount(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ("HY010", ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state);
+    EXPECT_EQ(1, DiagRecordCount(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ(SQL_ERROR, Api().SQLSetStmtAttrW(m_stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0));
     EXPECT_EQ("HY010", ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state);
     EXPECT_EQ(SQL_ERROR, Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));

@@ -87,7 +87,10 @@ const milliseconds SHORT_LIMIT(15000);
 // before the calls queued behind it pass their own bound).
 const milliseconds CANCELLED_LIMIT(8000);
 // A thread's CPU time spent after it took its clock and before the cancel came: past this, its call had
-// entered the driver (the fuzzer's own code between the clock and the call takes a few microseconds).
+// entered the driver (the fuzzer's own code between the clock and the call takes a few microseconds, but
+// on a loaded machine a new thread's first steps now and then take 50 to 150 us more, its first touches
+// of its stack and heap: 12 of 578,654 rounds judged lost at 50 us, none of 527,840 at 150 us, where a
+// cancel that the driver does lose in a thread's first call is still found in each 45 s run).
 // Under the sanitizers a new thread's first instrumented steps take longer than that of their own (151 us
 // seen under AddressSanitizer before the call reached the driver): there the rule judges nothing.
 #if defined(__has_feature)
@@ -98,7 +101,7 @@ const milliseconds CANCELLED_LIMIT(8000);
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(HANDLE_FUZZ_SANITIZED)
 const long long ENTERED_CPU_NS = 1000000000000LL;
 #else
-const long long ENTERED_CPU_NS = 50000;
+const long long ENTERED_CPU_NS = 150000;
 #endif
 // The rows every query of the fake answers (set at the start), as a fetch of both columns reads them.
 const char* const FAKE_ROWS = "a,1|b,2|c,3";
