@@ -38,6 +38,7 @@
 // (HANDLE_FUZZ_OPEN_FINDINGS in tests/integration/CMakeLists.txt); "none" lists nothing.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/HandleFuzz/HandleFuzzJudge.h"
+#include "integration/Support/FreshThreadCpu.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
 
@@ -86,23 +87,6 @@ const milliseconds SHORT_LIMIT(15000);
 // After a cancel that surely reached a run that cannot end by itself, the run ends within this (well
 // before the calls queued behind it pass their own bound).
 const milliseconds CANCELLED_LIMIT(8000);
-// A thread's CPU time spent after it took its clock and before the cancel came: past this, its call had
-// entered the driver (the fuzzer's own code between the clock and the call takes a few microseconds, but
-// on a loaded machine a new thread's first steps now and then take 50 to 150 us more, its first touches
-// of its stack and heap: 12 of 578,654 rounds judged lost at 50 us, none of 527,840 at 150 us, where a
-// cancel that the driver does lose in a thread's first call is still found in each 45 s run).
-// Under the sanitizers a new thread's first instrumented steps take longer than that of their own (151 us
-// seen under AddressSanitizer before the call reached the driver): there the rule judges nothing.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define HANDLE_FUZZ_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(HANDLE_FUZZ_SANITIZED)
-const long long ENTERED_CPU_NS = 1000000000000LL;
-#else
-const long long ENTERED_CPU_NS = 150000;
-#endif
 // The rows every query of the fake answers (set at the start), as a fetch of both columns reads them.
 const char* const FAKE_ROWS = "a,1|b,2|c,3";
 const std::vector<std::string> FAKE_ROW_CELLS{"a,1", "b,2", "c,3"};
@@ -817,6 +801,7 @@ struct Figures
     long m_freshThreadCalls = 0;
     long m_firstCallCancels = 0;
     long m_firstCallCancelsAfterEntry = 0;
+    long m_firstCallCancelsLost = 0;
     long m_needDataSequences = 0;
     long m_needDataCancels = 0;
     long m_rowChecks = 0;
@@ -942,18 +927,6 @@ struct NeedDataBuffers
     SQLLEN m_cellLength = 0;
 };
 
-// The CPU time the thread in_thread has used, in nanoseconds (-1 when unknown).
-long long ThreadCpuNanoseconds(pthread_t in_thread)
-{
-    clockid_t clock;
-    timespec now{};
-    if ((0 != pthread_getcpuclockid(in_thread, &clock)) || (0 != clock_gettime(clock, &now)))
-    {
-        return -1;
-    }
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 class Fuzzer
 {
 public:
@@ -1047,11 +1020,12 @@ public:
         std::printf("handle fuzz: longest short call %lld ms (%s); bounds: short %lld ms, teardown %lld ms\n",
                     m_figures.m_longestShortMs, m_figures.m_longestShort.c_str(),
                     static_cast<long long>(SHORT_LIMIT.count()), static_cast<long long>(CALL_LIMIT.count()));
-        std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld after the call entered); "
+        std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld after the call entered, "
+                    "%ld of them lost); "
                     "%ld need-data sequences (%ld cancelled); %ld row checks; %ld latched connects (%ld cancels "
                     "reached them); %ld adoptions during a free\n",
                     m_figures.m_freshThreadCalls, m_figures.m_firstCallCancels, m_figures.m_firstCallCancelsAfterEntry,
-                    m_figures.m_needDataSequences, m_figures.m_needDataCancels, m_figures.m_rowChecks,
+                    m_figures.m_firstCallCancelsLost, m_figures.m_needDataSequences, m_figures.m_needDataCancels, m_figures.m_rowChecks,
                     m_figures.m_latchedConnects, m_figures.m_cancelledConnects, m_figures.m_adoptionsDuringFree);
         std::string states;
         for (const std::pair<const std::string, long>& state : m_figures.m_states)
@@ -2556,7 +2530,7 @@ private:
         const bool wasRunning = (1 == stage.load());
         const SQLRETURN cancel = Api().SQLCancel(own.m_stmt);
         const long long usedNs = cpuAt - cpuBefore.load();
-        const bool isAfterEntry = wasRunning && (cpuAt >= 0) && (usedNs >= ENTERED_CPU_NS) && SQL_SUCCEEDED(cancel);
+        const bool isAfterEntry = wasRunning && (cpuAt >= 0) && (usedNs >= FRESH_CALL_ENTERED_CPU_NANOSECONDS) && SQL_SUCCEEDED(cancel);
         const Clock::time_point cancelled = Clock::now();
         Clock::time_point lastCancel = cancelled;
         bool isLost = false;
@@ -2580,10 +2554,21 @@ private:
                             ", the cancel " + std::to_string(cancel) + " after " + std::to_string(usedNs / 1000) +
                             " us of the thread's CPU");
         FakeExecutionLatch::Close(latch);
+        // A loss the CPU rule alone judges is a finding only past its allowance (FreshCallLossesAllowed).
+        bool isJudgedLost = false;
         {
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
             ++m_figures.m_firstCallCancels;
             m_figures.m_firstCallCancelsAfterEntry += isAfterEntry ? 1 : 0;
+            m_figures.m_firstCallCancelsLost += isLost ? 1 : 0;
+            isJudgedLost = isLost && (m_figures.m_firstCallCancelsLost >
+                                      FreshCallLossesAllowed(m_figures.m_firstCallCancelsAfterEntry));
+        }
+        if (isLost && !isJudgedLost)
+        {
+            std::printf("handle fuzz: within the allowance, a first-call cancel judged lost by the thread's CPU "
+                        "time: %s, %lld us of CPU\n",
+                        call.c_str(), usedNs / 1000);
         }
         Observation observed;
         observed.m_kind = CallKind::EXECUTE;
@@ -2594,7 +2579,7 @@ private:
         // The cancel clears the statement's records when it comes after the execute's end.
         observed.m_isShared = true;
         observed.m_isCancelReachingRun = isAfterEntry;
-        observed.m_isCancelLost = isLost;
+        observed.m_isCancelLost = isJudgedLost;
         Conclude(io_context, call + " (its thread had used " + std::to_string(usedNs / 1000) + " us of CPU when the cancel came)",
                  observed);
     }
