@@ -40,15 +40,11 @@ void PostGeneralError(SQLSMALLINT in_handleType, SQLHANDLE in_handle, ProfileLog
     }
 }
 
-// A task is pending on the handle: a run, or a run's end no poll has collected yet.
-bool HasAsynchronousRun(ODBCTaskContainer* in_tasks)
+// Another call runs on the handle (a task pending, or another thread's synchronous run): a failure or a
+// refusal beside it goes after its records.
+bool IsBesideRun(ODBCTaskContainer* in_tasks)
 {
-    if (nullptr == in_tasks)
-    {
-        return false;
-    }
-    Support::CriticalSectionLock lock(in_tasks->GetTaskCondition());
-    return nullptr != in_tasks->GetTask();
+    return (nullptr != in_tasks) && in_tasks->IsBesideRun();
 }
 
 }  // namespace
@@ -69,9 +65,9 @@ void LogErrorMessage(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Support::Er
         {
             return;
         }
-        // The records of an asynchronous run are for the poll that takes its end: a failure beside it
-        // goes after them.
-        if (HasAsynchronousRun(diagnostics.GetTasks()))
+        // The records of a run are for the poll or the caller that takes its end: a failure beside it goes
+        // after them.
+        if (IsBesideRun(diagnostics.GetTasks()))
         {
             diagnostics.Get()->PostErrorAside(in_exception);
         }
@@ -157,7 +153,7 @@ SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, cons
         // Without a long call or a run the handle's records are those of a call that has ended (say an
         // execute a cancel ended, while a free waits for that cancel): the refusal replaces them as any
         // new call's records do, or an application reading one record would read the ended call's.
-        if (HasAsynchronousRun(diagnostics.GetTasks()) ||
+        if (IsBesideRun(diagnostics.GetTasks()) ||
             (in_mayGoAside && HandleSlots::IsHeldByLongCall(HandleSlots::Find(in_handle))))
         {
             records->PostErrorAside(refusal);

@@ -76,6 +76,7 @@ bool ODBCTaskContainer::StartSynchronousRunLocked()
     {
         if (m_runWord.compare_exchange_weak(word, word | SYNCHRONOUS_RUN, std::memory_order_acq_rel))
         {
+            m_runner.store(std::this_thread::get_id(), std::memory_order_relaxed);
             return true;
         }
     }

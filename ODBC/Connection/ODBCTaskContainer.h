@@ -6,6 +6,7 @@
 #include "Support/ConditionVariable.h"
 
 #include <atomic>
+#include <thread>
 
 namespace Orlek
 {
@@ -60,7 +61,12 @@ public:
     bool TryStartQuickRun()
     {
         unsigned idle = 0;
-        return m_runWord.compare_exchange_strong(idle, SYNCHRONOUS_RUN, std::memory_order_acq_rel);
+        if (!m_runWord.compare_exchange_strong(idle, SYNCHRONOUS_RUN, std::memory_order_acq_rel))
+        {
+            return false;
+        }
+        m_runner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        return true;
     }
     // Ends a run TryStartQuickRun claimed; takes the task lock only to wake waiters.
     // With no waiter and no task or asynchronous flag arrived meanwhile, one
@@ -83,13 +89,19 @@ public:
     // Whether a task is pending whose run has not stored its result yet: its
     // worker may still touch the handle. Takes the task lock.
     bool HasRunningTask();
-    // Whether a task is pending (running, or ended with its end not yet taken by a poll) and the calling
-    // thread is not the one running it: the caller's records go beside the run's, which the poll that
-    // takes the run's end reads first. One load when no task is pending and asynchronous execution is
-    // off.
-    bool IsBesideTask()
+    // Whether another call runs on the handle: a task pending (running, or ended with its end not yet
+    // taken by a poll) that the calling thread is not running, or another thread's synchronous run. The
+    // records are that run's, for the poll or the caller that takes its end: this call's go after them.
+    // One load when the handle is idle and asynchronous execution is off.
+    bool IsBesideRun()
     {
-        return (0 != (m_runWord.load(std::memory_order_acquire) & NOT_IDLE)) && IsBesideTaskLocking();
+        const unsigned word = m_runWord.load(std::memory_order_acquire);
+        if ((0 != (word & SYNCHRONOUS_RUN)) &&
+            (m_runner.load(std::memory_order_relaxed) != std::this_thread::get_id()))
+        {
+            return true;
+        }
+        return (0 != (word & NOT_IDLE)) && IsBesideTaskLocking();
     }
 
 protected:
@@ -109,6 +121,9 @@ protected:
     Support::AutoPtr<IODBCTask> m_task;
     bool m_isAsyncEnabled;
     std::atomic<unsigned> m_runWord;
+    // The thread of the last synchronous run, stored just after the run claims the word: for that moment a
+    // thread that ran the run before takes the new run for its own, and posts as if no run were there.
+    std::atomic<std::thread::id> m_runner{};
 };
 
 }  // namespace ODBC

@@ -191,11 +191,12 @@ template <typename Body>
 SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_section, bool in_clearsDiagnostics,
                                   Body in_body, const EntrySteps& in_steps)
 {
-    // Beside an asynchronous run the records are the run's, for the poll that takes its end: this call's
-    // go after them.
-    const bool isBesideTask = IsBesideTask();
+    // Beside another call's run (an asynchronous run, or a synchronous one on another thread) the records
+    // are the run's, for the poll or the caller that takes its end: this call clears none, and its failure
+    // goes after them. Looked at again for the failure: an execution may begin on another thread, and
+    // clear the records, while this call runs.
     // Cleared before the call can be cancelled: a failed cancel of this call posts its record meanwhile.
-    if (in_clearsDiagnostics && !isBesideTask)
+    if (in_clearsDiagnostics && !IsBesideRun())
     {
         m_diagMgr.Clear();
     }
@@ -229,7 +230,8 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
     }
     catch (...)
     {
-        const SQLRETURN result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName, isBesideTask);
+        const SQLRETURN result =
+            PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName, IsBesideRun());
         Support::StepUtilities::SendStepMessage(in_steps.m_isFreedAfterFailure ? in_steps.m_lockFreed
                                                                                : nullptr);
         return result;

@@ -147,6 +147,8 @@ struct FakeDataSourceConfig
     std::vector<FakePush> m_inputs;
     // Run first by every Prepare of the fake data engine, so that a test can make it fail.
     std::function<void(const Support::orlek_wstring&)> m_onPrepare;
+    // Run first by every cursor name a statement is told, so that a test can hold or fail SQLSetCursorName.
+    std::function<void(const Support::orlek_wstring&)> m_onCursorNameChange;
     // Run by the query executors' PopulateParameters: the data source describes its parameters.
     std::function<void(IParameterManager&)> m_onPopulateParameters;
     // What catalog functions asked the fake data engine for, in order; each

@@ -27,6 +27,10 @@ IBatchResult* FakeOdbcStatement::ExecuteBatch(const std::vector<Support::orlek_w
 
 void FakeOdbcStatement::NotifyCursorNameChange(const Support::orlek_wstring& in_cursorName)
 {
+    if (FakeDataSourceConfig::Get().m_onCursorNameChange)
+    {
+        FakeDataSourceConfig::Get().m_onCursorNameChange(in_cursorName);
+    }
     m_cursorName = in_cursorName;
     DSIStatement::NotifyCursorNameChange(in_cursorName);
 }

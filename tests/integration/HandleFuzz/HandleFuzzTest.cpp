@@ -1523,10 +1523,13 @@ private:
         const Entry* first = in_use.m_entries.empty() ? nullptr : in_use.m_entries.front();
         if ((nullptr != first) && ((STMT == first->m_kind) || (DBC == first->m_kind)))
         {
-            // From the start of the earliest call that overlapped it: another call's records may be read.
+            // From the start of the earliest call that overlapped it: another call's records may be read. A
+            // fetch reads its run's end, and a call refused beside a run (HY010) reads the run's records
+            // first, its own after them: from the run's start.
             Clock::time_point from = in_use.m_earliest.front();
             const Clock::time_point lastRun = m_table.LastRunStart(first);
-            if ((CallKind::FETCH == in_kind) && (Clock::time_point() != lastRun))
+            const bool isRefusedBesideARun = std::find(in_states.begin(), in_states.end(), "HY010") != in_states.end();
+            if (((CallKind::FETCH == in_kind) || isRefusedBesideARun) && (Clock::time_point() != lastRun))
             {
                 from = std::min(from, lastRun);
             }
