@@ -257,6 +257,12 @@ SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events
     {
         return RefuseMarking(io_logger, SQL_HANDLE_DESC, in_handle, marking);
     }
+    // Looked at once the marks stand, when no statement using it can begin need data any more: a
+    // statement waiting for data reads its records until need data ends. The marks go with the refusal.
+    if (descriptor.IsOfNeedData())
+    {
+        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle);
+    }
     io_holds.m_descriptor.Reset();
     return ReleaseThroughConnection(io_logger, connection, SQL_HANDLE_DESC, in_handle, marks);
 }

@@ -548,8 +548,7 @@ void Connection::SetStatementExecutionMode(bool in_isAsync)
     m_statementExecutionMode = in_isAsync;
     for (Statement* statement : m_statements)
     {
-        statement->SQLSetStmtAttrW(SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(in_isAsync ? 1 : 0),
-                                   0);
+        statement->TakeConnectionExecutionMode(in_isAsync);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ODBC/Descriptor/AppDescriptorRecord.h"
 #include "ODBC/Descriptor/Descriptor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -65,6 +66,11 @@ public:
     bool FindNextNeedDataAtExecParamValue(bool in_isFirst, std::uint16_t& io_recNumber, std::uint64_t& io_row,
                                           std::uint64_t& io_parameterSet);
 
+    bool IsOfNeedData() const override { return 0 != m_needDataStatements.load(std::memory_order_acquire); }
+    // A statement using the descriptor as its APD enters or leaves need data.
+    void EnterNeedData() { m_needDataStatements.fetch_add(1, std::memory_order_acq_rel); }
+    void LeaveNeedData() { m_needDataStatements.fetch_sub(1, std::memory_order_acq_rel); }
+
     bool IsBookmarkCapable() const { return m_isBookmarkCapable; }
     std::int64_t GetBindOffsetInEffect() const { return m_bindOffsetInEffect; }
     void SetBindOffsetInEffect(std::int64_t in_offset) { m_bindOffsetInEffect = in_offset; }
@@ -91,6 +97,7 @@ private:
     double m_identity[2];
     std::vector<std::uint64_t> m_changeCounts;
     std::uint64_t m_generation;
+    std::atomic<int> m_needDataStatements{0};
 };
 
 // The ARD and APD every statement makes for itself.

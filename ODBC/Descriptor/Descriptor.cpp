@@ -268,11 +268,20 @@ std::uint16_t Descriptor::CheckRecordNumber(SQLSMALLINT in_recNumber)
     return static_cast<std::uint16_t>(in_recNumber);
 }
 
+void Descriptor::RefuseChangeInNeedData() const
+{
+    if (IsOfNeedData())
+    {
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr")));
+    }
+}
+
 SQLRETURN Descriptor::SQLCopyDesc(Descriptor* in_source)
 {
     return RunFrame("SQLCopyDesc",
                     [&]()
                     {
+                        RefuseChangeInNeedData();
                         if (in_source->IsOfAsynchronousRun())
                         {
                             ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
@@ -351,6 +360,7 @@ SQLRETURN Descriptor::SQLSetDescFieldW(SQLSMALLINT in_recNumber, SQLSMALLINT in_
     return RunFrame("SQLSetDescFieldW",
                     [&]()
                     {
+                        RefuseChangeInNeedData();
                         const FieldLock lock(*this);
                         const std::uint16_t recNumber = CheckRecordNumber(in_recNumber);
                         // Applications pass the bind type as an SQLINTEGER; the header keeps it 64 bits wide.
@@ -371,6 +381,7 @@ SQLRETURN Descriptor::SQLSetDescRec(SQLSMALLINT in_recNumber, SQLSMALLINT in_typ
     return RunFrame("SQLSetDescRec",
                     [&]()
                     {
+                        RefuseChangeInNeedData();
                         const FieldLock lock(*this);
                         const std::uint16_t recNumber = CheckRecordNumber(in_recNumber);
                         SetRecord(recNumber, in_type, in_subType, in_length, in_precision, in_scale, in_data,

@@ -38,6 +38,10 @@ public:
     // Whether the descriptor is a statement's own implementation descriptor while that statement runs a
     // function asynchronously: a copy from it is refused (HY010) rather than left to wait for the run.
     virtual bool IsOfAsynchronousRun() { return false; }
+    // Whether a statement using the descriptor waits for data at execution: its SQLParamData and
+    // SQLPutData read the records, so a change (a field, a record, a copy into it) is refused (HY010)
+    // until need data ends.
+    virtual bool IsOfNeedData() const { return false; }
     // An IRD or IPD: an execution takes its statement's application descriptors' locks before these.
     virtual bool IsImplementation() const { return false; }
     // The lock of the statement whose state the descriptor's fields are read from (an IRD's), null
@@ -102,6 +106,7 @@ protected:
     SQLRETURN RunFrame(const char* in_functionName, Body in_body);
     void LogField(const char* in_functionName, std::int16_t in_fieldId);
     static std::uint16_t CheckRecordNumber(SQLSMALLINT in_recNumber);
+    void RefuseChangeInNeedData() const;
     template <typename T>
     void CopyRecordField(Descriptor* in_source, std::uint16_t in_sourceRecord, std::uint16_t in_targetRecord,
                          std::int16_t in_fieldId);

@@ -13,6 +13,7 @@
 #include "Support/OrlekSettingReader.h"
 #include "Support/Trace.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace Orlek
@@ -25,6 +26,7 @@ using Support::orlek_wstring;
 using Support::SQLState;
 
 const char* const TRUNCATION_WARNING_KEY = MSG_KEY("StrRightTruncWarn");
+const std::ptrdiff_t MAX_ASIDE_RECORDS = 64;
 
 namespace
 {
@@ -236,6 +238,15 @@ void DiagManager::PostError(Support::ErrorException& in_exception)
 void DiagManager::PostErrorAside(Support::ErrorException& in_exception)
 {
     Support::CriticalSectionLock lock(m_lock);
+    // Calls refused beside a run post the same refusal again and again, as often as an application
+    // retries: a few of them tell it, and the run's own records, posted last, must still find room.
+    const std::ptrdiff_t aside = std::count_if(m_records.begin(), m_records.end(),
+                                               [](const std::unique_ptr<DiagRecord>& in_record)
+                                               { return in_record->m_isAside; });
+    if (aside >= MAX_ASIDE_RECORDS)
+    {
+        return;
+    }
     const std::size_t before = m_records.size();
     PostError(in_exception);
     if (m_records.size() > before)

@@ -106,6 +106,7 @@ Statement::~Statement()
     }
     if (m_state && m_state->IsNeedDataState())
     {
+        GetAPD()->LeaveNeedData();
         m_parentConnection->OnChildStatementExitingNeedData();
     }
     ReleaseOwned();
@@ -249,6 +250,13 @@ void Statement::DropDescriptor(Descriptor* in_descriptor)
     in_descriptor->UnregisterListener(this);
     if (wasAPD)
     {
+        // Its free is refused while this statement waits for data; one that raced need data's start
+        // leaves the mark on the descriptor the statement goes on with.
+        Support::CriticalSectionLock lock(m_cancelLock);
+        if (m_state->IsNeedDataState())
+        {
+            m_implicitAPD->EnterNeedData();
+        }
         m_currentAPD = m_implicitAPD.get();
     }
     if (wasARD)
@@ -320,6 +328,11 @@ void Statement::TransitionState(NextState in_next)
         hasCursor = in_next->HasCursor();
         isNeedData = in_next->IsNeedDataState();
         m_state = std::move(in_next);
+        // Under the lock that DropDescriptor takes to move the mark along with the APD.
+        if (isNeedData != wasNeedData)
+        {
+            isNeedData ? GetAPD()->EnterNeedData() : GetAPD()->LeaveNeedData();
+        }
     }
     if (hadCursor && !hasCursor)
     {

@@ -99,6 +99,10 @@ public:
     SQLRETURN SQLSetCursorNameW(SQLWCHAR* in_name, SQLSMALLINT in_length);
     SQLRETURN SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, SQLUSMALLINT in_lockType);
     SQLRETURN SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length);
+    // The connection's SQL_ATTR_ASYNC_ENABLE given to the statement as SQLSetStmtAttrW would set it, and
+    // like it ignored when refused; but it is no call of the application's on the statement, whose
+    // records it leaves as they are.
+    void TakeConnectionExecutionMode(bool in_isAsync);
 
     // The listener callback of explicit descriptors being freed.
     void DropDescriptor(Descriptor* in_descriptor) override;

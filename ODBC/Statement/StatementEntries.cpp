@@ -579,6 +579,21 @@ SQLRETURN Statement::SQLSetPos(SQLSETPOSIROW in_row, SQLUSMALLINT in_operation, 
                     [&]() { return ApplyResult(m_state->SQLSetPos(in_row, in_operation, in_lockType)); });
 }
 
+void Statement::TakeConnectionExecutionMode(bool in_isAsync)
+{
+    Support::CriticalSectionLock statementLock(m_statementLock);
+    RunningEntry running(m_runningEntries);
+    try
+    {
+        m_state->SQLSetStmtAttrW(SQL_ATTR_ASYNC_ENABLE,
+                                 reinterpret_cast<SQLPOINTER>(in_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF), 0);
+    }
+    catch (const Support::ErrorException& e)
+    {
+        LogErrorSwallowing(m_log, CLASS_NAME, "TakeConnectionExecutionMode", e);
+    }
+}
+
 SQLRETURN Statement::SQLSetStmtAttrW(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length)
 {
     return RunEntry("SQLSetStmtAttrW", Section::NON_CANCELABLE, ConnectionLock::NONE,

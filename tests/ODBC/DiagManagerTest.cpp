@@ -7,6 +7,7 @@
 #include "ODBC/ODBCDiagnostics/IParameterSetMapper.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "Support/ComponentId.h"
+#include "Support/ErrorException.h"
 #include "fakes/DSI/CountingMessageSource.h"
 #include "fakes/DSI/FakeDataSource.h"
 
@@ -96,6 +97,24 @@ TEST_F(DiagManagerTest, WithinARowErrorsComeFirstThenODBCWarningsThenOthers)
     EXPECT_EQ((std::vector<std::string>{"01000", "01000"}), ReadStates(Diag()));
     PostText(Orlek::Support::DIAG_CONN_FAILURE_DURING_TRANSACTION, "08007");
     EXPECT_EQ((std::vector<std::string>{"08007", "01000", "01000"}), ReadStates(Diag()));
+}
+
+// Refusals beside a run, however many, leave room for the run's own record, which comes first.
+TEST_F(DiagManagerTest, RefusalsPostedAsideLeaveRoomForTheRunsOwnRecord)
+{
+    for (std::size_t i = 0; i < DiagManager::MAX_RECORDS + 10; ++i)
+    {
+        Orlek::Support::ErrorException refusal(true, Orlek::Support::DIAG_FUNC_SQNCE_ERR, 7, orlek_wstring("refused"));
+        Diag().PostErrorAside(refusal);
+    }
+    const std::int32_t aside = Diag().GetRecordCount();
+    EXPECT_GT(aside, 0);
+    EXPECT_LT(aside, 100);
+    Orlek::Support::ErrorException cancelled(true, Orlek::Support::DIAG_OPERATION_CANCELED, 7, orlek_wstring("cancelled"));
+    Diag().PostError(cancelled);
+    EXPECT_EQ(aside + 1, Diag().GetRecordCount());
+    EXPECT_EQ("HY008", ReadStates(Diag()).front());
+    Diag().Clear();
 }
 
 TEST_F(DiagManagerTest, RecordNumbersOutsideTheListAndBadFields)

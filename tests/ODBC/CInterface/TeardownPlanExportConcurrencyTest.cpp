@@ -191,16 +191,20 @@ TEST_F(TeardownPlanExportConcurrencyTest, ACopyFromADescriptorOfAnAsynchronousRu
 }
 
 // A copy from a descriptor whose teardown is under way is refused on its target, where the application
-// reads the copy's records: the source's records are left alone.
+// reads the copy's records: they replace the target's earlier ones (the copy's own hold on the target is
+// no other call's), and the source's records are left alone.
 TEST_F(TeardownPlanExportConcurrencyTest, ACopyFromADescriptorUnderTeardownIsRefusedOnItsTarget)
 {
     const SQLHANDLE source = AllocDescriptor(m_dbc);
     const SQLHANDLE target = AllocDescriptor(m_dbc);
+    SQLSMALLINT type = 0;
+    ASSERT_EQ(SQL_ERROR, SQLGetDescField(target, -1, SQL_DESC_TYPE, &type, 0, nullptr));
     HandleSlots::Mark mark;
     ASSERT_TRUE(HandleSlots::PlaceMark(HandleSlots::Find(source), Orlek::ODBC::HandleType::APP_DESCRIPTOR, mark));
     EXPECT_EQ(SQL_ERROR, SQLCopyDesc(source, target));
     HandleSlots::CancelClose(mark);
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DESC, target));
+    EXPECT_EQ(1, RecordCount(SQL_HANDLE_DESC, target)) << "the target's earlier record stayed";
     EXPECT_EQ(0, RecordCount(SQL_HANDLE_DESC, source));
     EXPECT_EQ(SQL_SUCCESS, SQLCopyDesc(source, target)) << "the teardown did not happen: the copy goes through";
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DESC, target));

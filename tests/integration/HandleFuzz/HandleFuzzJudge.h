@@ -148,6 +148,9 @@ struct Observation
     // A cancel reached its run while the run could not end by itself (a latched run that no release
     // could open before the cancel returned): the run must end with HY008.
     bool m_isCancelReachingRun = false;
+    // Refused (HY010) after a run began on its statement: the records before its own may be the run's and
+    // those of other calls refused beside it.
+    bool m_isBesideRun = false;
     // A run's end, taken by a poll that no other call of the run shares: its records come first.
     bool m_isRunEnd = false;
     // The run went on past its bound after a cancel that reached it (a cancel lost).
@@ -232,21 +235,28 @@ inline std::vector<std::string> Judge(const Observation& in_call)
         broken.push_back("[need-data-end] a cancel in need data returned, and the call after it answered " + answer +
                          ": need data went on");
     }
-    if (in_call.m_isCancelReachingRun && (SQL_ERROR != in_call.m_result || (!in_call.m_isShared && !hasCancelState)))
+    // Once the cancel ended the run, a free may delete the statement before the poll takes the end.
+    const bool isFreedAfterItsEnd = in_call.m_isEndedDuring && (SQL_INVALID_HANDLE == in_call.m_result);
+    if (in_call.m_isCancelReachingRun && !isFreedAfterItsEnd &&
+        (SQL_ERROR != in_call.m_result || (!in_call.m_isShared && !hasCancelState)))
     {
         broken.push_back("[cancel-reached] a cancel reached its run, which answered " + answer + ", not HY008");
     }
     if ((SQL_ERROR == in_call.m_result) && isRead && !in_call.m_isShared && !in_call.m_isEndedDuring)
     {
         const std::vector<std::string>& allowed = AllowedStates(in_call.m_kind);
+        // A cancel that finds no call under way on its statement is a call of its own there, and clears.
+        const std::string own = in_call.m_isBesideRun ? std::string("HY010") : (states.empty() ? std::string() : states.front());
         if (states.empty())
         {
-            broken.push_back("[record] answered SQL_ERROR with no record");
+            if (!in_call.m_isCancelDuring)
+            {
+                broken.push_back("[record] answered SQL_ERROR with no record");
+            }
         }
-        else if ((states.front() != "HY008") &&
-                 (std::find(allowed.begin(), allowed.end(), states.front()) == allowed.end()))
+        else if ((own != "HY008") && (std::find(allowed.begin(), allowed.end(), own) == allowed.end()))
         {
-            broken.push_back("[state] answered SQL_ERROR with " + Joined(states) + ": " + states.front() +
+            broken.push_back("[state] answered SQL_ERROR with " + Joined(states) + ": " + own +
                              " is not one it may answer");
         }
     }

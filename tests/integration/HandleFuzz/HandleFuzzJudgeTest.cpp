@@ -64,6 +64,7 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
         io_call.m_isNeedDataEnded = true;
     };
     const auto unread = [](Observation& io_call) { io_call.m_recordsRead = SQL_INVALID_HANDLE; };
+    const auto besideRun = [](Observation& io_call) { io_call.m_isBesideRun = true; };
     const JudgeCase cases[] = {
         {"no SQLRETURN", Call(CallKind::EXECUTE, 7), "[return]"},
         {"a freed handle answers", With(Call(CallKind::STMT_ATTR, SQL_SUCCESS), gone), "[gone]"},
@@ -83,10 +84,16 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
         {"a cancel reached a run that answered another error", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY010"}), reached),
          "[cancel-reached]"},
         {"a cancel reached a run that it ended", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY008"}), reached), ""},
+        {"a cancel reached a run, whose statement a free took before the poll",
+         With(With(Call(CallKind::EXECUTE, SQL_INVALID_HANDLE), reached), endedDuring), ""},
         {"a cancel reached a connect that it ended", With(Call(CallKind::CONNECT, SQL_ERROR, {"HY008"}), reached), ""},
         {"SQL_ERROR with no record", Call(CallKind::FREE_STMT, SQL_ERROR), "[record]"},
         {"SQL_ERROR with no record, another call beside", With(Call(CallKind::FREE_STMT, SQL_ERROR), shared), ""},
+        {"SQL_ERROR with no record, a cancel made meanwhile", With(Call(CallKind::FREE_STMT, SQL_ERROR), cancelled), ""},
         {"a state the call never answers", Call(CallKind::DIAGNOSTICS, SQL_ERROR, {"HY000"}), "[state]"},
+        {"a refusal beside a run, behind another refused call's record",
+         With(Call(CallKind::SET_APP_DESC, SQL_ERROR, {"24000", "HY010"}), besideRun), ""},
+        {"another call's record first, no run", Call(CallKind::SET_APP_DESC, SQL_ERROR, {"24000", "HY010"}), "[state]"},
         {"a disconnect refused for its transaction", Call(CallKind::DISCONNECT, SQL_ERROR, {"25000"}), ""},
         {"a free refused for its transaction", Call(CallKind::FREE_STMT, SQL_ERROR, {"25000"}), "[state]"},
         {"a refused teardown", Call(CallKind::FREE_DBC, SQL_ERROR, {"HY010"}), ""},

@@ -194,6 +194,9 @@ struct Entry
     // When the last execute that went through began: a cancel made during it may stop the query it
     // started, and the first fetch then answers HY008.
     Clock::time_point m_lastRunStart;
+    // When the last runs began (executes, fetches, need data), whatever they answered: a call refused
+    // beside one reads its records first.
+    std::deque<Clock::time_point> m_runStarts;
 };
 
 // What a call holds of the table: the entries it names, as they were when it began.
@@ -274,6 +277,12 @@ public:
                 {
                     entries.front()->m_isRunning = true;
                     out_use.m_isRun = true;
+                    std::deque<Clock::time_point>& starts = entries.front()->m_runStarts;
+                    starts.push_back(out_use.m_start);
+                    if (starts.size() > 8)
+                    {
+                        starts.pop_front();
+                    }
                 }
                 return true;
             }
@@ -539,6 +548,21 @@ public:
         return in_entry->m_lastRunStart;
     }
 
+    // The start of the latest run on the entry that began before in_time (the epoch when none did).
+    Clock::time_point RunStartBefore(const Entry* in_entry, Clock::time_point in_time)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Clock::time_point latest;
+        for (const Clock::time_point start : in_entry->m_runStarts)
+        {
+            if (start < in_time)
+            {
+                latest = std::max(latest, start);
+            }
+        }
+        return latest;
+    }
+
     void RunWentThrough(Entry* in_entry, Clock::time_point in_start)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -578,7 +602,9 @@ private:
             out_use.m_starts.push_back(entry->m_teardownStarts);
             out_use.m_callsAt.push_back(++entry->m_calls);
             out_use.m_childTeardownsAt.push_back(entry->m_childTeardownStarts);
-            out_use.m_isShared.push_back(entry->m_users > 1);
+            // A teardown of a child under way clears the entry's records once it reaches the driver's
+            // parent, which may be after this call posted its own.
+            out_use.m_isShared.push_back((entry->m_users > 1) || (0 != entry->m_childTeardowns));
         }
     }
 
@@ -807,6 +833,7 @@ struct Figures
     long m_latchedConnects = 0;
     long m_cancelledConnects = 0;
     long m_adoptionsDuringFree = 0;
+    long m_closesOfEndedRuns = 0;
     // SQLSTATEs of SQL_ERROR answers, by call kind, for the report.
     std::map<std::string, long> m_states;
 };
@@ -841,6 +868,7 @@ enum Action
     NEED_DATA,
     ADOPT_DURING_FREE,
     COPY_FROM_RUN,
+    CLOSE_ENDED_RUN,
     ACTION_COUNT
 };
 
@@ -858,7 +886,7 @@ const ActionInfo ACTIONS[ACTION_COUNT] = {
     {"release_latch", 5},  {"free_stmt", 4},     {"free_stmt_option", 4}, {"free_desc", 3},
     {"disconnect", 2},     {"free_dbc", 2},      {"free_env", 1},
     {"first_call_cancel", 6}, {"rows", 2},       {"need_data", 5},      {"adopt_during_free", 3},
-    {"copy_from_run", 1},
+    {"copy_from_run", 1},  {"close_ended_run", 1},
 };
 
 // The states of a handle's records (at most 8); empty when none could be read (another thread's call
@@ -1022,10 +1050,11 @@ public:
         std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld after the call entered, "
                     "%ld of them lost); "
                     "%ld need-data sequences (%ld cancelled); %ld row checks; %ld latched connects (%ld cancels "
-                    "reached them); %ld adoptions during a free\n",
+                    "reached them); %ld adoptions during a free; %ld closes of an ended run before its poll\n",
                     m_figures.m_freshThreadCalls, m_figures.m_firstCallCancels, m_figures.m_firstCallCancelsAfterEntry,
                     m_figures.m_firstCallCancelsLost, m_figures.m_needDataSequences, m_figures.m_needDataCancels, m_figures.m_rowChecks,
-                    m_figures.m_latchedConnects, m_figures.m_cancelledConnects, m_figures.m_adoptionsDuringFree);
+                    m_figures.m_latchedConnects, m_figures.m_cancelledConnects, m_figures.m_adoptionsDuringFree,
+                    m_figures.m_closesOfEndedRuns);
         std::string states;
         for (const std::pair<const std::string, long>& state : m_figures.m_states)
         {
@@ -1150,6 +1179,7 @@ private:
             case NEED_DATA: return NeedData(io_context);
             case ADOPT_DURING_FREE: return AdoptDuringFree(io_context);
             case COPY_FROM_RUN: return CopyFromRun(io_context);
+            case CLOSE_ENDED_RUN: return CloseEndedRun(io_context);
             default: return;
         }
     }
@@ -1527,10 +1557,18 @@ private:
             // first, its own after them: from the run's start.
             Clock::time_point from = in_use.m_earliest.front();
             const Clock::time_point lastRun = m_table.LastRunStart(first);
-            const bool isRefusedBesideARun = std::find(in_states.begin(), in_states.end(), "HY010") != in_states.end();
-            if (((CallKind::FETCH == in_kind) || isRefusedBesideARun) && (Clock::time_point() != lastRun))
+            if ((CallKind::FETCH == in_kind) && (Clock::time_point() != lastRun))
             {
                 from = std::min(from, lastRun);
+            }
+            const bool isRefused = std::find(in_states.begin(), in_states.end(), "HY010") != in_states.end();
+            const Clock::time_point runBefore = m_table.RunStartBefore(first, in_use.m_end);
+            if (isRefused && (Clock::time_point() != runBefore))
+            {
+                // Beside a run no call clears: the run's records, and those of other calls refused beside
+                // it, come before this one's.
+                call.m_isBesideRun = true;
+                from = std::min(from, runBefore);
             }
             call.m_isCancelDuring = m_table.IsCancelBetween(first, from, in_use.m_end);
         }
@@ -1567,9 +1605,14 @@ private:
         return states;
     }
 
-    // Whether a call's answer (or the read of its records) said its handle was gone: then whether a
-    // teardown under way goes through decides whether it may.
-    bool Settles(SQLRETURN in_result) { return (SQL_INVALID_HANDLE == in_result) || (SQL_INVALID_HANDLE == LastRead()); }
+    // Whether a call's answer (or the read of its records) said its handle was gone, or it failed with no
+    // record left (a teardown under way clears the records of what it deletes): then whether a teardown
+    // under way goes through decides whether it may.
+    bool Settles(SQLRETURN in_result)
+    {
+        return (SQL_INVALID_HANDLE == in_result) || (SQL_INVALID_HANDLE == LastRead()) ||
+               ((SQL_ERROR == in_result) && (SQL_NO_DATA == LastRead()));
+    }
 
     // The answer of the first read of the records that ErrorStates made last on this thread.
     SQLRETURN LastRead()
@@ -2733,6 +2776,82 @@ private:
         }
     }
 
+    // With asynchronous runs: SQLFreeStmt(SQL_CLOSE) on the thread's own statement between the end of its
+    // latched run (the latch opened, or the run cancelled) and the poll that takes that end. The close is
+    // refused and leaves the ended run to its poll; were it to drop the run, a poll could begin another,
+    // which the latch, closed again, holds.
+    void CloseEndedRun(Context& io_context)
+    {
+        if (!m_settings.m_isAsync)
+        {
+            return;
+        }
+        const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
+        const bool isCancelled = (0 == io_context.m_p % 2);
+        const std::string latch = FilesFolder() + "fuzz-" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(io_context.m_index) + "-close-" + std::to_string(io_context.m_latches++);
+        FakeExecutionLatch::Close(latch);
+        const std::string query = FakeExecutionLatch::QueryFor(latch, LATCH_SECONDS);
+        const std::string call = std::string("SQLFreeStmt(SQL_CLOSE) after the thread's own latched run ended (") +
+                                 (isCancelled ? "cancelled" : "its latch opened") + "), before its poll";
+        Begin(io_context, Phase::LONG, call);
+        Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        Api().SQLSetStmtAttr(own.m_stmt, SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0);
+        auto execute = [&]() { return Api().SQLExecDirect(own.m_stmt, Text(query), SQL_NTS); };
+        SQLRETURN first = execute();
+        const Clock::time_point started = Clock::now();
+        while ((SQL_STILL_EXECUTING == first) && (0 != ::access((latch + ".entered").c_str(), F_OK)) &&
+               (Clock::now() - started < CANCELLED_LIMIT))
+        {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        SQLRETURN closed = SQL_SUCCESS;
+        SQLRETURN polled = first;
+        if (SQL_STILL_EXECUTING == first)
+        {
+            if (isCancelled)
+            {
+                Api().SQLCancel(own.m_stmt);
+            }
+            else
+            {
+                FakeExecutionLatch::Open(latch);
+                while (!FakeExecutionLatch::HasEnded(latch) && (Clock::now() - started < CANCELLED_LIMIT))
+                {
+                    std::this_thread::sleep_for(milliseconds(1));
+                }
+                FakeExecutionLatch::Close(latch);
+            }
+            // Time for the run's task to end after its query.
+            std::this_thread::sleep_for(milliseconds(20 + static_cast<long>(io_context.m_b % 30)));
+            closed = Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+            polled = Polled(execute(), execute, milliseconds(2000));
+        }
+        const bool isRunAgain = (SQL_STILL_EXECUTING == polled);
+        // Whatever began again is ended before the statement is left.
+        for (int round = 0; (SQL_STILL_EXECUTING == polled) && (round < 3); ++round)
+        {
+            Api().SQLCancel(own.m_stmt);
+            polled = Polled(execute(), execute, CANCELLED_LIMIT);
+        }
+        FakeExecutionLatch::Open(latch);
+        Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        Api().SQLSetStmtAttr(own.m_stmt, SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_OFF), 0);
+        FakeExecutionLatch::Close(latch);
+        End(io_context, "run " + std::to_string(first) + ", close " + std::to_string(closed) + ", poll " +
+                            std::to_string(polled));
+        {
+            std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+            ++m_figures.m_closesOfEndedRuns;
+        }
+        // The run, ended or not, is the statement's until the poll takes it: the close is refused.
+        if ((SQL_STILL_EXECUTING == first) && ((SQL_ERROR != closed) || isRunAgain))
+        {
+            Finding(io_context, call + ": [run-dropped] the close answered " + std::to_string(closed) +
+                                    (isRunAgain ? ", and the poll after it began another run" : " beside the run"));
+        }
+    }
+
     // One call of a step of several, kept to be judged once the step leaves the table.
     struct Made
     {
@@ -2858,7 +2977,11 @@ private:
         m_table.Leave(use, false, false, nullptr, 0,
                       std::any_of(made.begin(), made.end(),
                                   [](const Made& in_made)
-                                  { return (SQL_INVALID_HANDLE == in_made.m_result) || (SQL_INVALID_HANDLE == in_made.m_read); }));
+                                  {
+                                      return (SQL_INVALID_HANDLE == in_made.m_result) ||
+                                             (SQL_INVALID_HANDLE == in_made.m_read) ||
+                                             ((SQL_ERROR == in_made.m_result) && (SQL_NO_DATA == in_made.m_read));
+                                  }));
         {
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
             ++m_figures.m_needDataSequences;

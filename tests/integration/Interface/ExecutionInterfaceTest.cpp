@@ -98,4 +98,20 @@ TEST_F(ExecutionInterfaceTest, AnAsynchronousExecutionAnswersStillExecutingUntil
     FakeExecutionLatch::Close(latch);
 }
 
+TEST_F(ExecutionInterfaceTest, TheConnectionsAsynchronousModeReachesItsStatementsAndLeavesTheirRecords)
+{
+    for (const SQLULEN mode : {SQL_ASYNC_ENABLE_ON, SQL_ASYNC_ENABLE_OFF})
+    {
+        ASSERT_EQ(SQL_ERROR, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_CONCURRENCY,
+                                                  reinterpret_cast<SQLPOINTER>(SQL_CONCUR_LOCK), 0));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetConnectAttr(m_handles.m_dbc, SQL_ATTR_ASYNC_ENABLE,
+                                                       reinterpret_cast<SQLPOINTER>(mode), 0));
+        EXPECT_EQ("HY024", ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state)
+            << "the connection's call took the statement's record";
+        SQLULEN taken = 99;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(m_stmt, SQL_ATTR_ASYNC_ENABLE, &taken, 0, nullptr));
+        EXPECT_EQ(mode, taken);
+    }
+}
+
 }  // namespace

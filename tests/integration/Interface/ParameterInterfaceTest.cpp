@@ -262,3 +262,50 @@ TEST_F(ParameterInterfaceTest, AnOutputWithoutBufferOrNullIndicatorFailsItsSet)
 }
 
 }  // namespace
+
+// SQLParamData and SQLPutData read the APD until need data ends: changing it meanwhile (a field, a copy
+// into it, the free of an explicit one) is refused, and the data goes on to the end.
+TEST_F(ParameterInterfaceTest, TheParameterDescriptorOfAStatementWaitingForDataRefusesChanges)
+{
+    for (const bool isExplicit : {false, true})
+    {
+        SCOPED_TRACE(isExplicit ? "an explicit APD" : "the implicit APD");
+        SQLHDESC explicitApd = SQL_NULL_HDESC;
+        if (isExplicit)
+        {
+            ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc, &explicitApd));
+            SetAttr(SQL_ATTR_APP_PARAM_DESC, explicitApd);
+        }
+        SQLHDESC ard = SQL_NULL_HDESC;
+        SQLHDESC apd = SQL_NULL_HDESC;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(m_stmt, SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(m_stmt, SQL_ATTR_APP_PARAM_DESC, &apd, 0, nullptr));
+        char token[8] = "tok";
+        SQLLEN atExecution = SQL_DATA_AT_EXEC;
+        ASSERT_EQ(SQL_SUCCESS, Bind(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, token, 8, &atExecution));
+        ASSERT_EQ(SQL_NEED_DATA, ExecDirect("PARAMS IN VARCHAR(20)"));
+
+        EXPECT_EQ(SQL_ERROR, Api().SQLCopyDesc(ard, apd));
+        EXPECT_EQ(SQL_ERROR, Api().SQLSetDescField(apd, 0, SQL_DESC_COUNT, reinterpret_cast<SQLPOINTER>(0), 0));
+        // unixODBC refuses these itself.
+        EXPECT_EQ("HY010", ReadDiagRec(SQL_HANDLE_DESC, apd).m_state);
+        // iODBC lets its own descriptor go even when the driver refuses the free.
+        if (isExplicit && ("iODBC" != ManagerName()))
+        {
+            EXPECT_EQ(SQL_ERROR, Api().SQLFreeHandle(SQL_HANDLE_DESC, explicitApd));
+        }
+
+        SQLPOINTER asked = nullptr;
+        ASSERT_EQ(SQL_NEED_DATA, Api().SQLParamData(m_stmt, &asked));
+        EXPECT_EQ(static_cast<SQLPOINTER>(token), asked);
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLPutData(m_stmt, Text("abc"), 3));
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLParamData(m_stmt, &asked));
+
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLSetDescField(apd, 0, SQL_DESC_COUNT, reinterpret_cast<SQLPOINTER>(0), 0))
+            << "need data has ended";
+        if (isExplicit)
+        {
+            EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, explicitApd));
+        }
+    }
+}
