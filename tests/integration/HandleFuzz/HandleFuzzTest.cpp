@@ -548,14 +548,15 @@ public:
         return in_entry->m_lastRunStart;
     }
 
-    // The start of the latest run on the entry that began before in_time (the epoch when none did).
-    Clock::time_point RunStartBefore(const Entry* in_entry, Clock::time_point in_time)
+    // The start of the latest run on the entry that began before in_time, other than the call's own
+    // (in_own); the epoch when none did.
+    Clock::time_point OtherRunStartBefore(const Entry* in_entry, Clock::time_point in_time, Clock::time_point in_own)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         Clock::time_point latest;
         for (const Clock::time_point start : in_entry->m_runStarts)
         {
-            if (start < in_time)
+            if ((start < in_time) && (start != in_own))
             {
                 latest = std::max(latest, start);
             }
@@ -1562,13 +1563,17 @@ private:
                 from = std::min(from, lastRun);
             }
             const bool isRefused = std::find(in_states.begin(), in_states.end(), "HY010") != in_states.end();
-            const Clock::time_point runBefore = m_table.RunStartBefore(first, in_use.m_end);
+            const Clock::time_point runBefore = m_table.OtherRunStartBefore(first, in_use.m_end, in_use.m_start);
             if (isRefused && (Clock::time_point() != runBefore))
             {
                 // Beside a run no call clears: the run's records, and those of other calls refused beside
-                // it, come before this one's.
+                // it, come before this one's; the run may be a fetch whose HY008 is its execute's.
                 call.m_isBesideRun = true;
                 from = std::min(from, runBefore);
+                if (Clock::time_point() != lastRun)
+                {
+                    from = std::min(from, lastRun);
+                }
             }
             call.m_isCancelDuring = m_table.IsCancelBetween(first, from, in_use.m_end);
         }
