@@ -129,7 +129,8 @@ public:
     {
         std::vector<TeardownMarks::Handle> m_handles;
         std::vector<Statement*> m_statements;
-        // SQL_CLOSE waits for the poll that takes an ended run's end: any task refuses it.
+        // Any task refuses it, also a run that has ended and awaits its poll: SQL_CLOSE and the free of an
+        // explicit descriptor, whose statements stay.
         bool m_isRefusedByAnyTask = false;
     };
     // The one place that says what each teardown deletes or resets: the free of a statement its statement

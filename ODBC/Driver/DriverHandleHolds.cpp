@@ -195,6 +195,9 @@ Driver::TeardownPlan Driver::PlanTeardown(const Teardown& in_teardown, const Tea
                     }
                     return true;
                 });
+            // The statements stay: one whose ended run awaits its poll keeps it, and a poll the marks
+            // refused would have left it to nobody.
+            plan.m_isRefusedByAnyTask = true;
             break;
         case TeardownKind::FREE_ENVIRONMENT:
             add(in_teardown.m_handle, HandleType::ENVIRONMENT, TeardownMarks::Fate::DELETE);

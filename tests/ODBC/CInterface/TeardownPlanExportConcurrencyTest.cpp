@@ -307,6 +307,32 @@ TEST_F(TeardownPlanExportConcurrencyTest, AClosedCursorLeavesAnEndedRunToItsPoll
     EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
 }
 
+// A run that has ended keeps its statement until its poll: the free of the explicit descriptor the
+// statement uses is refused meanwhile (HY010), before its marks could refuse the poll and leave the run to
+// nobody, as SQLDisconnect is; the poll answers the run's end, and the free goes through afterwards.
+TEST_F(TeardownPlanExportConcurrencyTest, AnEndedRunAwaitingItsPollRefusesTheTeardownsThatKeepItsStatement)
+{
+    const SQLHANDLE descriptor = AllocDescriptor(m_dbc);
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_stmt, SQL_ATTR_APP_ROW_DESC, descriptor, 0));
+    StartHeldRun();
+    FakeExecutionLatch::Open(m_latch);
+    const Clock::time_point end = Clock::now() + HANG_LIMIT;
+    while (!FakeExecutionLatch::HasEnded(m_latch) && (Clock::now() < end))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(FakeExecutionLatch::HasEnded(m_latch));
+    // Time for the run's task to end after its query.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DESC, descriptor));
+    EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_dbc));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
+    const SQLRETURN polled = ExecDirect();
+    EXPECT_TRUE(SQL_SUCCEEDED(polled) || (SQL_NO_DATA == polled)) << polled << " " << StateOf(SQL_HANDLE_STMT, m_stmt);
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
+}
+
 // A cancel that comes once an execution holds its statement, wherever the execution stands in its
 // start, ends it (HY008); the next execution runs as usual. Rounds bounded by count and by time.
 TEST_F(TeardownPlanExportConcurrencyTest, ACancelJustAfterAnExecutionHoldsItsStatementEndsIt)
