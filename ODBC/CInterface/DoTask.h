@@ -14,6 +14,8 @@
 
 #include <sql.h>
 
+#include <atomic>
+
 namespace Orlek
 {
 namespace ODBC
@@ -94,8 +96,20 @@ template <typename TaskT, typename HandleT>
 SQLRETURN StartTask(HandleT& io_handle, typename TaskT::TaskParameters& io_parameters)
 {
     ODBCTaskContainer& container = io_handle;
+    IODBCTask* task = nullptr;
+    try
+    {
+        task = container.SetTask(new TaskT(&io_handle, io_parameters));
+    }
+    catch (...)
+    {
+        io_handle.GetDiagManager().Clear();
+        throw;
+    }
+    // Cleared once the task stands: a call on another thread that fails meanwhile has its record
+    // cleared here, or finds the task once it posted it and puts it after the run's records.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     io_handle.GetDiagManager().Clear();
-    IODBCTask* task = container.SetTask(new TaskT(&io_handle, io_parameters));
     try
     {
         Support::SingletonWrapperT<Support::ThreadPool>::GetInstance()->PostTask(task);

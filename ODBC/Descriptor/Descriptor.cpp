@@ -302,6 +302,9 @@ SQLRETURN Descriptor::SQLCopyDesc(Descriptor* in_source)
                         const CopyLocks locks(in_source->GetStatementLock(),
                                               isTargetFirst ? m_lock : in_source->m_lock,
                                               isTargetFirst ? in_source->m_lock : m_lock);
+                        // Again under the lock: an execution needing data marks its APD before it
+                        // lets go of it.
+                        RefuseChangeInNeedData();
                         CopyDesc(in_source);
                     });
 }
@@ -362,6 +365,7 @@ SQLRETURN Descriptor::SQLSetDescFieldW(SQLSMALLINT in_recNumber, SQLSMALLINT in_
                     {
                         RefuseChangeInNeedData();
                         const FieldLock lock(*this);
+                        RefuseChangeInNeedData();
                         const std::uint16_t recNumber = CheckRecordNumber(in_recNumber);
                         // Applications pass the bind type as an SQLINTEGER; the header keeps it 64 bits wide.
                         SQLPOINTER value = in_value;
@@ -383,6 +387,7 @@ SQLRETURN Descriptor::SQLSetDescRec(SQLSMALLINT in_recNumber, SQLSMALLINT in_typ
                     {
                         RefuseChangeInNeedData();
                         const FieldLock lock(*this);
+                        RefuseChangeInNeedData();
                         const std::uint16_t recNumber = CheckRecordNumber(in_recNumber);
                         SetRecord(recNumber, in_type, in_subType, in_length, in_precision, in_scale, in_data,
                                   reinterpret_cast<std::int64_t*>(in_stringLength),

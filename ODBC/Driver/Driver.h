@@ -129,8 +129,9 @@ public:
     {
         std::vector<TeardownMarks::Handle> m_handles;
         std::vector<Statement*> m_statements;
-        // Any task refuses it, also a run that has ended and awaits its poll: SQL_CLOSE and the free of an
-        // explicit descriptor, whose statements stay.
+        // Any task refuses it, also a run that has ended and awaits its poll: SQL_CLOSE, SQLDisconnect and
+        // the free of an explicit descriptor, whose statements stay (the connection refuses a disconnect
+        // while a statement has a task).
         bool m_isRefusedByAnyTask = false;
     };
     // The one place that says what each teardown deletes or resets: the free of a statement its statement
@@ -147,9 +148,10 @@ public:
     // Marks the plan, waits for the calls under way on it, marks what joined meanwhile and waits for
     // their calls. Refused, with nothing changed once io_marks goes, when a long call holds one of them,
     // a statement among them has an asynchronous run (looked for before the marks and again once they
-    // stand; SQL_CLOSE: any task), another teardown runs, or a call still runs at the deadline;
-    // HANDLE_REFUSED when the teardown's own handle could not be marked (a long call on it, or another
-    // teardown of it: the refusal goes beside that call's records).
+    // stand; SQL_CLOSE, SQLDisconnect and the free of an explicit descriptor: any task), another teardown
+    // runs, or a call still runs at the deadline; HANDLE_REFUSED when the teardown's own handle could not
+    // be marked (a long call on it, or another teardown of it: the refusal goes beside that call's
+    // records).
     enum class TeardownMarking
     {
         MARKED,

@@ -177,6 +177,9 @@ Driver::TeardownPlan Driver::PlanTeardown(const Teardown& in_teardown, const Tea
         case TeardownKind::DISCONNECT:
             add(in_teardown.m_handle, HandleType::CONNECTION, TeardownMarks::Fate::RESET);
             PlanConnectionContents(*in_teardown.m_connection, false, in_marked, plan);
+            // The connection refuses its disconnect while a statement has a task, also one that has ended
+            // and awaits its poll: looked for before the marks, which would refuse that poll.
+            plan.m_isRefusedByAnyTask = true;
             break;
         case TeardownKind::FREE_CONNECTION:
             add(in_teardown.m_handle, HandleType::CONNECTION, TeardownMarks::Fate::DELETE);

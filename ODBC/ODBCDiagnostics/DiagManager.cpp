@@ -159,6 +159,7 @@ void DiagManager::AddRecord(DiagState in_diagState, const SQLState& in_sqlState,
     record->m_sqlState = in_sqlState;
     record->m_nativeErrorCode = in_nativeErrorCode;
     record->m_isAside = false;
+    record->m_serial = 0;
 }
 
 const orlek_wstring& DiagManager::GetCachedTruncationWarning()
@@ -252,6 +253,33 @@ void DiagManager::PostErrorAside(Support::ErrorException& in_exception)
     if (m_records.size() > before)
     {
         m_records.back()->m_isAside = true;
+    }
+}
+
+std::uint64_t DiagManager::PostErrorNumbered(Support::ErrorException& in_exception)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    const std::size_t before = m_records.size();
+    PostError(in_exception);
+    if (m_records.size() == before)
+    {
+        return 0;
+    }
+    m_records.back()->m_serial = ++m_lastSerial;
+    return m_lastSerial;
+}
+
+void DiagManager::PutAside(std::uint64_t in_serial)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    for (std::unique_ptr<DiagRecord>& record : m_records)
+    {
+        if (record->m_serial == in_serial)
+        {
+            record->m_isAside = true;
+            m_isSorted = false;
+            return;
+        }
     }
 }
 

@@ -75,6 +75,10 @@ public:
     // For a call refused while another call runs on the handle: clears nothing (the records are
     // the running call's) and ranks after that call's own records of the same kind.
     void PostErrorAside(Support::ErrorException& in_exception);
+    // Posts as PostError and numbers the record, so that PutAside finds it again: 0 when it was dropped.
+    std::uint64_t PostErrorNumbered(Support::ErrorException& in_exception);
+    // Ranks the numbered record, when still held, as one PostErrorAside posted.
+    void PutAside(std::uint64_t in_serial);
     void PostPreformattedError(Support::DiagState in_diagState, std::int32_t in_nativeErrorCode,
                                const Support::orlek_wstring& in_text, std::int64_t in_rowNumber,
                                std::int32_t in_columnNumber) override;
@@ -208,6 +212,7 @@ private:
     std::atomic<bool> m_hasError;
     std::atomic<bool> m_hasWarning;
     bool m_isSorted;
+    std::uint64_t m_lastSerial = 0;
     std::atomic<std::uint32_t> m_odbcVersion;
 };
 

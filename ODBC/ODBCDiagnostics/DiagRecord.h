@@ -43,6 +43,8 @@ struct DiagRecord
     // Posted by a call refused while another call ran on the handle: it ranks after that call's own
     // records of the same kind.
     bool m_isAside = false;
+    // Given by PostErrorNumbered, to find the record again; 0 otherwise.
+    std::uint64_t m_serial = 0;
     std::int32_t m_nativeErrorCode;
 };
 

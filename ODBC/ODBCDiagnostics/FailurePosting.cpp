@@ -15,13 +15,17 @@ namespace ODBC
 {
 
 SQLRETURN PostCurrentFailure(DiagManager& io_diagnostics, Support::ILogger* in_log, const char* in_className,
-                             const char* in_functionName, bool in_isAside)
+                             const char* in_functionName, bool in_isAside, std::uint64_t* out_serial)
 {
     auto post = [&](Support::ErrorException& io_error)
     {
         if (in_isAside)
         {
             io_diagnostics.PostErrorAside(io_error);
+        }
+        else if (nullptr != out_serial)
+        {
+            *out_serial = io_diagnostics.PostErrorNumbered(io_error);
         }
         else
         {

@@ -3,6 +3,8 @@
 
 #include <sql.h>
 
+#include <cstdint>
+
 namespace Orlek
 {
 namespace Support
@@ -21,7 +23,8 @@ class DiagManager;
 // throws; answers SQL_ERROR. in_isAside: the record goes after the records of an asynchronous run on the
 // handle (DiagManager::PostErrorAside).
 SQLRETURN PostCurrentFailure(DiagManager& io_diagnostics, Support::ILogger* in_log, const char* in_className,
-                             const char* in_functionName, bool in_isAside = false);
+                             const char* in_functionName, bool in_isAside = false,
+                             std::uint64_t* out_serial = nullptr);
 
 }  // namespace ODBC
 }  // namespace Orlek

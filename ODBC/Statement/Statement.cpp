@@ -65,6 +65,7 @@ Statement::Statement(void* in_handle, Connection* in_connection)
       m_isCancelPending(false),
       m_cancelableWord(0),
       m_taskStart(NO_TASK_WAITING),
+      m_needDataAPD(nullptr),
       m_isPreparedBySQLPrepare(false),
       m_handle(in_handle),
       m_runningEntries(0)
@@ -104,9 +105,12 @@ Statement::~Statement()
         m_task.Attach(nullptr);
         OnTaskFinished();
     }
+    if (AppDescriptor* marked = m_needDataAPD.load())
+    {
+        marked->LeaveNeedData();
+    }
     if (m_state && m_state->IsNeedDataState())
     {
-        GetAPD()->LeaveNeedData();
         m_parentConnection->OnChildStatementExitingNeedData();
     }
     ReleaseOwned();
@@ -253,9 +257,11 @@ void Statement::DropDescriptor(Descriptor* in_descriptor)
         // Its free is refused while this statement waits for data; one that raced need data's start
         // leaves the mark on the descriptor the statement goes on with.
         Support::CriticalSectionLock lock(m_cancelLock);
-        if (m_state->IsNeedDataState())
+        Support::CriticalSectionLock markLock(m_needDataMarkLock);
+        if (m_needDataAPD.load() == in_descriptor)
         {
             m_implicitAPD->EnterNeedData();
+            m_needDataAPD.store(m_implicitAPD.get());
         }
         m_currentAPD = m_implicitAPD.get();
     }
@@ -329,10 +335,7 @@ void Statement::TransitionState(NextState in_next)
         isNeedData = in_next->IsNeedDataState();
         m_state = std::move(in_next);
         // Under the lock that DropDescriptor takes to move the mark along with the APD.
-        if (isNeedData != wasNeedData)
-        {
-            isNeedData ? GetAPD()->EnterNeedData() : GetAPD()->LeaveNeedData();
-        }
+        SettleNeedDataMarkLocked(isNeedData, isNeedData != wasNeedData);
     }
     if (hadCursor && !hasCursor)
     {
@@ -350,6 +353,51 @@ void Statement::TransitionState(NextState in_next)
     {
         m_parentConnection->OnChildStatementExitingNeedData();
     }
+}
+
+void Statement::MarkAPDForNeedData()
+{
+    Support::CriticalSectionLock lock(m_needDataMarkLock);
+    if (nullptr == m_needDataAPD.load())
+    {
+        AppDescriptor* apd = GetAPD();
+        apd->EnterNeedData();
+        m_needDataAPD.store(apd);
+        m_needDataMarker = std::this_thread::get_id();
+    }
+}
+
+void Statement::SettleNeedDataMarkLocked(bool in_isNeedData, bool in_isChange)
+{
+    Support::CriticalSectionLock lock(m_needDataMarkLock);
+    if (!in_isChange && (m_needDataMarker != std::this_thread::get_id()))
+    {
+        return;
+    }
+    AppDescriptor* marked = m_needDataAPD.load();
+    m_needDataMarker = std::thread::id();
+    if (in_isNeedData && (nullptr == marked))
+    {
+        marked = GetAPD();
+        marked->EnterNeedData();
+        m_needDataAPD.store(marked);
+    }
+    else if (!in_isNeedData && (nullptr != marked))
+    {
+        marked->LeaveNeedData();
+        m_needDataAPD.store(nullptr);
+    }
+}
+
+// An execution of this thread's entry placed the mark and the entry failed before its state changed.
+void Statement::SettleUnclaimedNeedDataMark()
+{
+    if (nullptr == m_needDataAPD.load(std::memory_order_relaxed))
+    {
+        return;
+    }
+    Support::CriticalSectionLock lock(m_cancelLock);
+    SettleNeedDataMarkLocked(m_state->IsNeedDataState(), false);
 }
 
 void Statement::CheckAndThrowCanceledOperation()

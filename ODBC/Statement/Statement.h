@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace Orlek
 {
@@ -114,6 +115,11 @@ public:
     // the statement must not be destroyed then.
     bool IsBusy();
     void TransitionState(NextState in_next);
+    // Called by an execution that ends needing data while it still holds its APD's lock, so that no
+    // change to the APD comes between that end and the state's change (SQLParamData reads the APD the
+    // execution read): the state's change takes the mark over, and an entry that fails before it lets
+    // the mark go.
+    void MarkAPDForNeedData();
     // A pending cancel of a running call throws HY008 here.
     void CheckAndThrowCanceledOperation();
     // Posts HY008 for a call that a cancel ended before it began, while it waited for its
@@ -296,6 +302,16 @@ private:
     // A task between its post and its run's cancelable entry, where
     // the cancelable mark cannot carry a cancel yet (TaskStart values).
     std::atomic<int> m_taskStart;
+    // The APD that carries this statement's need-data mark, and the thread whose execution placed it
+    // before the state changed (none once the state took it over). Under their own lock, taken last:
+    // the execution places the mark under its APD's lock, which binding calls take under the cancel lock.
+    Support::CriticalSection m_needDataMarkLock;
+    std::atomic<AppDescriptor*> m_needDataAPD;
+    std::thread::id m_needDataMarker;
+    // Under the cancel lock. The mark follows the state when the state changes need data (in_isChange),
+    // or when this thread's execution placed it.
+    void SettleNeedDataMarkLocked(bool in_isNeedData, bool in_isChange);
+    void SettleUnclaimedNeedDataMark();
     Support::orlek_wstring m_cursorName;
     bool m_isPreparedBySQLPrepare;
     std::unique_ptr<QueryManager> m_queryManager;

@@ -19,6 +19,7 @@
 
 #include <sqlext.h>
 
+#include <atomic>
 #include <map>
 #include <optional>
 
@@ -225,13 +226,26 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
             CheckAndThrowCanceledOperation();
         }
         const SQLRETURN result = in_body();
+        SettleUnclaimedNeedDataMark();
         Support::StepUtilities::SendStepMessage(in_steps.m_lockFreed);
         return result;
     }
     catch (...)
     {
+        SettleUnclaimedNeedDataMark();
+        const bool isBesideRun = IsBesideRun();
+        Support::StepUtilities::SendStepMessage("LookedForRun_Failure");
+        std::uint64_t posted = 0;
         const SQLRETURN result =
-            PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName, IsBesideRun());
+            PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName, isBesideRun, &posted);
+        // A run that began meanwhile cleared the records after this one was posted, or stood before
+        // it was: this one then goes after the run's. A run stands before it clears, and the fence
+        // pairs with the one between the two.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if ((0 != posted) && IsBesideRun())
+        {
+            m_diagMgr.PutAside(posted);
+        }
         Support::StepUtilities::SendStepMessage(in_steps.m_isFreedAfterFailure ? in_steps.m_lockFreed
                                                                                : nullptr);
         return result;

@@ -198,6 +198,10 @@ SQLRETURN StatementState::InternalExecute(QueryManager* in_queryMgr)
     m_statement.CheckAndThrowCanceledOperation();
     const SQLRETURN result = queryExec->Execute();
     PopulateResultColumns(*in_queryMgr, result);
+    if (SQL_NEED_DATA == result)
+    {
+        m_statement.MarkAPDForNeedData();
+    }
     return result;
 }
 

@@ -228,4 +228,18 @@ void LatchedExecutionTest::StartHeldRun()
     ASSERT_TRUE(Orlek::DSI::Fake::FakeExecutionLatch::WaitUntilEntered(m_latch));
 }
 
+bool LatchedExecutionTest::LetTheHeldRunEnd()
+{
+    using Clock = std::chrono::steady_clock;
+    // A hang check with room for a loaded machine.
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+    Orlek::DSI::Fake::FakeExecutionLatch::Open(m_latch);
+    while (!Orlek::DSI::Fake::FakeExecutionLatch::HasEnded(m_latch) && (Clock::now() < end))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Orlek::DSI::Fake::FakeExecutionLatch::HasEnded(m_latch);
+}
+
 }  // namespace OdbcTest

@@ -96,6 +96,9 @@ protected:
     SQLLEN RowCount();
     // Starts the held run on the pool and waits until it is inside the data source.
     void StartHeldRun();
+    // Opens the latch of the held run and waits (bounded) until the run has ended, with time for its
+    // task to end after its query: false when it never did.
+    bool LetTheHeldRunEnd();
     // in_call, run on another thread, waits while the run holds the
     // connection and answers once the latch opens.
     template <typename Call>

@@ -30,20 +30,6 @@ const std::chrono::seconds HANG_LIMIT(20);
 
 using Clock = std::chrono::steady_clock;
 
-// Opens the latch of a held asynchronous run and waits (bounded) until the run has ended, with time for
-// its task to end after its query: false when it never did.
-bool LetTheHeldRunEnd(const std::string& in_latch)
-{
-    FakeExecutionLatch::Open(in_latch);
-    const Clock::time_point end = Clock::now() + HANG_LIMIT;
-    while (!FakeExecutionLatch::HasEnded(in_latch) && (Clock::now() < end))
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return FakeExecutionLatch::HasEnded(in_latch);
-}
-
 double SecondsSince(Clock::time_point in_start)
 {
     return std::chrono::duration<double>(Clock::now() - in_start).count();
@@ -304,7 +290,7 @@ TEST_F(TeardownPlanExportConcurrencyTest, APollNeverTakesTheRefusalOfATeardownTh
 TEST_F(TeardownPlanExportConcurrencyTest, AClosedCursorLeavesAnEndedRunToItsPoll)
 {
     StartHeldRun();
-    ASSERT_TRUE(LetTheHeldRunEnd(m_latch));
+    ASSERT_TRUE(LetTheHeldRunEnd());
     FakeExecutionLatch::Close(m_latch);
     EXPECT_EQ(SQL_ERROR, SQLFreeStmt(m_stmt, SQL_CLOSE));
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
@@ -321,7 +307,7 @@ TEST_F(TeardownPlanExportConcurrencyTest, AnEndedRunAwaitingItsPollRefusesTheTea
     const SQLHANDLE descriptor = AllocDescriptor(m_dbc);
     ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_stmt, SQL_ATTR_APP_ROW_DESC, descriptor, 0));
     StartHeldRun();
-    ASSERT_TRUE(LetTheHeldRunEnd(m_latch));
+    ASSERT_TRUE(LetTheHeldRunEnd());
     EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DESC, descriptor));
     EXPECT_EQ(SQL_ERROR, SQLDisconnect(m_dbc));

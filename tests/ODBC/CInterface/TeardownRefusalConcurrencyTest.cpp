@@ -129,6 +129,64 @@ TEST_F(TeardownRefusalConcurrencyTest, ARefusedDisconnectLeavesItsHandlesAnsweri
     EXPECT_EQ(SQL_SUCCESS, SetAutocommit(SQL_AUTOCOMMIT_ON));
 }
 
+// An asynchronous run that has ended keeps its statement until its poll, and SQLDisconnect is refused
+// meanwhile (HY010) before it marks anything: a poll made while disconnects are tried again and again
+// answers the run's end. Had the disconnect marked the statement first, a poll meeting those marks would
+// have been answered HY010 and, taken for the run's end, left the run to nobody. With a transaction open,
+// a disconnect that comes after the poll is refused too (25000), so that each round keeps the statement.
+TEST_F(TeardownRefusalConcurrencyTest, AnEndedRunsPollNeverMeetsTheMarksOfARefusedDisconnect)
+{
+    const int ROUNDS = 30;
+    const long DISCONNECTS_BEFORE_THE_POLL = 20;
+    ASSERT_EQ(SQL_SUCCESS, SetAutocommit(SQL_AUTOCOMMIT_OFF));
+    ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("UPDATE")), SQL_NTS));
+    int wrongPolls = 0;
+    std::string wrongPoll;
+    long disconnects = 0;
+    for (int round = 0; round < ROUNDS; ++round)
+    {
+        ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+        FakeExecutionLatch::Close(m_latch);
+        StartHeldRun();
+        ASSERT_TRUE(LetTheHeldRunEnd());
+        std::atomic<bool> isPolled{false};
+        std::atomic<long> tried{0};
+        std::atomic<int> wentThrough{0};
+        std::thread disconnecting(
+            [&]()
+            {
+                while (!isPolled.load())
+                {
+                    wentThrough += SQL_SUCCEEDED(SQLDisconnect(m_dbc)) ? 1 : 0;
+                    ++tried;
+                }
+            });
+        const Clock::time_point end = Clock::now() + HANG_LIMIT;
+        while ((tried.load() < DISCONNECTS_BEFORE_THE_POLL) && (Clock::now() < end))
+        {
+            std::this_thread::yield();
+        }
+        const SQLRETURN polled = ExecDirect();
+        const std::string state = (SQL_ERROR == polled) ? StateOf(SQL_HANDLE_STMT, m_stmt) : std::string();
+        isPolled = true;
+        disconnecting.join();
+        disconnects += tried.load();
+        ASSERT_EQ(0, wentThrough.load()) << "a disconnect went through with a transaction open";
+        if (!SQL_SUCCEEDED(polled) && (SQL_NO_DATA != polled))
+        {
+            ++wrongPolls;
+            wrongPoll = "round " + std::to_string(round) + ": " + std::to_string(polled) + " " + state;
+            // A poll refused leaves the run pending: the next poll takes its end.
+            Poll([this]() { return ExecDirect(); });
+        }
+    }
+    std::printf("%d polls of an ended run beside %ld refused disconnects: %d not answered the run's end\n",
+                ROUNDS, disconnects, wrongPolls);
+    EXPECT_EQ(0, wrongPolls) << wrongPoll;
+    EXPECT_EQ(SQL_SUCCESS, SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK));
+    EXPECT_EQ(SQL_SUCCESS, SetAutocommit(SQL_AUTOCOMMIT_ON));
+}
+
 // A statement that took the explicit descriptor as its ARD while the descriptor's free was marking (its
 // SQLSetStmtAttr held the descriptor then) is in the free's plan by its second pass: it is marked before
 // the deletion takes it back to its own ARD (the owners check this in Debug builds). A statement that

@@ -2,15 +2,19 @@
 // is waited for.
 #include "StatementTestSupport.h"
 
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
+#include "fakes/DSI/FakeDataSource.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlext.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 
 namespace
@@ -233,6 +237,71 @@ TEST_F(StatementConcurrencyTest, CancelsRacingShortCallsNeverReplaceTheStateOfAR
     }
     ASSERT_EQ(std::future_status::ready, fetches.wait_for(WAIT_LIMIT));
     EXPECT_EQ(0, fetches.get());
+}
+
+class NeedDataCopyConcurrencyTest : public StatementTest
+{
+protected:
+    void SetUp() override
+    {
+        StatementTest::SetUp();
+        Orlek::DSI::Fake::FakeDataSourceConfig::Get().m_results = {1};
+        Orlek::DSI::Fake::FakeDataSourceConfig::Get().m_numParams = 1;
+    }
+};
+
+// Copies of the (empty) ARD into the APD, made again and again while executions with a parameter given at
+// execution run: each copy comes before an execution (which then fails, its parameter gone) or after it,
+// and is refused while the statement needs data. An execution that asked for data always takes it: the
+// copy never lands between the execution's end and its need data, where SQLParamData would read an APD
+// other than the one the execution read.
+TEST_F(NeedDataCopyConcurrencyTest, ACopyIntoTheAPDNeverLandsBetweenAnExecutionAndItsNeedData)
+{
+    const int MOST_ROUNDS = 20000;
+    const std::chrono::milliseconds RACE(1500);
+    std::atomic<bool> isDone{false};
+    std::atomic<long> copies{0};
+    std::future<void> copying = std::async(std::launch::async,
+                                           [&]()
+                                           {
+                                               while (!isDone.load())
+                                               {
+                                                   Stmt().GetAPD()->SQLCopyDesc(Stmt().GetARD());
+                                                   ++copies;
+                                               }
+                                           });
+    char token[4] = {};
+    SQLLEN atExecution = SQL_DATA_AT_EXEC;
+    int rounds = 0;
+    int needData = 0;
+    int wrong = 0;
+    std::string wrongAnswer;
+    const std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + RACE;
+    for (; (rounds < MOST_ROUNDS) && (std::chrono::steady_clock::now() < end); ++rounds)
+    {
+        Stmt().SQLBindParameter(1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 0, 0, token, 0, &atExecution);
+        if (SQL_NEED_DATA != ExecDirect("INSERT ?"))
+        {
+            continue;
+        }
+        ++needData;
+        SQLPOINTER value = nullptr;
+        const SQLRETURN asked = Stmt().SQLParamData(&value);
+        if ((SQL_NEED_DATA != asked) || (static_cast<void*>(token) != value))
+        {
+            ++wrong;
+            wrongAnswer = std::to_string(asked);
+            continue;
+        }
+        EXPECT_EQ(SQL_SUCCESS, Stmt().SQLPutData(const_cast<char*>("ab"), 2));
+        EXPECT_EQ(SQL_SUCCESS, Stmt().SQLParamData(&value));
+    }
+    isDone = true;
+    ASSERT_EQ(std::future_status::ready, copying.wait_for(WAIT_LIMIT));
+    std::printf("%d executions (%d needed data) beside %ld copies into the APD\n", rounds, needData,
+                copies.load());
+    EXPECT_LT(0, needData);
+    EXPECT_EQ(0, wrong) << "SQLParamData after an execution that needed data answered " << wrongAnswer;
 }
 
 }  // namespace

@@ -251,8 +251,8 @@ public:
     using Picker = std::function<bool(std::vector<Entry*>&)>;
 
     // Holds for a call what in_pick picks under the lock; false when it picked nothing or the gate
-    // stayed shut past its bound. A run (in_isRun) holds its statement, the first entry, for itself: none
-    // when another run has it.
+    // stayed shut past its bound. A run (in_isRun) holds its statement (a connect its connection), the
+    // first entry, for itself: none when another run has it.
     bool EnterCall(const Picker& in_pick, Use& out_use, bool in_isRun = false)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -1785,7 +1785,8 @@ private:
         const bool isLatched = isDriverConnect && (0 == (io_context.m_p / 3) % 4) && !IsListedKnown("held-connect");
         Use use;
         Gate(io_context, "connect");
-        if (!m_table.EnterCall(One(DBC, io_context.m_a), use))
+        // A run of its connection: a call refused beside it reads the connect's records (its HY008) first.
+        if (!m_table.EnterCall(One(DBC, io_context.m_a), use, true))
         {
             Ungate(io_context);
             return;

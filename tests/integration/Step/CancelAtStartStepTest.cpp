@@ -1,5 +1,6 @@
 // A cancel that comes while an execution holds its statement but has not yet asked for its connection or
-// entered its cancelable section ends that execution; a cancel with nothing running reaches no later call.
+// entered its cancelable section ends that execution; a cancel with nothing running reaches no later call;
+// the end of a cancelled run is read first also when another call failed as the run started.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Step/StepHost.h"
 #include "integration/Support/OdbcApi.h"
@@ -139,4 +140,41 @@ TEST_F(CancelAtStartStepTest, ACancelInNeedDataEndsItWhileTheExecutionStillHolds
     ASSERT_EQ(SQL_NEED_DATA, Api().SQLParamData(m_statement, &token));
     ASSERT_EQ(SQL_SUCCESS, Api().SQLPutData(m_statement, &value, 0));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLParamData(m_statement, &token));
+}
+
+// The failing call (a cursor name ODBC reserves: 34000) is held after it looked for a run and found none,
+// before it posts its record; the run starts meanwhile and clears the records. Let go, the call posts,
+// finds the run and puts its record after the run's: the cancelled run's poll reads its HY008 first,
+// though the call's 34000 would rank before it otherwise.
+TEST_F(CancelAtStartStepTest, AFailurePostedAsARunStartsGoesAfterTheRunsRecords)
+{
+    if ("direct" != ManagerName())
+    {
+        GTEST_SKIP() << "the managers answer an execution on a statement that another thread's call still "
+                        "holds themselves (HY010, or a wait for it): the run never starts beside it";
+    }
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_statement, SQL_ATTR_ASYNC_ENABLE,
+                                                reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+    const SQLHSTMT statement = m_statement;
+    StepHost host("N:");
+    host.HoldAt("LookedForRun_Failure");
+    BoundedCall naming(
+        [&host, statement]()
+        {
+            host.Install();
+            const SQLRETURN result = Api().SQLSetCursorName(statement, Text("SQLCUR_reserved"), SQL_NTS);
+            StepHost::Uninstall();
+            return result;
+        });
+    ASSERT_TRUE(host.WaitUntilHeld());
+    const std::string query = FakeExecutionLatch::QueryFor(m_latch);
+    ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(m_statement, Text(query), SQL_NTS))
+        << ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state;
+    host.Release();
+    ASSERT_TRUE(naming.WaitFor(HANG_LIMIT));
+    EXPECT_EQ(SQL_ERROR, naming.Result());
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_statement));
+    EXPECT_EQ(SQL_ERROR, Poll([&]() { return Api().SQLExecDirect(m_statement, Text(query), SQL_NTS); }));
+    EXPECT_EQ("HY008", ReadDiagRec(SQL_HANDLE_STMT, m_statement, 1).m_state);
+    EXPECT_EQ("34000", ReadDiagRec(SQL_HANDLE_STMT, m_statement, 2).m_state);
 }

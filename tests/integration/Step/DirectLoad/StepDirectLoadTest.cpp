@@ -45,7 +45,7 @@ TEST_F(StepDirectLoadTest, AFailedExecutionStillReportsTheLockFreed)
 {
     EXPECT_EQ(SQL_ERROR, Api().SQLExecute(m_statement));
     EXPECT_EQ((std::vector<std::string>{"T1:Starting_SQLExecute", "T1:GetConnectionLock_SQLExecute", "T1:SetCancelable_SQLExecute",
-                                        "T1:FreeConnectionLock_SQLExecute"}),
+                                        "T1:LookedForRun_Failure", "T1:FreeConnectionLock_SQLExecute"}),
               m_host.Messages());
 }
 
@@ -53,7 +53,8 @@ TEST_F(StepDirectLoadTest, AClosedCursorThatCannotCloseReportsOnlyTheLockTaken)
 {
     EXPECT_EQ(SQL_ERROR, Api().SQLCloseCursor(m_statement));
     EXPECT_EQ("24000", ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state);
-    EXPECT_EQ(std::vector<std::string>{"T1:GetConnectionLock_SQLCloseCursor"}, m_host.Messages());
+    EXPECT_EQ((std::vector<std::string>{"T1:GetConnectionLock_SQLCloseCursor", "T1:LookedForRun_Failure"}),
+              m_host.Messages());
 }
 
 TEST_F(StepDirectLoadTest, APrepareRefusedOverAnOpenCursorStillReportsTheLockFreed)
@@ -65,7 +66,7 @@ TEST_F(StepDirectLoadTest, APrepareRefusedOverAnOpenCursorStillReportsTheLockFre
         (std::vector<std::string>{"T1:Starting_SQLExecDirect", "T1:GetConnectionLock_SQLExecDirect",
                                   "T1:SetCancelable_SQLExecDirect",
                                   "T1:FreeConnectionLock_SQLExecDirect", "T1:GetConnectionLock_SQLPrepare",
-                                  "T1:FreeConnectionLock_SQLPrepare"}),
+                                  "T1:LookedForRun_Failure", "T1:FreeConnectionLock_SQLPrepare"}),
         m_host.Messages());
 }
 
