@@ -96,20 +96,13 @@ template <typename TaskT, typename HandleT>
 SQLRETURN StartTask(HandleT& io_handle, typename TaskT::TaskParameters& io_parameters)
 {
     ODBCTaskContainer& container = io_handle;
-    IODBCTask* task = nullptr;
-    try
-    {
-        task = container.SetTask(new TaskT(&io_handle, io_parameters));
-    }
-    catch (...)
-    {
-        io_handle.GetDiagManager().Clear();
-        throw;
-    }
-    // Cleared once the task stands: a call on another thread that fails meanwhile has its record
-    // cleared here, or finds the task once it posted it and puts it after the run's records.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     io_handle.GetDiagManager().Clear();
+    IODBCTask* task = container.SetTask(new TaskT(&io_handle, io_parameters));
+    // A call on another thread that failed as the task came, finding no run, posted its record ahead of
+    // the run's: it goes now, and the refusals posted beside the run stay. One that fails from here on
+    // finds the task, at the latest once it posted (the fence pairs with the one after its post).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    io_handle.GetDiagManager().ClearAllButAside();
     try
     {
         Support::SingletonWrapperT<Support::ThreadPool>::GetInstance()->PostTask(task);

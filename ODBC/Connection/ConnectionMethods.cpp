@@ -154,7 +154,15 @@ SQLRETURN Connection::RunStatementCancelable(Statement& io_statement, const char
 {
     // Cleared before the call waits for its turn, where it can be cancelled already: what another
     // thread posts meanwhile (a refused teardown, a failed cancel) stays beside the call's own records.
-    io_statement.GetDiagManager().Clear();
+    // A task's run keeps what was posted beside it since its start cleared the records.
+    if (io_statement.IsRunningItsTask())
+    {
+        io_statement.GetDiagManager().ClearAllButAside();
+    }
+    else
+    {
+        io_statement.GetDiagManager().Clear();
+    }
     io_statement.SetRecordsClearedForCall();
     Support::StepUtilities::SendStepMessage(in_steps.m_starting);
     StatementConnectionLock lock(io_statement, m_criticalSection);

@@ -35,6 +35,12 @@ bool ODBCTaskContainer::HasRunningTask()
     return !m_task.IsNull() && !m_task->IsDone();
 }
 
+bool ODBCTaskContainer::IsRunningItsTaskLocking()
+{
+    Support::CriticalSectionLock lock(m_taskCondition);
+    return !m_task.IsNull() && (m_task.Get() == IODBCTask::Running());
+}
+
 bool ODBCTaskContainer::IsBesideTaskLocking()
 {
     Support::CriticalSectionLock lock(m_taskCondition);

@@ -93,6 +93,12 @@ public:
     // taken by a poll) that the calling thread is not running, or another thread's synchronous run. The
     // records are that run's, for the poll or the caller that takes its end: this call's go after them.
     // One load when the handle is idle and asynchronous execution is off.
+    // Whether the calling thread runs the handle's pending task. One load when the handle is idle and
+    // asynchronous execution is off.
+    bool IsRunningItsTask()
+    {
+        return (0 != (m_runWord.load(std::memory_order_acquire) & NOT_IDLE)) && IsRunningItsTaskLocking();
+    }
     bool IsBesideRun()
     {
         const unsigned word = m_runWord.load(std::memory_order_acquire);
@@ -116,6 +122,7 @@ protected:
     // Under the task lock, after the task or the asynchronous flag changed.
     void UpdateIdleLocked();
     bool IsBesideTaskLocking();
+    bool IsRunningItsTaskLocking();
 
     Support::ConditionVariable m_taskCondition;
     Support::AutoPtr<IODBCTask> m_task;

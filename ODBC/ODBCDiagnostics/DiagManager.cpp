@@ -269,6 +269,27 @@ std::uint64_t DiagManager::PostErrorNumbered(Support::ErrorException& in_excepti
     return m_lastSerial;
 }
 
+void DiagManager::ClearAllButAside()
+{
+    if (!m_hasError.load() && !m_hasWarning.load())
+    {
+        return;
+    }
+    Support::CriticalSectionLock lock(m_lock);
+    RecordList kept;
+    RecordList gone;
+    for (std::unique_ptr<DiagRecord>& record : m_records)
+    {
+        (record->m_isAside ? kept : gone).push_back(std::move(record));
+    }
+    m_records.swap(kept);
+    m_recordPool.Reclaim(gone);
+    // Records posted aside are errors.
+    m_hasError.store(!m_records.empty());
+    m_hasWarning.store(false);
+    m_isSorted = false;
+}
+
 void DiagManager::PutAside(std::uint64_t in_serial)
 {
     Support::CriticalSectionLock lock(m_lock);

@@ -79,6 +79,8 @@ public:
     std::uint64_t PostErrorNumbered(Support::ErrorException& in_exception);
     // Ranks the numbered record, when still held, as one PostErrorAside posted.
     void PutAside(std::uint64_t in_serial);
+    // Clears every record but those posted aside.
+    void ClearAllButAside();
     void PostPreformattedError(Support::DiagState in_diagState, std::int32_t in_nativeErrorCode,
                                const Support::orlek_wstring& in_text, std::int64_t in_rowNumber,
                                std::int32_t in_columnNumber) override;

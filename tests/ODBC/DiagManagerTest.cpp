@@ -117,6 +117,27 @@ TEST_F(DiagManagerTest, RefusalsPostedAsideLeaveRoomForTheRunsOwnRecord)
     Diag().Clear();
 }
 
+// A run's start clears what a call that did not see the run posted, and keeps the refusals posted beside
+// it; a record put aside once its call found the run ranks after the run's own.
+TEST_F(DiagManagerTest, ARunsStartKeepsOnlyTheRecordsPostedBesideItAndAPutAsideRecordFollowsTheRuns)
+{
+    Orlek::Support::ErrorException early(true, Orlek::Support::DIAG_INVALID_CURSOR_STATE, 7, orlek_wstring("early"));
+    Diag().PostError(early);
+    Orlek::Support::ErrorException refusal(true, Orlek::Support::DIAG_FUNC_SQNCE_ERR, 7, orlek_wstring("refused"));
+    Diag().PostErrorAside(refusal);
+    Diag().ClearAllButAside();
+    EXPECT_EQ((std::vector<std::string>{"HY010"}), ReadStates(Diag()));
+
+    Orlek::Support::ErrorException late(true, Orlek::Support::DIAG_INVALID_CURSOR_STATE, 7, orlek_wstring("late"));
+    const std::uint64_t posted = Diag().PostErrorNumbered(late);
+    EXPECT_NE(0u, posted);
+    Diag().PutAside(posted);
+    Orlek::Support::ErrorException cancelled(true, Orlek::Support::DIAG_OPERATION_CANCELED, 7, orlek_wstring("cancelled"));
+    Diag().PostError(cancelled);
+    EXPECT_EQ((std::vector<std::string>{"HY008", "HY010", "24000"}), ReadStates(Diag()));
+    Diag().Clear();
+}
+
 TEST_F(DiagManagerTest, RecordNumbersOutsideTheListAndBadFields)
 {
     PostText(Orlek::Support::DIAG_GENERAL_ERROR, "one");
