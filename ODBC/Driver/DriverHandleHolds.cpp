@@ -11,6 +11,7 @@
 #include "Support/StepUtilities.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace Orlek
 {
@@ -90,14 +91,30 @@ bool HasTask(Statement& io_statement)
     return nullptr != io_statement.GetTask();
 }
 
-bool IsAnyRunning(const Driver::TeardownPlan& in_plan)
+// The teardown's own statement is held by its caller; the others are read under their connection's list,
+// where a statement is alive: before the marks stand, a free of one of them on another thread may delete
+// it.
+bool IsAnyRunning(const Driver::Teardown& in_teardown, const Driver::TeardownPlan& in_plan)
 {
-    return std::any_of(in_plan.m_statements.begin(), in_plan.m_statements.end(),
-                       [&in_plan](Statement* in_statement)
-                       {
-                           return in_plan.m_isRefusedByAnyTask ? HasTask(*in_statement)
-                                                               : in_statement->HasRunningTask();
-                       });
+    const auto isRunning = [&in_plan](Statement& io_statement)
+    { return in_plan.m_isRefusedByAnyTask ? HasTask(io_statement) : io_statement.HasRunningTask(); };
+    if (nullptr != in_teardown.m_statement)
+    {
+        return isRunning(*in_teardown.m_statement);
+    }
+    if (in_plan.m_statements.empty())
+    {
+        return false;
+    }
+    const std::unordered_set<const Statement*> planned(in_plan.m_statements.begin(), in_plan.m_statements.end());
+    bool isAnyRunning = false;
+    in_teardown.m_connection->ForEachStatement(
+        [&](Statement& io_statement)
+        {
+            isAnyRunning = (0 != planned.count(&io_statement)) && isRunning(io_statement);
+            return !isAnyRunning;
+        });
+    return isAnyRunning;
 }
 
 // An asynchronous run holds no handle, yet it holds its statement's lock and its connection's, which
@@ -106,9 +123,10 @@ bool IsAnyRunning(const Driver::TeardownPlan& in_plan)
 // (HY010) while it stands, and a poller that takes that answer for the run's end leaves the run to
 // nobody; and again once they stand, for a run that started in between (no new one starts then).
 // in_step: the step point after the first look, for the first marks of a teardown.
-bool MarkUnlessRunning(TeardownMarks& io_marks, const Driver::TeardownPlan& in_plan, const char* in_step = nullptr)
+bool MarkUnlessRunning(TeardownMarks& io_marks, const Driver::Teardown& in_teardown,
+                       const Driver::TeardownPlan& in_plan, const char* in_step = nullptr)
 {
-    if (IsAnyRunning(in_plan))
+    if (IsAnyRunning(in_teardown, in_plan))
     {
         return false;
     }
@@ -118,7 +136,7 @@ bool MarkUnlessRunning(TeardownMarks& io_marks, const Driver::TeardownPlan& in_p
     {
         return false;
     }
-    if (IsAnyRunning(in_plan))
+    if (IsAnyRunning(in_teardown, in_plan))
     {
         io_marks.LiftFrom(first);
         return false;
@@ -234,14 +252,14 @@ Driver::TeardownMarking Driver::MarkTeardown(TeardownMarks& io_marks, const Tear
     const TeardownPlan plan = PlanTeardown(in_teardown, io_marks);
     if (TeardownKind::FREE_STATEMENT == in_teardown.m_kind)
     {
-        if (!MarkUnlessRunning(io_marks, plan, LOOKED_FOR_RUNS))
+        if (!MarkUnlessRunning(io_marks, in_teardown, plan, LOOKED_FOR_RUNS))
         {
             return TeardownMarking::HANDLE_REFUSED;
         }
     }
     else
     {
-        if (plan.m_isRefusedByAnyTask && IsAnyRunning(plan))
+        if (plan.m_isRefusedByAnyTask && IsAnyRunning(in_teardown, plan))
         {
             return TeardownMarking::REFUSED;
         }
@@ -249,12 +267,13 @@ Driver::TeardownMarking Driver::MarkTeardown(TeardownMarks& io_marks, const Tear
         {
             return TeardownMarking::HANDLE_REFUSED;
         }
-        if (!MarkUnlessRunning(io_marks, PlanTeardown(in_teardown, io_marks), LOOKED_FOR_RUNS))
+        if (!MarkUnlessRunning(io_marks, in_teardown, PlanTeardown(in_teardown, io_marks), LOOKED_FOR_RUNS))
         {
             return TeardownMarking::REFUSED;
         }
     }
-    if (!io_marks.AwaitCallsUnderWay() || !MarkUnlessRunning(io_marks, PlanTeardown(in_teardown, io_marks)) ||
+    if (!io_marks.AwaitCallsUnderWay() ||
+        !MarkUnlessRunning(io_marks, in_teardown, PlanTeardown(in_teardown, io_marks)) ||
         !io_marks.AwaitCallsUnderWay())
     {
         return TeardownMarking::REFUSED;
