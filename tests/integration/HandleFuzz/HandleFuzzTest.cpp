@@ -1567,9 +1567,15 @@ private:
             if (isRefused && (Clock::time_point() != runBefore))
             {
                 // Beside a run no call clears: the run's records, and those of other calls refused beside
-                // it, come before this one's; the run may be a fetch whose HY008 is its execute's.
+                // it, come before this one's; the run may be a fetch whose HY008 is its execute's, and a
+                // run that has not cleared yet leaves the records of the run before it.
                 call.m_isBesideRun = true;
                 from = std::min(from, runBefore);
+                const Clock::time_point runBeforeThat = m_table.OtherRunStartBefore(first, runBefore, in_use.m_start);
+                if (Clock::time_point() != runBeforeThat)
+                {
+                    from = std::min(from, runBeforeThat);
+                }
                 if (Clock::time_point() != lastRun)
                 {
                     from = std::min(from, lastRun);
