@@ -10,6 +10,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <ftw.h>
 #include <stdlib.h>
 
 #include <clocale>
@@ -23,6 +24,11 @@ namespace InterfaceTest
 
 namespace
 {
+
+int RemoveEntry(const char* in_path, const struct stat*, int, struct FTW*)
+{
+    return remove(in_path);
+}
 
 void WriteFile(const std::string& in_path, const std::string& in_content)
 {
@@ -79,6 +85,16 @@ struct ProcessSetup
         // As applications do: the driver managers convert narrow text by the locale.
         setlocale(LC_ALL, "");
         Load();
+    }
+
+    // A process's log at TRACE grows to hundreds of megabytes, and every test runs in a process of its
+    // own: only the folder of a process with a failed test stays, for its log.
+    ~ProcessSetup()
+    {
+        if (::testing::UnitTest::GetInstance()->Passed())
+        {
+            nftw(m_folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        }
     }
 
     void Load()
