@@ -15,17 +15,17 @@ using Orlek::DSI::Fake::FakeDataSourceConfig;
 
 void UseProcessOdbcIni()
 {
-    static Orlek::DSI::Fake::TemporaryFolder* s_folder = nullptr;
-    if (nullptr != s_folder)
+    // Kept for the process, as the installers cache what they read; removed at its exit.
+    static const Orlek::DSI::Fake::TemporaryFolder s_folder;
+    static bool s_isWritten = false;
+    if (s_isWritten)
     {
         return;
     }
-    // Kept for the process: the installers cache what they read.
-    s_folder = new Orlek::DSI::Fake::TemporaryFolder();
-    s_folder->WriteFile("odbc.ini",
-                        "[ODBC]\nTrace=No\n\n[Sales]\nUID=alice\nRegion=x\n\n[Other]\nRegion=y\n");
-    s_folder->WriteFile("odbcinst.ini", "[ODBC]\nTrace=No\n");
-    const std::string folder = s_folder->GetPath();
+    s_isWritten = true;
+    s_folder.WriteFile("odbc.ini", "[ODBC]\nTrace=No\n\n[Sales]\nUID=alice\nRegion=x\n\n[Other]\nRegion=y\n");
+    s_folder.WriteFile("odbcinst.ini", "[ODBC]\nTrace=No\n");
+    const std::string folder = s_folder.GetPath();
     setenv("ODBCINI", (folder + "odbc.ini").c_str(), 1);
     setenv("ODBCSYSINI", folder.c_str(), 1);
     setenv("ODBCINSTINI", (folder + "odbcinst.ini").c_str(), 1);
