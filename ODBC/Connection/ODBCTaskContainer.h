@@ -89,16 +89,16 @@ public:
     // Whether a task is pending whose run has not stored its result yet: its
     // worker may still touch the handle. Takes the task lock.
     bool HasRunningTask();
-    // Whether another call runs on the handle: a task pending (running, or ended with its end not yet
-    // taken by a poll) that the calling thread is not running, or another thread's synchronous run. The
-    // records are that run's, for the poll or the caller that takes its end: this call's go after them.
-    // One load when the handle is idle and asynchronous execution is off.
     // Whether the calling thread runs the handle's pending task. One load when the handle is idle and
     // asynchronous execution is off.
     bool IsRunningItsTask()
     {
         return (0 != (m_runWord.load(std::memory_order_acquire) & NOT_IDLE)) && IsRunningItsTaskLocking();
     }
+    // Whether another call runs on the handle: a task pending (running, or ended with its end not yet
+    // taken by a poll) that the calling thread is not running, or another thread's synchronous run. The
+    // records are that run's, for the poll or the caller that takes its end: this call's go after them.
+    // One load when the handle is idle and asynchronous execution is off.
     bool IsBesideRun()
     {
         const unsigned word = m_runWord.load(std::memory_order_acquire);
