@@ -200,6 +200,10 @@ void AppDescriptor::SetField(std::uint16_t in_recNumber, std::int16_t in_fieldId
                              std::int32_t in_bufferLength)
 {
     Support::CriticalSectionLock lock(m_lock);
+    // Every change comes here, also those of another statement whose APD this is too (its
+    // SQLBindParameter, SQLFreeStmt(SQL_RESET_PARAMS), parameter attributes): SQLParamData and SQLPutData
+    // of a statement waiting for data read it until need data ends.
+    RefuseChangeInNeedData();
     if (IsHeaderField(in_fieldId))
     {
         m_header.SetField(in_fieldId, in_value);

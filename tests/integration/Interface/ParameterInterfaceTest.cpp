@@ -264,7 +264,8 @@ TEST_F(ParameterInterfaceTest, AnOutputWithoutBufferOrNullIndicatorFailsItsSet)
 }  // namespace
 
 // SQLParamData and SQLPutData read the APD until need data ends: changing it meanwhile (a field, a copy
-// into it, the free of an explicit one) is refused, and the data goes on to the end.
+// into it, the free of an explicit one, another statement's binding calls on the explicit one it shares)
+// is refused, and the data goes on to the end.
 TEST_F(ParameterInterfaceTest, TheParameterDescriptorOfAStatementWaitingForDataRefusesChanges)
 {
     for (const bool isExplicit : {false, true})
@@ -293,6 +294,23 @@ TEST_F(ParameterInterfaceTest, TheParameterDescriptorOfAStatementWaitingForDataR
         if (isExplicit && ("iODBC" != ManagerName()))
         {
             EXPECT_EQ(SQL_ERROR, Api().SQLFreeHandle(SQL_HANDLE_DESC, explicitApd));
+        }
+
+        if (isExplicit)
+        {
+            // Another statement whose APD it is too changes it through its own calls.
+            SQLHSTMT other = SQL_NULL_HSTMT;
+            ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &other));
+            ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(other, SQL_ATTR_APP_PARAM_DESC, explicitApd, 0));
+            SQLINTEGER number = 0;
+            EXPECT_EQ(SQL_ERROR, Api().SQLBindParameter(other, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                                        &number, 0, nullptr));
+            EXPECT_EQ("HY010", ReadDiagRec(SQL_HANDLE_STMT, other).m_state);
+            EXPECT_EQ(SQL_ERROR, Api().SQLFreeStmt(other, SQL_RESET_PARAMS));
+            EXPECT_EQ("HY010", ReadDiagRec(SQL_HANDLE_STMT, other).m_state);
+            EXPECT_EQ(SQL_ERROR, Api().SQLSetStmtAttr(other, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2), 0));
+            EXPECT_EQ("HY010", ReadDiagRec(SQL_HANDLE_STMT, other).m_state);
+            EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, other));
         }
 
         SQLPOINTER asked = nullptr;
