@@ -120,6 +120,17 @@ const SQLINTEGER IMPLICIT_ATTRIBUTES[] = {SQL_ATTR_APP_ROW_DESC, SQL_ATTR_APP_PA
                                           SQL_ATTR_IMP_PARAM_DESC};
 const char* const IMPLICIT_NAMES[] = {"ARD", "APD", "IRD", "IPD"};
 
+// What a call is to its statement's runs. The driver runs an execute or a fetch as a run whether or not
+// it is asynchronous, and a call refused beside a run reads that run's records first; the model notes
+// when each began. An asynchronous run (or a connect, or need data) is also the thread's own to follow to
+// its end: the model holds the statement for it.
+enum class RunHold
+{
+    NONE,
+    NOTED,
+    HELD
+};
+
 SQLCHAR* Text(const std::string& in_text)
 {
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
@@ -251,9 +262,9 @@ public:
     using Picker = std::function<bool(std::vector<Entry*>&)>;
 
     // Holds for a call what in_pick picks under the lock; false when it picked nothing or the gate
-    // stayed shut past its bound. A run (in_isRun) holds its statement (a connect its connection), the
-    // first entry, for itself: none when another run has it.
-    bool EnterCall(const Picker& in_pick, Use& out_use, bool in_isRun = false)
+    // stayed shut past its bound. A held run holds its statement (a connect its connection), the first
+    // entry, for itself: none when another run has it.
+    bool EnterCall(const Picker& in_pick, Use& out_use, RunHold in_run = RunHold::NONE)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
@@ -266,17 +277,20 @@ public:
             }
             const bool isAnyDead =
                 std::any_of(entries.begin(), entries.end(), [](const Entry* in_entry) { return in_entry->m_isDead; });
-            if (in_isRun && entries.front()->m_isRunning)
+            if ((RunHold::HELD == in_run) && entries.front()->m_isRunning)
             {
                 return false;
             }
             if (!isAnyDead || ((0 == m_allocations) && (0 == m_allocationsWaiting)))
             {
                 Register(entries, out_use);
-                if (in_isRun)
+                if (RunHold::HELD == in_run)
                 {
                     entries.front()->m_isRunning = true;
                     out_use.m_isRun = true;
+                }
+                if (RunHold::NONE != in_run)
+                {
                     std::deque<Clock::time_point>& starts = entries.front()->m_runStarts;
                     starts.push_back(out_use.m_start);
                     if (starts.size() > 8)
@@ -485,6 +499,21 @@ public:
         }
         Entry* stmt = m_slots[STMT][(pick - explicitCount) / 4];
         return (nullptr == stmt) ? nullptr : stmt->m_implicit[(pick - explicitCount) % 4];
+    }
+
+    // The live explicit descriptor of that number, null when none: one a statement adopted was in a slot,
+    // and a live one leaves its slot to no other.
+    Entry* LiveDescriptor(SQLHANDLE in_handle)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (Entry* entry : m_slots[DESC])
+        {
+            if ((nullptr != entry) && !entry->m_isDead && (in_handle == entry->m_handle))
+            {
+                return entry;
+            }
+        }
+        return nullptr;
     }
 
     // What is still live, once every thread has stopped: statements first, environments last.
@@ -944,8 +973,7 @@ struct Private
 };
 
 // A thread's need-data parameter: its indicator and its token live as long as the run, since a statement
-// keeps the binding, and a copy of its APD takes the pointers along (into an ARD a fetch writes through:
-// the buffer has room for any cell of the fake, and says so).
+// keeps the binding until it is reset.
 struct NeedDataBuffers
 {
     SQLLEN m_indicator = SQL_DATA_AT_EXEC;
@@ -953,6 +981,66 @@ struct NeedDataBuffers
     // A column bound on the thread's second own statement.
     char m_cell[256] = "";
     SQLLEN m_cellLength = 0;
+    // A binding no reset took away yet: its statement, and the explicit descriptor that was its APD.
+    Entry* m_boundStmt = nullptr;
+    Entry* m_boundApd = nullptr;
+};
+
+// A need-data sequence binds its thread's buffers into its statement's APD, the implicit one or an
+// explicit descriptor. A copy from that APD would carry them into any descriptor, an ARD among them,
+// where another thread's fetch writes into them while the sequence reads them: a race of the
+// application's own, not the driver's. So from the bind until a reset took the binding away, no copy
+// reads an APD or an explicit descriptor, and no statement takes another APD (the binding would stay
+// in the old one); whichever side comes second skips its step.
+class BindingGate
+{
+public:
+    bool TryBind()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (0 != m_spreads)
+        {
+            return false;
+        }
+        ++m_bindings;
+        return true;
+    }
+
+    void Unbind()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_bindings;
+    }
+
+    bool TrySpread()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (0 != m_bindings)
+        {
+            ++m_skipped;
+            return false;
+        }
+        ++m_spreads;
+        return true;
+    }
+
+    void EndSpread()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_spreads;
+    }
+
+    long Skipped()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_skipped;
+    }
+
+private:
+    std::mutex m_mutex;
+    int m_bindings = 0;
+    int m_spreads = 0;
+    long m_skipped = 0;
 };
 
 class Fuzzer
@@ -1050,10 +1138,10 @@ public:
                     static_cast<long long>(SHORT_LIMIT.count()), static_cast<long long>(CALL_LIMIT.count()));
         std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld after the call entered, "
                     "%ld of them lost); "
-                    "%ld need-data sequences (%ld cancelled); %ld row checks; %ld latched connects (%ld cancels "
+                    "%ld need-data sequences (%ld cancelled, %ld steps skipped beside their bindings); %ld row checks; %ld latched connects (%ld cancels "
                     "reached them); %ld adoptions during a free; %ld closes of an ended run before its poll\n",
                     m_figures.m_freshThreadCalls, m_figures.m_firstCallCancels, m_figures.m_firstCallCancelsAfterEntry,
-                    m_figures.m_firstCallCancelsLost, m_figures.m_needDataSequences, m_figures.m_needDataCancels, m_figures.m_rowChecks,
+                    m_figures.m_firstCallCancelsLost, m_figures.m_needDataSequences, m_figures.m_needDataCancels, m_bindingGate.Skipped(), m_figures.m_rowChecks,
                     m_figures.m_latchedConnects, m_figures.m_cancelledConnects, m_figures.m_adoptionsDuringFree,
                     m_figures.m_closesOfEndedRuns);
         std::string states;
@@ -1133,6 +1221,7 @@ private:
                 const int point = static_cast<int>(draw % static_cast<std::uint64_t>(m_totalWeight));
                 const int action = static_cast<int>(std::upper_bound(m_cumulative, m_cumulative + ACTION_COUNT, point) -
                                                     m_cumulative);
+                ResetLeftBinding(context);
                 Dispatch(context, static_cast<Action>(action));
                 ++m_steps;
             }
@@ -1677,12 +1766,12 @@ private:
     // records read from entry in_recordsOf; nothing when nothing was picked.
     template <typename Calls>
     void Perform(Context& io_context, const std::string& in_name, Phase in_phase, CallKind in_kind,
-                 const Table::Picker& in_pick, std::size_t in_handles, Calls in_call, bool in_isRun = false,
+                 const Table::Picker& in_pick, std::size_t in_handles, Calls in_call, RunHold in_run = RunHold::NONE,
                  std::size_t in_recordsOf = 0)
     {
         Use use;
         Gate(io_context, in_name);
-        if (!m_table.EnterCall(in_pick, use, in_isRun))
+        if (!m_table.EnterCall(in_pick, use, in_run))
         {
             Ungate(io_context);
             return;
@@ -1696,6 +1785,9 @@ private:
         m_table.Leave(use, false, false, nullptr, 0, Settles(result));
         Conclude(io_context, call, Observe(use, in_kind, result, states, in_handles, in_recordsOf));
     }
+
+    // An execute's or a fetch's: with asynchronous runs on, the thread polls the run to its end.
+    RunHold Runs() const { return m_settings.m_isAsync ? RunHold::HELD : RunHold::NOTED; }
 
     Table::Picker One(Kind in_kind, std::uint64_t in_draw)
     {
@@ -1792,7 +1884,7 @@ private:
         Use use;
         Gate(io_context, "connect");
         // A run of its connection: a call refused beside it reads the connect's records (its HY008) first.
-        if (!m_table.EnterCall(One(DBC, io_context.m_a), use, true))
+        if (!m_table.EnterCall(One(DBC, io_context.m_a), use, RunHold::HELD))
         {
             Ungate(io_context);
             return;
@@ -1870,7 +1962,7 @@ private:
         const std::uint64_t mode = in_isLatched ? 1 + (io_context.m_p % 3) : io_context.m_p % 4;
         Use use;
         Gate(io_context, "execute");
-        if (!m_table.EnterCall(One(STMT, io_context.m_a), use, m_settings.m_isAsync))
+        if (!m_table.EnterCall(One(STMT, io_context.m_a), use, Runs()))
         {
             Ungate(io_context);
             return;
@@ -1968,7 +2060,7 @@ private:
                  }
                  return result;
              },
-             m_settings.m_isAsync);
+             Runs());
     }
 
     void CopyDesc(Context& io_context)
@@ -1977,8 +2069,9 @@ private:
         const std::uint64_t b = io_context.m_b;
         // Long: a copy from a statement's IRD or IPD, or into a descriptor an execution holds, waits for
         // that run.
+        bool isSpreading = false;
         Perform(io_context, "SQLCopyDesc", Phase::LONG, CallKind::COPY_DESC,
-             [this, a, b](std::vector<Entry*>& out_entries)
+             [this, a, b, &isSpreading](std::vector<Entry*>& out_entries)
              {
                  Entry* source = m_table.AnyDescriptor(a);
                  Entry* target = m_table.AnyDescriptor(b);
@@ -1986,13 +2079,26 @@ private:
                  {
                      return false;
                  }
+                 const bool mayHoldParameters = (DESC == source->m_kind) || (source->m_parent->m_implicit[1] == source);
+                 if (mayHoldParameters && !isSpreading)
+                 {
+                     if (!m_bindingGate.TrySpread())
+                     {
+                         return false;
+                     }
+                     isSpreading = true;
+                 }
                  out_entries = {source, target};
                  return true;
              },
              2,
              [&](std::vector<Entry*>& in_entries, std::string&)
              { return Api().SQLCopyDesc(in_entries[0]->m_handle, in_entries[1]->m_handle); },
-             false, 1);
+             RunHold::NONE, 1);
+        if (isSpreading)
+        {
+            m_bindingGate.EndSpread();
+        }
     }
 
     void DescField(Context& io_context)
@@ -2146,6 +2252,11 @@ private:
         const std::uint64_t b = io_context.m_b;
         const std::string name = std::string("SQLSetStmtAttr(") + ((op % 2 == 0) ? "APP_ROW_DESC" : "APP_PARAM_DESC") +
                                  (isUnset ? ", null)" : ", desc)");
+        const bool isSpreading = (SQL_ATTR_APP_PARAM_DESC == attribute);
+        if (isSpreading && !m_bindingGate.TrySpread())
+        {
+            return;
+        }
         Perform(io_context, name, Phase::SHORT, CallKind::SET_APP_DESC,
              [this, a, b, isUnset](std::vector<Entry*>& out_entries)
              {
@@ -2168,6 +2279,10 @@ private:
                  SQLHANDLE desc = (in_entries.size() > 1) ? in_entries[1]->m_handle : SQL_NULL_HANDLE;
                  return Api().SQLSetStmtAttr(in_entries[0]->m_handle, attribute, desc, SQL_IS_POINTER);
              });
+        if (isSpreading)
+        {
+            m_bindingGate.EndSpread();
+        }
     }
 
     void Diagnostics(Context& io_context)
@@ -2889,16 +3004,21 @@ private:
     // cancel ends need data even so, and the SQLPutData after it is refused.
     void NeedData(Context& io_context)
     {
+        NeedDataBuffers& buffers = *m_needData[static_cast<std::size_t>(io_context.m_index)];
+        if ((nullptr != buffers.m_boundStmt) || !m_bindingGate.TryBind())
+        {
+            return;
+        }
         Use use;
         Gate(io_context, "need data");
-        if (!m_table.EnterCall(One(STMT, io_context.m_a), use, true))
+        if (!m_table.EnterCall(One(STMT, io_context.m_a), use, RunHold::HELD))
         {
             Ungate(io_context);
+            m_bindingGate.Unbind();
             return;
         }
         Entry* stmt = use.m_entries[0];
         SQLHSTMT handle = stmt->m_handle;
-        NeedDataBuffers& buffers = *m_needData[static_cast<std::size_t>(io_context.m_index)];
         const bool isCancelled = (0 == io_context.m_p % 2) && !IsListedKnown("cancel-in-need-data");
         const bool isHeld = isCancelled;
         const std::string call = Describe("need data (SQLBindParameter, SQLExecDirect, SQLParamData" +
@@ -2918,6 +3038,12 @@ private:
         };
         SQLPOINTER token = nullptr;
         buffers.m_indicator = SQL_DATA_AT_EXEC;
+        // Read before the bind: no step replaces the APD now, and an explicit one freed meanwhile takes
+        // the binding with it.
+        SQLHANDLE apd = SQL_NULL_HANDLE;
+        Api().SQLGetStmtAttr(handle, SQL_ATTR_APP_PARAM_DESC, &apd, SQL_IS_POINTER, nullptr);
+        buffers.m_boundStmt = stmt;
+        buffers.m_boundApd = (apd == stmt->m_implicit[1]->m_handle) ? nullptr : m_table.LiveDescriptor(apd);
         SQLRETURN result = step("SQLBindParameter", CallKind::NEED_DATA,
                                 Api().SQLBindParameter(handle, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0,
                                                        buffers.m_token, sizeof(buffers.m_token), &buffers.m_indicator));
@@ -2984,7 +3110,9 @@ private:
         }
         // After a cancel the need-data answer judged is SQLPutData's.
         const std::size_t putData = made.size() - (SQL_SUCCEEDED(result) ? 2 : 1);
-        step("SQLFreeStmt(SQL_RESET_PARAMS)", CallKind::STMT_OPTION, Api().SQLFreeStmt(handle, SQL_RESET_PARAMS));
+        const SQLRETURN reset =
+            step("SQLFreeStmt(SQL_RESET_PARAMS)", CallKind::STMT_OPTION, Api().SQLFreeStmt(handle, SQL_RESET_PARAMS));
+        const bool isUnbound = SQL_SUCCEEDED(reset) || ((SQL_INVALID_HANDLE == reset) && (nullptr == buffers.m_boundApd));
         End(io_context, answer);
         m_table.Leave(use, false, false, nullptr, 0,
                       std::any_of(made.begin(), made.end(),
@@ -2994,6 +3122,10 @@ private:
                                              (SQL_INVALID_HANDLE == in_made.m_read) ||
                                              ((SQL_ERROR == in_made.m_result) && (SQL_NO_DATA == in_made.m_read));
                                   }));
+        if (isUnbound)
+        {
+            Unbound(buffers);
+        }
         {
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
             ++m_figures.m_needDataSequences;
@@ -3011,13 +3143,85 @@ private:
         }
     }
 
+    void Unbound(NeedDataBuffers& io_buffers)
+    {
+        io_buffers.m_boundStmt = nullptr;
+        io_buffers.m_boundApd = nullptr;
+        m_bindingGate.Unbind();
+    }
+
+    // A need-data binding that its sequence's reset left (refused beside another thread's run, say): reset
+    // on the statement while it lives, then on the explicit descriptor that was its APD, if that lives.
+    void ResetLeftBinding(Context& io_context)
+    {
+        NeedDataBuffers& buffers = *m_needData[static_cast<std::size_t>(io_context.m_index)];
+        if (nullptr == buffers.m_boundStmt)
+        {
+            return;
+        }
+        bool isGone = false;
+        bool isUnbound = false;
+        auto holder = [&isGone](Entry* in_entry)
+        {
+            return [&isGone, in_entry](std::vector<Entry*>& out_entries)
+            {
+                isGone = isGone || in_entry->m_isDead;
+                if (isGone)
+                {
+                    return false;
+                }
+                out_entries = {in_entry};
+                return true;
+            };
+        };
+        Perform(io_context, "SQLFreeStmt(SQL_RESET_PARAMS) of a need-data binding left", Phase::SHORT,
+                CallKind::STMT_OPTION, holder(buffers.m_boundStmt), 1,
+                [&](std::vector<Entry*>& in_entries, std::string&)
+                {
+                    const SQLRETURN reset = Api().SQLFreeStmt(in_entries[0]->m_handle, SQL_RESET_PARAMS);
+                    isUnbound = SQL_SUCCEEDED(reset);
+                    return reset;
+                });
+        if (isGone && (nullptr != buffers.m_boundApd))
+        {
+            isGone = false;
+            Perform(io_context, "SQLSetDescField(COUNT, 0) of a need-data binding left", Phase::SHORT,
+                    CallKind::DESC_FIELD, holder(buffers.m_boundApd), 1,
+                    [&](std::vector<Entry*>& in_entries, std::string&)
+                    {
+                        const SQLRETURN reset = Api().SQLSetDescField(in_entries[0]->m_handle, 0, SQL_DESC_COUNT,
+                                                                      reinterpret_cast<SQLPOINTER>(0), 0);
+                        isUnbound = SQL_SUCCEEDED(reset);
+                        return reset;
+                    });
+        }
+        if (isUnbound || isGone)
+        {
+            Unbound(buffers);
+        }
+    }
+
     // An explicit descriptor adopted by a statement (on a fresh thread) while this thread frees it: when
     // the free goes through, the statement is back on its implicit descriptor.
     void AdoptDuringFree(Context& io_context)
     {
+        const SQLINTEGER attribute = (0 == io_context.m_p % 2) ? SQL_ATTR_APP_ROW_DESC : SQL_ATTR_APP_PARAM_DESC;
+        const bool isSpreading = (SQL_ATTR_APP_PARAM_DESC == attribute);
+        if (isSpreading && !m_bindingGate.TrySpread())
+        {
+            return;
+        }
+        AdoptWhileFreed(io_context, attribute);
+        if (isSpreading)
+        {
+            m_bindingGate.EndSpread();
+        }
+    }
+
+    void AdoptWhileFreed(Context& io_context, SQLINTEGER in_attribute)
+    {
         const std::uint64_t a = io_context.m_a;
         const std::uint64_t b = io_context.m_b;
-        const SQLINTEGER attribute = (0 == io_context.m_p % 2) ? SQL_ATTR_APP_ROW_DESC : SQL_ATTR_APP_PARAM_DESC;
         // The teardown first: it waits for the allocations under way, holding nothing an allocation waits for.
         Use free;
         Gate(io_context, "adopt during free");
@@ -3058,7 +3262,7 @@ private:
         }
         Entry* stmt = adopt.m_entries[0];
         const std::string name = std::string("SQLSetStmtAttr(") +
-                                 ((SQL_ATTR_APP_ROW_DESC == attribute) ? "APP_ROW_DESC" : "APP_PARAM_DESC") +
+                                 ((SQL_ATTR_APP_ROW_DESC == in_attribute) ? "APP_ROW_DESC" : "APP_PARAM_DESC") +
                                  ", desc) on a fresh thread during SQLFreeHandle(DESC)";
         const std::string call = Describe(name, adopt);
         // The adoption waits for a run on its statement, as any call on it that takes the statement lock.
@@ -3069,7 +3273,7 @@ private:
         std::thread fresh(
             [&]()
             {
-                adopted = Api().SQLSetStmtAttr(stmt->m_handle, attribute, desc->m_handle, SQL_IS_POINTER);
+                adopted = Api().SQLSetStmtAttr(stmt->m_handle, in_attribute, desc->m_handle, SQL_IS_POINTER);
                 if (SQL_ERROR == adopted)
                 {
                     adoptStates = States(SQL_HANDLE_STMT, stmt->m_handle, &adoptRead);
@@ -3080,7 +3284,7 @@ private:
         const std::vector<std::string> freeStates = ErrorStates(freed, desc);
         const SQLRETURN freeRead = LastRead();
         SQLHANDLE current = SQL_NULL_HANDLE;
-        const SQLRETURN named = Api().SQLGetStmtAttr(stmt->m_handle, attribute, &current, SQL_IS_POINTER, nullptr);
+        const SQLRETURN named = Api().SQLGetStmtAttr(stmt->m_handle, in_attribute, &current, SQL_IS_POINTER, nullptr);
         End(io_context, "adopt " + std::to_string(adopted) + " " + Joined(adoptStates) + ", free " +
                             std::to_string(freed) + " " + Joined(freeStates));
         m_table.Leave(free, SQL_SUCCEEDED(freed), false, nullptr, 0,
@@ -3168,6 +3372,7 @@ private:
     std::vector<std::string> m_findings;
     std::vector<Private> m_private;
     std::vector<std::unique_ptr<NeedDataBuffers>> m_needData;
+    BindingGate m_bindingGate;
     std::mutex m_readsMutex;
     std::map<std::thread::id, SQLRETURN> m_reads;
     std::mutex m_traceMutex;
