@@ -250,6 +250,7 @@ Driver::TeardownMarking Driver::MarkTeardown(TeardownMarks& io_marks, const Tear
 {
     const char* const LOOKED_FOR_RUNS = "LookedForRuns_Teardown";
     const TeardownPlan plan = PlanTeardown(in_teardown, io_marks);
+    Support::StepUtilities::SendStepMessage("Planned_Teardown");
     if (TeardownKind::FREE_STATEMENT == in_teardown.m_kind)
     {
         if (!MarkUnlessRunning(io_marks, in_teardown, plan, LOOKED_FOR_RUNS))
