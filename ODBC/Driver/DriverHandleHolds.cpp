@@ -250,7 +250,6 @@ Driver::TeardownMarking Driver::MarkTeardown(TeardownMarks& io_marks, const Tear
 {
     const char* const LOOKED_FOR_RUNS = "LookedForRuns_Teardown";
     const TeardownPlan plan = PlanTeardown(in_teardown, io_marks);
-    Support::StepUtilities::SendStepMessage("Planned_Teardown");
     if (TeardownKind::FREE_STATEMENT == in_teardown.m_kind)
     {
         if (!MarkUnlessRunning(io_marks, in_teardown, plan, LOOKED_FOR_RUNS))
@@ -260,6 +259,8 @@ Driver::TeardownMarking Driver::MarkTeardown(TeardownMarks& io_marks, const Tear
     }
     else
     {
+        // A plan of statements the teardown does not hold: of its connection, or of its descriptor.
+        Support::StepUtilities::SendStepMessage((nullptr == in_teardown.m_statement) ? "Planned_Teardown" : nullptr);
         if (plan.m_isRefusedByAnyTask && IsAnyRunning(in_teardown, plan))
         {
             return TeardownMarking::REFUSED;
