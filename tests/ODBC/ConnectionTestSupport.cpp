@@ -13,22 +13,30 @@ namespace OdbcTest
 
 using Orlek::DSI::Fake::FakeDataSourceConfig;
 
+namespace
+{
+
+// Kept for the process, as the installers cache what they read; removed at its exit.
+struct ProcessOdbcIni
+{
+    ProcessOdbcIni()
+    {
+        m_folder.WriteFile("odbc.ini", "[ODBC]\nTrace=No\n\n[Sales]\nUID=alice\nRegion=x\n\n[Other]\nRegion=y\n");
+        m_folder.WriteFile("odbcinst.ini", "[ODBC]\nTrace=No\n");
+        const std::string folder = m_folder.GetPath();
+        setenv("ODBCINI", (folder + "odbc.ini").c_str(), 1);
+        setenv("ODBCSYSINI", folder.c_str(), 1);
+        setenv("ODBCINSTINI", (folder + "odbcinst.ini").c_str(), 1);
+    }
+
+    const Orlek::DSI::Fake::TemporaryFolder m_folder;
+};
+
+}  // namespace
+
 void UseProcessOdbcIni()
 {
-    // Kept for the process, as the installers cache what they read; removed at its exit.
-    static const Orlek::DSI::Fake::TemporaryFolder s_folder;
-    static bool s_isWritten = false;
-    if (s_isWritten)
-    {
-        return;
-    }
-    s_isWritten = true;
-    s_folder.WriteFile("odbc.ini", "[ODBC]\nTrace=No\n\n[Sales]\nUID=alice\nRegion=x\n\n[Other]\nRegion=y\n");
-    s_folder.WriteFile("odbcinst.ini", "[ODBC]\nTrace=No\n");
-    const std::string folder = s_folder.GetPath();
-    setenv("ODBCINI", (folder + "odbc.ini").c_str(), 1);
-    setenv("ODBCSYSINI", folder.c_str(), 1);
-    setenv("ODBCINSTINI", (folder + "odbcinst.ini").c_str(), 1);
+    static const ProcessOdbcIni s_odbcIni;
 }
 
 void ConnectionTest::SetUp()

@@ -995,41 +995,12 @@ struct NeedDataBuffers
 class BindingGate
 {
 public:
-    bool TryBind()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (0 != m_spreads)
-        {
-            return false;
-        }
-        ++m_bindings;
-        return true;
-    }
+    bool TryBind() { return TryEnter(m_bindings, m_spreads, nullptr); }
+    void Unbind() { Leave(m_bindings); }
+    bool TrySpread() { return TryEnter(m_spreads, m_bindings, &m_skipped); }
+    void EndSpread() { Leave(m_spreads); }
 
-    void Unbind()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        --m_bindings;
-    }
-
-    bool TrySpread()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (0 != m_bindings)
-        {
-            ++m_skipped;
-            return false;
-        }
-        ++m_spreads;
-        return true;
-    }
-
-    void EndSpread()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        --m_spreads;
-    }
-
+    // Copies and APD changes skipped beside a binding.
     long Skipped()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -1037,6 +1008,28 @@ public:
     }
 
 private:
+    // The counts are read and changed under the mutex.
+    bool TryEnter(int& io_side, const int& in_other, long* io_skipped)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (0 != in_other)
+        {
+            if (nullptr != io_skipped)
+            {
+                ++*io_skipped;
+            }
+            return false;
+        }
+        ++io_side;
+        return true;
+    }
+
+    void Leave(int& io_side)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --io_side;
+    }
+
     std::mutex m_mutex;
     int m_bindings = 0;
     int m_spreads = 0;

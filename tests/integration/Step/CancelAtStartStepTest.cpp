@@ -2,6 +2,7 @@
 // entered its cancelable section ends that execution; a cancel with nothing running reaches no later call;
 // the end of a cancelled run is read first also when another call failed as the run started.
 #include "fakes/DSI/FakeExecutionLatch.h"
+#include "integration/Step/FollowedCall.h"
 #include "integration/Step/StepHost.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
@@ -16,6 +17,7 @@
 
 using namespace InterfaceTest;
 using Orlek::DSI::Fake::FakeExecutionLatch;
+using StepTest::FollowedCall;
 using StepTest::StepHost;
 
 namespace
@@ -159,14 +161,8 @@ TEST_F(CancelAtStartStepTest, AFailurePostedAsARunStartsGoesAfterTheRunsRecords)
     const SQLHSTMT statement = m_statement;
     StepHost host("N:");
     host.HoldAt("LookedForRun_Failure");
-    BoundedCall naming(
-        [&host, statement]()
-        {
-            host.Install();
-            const SQLRETURN result = Api().SQLSetCursorName(statement, Text("SQLCUR_reserved"), SQL_NTS);
-            StepHost::Uninstall();
-            return result;
-        });
+    BoundedCall naming = FollowedCall(
+        host, [statement]() { return Api().SQLSetCursorName(statement, Text("SQLCUR_reserved"), SQL_NTS); });
     ASSERT_TRUE(host.WaitUntilHeld());
     const std::string query = FakeExecutionLatch::QueryFor(m_latch);
     ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(m_statement, Text(query), SQL_NTS))

@@ -2,6 +2,7 @@
 // finds it once its marks stand and answers HY010 at once, instead of waiting for a short call that waits
 // for the run (a descriptor field call on the statement's IPD, whose lock the run holds).
 #include "fakes/DSI/FakeExecutionLatch.h"
+#include "integration/Step/FollowedCall.h"
 #include "integration/Step/StepHost.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
@@ -17,6 +18,7 @@
 
 using namespace InterfaceTest;
 using Orlek::DSI::Fake::FakeExecutionLatch;
+using StepTest::FollowedCall;
 using StepTest::StepHost;
 
 namespace
@@ -105,14 +107,8 @@ TEST_P(RunStartDuringTeardownStepTest, TheTeardownFindsTheRunOnceItsMarksStand)
 
     StepHost host("T:");
     host.HoldAt("LookedForRuns_Teardown");
-    BoundedCall teardownCall(
-        [&host, &teardown, dbc, statement]()
-        {
-            host.Install();
-            const SQLRETURN result = teardown.m_teardown(dbc, statement);
-            StepHost::Uninstall();
-            return result;
-        });
+    BoundedCall teardownCall =
+        FollowedCall(host, [&teardown, dbc, statement]() { return teardown.m_teardown(dbc, statement); });
     ASSERT_TRUE(host.WaitUntilHeld());
     ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect()) << ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_message;
     ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));

@@ -1,6 +1,7 @@
 // A statement freed on another thread after a teardown that covers it planned and before its marks
 // stand: the teardown reads no statement of its plan that has gone (under AddressSanitizer such a read is
 // a use after free), and goes through on what is left.
+#include "integration/Step/FollowedCall.h"
 #include "integration/Step/StepHost.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
@@ -12,6 +13,7 @@
 #include <string>
 
 using namespace InterfaceTest;
+using StepTest::FollowedCall;
 using StepTest::StepHost;
 
 namespace
@@ -67,14 +69,8 @@ TEST_P(StatementFreedDuringTeardownStepTest, TheTeardownGoesThroughOnTheStatemen
 
     StepHost host("T:");
     host.HoldAt("Planned_Teardown");
-    BoundedCall teardownCall(
-        [&host, &teardown, dbc, descriptor]()
-        {
-            host.Install();
-            const SQLRETURN result = teardown.m_teardown(dbc, descriptor);
-            StepHost::Uninstall();
-            return result;
-        });
+    BoundedCall teardownCall =
+        FollowedCall(host, [&teardown, dbc, descriptor]() { return teardown.m_teardown(dbc, descriptor); });
     ASSERT_TRUE(host.WaitUntilHeld());
     const SQLHSTMT freed = m_freed;
     BoundedCall freeCall([freed]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, freed); });

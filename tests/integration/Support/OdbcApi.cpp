@@ -10,25 +10,21 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
-#include <ftw.h>
 #include <stdlib.h>
 
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace InterfaceTest
 {
 
 namespace
 {
-
-int RemoveEntry(const char* in_path, const struct stat*, int, struct FTW*)
-{
-    return remove(in_path);
-}
 
 void WriteFile(const std::string& in_path, const std::string& in_content)
 {
@@ -93,7 +89,8 @@ struct ProcessSetup
     {
         if (::testing::UnitTest::GetInstance()->Passed())
         {
-            nftw(m_folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
         }
     }
 
