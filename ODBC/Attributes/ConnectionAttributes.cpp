@@ -172,6 +172,15 @@ const AttributeData* ConnectionAttributes::GetODBCAttribute(SQLINTEGER in_attrib
     return GetStatementAttribute(in_attribute);
 }
 
+AutoPtr<AttributeData> ConnectionAttributes::CopyStatementDefault(SQLINTEGER in_attribute)
+{
+    Support::CriticalSectionLock lock(m_criticalSection);
+    const AttributeData* value = StatementAttributesInfo::GetInstance().IsNonDSIAttribute(in_attribute)
+                                     ? GetODBCAttribute(in_attribute)
+                                     : GetStatementAttribute(in_attribute);
+    return AutoPtr<AttributeData>((nullptr == value) ? nullptr : value->Clone());
+}
+
 const AttributeData* ConnectionAttributes::GetAttributeData(SQLINTEGER in_attribute)
 {
     if (SQL_ATTR_ANSI_APP == in_attribute)

@@ -33,6 +33,9 @@ public:
     const Support::AttributeData* GetODBCAttribute(SQLINTEGER in_attribute);
     // A statement attribute set at connection level, or null.
     const Support::AttributeData* GetStatementAttribute(SQLINTEGER in_attribute);
+    // A copy of the value a new statement takes from the connection for a statement attribute, or null.
+    // Copied under the store's lock: another thread's SQLSetConnectAttr deletes the value it replaces.
+    Support::AutoPtr<Support::AttributeData> CopyStatementDefault(SQLINTEGER in_attribute);
     bool IsCustomAttribute(SQLINTEGER in_attribute);
     Support::AttributeType GetCustomAttributeType(SQLINTEGER in_attribute);
 

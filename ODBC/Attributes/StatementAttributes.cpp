@@ -107,16 +107,6 @@ void StatementAttributes::LeaveConnection()
     m_connectionAttributes->UnregisterListener(this);
 }
 
-// A statement attribute the application set on the connection, or null.
-const AttributeData* StatementAttributes::GetConnectionValue(SQLINTEGER in_attribute)
-{
-    if (StatementAttributesInfo::GetInstance().IsNonDSIAttribute(in_attribute))
-    {
-        return m_connectionAttributes->GetODBCAttribute(in_attribute);
-    }
-    return m_connectionAttributes->GetStatementAttribute(in_attribute);
-}
-
 void StatementAttributes::SetODBCAttrDefaults()
 {
     DSI::IConnection& dsiConnection = m_statement.GetParentConnection()->GetDSIConnection();
@@ -135,11 +125,11 @@ void StatementAttributes::SetODBCAttrDefaults()
         {
             continue;
         }
-        const AttributeData* connectionValue = GetConnectionValue(attribute);
-        if ((nullptr != connectionValue) && IsValueSupported(attribute, *connectionValue))
+        const AutoPtr<AttributeData> connectionValue = m_connectionAttributes->CopyStatementDefault(attribute);
+        if (!connectionValue.IsNull() && IsValueSupported(attribute, *connectionValue))
         {
             m_attributeValues.TakeOwnership(attribute, AttributeData::MakeNewUIntNativeAttributeData(
-                                                           InfoValue::AsUInt64(connectionValue)));
+                                                           InfoValue::AsUInt64(connectionValue.Get())));
             continue;
         }
         m_attributeValues.TakeOwnership(attribute, GetNewODBCSpecDefaultValue(attribute));
@@ -151,13 +141,12 @@ void StatementAttributes::SetDSIStmtPropDefaults()
     DSI::IStatement& dsiStatement = m_statement.GetDSIStatement();
     for (SQLINTEGER attribute : StatementAttributesInfo::GetInstance().GetDSIOnlyAttributes())
     {
-        const AttributeData* connectionValue = GetConnectionValue(attribute);
+        AutoPtr<AttributeData> copy = m_connectionAttributes->CopyStatementDefault(attribute);
         DSI::DSIStmtPropertyKey key;
-        if ((nullptr == connectionValue) || !MapToDSIKey(attribute, key))
+        if (copy.IsNull() || !MapToDSIKey(attribute, key))
         {
             continue;
         }
-        AutoPtr<AttributeData> copy(connectionValue->Clone());
         if (dsiStatement.IsValueSupported(key, copy.Get()))
         {
             dsiStatement.SetProperty(key, copy.Detach());

@@ -47,7 +47,6 @@ public:
 private:
     void SetODBCAttrDefaults();
     void SetDSIStmtPropDefaults();
-    const Support::AttributeData* GetConnectionValue(SQLINTEGER in_attribute);
     Support::AttributeType GetSetType(SQLINTEGER in_attribute);
     void CheckSettable(SQLINTEGER in_attribute, SQLPOINTER in_value);
     void SetODBCOnlyAttribute(SQLINTEGER in_attribute, Support::AutoPtr<Support::AttributeData> in_value);
