@@ -1,4 +1,5 @@
 #include "AwsCore/Aws.h"
+#include "Support/Mutex.h"
 
 #include <curl/curl.h>
 
@@ -13,7 +14,7 @@ namespace
 {
 struct LayerState
 {
-    std::mutex lock;
+    Orlek::Support::Mutex lock{Orlek::Support::LockRank::AWS_INIT};
     std::atomic<Utils::EnumParseOverflowContainer*> overflow{nullptr};
 };
 
@@ -26,7 +27,7 @@ LayerState& State()
 
 void InitAPI(const SDKOptions& in_options)
 {
-    std::lock_guard<std::mutex> guard(State().lock);
+    Orlek::Support::MutexGuard guard(State().lock);
     curl_global_init(CURL_GLOBAL_ALL);
     if (in_options.loggingOptions.logLevel != Utils::Logging::LogLevel::Off &&
         in_options.loggingOptions.logger_create_fn)
@@ -42,7 +43,7 @@ void InitAPI(const SDKOptions& in_options)
 
 void ShutdownAPI(const SDKOptions&)
 {
-    std::lock_guard<std::mutex> guard(State().lock);
+    Orlek::Support::MutexGuard guard(State().lock);
     AWSCORE_LOG(Utils::Logging::LogLevel::Info, "Aws::ShutdownAPI", "AWS client layer stopping");
     Utils::Logging::ShutdownAWSLogging();
     curl_global_cleanup();

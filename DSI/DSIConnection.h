@@ -179,7 +179,7 @@ private:
     Support::IWarningListener* m_warningListener;
     void* m_parentWindow;
     bool m_isBeingReset;
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::DSI_CONNECTION};
 
     Support::AutoPtr<Support::SqlConverterFactory> m_sqlConverterFactory;
     Support::AutoPtr<Support::SqlDataFactory> m_sqlDataFactory;

@@ -32,7 +32,7 @@ namespace
 // Process-wide state of the log prefix, built on first use.
 struct LogPrefixState
 {
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::LOG_PREFIX};
     orlek_wstring m_prefix;
 };
 

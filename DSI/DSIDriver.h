@@ -61,7 +61,7 @@ private:
     Support::AutoPtr<Support::ILogger> m_driverLog;
     Support::SharedPtr<DSIMessageSource> m_messageSource;
     Support::AutoValueMap<DSIDriverPropertyKey, Support::AttributeData> m_properties;
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::DSI_DRIVER};
     bool m_isUnloading;
     Support::orlek_wstring m_driverLocation;
     std::uint64_t m_instanceId;

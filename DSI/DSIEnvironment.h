@@ -47,7 +47,7 @@ private:
 
     void SetDefaultPropertyValues();
 
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::DSI_ENVIRONMENT};
     Support::AutoValueMap<DSIEnvPropertyKey, Support::AttributeData> m_properties;
     Support::IWarningListener* m_warningListener;
     IDriver* m_driver;

@@ -64,7 +64,7 @@ public:
 
 private:
     DSIMessageLocaleTable m_messages;
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::MESSAGE_CACHE};
 };
 
 }  // namespace DSI

@@ -72,7 +72,7 @@ private:
     std::map<std::int32_t, Support::orlek_wstring> m_componentFiles;
     DSIMessageCache m_cache;
     std::set<std::string> m_preparedLocales;
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::MESSAGES};
     Support::orlek_wstring m_vendorPrefix;
     bool m_useVendorPrefix;
 };

@@ -101,7 +101,7 @@ private:
     IStatement* m_statement;
     Support::IWarningListener* m_wrapped;
     std::vector<Support::ErrorException> m_errors;
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::WARNING_LISTENER};
 };
 
 }  // namespace DSI

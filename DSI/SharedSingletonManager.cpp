@@ -71,7 +71,7 @@ void LogVersionLine(Support::ILogger* in_log, const std::string& in_line)
 
 Support::CriticalSection& SharedSingletonManager::GetLock()
 {
-    static Support::CriticalSection s_lock;
+    static Support::CriticalSection s_lock{Support::LockRank::SHARED_SINGLETONS};
     return s_lock;
 }
 

@@ -1,5 +1,7 @@
 #include "Support/Trace.h"
 
+#include "Support/Mutex.h"
+
 #include "Support/Buf.h"
 #include "Support/OrlekSprintf.h"
 #include "Support/Transcoders.h"
@@ -28,7 +30,7 @@ namespace
 const char TRACE_VARIABLE[] = "BB2ZX";
 
 FILE* orlek_trace_file = nullptr;
-std::recursive_mutex* orlek_trace_lock = nullptr;
+Orlek::Support::RecursiveMutex* orlek_trace_lock = nullptr;
 double trace_start = 0.0;
 
 double CurrentSeconds()
@@ -148,7 +150,7 @@ void _orlek_trace_check()
         std::setvbuf(orlek_trace_file, nullptr, _IONBF, 0);
         if (nullptr == orlek_trace_lock)
         {
-            orlek_trace_lock = new (std::nothrow) std::recursive_mutex();
+            orlek_trace_lock = new (std::nothrow) Orlek::Support::RecursiveMutex(Orlek::Support::LockRank::TRACE);
         }
     }
     else if (0 != (mode & ORLEK_TRACE_FLUSH))
@@ -177,7 +179,7 @@ void orlek_trace_write(const char* in_bytes, size_t in_length, bool in_flush)
         }
         return;
     }
-    std::lock_guard<std::recursive_mutex> guard(*orlek_trace_lock);
+    Orlek::Support::RecursiveMutexGuard guard(*orlek_trace_lock);
     const int fd = fileno(stream);
     if (0 != flock(fd, LOCK_EX))
     {

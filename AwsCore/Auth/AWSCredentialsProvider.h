@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include "Support/Mutex.h"
 #include <cstdint>
 #include <mutex>
 
@@ -31,7 +32,7 @@ protected:
     virtual void Reload() { m_lastLoadedMs = Utils::DateTime::Now().Millis(); }
 
     int64_t m_lastLoadedMs;
-    std::recursive_mutex m_reloadLock;
+    Orlek::Support::RecursiveMutex m_reloadLock{Orlek::Support::LockRank::CREDENTIALS_RELOAD};
 };
 }  // namespace Auth
 }  // namespace Aws

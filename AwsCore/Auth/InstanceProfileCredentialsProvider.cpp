@@ -1,4 +1,5 @@
 #include "AwsCore/Auth/InstanceProfileCredentialsProvider.h"
+#include "Support/Mutex.h"
 
 #include "AwsCore/Auth/EC2MetadataClient.h"
 #include "AwsCore/Utils/Logging/AWSLogging.h"
@@ -28,7 +29,7 @@ bool InstanceProfileCredentialsProvider::ExpiresSoon() const
 
 AWSCredentials InstanceProfileCredentialsProvider::GetAWSCredentials()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_reloadLock);
+    Orlek::Support::RecursiveMutexGuard lock(m_reloadLock);
     if (ExpiresSoon() || IsTimeToRefresh(m_loadFrequencyMs))
     {
         Reload();
@@ -38,7 +39,7 @@ AWSCredentials InstanceProfileCredentialsProvider::GetAWSCredentials()
 
 void InstanceProfileCredentialsProvider::Reload()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_reloadLock);
+    Orlek::Support::RecursiveMutexGuard lock(m_reloadLock);
     if (!m_client)
     {
         // The endpoint variable is read when the provider is first used, not when it is built.

@@ -1,4 +1,5 @@
 #include "AwsCore/Auth/ProfileConfigFileAWSCredentialsProvider.h"
+#include "Support/Mutex.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -106,7 +107,7 @@ std::string ProfileConfigFileAWSCredentialsProvider::GetProfileDirectory()
 
 AWSCredentials ProfileConfigFileAWSCredentialsProvider::GetAWSCredentials()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_reloadLock);
+    Orlek::Support::RecursiveMutexGuard lock(m_reloadLock);
     if (IsTimeToRefresh(m_loadFrequencyMs))
     {
         Reload();
@@ -116,7 +117,7 @@ AWSCredentials ProfileConfigFileAWSCredentialsProvider::GetAWSCredentials()
 
 void ProfileConfigFileAWSCredentialsProvider::Reload()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_reloadLock);
+    Orlek::Support::RecursiveMutexGuard lock(m_reloadLock);
     const std::string credentialsFile = GetCredentialsProfileFilename();
     const std::string configFile = GetConfigProfileFilename();
 

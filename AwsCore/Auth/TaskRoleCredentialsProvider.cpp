@@ -1,4 +1,5 @@
 #include "AwsCore/Auth/TaskRoleCredentialsProvider.h"
+#include "Support/Mutex.h"
 
 #include "AwsCore/Auth/AWSHttpResourceClient.h"
 #include "AwsCore/Http/URI.h"
@@ -64,7 +65,7 @@ bool TaskRoleCredentialsProvider::ExpiresSoon() const
 
 AWSCredentials TaskRoleCredentialsProvider::GetAWSCredentials()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_reloadLock);
+    Orlek::Support::RecursiveMutexGuard lock(m_reloadLock);
     if (ExpiresSoon() || IsTimeToRefresh(m_loadFrequencyMs))
     {
         Reload();
@@ -74,7 +75,7 @@ AWSCredentials TaskRoleCredentialsProvider::GetAWSCredentials()
 
 void TaskRoleCredentialsProvider::Reload()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_reloadLock);
+    Orlek::Support::RecursiveMutexGuard lock(m_reloadLock);
     AWSCredentialsProvider::Reload();
     if (m_credentials.IsExpired())
     {

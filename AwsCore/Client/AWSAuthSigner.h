@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include "Support/Mutex.h"
 #include <mutex>
 #include <string>
 
@@ -80,7 +81,7 @@ private:
     PayloadSigningPolicy m_signingPolicy;
     bool m_urlEscapePath;
     // Requests are signed on several threads (a prefetching thread beside the application's).
-    mutable std::mutex m_keyLock;
+    mutable Orlek::Support::Mutex m_keyLock{Orlek::Support::LockRank::SIGNER_KEYS};
     mutable std::string m_keySecret;
     mutable std::string m_keyDateStamp;
     mutable Utils::ByteBuffer m_key;

@@ -1,5 +1,6 @@
 // Signature Version 4: the canonical request, the string to sign and the Authorization header of a request.
 #include <algorithm>
+#include "Support/Mutex.h"
 #include <set>
 #include <vector>
 
@@ -232,7 +233,7 @@ bool AWSAuthV4Signer::SignRequest(Http::HttpRequest& io_request, const Utils::Da
 
 ByteBuffer AWSAuthV4Signer::SigningKey(const std::string& in_secretKey, const std::string& in_dateStamp) const
 {
-    std::lock_guard<std::mutex> lock(m_keyLock);
+    Orlek::Support::MutexGuard lock(m_keyLock);
     if ((0 == m_key.GetLength()) || (in_dateStamp != m_keyDateStamp) || (in_secretKey != m_keySecret))
     {
         ByteBuffer key =

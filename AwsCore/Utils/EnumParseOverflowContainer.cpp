@@ -1,4 +1,5 @@
 #include "AwsCore/Utils/EnumParseOverflowContainer.h"
+#include "Support/Mutex.h"
 
 namespace Aws
 {
@@ -7,7 +8,7 @@ namespace Utils
 const std::string& EnumParseOverflowContainer::RetrieveOverflow(int in_hashCode) const
 {
     static const std::string s_empty;
-    std::lock_guard<std::mutex> guard(m_lock);
+    Orlek::Support::MutexGuard guard(m_lock);
     auto found = m_overflowMap.find(in_hashCode);
     // Entries are never removed while the container lives, so the reference stays valid.
     return found == m_overflowMap.end() ? s_empty : found->second;
@@ -15,7 +16,7 @@ const std::string& EnumParseOverflowContainer::RetrieveOverflow(int in_hashCode)
 
 bool EnumParseOverflowContainer::StoreOverflow(int in_hashCode, const std::string& in_value)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    Orlek::Support::MutexGuard guard(m_lock);
     auto found = m_overflowMap.find(in_hashCode);
     if (found != m_overflowMap.end())
     {

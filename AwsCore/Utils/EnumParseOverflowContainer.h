@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include "Support/Mutex.h"
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,7 +27,7 @@ public:
     bool StoreOverflow(int in_hashCode, const std::string& in_value);
 
 private:
-    mutable std::mutex m_lock;
+    mutable Orlek::Support::Mutex m_lock{Orlek::Support::LockRank::AWS_ENUMS};
     std::map<int, std::string> m_overflowMap;
     std::size_t m_nameBytes = 0;
 };

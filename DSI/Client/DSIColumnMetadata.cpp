@@ -16,7 +16,7 @@ struct DefaultCollation
 {
     DefaultCollation() : m_collation(new DSIBinaryCollation()) {}
 
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::COLUMN_METADATA};
     Support::SharedPtr<ICollation> m_collation;
 };
 

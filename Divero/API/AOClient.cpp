@@ -22,7 +22,7 @@ namespace
 // serialised with every construction and destruction of a wrapper.
 struct SdkState
 {
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::CLIENT_SDK};
     std::int32_t m_liveWrappers = 0;
     std::unique_ptr<Aws::SDKOptions> m_options;
 };

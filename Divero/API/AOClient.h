@@ -276,7 +276,7 @@ private:
                                       const std::string& in_failure) const;
     void PollUntilFinished(AOExecutionContext& io_context);
 
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::CLIENT};
     DiveroSettings& m_settings;
     Support::ILogger* m_log;
     std::unique_ptr<AODiveroClientExt> m_diveroClient;

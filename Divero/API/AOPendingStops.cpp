@@ -1,5 +1,6 @@
 // Stop requests held between a cancel's marking and its completion.
 #include "Divero/API/AOPendingStops.h"
+#include "Support/Mutex.h"
 
 #include "Support/ErrorException.h"
 #include "Support/Trace.h"
@@ -12,7 +13,7 @@ namespace Divero
 {
 void AOPendingStops::Add(AOClient& io_client, const AOClient::QueryStop& in_stop)
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    Support::MutexGuard guard(m_lock);
     m_entries.push_back(Entry{&io_client, in_stop});
 }
 
@@ -20,7 +21,7 @@ void AOPendingStops::SendAll()
 {
     std::vector<Entry> entries;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        Support::MutexGuard guard(m_lock);
         entries.swap(m_entries);
     }
     std::unique_ptr<Support::ErrorException> firstFailure;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Divero/API/AOClient.h"
+#include "Support/Mutex.h"
 
 #include <mutex>
 #include <vector>
@@ -29,7 +30,7 @@ private:
         AOClient::QueryStop m_stop;
     };
 
-    std::mutex m_lock;
+    Support::Mutex m_lock{Support::LockRank::PENDING_STOPS};
     std::vector<Entry> m_entries;
 };
 }  // namespace Divero

@@ -1,5 +1,6 @@
 // A query's start request, read on a thread of its own while a cancel may need its answer.
 #include "Divero/API/AOStartUnderWay.h"
+#include "Support/Mutex.h"
 
 #include "Support/CancelCheck.h"
 
@@ -74,7 +75,7 @@ void AOStartUnderWay::Read(const Send& in_send)
 
 bool AOStartUnderWay::WaitUntilEnded(const std::function<bool()>& in_keepWaiting)
 {
-    std::unique_lock<std::mutex> guard(m_lock);
+    Support::MutexLock guard(m_lock);
     while (!m_isEnded)
     {
         // The check runs without the lock: it may take locks of its own.
@@ -94,7 +95,7 @@ bool AOStartUnderWay::WaitUntilEnded(const std::function<bool()>& in_keepWaiting
 
 AOStartUnderWay::Outcome AOStartUnderWay::TakeOutcome()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    Support::MutexGuard guard(m_lock);
     if (m_failure)
     {
         std::rethrow_exception(m_failure);
@@ -105,7 +106,7 @@ AOStartUnderWay::Outcome AOStartUnderWay::TakeOutcome()
 void AOStartUnderWay::OnCancelled()
 {
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        Support::MutexGuard guard(m_lock);
         if (m_isCancelled)
         {
             return;
@@ -123,38 +124,38 @@ void AOStartUnderWay::OnCancelled()
 
 void AOStartUnderWay::Abandon()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    Support::MutexGuard guard(m_lock);
     m_isAbandoned = true;
 }
 
 std::string AOStartUnderWay::GetQueryExecutionId()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    Support::MutexGuard guard(m_lock);
     return m_queryExecutionId;
 }
 
 bool AOStartUnderWay::WasSentAtTheCancel()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    Support::MutexGuard guard(m_lock);
     return m_isSentAtTheCancel;
 }
 
 bool AOStartUnderWay::MayHaveStartedUnseen()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    Support::MutexGuard guard(m_lock);
     return m_isSent && (!m_isEnded || m_isAnswerUnknown);
 }
 
 void AOStartUnderWay::OnSending()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    Support::MutexGuard guard(m_lock);
     m_isSent = true;
 }
 
 void AOStartUnderWay::OnEnded(Outcome in_outcome, std::exception_ptr in_failure)
 {
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        Support::MutexGuard guard(m_lock);
         const bool isAnswered = !in_failure && in_outcome.IsSuccess();
         m_queryExecutionId = isAnswered ? in_outcome.GetResult().GetQueryExecutionId() : std::string();
         m_isAnswerUnknown = !isAnswered && (in_failure || !IsRefusedByTheService(in_outcome));
@@ -169,7 +170,7 @@ void AOStartUnderWay::OnEnded(Outcome in_outcome, std::exception_ptr in_failure)
 // have started a query, and the cancel wants its answer until its own bound.
 bool AOStartUnderWay::ShouldReadOn()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    Support::MutexGuard guard(m_lock);
     if (m_isAbandoned)
     {
         return false;
@@ -185,7 +186,7 @@ bool AOStartUnderWay::ShouldReadOn()
 // one that left is worth more, and ShouldReadOn bounds the wait.
 bool AOStartUnderWay::ReadsPastTimeout()
 {
-    std::lock_guard<std::mutex> guard(m_lock);
+    Support::MutexGuard guard(m_lock);
     return m_isCancelled && m_isSentAtTheCancel && !m_isAbandoned;
 }
 }  // namespace Divero

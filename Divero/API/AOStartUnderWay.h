@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ServiceClients/Divero/DiveroClient.h"
+#include "Support/Mutex.h"
 #include "ServiceClients/Divero/Model/DiveroRequests.h"
 #include "ServiceClients/Divero/Model/DiveroResults.h"
 
@@ -73,8 +74,8 @@ private:
 
     const Request m_request;
     const std::int32_t m_requestTimeoutSeconds;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
+    Support::Mutex m_lock{Support::LockRank::START_UNDER_WAY};
+    Support::MutexCondition m_changed;
     bool m_isSent = false;
     bool m_isCancelled = false;
     bool m_isSentAtTheCancel = false;

@@ -39,7 +39,7 @@ namespace
 // The number of the next connection log; numbers are never reused.
 std::uint64_t TakeConnectionLogNumber()
 {
-    static Support::CriticalSection s_lock;
+    static Support::CriticalSection s_lock{Support::LockRank::CONNECT_CONSTRUCTION};
     static std::uint64_t s_counter = 0;
     Support::CriticalSectionLock lock(s_lock);
     return s_counter++;

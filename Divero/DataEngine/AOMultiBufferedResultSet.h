@@ -48,7 +48,7 @@ private:
     AOClient* m_client;
     AOExecutionContext* m_context;
     Support::ILogger* m_log;
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::RESULT_BUFFERS};
     std::uint64_t m_filledCount;
     bool m_hasMorePages;
     // Touched by the producer thread only, between Start and the end of the producer.

@@ -70,7 +70,7 @@ private:
     std::string m_body;
     bool m_hasSeenMetadata;
     std::atomic<bool> m_isStopRequested;
-    Support::CriticalSection m_errorLock;
+    Support::CriticalSection m_errorLock{Support::LockRank::STREAM_ERROR};
     Support::AutoPtr<Support::ErrorException> m_storedError;
     // Set once m_storedError is, so the fetching thread need not lock to find none.
     std::atomic<bool> m_hasStoredError;

@@ -1,5 +1,6 @@
 // Stream lines queued a response at a time, with a bound on lines and on their bytes; end markers pass without room.
 #include "Divero/Model/AOStreamRowQueue.h"
+#include "Support/Mutex.h"
 
 #include "Divero/Model/AOStreamRowBuffer.h"
 #include "Support/AutoPtr.h"
@@ -54,7 +55,7 @@ std::size_t AOStreamRowQueue::HeldBlocks() const
 
 void AOStreamRowQueue::ReuseBlock(std::string& io_block)
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    Support::MutexLock lock(m_lock);
     // While blocks are held, the next response waits for one to come back rather than take a new
     // one: so a result's blocks stay as many whichever thread runs ahead.
     m_roomFreed.wait(lock, [&]() { return m_isClosed || !m_spareBlocks.empty() || (HeldBlocks() < HELD_BLOCKS); });
@@ -75,7 +76,7 @@ bool AOStreamRowQueue::HasRoomFor(std::size_t in_lines, std::size_t in_bytes) co
 bool AOStreamRowQueue::Put(AOStreamRowBuffer* in_buffer, std::size_t in_lines)
 {
     const std::size_t bytes = BufferBytes(in_buffer);
-    std::unique_lock<std::mutex> lock(m_lock);
+    Support::MutexLock lock(m_lock);
     m_roomFreed.wait(lock, [&]() { return m_isClosed || HasRoomFor(in_lines, bytes); });
     if (m_isClosed)
     {
@@ -93,7 +94,7 @@ void AOStreamRowQueue::PutEndMarker()
     Support::AutoPtr<AOStreamRowBuffer> marker(new AOStreamRowBuffer());
     // Declared before the lock: the blocks are freed once it is let go.
     std::vector<std::string> spares;
-    std::lock_guard<std::mutex> lock(m_lock);
+    Support::MutexGuard lock(m_lock);
     m_queued.push_back(Entry{marker.Detach(), 0, 0});
     m_bufferQueued.notify_one();
     // Nothing more is filled: blocks are not kept while the application reads the last ones.
@@ -103,7 +104,7 @@ void AOStreamRowQueue::PutEndMarker()
 
 AOStreamRowBuffer* AOStreamRowQueue::Take()
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    Support::MutexLock lock(m_lock);
     m_bufferQueued.wait(lock, [&]() { return !m_queued.empty(); });
     const Entry entry = m_queued.front();
     m_queued.pop_front();
@@ -122,7 +123,7 @@ void AOStreamRowQueue::GiveBack(AOStreamRowBuffer* in_buffer)
     {
         return;
     }
-    std::lock_guard<std::mutex> lock(m_lock);
+    Support::MutexGuard lock(m_lock);
     auto taken = std::find_if(m_taken.begin(), m_taken.end(),
                               [&](const Entry& in_entry) { return in_entry.m_buffer == in_buffer; });
     if (m_taken.end() != taken)
@@ -142,14 +143,14 @@ void AOStreamRowQueue::GiveBack(AOStreamRowBuffer* in_buffer)
 
 void AOStreamRowQueue::Close()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    Support::MutexGuard lock(m_lock);
     m_isClosed = true;
     m_roomFreed.notify_all();
 }
 
 void AOStreamRowQueue::Drain()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    Support::MutexGuard lock(m_lock);
     for (const Entry& entry : m_queued)
     {
         FreeBuffer(entry.m_buffer);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include "Support/Mutex.h"
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -80,9 +81,9 @@ private:
 
     const std::size_t m_capacity;
     const std::size_t m_byteLimit;
-    std::mutex m_lock;
-    std::condition_variable m_bufferQueued;
-    std::condition_variable m_roomFreed;
+    Support::Mutex m_lock{Support::LockRank::STREAM_ROWS};
+    Support::MutexCondition m_bufferQueued;
+    Support::MutexCondition m_roomFreed;
     std::deque<Entry> m_queued;
     // Taken and not yet given back: the application has yet to read their lines.
     std::vector<Entry> m_taken;

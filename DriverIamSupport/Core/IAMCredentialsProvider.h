@@ -46,7 +46,7 @@ protected:
     IAMConfiguration m_configuration;
     IAMCredentials m_credentials;
     // Guards m_credentials.
-    Support::CriticalSection m_cacheLock;
+    Support::CriticalSection m_cacheLock{Support::LockRank::CREDENTIALS_CACHE};
 };
 
 }  // namespace DriverIamSupport

@@ -1,5 +1,6 @@
 // Credentials of a named profile of the AWS shared files: own keys, a role assumed from a source profile, or a plug-in.
 #include "DriverIamSupport/Core/IAMProfileCredentialsProvider.h"
+#include "Support/Mutex.h"
 
 #include "AwsCore/Auth/SimpleAWSCredentialsProvider.h"
 #include "AwsCore/STS/STSClient.h"
@@ -67,20 +68,20 @@ IAMProfileCredentialsProvider::~IAMProfileCredentialsProvider()
 bool IAMProfileCredentialsProvider::CanUseCachedAwsCredentials()
 {
     IAM_LOG_ENTRANCE(m_log, LOG_CLASS, "CanUseCachedAwsCredentials");
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    Support::RecursiveMutexGuard lock(m_lock);
     return !m_credentials.GetAccessId().empty() && !m_credentials.GetSecretKey().empty();
 }
 
 IAMCredentials IAMProfileCredentialsProvider::GetCachedCredentials()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    Support::RecursiveMutexGuard lock(m_lock);
     return m_credentials;
 }
 
 Aws::Auth::AWSCredentials IAMProfileCredentialsProvider::GetAWSCredentials()
 {
     IAM_LOG_ENTRANCE(m_log, LOG_CLASS, "GetAWSCredentials");
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    Support::RecursiveMutexGuard lock(m_lock);
     if (CanUseCachedAwsCredentials() && !m_credentials.GetAWSCredentials().IsExpired())
     {
         return m_credentials.GetAWSCredentials();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AwsCore/Auth/ProfileConfigFileAWSCredentialsProvider.h"
+#include "Support/Mutex.h"
 #include "DriverIamSupport/Core/IAMConfiguration.h"
 #include "DriverIamSupport/Core/IAMCredentials.h"
 #include "DriverIamSupport/Core/IAMProfileConfigLoader.h"
@@ -67,7 +68,7 @@ private:
     // The profiles of the resolution under way.
     std::set<std::string> m_visitedProfiles;
     // Guards the cache and the resolution; recursive because a resolution reads the cache.
-    std::recursive_mutex m_lock;
+    Support::RecursiveMutex m_lock{Support::LockRank::CREDENTIALS_PROFILE};
 };
 
 }  // namespace DriverIamSupport

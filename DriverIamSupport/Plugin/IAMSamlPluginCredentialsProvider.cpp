@@ -1,5 +1,6 @@
 // The base of every identity-provider plug-in: the SAML assertion, the role it grants, and STS's credentials for it.
 #include "DriverIamSupport/Plugin/IAMSamlPluginCredentialsProvider.h"
+#include "Support/Mutex.h"
 
 #include "AwsCore/Auth/SimpleAWSCredentialsProvider.h"
 #include "AwsCore/STS/STSClient.h"
@@ -65,7 +66,7 @@ bool IAMSamlPluginCredentialsProvider::HasUnexpiredCache()
 
 Aws::Auth::AWSCredentials IAMSamlPluginCredentialsProvider::GetAWSCredentials()
 {
-    std::lock_guard<std::mutex> resolving(m_resolveLock);
+    Support::MutexGuard resolving(m_resolveLock);
     if (HasUnexpiredCache())
     {
         return IAMCredentialsProvider::GetAWSCredentials();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DriverIamSupport/Plugin/IAMPluginCredentialsProvider.h"
+#include "Support/Mutex.h"
 
 #include <mutex>
 #include <string>
@@ -63,7 +64,7 @@ private:
     bool HasUnexpiredCache();
 
     // Held through a whole login, so only one runs per provider.
-    std::mutex m_resolveLock;
+    Support::Mutex m_resolveLock{Support::LockRank::CREDENTIALS_RESOLVE};
 };
 
 }  // namespace DriverIamSupport

@@ -30,7 +30,7 @@ const char DS_WHITE_SPACE_CHARACTERS[] = " \v\n\t\r\f";
 
 struct ProductInfo
 {
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::PRODUCT_INFO};
     orlek_wstring m_driverIDFileName{L""};
     orlek_wstring m_driverIDFilePath;
     orlek_wstring m_driverName{L""};
@@ -48,7 +48,7 @@ ProductInfo& Info()
 
 struct DriverWideSettings
 {
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::DRIVER_WIDE_SETTINGS};
     bool m_isLoaded = false;
     Support::ConfigurationMap m_settings{
         orlek_wstring::CaseInsensitiveComparator(orlek_wstring::CASE_INSENSITIVE_DEFAULT)};

@@ -31,7 +31,7 @@ const unsigned char DID_KEYDATA[DS_KEYDATA_LENGTH + 1] = "Yh2=Kc9]Ve5{Ms8;Jw4<Fp
 
 struct GlobalDriverID
 {
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::DRIVER_ID};
     Support::AutoPtr<DriverID> m_instance;
 };
 

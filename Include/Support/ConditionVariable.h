@@ -14,7 +14,7 @@ namespace Support
 class ConditionVariable : public CriticalSection
 {
 public:
-    ConditionVariable();
+    explicit ConditionVariable(LockRank in_rank);
 
     virtual ~ConditionVariable();
 

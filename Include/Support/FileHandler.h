@@ -55,7 +55,7 @@ private:
     std::uint64_t m_maxFileSize;
     std::uint32_t m_maxFileCount;
     std::int64_t m_highestFileNumber;
-    CriticalSection m_lock;
+    CriticalSection m_lock{LockRank::LOG};
     orlek_wstring m_filePath;
     AutoPtr<TextFile> m_textFile;
     orlek_wstring m_directory;

@@ -82,7 +82,7 @@ private:
 
     std::atomic<bool> m_isLoaded;
     void* m_library;
-    CriticalSection m_lock;
+    CriticalSection m_lock{LockRank::GSSAPI};
     Functions* m_functions;
     std::string m_libraryName;
 };

@@ -50,7 +50,7 @@ private:
     std::uint8_t m_codeUnitsPerCodePoint;
     std::uint8_t m_bytesPerCodePoint;
     UConverter* m_converter;
-    CriticalSection m_lock;
+    CriticalSection m_lock{LockRank::STRING_CONVERSION};
     bool m_resetPending;
 };
 }  // namespace Support

@@ -45,7 +45,7 @@ private:
 
     AutoPtr<GSSAPIWrapper> m_wrapper;
     std::int32_t m_refCount;
-    CriticalSection m_lock;
+    CriticalSection m_lock{LockRank::SECURITY_CONTEXT};
 };
 
 }  // namespace Support

@@ -78,7 +78,7 @@ public:
 
 private:
     std::vector<SqlCData*> m_freeCells;
-    CriticalSection m_lock;
+    CriticalSection m_lock{LockRank::C_DATA};
     SqlCTypeMetadataFactory* m_factory;
 };
 

@@ -66,7 +66,7 @@ private:
         m_items.pop_front();
     }
 
-    CriticalSection m_lock;
+    CriticalSection m_lock{LockRank::QUEUE};
     Semaphore m_itemCount;
     std::deque<T> m_items;
 };

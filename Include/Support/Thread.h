@@ -53,7 +53,7 @@ private:
 
     static void* DetachedThreadFunctionWrapper(void* in_threadParameters);
 
-    CriticalSection m_lock;
+    CriticalSection m_lock{LockRank::THREAD};
     pthread_t m_handle;
     bool m_hasHandle;
     pthread_attr_t m_attributes;

@@ -74,7 +74,7 @@ private:
     std::uint32_t m_workerCount;
     std::uint32_t m_idleCount;
     ConditionVariable* m_condition;
-    CriticalSection m_poolLock;
+    CriticalSection m_poolLock{LockRank::THREAD_POOL};
     // Changed under m_poolLock; read by IsStopped without it.
     std::atomic<std::uint32_t> m_startCount;
     bool m_isStopping;

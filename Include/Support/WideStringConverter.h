@@ -21,7 +21,7 @@ public:
     struct ConverterPool
     {
         std::vector<UConverter*> m_converters;
-        CriticalSection m_lock;
+        CriticalSection m_lock{LockRank::STRING_CONVERSION};
     };
 
     WideStringConverter();

@@ -51,7 +51,8 @@ AttributeData* MakeWStringAttrData(SQLPOINTER in_value, SQLINTEGER in_stringLeng
 
 }  // namespace
 
-Attributes::Attributes(Support::IWarningListener* in_warningListener) : m_warningListener(in_warningListener)
+Attributes::Attributes(Support::IWarningListener* in_warningListener, Support::LockRank in_rank)
+    : m_warningListener(in_warningListener), m_criticalSection(in_rank)
 {
 }
 

@@ -33,7 +33,7 @@ class Attributes : public IAttributeChangedListener
 {
 public:
     // The listener (the handle's diagnostics) is not owned.
-    explicit Attributes(Support::IWarningListener* in_warningListener);
+    Attributes(Support::IWarningListener* in_warningListener, Support::LockRank in_rank);
     ~Attributes() override;
 
     Attributes(const Attributes&) = delete;

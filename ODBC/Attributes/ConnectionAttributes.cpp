@@ -94,7 +94,7 @@ bool IsEmptyText(SQLPOINTER in_value, SQLINTEGER in_stringLength)
 }  // namespace
 
 ConnectionAttributes::ConnectionAttributes(Connection* in_connection)
-    : Attributes(&in_connection->GetDiagManager()), m_connection(in_connection)
+    : Attributes(&in_connection->GetDiagManager(), Support::LockRank::CONNECTION_ATTRIBUTES), m_connection(in_connection)
 {
     SetDefaults();
 }

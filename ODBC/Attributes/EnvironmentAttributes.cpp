@@ -61,7 +61,7 @@ bool MapToDSIKey(SQLINTEGER in_attribute, DSI::DSIEnvPropertyKey& out_key)
 }  // namespace
 
 EnvironmentAttributes::EnvironmentAttributes(Environment* in_environment)
-    : Attributes(&in_environment->GetDiagManager()), m_environment(in_environment), m_isODBCVersionSet(false)
+    : Attributes(&in_environment->GetDiagManager(), Support::LockRank::ENVIRONMENT_ATTRIBUTES), m_environment(in_environment), m_isODBCVersionSet(false)
 {
     Initialize();
 }

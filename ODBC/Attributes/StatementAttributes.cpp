@@ -74,7 +74,7 @@ void PostValueChanged(Statement& io_statement)
 }  // namespace
 
 StatementAttributes::StatementAttributes(Statement& io_statement, Connection& io_connection)
-    : Attributes(&io_statement.GetDiagManager()),
+    : Attributes(&io_statement.GetDiagManager(), Support::LockRank::STATEMENT_ATTRIBUTES),
       m_statement(io_statement),
       m_connectionAttributes(io_connection.GetAttributes())
 {
@@ -237,10 +237,12 @@ std::uint64_t StatementAttributes::GetUIntNative(SQLINTEGER in_attribute)
     return InfoValue::AsUInt64(GetAttributeData(in_attribute));
 }
 
+// The descriptors' own attributes are read and written without the store's lock: they live in the
+// descriptors, whose locks come after it in the lock order only for a call that holds no descriptor, and
+// an execution reads the store while it holds its parameter descriptors.
 void StatementAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value,
                                        SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
-    Support::CriticalSectionLock lock(m_criticalSection);
     const StatementAttributesInfo& info = StatementAttributesInfo::GetInstance();
     if (info.IsDescHeaderAttribute(in_attribute))
     {
@@ -252,6 +254,7 @@ void StatementAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_v
         GetDescHandleAttr(in_attribute, out_value);
         return;
     }
+    Support::CriticalSectionLock lock(m_criticalSection);
     const AttributeData* value = GetAttributeData(in_attribute);
     if (nullptr == value)
     {
@@ -307,7 +310,6 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
                                        SQLINTEGER in_stringLength)
 {
     LogEntrance(m_statement.GetLog(), CLASS_NAME, "SetAttribute");
-    Support::CriticalSectionLock lock(m_criticalSection);
     CheckSettable(in_attribute, in_value);
     const StatementAttributesInfo& info = StatementAttributesInfo::GetInstance();
     if (info.IsDescHeaderAttribute(in_attribute))
@@ -320,6 +322,7 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
         SetDescHandleAttr(in_attribute, in_value);
         return;
     }
+    Support::CriticalSectionLock lock(m_criticalSection);
     if (SQL_ATTR_ENABLE_AUTO_IPD == in_attribute)
     {
         DSI::DSIConnPropertyKey key = DSI::DSI_CONN_AUTO_IPD;

@@ -449,16 +449,24 @@ void Connection::SetCursorNameForStatement(const Support::orlek_wstring& in_name
         ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_CURSOR_NAME, Support::ODBC_ERROR,
                                             MSG_KEY("CursorNameTooLong")));
     }
-    Support::CriticalSectionLock lock(m_statementsLock);
-    for (Statement* statement : m_statements)
+    Support::CriticalSectionLock lock(m_cursorNamesLock);
+    for (const std::pair<const Statement* const, Support::orlek_wstring>& named : m_cursorNames)
     {
-        if ((statement != in_statement) && (statement->GetCursorName() == in_name))
+        if ((named.first != in_statement) && (named.second == in_name))
         {
             ORLEK_THROW(Support::ErrorException(Support::DIAG_DUPLICATE_CURSOR_NAME, Support::ODBC_ERROR,
                                                 MSG_KEY("DuplicateCursorName")));
         }
     }
+    // The statement refuses a reserved name before it changes anything.
     in_statement->SetCursorName(in_name);
+    m_cursorNames[in_statement] = in_name;
+}
+
+void Connection::ForgetCursorName(const Statement* in_statement)
+{
+    Support::CriticalSectionLock lock(m_cursorNamesLock);
+    m_cursorNames.erase(in_statement);
 }
 
 namespace

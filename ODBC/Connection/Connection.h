@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ODBC/CatalogFunctions/CatalogFunctionId.h"
+#include "Support/Mutex.h"
 #include "ODBC/Connection/ConnectionStateManager.h"
 #include "ODBC/Connection/ConnectionTransactionManager.h"
 #include "ODBC/Connection/ODBCTaskContainer.h"
@@ -126,7 +127,7 @@ public:
     // Read by allocations of explicit descriptors, which take no connection lock, while a connect sets it.
     std::string GetLocale() const
     {
-        std::lock_guard<std::mutex> lock(m_localeMutex);
+        Support::MutexGuard lock(m_localeMutex);
         return m_locale;
     }
     std::uint64_t GetDefaultQueryTimeout() const { return m_defaultQueryTimeout; }
@@ -162,6 +163,8 @@ public:
     bool ForEachStatement(const std::function<bool(Statement&)>& in_step);
     bool ForEachExplicitAppDescriptor(const std::function<bool(AppDescriptor&)>& in_step);
     void SetCursorNameForStatement(const Support::orlek_wstring& in_name, Statement* in_statement);
+    // As the statement goes: its name is free again.
+    void ForgetCursorName(const Statement* in_statement);
 
     // Statements and their transactions.
     void DeleteAllStatements();
@@ -261,25 +264,30 @@ private:
     SQLHANDLE m_handle;
     Support::ILogger* m_log;
     // A statement's execution waiting for it gives its wait up when the statement is cancelled.
-    Support::InterruptibleCriticalSection m_criticalSection;
-    Support::CriticalSection m_cancelLock;
-    Support::CriticalSection m_infoLock;
+    Support::InterruptibleCriticalSection m_criticalSection{Support::LockRank::CONNECTION};
+    Support::CriticalSection m_cancelLock{Support::LockRank::CONNECTION_CANCEL};
+    Support::CriticalSection m_infoLock{Support::LockRank::CONNECTION_INFO};
     std::map<SQLUSMALLINT, Support::AttributeData*> m_infoValues;
     std::string m_locale;
-    mutable std::mutex m_localeMutex;
+    mutable Support::Mutex m_localeMutex{Support::LockRank::CONNECTION_LOCALE};
     std::uint64_t m_defaultQueryTimeout;
     bool m_isInCancelableFunction;
     // Written by a connect; atomic because calls on the connection's other handles, and its
     // diagnostics, read it meanwhile.
     std::atomic<Support::EncodingType> m_appCharEncoding;
     bool m_delayedAutocommitOff;
-    Support::CriticalSection m_statementsLock;
+    Support::CriticalSection m_statementsLock{Support::LockRank::CONNECTION_STATEMENTS};
     std::vector<Statement*> m_statements;
-    Support::CriticalSection m_explicitAppDescriptorsLock;
+    Support::CriticalSection m_explicitAppDescriptorsLock{Support::LockRank::CONNECTION_APP_DESCRIPTORS};
     std::vector<AppDescriptor*> m_explicitAppDescriptors;
-    Support::CriticalSection m_childCountersLock;
+    Support::CriticalSection m_childCountersLock{Support::LockRank::CONNECTION_CHILD_COUNTERS};
     std::uint32_t m_numChildStatementsInAsync;
     std::uint32_t m_numChildStatementsInNeedData;
+    // The names SQLSetCursorName gave the connection's statements, each unique. Kept apart from the
+    // statements' list, which a connection-wide change holds while it takes each statement's lock: a
+    // statement's call checks its new name here while it holds its own lock.
+    Support::CriticalSection m_cursorNamesLock{Support::LockRank::CURSOR_NAMES};
+    std::map<const Statement*, Support::orlek_wstring> m_cursorNames;
     // Guarded by m_statementsLock.
     bool m_statementExecutionMode;
     bool m_isCancelPending;

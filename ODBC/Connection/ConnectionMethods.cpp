@@ -751,7 +751,7 @@ void Connection::SetConnectionLocale()
         locale = Support::OrlekSettingReader::GetDriverLocale();
     }
     {
-        std::lock_guard<std::mutex> lock(m_localeMutex);
+        Support::MutexGuard lock(m_localeMutex);
         m_locale = locale;
     }
     m_diagMgr.SetLocale(locale);

@@ -40,7 +40,7 @@ public:
     std::uint64_t GetStatementCount();
 
 private:
-    Support::CriticalSection m_criticalSection;
+    Support::CriticalSection m_criticalSection{Support::LockRank::CONNECTION_STATE};
     ConnectionTransactionManager& m_transactionManager;
     std::uint64_t m_numChildStatements;
     std::uint64_t m_numOpenedCursors;

@@ -58,7 +58,7 @@ private:
     void NotifyEnd(std::int16_t in_completionType, bool in_closeCursors);
     void PostBeginFailure(Statement* in_statement, Support::ErrorException& in_exception);
 
-    Support::CriticalSection m_criticalSection;
+    Support::CriticalSection m_criticalSection{Support::LockRank::CONNECTION_TRANSACTION};
     Connection& m_connection;
     std::int16_t m_completionType;
     bool m_isAutoCommitEnabled;

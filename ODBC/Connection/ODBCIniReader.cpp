@@ -30,7 +30,7 @@ const int FIRST_BUFFER_SIZE = 4096;
 // Built on first use: no static initialiser of another unit can read it early.
 struct InstallerState
 {
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::ODBC_INI};
     void* m_handle = nullptr;
     GetPrivateProfileStringFn m_fnPtr = nullptr;
 };

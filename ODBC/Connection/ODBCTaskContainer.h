@@ -124,7 +124,7 @@ protected:
     bool IsBesideTaskLocking();
     bool IsRunningItsTaskLocking();
 
-    Support::ConditionVariable m_taskCondition;
+    Support::ConditionVariable m_taskCondition{Support::LockRank::TASK_CONDITION};
     Support::AutoPtr<IODBCTask> m_task;
     bool m_isAsyncEnabled;
     std::atomic<unsigned> m_runWord;

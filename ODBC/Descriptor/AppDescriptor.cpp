@@ -54,7 +54,7 @@ bool IsRecordField(std::int16_t in_fieldId)
 
 AppDescriptor::AppDescriptor(void* in_handle, Support::ILogger* in_log, bool in_isBookmarkCapable,
                              Connection* in_parent)
-    : Descriptor(in_handle, in_log, in_parent),
+    : Descriptor(in_handle, in_log, in_parent, Support::LockRank::APP_DESCRIPTOR),
       m_records(1),
       m_defaultRecord(in_parent->GetDSIConnection(), nullptr, 0),
       m_isBookmarkCapable(in_isBookmarkCapable),

@@ -179,11 +179,12 @@ void* Normalise(DescFieldType in_kind, void* in_value, NormalisedValue& io_local
 
 }  // namespace
 
-Descriptor::Descriptor(void* in_handle, Support::ILogger* in_log, Connection* in_parent)
+Descriptor::Descriptor(void* in_handle, Support::ILogger* in_log, Connection* in_parent, Support::LockRank in_rank)
     : m_handle(in_handle),
       m_diagMgr(in_parent->GetDSIConnection().GetMessageSource(), Support::orlek_wstring(L""),
                 Support::orlek_wstring(L"")),
       m_log(in_log),
+      m_lock(in_rank),
       m_parentConnection(in_parent)
 {
 }

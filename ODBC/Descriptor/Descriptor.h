@@ -28,7 +28,7 @@ class IDescriptorListener;
 class Descriptor
 {
 public:
-    Descriptor(void* in_handle, Support::ILogger* in_log, Connection* in_parent);
+    Descriptor(void* in_handle, Support::ILogger* in_log, Connection* in_parent, Support::LockRank in_rank);
     virtual ~Descriptor();
 
     Descriptor(const Descriptor&) = delete;

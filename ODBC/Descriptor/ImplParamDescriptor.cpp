@@ -41,7 +41,7 @@ namespace
 }  // namespace
 
 ImplParamDescriptor::ImplParamDescriptor(void* in_handle, Support::ILogger* in_log, Statement* in_statement)
-    : Descriptor(in_handle, in_log, in_statement->GetParentConnection()),
+    : Descriptor(in_handle, in_log, in_statement->GetParentConnection(), Support::LockRank::IMPL_PARAM_DESCRIPTOR),
       m_records(1),
       m_defaultRecord(in_statement->GetParentConnection()->GetDSIConnection(), 0),
       m_isPopulating(false),

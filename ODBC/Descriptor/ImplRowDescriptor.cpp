@@ -112,7 +112,7 @@ Support::orlek_wstring Text(const DSI::IColumn& in_column, TextGetter in_getter)
 }  // namespace
 
 ImplRowDescriptor::ImplRowDescriptor(void* in_handle, Support::ILogger* in_log, Statement* in_statement)
-    : Descriptor(in_handle, in_log, in_statement->GetParentConnection()),
+    : Descriptor(in_handle, in_log, in_statement->GetParentConnection(), Support::LockRank::IMPL_ROW_DESCRIPTOR),
       m_columns(nullptr),
       m_isPopulated(false),
       m_statement(in_statement)
@@ -132,9 +132,12 @@ void ImplRowDescriptor::RejectReadOnlyField(std::int16_t in_fieldId)
     }
 }
 
+// An execution fills the records while it holds its parameter descriptors, on the pool for an
+// asynchronous one, where it holds no statement lock: the descriptor's own lock keeps the order (the
+// statement's before any descriptor's), and every reader of the records takes it too.
 void ImplRowDescriptor::PopulateRecords(DSI::IColumns* in_columns)
 {
-    Support::CriticalSectionLock lock(m_statement->GetCriticalSection());
+    Support::CriticalSectionLock lock(GetCriticalSection());
     m_columns = in_columns;
     m_header.SetCount(static_cast<std::int16_t>((nullptr == in_columns) ? 0 : in_columns->GetColumnCount()));
     m_isPopulated = true;
@@ -142,7 +145,7 @@ void ImplRowDescriptor::PopulateRecords(DSI::IColumns* in_columns)
 
 void ImplRowDescriptor::Reset()
 {
-    Support::CriticalSectionLock lock(m_statement->GetCriticalSection());
+    Support::CriticalSectionLock lock(GetCriticalSection());
     m_columns = nullptr;
     m_isPopulated = false;
     m_header.SetCount(0);
@@ -192,6 +195,7 @@ void ImplRowDescriptor::GetField(Support::IWarningListener* in_warnings, std::ui
                                  std::int32_t* out_length, bool in_isLengthInChars)
 {
     Support::CriticalSectionLock lock(m_statement->GetCriticalSection());
+    Support::CriticalSectionLock fieldsLock(GetCriticalSection());
     if (DescriptorHelper::IsImplHeaderField(in_fieldId))
     {
         if (SQL_DESC_COUNT != in_fieldId)
@@ -390,6 +394,7 @@ void ImplRowDescriptor::GetRecord(Support::IWarningListener* in_warnings, std::u
                                   std::int16_t* out_nullable)
 {
     Support::CriticalSectionLock lock(m_statement->GetCriticalSection());
+    Support::CriticalSectionLock fieldsLock(GetCriticalSection());
     if (0 == in_recNumber)
     {
         ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_DSCPTR_INDEX, Support::ODBC_ERROR,
@@ -415,6 +420,7 @@ void ImplRowDescriptor::GetRecord(Support::IWarningListener* in_warnings, std::u
 void ImplRowDescriptor::SetField(std::uint16_t, std::int16_t in_fieldId, void* in_value, std::int32_t)
 {
     Support::CriticalSectionLock lock(m_statement->GetCriticalSection());
+    Support::CriticalSectionLock fieldsLock(GetCriticalSection());
     if (!DescriptorHelper::IsImplHeaderField(in_fieldId))
     {
         ORLEK_THROW(ODBCInternalException(MSG_KEY("DescFieldNotSupported")));

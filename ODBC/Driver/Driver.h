@@ -215,7 +215,7 @@ private:
     // The driver handed over by the last environment's release, until it is destroyed.
     static std::atomic<Driver*> s_retiring;
 
-    Support::CriticalSection m_driverLock;
+    Support::CriticalSection m_driverLock{Support::LockRank::DRIVER};
     Support::ILogger* m_driverLog;
     Support::AutoPtr<DSI::ODBCSemantics> m_semantics;
     Support::ThreadEventHandler m_eventHandler;

@@ -27,7 +27,7 @@ public:
 struct LoadState
 {
     PlatformInitializer m_platform;
-    Support::CriticalSection m_driverCreationLock;
+    Support::CriticalSection m_driverCreationLock{Support::LockRank::DRIVER_CREATION};
 };
 
 LoadState& GetLoadState()

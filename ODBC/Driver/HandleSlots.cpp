@@ -1,5 +1,6 @@
 // The process-wide table of handle numbers: issuing, mapping, and the teardown's marks and waits.
 #include "ODBC/Driver/HandleSlots.h"
+#include "Support/Mutex.h"
 
 #include "Support/ProcessBarrier.h"
 
@@ -156,7 +157,7 @@ HandleSlots::RecordCounts HandleSlots::CountRecords(const HandleSlot* in_slot)
 
 void* HandleSlots::GenerateHandle()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    Support::MutexGuard lock(m_lock);
     if (!m_isBarrierRegistered)
     {
         // Before any number exists, so before any hold: every reader that sees the flag finds it in
@@ -276,13 +277,13 @@ void HandleSlots::RemoveHandle(void* in_handle)
     {
     }
     slot->m_object.store(nullptr, std::memory_order_relaxed);
-    std::lock_guard<std::mutex> lock(m_lock);
+    Support::MutexGuard lock(m_lock);
     m_generator.RemoveHandle(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(in_handle)));
 }
 
 void HandleSlots::StartAgain()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    Support::MutexGuard lock(m_lock);
     m_generator.StartAgain();
 }
 

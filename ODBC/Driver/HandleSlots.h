@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ODBC/Driver/HandleGenerator.h"
+#include "Support/Mutex.h"
 
 #include <atomic>
 #include <chrono>
@@ -326,7 +327,7 @@ private:
     static inline std::atomic<bool> s_isBarrierSent{false};
     static inline thread_local HoldRecord* t_record = nullptr;
     // Guards the generator and the making of chunks.
-    std::mutex m_lock;
+    Support::Mutex m_lock{Support::LockRank::HANDLE_SLOTS};
     HandleGenerator m_generator;
     bool m_isBarrierRegistered = false;
 };

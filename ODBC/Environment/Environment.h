@@ -99,12 +99,12 @@ private:
 
     Support::AutoPtr<DSI::IEnvironment> m_dsiEnvironment;
     std::int32_t m_transactionCount;
-    Support::CriticalSection m_transactionLock;
+    Support::CriticalSection m_transactionLock{Support::LockRank::ENVIRONMENT_TRANSACTION};
     Support::AutoPtr<EnvironmentState> m_state;
     Support::ILogger* m_log;
     DiagManager m_diagManager;
     Support::AutoPtr<EnvironmentAttributes> m_attributes;
-    Support::CriticalSection m_functionLock;
+    Support::CriticalSection m_functionLock{Support::LockRank::ENVIRONMENT_FUNCTION};
     std::vector<Connection*> m_connections;
 };
 

@@ -202,7 +202,7 @@ private:
     const Support::orlek_wstring m_connectionName;
     const Support::SQLState m_truncationState;
     std::string m_locale;
-    Support::CriticalSection m_lock;
+    Support::CriticalSection m_lock{Support::LockRank::DIAGNOSTICS};
     DiagRecordPool m_recordPool;
     RecordList m_records;
     Support::SharedPtr<Support::IMessageSource> m_messageSource;

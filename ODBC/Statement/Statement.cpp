@@ -100,6 +100,8 @@ Statement::Statement(void* in_handle, Connection* in_connection)
 Statement::~Statement()
 {
     ORLEK_ASSERT(!IsExecutingSynchronously());
+    // Here, not at the free: a call that held the statement past its free may still have named it.
+    m_parentConnection->ForgetCursorName(this);
     if (!m_task.IsNull())
     {
         m_task.Attach(nullptr);

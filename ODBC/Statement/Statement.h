@@ -284,8 +284,8 @@ private:
     // calls may change them.
     std::atomic<AppDescriptor*> m_currentARD;
     std::atomic<AppDescriptor*> m_currentAPD;
-    Support::CriticalSection m_statementLock;
-    Support::CriticalSection m_cancelLock;
+    Support::CriticalSection m_statementLock{Support::LockRank::STATEMENT};
+    Support::CriticalSection m_cancelLock{Support::LockRank::STATEMENT_CANCEL};
     // Written under the cancel lock, read without it by the execution's
     // cancel check, which runs under the descriptor locks: taking the cancel
     // lock there would reverse the order of the binding calls, which hold it
@@ -305,7 +305,7 @@ private:
     // The APD that carries this statement's need-data mark, and the thread whose execution placed it
     // before the state changed (none once the state took it over). Under their own lock, taken last:
     // the execution places the mark under its APD's lock, which binding calls take under the cancel lock.
-    Support::CriticalSection m_needDataMarkLock;
+    Support::CriticalSection m_needDataMarkLock{Support::LockRank::NEED_DATA_MARK};
     std::atomic<AppDescriptor*> m_needDataAPD;
     std::thread::id m_needDataMarker;
     // Under the cancel lock. The mark follows the state when the state changes need data (in_isChange),

@@ -168,7 +168,7 @@ private:
 
     // Copied when the task is made, so the run never reads the driver's field.
     Support::ThreadEventHandler m_eventHandler = Driver::GetDriver()->GetEventHandler();
-    Support::CriticalSection m_taskLock;
+    Support::CriticalSection m_taskLock{Support::LockRank::TASK};
     SQLRETURN m_result;
     bool m_isDone;
 };

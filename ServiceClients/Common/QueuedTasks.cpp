@@ -1,4 +1,5 @@
 #include "ServiceClients/Common/QueuedTasks.h"
+#include "Support/Mutex.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -15,26 +16,26 @@ class QueuedTaskCounter
 public:
     void Add()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        Orlek::Support::MutexGuard lock(m_lock);
         ++m_count;
     }
 
     void Remove()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        Orlek::Support::MutexGuard lock(m_lock);
         --m_count;
         m_changed.notify_all();
     }
 
     void WaitUntilAtMost(size_t in_count)
     {
-        std::unique_lock<std::mutex> lock(m_lock);
+        Orlek::Support::MutexLock lock(m_lock);
         m_changed.wait(lock, [&] { return m_count <= in_count; });
     }
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
+    Orlek::Support::Mutex m_lock{Orlek::Support::LockRank::QUEUED_TASKS};
+    Orlek::Support::MutexCondition m_changed;
     size_t m_count = 0;
 };
 

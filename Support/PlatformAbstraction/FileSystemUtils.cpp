@@ -29,7 +29,7 @@ struct DriverPaths
     orlek_wstring m_driverBinaryPath;
     orlek_wstring m_driverDirectoryPath;
     orlek_wstring m_driverLibFileName;
-    CriticalSection m_lock;
+    CriticalSection m_lock{LockRank::FILE_SYSTEM};
 };
 
 DriverPaths& GetDriverPaths()

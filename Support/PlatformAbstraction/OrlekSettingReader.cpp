@@ -83,7 +83,7 @@ struct ReaderState
 
     void RegisterOwnListener() { m_listeners[OPTIMIZED_ENCODER_KEY].push_back(&m_ownListener); }
 
-    CriticalSection m_lock;
+    CriticalSection m_lock{LockRank::SETTINGS};
     KeyComparatorType m_type;
     ValueMap m_values;
     orlek_wstring m_fileName;

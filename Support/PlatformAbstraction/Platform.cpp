@@ -119,7 +119,7 @@ Platform::Platform(bool in_logToStdErr)
 {
     try
     {
-        m_lock = new CriticalSection();
+        m_lock = new CriticalSection(LockRank::PLATFORM);
         m_wideStringConverter = new WideStringConverter();
         m_streamConverterFactory = new WideStreamConverterFactory(true);
         m_streamConverterFactoryInUse = m_streamConverterFactory;

@@ -25,7 +25,7 @@ class AttributesTest : public OdbcTest::EnvironmentTest
 class RecordingStore : public Attributes
 {
 public:
-    RecordingStore() : Attributes(nullptr) {}
+    RecordingStore() : Attributes(nullptr, Orlek::Support::LockRank::TEST) {}
     void GetAttribute(SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*) override {}
     void SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_length) override
     {

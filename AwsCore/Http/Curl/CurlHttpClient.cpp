@@ -1,4 +1,5 @@
 #include "AwsCore/Http/Curl/CurlHttpClient.h"
+#include "Support/Mutex.h"
 
 #include <curl/curl.h>
 
@@ -228,8 +229,8 @@ struct PooledHandle
 struct CurlHttpClient::Impl
 {
     Client::ClientConfiguration configuration;
-    std::mutex poolLock;
-    std::condition_variable poolReleased;
+    Orlek::Support::Mutex poolLock{Orlek::Support::LockRank::HTTP_POOL};
+    Orlek::Support::MutexCondition poolReleased;
     std::vector<PooledHandle> idleHandles;
     unsigned createdHandles = 0;
 
@@ -237,7 +238,7 @@ struct CurlHttpClient::Impl
     // was busy (out_isGivenUp): a request that nobody waits for any more must not wait for a handle.
     PooledHandle Acquire(const ContinueRequestHandler& in_shouldContinue, bool& out_isGivenUp)
     {
-        std::unique_lock<std::mutex> guard(poolLock);
+        Orlek::Support::MutexLock guard(poolLock);
         const unsigned limit = configuration.maxConnections > 0 ? configuration.maxConnections : 1;
         const auto isFree = [&] { return !idleHandles.empty() || createdHandles < limit; };
         while (!isFree())
@@ -272,7 +273,7 @@ struct CurlHttpClient::Impl
     void Release(const PooledHandle& in_handle)
     {
         {
-            std::lock_guard<std::mutex> guard(poolLock);
+            Orlek::Support::MutexGuard guard(poolLock);
             idleHandles.push_back(in_handle);
         }
         poolReleased.notify_one();

@@ -1,4 +1,5 @@
 #include "AwsCore/Http/Curl/SharedCaStore.h"
+#include "Support/Mutex.h"
 
 #include <curl/curl.h>
 #include <openssl/err.h>
@@ -121,7 +122,7 @@ public:
     // The store stays valid until the cache is destroyed: a handle keeps its pointer between requests.
     X509_STORE* Find(const std::string& in_path, const FileIdentity& in_identity)
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        Orlek::Support::MutexGuard guard(m_lock);
         auto found = m_entries.find(in_path);
         if ((m_entries.end() != found) && (found->second.identity == in_identity))
         {
@@ -152,7 +153,7 @@ private:
         X509_STORE* store;
     };
 
-    std::mutex m_lock;
+    Orlek::Support::Mutex m_lock{Orlek::Support::LockRank::CA_STORE};
     std::map<std::string, Entry> m_entries;
     std::vector<X509_STORE*> m_replaced;
 };

@@ -1,4 +1,5 @@
 #include "AwsCore/Utils/Logging/AWSLogging.h"
+#include "Support/Mutex.h"
 
 #include <mutex>
 
@@ -12,7 +13,7 @@ namespace
 {
 struct LogSystemSlot
 {
-    std::mutex lock;
+    Orlek::Support::Mutex lock{Orlek::Support::LockRank::AWS_LOGGING};
     std::shared_ptr<LogSystemInterface> logSystem;
 };
 
@@ -25,7 +26,7 @@ LogSystemSlot& Slot()
 
 void InitializeAWSLogging(const std::shared_ptr<LogSystemInterface>& in_logSystem)
 {
-    std::lock_guard<std::mutex> guard(Slot().lock);
+    Orlek::Support::MutexGuard guard(Slot().lock);
     Slot().logSystem = in_logSystem;
 }
 
@@ -33,7 +34,7 @@ void ShutdownAWSLogging()
 {
     std::shared_ptr<LogSystemInterface> old;
     {
-        std::lock_guard<std::mutex> guard(Slot().lock);
+        Orlek::Support::MutexGuard guard(Slot().lock);
         old.swap(Slot().logSystem);
     }
     if (old)
@@ -44,7 +45,7 @@ void ShutdownAWSLogging()
 
 std::shared_ptr<LogSystemInterface> GetLogSystem()
 {
-    std::lock_guard<std::mutex> guard(Slot().lock);
+    Orlek::Support::MutexGuard guard(Slot().lock);
     return Slot().logSystem;
 }
 }  // namespace Logging

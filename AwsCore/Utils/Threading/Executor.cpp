@@ -1,4 +1,5 @@
 #include "AwsCore/Utils/Threading/Executor.h"
+#include "Support/Mutex.h"
 
 #include <condition_variable>
 #include <map>
@@ -17,8 +18,8 @@ namespace Threading
 {
 struct DefaultExecutor::State
 {
-    std::mutex lock;
-    std::condition_variable finished;
+    Orlek::Support::Mutex lock{Orlek::Support::LockRank::AWS_EXECUTOR};
+    Orlek::Support::MutexCondition finished;
     std::size_t running = 0;
     // Started and not yet joined.
     std::map<std::thread::id, std::thread> threads;
@@ -49,7 +50,7 @@ void DefaultExecutor::State::JoinEnded()
 {
     std::vector<std::thread> joinable;
     {
-        std::lock_guard<std::mutex> guard(lock);
+        Orlek::Support::MutexGuard guard(lock);
         std::vector<std::thread::id> notYetKnown;
         for (const std::thread::id& id : ended)
         {
@@ -78,7 +79,7 @@ DefaultExecutor::~DefaultExecutor()
     const bool onOwnThread = t_currentExecutorState == m_state.get();
     std::map<std::thread::id, std::thread> threads;
     {
-        std::unique_lock<std::mutex> guard(m_state->lock);
+        Orlek::Support::MutexLock guard(m_state->lock);
         m_state->finished.wait(guard, [&] { return m_state->running <= (onOwnThread ? 1u : 0u); });
         threads.swap(m_state->threads);
     }
@@ -102,7 +103,7 @@ bool DefaultExecutor::SubmitToThread(std::function<void()>&& in_task)
     m_state->JoinEnded();
     std::shared_ptr<State> state = m_state;
     {
-        std::lock_guard<std::mutex> guard(state->lock);
+        Orlek::Support::MutexGuard guard(state->lock);
         ++state->running;
     }
     auto body = [state, task = std::move(in_task)]() mutable
@@ -131,7 +132,7 @@ bool DefaultExecutor::SubmitToThread(std::function<void()>&& in_task)
         {
         }
         t_currentExecutorState = nullptr;
-        std::lock_guard<std::mutex> guard(state->lock);
+        Orlek::Support::MutexGuard guard(state->lock);
         --state->running;
         state->ended.push_back(std::this_thread::get_id());
         state->finished.notify_all();
@@ -143,12 +144,12 @@ bool DefaultExecutor::SubmitToThread(std::function<void()>&& in_task)
     }
     catch (const std::system_error&)
     {
-        std::lock_guard<std::mutex> guard(state->lock);
+        Orlek::Support::MutexGuard guard(state->lock);
         --state->running;
         state->finished.notify_all();
         return false;
     }
-    std::lock_guard<std::mutex> guard(state->lock);
+    Orlek::Support::MutexGuard guard(state->lock);
     try
     {
         const std::thread::id id = thread.get_id();

@@ -9,7 +9,7 @@ namespace Orlek
 {
 namespace Support
 {
-ConditionVariable::ConditionVariable() : m_waiterCount(0), m_pendingCount(0)
+ConditionVariable::ConditionVariable(LockRank in_rank) : CriticalSection(in_rank), m_waiterCount(0), m_pendingCount(0)
 {
     const int res = pthread_cond_init(&m_condVariable, nullptr);
     if (0 != res)

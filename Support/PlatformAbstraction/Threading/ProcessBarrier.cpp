@@ -1,5 +1,6 @@
 // The process-wide barrier: the kernel's expedited membarrier of the process.
 #include "Support/ProcessBarrier.h"
+#include "Support/Mutex.h"
 
 #include <linux/membarrier.h>
 #include <sys/mman.h>
@@ -24,11 +25,11 @@ std::atomic<bool> s_isRegistered{false};
 // system calls installed since).
 void SendPageBarrier()
 {
-    static std::mutex s_pageLock;
+    static Support::Mutex s_pageLock{Support::LockRank::PROCESS_BARRIER};
     static const long s_pageSize = sysconf(_SC_PAGESIZE);
     static void* const s_page =
         mmap(nullptr, s_pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    std::lock_guard<std::mutex> lock(s_pageLock);
+    Support::MutexGuard lock(s_pageLock);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (MAP_FAILED == s_page)
     {

@@ -13,7 +13,7 @@ namespace Support
 ThreadPool::ThreadPool()
     : m_workerCount(0),
       m_idleCount(0),
-      m_condition(new ConditionVariable()),
+      m_condition(new ConditionVariable(LockRank::THREAD_POOL_WORK)),
       m_startCount(0),
       m_isStopping(false),
       m_eventHandler(nullptr)

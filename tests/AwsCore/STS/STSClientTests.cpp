@@ -138,7 +138,7 @@ public:
     }
     Aws::Auth::AWSCredentials GetAWSCredentials() override
     {
-        std::lock_guard<std::recursive_mutex> lock(m_reloadLock);
+        Orlek::Support::RecursiveMutexGuard lock(m_reloadLock);
         if (m_credentials.IsExpiredOrEmpty())
         {
             Reload();

@@ -116,15 +116,20 @@ TEST_F(ODBCTaskTest, OtherEndingsAreStoredUnchanged)
 TEST_F(ODBCTaskTest, SettingTasksCallsTheHooksOnlyAtTheEnds)
 {
     Statement& statement = Stmt();
-    Orlek::Support::CriticalSectionLock lock(statement.GetTaskCondition());
-    statement.SetTask(nullptr);
-    statement.SetTask(new ProbeTask(&statement, {Ending::NO_DATA}));
-    statement.SetTask(new ProbeTask(&statement, {Ending::NO_DATA}));
+    {
+        Orlek::Support::CriticalSectionLock lock(statement.GetTaskCondition());
+        statement.SetTask(nullptr);
+        statement.SetTask(new ProbeTask(&statement, {Ending::NO_DATA}));
+        statement.SetTask(new ProbeTask(&statement, {Ending::NO_DATA}));
+    }
     // One statement counted with a pending task: the connection refuses its attributes.
     SQLUINTEGER value = SQL_AUTOCOMMIT_ON;
     EXPECT_EQ(SQL_ERROR, SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0));
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_DBC, m_dbc));
-    statement.SetTask(nullptr);
+    {
+        Orlek::Support::CriticalSectionLock lock(statement.GetTaskCondition());
+        statement.SetTask(nullptr);
+    }
     EXPECT_EQ(SQL_SUCCESS, SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0));
 }
 

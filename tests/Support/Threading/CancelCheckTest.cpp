@@ -52,7 +52,7 @@ TEST(SleepWhileTest, SleepsItAllUnlessTheCheckEndsItWithinTheInterval)
 // otherwise enters as soon as the holder leaves, seeing what the holder wrote under the section.
 TEST(InterruptibleCriticalSectionTest, AWaiterGivesUpWhenAskedOrEntersWhenTheHolderLeaves)
 {
-    InterruptibleCriticalSection section;
+    InterruptibleCriticalSection section{LockRank::TEST};
     int guarded = 0;
     std::promise<void> held;
     std::promise<void> leave;

@@ -195,7 +195,7 @@ namespace
 // Threads that wait on one monitor and count how many came out.
 struct Monitor
 {
-    ConditionVariable m_condition;
+    ConditionVariable m_condition{LockRank::TEST};
     std::atomic<int> m_waiting{0};
     std::atomic<int> m_released{0};
 
@@ -271,7 +271,7 @@ TEST(ConditionVariable, NotifyAllReleasesExactlyTheCurrentWaiters)
 
 TEST(CriticalSection, IsRecursive)
 {
-    CriticalSection section;
+    CriticalSection section{LockRank::TEST};
     section.Enter();
     section.Enter();
     section.Leave();

@@ -62,7 +62,7 @@ private:
     // Drivers log from worker threads too.
     void Add(Line&& io_line);
 
-    mutable Support::CriticalSection m_lock;
+    mutable Support::CriticalSection m_lock{Support::LockRank::TEST};
     void Record(Support::LogLevel in_level, const char* in_className, const char* in_functionName,
                 const char* in_format, va_list in_args) __attribute__((format(printf, 5, 0)));
 };
