@@ -659,8 +659,8 @@ void Statement::PayOwedStateCancel(bool in_isWarned)
     {
         return;
     }
-    // A call that pays before its body posts no warning: its records are its own, and the cancel, which
-    // would have answered with it, has returned.
+    // A call that pays before its body posts no warning: its records are its own, and the cancel answers
+    // without it.
     m_isStateCancelWarned = in_isWarned;
     NextState next;
     try
