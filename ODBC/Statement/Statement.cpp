@@ -24,6 +24,7 @@
 #include "Support/MessageKey.h"
 #include "Support/NumberConverter.h"
 #include "Support/OrlekAbort.h"
+#include "Support/StepUtilities.h"
 #include "Support/Trace.h"
 
 #include <sqlext.h>
@@ -528,6 +529,7 @@ SQLRETURN Statement::SQLCancel()
 {
     bool isInCancelableFunction = false;
     bool isNeedData = false;
+    bool isStateOwed = false;
     SQLRETURN marked = SQL_ERROR;
     {
         Support::CriticalSectionLock lock(m_cancelLock);
@@ -547,6 +549,16 @@ SQLRETURN Statement::SQLCancel()
                 }
                 return SQL_SUCCESS;
             });
+        // What a cancel with nothing running does (the end of need data, ODBC 2's close) is owed before the
+        // count: a call that takes the statement lock from now on finds it as it enters and pays it before
+        // its body, on the state as the cancel found it; a call that looked at its entry before did so
+        // holding the lock, entered before the count, and pays it as it leaves.
+        isNeedData = m_state->IsNeedDataState();
+        isStateOwed = !isInCancelableFunction || isNeedData;
+        if (isStateOwed)
+        {
+            OweStateCancel(isInCancelableFunction ? NEED_DATA_CANCEL : STATE_CANCEL);
+        }
         // Counted once the records are cleared, so that the HY008 of the call the count ends stays; and
         // before a waiting call is looked for, which raised its mark before it compares the count.
         HandleSlots::CountCancel(HandleSlots::Find(m_handle));
@@ -561,9 +573,7 @@ SQLRETURN Statement::SQLCancel()
                 ORLEK_TRACE(4, "%s", "Entering function");
                 LogEntrance(m_log, CLASS_NAME, "SQLCancel");
                 // A call that entered but has not yet come to a cancel point finds the count there;
-                // what a cancel does with nothing running (the end of need data, ODBC 2's close) is
-                // done all the same, below.
-                isNeedData = m_state->IsNeedDataState();
+                // what a cancel does with nothing running is owed all the same, above.
                 if (isInCancelableFunction)
                 {
                     // A next state found while a call runs is dropped here: the running call owns
@@ -574,9 +584,10 @@ SQLRETURN Statement::SQLCancel()
             });
         marked = (SQL_ERROR == cleared) ? cleared : marked;
     }
-    if (!isInCancelableFunction || isNeedData)
+    Support::StepUtilities::SendStepMessage("Counted_SQLCancel");
+    if (isStateOwed)
     {
-        const SQLRETURN stateCancelled = CancelState(isInCancelableFunction ? NEED_DATA_CANCEL : STATE_CANCEL);
+        const SQLRETURN stateCancelled = CancelState();
         marked = (SQL_ERROR == marked) ? marked : stateCancelled;
     }
     // The slow part (a data source asking its server to stop) runs once the cancelled call may leave:
@@ -603,7 +614,8 @@ SQLRETURN Statement::SQLCancel()
     return (SQL_ERROR == completed) ? completed : marked;
 }
 
-SQLRETURN Statement::CancelState(int in_owed)
+// Under the cancel lock.
+void Statement::OweStateCancel(int in_owed)
 {
     int owed = NO_STATE_CANCEL;
     // A cancel of the whole state already owed covers the end of need data.
@@ -611,6 +623,10 @@ SQLRETURN Statement::CancelState(int in_owed)
     {
         m_stateCancelOwed.store(STATE_CANCEL);
     }
+}
+
+SQLRETURN Statement::CancelState()
+{
     // The statement lock is held long only by a call that also pays what is owed as it leaves; other
     // holders leave it within moments.
     const std::chrono::steady_clock::time_point deadline =
@@ -623,7 +639,7 @@ SQLRETURN Statement::CancelState(int in_owed)
             return RunCancelStep(
                 [this]()
                 {
-                    PayOwedStateCancel();
+                    PayOwedStateCancel(true);
                     return WarningFlag();
                 });
         }
@@ -633,7 +649,7 @@ SQLRETURN Statement::CancelState(int in_owed)
 }
 
 // Under the statement lock: no entry runs on the statement meanwhile.
-void Statement::PayOwedStateCancel()
+void Statement::PayOwedStateCancel(bool in_isWarned)
 {
     const int owed = m_stateCancelOwed.exchange(NO_STATE_CANCEL);
     if (NO_STATE_CANCEL == owed)
@@ -645,19 +661,32 @@ void Statement::PayOwedStateCancel()
     {
         return;
     }
-    NextState next = m_state->SQLCancel();
+    // A call that pays before its body posts no warning: its records are its own, and the cancel answers
+    // without it.
+    m_isStateCancelWarned = in_isWarned;
+    NextState next;
+    try
+    {
+        next = m_state->SQLCancel();
+    }
+    catch (...)
+    {
+        m_isStateCancelWarned = true;
+        throw;
+    }
+    m_isStateCancelWarned = true;
     if (next && !IsInCancelableFunction())
     {
         TransitionState(std::move(next));
     }
 }
 
-void Statement::PayOwedStateCancelSwallowing()
+void Statement::PayOwedStateCancelSwallowing(bool in_isWarned)
 {
     RunCancelStep(
-        [this]()
+        [this, in_isWarned]()
         {
-            PayOwedStateCancel();
+            PayOwedStateCancel(in_isWarned);
             return SQL_SUCCESS;
         });
 }

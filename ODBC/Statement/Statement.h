@@ -138,6 +138,9 @@ public:
     // The rows of the attribute names used in the attribute entries' log lines.
     static std::size_t GetStmtAttrNameCount();
     bool IsInCancelableFunction() const { return 0 != (m_cancelableWord.load() & IN_CANCELABLE_FUNCTION); }
+    // Whether ODBC 2's close by a cancel with nothing running posts its warning (01S05); asked by the
+    // state's cancel, under the cancel lock.
+    bool IsStateCancelWarned() const { return m_isStateCancelWarned; }
     // The level the running entry read for its entrance line: the state's
     // entrance line of the same call follows it.
     bool IsEntranceLogged() const { return m_isEntranceLogged.load(std::memory_order_relaxed); }
@@ -264,11 +267,17 @@ private:
     void ReleaseOwned();
     // What a cancel with nothing running does to the state (the end of need data, ODBC 2's close) may
     // close a cursor, which takes the statement lock: it runs under that lock, taken before the cancel
-    // lock as every entry takes them. The cancel takes the lock when it is free; a call holding it
-    // does the owed work as it leaves, or the next call as it enters.
-    SQLRETURN CancelState(int in_owed);
-    void PayOwedStateCancel();
-    void PayOwedStateCancelSwallowing();
+    // lock as every entry takes them. The cancel owes it under the cancel lock, before its count
+    // (OweStateCancel), then takes the statement lock when it is free (CancelState). A call that held
+    // the lock when the cancel came does the owed work as it leaves; a call that took the lock after
+    // the cancel does it as it enters, before its body, so that the work meets the state as the cancel
+    // found it, never the state that call makes.
+    void OweStateCancel(int in_owed);
+    SQLRETURN CancelState();
+    // in_isWarned: whether ODBC 2's close posts its warning (01S05), which a call paying before its
+    // body does not: the records are that call's own.
+    void PayOwedStateCancel(bool in_isWarned);
+    void PayOwedStateCancelSwallowing(bool in_isWarned);
 
     std::unique_ptr<StatementState> m_state;
     Support::AutoPtr<DSI::IStatement> m_dsiStatement;
@@ -328,6 +337,8 @@ private:
     static constexpr int STATE_CANCEL = 1;
     static constexpr int NEED_DATA_CANCEL = 2;
     std::atomic<int> m_stateCancelOwed{NO_STATE_CANCEL};
+    // Whether the state's cancel now paid posts ODBC 2's warning (IsStateCancelWarned). Under the cancel lock.
+    bool m_isStateCancelWarned = true;
     // The statement whose records the calling thread's execution frame cleared (SetRecordsClearedForCall):
     // the mark belongs to that call, so that a call on another thread (a refused free) neither takes
     // nor clears it.

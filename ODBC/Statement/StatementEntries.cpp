@@ -281,10 +281,11 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, C
     }
     Support::StepUtilities::SendStepMessage(in_steps.m_lockTaken);
     Support::CriticalSectionLock statementLock(m_statementLock);
-    // A cancel that came before this call and found the lock held left its work on the state to do.
+    // A cancel that came before this call took the lock left its work on the state to do: done before
+    // the body, on the state as the cancel found it, and not posting into this call's records.
     if (NO_STATE_CANCEL != m_stateCancelOwed.load())
     {
-        PayOwedStateCancelSwallowing();
+        PayOwedStateCancelSwallowing(false);
     }
     RunningEntry running(m_runningEntries);
     bool isCleared = false;
@@ -296,10 +297,11 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, C
     }
     const SQLRETURN result = RunInSection(in_functionName, in_section, !isCleared, in_body, in_steps);
     // A cancel that came while this call held the lock (say in the tail of a call that has just
-    // answered SQL_NEED_DATA) left its work here.
+    // answered SQL_NEED_DATA) left its work here. It was owed after this call looked as it entered, so
+    // before the cancel counted: this call entered before the cancel, never after it.
     if (NO_STATE_CANCEL != m_stateCancelOwed.load())
     {
-        PayOwedStateCancelSwallowing();
+        PayOwedStateCancelSwallowing(true);
     }
     return result;
 }

@@ -141,8 +141,11 @@ NextState StatementStateCursor::SQLCancel()
     {
         return NextState();
     }
-    m_statement.GetDiagManager().PostWarning(Support::DIAG_CANCEL_TREATED_AS_CLOSE, Support::ODBC_ERROR,
-                                             MSG_KEY("CancelTreatedAsCloseWarn"), -1, -1);
+    if (m_statement.IsStateCancelWarned())
+    {
+        m_statement.GetDiagManager().PostWarning(Support::DIAG_CANCEL_TREATED_AS_CLOSE, Support::ODBC_ERROR,
+                                                 MSG_KEY("CancelTreatedAsCloseWarn"), -1, -1);
+    }
     return CloseCursorState();
 }
 

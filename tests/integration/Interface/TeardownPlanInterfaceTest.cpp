@@ -555,3 +555,80 @@ INSTANTIATE_TEST_SUITE_P(AsArdOrApd, DescriptorOfAnAsynchronousRunTest,
                          ::testing::Values(SQL_ATTR_APP_ROW_DESC, SQL_ATTR_APP_PARAM_DESC),
                          [](const ::testing::TestParamInfo<SQLINTEGER>& in_info)
                          { return std::string((SQL_ATTR_APP_ROW_DESC == in_info.param) ? "Ard" : "Apd"); });
+
+// Two statements share an explicit descriptor as their APD or ARD; one runs (an execution holds its APD's
+// lock for as long as it runs), the other is idle, or has a binding call that waits for that lock. The
+// idle statement's free answers at once, HY010 while the other's run goes, and the binding call waits for
+// nothing but the run: the free never waits for a lock that the run holds, through its own release of the
+// descriptor or through a short call of its statement. Once the run has ended the free made again succeeds.
+struct SharedDescriptorCase
+{
+    const char* m_name;
+    SQLINTEGER m_attribute;
+    bool m_isBindingUnderWay;
+};
+
+void PrintTo(const SharedDescriptorCase& in_case, std::ostream* out_stream)
+{
+    *out_stream << in_case.m_name;
+}
+
+class SharedDescriptorFreeTest : public TeardownPlanInterfaceTest,
+                                 public ::testing::WithParamInterface<SharedDescriptorCase>
+{
+};
+
+TEST_P(SharedDescriptorFreeTest, TheIdleStatementsFreeNeverWaitsForTheRun)
+{
+    if ("iODBC" == ManagerName())
+    {
+        GTEST_SKIP() << HANDLE_LET_GO;
+    }
+    const SharedDescriptorCase& shared = GetParam();
+    const SQLHANDLE descriptor = AllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, shared.m_attribute, descriptor, 0));
+    const SQLHSTMT idle = AllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(idle, shared.m_attribute, descriptor, 0));
+
+    const std::string query = m_query;
+    const SQLHSTMT statement = m_stmt;
+    BoundedCall run([statement, query]() { return Api().SQLExecDirect(statement, Text(query), SQL_NTS); });
+    const LatchOpenedOnExit opened(m_latch);
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    static SQLINTEGER value = 0;
+    static SQLLEN indicator = 0;
+    std::unique_ptr<BoundedCall> bound;
+    if (shared.m_isBindingUnderWay)
+    {
+        const bool isParameter = (SQL_ATTR_APP_PARAM_DESC == shared.m_attribute);
+        bound.reset(new BoundedCall(
+            [idle, isParameter]()
+            {
+                return isParameter ? Api().SQLBindParameter(idle, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0,
+                                                            0, &value, 0, &indicator)
+                                   : Api().SQLBindCol(idle, 1, SQL_C_SLONG, &value, 0, &indicator);
+            }));
+        bound->WaitFor(COPY_WAITS);
+    }
+    ExpectRefusedAtOnce(
+        "the free of the idle statement", SQL_HANDLE_STMT, idle,
+        [idle]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, idle); }, IsStatementFreeRecordKept());
+
+    FakeExecutionLatch::Open(m_latch);
+    ASSERT_TRUE(run.WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
+    if (bound)
+    {
+        ASSERT_TRUE(bound->WaitFor(HANG_LIMIT)) << "the binding call did not end with the run";
+        EXPECT_EQ(SQL_SUCCESS, bound->Result()) << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
+    }
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, idle));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AsApdOrArd, SharedDescriptorFreeTest,
+    ::testing::Values(SharedDescriptorCase{"Apd", SQL_ATTR_APP_PARAM_DESC, false},
+                      SharedDescriptorCase{"ApdWithBindingUnderWay", SQL_ATTR_APP_PARAM_DESC, true},
+                      SharedDescriptorCase{"Ard", SQL_ATTR_APP_ROW_DESC, false},
+                      SharedDescriptorCase{"ArdWithBindingUnderWay", SQL_ATTR_APP_ROW_DESC, true}),
+    [](const ::testing::TestParamInfo<SharedDescriptorCase>& in_info) { return std::string(in_info.param.m_name); });
