@@ -197,6 +197,8 @@ public:
     void SetStatementExecutionMode(bool in_isAsync);
 
 private:
+    // A disconnect's end of a transaction that a failed commit or rollback left suspended.
+    void AbandonSuspendedTransaction();
     friend class NonCancelableConnectionSection;
 
     Connection(const Connection&) = delete;

@@ -5,7 +5,9 @@
 
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/Driver/HandleMaps.h"
 #include "ODBC/Driver/HandleSlots.h"
+#include "ODBC/Driver/TeardownMarks.h"
 #include "ODBC/Statement/Statement.h"
 
 #include <atomic>
@@ -22,6 +24,8 @@ using Orlek::DSI::Fake::FakeDataSourceConfig;
 using Orlek::DSI::Fake::FakeExecutionLatch;
 using Orlek::ODBC::Driver;
 using Orlek::ODBC::HandleSlots;
+using Orlek::ODBC::TeardownKind;
+using Orlek::ODBC::TeardownMarks;
 
 namespace
 {
@@ -79,6 +83,52 @@ public:
 
     StatementsKeptApart(const StatementsKeptApart&) = delete;
     StatementsKeptApart& operator=(const StatementsKeptApart&) = delete;
+};
+
+// A call (a cancel, a reading of the diagnostics) that holds the statement from another thread, admitted
+// beside a teardown's marks, until released.
+class AdmittedCall
+{
+public:
+    explicit AdmittedCall(SQLHANDLE in_statement)
+        : m_thread(
+              [this, in_statement]()
+              {
+                  Orlek::ODBC::HandleHold<Orlek::ODBC::Statement> hold = Orlek::ODBC::StatementHandleMap::MapStatementHandle(
+                      in_statement, Orlek::ODBC::HoldKind::ADMITTED_CALL);
+                  m_isHeld.set_value(nullptr != hold.Get());
+                  m_release.get_future().wait_for(HANG_LIMIT);
+              })
+    {
+    }
+    ~AdmittedCall()
+    {
+        Release();
+        m_thread.join();
+    }
+
+    AdmittedCall(const AdmittedCall&) = delete;
+    AdmittedCall& operator=(const AdmittedCall&) = delete;
+
+    bool IsHeld()
+    {
+        std::future<bool> held = m_isHeld.get_future();
+        return (std::future_status::ready == held.wait_for(HANG_LIMIT)) && held.get();
+    }
+    void Release()
+    {
+        if (!m_isReleased)
+        {
+            m_isReleased = true;
+            m_release.set_value();
+        }
+    }
+
+private:
+    std::promise<bool> m_isHeld;
+    std::promise<void> m_release;
+    bool m_isReleased = false;
+    std::thread m_thread;
 };
 
 }  // namespace
@@ -325,4 +375,60 @@ TEST_F(TeardownRefusalConcurrencyTest, ARefusedFreeLeavesAnEndedRunToItsPoll)
         ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
     }
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, sibling));
+}
+
+// A disconnect whose seal fails at the plan's deadline (a call admitted beside its marks, a cancel or a
+// reading of the diagnostics, still holds a statement) is refused having changed nothing: the statement's
+// cursor is still open, and a transaction that a failed commit suspended is still in progress, autocommit
+// still off.
+TEST_F(TeardownRefusalConcurrencyTest, ADisconnectRefusedAtItsSealLeavesCursorsAndTransactionAsTheyWere)
+{
+    struct Case
+    {
+        const char* m_name;
+        bool m_isTransactionSuspended;
+    };
+    const Case cases[] = {{"autocommit on, a cursor open", false},
+                          {"a suspended transaction, a cursor open", true}};
+    FakeDataSourceConfig::Get().m_rows = {{Orlek::Support::orlek_wstring(L"a")},
+                                          {Orlek::Support::orlek_wstring(L"b")},
+                                          {Orlek::Support::orlek_wstring(L"c")}};
+    Orlek::ODBC::Connection& connection = Conn();
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_name);
+        if (test.m_isTransactionSuspended)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SetAutocommit(SQL_AUTOCOMMIT_OFF));
+            ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("UPDATE")), SQL_NTS));
+            FakeDataSourceConfig::Get().m_failCommit = true;
+            ASSERT_EQ(SQL_ERROR, SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT));
+            FakeDataSourceConfig::Get().m_failCommit = false;
+            ASSERT_TRUE(connection.GetTransactionManager().IsInSuspendedState());
+            ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+        }
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT")), SQL_NTS));
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_stmt));
+        {
+            TeardownMarks marks(std::chrono::milliseconds(200));
+            ASSERT_EQ(Driver::TeardownMarking::MARKED,
+                      Driver::MarkTeardown(marks, Driver::Teardown::OfConnection(TeardownKind::DISCONNECT, connection)));
+            AdmittedCall admitted(m_stmt);
+            ASSERT_TRUE(admitted.IsHeld());
+            EXPECT_EQ(SQL_ERROR, connection.SQLDisconnect([&marks]() { return marks.SealDeleted(); }));
+        }
+        EXPECT_TRUE(Fake().IsConnected());
+        EXPECT_EQ(SQL_SUCCESS, SQLFetch(m_stmt)) << "the refused disconnect closed the cursor";
+        EXPECT_EQ(test.m_isTransactionSuspended, connection.IsTransactionInProgress())
+            << "the refused disconnect abandoned the transaction";
+        SQLULEN autocommit = 0;
+        EXPECT_EQ(SQL_SUCCESS, SQLGetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr));
+        EXPECT_EQ(test.m_isTransactionSuspended ? SQL_AUTOCOMMIT_OFF : SQL_AUTOCOMMIT_ON, autocommit);
+        ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+        if (test.m_isTransactionSuspended)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK));
+            EXPECT_EQ(SQL_SUCCESS, SetAutocommit(SQL_AUTOCOMMIT_ON));
+        }
+    }
 }
