@@ -421,9 +421,8 @@ TEST_F(TeardownRefusalConcurrencyTest, ADisconnectRefusedAtItsSealLeavesCursorsA
         EXPECT_EQ(SQL_SUCCESS, SQLFetch(m_stmt)) << "the refused disconnect closed the cursor";
         EXPECT_EQ(test.m_isTransactionSuspended, connection.IsTransactionInProgress())
             << "the refused disconnect abandoned the transaction";
-        SQLULEN autocommit = 0;
-        EXPECT_EQ(SQL_SUCCESS, SQLGetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, &autocommit, 0, nullptr));
-        EXPECT_EQ(test.m_isTransactionSuspended ? SQL_AUTOCOMMIT_OFF : SQL_AUTOCOMMIT_ON, autocommit);
+        EXPECT_EQ(!test.m_isTransactionSuspended, connection.GetTransactionManager().GetAutoCommitEnabled())
+            << "the refused disconnect turned autocommit on";
         ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
         if (test.m_isTransactionSuspended)
         {
