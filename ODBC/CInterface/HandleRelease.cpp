@@ -12,6 +12,8 @@
 
 #include <sqlext.h>
 
+#include <functional>
+
 namespace Orlek
 {
 namespace ODBC
@@ -20,8 +22,9 @@ namespace ODBC
 namespace
 {
 
-// A task whose run has ended goes with its statement; one that still runs
-// keeps the statement busy, and its connection refuses the release (HY010).
+// A task whose run has ended goes with its statement, once the statement's free has sealed it: a free
+// refused before that leaves the run's end to its poll, which would otherwise start the statement
+// again. One that still runs keeps the statement busy, and the free is refused (HY010).
 void DropFinishedTask(Statement& io_statement)
 {
     Support::CriticalSectionLock lock(io_statement.GetTaskCondition());
@@ -119,15 +122,21 @@ SQLRETURN RefuseMarking(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQL
 }
 
 // The owner's release through its connection, with the seal as its last step before it deletes (past
-// the connection's own checks, its bounded wait for its lock among them).
+// the connection's own checks, its bounded wait for its lock among them). in_sealed: what the release
+// changes besides its deletions, done once the seal holds and nothing can refuse the release any more.
 SQLRETURN ReleaseThroughConnection(ProfileLogger& io_logger, Connection& io_connection, SQLSMALLINT in_handleType,
-                                   SQLHANDLE in_handle, TeardownMarks& io_marks)
+                                   SQLHANDLE in_handle, TeardownMarks& io_marks,
+                                   const std::function<void()>& in_sealed = std::function<void()>())
 {
     bool isSealFailed = false;
     const SQLRETURN result = io_connection.SQLFreeHandle(in_handleType, in_handle,
                                                          [&]()
                                                          {
                                                              isSealFailed = !io_marks.SealDeleted();
+                                                             if (!isSealFailed && in_sealed)
+                                                             {
+                                                                 in_sealed();
+                                                             }
                                                              return !isSealFailed;
                                                          });
     if (isSealFailed)
@@ -218,16 +227,18 @@ SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events,
     {
         return RefuseMarking(io_logger, SQL_HANDLE_STMT, in_handle, marking);
     }
-    DropFinishedTask(statement);
     // Nothing starts on a marked statement: busy now, it stays busy until the marks go. The connection's
     // work on all its statements (a commit's end of their transactions) is waited for, as the owner's
-    // own look under the same lock would.
+    // own look under the same lock would. An asynchronous run that has ended stays until the seal: the
+    // connection may still refuse the free (its lock not had in time, the seal's deadline passed), and
+    // the run's poll then takes its end.
     if (connection.IsStatementBusy(statement))
     {
         return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
     }
     io_holds.m_statement.Reset();
-    return ReleaseThroughConnection(io_logger, connection, SQL_HANDLE_STMT, in_handle, marks);
+    return ReleaseThroughConnection(io_logger, connection, SQL_HANDLE_STMT, in_handle, marks,
+                                    [&statement]() { DropFinishedTask(statement); });
 }
 
 // Only an explicit descriptor is released; any other answers HY017 on itself. The statements that use it

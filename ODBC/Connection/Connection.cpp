@@ -416,7 +416,7 @@ void Connection::RefuseWhileAnyStatementBusy()
 bool Connection::IsStatementBusy(Statement& in_statement)
 {
     Support::CriticalSectionLock lock(m_statementsLock);
-    return in_statement.IsBusy();
+    return in_statement.IsBusyBesideEndedRun();
 }
 
 void Connection::CloseOpenCursors()

@@ -157,7 +157,9 @@ public:
     // it, and its number given back.
     void DeleteStatement(SQLHANDLE in_handle);
     // Whether a call runs on the statement, read under the statements' lock, which the connection's own
-    // work on every statement (the end of a transaction, the closing of cursors) holds throughout.
+    // work on every statement (the end of a transaction, the closing of cursors) holds throughout. An
+    // asynchronous run that has ended and awaits its poll is no such call: the free leaves it to that poll
+    // until nothing can refuse the free any more.
     bool IsStatementBusy(Statement& in_statement);
     // in_step on each statement under the statements' lock, until one answers false; whether none did.
     bool ForEachStatement(const std::function<bool(Statement&)>& in_step);
@@ -198,6 +200,8 @@ public:
     void SetStatementExecutionMode(bool in_isAsync);
 
 private:
+    // A disconnect's end of a transaction that a failed commit or rollback left suspended.
+    void AbandonSuspendedTransaction();
     friend class NonCancelableConnectionSection;
 
     Connection(const Connection&) = delete;

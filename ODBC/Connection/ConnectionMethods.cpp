@@ -657,7 +657,8 @@ SQLRETURN Connection::SQLDisconnect(const SealStep& in_seal)
         [&]()
         {
             RefuseWhileAnyStatementBusy();
-            if (m_transactionManager.GetTransactionInProgress())
+            const bool isTransactionAbandoned = m_transactionManager.GetTransactionInProgress();
+            if (isTransactionAbandoned)
             {
                 if (!m_transactionManager.IsInSuspendedState())
                 {
@@ -674,22 +675,28 @@ SQLRETURN Connection::SQLDisconnect(const SealStep& in_seal)
                                       "Allowing disconnect because connection is in suspended "
                                       "state");
                 }
-                // The abandoned transaction leaves the environment's count as well.
-                m_transactionManager.SetTransactionInProgress(false);
-                m_parentEnvironment->FinishTransaction();
-                m_transactionManager.SetAutoCommitEnabled(true);
             }
-            if (m_transactionManager.GetAutoCommitEnabled())
-            {
-                CloseOpenCursors();
-            }
+            // The seal may still refuse the disconnect (a call holding a statement at the plan's
+            // deadline): the suspended transaction and the cursors stay as they are until it holds.
             bool isSealRefused = false;
-            const SQLRETURN result = m_stateManager.GetCurrentState()->SQLDisconnect(
+            const SQLRETURN result = m_stateManager.GetStateOfDisconnect()->SQLDisconnect(
                 *this,
                 [&]()
                 {
                     isSealRefused = in_seal && !in_seal();
-                    return !isSealRefused;
+                    if (isSealRefused)
+                    {
+                        return false;
+                    }
+                    if (isTransactionAbandoned)
+                    {
+                        AbandonSuspendedTransaction();
+                    }
+                    if (m_transactionManager.GetAutoCommitEnabled())
+                    {
+                        CloseOpenCursors();
+                    }
+                    return true;
                 });
             if (isSealRefused)
             {
@@ -698,6 +705,14 @@ SQLRETURN Connection::SQLDisconnect(const SealStep& in_seal)
             m_stateManager.NotifyDisconnected();
             return WithWarnings(result);
         });
+}
+
+// The abandoned transaction leaves the environment's count as well.
+void Connection::AbandonSuspendedTransaction()
+{
+    m_transactionManager.SetTransactionInProgress(false);
+    m_parentEnvironment->FinishTransaction();
+    m_transactionManager.SetAutoCommitEnabled(true);
 }
 
 void Connection::SetResetConnectionProperty(const Support::orlek_wstring& in_connectionString)

@@ -39,14 +39,25 @@ ConnectionStateManager::ConnectionStateManager(ConnectionTransactionManager& in_
 ConnectionState* ConnectionStateManager::GetCurrentState()
 {
     Support::CriticalSectionLock lock(m_criticalSection);
+    bool isInProgress = false;
+    bool isAutoCommit = true;
+    m_transactionManager.GetTransactionAndAutoCommitStatus(isInProgress, isAutoCommit);
+    return GetStateLocked(isInProgress || (isAutoCommit && (0 != m_numOpenedCursors)));
+}
+
+ConnectionState* ConnectionStateManager::GetStateOfDisconnect()
+{
+    Support::CriticalSectionLock lock(m_criticalSection);
+    return GetStateLocked(false);
+}
+
+ConnectionState* ConnectionStateManager::GetStateLocked(bool in_isInTransaction)
+{
     if (!m_isConnected)
     {
         return m_needsData ? Instance<ConnectionState3>() : Instance<ConnectionState2>();
     }
-    bool isInProgress = false;
-    bool isAutoCommit = true;
-    m_transactionManager.GetTransactionAndAutoCommitStatus(isInProgress, isAutoCommit);
-    if (isInProgress || (isAutoCommit && (0 != m_numOpenedCursors)))
+    if (in_isInTransaction)
     {
         return Instance<ConnectionState6>();
     }

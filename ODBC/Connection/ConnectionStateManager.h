@@ -25,6 +25,10 @@ public:
     ConnectionStateManager& operator=(const ConnectionStateManager&) = delete;
 
     ConnectionState* GetCurrentState();
+    // The state a disconnect that passed its checks (no transaction in progress but a suspended one)
+    // acts in: the connection's once that transaction is abandoned and the cursors closed, which the
+    // disconnect does only past its seal, so that a refused one leaves both as they were.
+    ConnectionState* GetStateOfDisconnect();
 
     void NotifyConnected();
     void NotifyDisconnected();
@@ -40,6 +44,10 @@ public:
     std::uint64_t GetStatementCount();
 
 private:
+    // The caller holds the lock; in_isInTransaction: a transaction is in progress, or autocommit is on
+    // with a cursor open.
+    ConnectionState* GetStateLocked(bool in_isInTransaction);
+
     Support::CriticalSection m_criticalSection{Support::LockRank::CONNECTION_STATE};
     ConnectionTransactionManager& m_transactionManager;
     std::uint64_t m_numChildStatements;

@@ -304,6 +304,16 @@ bool Statement::IsBusy()
     return !m_task.IsNull() || IsExecutingSynchronously();
 }
 
+bool Statement::IsBusyBesideEndedRun()
+{
+    if (0 != m_runningEntries.load())
+    {
+        return true;
+    }
+    Support::CriticalSectionLock lock(m_taskCondition);
+    return (!m_task.IsNull() && !m_task->IsDone()) || IsExecutingSynchronously();
+}
+
 bool Statement::IsSpecialAttrToSetOnStmt(SQLINTEGER in_attribute)
 {
     switch (in_attribute)

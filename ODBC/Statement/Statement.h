@@ -114,6 +114,9 @@ public:
     // Whether a call runs on the statement (this thread or another) or a task is pending:
     // the statement must not be destroyed then.
     bool IsBusy();
+    // The same, but for an asynchronous run that has ended and awaits its poll: the statement's free
+    // takes that run's end with the statement, once nothing can refuse the free any more.
+    bool IsBusyBesideEndedRun();
     void TransitionState(NextState in_next);
     // Called by an execution that ends needing data while it still holds its APD's lock, so that no
     // change to the APD comes between that end and the state's change (SQLParamData reads the APD the

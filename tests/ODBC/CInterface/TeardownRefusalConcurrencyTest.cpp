@@ -5,19 +5,27 @@
 
 #include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/Driver/Driver.h"
+#include "ODBC/Driver/HandleMaps.h"
 #include "ODBC/Driver/HandleSlots.h"
+#include "ODBC/Driver/TeardownMarks.h"
 #include "ODBC/Statement/Statement.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 using namespace OdbcTest;
+using Orlek::DSI::Fake::FakeDataSourceConfig;
 using Orlek::DSI::Fake::FakeExecutionLatch;
+using Orlek::ODBC::Driver;
 using Orlek::ODBC::HandleSlots;
+using Orlek::ODBC::TeardownKind;
+using Orlek::ODBC::TeardownMarks;
 
 namespace
 {
@@ -52,6 +60,75 @@ protected:
         EXPECT_EQ(SQL_SUCCESS, SQLGetStmtAttr(in_statement, in_attribute, &descriptor, 0, nullptr));
         return descriptor;
     }
+
+    // Waits (bounded) until the statement's asynchronous run has stored its end, which no poll has taken.
+    bool AwaitTheRunsEnd()
+    {
+        const Clock::time_point end = Clock::now() + HANG_LIMIT;
+        while (Stmt().HasRunningTask() && (Clock::now() < end))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !Stmt().HasRunningTask();
+    }
+};
+
+// A driver that keeps one connection's statements apart: a statement's free takes the connection's lock,
+// and waits for it a bounded while only.
+class StatementsKeptApart
+{
+public:
+    StatementsKeptApart() { Driver::s_allowIncreasedStmtConc = false; }
+    ~StatementsKeptApart() { Driver::s_allowIncreasedStmtConc = true; }
+
+    StatementsKeptApart(const StatementsKeptApart&) = delete;
+    StatementsKeptApart& operator=(const StatementsKeptApart&) = delete;
+};
+
+// A call (a cancel, a reading of the diagnostics) that holds the statement from another thread, admitted
+// beside a teardown's marks, until released.
+class AdmittedCall
+{
+public:
+    explicit AdmittedCall(SQLHANDLE in_statement)
+        : m_thread(
+              [this, in_statement]()
+              {
+                  Orlek::ODBC::HandleHold<Orlek::ODBC::Statement> hold = Orlek::ODBC::StatementHandleMap::MapStatementHandle(
+                      in_statement, Orlek::ODBC::HoldKind::ADMITTED_CALL);
+                  m_isHeld.set_value(nullptr != hold.Get());
+                  m_release.get_future().wait_for(HANG_LIMIT);
+              })
+    {
+    }
+    ~AdmittedCall()
+    {
+        Release();
+        m_thread.join();
+    }
+
+    AdmittedCall(const AdmittedCall&) = delete;
+    AdmittedCall& operator=(const AdmittedCall&) = delete;
+
+    bool IsHeld()
+    {
+        std::future<bool> held = m_isHeld.get_future();
+        return (std::future_status::ready == held.wait_for(HANG_LIMIT)) && held.get();
+    }
+    void Release()
+    {
+        if (!m_isReleased)
+        {
+            m_isReleased = true;
+            m_release.set_value();
+        }
+    }
+
+private:
+    std::promise<bool> m_isHeld;
+    std::promise<void> m_release;
+    bool m_isReleased = false;
+    std::thread m_thread;
 };
 
 }  // namespace
@@ -221,4 +298,136 @@ TEST_F(TeardownRefusalConcurrencyTest, AStatementThatAdoptsTheDescriptorDuringIt
     EXPECT_EQ(ownArd, DescriptorAttribute(m_stmt, SQL_ATTR_APP_ROW_DESC)) << "back on its own ARD";
     EXPECT_EQ(lateArd, DescriptorAttribute(late, SQL_ATTR_APP_ROW_DESC));
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, late));
+}
+
+// A statement's free refused once its marks stood (its connection's lock not had in time while a sibling
+// statement's execution holds it, or the connection's section failing) leaves an asynchronous run that has
+// ended to its poll: the poll answers the run's end, and does not start the statement again.
+TEST_F(TeardownRefusalConcurrencyTest, ARefusedFreeLeavesAnEndedRunToItsPoll)
+{
+    struct Refusal
+    {
+        const char* m_name;
+        // Sets up what refuses the next free; the step it answers undoes it.
+        std::function<std::function<void()>()> m_arrange;
+    };
+    const std::string siblingLatch = m_files.GetPath() + "sibling";
+    const SQLHANDLE sibling = AllocStatement();
+    const Refusal refusals[] = {
+        {"a sibling's execution holds the connection's lock",
+         [&]() -> std::function<void()>
+         {
+             std::shared_ptr<StatementsKeptApart> keptApart = std::make_shared<StatementsKeptApart>();
+             FakeExecutionLatch::Close(siblingLatch);
+             const std::string query = FakeExecutionLatch::QueryFor(siblingLatch);
+             std::shared_ptr<std::future<SQLRETURN>> execution =
+                 std::make_shared<std::future<SQLRETURN>>(std::async(
+                     std::launch::async,
+                     [sibling, query]()
+                     {
+                         return SQLExecDirect(sibling, reinterpret_cast<SQLCHAR*>(const_cast<char*>(query.c_str())),
+                                              SQL_NTS);
+                     }));
+             EXPECT_TRUE(FakeExecutionLatch::WaitUntilEntered(siblingLatch));
+             return [keptApart, execution, siblingLatch]()
+             {
+                 FakeExecutionLatch::Open(siblingLatch);
+                 ASSERT_EQ(std::future_status::ready, execution->wait_for(HANG_LIMIT));
+                 EXPECT_EQ(SQL_SUCCESS, execution->get());
+             };
+         }},
+        {"clearing the connection's pending cancel fails",
+         [&]() -> std::function<void()>
+         {
+             EXPECT_EQ(SQL_SUCCESS, SQLCancelHandle(SQL_HANDLE_DBC, m_dbc));
+             std::shared_ptr<int> failures = std::make_shared<int>(1);
+             FakeDataSourceConfig::Get().m_onClearConnectionCancel = [failures]()
+             {
+                 if (0 < (*failures)--)
+                 {
+                     throw std::runtime_error("the data source could not clear the cancel");
+                 }
+             };
+             return [failures]()
+             {
+                 FakeDataSourceConfig::Get().m_onClearConnectionCancel = nullptr;
+                 EXPECT_EQ(0, *failures) << "the free did not meet the failure";
+             };
+         }}};
+    for (const Refusal& refusal : refusals)
+    {
+        SCOPED_TRACE(refusal.m_name);
+        FakeExecutionLatch::Close(m_latch);
+        StartHeldRun();
+        FakeExecutionLatch::Open(m_latch);
+        ASSERT_TRUE(AwaitTheRunsEnd()) << "the run never ended";
+        const std::function<void()> undo = refusal.m_arrange();
+        EXPECT_EQ(SQL_ERROR, SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
+        undo();
+        const SQLRETURN polled = ExecDirect();
+        EXPECT_TRUE(SQL_SUCCEEDED(polled)) << "the poll after the refused free answered " << polled
+                                           << " (SQL_STILL_EXECUTING: the statement started again)";
+        if (SQL_STILL_EXECUTING == polled)
+        {
+            Poll([this]() { return ExecDirect(); });
+        }
+        EXPECT_EQ(3, RowCount()) << "the poll did not take the run's end";
+        ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+    }
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, sibling));
+}
+
+// A disconnect whose seal fails at the plan's deadline (a call admitted beside its marks, a cancel or a
+// reading of the diagnostics, still holds a statement) is refused having changed nothing: the statement's
+// cursor is still open, and a transaction that a failed commit suspended is still in progress, autocommit
+// still off.
+TEST_F(TeardownRefusalConcurrencyTest, ADisconnectRefusedAtItsSealLeavesCursorsAndTransactionAsTheyWere)
+{
+    struct Case
+    {
+        const char* m_name;
+        bool m_isTransactionSuspended;
+    };
+    const Case cases[] = {{"autocommit on, a cursor open", false},
+                          {"a suspended transaction, a cursor open", true}};
+    FakeDataSourceConfig::Get().m_rows = {{Orlek::Support::orlek_wstring(L"a")},
+                                          {Orlek::Support::orlek_wstring(L"b")},
+                                          {Orlek::Support::orlek_wstring(L"c")}};
+    Orlek::ODBC::Connection& connection = Conn();
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.m_name);
+        if (test.m_isTransactionSuspended)
+        {
+            ASSERT_EQ(SQL_SUCCESS, SetAutocommit(SQL_AUTOCOMMIT_OFF));
+            ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("UPDATE")), SQL_NTS));
+            FakeDataSourceConfig::Get().m_failCommit = true;
+            ASSERT_EQ(SQL_ERROR, SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT));
+            FakeDataSourceConfig::Get().m_failCommit = false;
+            ASSERT_TRUE(connection.GetTransactionManager().IsInSuspendedState());
+            ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+        }
+        ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT")), SQL_NTS));
+        ASSERT_EQ(SQL_SUCCESS, SQLFetch(m_stmt));
+        {
+            TeardownMarks marks(std::chrono::milliseconds(200));
+            ASSERT_EQ(Driver::TeardownMarking::MARKED,
+                      Driver::MarkTeardown(marks, Driver::Teardown::OfConnection(TeardownKind::DISCONNECT, connection)));
+            AdmittedCall admitted(m_stmt);
+            ASSERT_TRUE(admitted.IsHeld());
+            EXPECT_EQ(SQL_ERROR, connection.SQLDisconnect([&marks]() { return marks.SealDeleted(); }));
+        }
+        EXPECT_TRUE(Fake().IsConnected());
+        EXPECT_EQ(SQL_SUCCESS, SQLFetch(m_stmt)) << "the refused disconnect closed the cursor";
+        EXPECT_EQ(test.m_isTransactionSuspended, connection.IsTransactionInProgress())
+            << "the refused disconnect abandoned the transaction";
+        EXPECT_EQ(!test.m_isTransactionSuspended, connection.GetTransactionManager().GetAutoCommitEnabled())
+            << "the refused disconnect turned autocommit on";
+        ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+        if (test.m_isTransactionSuspended)
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK));
+            EXPECT_EQ(SQL_SUCCESS, SetAutocommit(SQL_AUTOCOMMIT_ON));
+        }
+    }
 }
