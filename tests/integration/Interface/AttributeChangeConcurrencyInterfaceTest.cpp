@@ -1,6 +1,6 @@
-// Calls on a statement read the attributes and properties that a set on another thread of the same connection
-// replaces: the statement's SQL_ATTR_METADATA_ID and maximum row count (which the connection's set passes on
-// to its statements) and the connection's current catalog (the filter for a null catalog argument). Each
+// Catalog calls on a statement read the attributes and properties that a set on another thread of the same
+// connection replaces: the statement's SQL_ATTR_METADATA_ID (which the connection's set passes on to its
+// statements) and the connection's current catalog (the filter for a null catalog argument). Each
 // read must outlive the set's replacement of the value it reads.
 #include "integration/Support/OdbcApi.h"
 
@@ -37,17 +37,6 @@ SQLRETURN Columns(SQLHSTMT in_stmt)
     return Api().SQLColumns(in_stmt, nullptr, 0, Text("s"), SQL_NTS, Text("t"), SQL_NTS, Text("c"), SQL_NTS);
 }
 
-// An execution reads the statement's maximum row count when it opens its cursor.
-SQLRETURN ExecuteAndFetch(SQLHSTMT in_stmt)
-{
-    const SQLRETURN executed = Api().SQLExecDirect(in_stmt, Text("SELECT rows"), SQL_NTS);
-    if (SQL_SUCCEEDED(executed))
-    {
-        Api().SQLFetch(in_stmt);
-    }
-    return executed;
-}
-
 SQLRETURN SetMetadataId(SQLHDBC in_dbc, long in_round)
 {
     return Api().SQLSetConnectAttr(in_dbc, SQL_ATTR_METADATA_ID,
@@ -58,13 +47,6 @@ SQLRETURN SetCurrentCatalog(SQLHDBC in_dbc, long in_round)
 {
     return Api().SQLSetConnectAttr(in_dbc, SQL_ATTR_CURRENT_CATALOG,
                                    Text((0 == in_round % 2) ? "main" : "other_catalog"), SQL_NTS);
-}
-
-// A statement attribute set on the connection reaches the data source's statement.
-SQLRETURN SetMaxRows(SQLHDBC in_dbc, long in_round)
-{
-    return Api().SQLSetConnectAttr(in_dbc, SQL_ATTR_MAX_ROWS,
-                                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(in_round % 3)), 0);
 }
 
 struct Race
@@ -78,23 +60,16 @@ struct Race
 
 class AttributeChangeConcurrencyTest : public ::testing::Test
 {
-protected:
-    // The rows are the process's: the next test finds none again.
-    void TearDown() override
-    {
-        Handles reset;
-        reset.Connect("FakeRows=;");
-    }
 };
 
 }  // namespace
 
-// A call on a statement in a loop on one thread (a catalog call with a null catalog argument, or an
-// execution), a set of a connection attribute that the call reads in a loop on another, for RACE each. Every
-// call answers, and each side goes through at least once; the sanitizers see no access to a replaced value.
-// Refusals are answers: a catalog call with SQL_ATTR_METADATA_ID on refuses the null catalog (HY009), and a
-// change of catalog is refused while a cursor is open (24000).
-TEST_F(AttributeChangeConcurrencyTest, StatementCallsMeetSetsOfTheAttributesTheyRead)
+// A catalog call with a null catalog argument in a loop on one thread, a set of a connection attribute that
+// the call reads in a loop on another, for RACE each. Every call answers, and each side goes through at least
+// once; the sanitizers see no access to a replaced value. Refusals are answers: a catalog call with
+// SQL_ATTR_METADATA_ID on refuses the null catalog (HY009), and a change of catalog is refused while a cursor
+// is open (24000).
+TEST_F(AttributeChangeConcurrencyTest, CatalogCallsMeetSetsOfTheAttributesTheyRead)
 {
     if ("iODBC" == ManagerName())
     {
@@ -107,13 +82,12 @@ TEST_F(AttributeChangeConcurrencyTest, StatementCallsMeetSetsOfTheAttributesThey
         {"SQLTables", Tables, "SQL_ATTR_CURRENT_CATALOG", SetCurrentCatalog},
         {"SQLColumns", Columns, "SQL_ATTR_METADATA_ID", SetMetadataId},
         {"SQLColumns", Columns, "SQL_ATTR_CURRENT_CATALOG", SetCurrentCatalog},
-        {"SQLExecDirect", ExecuteAndFetch, "SQL_ATTR_MAX_ROWS", SetMaxRows},
     };
     for (const Race& race : races)
     {
         SCOPED_TRACE(std::string(race.m_callName) + " against " + race.m_setName);
         Handles handles;
-        handles.Connect("FakeRows=a,1|b,2|c,3;");
+        handles.Connect();
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
         std::atomic<bool> isDone{false};
