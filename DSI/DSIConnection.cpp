@@ -224,7 +224,7 @@ void DSIConnection::Rollback()
 
 void DSIConnection::ClonePropertyMap(DSIConnPropertyKeyValueMap& out_properties)
 {
-    ClonePropertyValues(m_properties, out_properties);
+    ClonePropertyValues(m_properties.Snapshot(), out_properties);
 }
 
 void DSIConnection::Connect(const DSIConnSettingRequestMap& /*in_connectionSettings*/)
@@ -238,7 +238,7 @@ void DSIConnection::Connect(const ConnectionSettingsRequest& in_request)
     Connect(in_request.GetSettings());
 }
 
-Support::AttributeData* DSIConnection::GetCustomProperty(std::int32_t in_key)
+Support::AttributeValue DSIConnection::GetCustomProperty(std::int32_t in_key)
 {
     ORLEK_THROW(DSIException(MSG_KEY("CustomPropNotFound"), NumberParam(in_key)));
 }
@@ -302,15 +302,14 @@ IEnvironment* DSIConnection::GetParentEnvironment()
     return m_environment;
 }
 
-const Support::AttributeData* DSIConnection::GetProperty(DSIConnPropertyKey in_key)
+Support::AttributeValue DSIConnection::GetProperty(DSIConnPropertyKey in_key)
 {
-    Support::AutoValueMap<DSIConnPropertyKey, Support::AttributeData>::const_iterator found =
-        m_properties.find(in_key);
-    if (m_properties.end() == found)
+    Support::AttributeValue found = m_properties.Find(in_key);
+    if (!found)
     {
         ORLEK_THROW(DSIException(MSG_KEY("DSIConnPropNotFound"), NumberParam(in_key)));
     }
-    return found->second;
+    return found;
 }
 
 ISqlToCBulkConverterFactory* DSIConnection::GetSqlToCBulkConverterFactory()
@@ -469,7 +468,7 @@ void DSIConnection::SetProperty(DSIConnPropertyKey in_key, Support::AttributeDat
                 InvalidCatalogException(Support::DSI_ERROR, MSG_KEY("InvalidCurrentCatalog"), {name}));
         }
     }
-    m_properties.TakeOwnership(in_key, value);
+    m_properties.Set(in_key, value.Detach());
 }
 
 void DSIConnection::ToNativeSQL(const Support::orlek_wstring& in_sqlText,
@@ -561,7 +560,7 @@ void DSIConnection::SetLocaleIfNeeded(const DSIConnSettingRequestMap& in_connect
 
 void DSIConnection::ClearPropertyValues()
 {
-    m_properties.DeleteClear();
+    m_properties.Clear();
 }
 
 }  // namespace DSI

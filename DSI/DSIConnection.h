@@ -4,6 +4,7 @@
 #include "DSI/DSIConnectionSettings.h"
 #include "DSI/IConnection.h"
 #include "DSI/ISqlToCBulkConverterFactory.h"
+#include "Support/AttributeValueMap.h"
 #include "Support/AutoPtr.h"
 #include "Support/AutoValueMap.h"
 #include "Support/CriticalSection.h"
@@ -49,7 +50,7 @@ public:
     void Connect(const DSIConnSettingRequestMap& in_connectionSettings) override;
     void Connect(const ConnectionSettingsRequest& in_request) override;
 
-    Support::AttributeData* GetCustomProperty(std::int32_t in_key) override;
+    Support::AttributeValue GetCustomProperty(std::int32_t in_key) override;
     Support::AttributeType GetCustomPropertyType(std::int32_t in_key) override;
 
     // The "DSN" setting found at the first call; empty when there was none.
@@ -70,7 +71,7 @@ public:
     IEnvironment* GetParentEnvironment() override;
 
     // Throws "DSIConnPropNotFound" for a key that was never set.
-    const Support::AttributeData* GetProperty(DSIConnPropertyKey in_key) override;
+    Support::AttributeValue GetProperty(DSIConnPropertyKey in_key) override;
 
     // The connection's one bulk converter factory, made on the first call and
     // owned by the connection; never null.
@@ -170,7 +171,7 @@ private:
 
     void CreateTypeServices();
 
-    Support::AutoValueMap<DSIConnPropertyKey, Support::AttributeData> m_properties;
+    Support::AttributeValueMap<DSIConnPropertyKey> m_properties;
     IEnvironment* m_environment;
     ITransactionStateListener* m_transactionStateListener;
     std::string m_locale;

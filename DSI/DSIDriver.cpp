@@ -222,12 +222,12 @@ void DSIDriver::SetMemoryManagerPropertyValues()
 
 void DSIDriver::SetProperty(DSIDriverPropertyKey in_key, AttributeData* in_value)
 {
-    m_properties.TakeOwnership(in_key, in_value);
+    m_properties.Set(in_key, in_value);
 }
 
 void DSIDriver::ClearPropertyValues()
 {
-    m_properties.DeleteClear();
+    m_properties.Clear();
 }
 
 Support::ILogger* DSIDriver::GetDriverLog()
@@ -256,17 +256,16 @@ Support::SharedPtr<Support::IMessageSource> DSIDriver::GetMessageSource()
     return Support::SharedPtr<Support::IMessageSource>(m_messageSource.Get());
 }
 
-const AttributeData* DSIDriver::GetProperty(DSIDriverPropertyKey in_key)
+Support::AttributeValue DSIDriver::GetProperty(DSIDriverPropertyKey in_key)
 {
-    Support::AutoValueMap<DSIDriverPropertyKey, AttributeData>::const_iterator found =
-        m_properties.find(in_key);
-    if (m_properties.end() == found)
+    Support::AttributeValue found = m_properties.Find(in_key);
+    if (!found)
     {
         ORLEK_THROW(DSIException(
             MSG_KEY("DSIDriverPropNotFound"),
             {Support::NumberConverter::ConvertInt32ToWString(static_cast<std::int32_t>(in_key))}));
     }
-    return found->second;
+    return found;
 }
 
 bool DSIDriver::IsDriverUnloading()

@@ -2,8 +2,8 @@
 
 #include "DSI/DSIDriverPropertyKey.h"
 #include "DSI/IDriver.h"
+#include "Support/AttributeValueMap.h"
 #include "Support/AutoPtr.h"
-#include "Support/AutoValueMap.h"
 #include "Support/CriticalSection.h"
 #include "Support/ILogger.h"
 
@@ -34,7 +34,7 @@ public:
     std::uint64_t GetInstanceID() override;
     Support::SharedPtr<Support::IMessageSource> GetMessageSource() override;
     // A key that was never set throws "DSIDriverPropNotFound".
-    const Support::AttributeData* GetProperty(DSIDriverPropertyKey in_key) override;
+    Support::AttributeValue GetProperty(DSIDriverPropertyKey in_key) override;
     bool IsDriverUnloading() override;
     void SetDriverUnloadingFlag() override;
     void SetInstanceID(std::uint64_t in_instanceId) override;
@@ -46,7 +46,8 @@ public:
     void SetDefaultDriverVersion(std::int32_t in_major, std::int32_t in_minor, std::int32_t in_hotFix,
                                  std::int32_t in_build);
     void SetMemoryManagerPropertyValues();
-    // Takes ownership of in_value; a replaced value is deleted.
+    // Takes ownership of in_value; a replaced value ends with its last reader. Only while the driver is
+    // built: its readers take no lock.
     void SetProperty(DSIDriverPropertyKey in_key, Support::AttributeData* in_value);
     void ClearPropertyValues();
 
@@ -60,7 +61,7 @@ protected:
 private:
     Support::AutoPtr<Support::ILogger> m_driverLog;
     Support::SharedPtr<DSIMessageSource> m_messageSource;
-    Support::AutoValueMap<DSIDriverPropertyKey, Support::AttributeData> m_properties;
+    Support::AttributeValueMap<DSIDriverPropertyKey, Support::SetOnlyWhileBuilt> m_properties;
     Support::CriticalSection m_lock{Support::LockRank::DSI_DRIVER};
     bool m_isUnloading;
     Support::orlek_wstring m_driverLocation;

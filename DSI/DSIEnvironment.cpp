@@ -61,28 +61,25 @@ IDriver* DSIEnvironment::GetParentDriver()
     return m_driver;
 }
 
-const Support::AttributeData* DSIEnvironment::GetProperty(DSIEnvPropertyKey in_key)
+Support::AttributeValue DSIEnvironment::GetProperty(DSIEnvPropertyKey in_key)
 {
-    Support::CriticalSectionLock lock(m_lock);
-    Support::AutoValueMap<DSIEnvPropertyKey, Support::AttributeData>::const_iterator found =
-        m_properties.find(in_key);
-    if (m_properties.end() == found)
+    Support::AttributeValue found = m_properties.Find(in_key);
+    if (!found)
     {
         ORLEK_THROW(DSIException(MSG_KEY("DSIEnvPropNotFound"),
                                  {Support::NumberConverter::ConvertInt32ToWString(in_key)}));
     }
-    return found->second;
+    return found;
 }
 
 void DSIEnvironment::SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value)
 {
-    Support::AutoPtr<Support::AttributeData> value(in_value);
+    Support::AttributeValue value(in_value);
+    // The check of the key and the set are one step.
     Support::CriticalSectionLock lock(m_lock);
-    Support::AutoValueMap<DSIEnvPropertyKey, Support::AttributeData>::iterator found =
-        m_properties.find(in_key);
-    if (m_properties.end() == found)
+    if (!m_properties.Contains(in_key))
     {
-        m_properties.TakeOwnership(in_key, value);
+        m_properties.Set(in_key, value);
         return;
     }
     if (DSI_ENV_OUTPUT_NTS == in_key)
@@ -95,7 +92,7 @@ void DSIEnvironment::SetProperty(DSIEnvPropertyKey in_key, Support::AttributeDat
         // Null-terminated output is what the environment does anyway.
         return;
     }
-    m_properties.TakeOwnership(in_key, value);
+    m_properties.Set(in_key, value);
 }
 
 }  // namespace DSI

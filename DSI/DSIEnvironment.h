@@ -2,7 +2,7 @@
 
 #include "DSI/DSIEnvPropertyKey.h"
 #include "DSI/IEnvironment.h"
-#include "Support/AutoValueMap.h"
+#include "Support/AttributeValueMap.h"
 #include "Support/CriticalSection.h"
 
 namespace Orlek
@@ -32,9 +32,8 @@ public:
     Support::ILogger* GetLog() override;
     IDriver* GetParentDriver() override;
 
-    // Throws "DSIEnvPropNotFound" for a key that was never set. The pointer
-    // stays valid until the key is set again.
-    const Support::AttributeData* GetProperty(DSIEnvPropertyKey in_key) override;
+    // Throws "DSIEnvPropNotFound" for a key that was never set.
+    Support::AttributeValue GetProperty(DSIEnvPropertyKey in_key) override;
 
     // Takes ownership of in_value in every case. Output without a null
     // terminator is refused with HYC00; other values of that key are accepted
@@ -48,7 +47,7 @@ private:
     void SetDefaultPropertyValues();
 
     Support::CriticalSection m_lock{Support::LockRank::DSI_ENVIRONMENT};
-    Support::AutoValueMap<DSIEnvPropertyKey, Support::AttributeData> m_properties;
+    Support::AttributeValueMap<DSIEnvPropertyKey> m_properties;
     Support::IWarningListener* m_warningListener;
     IDriver* m_driver;
 };

@@ -71,7 +71,7 @@ bool DSIPropertyUtilities::HasSchemaSupport(IConnection* in_connection)
     ORLEK_ASSERT(NULL != in_connection);
     try
     {
-        const Support::AttributeData* term = in_connection->GetProperty(DSI_CONN_SCHEMA_TERM);
+        const Support::AttributeValue term = in_connection->GetProperty(DSI_CONN_SCHEMA_TERM);
         const Support::orlek_wstring* text = term->GetWStringValue();
         if ((nullptr == text) || text->IsEmpty())
         {

@@ -42,10 +42,10 @@ inline std::vector<Support::orlek_wstring> NumberParam(std::int32_t in_number)
     return std::vector<Support::orlek_wstring>(1, Support::NumberConverter::ConvertInt32ToWString(in_number));
 }
 
-// Replaces the caller's values by deep copies of a property map's values; the
-// caller owns the copies.
+// Replaces the caller's values by deep copies of a property store's values (taken at one moment: see
+// AttributeValueMap::Snapshot); the caller owns the copies.
 template <typename t_Key>
-void ClonePropertyValues(const Support::AutoValueMap<t_Key, Support::AttributeData>& in_properties,
+void ClonePropertyValues(const std::map<t_Key, Support::AttributeValue>& in_properties,
                          std::map<t_Key, Support::AttributeData*>& io_copies)
 {
     for (typename std::map<t_Key, Support::AttributeData*>::iterator it = io_copies.begin();
@@ -54,8 +54,7 @@ void ClonePropertyValues(const Support::AutoValueMap<t_Key, Support::AttributeDa
         delete it->second;
     }
     io_copies.clear();
-    for (typename Support::AutoValueMap<t_Key, Support::AttributeData>::const_iterator it =
-             in_properties.begin();
+    for (typename std::map<t_Key, Support::AttributeValue>::const_iterator it = in_properties.begin();
          it != in_properties.end(); ++it)
     {
         Support::AutoPtr<Support::AttributeData> copy(it->second->Clone());

@@ -37,7 +37,7 @@ void DSIStatement::SetDefaultPropertyValuesAndLimitations()
             DSIStmtProperties::GetInstance().GetDefaultStatementProperties();
         for (DSIStmtProperties::DefaultMap::const_iterator it = defaults.begin(); it != defaults.end(); ++it)
         {
-            m_properties.TakeOwnership(it->first, it->second->Clone());
+            m_properties.Set(it->first, it->second->Clone());
         }
     }
     catch (...)
@@ -64,10 +64,10 @@ void DSIStatement::RegisterWarningListener(Support::IWarningListener* in_listene
 
 void DSIStatement::ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties)
 {
-    ClonePropertyValues(m_properties, out_properties);
+    ClonePropertyValues(m_properties.Snapshot(), out_properties);
 }
 
-Support::AttributeData* DSIStatement::GetCustomProperty(std::int32_t in_key)
+Support::AttributeValue DSIStatement::GetCustomProperty(std::int32_t in_key)
 {
     ORLEK_THROW(DSIException(Support::DIAG_INVALID_ATTR_OPT_IDENT, MSG_KEY("CustomPropNotFound"),
                              NumberParam(in_key)));
@@ -88,15 +88,14 @@ IConnection* DSIStatement::GetParentConnection()
     return m_connection;
 }
 
-const Support::AttributeData* DSIStatement::GetProperty(DSIStmtPropertyKey in_key)
+Support::AttributeValue DSIStatement::GetProperty(DSIStmtPropertyKey in_key)
 {
-    Support::AutoValueMap<DSIStmtPropertyKey, Support::AttributeData>::const_iterator found =
-        m_properties.find(in_key);
-    if (m_properties.end() == found)
+    Support::AttributeValue found = m_properties.Find(in_key);
+    if (!found)
     {
         ORLEK_THROW(DSIException(MSG_KEY("DSIStmtPropNotFound"), NumberParam(in_key)));
     }
-    return found->second;
+    return found;
 }
 
 bool DSIStatement::IsCustomProperty(std::int32_t /*in_key*/)
@@ -116,18 +115,16 @@ bool DSIStatement::GetLimits(DSIStmtPropertyKey in_key, bool& out_hasUpper, std:
     out_upper = 0;
     out_hasLower = false;
     out_lower = 0;
-    Support::AutoValueMap<DSIStmtPropertyKey, Support::AttributeData>::const_iterator upper =
-        m_properties.find(out_limitKeys.m_upperLimitKey);
-    if (m_properties.end() != upper)
+    const Support::AttributeValue upper = m_properties.Find(out_limitKeys.m_upperLimitKey);
+    if (upper)
     {
-        out_upper = GetPropertyValueAsUInt64(*upper->second);
+        out_upper = GetPropertyValueAsUInt64(*upper);
         out_hasUpper = (0 != out_upper);
     }
-    Support::AutoValueMap<DSIStmtPropertyKey, Support::AttributeData>::const_iterator lower =
-        m_properties.find(out_limitKeys.m_lowerLimitKey);
-    if (m_properties.end() != lower)
+    const Support::AttributeValue lower = m_properties.Find(out_limitKeys.m_lowerLimitKey);
+    if (lower)
     {
-        out_lower = GetPropertyValueAsUInt64(*lower->second);
+        out_lower = GetPropertyValueAsUInt64(*lower);
         out_hasLower = true;
     }
     return true;
@@ -185,13 +182,17 @@ Support::AttributeData* DSIStatement::GetNewSimilarValue(DSIStmtPropertyKey in_k
         return nullptr;
     }
     const std::uint64_t value = GetPropertyValueAsUInt64(*in_value);
-    if (hasUpper && (value > upper))
+    const bool isAbove = hasUpper && (value > upper);
+    if (!isAbove && !(hasLower && (value < lower)))
     {
-        return m_properties.find(limitKeys.m_upperLimitKey)->second->Clone();
+        return nullptr;
     }
-    if (hasLower && (value < lower))
+    // A limit that was replaced since GetLimits read it: the copy is of the one held now.
+    const Support::AttributeValue limit =
+        m_properties.Find(isAbove ? limitKeys.m_upperLimitKey : limitKeys.m_lowerLimitKey);
+    if (limit)
     {
-        return m_properties.find(limitKeys.m_lowerLimitKey)->second->Clone();
+        return limit->Clone();
     }
     return nullptr;
 }
@@ -207,7 +208,7 @@ void DSIStatement::SetCustomProperty(std::int32_t in_key, Support::AttributeData
 void DSIStatement::SetProperty(DSIStmtPropertyKey in_key, Support::AttributeData* in_value)
 {
     ORLEK_ASSERT(in_value);
-    m_properties.TakeOwnership(in_key, in_value);
+    m_properties.Set(in_key, in_value);
 }
 
 void DSIStatement::OnCancel() {}
@@ -218,7 +219,7 @@ void DSIStatement::ClearCancel() {}
 
 void DSIStatement::ClearPropertyValues()
 {
-    m_properties.DeleteClear();
+    m_properties.Clear();
 }
 
 }  // namespace DSI

@@ -2,7 +2,7 @@
 
 #include "DSI/DSIStmtPropertyKey.h"
 #include "DSI/IStatement.h"
-#include "Support/AutoValueMap.h"
+#include "Support/AttributeValueMap.h"
 
 namespace Orlek
 {
@@ -10,8 +10,10 @@ namespace DSI
 {
 
 // The base of a data source's statement: the statement properties with their
-// defaults and the limits that bound some of them. The ODBC layer calls it
-// under its statement lock, so no lock is taken here.
+// defaults and the limits that bound some of them. A set of a statement
+// attribute on the connection reaches the statement from the connection's
+// thread, outside the statement's own calls: the properties are kept as every
+// store keeps them (AttributeValueMap).
 class DSIStatement : public IStatement
 {
 public:
@@ -25,7 +27,7 @@ public:
     void RegisterWarningListener(Support::IWarningListener* in_listener) override;
 
     void ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties) override;
-    Support::AttributeData* GetCustomProperty(std::int32_t in_key) override;
+    Support::AttributeValue GetCustomProperty(std::int32_t in_key) override;
     Support::AttributeType GetCustomPropertyType(std::int32_t in_key) override;
     Support::ILogger* GetLog() override;
 
@@ -35,7 +37,7 @@ public:
                                                Support::AttributeData* in_value) override;
 
     IConnection* GetParentConnection() override;
-    const Support::AttributeData* GetProperty(DSIStmtPropertyKey in_key) override;
+    Support::AttributeValue GetProperty(DSIStmtPropertyKey in_key) override;
     bool IsCustomProperty(std::int32_t in_key) override;
 
     // Checks the value against the limits stored on this statement. Keys that
@@ -64,7 +66,7 @@ private:
     bool GetLimits(DSIStmtPropertyKey in_key, bool& out_hasUpper, std::uint64_t& out_upper,
                    bool& out_hasLower, std::uint64_t& out_lower, DSIStmtPropertyLimitKeys& out_limitKeys);
 
-    Support::AutoValueMap<DSIStmtPropertyKey, Support::AttributeData> m_properties;
+    Support::AttributeValueMap<DSIStmtPropertyKey> m_properties;
     Support::IWarningListener* m_warningListener;
     IConnection* m_connection;
 };

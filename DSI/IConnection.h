@@ -47,7 +47,8 @@ public:
     virtual void Connect(const ConnectionSettingsRequest& in_request) = 0;
     virtual IStatement* CreateStatement() = 0;
     virtual void Disconnect() = 0;
-    virtual Support::AttributeData* GetCustomProperty(std::int32_t in_key) = 0;
+    // Shared with the connection: a set on another thread replaces it there, and this one lives on.
+    virtual Support::AttributeValue GetCustomProperty(std::int32_t in_key) = 0;
     virtual Support::AttributeType GetCustomPropertyType(std::int32_t in_key) = 0;
     virtual Support::orlek_wstring GetDataSourceName() = 0;
     virtual std::string GetLocale() = 0;
@@ -55,7 +56,8 @@ public:
     virtual IMetadataFilterFactory* GetMetadataFilterFactory() = 0;
     virtual bool GetNewSimilarValue(DSIConnPropertyKey in_key, Support::AttributeData& io_value) = 0;
     virtual IEnvironment* GetParentEnvironment() = 0;
-    virtual const Support::AttributeData* GetProperty(DSIConnPropertyKey in_key) = 0;
+    // Shared with the connection: a set on another thread replaces it there, and this one lives on.
+    virtual Support::AttributeValue GetProperty(DSIConnPropertyKey in_key) = 0;
     virtual ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() = 0;
     virtual Support::SqlConverterFactory* GetSqlConverterFactory() = 0;
     virtual Support::SqlDataFactory* GetSqlDataFactory() = 0;

@@ -43,8 +43,8 @@ public:
 
     virtual Support::SharedPtr<Support::IMessageSource> GetMessageSource() = 0;
 
-    // The map keeps owning the value.
-    virtual const Support::AttributeData* GetProperty(DSIDriverPropertyKey in_key) = 0;
+    // Shared with the driver, whose values are set while it is built.
+    virtual Support::AttributeValue GetProperty(DSIDriverPropertyKey in_key) = 0;
 
     virtual bool IsDriverUnloading() = 0;
 

@@ -31,7 +31,8 @@ public:
 
     virtual IDriver* GetParentDriver() = 0;
 
-    virtual const Support::AttributeData* GetProperty(DSIEnvPropertyKey in_key) = 0;
+    // Shared with the environment: a set on another thread replaces it there, and this one lives on.
+    virtual Support::AttributeValue GetProperty(DSIEnvPropertyKey in_key) = 0;
 
     // Takes ownership of in_value.
     virtual void SetProperty(DSIEnvPropertyKey in_key, Support::AttributeData* in_value) = 0;

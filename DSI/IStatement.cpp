@@ -48,14 +48,15 @@ struct BatchSettings
 
 std::int32_t DriverProperty(IDriver* in_driver, DSIDriverPropertyKey in_key)
 {
-    const Support::AttributeData* value = (nullptr == in_driver) ? nullptr : in_driver->GetProperty(in_key);
+    const Support::AttributeValue value =
+        (nullptr == in_driver) ? Support::AttributeValue() : in_driver->GetProperty(in_key);
     return (nullptr == value) ? 0 : value->GetInt32Value();
 }
 
 BatchSettings ReadBatchSettings(IStatement& in_statement)
 {
     BatchSettings settings;
-    const Support::AttributeData* stop =
+    const Support::AttributeValue stop =
         in_statement.GetParentConnection()->GetProperty(DSI_CONN_STOP_BATCH_ON_ERROR);
     settings.m_stopOnError = (nullptr != stop) && (0 != (stop->GetUInt32Value() & 1u));
     IDriver* driver = DSIDriverSingleton::GetDSIDriver();

@@ -37,14 +37,16 @@ public:
     // goes on unless bit 0 of DSI_CONN_STOP_BATCH_ON_ERROR is set. Warnings reach the
     // statement's listener at once.
     virtual IBatchResult* ExecuteBatch(const std::vector<Support::orlek_wstring>& in_queries);
-    virtual Support::AttributeData* GetCustomProperty(std::int32_t in_key) = 0;
+    // Shared with the statement: a set on another thread replaces it there, and this one lives on.
+    virtual Support::AttributeValue GetCustomProperty(std::int32_t in_key) = 0;
     virtual Support::AttributeType GetCustomPropertyType(std::int32_t in_key) = 0;
     virtual Support::ILogger* GetLog() = 0;
     // The nearest supported value, owned by the caller, or null when there is none.
     virtual Support::AttributeData* GetNewSimilarValue(DSIStmtPropertyKey in_key,
                                                        Support::AttributeData* in_value) = 0;
     virtual IConnection* GetParentConnection() = 0;
-    virtual const Support::AttributeData* GetProperty(DSIStmtPropertyKey in_key) = 0;
+    // Shared with the statement: a set on another thread replaces it there, and this one lives on.
+    virtual Support::AttributeValue GetProperty(DSIStmtPropertyKey in_key) = 0;
     virtual bool IsCustomProperty(std::int32_t in_key) = 0;
     virtual bool IsValueSupported(DSIStmtPropertyKey in_key, Support::AttributeData* in_value) = 0;
     virtual void NotifyCursorNameChange(const Support::orlek_wstring& in_cursorName) = 0;

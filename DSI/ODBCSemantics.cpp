@@ -101,7 +101,7 @@ bool ODBCSemantics::AllowFakeTransactions(IConnection* /*in_connection*/)
 Support::orlek_wstring ODBCSemantics::GetFilterForNullCatalog(DSIMetadataTableID /*in_tableId*/,
                                                               IStatement* in_statement)
 {
-    const Support::AttributeData* catalog =
+    const Support::AttributeValue catalog =
         in_statement->GetParentConnection()->GetProperty(DSI_CONN_CURRENT_CATALOG);
     const Support::orlek_wstring* text = catalog->GetWStringValue();
     return (nullptr == text) ? Support::orlek_wstring() : *text;

@@ -91,6 +91,9 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Interface_direct\\.TransactionLockOrderConcurrencyTest\\."
   "^test_integration_Interface_unixODBC\\.TransactionLockOrderConcurrencyTest\\."
   "^test_integration_Interface_iODBC\\.TransactionLockOrderConcurrencyTest\\."
+  "^test_integration_Interface_direct\\.AttributeChangeConcurrencyTest\\."
+  "^test_integration_Interface_unixODBC\\.AttributeChangeConcurrencyTest\\."
+  "^test_integration_Interface_iODBC\\.AttributeChangeConcurrencyTest\\."
   "^test_AwsCore_Transport\\.GivingUp\\.TheContinueHandler"
   "^test_AwsCore_Transport\\.Transport\\.ClientsOnOneCaFileReadItOnce"
   CACHE INTERNAL "")

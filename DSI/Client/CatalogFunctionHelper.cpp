@@ -40,7 +40,7 @@ std::uint16_t DSIDataEngine::CatalogFunctionHelper::GetColumnSize(DSIOutputMetad
         case CATALOG_LENGTH_CONNECTION_PROPERTY:
         {
             ORLEK_ASSERT(nullptr != m_connection);
-            const Support::AttributeData* value =
+            const Support::AttributeValue value =
                 m_connection->GetProperty(static_cast<DSIConnPropertyKey>(definition->m_length));
             const std::uint16_t length = (nullptr == value) ? 0 : value->GetUInt16Value();
             return (0 == length) ? UNLIMITED_NAME_LENGTH : length;

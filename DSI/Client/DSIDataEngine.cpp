@@ -68,7 +68,7 @@ SchemaResultAdapter* MakeSchemaResultAdapter(DSIMetadataTableID in_tableId,
 }
 const std::int32_t ODBC_VERSION_2 = 2;
 
-std::int64_t ReadInteger(const Support::AttributeData* in_value, std::int64_t in_default)
+std::int64_t ReadInteger(const Support::AttributeValue& in_value, std::int64_t in_default)
 {
     if (nullptr == in_value)
     {

@@ -53,7 +53,7 @@ bool IsListed(const Support::orlek_wstring& in_key, const std::vector<std::strin
 
 bool IsOdbc2Environment(DSI::IEnvironment* in_environment)
 {
-    const Support::AttributeData* version = in_environment->GetProperty(DSI::DSI_ENV_ODBC_VERSION);
+    const Support::AttributeValue version = in_environment->GetProperty(DSI::DSI_ENV_ODBC_VERSION);
     return (nullptr != version) && (2 == version->GetInt32Value());
 }
 }  // namespace
@@ -93,7 +93,7 @@ AOConnection::~AOConnection()
 DSI::IStatement* AOConnection::CreateStatement()
 {
     AO_CONNECTION_ENTRANCE("CreateStatement");
-    const Support::AttributeData* catalog = GetProperty(DSI::DSI_CONN_CURRENT_CATALOG);
+    const Support::AttributeValue catalog = GetProperty(DSI::DSI_CONN_CURRENT_CATALOG);
     const std::string catalogText = ((nullptr == catalog) || (nullptr == catalog->GetWStringValue()))
                                         ? std::string()
                                         : ToUtf8(*catalog->GetWStringValue());

@@ -355,8 +355,9 @@ void ReadPolling(Reader& io_reader)
 
 std::int32_t ConnectionTimeout(DSI::IConnection* in_connection, std::int32_t in_default)
 {
-    const Support::AttributeData* timeout =
-        (nullptr == in_connection) ? nullptr : in_connection->GetProperty(DSI::DSI_CONN_CONNECTION_TIMEOUT);
+    const Support::AttributeValue timeout =
+        (nullptr == in_connection) ? Support::AttributeValue()
+                                   : in_connection->GetProperty(DSI::DSI_CONN_CONNECTION_TIMEOUT);
     return (nullptr == timeout) ? in_default : static_cast<std::int32_t>(timeout->GetUInt32Value());
 }
 

@@ -4,6 +4,7 @@
 #include "Support/orlek_wstring.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Orlek
 {
@@ -11,7 +12,8 @@ namespace Support
 {
 // A tagged attribute or property value. Getters widen a stored integer only
 // within its signedness and refuse every other reading. A string value owns
-// its heap string. Values live on the heap, owned by one holder; Clone copies.
+// its heap string. Values live on the heap; a store shares them with its readers
+// (AttributeValue) and never changes one in place; Clone copies.
 class AttributeData
 {
 public:
@@ -71,5 +73,9 @@ private:
         orlek_wstring* m_wstring;
     } m_value;
 };
+
+// A value as an attribute or property store hands it out: the reader shares it with the store, so it stays
+// whole while the reader holds it, even when another thread's set replaces it in the store meanwhile.
+typedef std::shared_ptr<const AttributeData> AttributeValue;
 }  // namespace Support
 }  // namespace Orlek

@@ -3,7 +3,8 @@
 
 #include "ODBC/Attributes/IAttributeChangedListener.h"
 #include "Support/AttributeData.h"
-#include "Support/AutoValueMap.h"
+#include "Support/AttributeValueMap.h"
+#include "Support/AutoPtr.h"
 #include "Support/CriticalSection.h"
 
 #include <sql.h>
@@ -28,7 +29,10 @@ extern const char* const OdbcErrInvalidAttrIdent;
 
 // Keeps the attribute values the ODBC layer holds itself, tells listeners of
 // every successful set, and converts between application arguments and
-// typed values. Subclasses take m_criticalSection in their get and set.
+// typed values. Subclasses take m_criticalSection in their get and set; a
+// getter hands out the value shared (Support::AttributeValue), never a
+// pointer into the store, because a set on the connection's thread may
+// replace it while the reader still reads.
 class Attributes : public IAttributeChangedListener
 {
 public:
@@ -63,7 +67,7 @@ public:
 protected:
     void NotifyAttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
 
-    Support::AutoValueMap<std::int32_t, Support::AttributeData> m_attributeValues;
+    Support::AttributeValueMap<std::int32_t> m_attributeValues;
     // In the order they came, each with its place: a connection's store has one listener per statement,
     // and each statement's removal finds its own at once.
     std::list<IAttributeChangedListener*> m_listeners;

@@ -102,10 +102,9 @@ ConnectionAttributes::ConnectionAttributes(Connection* in_connection)
 void ConnectionAttributes::SetDefaults()
 {
     Support::CriticalSectionLock lock(m_criticalSection);
-    m_attributeValues.TakeOwnership(SQL_ATTR_ASYNC_ENABLE, AttributeData::MakeNewUIntNativeAttributeData(0));
-    m_attributeValues.TakeOwnership(SQL_ATTR_METADATA_ID, AttributeData::MakeNewUInt32AttributeData(0));
-    m_attributeValues.TakeOwnership(SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE,
-                                    AttributeData::MakeNewUInt32AttributeData(0));
+    m_attributeValues.Set(SQL_ATTR_ASYNC_ENABLE, AttributeData::MakeNewUIntNativeAttributeData(0));
+    m_attributeValues.Set(SQL_ATTR_METADATA_ID, AttributeData::MakeNewUInt32AttributeData(0));
+    m_attributeValues.Set(SQL_ATTR_ASYNC_DBC_FUNCTIONS_ENABLE, AttributeData::MakeNewUInt32AttributeData(0));
 }
 
 void ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value,
@@ -116,7 +115,7 @@ void ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_
                     out_stringLength);
 }
 
-const AttributeData* ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute)
+Support::AttributeValue ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute)
 {
     // The reset is an action, not a value.
     if (SQL_ATTR_RESET_CONNECTION == in_attribute)
@@ -126,11 +125,10 @@ const AttributeData* ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute)
     Support::CriticalSectionLock lock(m_criticalSection);
     if (IsStatementAttributeHere(in_attribute))
     {
-        Support::AutoValueMap<std::int32_t, AttributeData>::iterator found =
-            m_attributeValues.find(in_attribute);
-        if (m_attributeValues.end() != found)
+        Support::AttributeValue found = m_attributeValues.Find(in_attribute);
+        if (found)
         {
-            return found->second;
+            return found;
         }
     }
     return GetAttributeData(in_attribute);
@@ -143,21 +141,19 @@ bool ConnectionAttributes::IsStatementAttributeHere(SQLINTEGER in_attribute) con
            !ConnectionAttributesInfo::GetInstance().IsConnectionAttribute(in_attribute);
 }
 
-const AttributeData* ConnectionAttributes::GetStatementAttribute(SQLINTEGER in_attribute)
+Support::AttributeValue ConnectionAttributes::GetStatementAttribute(SQLINTEGER in_attribute)
 {
-    Support::CriticalSectionLock lock(m_criticalSection);
-    Support::AutoValueMap<std::int32_t, AttributeData>::iterator found = m_attributeValues.find(in_attribute);
-    return (m_attributeValues.end() == found) ? nullptr : found->second;
+    return m_attributeValues.Find(in_attribute);
 }
 
-const AttributeData* ConnectionAttributes::GetODBCAttribute(SQLINTEGER in_attribute)
+Support::AttributeValue ConnectionAttributes::GetODBCAttribute(SQLINTEGER in_attribute)
 {
     const ConnectionAttributesInfo& info = ConnectionAttributesInfo::GetInstance();
     if (StatementAttributesInfo::GetInstance().IsStatementAttribute(in_attribute))
     {
         if (!StatementAttributesInfo::GetInstance().IsNonDSIAttribute(in_attribute))
         {
-            return nullptr;
+            return Support::AttributeValue();
         }
         return GetStatementAttribute(in_attribute);
     }
@@ -167,21 +163,19 @@ const AttributeData* ConnectionAttributes::GetODBCAttribute(SQLINTEGER in_attrib
     }
     if (!info.IsNonDSIAttribute(in_attribute))
     {
-        return nullptr;
+        return Support::AttributeValue();
     }
     return GetStatementAttribute(in_attribute);
 }
 
-AutoPtr<AttributeData> ConnectionAttributes::CopyStatementDefault(SQLINTEGER in_attribute)
+Support::AttributeValue ConnectionAttributes::CopyStatementDefault(SQLINTEGER in_attribute)
 {
-    Support::CriticalSectionLock lock(m_criticalSection);
-    const AttributeData* value = StatementAttributesInfo::GetInstance().IsNonDSIAttribute(in_attribute)
-                                     ? GetODBCAttribute(in_attribute)
-                                     : GetStatementAttribute(in_attribute);
-    return AutoPtr<AttributeData>((nullptr == value) ? nullptr : value->Clone());
+    return StatementAttributesInfo::GetInstance().IsNonDSIAttribute(in_attribute)
+               ? GetODBCAttribute(in_attribute)
+               : GetStatementAttribute(in_attribute);
 }
 
-const AttributeData* ConnectionAttributes::GetAttributeData(SQLINTEGER in_attribute)
+Support::AttributeValue ConnectionAttributes::GetAttributeData(SQLINTEGER in_attribute)
 {
     if (SQL_ATTR_ANSI_APP == in_attribute)
     {
@@ -189,13 +183,12 @@ const AttributeData* ConnectionAttributes::GetAttributeData(SQLINTEGER in_attrib
     }
     if (ConnectionAttributesInfo::GetInstance().IsNonDSIAttribute(in_attribute))
     {
-        Support::AutoValueMap<std::int32_t, AttributeData>::iterator found =
-            m_attributeValues.find(in_attribute);
-        if (m_attributeValues.end() == found)
+        Support::AttributeValue found = m_attributeValues.Find(in_attribute);
+        if (!found)
         {
             ORLEK_THROW(NoDataException(MSG_KEY("AttrValNotFound")));
         }
-        return found->second;
+        return found;
     }
     DSI::DSIConnPropertyKey key;
     if (DSI::DSIConnProperties::GetInstance().MapConnAttrKeyToDSIConnPropKey(in_attribute, key))
@@ -219,7 +212,7 @@ bool ConnectionAttributes::IsConnectionAttributeSet(SQLINTEGER in_attribute)
     }
     if (info.IsNonDSIAttribute(in_attribute))
     {
-        return m_attributeValues.end() != m_attributeValues.find(in_attribute);
+        return m_attributeValues.Contains(in_attribute);
     }
     return m_connection->GetDSIConnection().IsCustomProperty(in_attribute);
 }
@@ -357,7 +350,7 @@ void ConnectionAttributes::SetNonDSIAttribute(SQLINTEGER in_attribute, AutoPtr<A
         ResetConnection();
         return;
     }
-    m_attributeValues.TakeOwnership(in_attribute, in_value);
+    m_attributeValues.Set(in_attribute, in_value.Detach());
 }
 
 bool ConnectionAttributes::SetStatementAttribute(SQLINTEGER in_attribute, AutoPtr<AttributeData> in_value)
@@ -372,7 +365,7 @@ bool ConnectionAttributes::SetStatementAttribute(SQLINTEGER in_attribute, AutoPt
                                                    MSG_KEY("OptAttrValChangedWarn"), -1, -1);
         return false;
     }
-    m_attributeValues.TakeOwnership(in_attribute, in_value);
+    m_attributeValues.Set(in_attribute, in_value.Detach());
     return true;
 }
 

@@ -23,25 +23,26 @@ public:
 
     void GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                       SQLINTEGER* out_stringLength) override;
-    // The current value, not copied; owned by the store or the data source.
-    const Support::AttributeData* GetAttribute(SQLINTEGER in_attribute);
+    // The current value, shared with the store or the data source.
+    Support::AttributeValue GetAttribute(SQLINTEGER in_attribute);
     void SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
     void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
 
     bool IsConnectionAttributeSet(SQLINTEGER in_attribute);
     // The value the layer itself holds for the id, or null; new statements copy it.
-    const Support::AttributeData* GetODBCAttribute(SQLINTEGER in_attribute);
+    Support::AttributeValue GetODBCAttribute(SQLINTEGER in_attribute);
     // A statement attribute set at connection level, or null.
-    const Support::AttributeData* GetStatementAttribute(SQLINTEGER in_attribute);
-    // A copy of the value a new statement takes from the connection for a statement attribute, or null.
-    // Copied under the store's lock: another thread's SQLSetConnectAttr deletes the value it replaces.
-    Support::AutoPtr<Support::AttributeData> CopyStatementDefault(SQLINTEGER in_attribute);
+    Support::AttributeValue GetStatementAttribute(SQLINTEGER in_attribute);
+    // The value a new statement takes from the connection for a statement attribute, or null: a share of
+    // it, which another thread's SQLSetConnectAttr replaces in the store without deleting it under the
+    // reader.
+    Support::AttributeValue CopyStatementDefault(SQLINTEGER in_attribute);
     bool IsCustomAttribute(SQLINTEGER in_attribute);
     Support::AttributeType GetCustomAttributeType(SQLINTEGER in_attribute);
 
 private:
     // The caller holds the store's lock.
-    const Support::AttributeData* GetAttributeData(SQLINTEGER in_attribute);
+    Support::AttributeValue GetAttributeData(SQLINTEGER in_attribute);
     void CheckSettable(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
     Support::AttributeType GetSetType(SQLINTEGER in_attribute);
     void SetNonDSIAttribute(SQLINTEGER in_attribute, Support::AutoPtr<Support::AttributeData> in_value);

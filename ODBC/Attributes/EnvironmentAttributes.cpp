@@ -68,12 +68,11 @@ EnvironmentAttributes::EnvironmentAttributes(Environment* in_environment)
 
 void EnvironmentAttributes::Initialize()
 {
-    m_attributeValues.TakeOwnership(SQL_ATTR_CONNECTION_POOLING,
-                                    AttributeData::MakeNewUInt32AttributeData(0));
-    m_attributeValues.TakeOwnership(SQL_ATTR_CP_MATCH, AttributeData::MakeNewUInt32AttributeData(0));
-    m_attributeValues.TakeOwnership(DRIVER_UNICODE_TYPE_ATTR,
-                                    AttributeData::MakeNewUInt32AttributeData(
-                                        DriverUnicodeType(Support::orlek_wstring::s_driverManagerEncoding)));
+    m_attributeValues.Set(SQL_ATTR_CONNECTION_POOLING, AttributeData::MakeNewUInt32AttributeData(0));
+    m_attributeValues.Set(SQL_ATTR_CP_MATCH, AttributeData::MakeNewUInt32AttributeData(0));
+    m_attributeValues.Set(DRIVER_UNICODE_TYPE_ATTR,
+                          AttributeData::MakeNewUInt32AttributeData(
+                              DriverUnicodeType(Support::orlek_wstring::s_driverManagerEncoding)));
     m_attributeTypes[SQL_ATTR_CONNECTION_POOLING] = Support::ATTR_UINT32;
     m_attributeTypes[SQL_ATTR_CP_MATCH] = Support::ATTR_UINT32;
     m_attributeTypes[SQL_ATTR_ODBC_VERSION] = Support::ATTR_INT32;
@@ -89,7 +88,7 @@ void EnvironmentAttributes::CheckFunctionSequenceError() const
     }
 }
 
-const AttributeData* EnvironmentAttributes::GetAttributeData(SQLINTEGER in_attribute)
+Support::AttributeValue EnvironmentAttributes::GetAttributeData(SQLINTEGER in_attribute)
 {
     if (SQL_ATTR_ODBC_VERSION != in_attribute)
     {
@@ -100,13 +99,12 @@ const AttributeData* EnvironmentAttributes::GetAttributeData(SQLINTEGER in_attri
     {
         return m_environment->GetDSIEnvironment().GetProperty(key);
     }
-    Support::AutoValueMap<std::int32_t, AttributeData>::const_iterator found =
-        m_attributeValues.find(in_attribute);
-    if (m_attributeValues.end() == found)
+    Support::AttributeValue found = m_attributeValues.Find(in_attribute);
+    if (!found)
     {
         ORLEK_THROW(NoDataException(MSG_KEY("AttrValNotFound")));
     }
-    return found->second;
+    return found;
 }
 
 void EnvironmentAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value,
@@ -117,7 +115,7 @@ void EnvironmentAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out
                     out_value, out_stringLength);
 }
 
-const AttributeData* EnvironmentAttributes::GetAttribute(SQLINTEGER in_attribute)
+Support::AttributeValue EnvironmentAttributes::GetAttribute(SQLINTEGER in_attribute)
 {
     Support::CriticalSectionLock lock(m_criticalSection);
     return GetAttributeData(in_attribute);
@@ -162,7 +160,7 @@ void EnvironmentAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_
     }
     else
     {
-        m_attributeValues.TakeOwnership(in_attribute, value);
+        m_attributeValues.Set(in_attribute, value.Detach());
     }
     if (isODBCVersion)
     {

@@ -27,8 +27,8 @@ public:
 
     void GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                       SQLINTEGER* out_stringLength) override;
-    // Stays owned by the store or the data source's environment.
-    const Support::AttributeData* GetAttribute(SQLINTEGER in_attribute);
+    // Shared with the store or the data source's environment.
+    Support::AttributeValue GetAttribute(SQLINTEGER in_attribute);
     void SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
     void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
 
@@ -37,7 +37,7 @@ public:
 private:
     void Initialize();
     // The caller holds the store's lock.
-    const Support::AttributeData* GetAttributeData(SQLINTEGER in_attribute);
+    Support::AttributeValue GetAttributeData(SQLINTEGER in_attribute);
     Support::AttributeType GetSetType(SQLINTEGER in_attribute) const;
     void DeclareODBCVersion(SQLPOINTER in_value);
 

@@ -15,6 +15,10 @@ class InfoValue
 public:
     // The value widened to 64 bits; 0 for a missing value, a string or a pointer.
     static std::uint64_t AsUInt64(const Support::AttributeData* in_value);
+    static std::uint64_t AsUInt64(const Support::AttributeValue& in_value)
+    {
+        return AsUInt64(in_value.get());
+    }
 };
 
 }  // namespace ODBC

@@ -113,26 +113,28 @@ void StatementAttributes::SetODBCAttrDefaults()
     DSI::DSIConnPropertyKey autoIpdKey;
     const bool hasAutoIpdKey =
         DSI::DSIConnProperties::GetInstance().MapConnAttrKeyToDSIConnPropKey(SQL_ATTR_AUTO_IPD, autoIpdKey);
-    const AttributeData* autoIpd = hasAutoIpdKey ? dsiConnection.GetProperty(autoIpdKey) : nullptr;
+    const Support::AttributeValue autoIpd =
+        hasAutoIpdKey ? dsiConnection.GetProperty(autoIpdKey) : Support::AttributeValue();
     DSI::ODBCSemantics* semantics = Driver::GetDriver()->GetSemantics();
-    const bool isAutoIpd = (nullptr != autoIpd) && (1 == InfoValue::AsUInt64(autoIpd)) &&
-                           (nullptr != semantics) && semantics->EnableAutoIPDByDefault(&dsiConnection);
-    m_attributeValues.TakeOwnership(SQL_ATTR_ENABLE_AUTO_IPD,
-                                    AttributeData::MakeNewUIntNativeAttributeData(isAutoIpd ? 1 : 0));
+    const bool isAutoIpd = autoIpd && (1 == InfoValue::AsUInt64(autoIpd.get())) && (nullptr != semantics) &&
+                           semantics->EnableAutoIPDByDefault(&dsiConnection);
+    m_attributeValues.Set(SQL_ATTR_ENABLE_AUTO_IPD,
+                          AttributeData::MakeNewUIntNativeAttributeData(isAutoIpd ? 1 : 0));
     for (SQLINTEGER attribute : StatementAttributesInfo::GetInstance().GetODBCOnlyAttributes())
     {
         if (SQL_ATTR_ENABLE_AUTO_IPD == attribute)
         {
             continue;
         }
-        const AutoPtr<AttributeData> connectionValue = m_connectionAttributes->CopyStatementDefault(attribute);
-        if (!connectionValue.IsNull() && IsValueSupported(attribute, *connectionValue))
+        const Support::AttributeValue connectionValue =
+            m_connectionAttributes->CopyStatementDefault(attribute);
+        if (connectionValue && IsValueSupported(attribute, *connectionValue))
         {
-            m_attributeValues.TakeOwnership(attribute, AttributeData::MakeNewUIntNativeAttributeData(
-                                                           InfoValue::AsUInt64(connectionValue.Get())));
+            m_attributeValues.Set(attribute, AttributeData::MakeNewUIntNativeAttributeData(
+                                                 InfoValue::AsUInt64(connectionValue.get())));
             continue;
         }
-        m_attributeValues.TakeOwnership(attribute, GetNewODBCSpecDefaultValue(attribute));
+        m_attributeValues.Set(attribute, GetNewODBCSpecDefaultValue(attribute));
     }
 }
 
@@ -141,12 +143,15 @@ void StatementAttributes::SetDSIStmtPropDefaults()
     DSI::IStatement& dsiStatement = m_statement.GetDSIStatement();
     for (SQLINTEGER attribute : StatementAttributesInfo::GetInstance().GetDSIOnlyAttributes())
     {
-        AutoPtr<AttributeData> copy = m_connectionAttributes->CopyStatementDefault(attribute);
+        const Support::AttributeValue connectionValue =
+            m_connectionAttributes->CopyStatementDefault(attribute);
         DSI::DSIStmtPropertyKey key;
-        if (copy.IsNull() || !MapToDSIKey(attribute, key))
+        if (!connectionValue || !MapToDSIKey(attribute, key))
         {
             continue;
         }
+        // The statement's data source keeps a value of its own.
+        AutoPtr<AttributeData> copy(connectionValue->Clone());
         if (dsiStatement.IsValueSupported(key, copy.Get()))
         {
             dsiStatement.SetProperty(key, copy.Detach());
@@ -206,18 +211,17 @@ AttributeData* StatementAttributes::GetNewODBCSpecDefaultValue(SQLINTEGER in_att
     }
 }
 
-const AttributeData* StatementAttributes::GetAttributeData(SQLINTEGER in_attribute)
+Support::AttributeValue StatementAttributes::GetAttributeData(SQLINTEGER in_attribute)
 {
     Support::CriticalSectionLock lock(m_criticalSection);
     if (StatementAttributesInfo::GetInstance().IsNonDSIAttribute(in_attribute))
     {
-        Support::AutoValueMap<std::int32_t, AttributeData>::iterator found =
-            m_attributeValues.find(in_attribute);
-        if (m_attributeValues.end() == found)
+        Support::AttributeValue found = m_attributeValues.Find(in_attribute);
+        if (!found)
         {
             ORLEK_THROW(NoDataException(MSG_KEY("AttrValNotFound")));
         }
-        return found->second;
+        return found;
     }
     DSI::IStatement& dsiStatement = m_statement.GetDSIStatement();
     DSI::DSIStmtPropertyKey key;
@@ -234,7 +238,7 @@ const AttributeData* StatementAttributes::GetAttributeData(SQLINTEGER in_attribu
 
 std::uint64_t StatementAttributes::GetUIntNative(SQLINTEGER in_attribute)
 {
-    return InfoValue::AsUInt64(GetAttributeData(in_attribute));
+    return InfoValue::AsUInt64(GetAttributeData(in_attribute).get());
 }
 
 // The descriptors' own attributes are read and written without the store's lock: they live in the
@@ -254,9 +258,8 @@ void StatementAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_v
         GetDescHandleAttr(in_attribute, out_value);
         return;
     }
-    Support::CriticalSectionLock lock(m_criticalSection);
-    const AttributeData* value = GetAttributeData(in_attribute);
-    if (nullptr == value)
+    const Support::AttributeValue value = GetAttributeData(in_attribute);
+    if (!value)
     {
         ThrowInvalidIdent(in_attribute);
     }
@@ -327,12 +330,13 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
     {
         DSI::DSIConnPropertyKey key = DSI::DSI_CONN_AUTO_IPD;
         DSI::DSIConnProperties::GetInstance().MapConnAttrKeyToDSIConnPropKey(SQL_ATTR_AUTO_IPD, key);
-        const AttributeData* autoIpd = m_statement.GetParentConnection()->GetDSIConnection().GetProperty(key);
-        if (nullptr == autoIpd)
+        const Support::AttributeValue autoIpd =
+            m_statement.GetParentConnection()->GetDSIConnection().GetProperty(key);
+        if (!autoIpd)
         {
             ORLEK_THROW(ODBCInternalException(MSG_KEY("ObtainCheckingConnAttrFailed")));
         }
-        if ((0 == InfoValue::AsUInt64(autoIpd)) && (1 == reinterpret_cast<std::uintptr_t>(in_value)))
+        if ((0 == InfoValue::AsUInt64(autoIpd.get())) && (1 == reinterpret_cast<std::uintptr_t>(in_value)))
         {
             ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
                                                 MSG_KEY("AutoPopIpdNotSupported")));
@@ -369,7 +373,7 @@ void StatementAttributes::SetODBCOnlyAttribute(SQLINTEGER in_attribute, AutoPtr<
 {
     const bool isAsync =
         (SQL_ATTR_ASYNC_ENABLE == in_attribute) && (SQL_ASYNC_ENABLE_ON == in_value->GetUIntNativeValue());
-    m_attributeValues.TakeOwnership(in_attribute, in_value);
+    m_attributeValues.Set(in_attribute, in_value.Detach());
     if (SQL_ATTR_ASYNC_ENABLE == in_attribute)
     {
         m_statement.SetAsyncEnabled(isAsync);
@@ -396,8 +400,8 @@ void StatementAttributes::SetDSIOnlyAttribute(SQLINTEGER in_attribute, AutoPtr<A
             ThrowInvalidValue();
         }
         in_value.Attach(similar.Detach());
-        const AttributeData* current = dsiStatement.GetProperty(key);
-        if (nullptr != current)
+        const Support::AttributeValue current = dsiStatement.GetProperty(key);
+        if (current)
         {
             m_savedSettings.TakeOwnership(in_attribute, current->Clone());
         }
@@ -434,9 +438,9 @@ void StatementAttributes::RevertToSavedSettings()
             continue;
         }
         if (StatementAttributesInfo::GetInstance().IsNonDSIAttribute(entry->first) &&
-            (m_attributeValues.end() != m_attributeValues.find(entry->first)))
+            m_attributeValues.Contains(entry->first))
         {
-            m_attributeValues.TakeOwnership(entry->first, value);
+            m_attributeValues.Set(entry->first, value.Detach());
             continue;
         }
         m_savedSettings.DeleteClear();

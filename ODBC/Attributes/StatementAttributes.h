@@ -32,8 +32,8 @@ public:
     void SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
     void AttributeChanged(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength) override;
 
-    // The current value, owned by its holder; under the store's lock.
-    const Support::AttributeData* GetAttributeData(SQLINTEGER in_attribute);
+    // The current value, shared with its holder.
+    Support::AttributeValue GetAttributeData(SQLINTEGER in_attribute);
     // An integer attribute read as unsigned native.
     std::uint64_t GetUIntNative(SQLINTEGER in_attribute);
     // Puts back the values the data source held before it substituted similar ones.

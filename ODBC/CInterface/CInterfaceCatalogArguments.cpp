@@ -17,9 +17,9 @@ namespace ODBC
 {
 
 bool CInterfaceUtilities::IsNullCatalogFiltered(Connection& in_connection,
-                                                const Support::AttributeData* in_metadataId)
+                                                const Support::AttributeValue& in_metadataId)
 {
-    const Support::AttributeData* catalogName = in_connection.GetInfo(SQL_CATALOG_NAME);
+    const Support::AttributeValue catalogName = in_connection.GetInfo(SQL_CATALOG_NAME);
     const bool isCatalogSupported = (nullptr != catalogName) && (nullptr != catalogName->GetWStringValue()) &&
                                     (Support::orlek_wstring("Y") == *catalogName->GetWStringValue());
     if (!isCatalogSupported)

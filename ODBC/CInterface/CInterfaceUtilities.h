@@ -114,7 +114,8 @@ public:
     // source's filter for it (by default the current catalog): only when the
     // connection supports catalogs (SQL_CATALOG_NAME "Y") and the statement's
     // SQL_ATTR_METADATA_ID is not SQL_TRUE. Otherwise the argument stays null.
-    static bool IsNullCatalogFiltered(Connection& in_connection, const Support::AttributeData* in_metadataId);
+    static bool IsNullCatalogFiltered(Connection& in_connection,
+                                      const Support::AttributeValue& in_metadataId);
 
     // Appends a catalog function's catalog argument: a name as it is, a null
     // name as the data source's filter for it when IsNullCatalogFiltered says

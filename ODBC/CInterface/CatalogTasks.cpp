@@ -103,7 +103,7 @@ bool IsTablesCatalogPattern(Statement& in_statement)
         ::orlek_abort("DoTables", "CInterface/SQLTablesTask", __LINE__, "Assertion Failed: %s",
                       "environment");
     }
-    const Support::AttributeData* version = environment->GetAttributes()->GetAttribute(SQL_ATTR_ODBC_VERSION);
+    const Support::AttributeValue version = environment->GetAttributes()->GetAttribute(SQL_ATTR_ODBC_VERSION);
     if (nullptr == version)
     {
         ::orlek_abort("DoTables", "CInterface/SQLTablesTask", __LINE__, "Assertion Failed: %s", "attrData");

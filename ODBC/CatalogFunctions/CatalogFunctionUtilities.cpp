@@ -52,13 +52,13 @@ Connection& ConnectionOf(Statement* in_statement)
 
 std::uint16_t InfoUInt16(Statement* in_statement, SQLUSMALLINT in_infoType)
 {
-    const Support::AttributeData* value = ConnectionOf(in_statement).GetInfo(in_infoType);
+    const Support::AttributeValue value = ConnectionOf(in_statement).GetInfo(in_infoType);
     return (nullptr == value) ? 0 : value->GetUInt16Value();
 }
 
 Support::orlek_wstring InfoText(Statement* in_statement, SQLUSMALLINT in_infoType)
 {
-    const Support::AttributeData* value = ConnectionOf(in_statement).GetInfo(in_infoType);
+    const Support::AttributeValue value = ConnectionOf(in_statement).GetInfo(in_infoType);
     return ((nullptr == value) || (nullptr == value->GetWStringValue())) ? Support::orlek_wstring()
                                                                           : *value->GetWStringValue();
 }
@@ -344,7 +344,7 @@ void CheckSchemaSpecifiedButNotSupported(Statement* in_statement, const Support:
     {
         return;
     }
-    const Support::AttributeData* usage = ConnectionOf(in_statement).GetInfo(SQL_SCHEMA_USAGE);
+    const Support::AttributeValue usage = ConnectionOf(in_statement).GetInfo(SQL_SCHEMA_USAGE);
     if ((nullptr != usage) && (0 == usage->GetUInt32Value()))
     {
         ORLEK_THROW(Support::ErrorException(Support::DIAG_OPTL_FEAT_NOT_IMPLD, Support::ODBC_ERROR,
@@ -442,7 +442,7 @@ Support::orlek_wstring CatalogFunctionUtilities::GetFilterForNullCatalog(DSI::DS
     {
         return filter;
     }
-    const Support::AttributeData* escapeAttr = ConnectionOf(&in_statement).GetInfo(SQL_SEARCH_PATTERN_ESCAPE);
+    const Support::AttributeValue escapeAttr = ConnectionOf(&in_statement).GetInfo(SQL_SEARCH_PATTERN_ESCAPE);
     Require(nullptr != escapeAttr, __LINE__, "escapeCharAttr");
     const Support::orlek_wstring* escape = escapeAttr->GetWStringValue();
     Require(nullptr != escape, __LINE__, "escapeChar");

@@ -66,21 +66,10 @@ Connection::Connection(Environment* in_environment, DSI::IConnection* in_dsiConn
       m_statementExecutionMode(false),
       m_isCancelPending(false)
 {
-    try
-    {
-        m_attributes.Attach(new ConnectionAttributes(this));
-        m_diagMgr.SetODBCVersion(in_environment->GetDiagManager().GetODBCVersion());
-        InsertInfoValues();
-        m_dsiConnection->RegisterTransactionStateListener(&m_transactionManager);
-    }
-    catch (...)
-    {
-        for (std::map<SQLUSMALLINT, AttributeData*>::value_type& entry : m_infoValues)
-        {
-            delete entry.second;
-        }
-        throw;
-    }
+    m_attributes.Attach(new ConnectionAttributes(this));
+    m_diagMgr.SetODBCVersion(in_environment->GetDiagManager().GetODBCVersion());
+    InsertInfoValues();
+    m_dsiConnection->RegisterTransactionStateListener(&m_transactionManager);
 }
 
 Connection::~Connection()
@@ -105,10 +94,6 @@ Connection::~Connection()
     // Their records give their value cells back to the data source's pool.
     DeleteExplicitAppDescriptors();
     m_dsiConnection.Attach(nullptr);
-    for (std::map<SQLUSMALLINT, AttributeData*>::value_type& entry : m_infoValues)
-    {
-        delete entry.second;
-    }
 }
 
 void Connection::InsertInfoValues()
@@ -137,14 +122,15 @@ void Connection::InsertInfoValues()
 
 void Connection::InsertInfoValue(SQLUSMALLINT in_infoType, AttributeData* in_value)
 {
-    Support::AutoPtr<AttributeData> value(in_value);
-    Support::CriticalSectionLock lock(m_infoLock);
-    AttributeData*& slot = m_infoValues[in_infoType];
-    delete slot;
-    slot = value.Detach();
+    Support::AttributeValue value(in_value);
+    {
+        Support::CriticalSectionLock lock(m_infoLock);
+        m_infoValues[in_infoType].swap(value);
+    }
+    // value holds the replaced one: the store's share of it ends here, outside the lock.
 }
 
-const AttributeData* Connection::GetInfo(SQLUSMALLINT in_infoType)
+Support::AttributeValue Connection::GetInfo(SQLUSMALLINT in_infoType)
 {
     DSI::IEnvironment* environment = m_dsiConnection->GetParentEnvironment();
     DSI::DSIDriverPropertyKey driverKey;
@@ -163,8 +149,8 @@ const AttributeData* Connection::GetInfo(SQLUSMALLINT in_infoType)
         return m_dsiConnection->GetProperty(connectionKey);
     }
     Support::CriticalSectionLock lock(m_infoLock);
-    std::map<SQLUSMALLINT, AttributeData*>::const_iterator found = m_infoValues.find(in_infoType);
-    return (m_infoValues.end() == found) ? nullptr : found->second;
+    std::map<SQLUSMALLINT, Support::AttributeValue>::const_iterator found = m_infoValues.find(in_infoType);
+    return (m_infoValues.end() == found) ? Support::AttributeValue() : found->second;
 }
 
 bool Connection::IsTransactionsSupported()
@@ -544,7 +530,7 @@ void Connection::ApplyDelayedAutocommitSetting()
     }
     m_attributes->SetAttribute(SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
                                SQL_IS_INTEGER);
-    const AttributeData* value = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+    const Support::AttributeValue value = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
     ORLEK_ASSERT(nullptr != value);
     SetAutocommitEnabled(SQL_AUTOCOMMIT_ON == value->GetUInt32Value());
 }

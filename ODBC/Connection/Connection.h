@@ -132,8 +132,8 @@ public:
     }
     std::uint64_t GetDefaultQueryTimeout() const { return m_defaultQueryTimeout; }
 
-    // Null when nobody answers the information type; not owned.
-    const Support::AttributeData* GetInfo(SQLUSMALLINT in_infoType);
+    // Null when nobody answers the information type; shared with the store that answers it.
+    Support::AttributeValue GetInfo(SQLUSMALLINT in_infoType);
     bool IsConnected() { return m_stateManager.GetIsConnected(); }
     // Read under the cancel lock: a cancelable call is running.
     bool IsInCancelableFunction() const { return m_isInCancelableFunction; }
@@ -271,7 +271,8 @@ private:
     Support::InterruptibleCriticalSection m_criticalSection{Support::LockRank::CONNECTION};
     Support::CriticalSection m_cancelLock{Support::LockRank::CONNECTION_CANCEL};
     Support::CriticalSection m_infoLock{Support::LockRank::CONNECTION_INFO};
-    std::map<SQLUSMALLINT, Support::AttributeData*> m_infoValues;
+    // Under m_infoLock; a connect replaces the data source's name while SQLGetInfo may read it.
+    std::map<SQLUSMALLINT, Support::AttributeValue> m_infoValues;
     std::string m_locale;
     mutable Support::Mutex m_localeMutex{Support::LockRank::CONNECTION_LOCALE};
     std::uint64_t m_defaultQueryTimeout;

@@ -54,7 +54,7 @@ void NotifyConnectionMethod(Connection& io_connection, DSI::ODBCSemantics::Conne
 bool IsUpdateBeforeConnect(Connection& io_connection)
 {
     DSI::IDriver* driver = io_connection.GetDSIConnection().GetParentEnvironment()->GetParentDriver();
-    const Support::AttributeData* updateBeforeConnect =
+    const Support::AttributeValue updateBeforeConnect =
         driver->GetProperty(DSI::DSI_DRIVER_UPDATE_SETTINGS_BEFORE_CONNECT);
     if (nullptr == updateBeforeConnect)
     {

@@ -623,7 +623,7 @@ void Connection::AfterConnect(SQLRETURN in_result, bool in_isBrowse)
     // Every connect path chooses the diagnostics locale the same way, so that
     // errors find their texts also after SQLDriverConnect and SQLBrowseConnect.
     SetConnectionLocale();
-    const Support::AttributeData* encoding = m_dsiConnection->GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING);
+    const Support::AttributeValue encoding = m_dsiConnection->GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING);
     if (nullptr != encoding)
     {
         m_appCharEncoding.store(static_cast<Support::EncodingType>(encoding->GetInt16Value()),
@@ -633,14 +633,14 @@ void Connection::AfterConnect(SQLRETURN in_result, bool in_isBrowse)
 
 void Connection::ReadAutocommitAttribute()
 {
-    const Support::AttributeData* autocommit = nullptr;
+    Support::AttributeValue autocommit;
     try
     {
         autocommit = m_attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
     }
     catch (const Support::ErrorException&)
     {
-        autocommit = nullptr;
+        autocommit.reset();
     }
     m_transactionManager.SetAutoCommitEnabled((nullptr == autocommit) ||
                                               (SQL_AUTOCOMMIT_ON == autocommit->GetUInt32Value()));

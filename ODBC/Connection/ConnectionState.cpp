@@ -223,7 +223,7 @@ SQLRETURN ConnectionState::SQLGetFunctions(Connection& io_connection, SQLUSMALLI
     }
     else
     {
-        const Support::AttributeData* version =
+        const Support::AttributeValue version =
             io_connection.GetParentEnvironment()->GetAttributes()->GetAttribute(SQL_ATTR_ODBC_VERSION);
         ODBCFunctionsHelper::FunctionIsSupported(in_functionId, out_supported,
                                                  static_cast<std::int32_t>(InfoValue::AsUInt64(version)));
@@ -237,7 +237,8 @@ void ConnectionState::SQLGetInfoW(Connection& io_connection, SQLUSMALLINT in_inf
     Enter(io_connection, BASE_CLASS, "SQLGetInfoW");
     const bool isAlwaysZero =
         (SQL_DRIVER_AWARE_POOLING_SUPPORTED == in_infoType) || (SQL_ASYNC_NOTIFICATION == in_infoType);
-    const Support::AttributeData* value = isAlwaysZero ? nullptr : io_connection.GetInfo(in_infoType);
+    const Support::AttributeValue value =
+        isAlwaysZero ? Support::AttributeValue() : io_connection.GetInfo(in_infoType);
     if (!isAlwaysZero && (nullptr == value))
     {
         ORLEK_THROW(ErrorException(Support::DIAG_INVALID_INFO_TYPE, Support::ODBC_ERROR,
@@ -323,7 +324,7 @@ void ConnectionState::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in
             }
             ThrowError(Support::DIAG_OPTL_FEAT_NOT_IMPLD, MSG_KEY("TransNotSupported"));
         }
-        const Support::AttributeData* readOnly = io_connection.GetInfo(SQL_DATA_SOURCE_READ_ONLY);
+        const Support::AttributeValue readOnly = io_connection.GetInfo(SQL_DATA_SOURCE_READ_ONLY);
         ORLEK_ASSERT(nullptr != readOnly);
         if ((nullptr != readOnly->GetWStringValue()) &&
             (Support::orlek_wstring("Y") == *readOnly->GetWStringValue()))
@@ -360,7 +361,7 @@ void ConnectionState::SQLSetConnectAttr(Connection& io_connection, SQLINTEGER in
     attributes->SetAttribute(in_attribute, in_value, in_length);
     if (SQL_ATTR_AUTOCOMMIT == in_attribute)
     {
-        const Support::AttributeData* value = attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
+        const Support::AttributeValue value = attributes->GetAttribute(SQL_ATTR_AUTOCOMMIT);
         ORLEK_ASSERT(nullptr != value);
         io_connection.SetAutocommitEnabled(SQL_AUTOCOMMIT_ON == value->GetUInt32Value());
     }

@@ -92,7 +92,7 @@ ForwardOnlyCursor::ForwardOnlyCursor(Statement& in_statement, DSI::IResult* in_r
 {
     m_result->SetCursorType(DSI::DSI_FORWARD_ONLY);
     DSI::IStatement& dsiStatement = in_statement.GetDSIStatement();
-    const Support::AttributeData* maxRowsValue = dsiStatement.GetProperty(DSI::DSI_STMT_MAX_ROWS);
+    const Support::AttributeValue maxRowsValue = dsiStatement.GetProperty(DSI::DSI_STMT_MAX_ROWS);
     const std::uint64_t maxRows = (nullptr == maxRowsValue) ? 0 : maxRowsValue->GetUIntNativeValue();
     DSI::ODBCSemantics* semantics = Semantics();
     const std::uint64_t limit = (nullptr == semantics) ? 0 : semantics->GetRowLimit(&dsiStatement);

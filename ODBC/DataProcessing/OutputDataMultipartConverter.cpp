@@ -36,7 +36,8 @@ bool ReencodeBinaryTarget(const Support::SqlTypeMetadata& in_source, Support::En
     {
         return false;
     }
-    const Support::AttributeData* reencode = driver->GetProperty(DSI::DSI_DRIVER_REENCODE_BINARY_RETRIEVED_CHARS);
+    const Support::AttributeValue reencode =
+        driver->GetProperty(DSI::DSI_DRIVER_REENCODE_BINARY_RETRIEVED_CHARS);
     if ((nullptr == reencode) || (1 != reencode->GetUInt32Value()))
     {
         return false;
@@ -54,7 +55,7 @@ bool ReencodeBinaryTarget(const Support::SqlTypeMetadata& in_source, Support::En
     {
         return false;
     }
-    const Support::AttributeData* database = driver->GetProperty(databaseKey);
+    const Support::AttributeValue database = driver->GetProperty(databaseKey);
     if ((nullptr == database) || (in_source.GetEncoding() == database->GetInt16Value()))
     {
         return false;

@@ -21,7 +21,7 @@ Support::EncodingType TargetEncodingOf(std::int16_t in_cType, DSI::IConnection& 
     }
     if (SQL_C_CHAR == in_cType)
     {
-        const Support::AttributeData* encoding = in_connection.GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING);
+        const Support::AttributeValue encoding = in_connection.GetProperty(DSI::DSI_CONN_APP_CHAR_ENCODING);
         return (nullptr == encoding) ? Support::ENC_INVALID
                                      : static_cast<Support::EncodingType>(encoding->GetInt16Value());
     }

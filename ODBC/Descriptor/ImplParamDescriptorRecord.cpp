@@ -32,7 +32,7 @@ namespace
 
 std::int32_t ReadOdbcVersion(DSI::IConnection& in_connection)
 {
-    const Support::AttributeData* version =
+    const Support::AttributeValue version =
         in_connection.GetParentEnvironment()->GetProperty(DSI::DSI_ENV_ODBC_VERSION);
     return (nullptr == version) ? SQL_OV_ODBC3 : version->GetInt32Value();
 }

@@ -180,7 +180,7 @@ void ImplRowDescriptor::CheckRecordNumber(std::uint16_t in_recNumber)
     {
         return;
     }
-    const Support::AttributeData* useBookmarks =
+    const Support::AttributeValue useBookmarks =
         m_statement->GetAttributes()->GetAttributeData(SQL_ATTR_USE_BOOKMARKS);
     if ((nullptr != useBookmarks) && (SQL_UB_OFF != useBookmarks->GetUIntNativeValue()))
     {

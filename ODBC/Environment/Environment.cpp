@@ -150,7 +150,7 @@ bool Environment::HasConnection(Connection* in_connection) const
 
 void Environment::BeginTransaction(Connection* in_connection)
 {
-    const Support::AttributeData* multiple = in_connection->GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
+    const Support::AttributeValue multiple = in_connection->GetInfo(SQL_MULTIPLE_ACTIVE_TXN);
     const bool isMultipleAllowed = (nullptr != multiple) && (nullptr != multiple->GetWStringValue()) &&
                                    (Support::orlek_wstring("Y") == *multiple->GetWStringValue());
     Support::CriticalSectionLock lock(m_transactionLock);

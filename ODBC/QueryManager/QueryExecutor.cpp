@@ -44,7 +44,7 @@ const char* const CLASS_NAME = "QueryExecutor";
 
 std::uint32_t ReadConnectionProperty(Statement& io_statement, DSI::DSIConnPropertyKey in_key)
 {
-    const Support::AttributeData* value =
+    const Support::AttributeValue value =
         io_statement.GetParentConnection()->GetDSIConnection().GetProperty(in_key);
     return static_cast<std::uint32_t>(InfoValue::AsUInt64(value));
 }
@@ -235,7 +235,7 @@ void QueryExecutor::WriteParamsProcessed(std::uint64_t in_count)
 bool QueryExecutor::IsOdbc2Application()
 {
     Environment* environment = m_statement.GetParentConnection()->GetParentEnvironment();
-    const Support::AttributeData* version = environment->GetAttributes()->GetAttribute(SQL_ATTR_ODBC_VERSION);
+    const Support::AttributeValue version = environment->GetAttributes()->GetAttribute(SQL_ATTR_ODBC_VERSION);
     return SQL_OV_ODBC2 == InfoValue::AsUInt64(version);
 }
 

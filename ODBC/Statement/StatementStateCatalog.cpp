@@ -33,14 +33,14 @@ const char* const ROOT = "StatementState";
 
 Support::orlek_wstring InfoString(Statement& in_statement, SQLUSMALLINT in_infoType)
 {
-    const Support::AttributeData* value = in_statement.GetParentConnection()->GetInfo(in_infoType);
+    const Support::AttributeValue value = in_statement.GetParentConnection()->GetInfo(in_infoType);
     return ((nullptr == value) || (nullptr == value->GetWStringValue())) ? Support::orlek_wstring()
                                                                          : *value->GetWStringValue();
 }
 
 bool IsMetadataIdOn(Statement& in_statement)
 {
-    const Support::AttributeData* value =
+    const Support::AttributeValue value =
         in_statement.GetAttributes()->GetAttributeData(SQL_ATTR_METADATA_ID);
     return (nullptr != value) && (SQL_TRUE == value->GetUIntNativeValue());
 }

@@ -97,7 +97,7 @@ NextState StatementState::MakeCursorState(std::int32_t in_position)
 
 bool StatementStateCursor::IsExecuteInCursorStateAllowed()
 {
-    const Support::AttributeData* value = m_statement.GetParentConnection()->GetDSIConnection().GetProperty(
+    const Support::AttributeValue value = m_statement.GetParentConnection()->GetDSIConnection().GetProperty(
         DSI::DSI_CONN_ALLOW_EXECUTE_IN_CURSOR_STATE);
     return (nullptr != value) && (1 == InfoValue::AsUInt64(value));
 }

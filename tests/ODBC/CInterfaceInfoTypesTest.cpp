@@ -120,7 +120,7 @@ TEST_F(CInterfaceInfoTypesOfAConnectionTest, ConnectionValuesAreHeldInTheTablesK
     for (std::uint32_t infoType = 0; infoType <= 10100; ++infoType)
     {
         const SQLUSMALLINT type = static_cast<SQLUSMALLINT>(infoType);
-        const Orlek::Support::AttributeData* value = nullptr;
+        Orlek::Support::AttributeValue value;
         try
         {
             value = Conn().GetInfo(type);

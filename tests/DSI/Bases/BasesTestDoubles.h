@@ -115,6 +115,11 @@ inline std::string Text(const Support::AttributeData* in_value)
     return in_value->GetWStringValue()->GetAsEncodedBytes(Support::ENC_UTF8);
 }
 
+inline std::string Text(const Support::AttributeValue& in_value)
+{
+    return Text(in_value.get());
+}
+
 }  // namespace BasesTest
 }  // namespace DSI
 }  // namespace Orlek

@@ -32,7 +32,7 @@ class ConnectionIntegerDefaults : public BasesFixture, public ::testing::WithPar
 TEST_P(ConnectionIntegerDefaults, HasTypeAndValue)
 {
     const IntegerDefault& c = GetParam();
-    const Support::AttributeData* value = m_connection.GetProperty(static_cast<DSIConnPropertyKey>(c.m_key));
+    const Support::AttributeValue value = m_connection.GetProperty(static_cast<DSIConnPropertyKey>(c.m_key));
     EXPECT_EQ(c.m_type, value->GetType());
     EXPECT_EQ(c.m_value, GetPropertyValueAsUInt64(*value));
 }
@@ -171,7 +171,7 @@ TEST_F(BasesFixture, ClonePropertyMapReplacesTheCallersValues)
     m_connection.ClonePropertyMap(copy);
     EXPECT_EQ(0u, copy.count(static_cast<DSIConnPropertyKey>(500)));
     EXPECT_EQ("TEXT", Text(copy[DSI_CONN_DBMS_NAME]));
-    EXPECT_NE(m_connection.GetProperty(DSI_CONN_DBMS_NAME), copy[DSI_CONN_DBMS_NAME]);
+    EXPECT_NE(m_connection.GetProperty(DSI_CONN_DBMS_NAME).get(), copy[DSI_CONN_DBMS_NAME]);
     for (auto& entry : copy)
     {
         delete entry.second;

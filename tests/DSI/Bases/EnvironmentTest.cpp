@@ -24,7 +24,7 @@ TEST_F(BasesFixture, EnvironmentDefaults)
 
 TEST_F(BasesFixture, OutputNtsOffIsRefusedAndOnChangesNothing)
 {
-    const Support::AttributeData* before = m_environment.GetProperty(DSI_ENV_OUTPUT_NTS);
+    const Support::AttributeValue before = m_environment.GetProperty(DSI_ENV_OUTPUT_NTS);
     ExpectError(
         [this] {
             m_environment.SetProperty(DSI_ENV_OUTPUT_NTS,

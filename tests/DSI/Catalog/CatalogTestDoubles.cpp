@@ -76,17 +76,15 @@ TestDriver::TestDriver()
     SetFilterCatalogRows(1);
 }
 
-const Support::AttributeData* TestDriver::GetProperty(DSIDriverPropertyKey in_key)
+Support::AttributeValue TestDriver::GetProperty(DSIDriverPropertyKey in_key)
 {
-    Support::AutoValueMap<DSIDriverPropertyKey, Support::AttributeData>::const_iterator found =
-        m_properties.find(in_key);
-    return (m_properties.end() == found) ? nullptr : found->second;
+    return m_properties.Find(in_key);
 }
 
 void TestDriver::SetFilterCatalogRows(std::uint32_t in_value)
 {
-    m_properties.TakeOwnership(DSI_DRIVER_FILTER_CATALOG_ROWS,
-                               Support::AttributeData::MakeNewUInt32AttributeData(in_value));
+    m_properties.Set(DSI_DRIVER_FILTER_CATALOG_ROWS,
+                     Support::AttributeData::MakeNewUInt32AttributeData(in_value));
 }
 
 TestConnection::TestConnection(IEnvironment* in_environment)

@@ -9,7 +9,7 @@
 #include "DSI/Client/DSIDefaultMetadataFilterFactory.h"
 #include "DSI/Client/DSIMetadataSource.h"
 #include "DSI/IDriver.h"
-#include "Support/AutoValueMap.h"
+#include "Support/AttributeValueMap.h"
 #include "Support/ILogger.h"
 #include "Support/SqlDataFactory.h"
 #include "Support/SqlTypeMetadataFactory.h"
@@ -63,7 +63,7 @@ public:
     Support::ThreadEventHandler GetEventHandler() override { return nullptr; }
     std::uint64_t GetInstanceID() override { return 1; }
     Support::SharedPtr<Support::IMessageSource> GetMessageSource() override { return nullptr; }
-    const Support::AttributeData* GetProperty(DSIDriverPropertyKey in_key) override;
+    Support::AttributeValue GetProperty(DSIDriverPropertyKey in_key) override;
     bool IsDriverUnloading() override { return false; }
     void SetDriverUnloadingFlag() override {}
     void SetInstanceID(std::uint64_t) override {}
@@ -76,7 +76,7 @@ public:
     RecordingLogger m_log;
 
 private:
-    Support::AutoValueMap<DSIDriverPropertyKey, Support::AttributeData> m_properties;
+    Support::AttributeValueMap<DSIDriverPropertyKey> m_properties;
 };
 
 class TestConnection : public Fake::FakeConnection

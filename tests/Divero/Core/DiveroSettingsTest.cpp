@@ -377,7 +377,8 @@ TEST_F(DiveroSettingsTest, CatalogAndTimeoutMeetTheConnection)
 
     // The default catalog's own spelling leaves the connection's catalog as it was.
     Read({{"Catalog", "AwsDataCatalog"}}, connection.get());
-    const Orlek::Support::AttributeData* untouched = connection->GetProperty(Orlek::DSI::DSI_CONN_CURRENT_CATALOG);
+    const Orlek::Support::AttributeValue untouched =
+        connection->GetProperty(Orlek::DSI::DSI_CONN_CURRENT_CATALOG);
     EXPECT_TRUE(untouched == nullptr || Utf8(*untouched->GetWStringValue()).empty());
     EXPECT_EQ(30, m_settings->m_connectTimeout);
 

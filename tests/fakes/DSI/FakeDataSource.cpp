@@ -53,21 +53,12 @@ namespace
     throw DSIException(MSG_KEY("FuncNotSupported"));
 }
 
-template <typename Key>
-const Support::AttributeData* FindProperty(Support::AutoValueMap<Key, Support::AttributeData>& in_map,
-                                           Key in_key)
-{
-    typename Support::AutoValueMap<Key, Support::AttributeData>::iterator found = in_map.find(in_key);
-    return (in_map.end() == found) ? nullptr : found->second;
-}
-
 template <typename Key, typename Map>
-void CloneInto(Support::AutoValueMap<Key, Support::AttributeData>& in_map, Map& out_map)
+void CloneInto(const Support::AttributeValueMap<Key>& in_map, Map& out_map)
 {
-    for (typename Support::AutoValueMap<Key, Support::AttributeData>::iterator it = in_map.begin();
-         it != in_map.end(); ++it)
+    for (const auto& entry : in_map.Snapshot())
     {
-        out_map[it->first] = it->second->Clone();
+        out_map[entry.first] = entry.second->Clone();
     }
 }
 
@@ -241,17 +232,15 @@ IStatement* FakeConnection::CreateStatement()
     return new FakeStatement(this);
 }
 
-Support::AttributeData* FakeConnection::GetCustomProperty(std::int32_t in_key)
+Support::AttributeValue FakeConnection::GetCustomProperty(std::int32_t in_key)
 {
-    Support::AutoValueMap<std::int32_t, Support::AttributeData>::iterator found =
-        m_customProperties.find(in_key);
-    return (m_customProperties.end() == found) ? nullptr : found->second;
+    return m_customProperties.Find(in_key);
 }
 
 Support::AttributeType FakeConnection::GetCustomPropertyType(std::int32_t in_key)
 {
-    Support::AttributeData* value = GetCustomProperty(in_key);
-    if (nullptr == value)
+    const Support::AttributeValue value = GetCustomProperty(in_key);
+    if (!value)
     {
         ThrowNotSupported();
     }
@@ -268,9 +257,9 @@ bool FakeConnection::GetNewSimilarValue(DSIConnPropertyKey, Support::AttributeDa
     return false;
 }
 
-const Support::AttributeData* FakeConnection::GetProperty(DSIConnPropertyKey in_key)
+Support::AttributeValue FakeConnection::GetProperty(DSIConnPropertyKey in_key)
 {
-    return FindProperty(m_properties, in_key);
+    return m_properties.Find(in_key);
 }
 
 bool FakeConnection::IsSensitiveAttribute(const Support::orlek_wstring& in_settingName)
@@ -286,12 +275,12 @@ bool FakeConnection::IsCredentialAttribute(const Support::orlek_wstring& in_sett
 
 void FakeConnection::SetCustomProperty(std::int32_t in_key, Support::AttributeData* in_value)
 {
-    m_customProperties.TakeOwnership(in_key, in_value);
+    m_customProperties.Set(in_key, in_value);
 }
 
 void FakeConnection::SetProperty(DSIConnPropertyKey in_key, Support::AttributeData* in_value)
 {
-    m_properties.TakeOwnership(in_key, in_value);
+    m_properties.Set(in_key, in_value);
 }
 
 DSIConnSettingInfoMap& FakeConnection::GetConnectionSettingInfo()
@@ -329,9 +318,9 @@ Support::ILogger* FakeStatement::GetLog()
     return m_connection->GetLog();
 }
 
-const Support::AttributeData* FakeStatement::GetProperty(DSIStmtPropertyKey in_key)
+Support::AttributeValue FakeStatement::GetProperty(DSIStmtPropertyKey in_key)
 {
-    return FindProperty(m_properties, in_key);
+    return m_properties.Find(in_key);
 }
 
 void FakeStatement::SetCustomProperty(std::int32_t, Support::AttributeData* in_value)
@@ -342,7 +331,7 @@ void FakeStatement::SetCustomProperty(std::int32_t, Support::AttributeData* in_v
 
 void FakeStatement::SetProperty(DSIStmtPropertyKey in_key, Support::AttributeData* in_value)
 {
-    m_properties.TakeOwnership(in_key, in_value);
+    m_properties.Set(in_key, in_value);
 }
 
 FakeResultSet::FakeResultSet(std::uint16_t in_columnCount,

@@ -16,7 +16,7 @@
 #include "DSI/IParameters.h"
 #include "DSI/IQueryExecutor.h"
 #include "DSI/IStatement.h"
-#include "Support/AutoValueMap.h"
+#include "Support/AttributeValueMap.h"
 #include "fakes/DSI/FakeQueryCommand.h"
 #include "fakes/DSI/FakeTypedResultSet.h"
 
@@ -212,7 +212,7 @@ public:
     void Connect(const ConnectionSettingsRequest& in_request) override;
     IStatement* CreateStatement() override;
     void Disconnect() override { m_isConnected = false; }
-    Support::AttributeData* GetCustomProperty(std::int32_t in_key) override;
+    Support::AttributeValue GetCustomProperty(std::int32_t in_key) override;
     Support::AttributeType GetCustomPropertyType(std::int32_t in_key) override;
     Support::orlek_wstring GetDataSourceName() override { return m_dataSourceName; }
     std::string GetLocale() override { return "en-US"; }
@@ -220,7 +220,7 @@ public:
     IMetadataFilterFactory* GetMetadataFilterFactory() override { return nullptr; }
     bool GetNewSimilarValue(DSIConnPropertyKey in_key, Support::AttributeData& io_value) override;
     IEnvironment* GetParentEnvironment() override { return m_environment; }
-    const Support::AttributeData* GetProperty(DSIConnPropertyKey in_key) override;
+    Support::AttributeValue GetProperty(DSIConnPropertyKey in_key) override;
     ISqlToCBulkConverterFactory* GetSqlToCBulkConverterFactory() override { return nullptr; }
     Support::SqlConverterFactory* GetSqlConverterFactory() override { return nullptr; }
     Support::SqlDataFactory* GetSqlDataFactory() override { return nullptr; }
@@ -273,8 +273,8 @@ private:
     bool m_isConnected;
     bool m_isCanceled;
     bool m_isDialogAllowed;
-    Support::AutoValueMap<DSIConnPropertyKey, Support::AttributeData> m_properties;
-    Support::AutoValueMap<std::int32_t, Support::AttributeData> m_customProperties;
+    Support::AttributeValueMap<DSIConnPropertyKey> m_properties;
+    Support::AttributeValueMap<std::int32_t> m_customProperties;
 };
 
 class FakeStatement : public IStatement
@@ -290,7 +290,7 @@ public:
     }
     void ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties) override;
     IDataEngine* CreateDataEngine() override;
-    Support::AttributeData* GetCustomProperty(std::int32_t) override { return nullptr; }
+    Support::AttributeValue GetCustomProperty(std::int32_t) override { return Support::AttributeValue(); }
     Support::AttributeType GetCustomPropertyType(std::int32_t in_key) override;
     Support::ILogger* GetLog() override;
     Support::AttributeData* GetNewSimilarValue(DSIStmtPropertyKey, Support::AttributeData*) override
@@ -298,7 +298,7 @@ public:
         return nullptr;
     }
     IConnection* GetParentConnection() override { return m_connection; }
-    const Support::AttributeData* GetProperty(DSIStmtPropertyKey in_key) override;
+    Support::AttributeValue GetProperty(DSIStmtPropertyKey in_key) override;
     bool IsCustomProperty(std::int32_t) override { return false; }
     bool IsValueSupported(DSIStmtPropertyKey, Support::AttributeData*) override { return true; }
     void NotifyCursorNameChange(const Support::orlek_wstring& in_cursorName) override
@@ -316,7 +316,7 @@ private:
     Support::IWarningListener* m_listener;
     Support::orlek_wstring m_cursorName;
     bool m_isCanceled;
-    Support::AutoValueMap<DSIStmtPropertyKey, Support::AttributeData> m_properties;
+    Support::AttributeValueMap<DSIStmtPropertyKey> m_properties;
 };
 
 // Columns that only count: the fake's result sets serve text cells.

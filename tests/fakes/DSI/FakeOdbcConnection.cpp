@@ -47,8 +47,8 @@ FakeOdbcConnection::FakeOdbcConnection(IEnvironment* in_environment)
     DSIPropertyUtilities::SetTransactionSupport(this, config.m_hasTransactions ? DSI_TC_ALL : DSI_TC_NONE);
     for (const std::pair<std::int32_t, std::uint32_t>& property : config.m_customProperties)
     {
-        m_customProperties.TakeOwnership(property.first,
-                                         Support::AttributeData::MakeNewUInt32AttributeData(property.second));
+        m_customProperties.Set(property.first,
+                               Support::AttributeData::MakeNewUInt32AttributeData(property.second));
     }
 }
 
@@ -126,7 +126,7 @@ void FakeOdbcConnection::UpdateConnectionSettings(const ConnectionSettingsReques
     }
 }
 
-const Support::AttributeData* FakeOdbcConnection::GetProperty(DSIConnPropertyKey in_key)
+Support::AttributeValue FakeOdbcConnection::GetProperty(DSIConnPropertyKey in_key)
 {
     const FakeDataSourceConfig& config = FakeDataSourceConfig::Get();
     if (config.m_onGetConnectionProperty)
@@ -211,14 +211,13 @@ void FakeOdbcConnection::CommitOwnTransaction()
 
 bool FakeOdbcConnection::IsCustomProperty(std::int32_t in_key)
 {
-    return m_customProperties.end() != m_customProperties.find(in_key);
+    return m_customProperties.Contains(in_key);
 }
 
-Support::AttributeData* FakeOdbcConnection::GetCustomProperty(std::int32_t in_key)
+Support::AttributeValue FakeOdbcConnection::GetCustomProperty(std::int32_t in_key)
 {
-    Support::AutoValueMap<std::int32_t, Support::AttributeData>::iterator found =
-        m_customProperties.find(in_key);
-    return (m_customProperties.end() == found) ? DSIConnection::GetCustomProperty(in_key) : found->second;
+    Support::AttributeValue found = m_customProperties.Find(in_key);
+    return found ? found : DSIConnection::GetCustomProperty(in_key);
 }
 
 Support::AttributeType FakeOdbcConnection::GetCustomPropertyType(std::int32_t in_key)
@@ -228,7 +227,7 @@ Support::AttributeType FakeOdbcConnection::GetCustomPropertyType(std::int32_t in
 
 void FakeOdbcConnection::SetCustomProperty(std::int32_t in_key, Support::AttributeData* in_value)
 {
-    m_customProperties.TakeOwnership(in_key, in_value);
+    m_customProperties.Set(in_key, in_value);
 }
 
 void FakeOdbcConnection::OnCancel()

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "DSI/DSIConnection.h"
-#include "Support/AutoValueMap.h"
+#include "Support/AttributeValueMap.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,7 +33,7 @@ public:
                                   DSIConnSettingResponseMap& out_responseMap) override;
     using DSIConnection::UpdateConnectionSettings;
     std::string GetLocale() override;
-    const Support::AttributeData* GetProperty(DSIConnPropertyKey in_key) override;
+    Support::AttributeValue GetProperty(DSIConnPropertyKey in_key) override;
 
     // The data source has no dialog: every prompt is a cancel.
     bool PromptDialog(DSIConnSettingResponseMap&, DSIConnSettingRequestMap&, void*, PromptType) override;
@@ -53,7 +53,7 @@ public:
     const std::vector<std::string>& GetSensitivityQuestions() const { return m_sensitivityQuestions; }
 
     bool IsCustomProperty(std::int32_t in_key) override;
-    Support::AttributeData* GetCustomProperty(std::int32_t in_key) override;
+    Support::AttributeValue GetCustomProperty(std::int32_t in_key) override;
     Support::AttributeType GetCustomPropertyType(std::int32_t in_key) override;
     void SetCustomProperty(std::int32_t in_key, Support::AttributeData* in_value) override;
 
@@ -85,7 +85,7 @@ private:
     int m_commitCalls;
     int m_rollbackCalls;
     int m_resetCalls;
-    Support::AutoValueMap<std::int32_t, Support::AttributeData> m_customProperties;
+    Support::AttributeValueMap<std::int32_t> m_customProperties;
     std::vector<std::string> m_sensitivityQuestions;
 };
 
