@@ -89,6 +89,10 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Interface_direct\\.TransactionLockOrderConcurrencyTest\\."
   "^test_integration_Interface_unixODBC\\.TransactionLockOrderConcurrencyTest\\."
   "^test_integration_Interface_iODBC\\.TransactionLockOrderConcurrencyTest\\."
+  "^test_integration_PairsFake_direct\\."
+  "^test_integration_PairsFake_unixODBC\\."
+  "^test_integration_PairsDivero_direct\\."
+  "^test_integration_PairsDivero_unixODBC\\."
   "^test_AwsCore_Transport\\.GivingUp\\.TheContinueHandler"
   "^test_AwsCore_Transport\\.Transport\\.ClientsOnOneCaFileReadItOnce"
   CACHE INTERNAL "")
