@@ -82,6 +82,8 @@ long ThreadId()
 #define CALL_PAIRS_SANITIZED 1
 #endif
 
+// A sanitizer prints its own report of a crash.
+#ifndef CALL_PAIRS_SANITIZED
 // The command that prints every thread's stack, made before any crash: a signal handler makes nothing.
 char s_stacksCommand[256] = {0};
 
@@ -139,6 +141,7 @@ void OnCrash(int in_signal)
     }
     raise(in_signal);
 }
+#endif
 
 void PrintStacksOnCrash()
 {
