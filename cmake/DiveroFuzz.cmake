@@ -94,6 +94,10 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Interface_direct\\.AttributeChangeConcurrencyTest\\."
   "^test_integration_Interface_unixODBC\\.AttributeChangeConcurrencyTest\\."
   "^test_integration_Interface_iODBC\\.AttributeChangeConcurrencyTest\\."
+  "^test_integration_PairsFake_direct\\."
+  "^test_integration_PairsFake_unixODBC\\."
+  "^test_integration_PairsDivero_direct\\."
+  "^test_integration_PairsDivero_unixODBC\\."
   "^test_AwsCore_Transport\\.GivingUp\\.TheContinueHandler"
   "^test_AwsCore_Transport\\.Transport\\.ClientsOnOneCaFileReadItOnce"
   CACHE INTERNAL "")

@@ -14,6 +14,7 @@ namespace Support
 // reach it: reads need none.
 struct SetOnlyWhileBuilt
 {
+    explicit SetOnlyWhileBuilt(LockRank) {}
     void Enter() {}
     void Leave() {}
 };
@@ -89,7 +90,7 @@ private:
         Lock& m_held;
     };
 
-    mutable Lock m_lock;
+    mutable Lock m_lock{LockRank::ATTRIBUTE_VALUES};
     MapType m_values;
 };
 }  // namespace Support

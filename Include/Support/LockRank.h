@@ -80,6 +80,7 @@ namespace Support
     X(DRIVER_ID)                                                                                            \
     X(COLUMN_METADATA)                                                                                      \
     X(FILE_SYSTEM)                                                                                          \
+    X(ATTRIBUTE_VALUES)                                                                                     \
     X(MESSAGES)                                                                                             \
     X(MESSAGE_CACHE)                                                                                        \
     X(PLATFORM)                                                                                             \

@@ -121,6 +121,9 @@ constexpr LockRank ORDER[] = {
     LockRank::LOG_PREFIX,
     LockRank::SETTINGS,
     LockRank::FILE_SYSTEM,
+    // The values of an attribute or property store: looked up, copied out or replaced under it, from
+    // under any lock, and nothing is called while it is held.
+    LockRank::ATTRIBUTE_VALUES,
     // The log and the trace: any code writes them under any lock, and they take nothing.
     LockRank::LOG,
     LockRank::TRACE,

@@ -480,7 +480,10 @@ IResult* FakeDataEngine::MakeNewMetadataResult(DSIMetadataTableID in_tableId,
         call.m_arguments.push_back(argument.GetWStringValue());
         call.m_valueTypes.push_back(static_cast<std::int32_t>(argument.GetValueType()));
     }
-    config.m_catalogCalls.push_back(call);
+    {
+        const std::lock_guard<std::mutex> lock(FakeDataSourceConfig::RecordsLock());
+        config.m_catalogCalls.push_back(call);
+    }
     return FakeQueryExecutor::MakeResultSet();
 }
 

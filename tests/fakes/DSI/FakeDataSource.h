@@ -166,8 +166,8 @@ struct FakeDataSourceConfig
 
     static FakeDataSourceConfig& Get();
     static void Reset();
-    // Guards the records that executions on several threads write (m_pushes, m_inputs): a test reads
-    // them once its calls have returned.
+    // Guards the records that executions and catalog calls on several threads write (m_pushes, m_inputs,
+    // m_catalogCalls): a test reads them once its calls have returned.
     static std::mutex& RecordsLock();
     // DSIDriverFactory calls so far.
     static std::int32_t& FactoryCalls();

@@ -1,0 +1,68 @@
+// The calls that the pairs test runs two at a time on the handles of one connection, and those handles.
+#pragma once
+
+#include "integration/Support/OdbcApi.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace InterfaceTest
+{
+
+// A row or parameter set of the statement attributes that alternate with a row-wise size, and the rowset
+// size they alternate with: the buffers below hold PAIR_ROWSET rows of PAIR_ROW_SIZE bytes and more.
+constexpr SQLULEN PAIR_ROW_SIZE = 64;
+constexpr SQLULEN PAIR_ROWSET = 4;
+
+// One connection of a pair: its statements and descriptor, and the buffers the calls hand the driver to
+// keep, which outlive every handle made here.
+struct PairHandles
+{
+    // Connects and makes the handles, with the first in_prepared statements prepared; what went wrong, or
+    // nothing.
+    std::string Open(int in_prepared);
+    // Frees what Open made, after the calls on every thread have returned; what went wrong, or nothing.
+    std::string Close();
+
+    Handles m_handles;
+    // The statement calls' statements: the first thread's call uses the first, the second thread's the
+    // first or the second.
+    SQLHSTMT m_statements[2] = {SQL_NULL_HSTMT, SQL_NULL_HSTMT};
+    // Each thread's statement of its own, on which a connection call opens a transaction.
+    SQLHSTMT m_own[2] = {SQL_NULL_HSTMT, SQL_NULL_HSTMT};
+    // The explicit descriptor that statements take as their descriptors and that copies go to.
+    SQLHDESC m_explicit = SQL_NULL_HDESC;
+    // The connection's catalog once connected, which SQL_ATTR_CURRENT_CATALOG is set to.
+    std::string m_catalog;
+
+    // Each thread's bound column (up to PAIR_ROWSET rows, column- or row-wise) and its lengths.
+    alignas(16) char m_column[2][1024] = {};
+    alignas(16) SQLLEN m_lengths[2][128] = {};
+    // What the pointer attributes point to: offsets, operations, statuses and counts, all zero.
+    alignas(16) unsigned char m_attributeBlock[1024] = {};
+};
+
+// Where a call runs: its thread (0 or 1), its statement (null for a connection call), and its round.
+struct CallSite
+{
+    int m_thread;
+    SQLHSTMT m_stmt;
+    std::uint64_t m_round;
+};
+
+// A call of the table: what one thread does once per round (one or a few ODBC calls, each of which
+// returns whatever the other thread does).
+struct PairCall
+{
+    std::string m_name;
+    // Made on a statement of the pair; otherwise on the connection (or on handles of its own).
+    bool m_isOnStatement;
+    std::function<void(PairHandles&, const CallSite&)> m_call;
+};
+
+// The calls, statement calls first.
+const std::vector<PairCall>& PairCalls();
+
+}  // namespace InterfaceTest
