@@ -2740,9 +2740,10 @@ private:
             m_figures.m_firstCallCancelsLost += isLost ? 1 : 0;
         }
         const std::string numbers = " (the witness's numbers: the execute's entry " +
-                                    std::to_string(execution.m_entry.load()) + ", the cancels " +
+                                    std::to_string(execution.m_entry.load()) + ", the first cancel " +
                                     std::to_string(made.front().first) +
-                                    ((made.size() > 1) ? "..." + std::to_string(made.back().first) : std::string()) + ")";
+                                    ((made.size() > 1) ? ", the last " + std::to_string(made.back().first) : std::string()) +
+                                    ")";
         if (!isNumbered)
         {
             Finding(io_context, call + ": [witness] the execute's entry or the cancel has no number" + numbers);

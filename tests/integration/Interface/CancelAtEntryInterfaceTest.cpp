@@ -41,6 +41,8 @@ bool IsTimed()
     return nullptr == std::getenv("CANCEL_AT_ENTRY_ROUNDS");
 }
 const int LEAST_ROUNDS = 200;
+// A driver that loses cancels has shown it by then: each lost round waits LOST_AFTER.
+const int MOST_LOSSES = 10;
 const std::chrono::seconds TIME_LIMIT(40);
 const long long MOST_DELAY_NANOSECONDS = 250000;
 long long Nanoseconds(Clock::time_point in_time)
@@ -100,7 +102,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
     WitnessedSteps cancels;
     const WitnessedThread canceller(cancels);
     Rounds figures;
-    for (; (figures.m_rounds < mostRounds) &&
+    for (; (figures.m_rounds < mostRounds) && (figures.m_lost < MOST_LOSSES) &&
            (!IsTimed() || (figures.m_rounds < LEAST_ROUNDS) || (Clock::now() < end));
          ++figures.m_rounds)
     {
