@@ -211,12 +211,16 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
         // records at a call's start and in SQLCancel alike, without a lock (two threads free them).
         Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
     }
+    const std::string lostDelays = (0 == figures.m_lost) ? std::string()
+                                                           : " " + std::to_string(figures.m_lostDelayLeast) + "-" +
+                                                                 std::to_string(figures.m_lostDelayMost) +
+                                                                 " us after the moment";
     std::printf("%s: %d rounds; ended by the cancel: %d counted after the execution's entry, %d before it; not "
-                "ended: %d cancels lost (counted after the entry; %lld-%lld us after the moment), %d counted before "
-                "the entry, %d not numbered; %d other answers\n",
+                "ended: %d cancels lost (counted after the entry%s), %d counted before the entry, %d not numbered; "
+                "%d other answers\n",
                 ManagerName().c_str(), figures.m_rounds, figures.m_endedAfterEntry, figures.m_endedBeforeEntry,
-                figures.m_lost, figures.m_lostDelayLeast, figures.m_lostDelayMost, figures.m_beforeEntry,
-                figures.m_unnumbered, figures.m_otherAnswers);
+                figures.m_lost, lostDelays.c_str(), figures.m_beforeEntry, figures.m_unnumbered,
+                figures.m_otherAnswers);
     EXPECT_EQ(0, figures.m_lost) << "cancels counted after the execution's entry were lost";
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt)) << "a cancel with nothing running";
