@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ODBC/Driver/HandleGenerator.h"
+#include "Support/CancelWitness.h"
 #include "Support/Mutex.h"
 
 #include <atomic>
@@ -251,7 +252,7 @@ public:
     {
         if (nullptr != in_slot)
         {
-            in_slot->m_cancels.fetch_add(1, std::memory_order_seq_cst);
+            Support::CancelWitness::Count(in_slot->m_cancels);
         }
     }
 
@@ -346,7 +347,7 @@ class CallCancels
 public:
     CallCancels(void* in_handle, bool in_isCancelable)
         : m_slot(in_isCancelable ? HandleSlots::Find(in_handle) : nullptr),
-          m_cancels((nullptr != m_slot) ? m_slot->m_cancels.load(std::memory_order_relaxed) : 0)
+          m_cancels((nullptr != m_slot) ? Support::CancelWitness::ReadAtEntry(m_slot->m_cancels) : 0)
     {
         if (nullptr != m_slot)
         {

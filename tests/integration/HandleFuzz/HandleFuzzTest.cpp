@@ -14,9 +14,8 @@
 // first) ends it with HY008, the run's own record first; a SQL_ERROR carries a record whose state the call
 // may answer, unless another call on the handle may have replaced its records; a cancel in need data ends
 // need data; the rows read are the fake's, in order. Steps on a thread's own statement judge a cancel that
-// comes 0-250 us into a fresh thread's first call (once the thread has used more CPU than its own few
-// instructions before the call, the call has entered the driver: the cancel must end it), the rows of a
-// query, and a short call on a statement with no run while a copy from its sibling's running IPD waits.
+// comes 0-250 us into a fresh thread's first call (a cancel that the driver's witness numbers after the
+// call's entry read its count must end it; one numbered before is not the call's), the rows of a query, and a short call on a statement with no run while a copy from its sibling's running IPD waits.
 //
 // Each call must also answer within its bound; a watchdog ends the process with every thread's call and
 // the seed when one does not. A short call's bound (15 s) is well below a latch's own (40 s): a short call
@@ -38,7 +37,7 @@
 // (HANDLE_FUZZ_OPEN_FINDINGS in tests/integration/CMakeLists.txt); "none" lists nothing.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/HandleFuzz/HandleFuzzJudge.h"
-#include "integration/Support/FreshThreadCpu.h"
+#include "integration/Support/CancelWitnessHost.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
 
@@ -1129,8 +1128,8 @@ public:
         std::printf("handle fuzz: longest short call %lld ms (%s); bounds: short %lld ms, teardown %lld ms\n",
                     m_figures.m_longestShortMs, m_figures.m_longestShort.c_str(),
                     static_cast<long long>(SHORT_LIMIT.count()), static_cast<long long>(CALL_LIMIT.count()));
-        std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld after the call entered, "
-                    "%ld of them lost); "
+        std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld counted after the call's "
+                    "entry, by the witness; %ld calls lost a cancel); "
                     "%ld need-data sequences (%ld cancelled, %ld steps skipped beside their bindings); %ld row checks; %ld latched connects (%ld cancels "
                     "reached them); %ld adoptions during a free; %ld closes of an ended run before its poll\n",
                     m_figures.m_freshThreadCalls, m_figures.m_firstCallCancels, m_figures.m_firstCallCancelsAfterEntry,
@@ -2652,10 +2651,10 @@ private:
     }
 
     // A freshly started thread's first call into the driver is an execute that only a cancel ends (a
-    // latch nobody opens), and the cancel comes 0-250 us after the thread took its CPU clock, right
-    // before the call. When the thread had used more CPU than the few instructions before the call take,
-    // the call had entered the driver: the cancel ends it, with HY008. Earlier, the cancel may precede
-    // the call and miss it (then it is cancelled again until it ends).
+    // latch nobody opens), and the cancel comes 0-250 us after the moment right before the call. The
+    // witness numbers the execute's entry and each cancel in one sequence: a cancel counted after the
+    // entry ends the execute, with HY008; one counted before was in the count the execute read, and is not
+    // its own (it is cancelled again every 100 ms until a cancel of its own ends it).
     void FirstCallCancel(Context& io_context)
     {
         const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
@@ -2670,14 +2669,16 @@ private:
         // The statement's last cursor closed: the execute meets nothing but the cancel.
         Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
         std::atomic<int> stage{0};
-        std::atomic<long long> cpuBefore{0};
+        WitnessedSteps execution;
+        WitnessedSteps cancels;
+        const WitnessedThread canceller(cancels);
         SQLRETURN result = SQL_ERROR;
         std::vector<std::string> states;
         SQLRETURN read = SQL_NO_DATA;
         std::thread fresh(
             [&]()
             {
-                cpuBefore = ThreadCpuNanoseconds(pthread_self());
+                const WitnessedThread witnessed(execution);
                 stage = 1;
                 result = Api().SQLExecDirect(own.m_stmt, Text(query), SQL_NTS);
                 stage = 2;
@@ -2691,49 +2692,61 @@ private:
         while (Clock::now() - from < std::chrono::nanoseconds(delayNs))
         {
         }
-        const long long cpuAt = ThreadCpuNanoseconds(fresh.native_handle());
-        const bool wasRunning = (1 == stage.load());
         const SQLRETURN cancel = Api().SQLCancel(own.m_stmt);
-        const long long usedNs = cpuAt - cpuBefore.load();
-        const bool isAfterEntry = wasRunning && (cpuAt >= 0) && (usedNs >= FRESH_CALL_ENTERED_CPU_NANOSECONDS) && SQL_SUCCEEDED(cancel);
-        const Clock::time_point cancelled = Clock::now();
+        // Every cancel made, by its number and time, until one is known to be the execute's own.
+        std::vector<std::pair<std::uint64_t, Clock::time_point>> made{{cancels.m_cancel.load(), Clock::now()}};
+        const auto firstOwn = [&]()
+        {
+            std::size_t index = 0;
+            while ((index < made.size()) &&
+                   (CancelOrder::AFTER_ENTRY != OrderOf(execution, made[index].first, cancels.m_cancelCounter.load())))
+            {
+                ++index;
+            }
+            return index;
+        };
+        const Clock::time_point cancelled = made.front().second;
         Clock::time_point lastCancel = cancelled;
         bool isLost = false;
         while ((2 != stage.load()) && (Clock::now() - cancelled < LONG_LIMIT))
         {
             std::this_thread::sleep_for(milliseconds(1));
+            const std::size_t ownCancel = firstOwn();
             const Clock::time_point now = Clock::now();
-            isLost = isLost || (isAfterEntry && (now - cancelled > CANCELLED_LIMIT));
-            if ((!isAfterEntry || isLost) && (now - lastCancel > milliseconds(100)))
+            isLost = isLost || ((ownCancel < made.size()) && (now - made[ownCancel].second > CANCELLED_LIMIT));
+            if (((ownCancel == made.size()) || isLost) && (now - lastCancel > milliseconds(100)))
             {
                 Api().SQLCancel(own.m_stmt);
+                made.emplace_back(cancels.m_cancel.load(), now);
                 lastCancel = now;
             }
         }
         fresh.join();
+        const std::size_t ownIndex = firstOwn();
+        const bool isNumbered = (0 != execution.m_entry.load()) && (0 != made.front().first);
         if (SQL_ERROR == result)
         {
             states = States(SQL_HANDLE_STMT, own.m_stmt, &read);
         }
         End(io_context, std::to_string(result) + ((SQL_ERROR == result) ? " " + Joined(states) : "") +
-                            ", the cancel " + std::to_string(cancel) + " after " + std::to_string(usedNs / 1000) +
-                            " us of the thread's CPU");
+                            ", the cancel " + std::to_string(cancel) + ", " + std::to_string(made.size()) +
+                            " cancels made, the first counted after the entry: " +
+                            ((ownIndex < made.size()) ? "#" + std::to_string(ownIndex + 1) : std::string("none")));
         FakeExecutionLatch::Close(latch);
-        // A loss the CPU rule alone judges is a finding only past its allowance (FreshCallLossesAllowed).
-        bool isJudgedLost = false;
         {
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
             ++m_figures.m_firstCallCancels;
-            m_figures.m_firstCallCancelsAfterEntry += isAfterEntry ? 1 : 0;
+            m_figures.m_firstCallCancelsAfterEntry += (0 == ownIndex) ? 1 : 0;
             m_figures.m_firstCallCancelsLost += isLost ? 1 : 0;
-            isJudgedLost = isLost && (m_figures.m_firstCallCancelsLost >
-                                      FreshCallLossesAllowed(m_figures.m_firstCallCancelsAfterEntry));
         }
-        if (isLost && !isJudgedLost)
+        const std::string numbers = " (the witness's numbers: the execute's entry " +
+                                    std::to_string(execution.m_entry.load()) + ", the first cancel " +
+                                    std::to_string(made.front().first) +
+                                    ((made.size() > 1) ? ", the last " + std::to_string(made.back().first) : std::string()) +
+                                    ")";
+        if (!isNumbered)
         {
-            std::printf("handle fuzz: within the allowance, a first-call cancel judged lost by the thread's CPU "
-                        "time: %s, %lld us of CPU\n",
-                        call.c_str(), usedNs / 1000);
+            Finding(io_context, call + ": [witness] the execute's entry or the cancel has no number" + numbers);
         }
         Observation observed;
         observed.m_kind = CallKind::EXECUTE;
@@ -2743,10 +2756,9 @@ private:
         observed.m_isCancelDuring = true;
         // The cancel clears the statement's records when it comes after the execute's end.
         observed.m_isShared = true;
-        observed.m_isCancelReachingRun = isAfterEntry;
-        observed.m_isCancelLost = isJudgedLost;
-        Conclude(io_context, call + " (its thread had used " + std::to_string(usedNs / 1000) + " us of CPU when the cancel came)",
-                 observed);
+        observed.m_isCancelReachingRun = ownIndex < made.size();
+        observed.m_isCancelLost = isLost;
+        Conclude(io_context, call + numbers, observed);
     }
 
     // Every row of a query on the thread's own statement, sometimes read by a fresh thread: the fake's rows,

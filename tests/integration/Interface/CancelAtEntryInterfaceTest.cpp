@@ -1,14 +1,12 @@
 // A cancel that comes in the first microseconds of an execution, on a thread that makes its first call,
 // ends that execution: the cancel belongs to the call from its entry into the driver.
 #include "fakes/DSI/FakeExecutionLatch.h"
-#include "integration/Support/FreshThreadCpu.h"
+#include "integration/Support/CancelWitnessHost.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,14 +29,20 @@ const int RUN_SECONDS = 60;
 const milliseconds LOST_AFTER(5000);
 const milliseconds HANG_LIMIT(30000);
 
-// Rounds: CANCEL_AT_ENTRY_ROUNDS when set (a longer measurement), else 2,000, fewer only when the
-// time runs out on a slow build (a sanitizer's), never fewer than LEAST_ROUNDS.
+// Rounds: CANCEL_AT_ENTRY_ROUNDS when set (a measurement, every round run), else 2,000, fewer only when
+// the time runs out on a slow build (a sanitizer's), never fewer than LEAST_ROUNDS.
 int MostRounds()
 {
     const char* rounds = std::getenv("CANCEL_AT_ENTRY_ROUNDS");
     return (nullptr != rounds) ? std::max(1, std::atoi(rounds)) : 2000;
 }
+bool IsTimed()
+{
+    return nullptr == std::getenv("CANCEL_AT_ENTRY_ROUNDS");
+}
 const int LEAST_ROUNDS = 200;
+// A driver that loses cancels has shown it by then: each lost round waits LOST_AFTER.
+const int MOST_LOSSES = 10;
 const std::chrono::seconds TIME_LIMIT(40);
 const long long MOST_DELAY_NANOSECONDS = 250000;
 long long Nanoseconds(Clock::time_point in_time)
@@ -46,23 +50,22 @@ long long Nanoseconds(Clock::time_point in_time)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(in_time.time_since_epoch()).count();
 }
 
-// Whether the driver's log shows the execution's entrance line before the cancel's: the execution then
-// entered the driver's export before the cancel was made (a call counts the cancels first thing, then
-// writes its line; a cancel writes its line, then counts itself). Otherwise the cancel may have come before
-// the execution entered (a manager may take some 200 us of a new thread's time before it hands a call
-// over), and then had nothing to end. The main thread closes the statement between rounds.
-bool EnteredBeforeTheCancel(const std::string& in_log, pid_t in_executor, pid_t in_canceller)
+// The rounds by how the cancel stood to the execution's entry into the driver (the witness's numbers):
+// an execution the cancel did not end lost it when the cancel was counted after its entry read the count;
+// one counted before was in that count, and had nothing to end (a manager takes some 200 us of a new
+// thread's time before it hands a call over).
+struct Rounds
 {
-    const std::string::size_type entry = in_log.find(" " + std::to_string(in_executor) + " CInterface::SQLExecDirect");
-    if (std::string::npos == entry)
-    {
-        return false;
-    }
-    const std::string canceller = " " + std::to_string(in_canceller) + " CInterface::";
-    const std::string::size_type cancel = in_log.rfind(canceller + "SQLCancel", entry);
-    const std::string::size_type close = in_log.rfind(canceller + "SQLFreeStmt", entry);
-    return (std::string::npos == cancel) || ((std::string::npos != close) && (close > cancel));
-}
+    int m_rounds = 0;
+    int m_endedAfterEntry = 0;
+    int m_endedBeforeEntry = 0;
+    int m_lost = 0;
+    int m_beforeEntry = 0;
+    int m_unnumbered = 0;
+    int m_otherAnswers = 0;
+    long long m_lostDelayLeast = -1;
+    long long m_lostDelayMost = -1;
+};
 
 class CancelAtEntryTest : public ConnectedStatementTest
 {
@@ -87,7 +90,8 @@ protected:
 }  // namespace
 
 // Each round a new thread makes its first call, an execution of a query that runs until stopped, and
-// the cancel comes 0-250 us after the moment just before that call: every execution ends with HY008.
+// the cancel comes 0-250 us after the moment just before that call: every execution that entered the
+// driver before the cancel was counted ends with HY008.
 TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
 {
     const std::string query = FakeExecutionLatch::QueryFor(m_latch, RUN_SECONDS);
@@ -95,43 +99,38 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
     std::uniform_int_distribution<long long> delay(0, MOST_DELAY_NANOSECONDS);
     const int mostRounds = MostRounds();
     const Clock::time_point end = Clock::now() + TIME_LIMIT;
-    int rounds = 0;
-    int lost = 0;
-    // Of them, those the driver's log shows after the execution's entrance.
-    int lostByTheLog = 0;
-    int beforeEntry = 0;
-    int otherAnswers = 0;
-    const pid_t canceller = gettid();
-    // The CPU time the executing thread had used in its call when the cancel came, in the lost rounds.
-    long long lostCpuLeast = -1;
-    long long lostCpuMost = -1;
-    long long beforeCpuMost = -1;
-    for (; (rounds < mostRounds) && ((rounds < LEAST_ROUNDS) || (Clock::now() < end)); ++rounds)
+    WitnessedSteps cancels;
+    const WitnessedThread canceller(cancels);
+    Rounds figures;
+    for (; (figures.m_rounds < mostRounds) && (figures.m_lost < MOST_LOSSES) &&
+           (!IsTimed() || (figures.m_rounds < LEAST_ROUNDS) || (Clock::now() < end));
+         ++figures.m_rounds)
     {
+        const int round = figures.m_rounds;
+        WitnessedSteps execution;
         std::atomic<long long> calledAt{0};
-        std::atomic<long long> cpuAtCall{0};
         std::atomic<bool> isDone{false};
-        std::atomic<pid_t> executorId{0};
+        std::atomic<bool> isStarted{false};
         std::atomic<bool> isGo{false};
         SQLRETURN result = SQL_SUCCESS;
         std::string state;
         std::thread executor(
             [&]()
             {
-                executorId.store(gettid());
+                const WitnessedThread witnessed(execution);
+                isStarted.store(true);
                 // On its CPU when the moment is taken: the call follows it at once.
                 const Clock::time_point go = Clock::now() + HANG_LIMIT;
                 while (!isGo.load() && (Clock::now() < go))
                 {
                 }
-                cpuAtCall.store(ThreadCpuNanoseconds(pthread_self()));
                 calledAt.store(Nanoseconds(Clock::now()));
                 result = Api().SQLExecDirect(m_stmt, Text(query), SQL_NTS);
                 state = ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
                 isDone.store(true);
             });
         const Clock::time_point started = Clock::now() + HANG_LIMIT;
-        while ((0 == executorId.load()) && (Clock::now() < started))
+        while (!isStarted.load() && (Clock::now() < started))
         {
         }
         isGo.store(true);
@@ -142,33 +141,47 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
         while (Nanoseconds(Clock::now()) < cancelAt)
         {
         }
-        const long long cpuInCall = ThreadCpuNanoseconds(executor.native_handle()) - cpuAtCall.load();
         EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
+        // Waited for only while the cancel may be the execution's: once the execution's entry is numbered
+        // after the cancel, the cancel was in the count it read.
         const Clock::time_point lostAt = Clock::now() + LOST_AFTER;
-        while (!isDone.load() && (Clock::now() < lostAt))
+        while (!isDone.load() && (Clock::now() < lostAt) && (CancelOrder::BEFORE_ENTRY != OrderOf(execution, cancels)))
         {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        // Loaded directly, nothing but the driver runs on the call's thread after the moment: a call that
-        // had used that much CPU time by then was, most likely, in the driver.
-        const bool isInTheDriver = IsDirect() && (cpuInCall >= FRESH_CALL_ENTERED_CPU_NANOSECONDS);
-        const bool isLoggedFirst = !isDone.load() && EnteredBeforeTheCancel(DriverLog(), executorId.load(), canceller);
-        if (!isDone.load() && !isInTheDriver && !isLoggedFirst)
+        // A call still running has entered the driver (it waits on its latch there): its number is in.
+        const bool isEnded = isDone.load();
+        const CancelOrder order = OrderOf(execution, cancels);
+        const long long delayUs = (cancelAt - calledAt.load()) / 1000;
+        if (CancelOrder::UNKNOWN == order)
         {
-            ++beforeEntry;
-            beforeCpuMost = std::max(beforeCpuMost, cpuInCall);
+            ++figures.m_unnumbered;
+            ADD_FAILURE() << "round " << round << ": the witness numbered the execution's entry "
+                          << execution.m_entry.load() << " and the cancel " << cancels.m_cancel.load()
+                          << " (on one handle: " << (execution.m_entryCounter.load() == cancels.m_cancelCounter.load())
+                          << ")";
         }
-        else if (!isDone.load())
+        else if (!isEnded && (CancelOrder::AFTER_ENTRY == order))
         {
-            ++lost;
-            lostByTheLog += isLoggedFirst ? 1 : 0;
-            std::printf("round %d: a cancel lost, %lld us after the moment, with %lld us of the call's CPU used%s\n",
-                        rounds, (cancelAt - calledAt.load()) / 1000, cpuInCall / 1000,
-                        isLoggedFirst ? ", after the execution's entrance line" : "");
-            lostCpuLeast = (lostCpuLeast < 0) ? cpuInCall : std::min(lostCpuLeast, cpuInCall);
-            lostCpuMost = std::max(lostCpuMost, cpuInCall);
+            ++figures.m_lost;
+            std::printf("round %d: a cancel lost, %lld us after the moment, numbered %llu after the execution's "
+                        "entry %llu\n",
+                        round, delayUs, static_cast<unsigned long long>(cancels.m_cancel.load()),
+                        static_cast<unsigned long long>(execution.m_entry.load()));
+            figures.m_lostDelayLeast =
+                (figures.m_lostDelayLeast < 0) ? delayUs : std::min(figures.m_lostDelayLeast, delayUs);
+            figures.m_lostDelayMost = std::max(figures.m_lostDelayMost, delayUs);
         }
-        if (!isDone.load())
+        else if (!isEnded)
+        {
+            ++figures.m_beforeEntry;
+        }
+        else
+        {
+            figures.m_endedAfterEntry += (CancelOrder::AFTER_ENTRY == order) ? 1 : 0;
+            figures.m_endedBeforeEntry += (CancelOrder::BEFORE_ENTRY == order) ? 1 : 0;
+        }
+        if (!isEnded)
         {
             // The query runs on; its latch ends it (a second cancel while the execution returns makes
             // unixODBC free its records of the statement twice).
@@ -191,21 +204,24 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
         executor.join();
         if ((SQL_ERROR != result) || ("HY008" != state))
         {
-            ++otherAnswers;
-            ADD_FAILURE() << "round " << rounds << ": " << result << " " << state;
+            ++figures.m_otherAnswers;
+            ADD_FAILURE() << "round " << round << ": " << result << " " << state;
         }
         // Leaves no record for the next execution's start to clear: unixODBC clears a statement's
         // records at a call's start and in SQLCancel alike, without a lock (two threads free them).
         Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
     }
-    std::printf("%s: %d rounds, %d cancels lost (%d after the execution's entrance line; CPU in the call at the "
-                "cancel: %lld-%lld us), %d cancels "
-                "before the execution entered the driver (CPU in the call up to %lld us), %d other answers\n",
-                ManagerName().c_str(), rounds, lost, lostByTheLog, lostCpuLeast / 1000, lostCpuMost / 1000, beforeEntry,
-                beforeCpuMost / 1000, otherAnswers);
-    EXPECT_EQ(0, lostByTheLog) << "a cancel that came after the execution's entrance line was lost";
-    EXPECT_LE(lost - lostByTheLog, FreshCallLossesAllowed(rounds))
-        << "cancels that came after the execution began (by the CPU time it had used) were lost";
+    const std::string lostDelays = (0 == figures.m_lost) ? std::string()
+                                                           : " " + std::to_string(figures.m_lostDelayLeast) + "-" +
+                                                                 std::to_string(figures.m_lostDelayMost) +
+                                                                 " us after the moment";
+    std::printf("%s: %d rounds; ended by the cancel: %d counted after the execution's entry, %d before it; not "
+                "ended: %d cancels lost (counted after the entry%s), %d counted before the entry, %d not numbered; "
+                "%d other answers\n",
+                ManagerName().c_str(), figures.m_rounds, figures.m_endedAfterEntry, figures.m_endedBeforeEntry,
+                figures.m_lost, lostDelays.c_str(), figures.m_beforeEntry, figures.m_unnumbered,
+                figures.m_otherAnswers);
+    EXPECT_EQ(0, figures.m_lost) << "cancels counted after the execution's entry were lost";
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt)) << "a cancel with nothing running";
     const SQLRETURN next = Api().SQLExecDirect(m_stmt, Text(query), SQL_NTS);

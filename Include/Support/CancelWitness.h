@@ -1,0 +1,52 @@
+// The order of cancels and calls' entries, numbered for a test host that exports a witness.
+#pragma once
+
+#include "Support/CancelWitnessRecord.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace Orlek
+{
+namespace Support
+{
+
+// A host that exports "Orlek_cancelWitness" gets a number from one process-wide sequence for each read
+// of a handle's cancel count at a call's entry and for each cancel's count, taken in one step with the
+// read or the increment: a cancel numbered below an entry was in the count that entry read, one numbered
+// above it was not. An ordinary host has no witness and pays one test of a pointer at each of them.
+class CancelWitness
+{
+public:
+    // Looks the witness up in the running program; at start-up, with the step key.
+    static void Find();
+
+    // A call's read of in_count at its entry (relaxed), numbered when witnessed.
+    static std::uint32_t ReadAtEntry(const std::atomic<std::uint32_t>& in_count)
+    {
+        const orlek_cancel_witness* witness = s_witness.load(std::memory_order_relaxed);
+        return (nullptr == witness) ? in_count.load(std::memory_order_relaxed) : ReadNumbered(*witness, in_count);
+    }
+
+    // A cancel's increment of io_count (sequentially consistent), numbered when witnessed.
+    static void Count(std::atomic<std::uint32_t>& io_count)
+    {
+        const orlek_cancel_witness* witness = s_witness.load(std::memory_order_relaxed);
+        if (nullptr == witness)
+        {
+            io_count.fetch_add(1, std::memory_order_seq_cst);
+            return;
+        }
+        CountNumbered(*witness, io_count);
+    }
+
+private:
+    static std::uint32_t ReadNumbered(const orlek_cancel_witness& in_witness,
+                                      const std::atomic<std::uint32_t>& in_count);
+    static void CountNumbered(const orlek_cancel_witness& in_witness, std::atomic<std::uint32_t>& io_count);
+
+    static inline std::atomic<const orlek_cancel_witness*> s_witness{nullptr};
+};
+
+}  // namespace Support
+}  // namespace Orlek

@@ -1,0 +1,101 @@
+// The witness of cancels: a host that exports "Orlek_cancelWitness" gets one sequence of numbers in which
+// every entry's read of a count follows exactly the increments numbered before it.
+#include "Support/CancelWitness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+struct Step
+{
+    int m_kind;
+    const void* m_counter;
+    std::uint64_t m_sequence;
+    std::uint32_t m_count;
+};
+
+// Each thread notes its steps in a list of its own.
+thread_local std::vector<Step>* t_steps = nullptr;
+
+void Witnessed(int in_kind, const void* in_counter, std::uint64_t in_sequence, std::uint32_t in_count)
+{
+    if (nullptr != t_steps)
+    {
+        t_steps->push_back(Step{in_kind, in_counter, in_sequence, in_count});
+    }
+}
+
+}  // namespace
+
+// What the library looks up in its host.
+extern "C" __attribute__((visibility("default"))) const orlek_cancel_witness Orlek_cancelWitness = {&Witnessed};
+
+using Orlek::Support::CancelWitness;
+
+// Threads read and raise two counts at once; replayed in the order of their numbers, every read saw
+// exactly the increments numbered before it, and every increment made the count that many.
+TEST(CancelWitnessTest, EveryReadSeesExactlyTheIncrementsNumberedBeforeIt)
+{
+    CancelWitness::Find();
+    std::atomic<std::uint32_t> counts[2] = {{0}, {0}};
+    const int THREADS = 6;
+    const int STEPS = 20000;
+    std::vector<std::vector<Step>> steps(THREADS);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < THREADS; ++index)
+    {
+        threads.emplace_back(
+            [&, index]()
+            {
+                t_steps = &steps[static_cast<std::size_t>(index)];
+                t_steps->reserve(STEPS);
+                for (int step = 0; step < STEPS; ++step)
+                {
+                    std::atomic<std::uint32_t>& count = counts[(index + step) % 2];
+                    if (0 == (step + index) % 3)
+                    {
+                        CancelWitness::Count(count);
+                    }
+                    else
+                    {
+                        CancelWitness::ReadAtEntry(count);
+                    }
+                }
+                t_steps = nullptr;
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    std::vector<Step> all;
+    for (const std::vector<Step>& own : steps)
+    {
+        all.insert(all.end(), own.begin(), own.end());
+    }
+    ASSERT_EQ(static_cast<std::size_t>(THREADS) * STEPS, all.size()) << "every step numbered";
+    std::sort(all.begin(), all.end(), [](const Step& a, const Step& b) { return a.m_sequence < b.m_sequence; });
+    std::map<const void*, std::uint32_t> made;
+    std::size_t wrong = 0;
+    for (std::size_t index = 0; index < all.size(); ++index)
+    {
+        const Step& step = all[index];
+        ASSERT_EQ(all.front().m_sequence + index, step.m_sequence) << "one sequence, no number twice";
+        if (ORLEK_WITNESSED_CANCEL == step.m_kind)
+        {
+            ++made[step.m_counter];
+        }
+        wrong += (made[step.m_counter] != step.m_count) ? 1 : 0;
+    }
+    EXPECT_EQ(0u, wrong) << "steps whose count disagrees with the increments numbered before them";
+    EXPECT_EQ(made[&counts[0]], counts[0].load());
+    EXPECT_EQ(made[&counts[1]], counts[1].load());
+}
