@@ -48,15 +48,6 @@ std::string DataSourceKeys()
 #endif
 }
 
-// How unixODBC keeps an application's threads apart in the driver, where a program sets it: 1 makes the
-// calls on one handle wait for each other, which unixODBC's own records of a handle need (its diagnostics
-// of a statement are freed twice when two threads call on it at once).
-#ifdef ODBC_INTERFACE_THREADING
-#define DRIVER_THREADING "Threading=" ODBC_INTERFACE_THREADING "\n"
-#else
-#define DRIVER_THREADING ""
-#endif
-
 // Written once, before the interface is loaded: the driver-wide settings
 // (messages, a log at TRACE, UTF-8 narrow text), the driver and the DSN.
 struct ProcessSetup
@@ -71,7 +62,7 @@ struct ProcessSetup
             "[Driver]\nERRORMESSAGESPATH=" + std::string(messages ? messages : "") + "\nLogPath=" + m_folder +
             "\nLogLevel=6\nANSIENCODING=UTF-8\nODBCInstLib=" DM_LIB_DIR "/libodbcinst.so.2\n";
         WriteFile(m_folder + "orlek.ini", settings);
-        WriteFile(m_folder + "odbcinst.ini", "[DiveroUnderTest]\nDriver=" ODBC_INTERFACE_DRIVER "\n" DRIVER_THREADING);
+        WriteFile(m_folder + "odbcinst.ini", "[DiveroUnderTest]\nDriver=" ODBC_INTERFACE_DRIVER "\n");
         WriteFile(m_folder + "odbc.ini",
                   "[" + DataSourceName() + "]\nDriver=DiveroUnderTest\n" + DataSourceKeys());
         setenv("ORLEKINI", (m_folder + "orlek.ini").c_str(), 1);
