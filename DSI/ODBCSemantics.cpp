@@ -104,7 +104,10 @@ Support::orlek_wstring ODBCSemantics::GetFilterForNullCatalog(DSIMetadataTableID
     const Support::AttributeValue catalog =
         in_statement->GetParentConnection()->GetProperty(DSI_CONN_CURRENT_CATALOG);
     const Support::orlek_wstring* text = catalog->GetWStringValue();
-    return (nullptr == text) ? Support::orlek_wstring() : *text;
+    // A text of its own: a plain copy would share the stored string's buffer, whose use count another
+    // thread's set of the catalog then drops inside the string library, out of the sanitizers' sight.
+    return (nullptr == text) ? Support::orlek_wstring()
+                             : Support::orlek_wstring::Join(text, text + 1, Support::orlek_wstring());
 }
 
 bool ODBCSemantics::EnableAutoIPDByDefault(IConnection* /*in_connection*/)

@@ -53,10 +53,11 @@ TEST_F(CInterfaceCatalogArgumentsTest, OnlyCatalogSupportWithoutMetadataIdResolv
     {
         SCOPED_TRACE(c.name);
         SetCatalogName(c.catalogName);
-        AutoPtr<AttributeData> metadataId((0 > c.metadataId) ? nullptr
-                                                             : AttributeData::MakeNewUIntNativeAttributeData(
-                                                                   static_cast<std::uint64_t>(c.metadataId)));
-        EXPECT_EQ(c.isFiltered, CInterfaceUtilities::IsNullCatalogFiltered(Conn(), metadataId.Get()));
+        const Orlek::Support::AttributeValue metadataId(
+            (0 > c.metadataId)
+                ? nullptr
+                : AttributeData::MakeNewUIntNativeAttributeData(static_cast<std::uint64_t>(c.metadataId)));
+        EXPECT_EQ(c.isFiltered, CInterfaceUtilities::IsNullCatalogFiltered(Conn(), metadataId));
     }
 }
 
