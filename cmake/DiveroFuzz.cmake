@@ -70,6 +70,8 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Step_iODBC\\..*AllocationDuringTeardownTest\\."
   "^test_integration_Step_unixODBC\\..*RunStartDuringTeardownStepTest\\."
   "^test_integration_Step_iODBC\\..*RunStartDuringTeardownStepTest\\."
+  "^test_integration_Step_unixODBC\\..*StatementFreedDuringTeardownStepTest\\."
+  "^test_integration_Step_iODBC\\..*StatementFreedDuringTeardownStepTest\\."
   "^test_Tools_Step\\."
   "^test_integration_Service_unixODBC\\.AsyncServiceTest\\."
   "^test_integration_Service_iODBC\\.AsyncServiceTest\\."

@@ -14,7 +14,8 @@ IODBCTask* ODBCTaskContainer::SetTask(IODBCTask* in_task)
     Support::AutoPtr<IODBCTask> newTask(in_task);
     if (IsExecutingSynchronously())
     {
-        ::orlek_abort("SetTask", __FILE__, __LINE__, "Assertion Failed: %s", "!IsExecutingSynchronously()");
+        ::orlek_abort("SetTask", __FILE__, __LINE__, "Assertion Failed: %s",
+                      "!m_operationExecutingSynchronously");
     }
     if (m_task.IsNull() && !newTask.IsNull())
     {

@@ -183,7 +183,8 @@ public:
         {
             throw std::runtime_error("fork failed");
         }
-        const std::string line = ReadLine(std::chrono::seconds(20));
+        // A hang check with room for a loaded machine, where the interpreter may take many seconds to start.
+        const std::string line = ReadLine(std::chrono::seconds(60));
         if (line.compare(0, 5, "PORT ") != 0)
         {
             Stop();

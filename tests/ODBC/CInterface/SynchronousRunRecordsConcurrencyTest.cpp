@@ -3,10 +3,10 @@
 #include "ExportTestSupport.h"
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
+#include "integration/Step/StepHost.h"
 
 #include <chrono>
 #include <future>
-#include <thread>
 
 using namespace OdbcTest;
 using Orlek::DSI::Fake::FakeDataSourceConfig;
@@ -52,11 +52,23 @@ TEST_F(SynchronousRunRecordsConcurrencyTest, AFailureOfACallUnderWayAsTheRunBegi
                                                    return SQLSetCursorName(m_stmt, name, SQL_NTS);
                                                });
     ASSERT_EQ(std::future_status::ready, entered.get_future().wait_for(HANG_LIMIT));
-    std::future<SQLRETURN> run = std::async(std::launch::async, [this]() { return ExecDirect(); });
-    // Time for the execution to clear the records and wait for the statement; were it later, the naming's
-    // record would be cleared by it and the test would show nothing, never fail.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The execution reports its start once it has cleared the records; from there on it waits for the
+    // statement. A naming that failed before that would rightly lose its record to the clear.
+    StepTest::StepHost host("E:");
+    host.HoldAt("Starting_SQLExecDirect");
+    std::future<SQLRETURN> run = std::async(std::launch::async,
+                                            [this, &host]()
+                                            {
+                                                host.Install();
+                                                const SQLRETURN result = ExecDirect();
+                                                StepTest::StepHost::Uninstall();
+                                                return result;
+                                            });
+    const bool isRunStarted = host.WaitUntilHeld();
+    // Released in any case, so that neither call waits for the other beyond its bound.
+    host.Release();
     release.set_value();
+    ASSERT_TRUE(isRunStarted) << "the execution never reported its start";
     ASSERT_EQ(std::future_status::ready, naming.wait_for(HANG_LIMIT));
     EXPECT_EQ(SQL_ERROR, naming.get());
     ASSERT_EQ(std::future_status::ready, run.wait_for(HANG_LIMIT));

@@ -8,9 +8,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace InterfaceTest;
 using StepTest::FollowedCall;
@@ -20,9 +29,66 @@ namespace
 {
 
 // A hang check with room for a loaded machine.
-const std::chrono::seconds HANG_LIMIT(20);
-// A free the manager lets through comes back far sooner; one it holds behind the teardown does not.
-const milliseconds FREE_WAIT(2000);
+const milliseconds HANG_LIMIT(20000);
+
+// The kernel's id of the calling thread.
+pid_t KernelThreadId()
+{
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+// The thread that owns the lock in_thread sleeps on, as the kernel and glibc tell: the futex word the
+// thread waits at, and the owner's id that a mutex keeps two words after it. 0 when the thread waits for
+// no lock.
+pid_t LockOwnerAwaitedBy(pid_t in_thread)
+{
+    std::ifstream call("/proc/self/task/" + std::to_string(in_thread) + "/syscall");
+    long number = -1;
+    std::string word;
+    if (!(call >> number >> word) || (SYS_futex != number))
+    {
+        return 0;
+    }
+    // Read through the process's memory file, which answers an error where a read could fault.
+    std::ifstream memory("/proc/self/mem", std::ios::binary);
+    memory.seekg(static_cast<std::streamoff>(std::stoull(word, nullptr, 16) + 2 * sizeof(int)));
+    int owner = 0;
+    memory.read(reinterpret_cast<char*>(&owner), sizeof(owner));
+    return memory ? static_cast<pid_t>(owner) : 0;
+}
+
+// Where the statement's free stands while the teardown is held.
+enum class FreeProgress
+{
+    NOWHERE_YET,
+    // It reported a step of the driver, or returned.
+    REACHED_THE_DRIVER,
+    // It reported no step of the driver and waits for a lock that the held teardown's thread owns.
+    HELD_BY_THE_TEARDOWN
+};
+
+// Waits within the hang check for the free to reach the driver, or to wait for the held teardown.
+FreeProgress WaitForTheFree(StepTest::StepHost& io_host, InterfaceTest::BoundedCall& io_call,
+                            const std::atomic<pid_t>& in_freeThread, pid_t in_teardownThread)
+{
+    const InterfaceTest::Clock::time_point end = InterfaceTest::Clock::now() + HANG_LIMIT;
+    while (InterfaceTest::Clock::now() < end)
+    {
+        if (!io_host.Messages().empty() || io_call.HasReturned())
+        {
+            return FreeProgress::REACHED_THE_DRIVER;
+        }
+        // The steps are looked at again once the wait was seen: one may have come meanwhile.
+        const pid_t freeThread = in_freeThread.load();
+        if ((0 != freeThread) && (in_teardownThread == LockOwnerAwaitedBy(freeThread)) &&
+            io_host.Messages().empty())
+        {
+            return FreeProgress::HELD_BY_THE_TEARDOWN;
+        }
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    return FreeProgress::NOWHERE_YET;
+}
 
 struct PlannedTeardownCase
 {
@@ -69,22 +135,51 @@ TEST_P(StatementFreedDuringTeardownStepTest, TheTeardownGoesThroughOnTheStatemen
 
     StepHost host("T:");
     host.HoldAt("Planned_Teardown");
-    BoundedCall teardownCall =
-        FollowedCall(host, [&teardown, dbc, descriptor]() { return teardown.m_teardown(dbc, descriptor); });
+    // Shared with the calls' threads, which a hung call outlives the test with.
+    const std::shared_ptr<std::atomic<pid_t>> teardownThread = std::make_shared<std::atomic<pid_t>>(0);
+    const std::shared_ptr<std::atomic<pid_t>> freeThread = std::make_shared<std::atomic<pid_t>>(0);
+    BoundedCall teardownCall = FollowedCall(host,
+                                            [&teardown, dbc, descriptor, teardownThread]()
+                                            {
+                                                teardownThread->store(KernelThreadId());
+                                                return teardown.m_teardown(dbc, descriptor);
+                                            });
     ASSERT_TRUE(host.WaitUntilHeld());
     const SQLHSTMT freed = m_freed;
-    BoundedCall freeCall([freed]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, freed); });
-    const bool isFreeThrough = freeCall.WaitFor(FREE_WAIT);
-    host.Release();
-    ASSERT_TRUE(teardownCall.WaitFor(HANG_LIMIT)) << "the teardown never ended";
-    ASSERT_TRUE(freeCall.WaitFor(HANG_LIMIT)) << "the statement's free never ended";
-    m_freed = SQL_NULL_HSTMT;
-    if (!isFreeThrough)
+    StepHost freeHost("F:");
+    BoundedCall freeCall = FollowedCall(freeHost,
+                                        [freed, freeThread]()
+                                        {
+                                            freeThread->store(KernelThreadId());
+                                            return Api().SQLFreeHandle(SQL_HANDLE_STMT, freed);
+                                        });
+    const FreeProgress progress = WaitForTheFree(freeHost, freeCall, *freeThread, teardownThread->load());
+    // Through a driver manager, a free that waits for the teardown's thread before it reaches the driver
+    // waits for the manager: what the driver holds for the teardown is judged where it is loaded directly.
+    if ((FreeProgress::HELD_BY_THE_TEARDOWN == progress) && !IsDirect())
     {
+        host.Release();
+        ASSERT_TRUE(teardownCall.WaitFor(HANG_LIMIT)) << "the teardown never ended";
+        ASSERT_TRUE(freeCall.WaitFor(HANG_LIMIT)) << "the statement's free never ended";
+        m_freed = SQL_NULL_HSTMT;
+        // The manager's lock is held across the whole of the teardown's call of the driver: the free
+        // reaches the driver after every step of the teardown, if at all.
+        const std::vector<std::uint64_t> teardownPlaces = host.Places();
+        const std::vector<std::uint64_t> freePlaces = freeHost.Places();
+        ASSERT_TRUE(freePlaces.empty() || (freePlaces.front() > teardownPlaces.back()))
+            << "the free waited for a lock of the driver that the held teardown kept";
         GTEST_SKIP() << ManagerName() << " holds the statement's free until the teardown of its "
                      << ((SQL_HANDLE_DBC == teardown.m_handleType) ? "connection" : "descriptor")
                      << " ends: the driver never sees the two at once";
     }
+    // The free goes through while the teardown stays held between its plan and its marks. Loaded directly,
+    // nothing but the driver stands between the two.
+    const bool isFreeThrough = (FreeProgress::REACHED_THE_DRIVER == progress) && freeCall.WaitFor(HANG_LIMIT);
+    host.Release();
+    ASSERT_NE(FreeProgress::NOWHERE_YET, progress) << "the statement's free never reached the driver";
+    ASSERT_TRUE(isFreeThrough) << "the statement's free waits for the held teardown";
+    ASSERT_TRUE(teardownCall.WaitFor(HANG_LIMIT)) << "the teardown never ended";
+    m_freed = SQL_NULL_HSTMT;
     EXPECT_EQ(SQL_SUCCESS, freeCall.Result());
     EXPECT_EQ(SQL_SUCCESS, teardownCall.Result())
         << ReadDiagRec(teardown.m_handleType, (SQL_HANDLE_DBC == teardown.m_handleType) ? SQLHANDLE(dbc)

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 
@@ -21,6 +22,9 @@ bool CreateKey()
 }
 
 const bool s_isKeyCreated = CreateKey();
+
+// The last place handed out to a message, by any host.
+std::atomic<std::uint64_t> s_lastPlace{0};
 
 }  // namespace
 
@@ -97,6 +101,12 @@ std::vector<std::string> StepHost::Messages()
     return m_messages;
 }
 
+std::vector<std::uint64_t> StepHost::Places()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_places;
+}
+
 std::string StepHost::Bytes()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -137,6 +147,8 @@ void StepHost::OnMessage(const std::string& in_message)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_messages.push_back(in_message);
+    // Taken before the answer lets the driver's thread go on.
+    m_places.push_back(++s_lastPlace);
     const bool isHeld =
         !m_heldStep.empty() && (in_message.size() >= m_heldStep.size()) &&
         (0 == in_message.compare(in_message.size() - m_heldStep.size(), m_heldStep.size(), m_heldStep));

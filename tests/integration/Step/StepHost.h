@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -41,6 +42,9 @@ public:
 
     // The messages received so far, without their NULs, and every byte as it came.
     std::vector<std::string> Messages();
+    // For each message, its place among the messages of every host of the process, counted from 1 as
+    // they came: a thread's step came after another thread's when its place is higher.
+    std::vector<std::uint64_t> Places();
     std::string Bytes();
     // Whether the driver closed its end.
     bool IsDriverEndClosed();
@@ -56,6 +60,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::string> m_messages;
+    std::vector<std::uint64_t> m_places;
     std::string m_bytes;
     char m_answer;
     std::string m_heldStep;
