@@ -14,8 +14,7 @@ IODBCTask* ODBCTaskContainer::SetTask(IODBCTask* in_task)
     Support::AutoPtr<IODBCTask> newTask(in_task);
     if (IsExecutingSynchronously())
     {
-        ::orlek_abort("SetTask", __FILE__, __LINE__, "Assertion Failed: %s",
-                      "!m_operationExecutingSynchronously");
+        ::orlek_abort("SetTask", __FILE__, __LINE__, "Assertion Failed: %s", "!IsExecutingSynchronously()");
     }
     if (m_task.IsNull() && !newTask.IsNull())
     {

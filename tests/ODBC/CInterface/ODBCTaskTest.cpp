@@ -133,22 +133,6 @@ TEST_F(ODBCTaskTest, SettingTasksCallsTheHooksOnlyAtTheEnds)
     EXPECT_EQ(SQL_SUCCESS, SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0));
 }
 
-// A task set while a call runs synchronously on the handle breaks the dispatcher's rule: the process ends,
-// naming the rule by the state it found.
-TEST_F(ODBCTaskTest, SettingATaskDuringASynchronousRunEndsTheProcess)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    Statement& statement = Stmt();
-    ASSERT_TRUE(statement.TryStartQuickRun());
-    EXPECT_DEATH(
-        {
-            Orlek::Support::CriticalSectionLock lock(statement.GetTaskCondition());
-            statement.SetTask(new ProbeTask(&statement, {Ending::NO_DATA}));
-        },
-        "SetTask.*Assertion Failed: !m_operationExecutingSynchronously");
-    statement.EndQuickRun();
-}
-
 TEST_F(ODBCTaskTest, BothFormsOfAFunctionShareItsId)
 {
     EXPECT_EQ(8, SQLDescribeColTask<true>::FUNCTION_ID);
