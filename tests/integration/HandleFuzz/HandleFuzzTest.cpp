@@ -11,9 +11,12 @@
 // the call (a refused teardown leaves every handle it touched answering as before); HY008 only for a call
 // during which a cancel on its handle (its connection's, for a connect) was made, or, for a fetch, during
 // the run it fetches from; a cancel that reached a run that cannot end by itself (a latch nobody may open
-// first) ends it with HY008, the run's own record first; a SQL_ERROR carries a record whose state the call
-// may answer, unless another call on the handle may have replaced its records; a cancel in need data ends
-// need data; the rows read are the fake's, in order. Steps on a thread's own statement judge a cancel that
+// first) ends it with HY008, the run's own record first; every call answers a return code of its kind's
+// table; a SQL_ERROR carries its own record (a state of its kind's table, the HY008 of a cancel that reached
+// it, the HY010 of a call after need data ended or beside a run), first unless another call on the handle
+// overlapped it, whose records may come before it: only a call still under way there once it returned (or a
+// cancel made then) may have taken them; a cancel in need data ends need data; the rows read are the
+// fake's, in order. Steps on a thread's own statement judge a cancel that
 // comes 0-250 us into a fresh thread's first call (once the thread has used more CPU than its own few
 // instructions before the call, the call has entered the driver: the cancel must end it), the rows of a
 // query, and a short call on a statement with no run while a copy from its sibling's running IPD waits.
@@ -208,6 +211,17 @@ struct Entry
     // When the last runs began (executes, fetches, need data), whatever they answered: a call refused
     // beside one reads its records first.
     std::deque<Clock::time_point> m_runStarts;
+    // When the last calls on it (cancels apart, which m_cancels keeps) and the teardowns of its children
+    // began and ended (the far future while under way): any of them may clear its records.
+    std::deque<std::pair<Clock::time_point, Clock::time_point>> m_callSpans;
+};
+
+// When a call returned and when the read of its records after it ended: a call on its handle that was
+// under way between the two may have cleared them.
+struct ReadTimes
+{
+    Clock::time_point m_returned;
+    Clock::time_point m_readEnd;
 };
 
 // What a call holds of the table: the entries it names, as they were when it began.
@@ -227,6 +241,8 @@ struct Use
     bool m_isAllocation = false;
     // Holds its statement's turn for runs (Entry::m_isRunning).
     bool m_isRun = false;
+    // A cancel, set before the call enters the table: its span is the cancel's own (Entry::m_cancels).
+    bool m_isCancel = false;
     // When it began, when the earliest call on each entry that overlapped it began, and when it left.
     Clock::time_point m_start;
     std::vector<Clock::time_point> m_earliest;
@@ -347,6 +363,7 @@ public:
         {
             ++target->m_parent->m_childTeardowns;
             ++target->m_parent->m_childTeardownStarts;
+            OpenSpan(target->m_parent, out_use.m_start);
         }
         out_use.m_starts[0] = target->m_teardownStarts;
         ++m_teardowns;
@@ -423,6 +440,10 @@ public:
         for (std::size_t i = 0; i < io_use.m_entries.size(); ++i)
         {
             Entry* entry = io_use.m_entries[i];
+            if (!io_use.m_isCancel)
+            {
+                CloseSpan(entry, io_use.m_start, io_use.m_end);
+            }
             --entry->m_users;
             auto started = entry->m_activeStarts.find(io_use.m_start);
             if (started != entry->m_activeStarts.end())
@@ -451,6 +472,7 @@ public:
             if (nullptr != target->m_parent)
             {
                 --target->m_parent->m_childTeardowns;
+                CloseSpan(target->m_parent, io_use.m_start, io_use.m_end);
             }
             for (Entry* entry : io_use.m_covered)
             {
@@ -599,6 +621,39 @@ public:
         in_entry->m_lastRunStart = std::max(in_entry->m_lastRunStart, in_start);
     }
 
+    // Whether a call on in_entry other than the one that began at in_own may have cleared the records
+    // of that call, read as in_times says: a call under way at some time between its return and the
+    // read's end, or a cancel that entered then (from in_own on, when in_isCancelable is false: a cancel
+    // that finds no cancelable call under way is a call of its own).
+    bool IsClearable(const Entry* in_entry, Clock::time_point in_own, const ReadTimes& in_times, bool in_isCancelable)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bool isOwnSkipped = false;
+        for (const std::pair<Clock::time_point, Clock::time_point>& span : in_entry->m_callSpans)
+        {
+            if (!isOwnSkipped && (in_own == span.first))
+            {
+                isOwnSkipped = true;
+                continue;
+            }
+            if ((span.first < in_times.m_readEnd) && (span.second > in_times.m_returned))
+            {
+                return true;
+            }
+        }
+        // A cancel that entered while a cancelable call ran finds it, unless it returned after the call did.
+        return std::any_of(in_entry->m_cancels.begin(), in_entry->m_cancels.end(),
+                           [&](const std::pair<Clock::time_point, Clock::time_point>& in_cancel)
+                           {
+                               if (in_cancel.first >= in_times.m_readEnd)
+                               {
+                                   return false;
+                               }
+                               return in_isCancelable ? ((in_cancel.first > in_own) && (in_cancel.second > in_times.m_returned))
+                                                      : (in_cancel.second > in_own);
+                           });
+    }
+
     bool IsDead(const Entry* in_entry)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -635,6 +690,33 @@ private:
             // A teardown of a child under way clears the entry's records once it reaches the driver's
             // parent, which may be after this call posted its own.
             out_use.m_isShared.push_back((entry->m_users > 1) || (0 != entry->m_childTeardowns));
+            if (!out_use.m_isCancel)
+            {
+                OpenSpan(entry, out_use.m_start);
+            }
+        }
+    }
+
+    void OpenSpan(Entry* io_entry, Clock::time_point in_start)
+    {
+        std::deque<std::pair<Clock::time_point, Clock::time_point>>& spans = io_entry->m_callSpans;
+        spans.emplace_back(in_start, Clock::time_point::max());
+        // Ended spans go first; an open one is kept while any call can still be under way.
+        while ((spans.size() > 64) && (Clock::time_point::max() != spans.front().second))
+        {
+            spans.pop_front();
+        }
+    }
+
+    void CloseSpan(Entry* io_entry, Clock::time_point in_start, Clock::time_point in_end)
+    {
+        for (std::pair<Clock::time_point, Clock::time_point>& span : io_entry->m_callSpans)
+        {
+            if ((in_start == span.first) && (Clock::time_point::max() == span.second))
+            {
+                span.second = in_end;
+                return;
+            }
         }
     }
 
@@ -1619,7 +1701,7 @@ private:
     // the records read from its entry in_recordsOf.
     Observation Observe(const Use& in_use, CallKind in_kind, SQLRETURN in_result,
                         const std::vector<std::string>& in_states, std::size_t in_handles,
-                        std::size_t in_recordsOf = 0, SQLRETURN in_read = LAST_READ)
+                        std::size_t in_recordsOf = 0, SQLRETURN in_read = LAST_READ, const ReadTimes* in_times = nullptr)
     {
         Observation call;
         call.m_kind = in_kind;
@@ -1665,6 +1747,15 @@ private:
             }
             call.m_isCancelDuring = m_table.IsCancelBetween(first, from, in_use.m_end);
         }
+        if ((SQL_ERROR == in_result) && (in_recordsOf < in_use.m_entries.size()))
+        {
+            const ReadTimes times = (nullptr == in_times) ? LastReadTimes() : *in_times;
+            const bool isCancelable = (CallKind::EXECUTE == in_kind) || (CallKind::FETCH == in_kind) ||
+                                      (CallKind::NEED_DATA == in_kind) || (CallKind::CONNECT == in_kind);
+            call.m_isClearable =
+                m_table.IsClearable(in_use.m_entries[in_recordsOf], in_use.m_start, times, isCancelable);
+            call.m_isShared = call.m_isShared || call.m_isClearable;
+        }
         return call;
     }
 
@@ -1689,13 +1780,23 @@ private:
     {
         SQLRETURN read = SQL_NO_DATA;
         std::vector<std::string> states;
+        ReadTimes times;
+        times.m_returned = Clock::now();
         if (SQL_ERROR == in_result)
         {
             states = States(HANDLE_TYPES[in_entry->m_kind], in_entry->m_handle, &read);
         }
+        times.m_readEnd = Clock::now();
         std::lock_guard<std::mutex> lock(m_readsMutex);
         m_reads[std::this_thread::get_id()] = read;
+        m_readTimes[std::this_thread::get_id()] = times;
         return states;
+    }
+
+    ReadTimes LastReadTimes()
+    {
+        std::lock_guard<std::mutex> lock(m_readsMutex);
+        return m_readTimes[std::this_thread::get_id()];
     }
 
     // Whether a call's answer (or the read of its records) said its handle was gone, or it failed with no
@@ -2329,6 +2430,7 @@ private:
         const char* names[] = {"SQLCancel", "SQLCancelHandle(STMT)", "SQLCancelHandle(DBC)"};
         const Kind kind = (2 == op) ? DBC : STMT;
         Use use;
+        use.m_isCancel = true;
         Gate(io_context, names[op]);
         if (!m_table.EnterCall(One(kind, io_context.m_a), use))
         {
@@ -2476,6 +2578,7 @@ private:
         {
             const std::pair<std::string, Entry*>& run = overdue[i];
             Use use;
+            use.m_isCancel = true;
             Entry* stmt = run.second;
             if (!m_table.EnterCall(
                     [stmt](std::vector<Entry*>& out_entries)
@@ -2699,6 +2802,7 @@ private:
         const Clock::time_point cancelled = Clock::now();
         Clock::time_point lastCancel = cancelled;
         bool isLost = false;
+        bool isCancelledAgain = false;
         while ((2 != stage.load()) && (Clock::now() - cancelled < LONG_LIMIT))
         {
             std::this_thread::sleep_for(milliseconds(1));
@@ -2708,6 +2812,7 @@ private:
             {
                 Api().SQLCancel(own.m_stmt);
                 lastCancel = now;
+                isCancelledAgain = true;
             }
         }
         fresh.join();
@@ -2741,8 +2846,11 @@ private:
         observed.m_states = states;
         observed.m_recordsRead = read;
         observed.m_isCancelDuring = true;
-        // The cancel clears the statement's records when it comes after the execute's end.
-        observed.m_isShared = true;
+        // A cancel that came after the execute's end (the first, when the call had already returned) is a
+        // call of its own, which clears the statement's records; one made again while the call ran may
+        // come as it returns.
+        observed.m_isShared = isCancelledAgain || !wasRunning;
+        observed.m_isClearable = observed.m_isShared;
         observed.m_isCancelReachingRun = isAfterEntry;
         observed.m_isCancelLost = isJudgedLost;
         Conclude(io_context, call + " (its thread had used " + std::to_string(usedNs / 1000) + " us of CPU when the cancel came)",
@@ -2980,15 +3088,21 @@ private:
         SQLRETURN m_result;
         std::vector<std::string> m_states;
         SQLRETURN m_read;
+        // Another thread's calls on the statement, outside the table, overlapped it: their records may
+        // come before its own, or replace them.
         bool m_isShared;
+        ReadTimes m_times;
     };
 
     Made Make(const std::string& in_call, CallKind in_kind, SQLRETURN in_result, SQLHSTMT in_stmt, bool in_isShared = false)
     {
         SQLRETURN read = SQL_NO_DATA;
+        ReadTimes times;
+        times.m_returned = Clock::now();
         std::vector<std::string> states =
             (SQL_ERROR == in_result) ? States(SQL_HANDLE_STMT, in_stmt, &read) : std::vector<std::string>();
-        return Made{in_call, in_kind, in_result, states, read, in_isShared};
+        times.m_readEnd = Clock::now();
+        return Made{in_call, in_kind, in_result, states, read, in_isShared, times};
     }
 
     // A need-data sequence with a parameter sent at execution on a statement of the table (its turn for
@@ -3093,7 +3207,6 @@ private:
         if (SQL_NEED_DATA == result)
         {
             result = step("SQLPutData", CallKind::NEED_DATA, Api().SQLPutData(handle, const_cast<char*>("abc"), 3));
-            made.back().m_isShared = made.back().m_isShared || isNeedDataEnded;
             if (SQL_SUCCEEDED(result))
             {
                 step("SQLParamData", CallKind::NEED_DATA,
@@ -3125,8 +3238,10 @@ private:
         }
         for (std::size_t i = 0; i < made.size(); ++i)
         {
-            Observation observed = Observe(use, made[i].m_kind, made[i].m_result, made[i].m_states, 1, 0, made[i].m_read);
+            Observation observed =
+                Observe(use, made[i].m_kind, made[i].m_result, made[i].m_states, 1, 0, made[i].m_read, &made[i].m_times);
             observed.m_isShared = observed.m_isShared || made[i].m_isShared;
+            observed.m_isClearable = observed.m_isClearable || made[i].m_isShared;
             observed.m_isNeedDataEnded = isNeedDataEnded && (i == putData) && ("SQLPutData" == made[i].m_call);
             if (CallKind::CANCEL == made[i].m_kind)
             {
@@ -3263,14 +3378,17 @@ private:
         SQLRETURN adopted = SQL_ERROR;
         std::vector<std::string> adoptStates;
         SQLRETURN adoptRead = SQL_NO_DATA;
+        ReadTimes adoptTimes;
         std::thread fresh(
             [&]()
             {
                 adopted = Api().SQLSetStmtAttr(stmt->m_handle, in_attribute, desc->m_handle, SQL_IS_POINTER);
+                adoptTimes.m_returned = Clock::now();
                 if (SQL_ERROR == adopted)
                 {
                     adoptStates = States(SQL_HANDLE_STMT, stmt->m_handle, &adoptRead);
                 }
+                adoptTimes.m_readEnd = Clock::now();
             });
         const SQLRETURN freed = Api().SQLFreeHandle(SQL_HANDLE_DESC, desc->m_handle);
         fresh.join();
@@ -3295,7 +3413,8 @@ private:
         Observation observedFree = Observe(free, CallKind::FREE_DESC, freed, freeStates, 1, 0, freeRead);
         observedFree.m_isShared = true;
         Conclude(io_context, "SQLFreeHandle(DESC) on " + desc->Name() + " during an adoption", observedFree);
-        Observation observedAdopt = Observe(adopt, CallKind::SET_APP_DESC, adopted, adoptStates, 1, 0, adoptRead);
+        Observation observedAdopt =
+            Observe(adopt, CallKind::SET_APP_DESC, adopted, adoptStates, 1, 0, adoptRead, &adoptTimes);
         observedAdopt.m_isShared = true;
         Conclude(io_context, call, observedAdopt);
     }
@@ -3368,6 +3487,7 @@ private:
     BindingGate m_bindingGate;
     std::mutex m_readsMutex;
     std::map<std::thread::id, SQLRETURN> m_reads;
+    std::map<std::thread::id, ReadTimes> m_readTimes;
     std::mutex m_traceMutex;
     std::vector<std::string> m_trace;
     long m_findingCount = 0;
