@@ -36,6 +36,7 @@ enum class CallKind
     DISCONNECT,
     FREE_DBC,
     FREE_ENV,
+    CURSOR_NAME,
     COUNT
 };
 
@@ -45,7 +46,7 @@ inline const char* KindName(CallKind in_kind)
         "allocate", "connect",    "execute",     "fetch",        "need data",          "copy desc",
         "desc field", "stmt attr", "set app desc", "conn attr",  "end tran",           "env attr",
         "diagnostics", "cancel",  "stmt option", "close",        "free implicit desc", "free stmt",
-        "free desc",  "disconnect", "free dbc",  "free env"};
+        "free desc",  "disconnect", "free dbc",  "free env",     "cursor name"};
     return NAMES[static_cast<int>(in_kind)];
 }
 
@@ -104,6 +105,8 @@ inline const std::vector<std::string>& AllowedStates(CallKind in_kind)
         {"HY010"},
         // FREE_ENV: connections left.
         {"HY010"},
+        // CURSOR_NAME: a name another statement of the connection holds (3C000), a cursor open (24000).
+        {"HY010", "3C000", "24000", "HY009", "HY090"},
     };
     return TABLE[static_cast<int>(in_kind)];
 }
@@ -334,6 +337,37 @@ inline std::vector<std::string> Judge(const Observation& in_call)
                          ": another record before its HY008");
     }
     return broken;
+}
+
+// A value a getter answered, against the values the model allows (the default and every value a call set
+// on the handle, or on its connection for a statement's defaults); empty when it is one of them.
+inline std::string JudgeValue(const std::string& in_what, SQLULEN in_read, const std::vector<SQLULEN>& in_possible)
+{
+    if (std::find(in_possible.begin(), in_possible.end(), in_read) != in_possible.end())
+    {
+        return std::string();
+    }
+    std::string possible;
+    for (SQLULEN value : in_possible)
+    {
+        possible += (possible.empty() ? "" : ", ") + std::to_string(value);
+    }
+    return "[value] " + in_what + " read " + std::to_string(in_read) + ", none of the values set (" + possible + ")";
+}
+
+// A cursor name a statement answered: one the fuzzer gave (in_given), or one the driver made up (its
+// prefix SQL_CUR, which no application may give); empty when it is.
+inline std::string JudgeCursorName(const std::string& in_read, const std::vector<std::string>& in_given)
+{
+    if ((0 == in_read.rfind("SQL_CUR", 0)) && (in_read.size() > 7))
+    {
+        return std::string();
+    }
+    if (std::find(in_given.begin(), in_given.end(), in_read) != in_given.end())
+    {
+        return std::string();
+    }
+    return "[value] the cursor name read \"" + in_read + "\" was neither given nor made by the driver";
 }
 
 // The rows a fetch of every row read, against the rows the fake was given (each a row's cells joined by

@@ -114,6 +114,8 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
         {"a fetch past the last row", Call(CallKind::FETCH, SQL_NO_DATA), ""},
         {"an execute asking for data", Call(CallKind::EXECUTE, SQL_NEED_DATA), ""},
         {"a descriptor record beyond the count", Call(CallKind::DESC_FIELD, SQL_NO_DATA), ""},
+        {"a cursor name another statement holds", Call(CallKind::CURSOR_NAME, SQL_ERROR, {"3C000"}), ""},
+        {"a cursor name answering SQL_NO_DATA", Call(CallKind::CURSOR_NAME, SQL_NO_DATA), "[return-kind]"},
         // Beside other calls, its own record is among those read.
         {"beside another call, only a state it never answers",
          With(Call(CallKind::FREE_STMT, SQL_ERROR, {"24000"}), shared), "[record-lost]"},
@@ -181,6 +183,20 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
             EXPECT_EQ(0u, broken[0].find(test.m_rule)) << test.m_name << ": " << rules;
         }
     }
+}
+
+TEST(HandleFuzzJudgeTest, ValuesReadAreValuesSet)
+{
+    EXPECT_EQ("", HandleFuzz::JudgeValue("QUERY_TIMEOUT", 2, {0, 2}));
+    EXPECT_EQ("", HandleFuzz::JudgeValue("MAX_ROWS", 0, {0}));
+    EXPECT_EQ(0u, HandleFuzz::JudgeValue("QUERY_TIMEOUT", 5, {0, 2}).find("[value]"));
+    EXPECT_EQ(0u, HandleFuzz::JudgeValue("METADATA_ID", 1, {0}).find("[value]"));
+    const std::vector<std::string> given{"fuzz_cur_0", "fuzz_cur_1"};
+    EXPECT_EQ("", HandleFuzz::JudgeCursorName("fuzz_cur_1", given));
+    EXPECT_EQ("", HandleFuzz::JudgeCursorName("SQL_CUR12", given));
+    EXPECT_EQ(0u, HandleFuzz::JudgeCursorName("fuzz_cur_2", given).find("[value]"));
+    EXPECT_EQ(0u, HandleFuzz::JudgeCursorName("", given).find("[value]"));
+    EXPECT_EQ(0u, HandleFuzz::JudgeCursorName("SQL_CUR", given).find("[value]"));
 }
 
 TEST(HandleFuzzJudgeTest, RowsAreTheFakesInOrder)

@@ -37,8 +37,18 @@
 // FUZZ_HANDLES_ASYNC=1 makes only the run with asynchronous execution, FUZZ_HANDLES_ASYNC=0 only the other.
 // FUZZ_HANDLES_KNOWN (comma-separated) lists rules, by their names in brackets, whose findings are printed
 // as KNOWN and fail nothing, and may name what a known fault turns into a hang, to leave it out:
-// held-connect, cancel-in-need-data, end-tran (see IsListedKnown). Unset, it lists the findings still open
-// (HANDLE_FUZZ_OPEN_FINDINGS in tests/integration/CMakeLists.txt); "none" lists nothing.
+// held-connect, cancel-in-need-data, end-tran, stmt-defaults (the statement attributes a connection gives
+// its statements, set on shared connections), cursor-name (SQLSetCursorName and SQLGetCursorName on shared
+// statements) (see IsListedKnown). Unset, it lists the findings still open (HANDLE_FUZZ_OPEN_FINDINGS in
+// tests/integration/CMakeLists.txt); "none" lists nothing. FUZZ_HANDLES_ODBC2=<thread> makes that thread
+// an ODBC 2 application on its own environment (-1: none; unset, half of the seeds pick one).
+//
+// Values are judged too: a statement's ARD and APD name its implicit descriptor or a live explicit one of
+// its connection, an attribute read answers a value set on the handle (or on its connection, for a
+// statement's defaults) or the default; on a thread's own connection every value set reads back (statement
+// attributes, a connection's statement defaults on a statement allocated after them, a cursor name that
+// the connection's other statement may not take, the autocommit mode around a commit or a rollback), and a
+// cancel with nothing running leaves an ODBC 3 application's cursor and closes an ODBC 2 application's.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/HandleFuzz/HandleFuzzJudge.h"
 #include "integration/Support/FreshThreadCpu.h"
@@ -92,6 +102,9 @@ const milliseconds CANCELLED_LIMIT(8000);
 // The rows every query of the fake answers (set at the start), as a fetch of both columns reads them.
 const char* const FAKE_ROWS = "a,1|b,2|c,3";
 const std::vector<std::string> FAKE_ROW_CELLS{"a,1", "b,2", "c,3"};
+// The cursor names the fuzzer gives the statements of the table: few, so that a name another statement
+// of the connection holds is refused now and then.
+const std::vector<std::string> CURSOR_NAMES{"fuzz_cur_0", "fuzz_cur_1", "fuzz_cur_2"};
 // A wait of the table's gate lasts as long as the calls it waits for.
 const milliseconds GATE_LIMIT(LONG_LIMIT + milliseconds(10000));
 const std::size_t HISTORY = 24;
@@ -214,6 +227,11 @@ struct Entry
     // When the last calls on it (cancels apart, which m_cancels keeps) and the teardowns of its children
     // began and ended (the far future while under way): any of them may clear its records.
     std::deque<std::pair<Clock::time_point, Clock::time_point>> m_callSpans;
+    // The values calls set (or began to set) on it, by attribute: a getter answers one of them or the
+    // default. A connection's are its statements' defaults too.
+    std::map<SQLINTEGER, std::set<SQLULEN>> m_values;
+    // When a free that went through ended it.
+    Clock::time_point m_diedAt;
 };
 
 // When a call returned and when the read of its records after it ended: a call on its handle that was
@@ -396,6 +414,30 @@ public:
             return false;
         }
         Register(entries, out_use);
+        out_use.m_isAllocation = true;
+        ++m_allocations;
+        return true;
+    }
+
+    // Holds for an allocation of a thread's own, outside the table, which may take the number of a freed
+    // entry as any allocation does: it waits as one, and ends with Leave.
+    bool EnterOwnAllocation(Use& out_use)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
+        ++m_allocationsWaiting;
+        while ((0 != m_teardowns) || (0 != m_deadUsers))
+        {
+            if (std::cv_status::timeout == m_changed.wait_until(lock, deadline))
+            {
+                --m_allocationsWaiting;
+                m_changed.notify_all();
+                return false;
+            }
+        }
+        --m_allocationsWaiting;
+        m_changed.notify_all();
+        out_use.m_start = Clock::now();
         out_use.m_isAllocation = true;
         ++m_allocations;
         return true;
@@ -654,6 +696,58 @@ public:
                            });
     }
 
+    // A value a call is about to set on in_entry.
+    void NoteValue(Entry* in_entry, SQLINTEGER in_attribute, SQLULEN in_value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        in_entry->m_values[in_attribute].insert(in_value);
+    }
+
+    // The values a getter of in_attribute on in_entry may answer: the default, what was set on it and,
+    // for a statement, on its connection.
+    std::vector<SQLULEN> Values(const Entry* in_entry, SQLINTEGER in_attribute, SQLULEN in_default)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::set<SQLULEN> values{in_default};
+        for (const Entry* entry = in_entry; nullptr != entry; entry = (STMT == entry->m_kind) ? entry->m_parent : nullptr)
+        {
+            auto set = entry->m_values.find(in_attribute);
+            if (set != entry->m_values.end())
+            {
+                values.insert(set->second.begin(), set->second.end());
+            }
+        }
+        return std::vector<SQLULEN>(values.begin(), values.end());
+    }
+
+    // Whether in_desc, which in_stmt named as its ARD (in_index 0) or APD (1) in a call that began at
+    // in_since, is a descriptor it may name: its own implicit one, or an explicit one of its connection
+    // that no free had ended when the call began.
+    std::string JudgeAppDescriptor(const Entry* in_stmt, std::size_t in_index, SQLHANDLE in_desc, Clock::time_point in_since)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (in_stmt->m_implicit[in_index]->m_handle == in_desc)
+        {
+            return std::string();
+        }
+        std::string freed;
+        for (const std::unique_ptr<Entry>& entry : m_all)
+        {
+            if ((DESC != entry->m_kind) || (in_desc != entry->m_handle) || !entry->m_isPlaced)
+            {
+                continue;
+            }
+            if ((entry->m_parent == in_stmt->m_parent) && (!entry->m_isDead || (entry->m_diedAt > in_since)))
+            {
+                return std::string();
+            }
+            freed += " " + entry->Name() + (entry->m_isDead ? "[freed]" : "");
+        }
+        return std::string("[value] its ") + ((0 == in_index) ? "ARD" : "APD") + " read " + Hex(in_desc) +
+               ", neither its implicit one nor a live descriptor of its connection" +
+               (freed.empty() ? std::string() : " (that number was:" + freed + ")");
+    }
+
     bool IsDead(const Entry* in_entry)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -725,6 +819,7 @@ private:
         if (!in_entry->m_isDead)
         {
             in_entry->m_isDead = true;
+            in_entry->m_diedAt = Clock::now();
             m_deadUsers += in_entry->m_users;
         }
     }
@@ -851,6 +946,8 @@ struct Settings
     bool m_isAsync = false;
     // Rules (their names, comma-separated) whose findings are reported as known and fail nothing.
     std::string m_known;
+    // The thread whose own environment is an ODBC 2 application's (-1: none), in half of the runs.
+    int m_odbc2Thread = -1;
 };
 
 Settings ReadSettings()
@@ -868,6 +965,12 @@ Settings ReadSettings()
     // Unset, the findings still open in the driver are listed (the run of make test); make fuzz-handles
     // sets it to "none", and every finding counts.
     settings.m_known = EnvironmentValue("FUZZ_HANDLES_KNOWN", HANDLE_FUZZ_OPEN_FINDINGS);
+    // FUZZ_HANDLES_ODBC2=<thread> or -1 overrides the seed's choice.
+    const std::string odbc2 = EnvironmentValue("FUZZ_HANDLES_ODBC2", "");
+    settings.m_odbc2Thread = !odbc2.empty() ? std::stoi(odbc2)
+                             : (0 == (settings.m_seed >> 20) % 2)
+                                 ? static_cast<int>((settings.m_seed >> 21) % static_cast<std::uint64_t>(settings.m_threads))
+                                 : -1;
     return settings;
 }
 
@@ -981,6 +1084,9 @@ enum Action
     ADOPT_DURING_FREE,
     COPY_FROM_RUN,
     CLOSE_ENDED_RUN,
+    CURSOR_NAME,
+    OWN_VALUES,
+    CANCEL_IDLE,
     ACTION_COUNT
 };
 
@@ -998,7 +1104,8 @@ const ActionInfo ACTIONS[ACTION_COUNT] = {
     {"release_latch", 5},  {"free_stmt", 4},     {"free_stmt_option", 4}, {"free_desc", 3},
     {"disconnect", 2},     {"free_dbc", 2},      {"free_env", 1},
     {"first_call_cancel", 6}, {"rows", 2},       {"need_data", 5},      {"adopt_during_free", 3},
-    {"copy_from_run", 1},  {"close_ended_run", 1},
+    {"copy_from_run", 1},  {"close_ended_run", 1}, {"cursor_name", 4},    {"own_values", 2},
+    {"cancel_idle", 2},
 };
 
 // The states of a handle's records (at most 8); empty when none could be read (another thread's call
@@ -1052,7 +1159,21 @@ struct Private
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
     // A second statement of the same connection, with no run of its own.
     SQLHSTMT m_other = SQL_NULL_HSTMT;
+    // Its environment is an ODBC 2 application's: the states it reads are the ODBC 2 ones.
+    bool m_isOdbc2 = false;
 };
+
+// The ODBC 3 form of a state an ODBC 2 application read (S1xxx for HYxxx; the renamed ones the fuzzer
+// meets are of that form), for the judge's tables.
+std::vector<std::string> Odbc3States(const std::vector<std::string>& in_states, bool in_isOdbc2)
+{
+    std::vector<std::string> states;
+    for (const std::string& state : in_states)
+    {
+        states.push_back((in_isOdbc2 && (0 == state.rfind("S1", 0))) ? "HY" + state.substr(2) : state);
+    }
+    return states;
+}
 
 // A thread's need-data parameter: its indicator and its token live as long as the run, since a statement
 // keeps the binding until it is reset.
@@ -1345,6 +1466,9 @@ private:
             case ADOPT_DURING_FREE: return AdoptDuringFree(io_context);
             case COPY_FROM_RUN: return CopyFromRun(io_context);
             case CLOSE_ENDED_RUN: return CloseEndedRun(io_context);
+            case CURSOR_NAME: return CursorName(io_context);
+            case OWN_VALUES: return OwnValues(io_context);
+            case CANCEL_IDLE: return CancelIdle(io_context);
             default: return;
         }
     }
@@ -1476,7 +1600,9 @@ private:
     // report and go on: "held-connect" (connects the fake holds, whose cancel may be lost),
     // "cancel-in-need-data" (a cancel in need data, which meets the other calls on the statement) and "end-tran"
     // (what ends a transaction during the run, SQLEndTran or autocommit turned on again: its closing of
-    // the statements' cursors meets an allocation in the connection's locks).
+    // the statements' cursors meets an allocation in the connection's locks), "stmt-defaults" (statement
+    // attributes set on shared connections) and "cursor-name" (cursor names on shared statements, whose
+    // SQLSetCursorName meets a commit in the connection's locks).
     bool IsListedKnown(const std::string& in_name) const
     {
         return ("," + m_settings.m_known + ",").find("," + in_name + ",") != std::string::npos;
@@ -2228,28 +2354,49 @@ private:
     void StmtAttr(Context& io_context)
     {
         const std::uint64_t p = io_context.m_p;
-        const std::uint64_t op = p % 7;
+        const std::uint64_t op = p % 8;
         const char* names[] = {"SQLGetStmtAttr(ROW_ARRAY_SIZE)", "SQLSetStmtAttr(QUERY_TIMEOUT)",
                                "SQLGetStmtAttrW(QUERY_TIMEOUT)", "SQLSetStmtAttr(ASYNC_ENABLE on)",
                                "SQLSetStmtAttrW(ASYNC_ENABLE off)", "SQLGetStmtAttr(APP_ROW_DESC)",
-                               "SQLGetStmtAttr(MAX_ROWS)"};
+                               "SQLGetStmtAttr(MAX_ROWS)", "SQLGetStmtAttr(APP_PARAM_DESC)"};
         const SQLULEN asyncOn = m_settings.m_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
+        // A timer that cancels a latched run now and then.
+        const SQLULEN timeout = ((p / 8) % 4 == 3) ? 2 : 0;
         Perform(io_context, names[op], Phase::SHORT, CallKind::STMT_ATTR, One(STMT, io_context.m_a), 1,
-             [&](std::vector<Entry*>& in_entries, std::string&)
+             [&](std::vector<Entry*>& in_entries, std::string& out_answer)
              {
-                 SQLHSTMT stmt = in_entries[0]->m_handle;
+                 Entry* entry = in_entries[0];
+                 SQLHSTMT stmt = entry->m_handle;
                  SQLULEN value = 0;
                  SQLHANDLE desc = SQL_NULL_HANDLE;
+                 const Clock::time_point since = Clock::now();
+                 // What a getter read, judged against what the model allows.
+                 auto judged = [&](SQLRETURN in_result, const std::string& in_wrong)
+                 {
+                     if (SQL_SUCCEEDED(in_result) && !in_wrong.empty())
+                     {
+                         out_answer = " " + in_wrong;
+                         Finding(io_context, names[op] + std::string(" on ") + entry->Name() + ": " + in_wrong);
+                     }
+                     return in_result;
+                 };
                  switch (op)
                  {
                      case 0:
-                         return Api().SQLGetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, &value, 0, nullptr);
+                     {
+                         // The ARD's array size: 1, or 2 that a descriptor field set.
+                         const SQLRETURN result = Api().SQLGetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, &value, 0, nullptr);
+                         return judged(result, HandleFuzz::JudgeValue("ROW_ARRAY_SIZE", value, {1, 2}));
+                     }
                      case 1:
-                         // A timer that cancels a latched run now and then.
-                         return Api().SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
-                                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>((p / 7) % 4 == 3 ? 2 : 0)), 0);
+                         m_table.NoteValue(entry, SQL_ATTR_QUERY_TIMEOUT, timeout);
+                         return Api().SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
                      case 2:
-                         return Api().SQLGetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT, &value, 0, nullptr);
+                     {
+                         const SQLRETURN result = Api().SQLGetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT, &value, 0, nullptr);
+                         return judged(result, HandleFuzz::JudgeValue("QUERY_TIMEOUT", value,
+                                                                       m_table.Values(entry, SQL_ATTR_QUERY_TIMEOUT, 0)));
+                     }
                      case 3:
                          return Api().SQLSetStmtAttr(stmt, SQL_ATTR_ASYNC_ENABLE,
                                                      reinterpret_cast<SQLPOINTER>(asyncOn), 0);
@@ -2257,32 +2404,66 @@ private:
                          return Api().SQLSetStmtAttrW(stmt, SQL_ATTR_ASYNC_ENABLE,
                                                       reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_OFF), 0);
                      case 5:
-                         return Api().SQLGetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, &desc, SQL_IS_POINTER, nullptr);
+                     case 7:
+                     {
+                         const std::size_t index = (5 == op) ? 0 : 1;
+                         const SQLRETURN result = Api().SQLGetStmtAttr(
+                             stmt, (0 == index) ? SQL_ATTR_APP_ROW_DESC : SQL_ATTR_APP_PARAM_DESC, &desc, SQL_IS_POINTER,
+                             nullptr);
+                         return judged(result, m_table.JudgeAppDescriptor(entry, index, desc, since));
+                     }
                      default:
-                         return Api().SQLGetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, &value, 0, nullptr);
+                     {
+                         const SQLRETURN result = Api().SQLGetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, &value, 0, nullptr);
+                         return judged(result,
+                                       HandleFuzz::JudgeValue("MAX_ROWS", value, m_table.Values(entry, SQL_ATTR_MAX_ROWS, 0)));
+                     }
                  }
              });
     }
 
     void ConnAttr(Context& io_context)
     {
-        std::uint64_t op = io_context.m_p % 10;
-        op = ((7 <= op) && IsListedKnown("end-tran")) ? 2 : op;
+        std::uint64_t op = io_context.m_p % 16;
+        op = ((7 <= op) && (op <= 9) && IsListedKnown("end-tran")) ? 2 : op;
+        // The statement attributes a connection gives its new statements, set on it: left out with
+        // "stmt-defaults" listed.
+        op = ((10 <= op) && (op <= 12) && IsListedKnown("stmt-defaults")) ? 13 : op;
         const char* names[] = {"SQLGetConnectAttr(LOGIN_TIMEOUT)", "SQLSetConnectAttr(LOGIN_TIMEOUT)",
                                "SQLGetConnectAttrW(AUTOCOMMIT)", "SQLGetConnectAttr(CONNECTION_DEAD)",
                                "SQLSetConnectAttrW(ASYNC_ENABLE on)", "SQLSetConnectAttr(ASYNC_ENABLE off)",
                                "SQLSetConnectAttr(AUTOCOMMIT off)", "SQLSetConnectAttr(AUTOCOMMIT on)",
-                               "SQLEndTran(DBC, COMMIT)", "SQLEndTran(DBC, ROLLBACK)"};
+                               "SQLEndTran(DBC, COMMIT)", "SQLEndTran(DBC, ROLLBACK)",
+                               "SQLSetConnectAttr(METADATA_ID)", "SQLSetConnectAttr(QUERY_TIMEOUT)",
+                               "SQLSetConnectAttr(MAX_ROWS)", "SQLGetConnectAttr(METADATA_ID)",
+                               "SQLGetConnectAttr(QUERY_TIMEOUT)", "SQLGetConnectAttrW(MAX_ROWS)"};
         const SQLULEN asyncOn = m_settings.m_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
         // Setting a connection attribute (or ending a transaction) is long: it waits for the connection's
         // lock, which a statement's run holds; reading one is short.
-        const bool isSet = (1 == op) || (4 <= op);
-        const bool isEndTran = (8 <= op);
+        const bool isSet = (1 == op) || ((4 <= op) && (op <= 12));
+        const bool isEndTran = (8 == op) || (9 == op);
+        // The defaults' values: a query timeout (which cancels a latched run of a statement allocated
+        // after it), a row limit above the fake's rows, the catalog arguments as identifiers.
+        const std::uint64_t pick = (io_context.m_p / 16) % 2;
+        const SQLINTEGER defaults[] = {SQL_ATTR_METADATA_ID, SQL_ATTR_QUERY_TIMEOUT, SQL_ATTR_MAX_ROWS};
+        const SQLULEN values[][2] = {{SQL_FALSE, SQL_TRUE}, {0, 2}, {0, 5}};
+        const char* valueNames[] = {"METADATA_ID", "QUERY_TIMEOUT", "MAX_ROWS"};
         Perform(io_context, names[op], isSet ? Phase::LONG : Phase::SHORT, isEndTran ? CallKind::END_TRAN : CallKind::CONN_ATTR, One(DBC, io_context.m_a), 1,
-             [&](std::vector<Entry*>& in_entries, std::string&)
+             [&](std::vector<Entry*>& in_entries, std::string& out_answer)
              {
-                 SQLHDBC dbc = in_entries[0]->m_handle;
+                 Entry* entry = in_entries[0];
+                 SQLHDBC dbc = entry->m_handle;
                  SQLUINTEGER value = 0;
+                 SQLULEN wide = 0;
+                 auto judged = [&](SQLRETURN in_result, const std::string& in_wrong)
+                 {
+                     if (SQL_SUCCEEDED(in_result) && !in_wrong.empty())
+                     {
+                         out_answer = " " + in_wrong;
+                         Finding(io_context, names[op] + std::string(" on ") + entry->Name() + ": " + in_wrong);
+                     }
+                     return in_result;
+                 };
                  switch (op)
                  {
                      case 0:
@@ -2290,7 +2471,11 @@ private:
                      case 1:
                          return Api().SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0);
                      case 2:
-                         return Api().SQLGetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, &value, 0, nullptr);
+                     {
+                         const SQLRETURN result = Api().SQLGetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, &value, 0, nullptr);
+                         return judged(result, HandleFuzz::JudgeValue("AUTOCOMMIT", value,
+                                                                       m_table.Values(entry, SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON)));
+                     }
                      case 3:
                          return Api().SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &value, 0, nullptr);
                      case 4:
@@ -2302,15 +2487,31 @@ private:
                      // With autocommit off an execute opens a transaction: a disconnect is then refused
                      // (25000), and a free of the connection or a statement meets it.
                      case 6:
+                         m_table.NoteValue(entry, SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF);
                          return Api().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
                                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
                      case 7:
+                         m_table.NoteValue(entry, SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
                          return Api().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
                                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
                      case 8:
                          return Api().SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
-                     default:
+                     case 9:
                          return Api().SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+                     case 10:
+                     case 11:
+                     case 12:
+                         m_table.NoteValue(entry, defaults[op - 10], values[op - 10][pick]);
+                         return Api().SQLSetConnectAttr(dbc, defaults[op - 10],
+                                                        reinterpret_cast<SQLPOINTER>(values[op - 10][pick]), 0);
+                     default:
+                     {
+                         const SQLRETURN result = (15 == op)
+                                                      ? Api().SQLGetConnectAttrW(dbc, defaults[op - 13], &wide, 0, nullptr)
+                                                      : Api().SQLGetConnectAttr(dbc, defaults[op - 13], &wide, 0, nullptr);
+                         return judged(result, HandleFuzz::JudgeValue(valueNames[op - 13], wide,
+                                                                       m_table.Values(entry, defaults[op - 13], 0)));
+                     }
                  }
              });
     }
@@ -2738,8 +2939,10 @@ private:
         for (int index = 0; index < m_settings.m_threads; ++index)
         {
             Private own;
+            own.m_isOdbc2 = (index == m_settings.m_odbc2Thread);
             Api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &own.m_env);
-            Api().SQLSetEnvAttr(own.m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0);
+            Api().SQLSetEnvAttr(own.m_env, SQL_ATTR_ODBC_VERSION,
+                                reinterpret_cast<SQLPOINTER>(own.m_isOdbc2 ? SQL_OV_ODBC2 : SQL_OV_ODBC3_80), 0);
             Api().SQLAllocHandle(SQL_HANDLE_DBC, own.m_env, &own.m_dbc);
             const SQLRETURN connected = Api().SQLDriverConnect(own.m_dbc, nullptr, Text("DSN=" + DataSourceName() + ";"),
                                                                SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
@@ -2818,7 +3021,7 @@ private:
         fresh.join();
         if (SQL_ERROR == result)
         {
-            states = States(SQL_HANDLE_STMT, own.m_stmt, &read);
+            states = Odbc3States(States(SQL_HANDLE_STMT, own.m_stmt, &read), own.m_isOdbc2);
         }
         End(io_context, std::to_string(result) + ((SQL_ERROR == result) ? " " + Joined(states) : "") +
                             ", the cancel " + std::to_string(cancel) + " after " + std::to_string(usedNs / 1000) +
@@ -3419,6 +3622,273 @@ private:
         Conclude(io_context, call, observedAdopt);
     }
 
+    // SQLSetCursorName on a statement of the table with one of a few names, so that the statements of a
+    // connection meet a name another one holds (3C000); or SQLGetCursorName, which reads a name the
+    // fuzzer gave or one the driver made. Left out with "cursor-name" listed.
+    void CursorName(Context& io_context)
+    {
+        if (IsListedKnown("cursor-name"))
+        {
+            return;
+        }
+        const std::uint64_t p = io_context.m_p;
+        const std::uint64_t op = p % 3;
+        const std::string name = CURSOR_NAMES[(p / 3) % CURSOR_NAMES.size()];
+        const std::string callName = (0 == op)   ? "SQLSetCursorName(" + name + ")"
+                                     : (1 == op) ? std::string("SQLGetCursorName")
+                                                 : std::string("SQLGetCursorNameW");
+        // Setting a name takes the connection's statements in turn, which may wait for a run.
+        Perform(io_context, callName, (0 == op) ? Phase::LONG : Phase::SHORT, CallKind::CURSOR_NAME, One(STMT, io_context.m_a),
+                1,
+                [&](std::vector<Entry*>& in_entries, std::string& out_answer)
+                {
+                    SQLHSTMT stmt = in_entries[0]->m_handle;
+                    if (0 == op)
+                    {
+                        return Api().SQLSetCursorName(stmt, Text(name), SQL_NTS);
+                    }
+                    SQLSMALLINT length = 0;
+                    std::string read;
+                    SQLRETURN result = SQL_ERROR;
+                    if (1 == op)
+                    {
+                        SQLCHAR text[64] = {0};
+                        result = Api().SQLGetCursorName(stmt, text, sizeof(text), &length);
+                        read = reinterpret_cast<const char*>(text);
+                    }
+                    else
+                    {
+                        std::vector<unsigned char> text(64 * WideWidth(), 0);
+                        result = Api().SQLGetCursorNameW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), 64, &length);
+                        read = WideCell(text);
+                    }
+                    const std::string wrong = HandleFuzz::JudgeCursorName(read, CURSOR_NAMES);
+                    if (SQL_SUCCEEDED(result) && !wrong.empty())
+                    {
+                        out_answer = " " + wrong;
+                        Finding(io_context, callName + " on " + in_entries[0]->Name() + ": " + wrong);
+                    }
+                    return result;
+                });
+    }
+
+    // On the thread's own connection, which no other thread calls, what is set reads back: statement
+    // attributes set on a statement, and set on the connection, on the connection and on a statement
+    // allocated after; a cursor name given to one statement, which the other may not take (3C000); the
+    // autocommit mode around a transaction that a commit or a rollback ends.
+    void OwnValues(Context& io_context)
+    {
+        const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
+        const std::uint64_t p = io_context.m_p;
+        const std::string call = "statement attributes, statement defaults, cursor names and a transaction, set and "
+                                 "read back on the thread's own connection";
+        Begin(io_context, Phase::LONG, call);
+        std::vector<std::string> wrong;
+        auto failed = [&](const std::string& in_what, SQLSMALLINT in_type, SQLHANDLE in_handle, SQLRETURN in_result)
+        {
+            wrong.push_back(in_what + " answered " + HandleFuzz::ResultName(in_result) + " " +
+                            Joined(Odbc3States(States(in_type, in_handle), own.m_isOdbc2)));
+        };
+        auto expect = [&](const std::string& in_what, SQLRETURN in_result, SQLSMALLINT in_type, SQLHANDLE in_handle,
+                          SQLULEN in_read, SQLULEN in_set)
+        {
+            if (!SQL_SUCCEEDED(in_result))
+            {
+                failed(in_what, in_type, in_handle, in_result);
+                return;
+            }
+            const std::string judged = HandleFuzz::JudgeValue(in_what, in_read, {in_set});
+            if (!judged.empty())
+            {
+                wrong.push_back(judged);
+            }
+        };
+        const SQLINTEGER attributes[] = {SQL_ATTR_QUERY_TIMEOUT, SQL_ATTR_MAX_ROWS, SQL_ATTR_METADATA_ID};
+        const char* names[] = {"QUERY_TIMEOUT", "MAX_ROWS", "METADATA_ID"};
+        const SQLULEN values[] = {1 + p % 50, 1 + (p / 50) % 100, SQL_TRUE};
+        // The second statement's own attributes (the first's row limit would cut the rows of a later step).
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            for (const SQLULEN value : {values[i], static_cast<SQLULEN>(0)})
+            {
+                const SQLRETURN set = Api().SQLSetStmtAttr(own.m_other, attributes[i], reinterpret_cast<SQLPOINTER>(value), 0);
+                SQLULEN read = 99999;
+                const SQLRETURN got = SQL_SUCCEEDED(set) ? Api().SQLGetStmtAttr(own.m_other, attributes[i], &read, 0, nullptr) : set;
+                expect(std::string("the statement's ") + names[i], got, SQL_HANDLE_STMT, own.m_other, read, value);
+            }
+        }
+        // The connection's defaults, read back there and on a statement allocated after them; then off.
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            const SQLRETURN set = Api().SQLSetConnectAttr(own.m_dbc, attributes[i], reinterpret_cast<SQLPOINTER>(values[i]), 0);
+            SQLULEN read = 99999;
+            const SQLRETURN got = SQL_SUCCEEDED(set) ? Api().SQLGetConnectAttr(own.m_dbc, attributes[i], &read, 0, nullptr) : set;
+            expect(std::string("the connection's ") + names[i], got, SQL_HANDLE_DBC, own.m_dbc, read, values[i]);
+        }
+        // The new statement may take the number of a statement of the table that was freed: no call on a
+        // freed entry runs meanwhile.
+        Use allocation;
+        Gate(io_context, "an allocation of the thread's own");
+        const bool isGated = m_table.EnterOwnAllocation(allocation);
+        Begin(io_context, Phase::LONG, call);
+        SQLHSTMT fresh = SQL_NULL_HSTMT;
+        const SQLRETURN allocated = isGated ? Api().SQLAllocHandle(SQL_HANDLE_STMT, own.m_dbc, &fresh) : SQL_ERROR;
+        if (!SQL_SUCCEEDED(allocated))
+        {
+            failed("SQLAllocHandle(STMT)", SQL_HANDLE_DBC, own.m_dbc, allocated);
+        }
+        for (std::size_t i = 0; SQL_SUCCEEDED(allocated) && (i < 3); ++i)
+        {
+            SQLULEN read = 99999;
+            const SQLRETURN got = Api().SQLGetStmtAttr(fresh, attributes[i], &read, 0, nullptr);
+            expect(std::string("a new statement's ") + names[i] + " (its connection's default)", got, SQL_HANDLE_STMT, fresh, read,
+                   values[i]);
+        }
+        if (SQL_SUCCEEDED(allocated))
+        {
+            Api().SQLFreeHandle(SQL_HANDLE_STMT, fresh);
+        }
+        if (isGated)
+        {
+            m_table.Leave(allocation, false, false);
+        }
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            const SQLRETURN reset = Api().SQLSetConnectAttr(own.m_dbc, attributes[i], reinterpret_cast<SQLPOINTER>(0), 0);
+            if (!SQL_SUCCEEDED(reset))
+            {
+                failed(std::string("SQLSetConnectAttr(") + names[i] + ", 0)", SQL_HANDLE_DBC, own.m_dbc, reset);
+            }
+        }
+        // Cursor names: one statement's name, read back, is refused to the other, which keeps its own.
+        const std::string name = "own_" + std::to_string(io_context.m_index) + "_" + std::to_string(io_context.m_latches++);
+        const SQLRETURN named = Api().SQLSetCursorName(own.m_stmt, Text(name), SQL_NTS);
+        if (!SQL_SUCCEEDED(named))
+        {
+            failed("SQLSetCursorName(" + name + ")", SQL_HANDLE_STMT, own.m_stmt, named);
+        }
+        SQLCHAR text[64] = {0};
+        SQLSMALLINT length = 0;
+        SQLRETURN read = Api().SQLGetCursorName(own.m_stmt, text, sizeof(text), &length);
+        if (SQL_SUCCEEDED(named) && (!SQL_SUCCEEDED(read) || (name != reinterpret_cast<const char*>(text))))
+        {
+            wrong.push_back("[value] the cursor name read back answered " + HandleFuzz::ResultName(read) + " \"" +
+                            reinterpret_cast<const char*>(text) + "\", not the name given, " + name);
+        }
+        const SQLRETURN taken = Api().SQLSetCursorName(own.m_other, Text(name), SQL_NTS);
+        const std::vector<std::string> takenStates = Odbc3States(States(SQL_HANDLE_STMT, own.m_other), own.m_isOdbc2);
+        if (SQL_SUCCEEDED(named) && ((SQL_ERROR != taken) || takenStates.empty() || ("3C000" != takenStates.front())))
+        {
+            wrong.push_back("[value] the other statement took the name " + name + " its sibling holds: " +
+                            HandleFuzz::ResultName(taken) + " " + Joined(takenStates));
+        }
+        text[0] = 0;
+        read = Api().SQLGetCursorName(own.m_other, text, sizeof(text), &length);
+        const std::string other = reinterpret_cast<const char*>(text);
+        if (!SQL_SUCCEEDED(read) || (name == other) || !HandleFuzz::JudgeCursorName(other, {}).empty())
+        {
+            wrong.push_back("[value] the other statement's cursor name answered " + HandleFuzz::ResultName(read) + " \"" +
+                            other + "\", not a name of its own");
+        }
+        // A transaction that autocommit off leaves open, ended on the connection or its environment.
+        const bool isCommit = (0 == (p / 5000) % 2);
+        const bool isOnEnvironment = (0 == (p / 10000) % 2);
+        for (const SQLULEN mode : {static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF), static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)})
+        {
+            const SQLRETURN set = Api().SQLSetConnectAttr(own.m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(mode), 0);
+            SQLUINTEGER current = 99;
+            const SQLRETURN got = SQL_SUCCEEDED(set) ? Api().SQLGetConnectAttr(own.m_dbc, SQL_ATTR_AUTOCOMMIT, &current, 0, nullptr) : set;
+            expect("AUTOCOMMIT", got, SQL_HANDLE_DBC, own.m_dbc, current, mode);
+            if (SQL_AUTOCOMMIT_ON == mode)
+            {
+                break;
+            }
+            Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+            const SQLRETURN executed = Api().SQLExecDirect(own.m_stmt, Text("SELECT rows"), SQL_NTS);
+            if (!SQL_SUCCEEDED(executed))
+            {
+                failed("SQLExecDirect in the transaction", SQL_HANDLE_STMT, own.m_stmt, executed);
+            }
+            const SQLRETURN ended = isOnEnvironment
+                                        ? Api().SQLEndTran(SQL_HANDLE_ENV, own.m_env, isCommit ? SQL_COMMIT : SQL_ROLLBACK)
+                                        : Api().SQLEndTran(SQL_HANDLE_DBC, own.m_dbc, isCommit ? SQL_COMMIT : SQL_ROLLBACK);
+            if (!SQL_SUCCEEDED(ended))
+            {
+                failed(std::string("SQLEndTran(") + (isOnEnvironment ? "ENV, " : "DBC, ") + (isCommit ? "COMMIT)" : "ROLLBACK)"),
+                       isOnEnvironment ? SQL_HANDLE_ENV : SQL_HANDLE_DBC, isOnEnvironment ? own.m_env : own.m_dbc, ended);
+            }
+            Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        }
+        End(io_context, wrong.empty() ? std::string("all read back") : std::to_string(wrong.size()) + " wrong");
+        for (const std::string& line : wrong)
+        {
+            // A statement default a connection does not keep is its own rule, listed while it is open.
+            const bool isDefault = (std::string::npos != line.find("the connection's ")) ||
+                                   (std::string::npos != line.find("its connection's default")) ||
+                                   (0 == line.find("SQLSetConnectAttr("));
+            Finding(io_context, call + ": " + (isDefault ? "[stmt-defaults] " : "") +
+                                    (0 == line.find("[value]") ? line : "[value] " + line));
+        }
+    }
+
+    // A cancel with nothing running on the thread's own statement, whose cursor stands on the first row:
+    // an ODBC 3 application's cursor stays (the next fetch reads the second row); an ODBC 2
+    // application's closes (the cancel answers 01S05, and the next fetch finds no cursor: the statement of a
+// direct execute is back where its allocation left it, HY010, or 24000).
+    void CancelIdle(Context& io_context)
+    {
+        const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
+        const std::string call = std::string("SQLCancel with nothing running, the cursor on its first row, on the thread's "
+                                             "own statement (an ODBC ") +
+                                 (own.m_isOdbc2 ? "2" : "3") + " application's)";
+        Begin(io_context, Phase::LONG, call);
+        Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        std::string wrong;
+        const SQLRETURN executed = Api().SQLExecDirect(own.m_stmt, Text("SELECT rows"), SQL_NTS);
+        const SQLRETURN fetched = SQL_SUCCEEDED(executed) ? Api().SQLFetch(own.m_stmt) : executed;
+        SQLRETURN cancel = SQL_ERROR;
+        std::vector<std::string> cancelStates;
+        SQLRETURN next = SQL_ERROR;
+        std::vector<std::string> nextStates;
+        char cell[64] = {0};
+        if (!SQL_SUCCEEDED(fetched))
+        {
+            wrong = "the query before the cancel answered " + HandleFuzz::ResultName(fetched) + " " +
+                    Joined(Odbc3States(States(SQL_HANDLE_STMT, own.m_stmt), own.m_isOdbc2));
+        }
+        else
+        {
+            cancel = Api().SQLCancel(own.m_stmt);
+            cancelStates = States(SQL_HANDLE_STMT, own.m_stmt);
+            next = Api().SQLFetch(own.m_stmt);
+            nextStates = Odbc3States(States(SQL_HANDLE_STMT, own.m_stmt), own.m_isOdbc2);
+            SQLLEN length = 0;
+            if (SQL_SUCCEEDED(next))
+            {
+                Api().SQLGetData(own.m_stmt, 1, SQL_C_CHAR, cell, sizeof(cell), &length);
+            }
+            const bool isRight =
+                own.m_isOdbc2 ? ((SQL_SUCCESS_WITH_INFO == cancel) && !cancelStates.empty() && ("01S05" == cancelStates.front()) &&
+                                 (SQL_ERROR == next) && !nextStates.empty() &&
+                                 (("24000" == nextStates.front()) || ("HY010" == nextStates.front())))
+                              : ((SQL_SUCCESS == cancel) && (SQL_SUCCESS == next) && (std::string("b") == cell));
+            if (!isRight)
+            {
+                wrong = "the cancel answered " + HandleFuzz::ResultName(cancel) + " " + Joined(cancelStates) +
+                        ", the fetch after it " + HandleFuzz::ResultName(next) + " " + Joined(nextStates) +
+                        (SQL_SUCCEEDED(next) ? " reading \"" + std::string(cell) + "\"" : std::string()) +
+                        (own.m_isOdbc2 ? "; an ODBC 2 application's cursor closes (01S05, then HY010 or 24000)"
+                                       : "; an ODBC 3 application's cursor stays (the second row, b)");
+            }
+        }
+        Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        End(io_context, "cancel " + HandleFuzz::ResultName(cancel) + ", fetch " + HandleFuzz::ResultName(next));
+        if (!wrong.empty())
+        {
+            Finding(io_context, call + ": [value] " + wrong);
+        }
+    }
+
     // Every thread has stopped: what is still live is freed, each teardown answering at once.
     void CleanUp()
     {
@@ -3504,11 +3974,14 @@ void Fuzz(bool in_isAsync)
     }
     Settings settings = ReadSettings();
     settings.m_isAsync = in_isAsync;
-    std::printf("handle fuzz: seed=%llu threads=%d seconds=%.0f steps=%ld actions=%s%s (FUZZ_HANDLES_SEED=%llu "
+    const std::string odbc2 = (settings.m_odbc2Thread < 0)
+                                  ? std::string()
+                                  : ", thread " + std::to_string(settings.m_odbc2Thread) + " an ODBC 2 application";
+    std::printf("handle fuzz: seed=%llu threads=%d seconds=%.0f steps=%ld actions=%s%s%s (FUZZ_HANDLES_SEED=%llu "
                 "repeats each thread's choices)\n",
                 static_cast<unsigned long long>(settings.m_seed), settings.m_threads, settings.m_seconds,
                 settings.m_steps, settings.m_actions.empty() ? "all" : settings.m_actions.c_str(),
-                in_isAsync ? ", asynchronous runs" : "", static_cast<unsigned long long>(settings.m_seed));
+                in_isAsync ? ", asynchronous runs" : "", odbc2.c_str(), static_cast<unsigned long long>(settings.m_seed));
     std::fflush(stdout);
     // The rows every query answers, for the process.
     {
