@@ -1355,6 +1355,12 @@ public:
         {
             std::printf("KNOWN: %s\n", finding.c_str());
         }
+        std::string byRule;
+        for (const std::pair<const std::string, long>& rule : m_knownByRule)
+        {
+            byRule += " " + rule.first + ":" + std::to_string(rule.second);
+        }
+        std::printf("handle fuzz: findings of the known rules, by rule:%s\n", byRule.empty() ? " none" : byRule.c_str());
         for (const std::string& finding : m_findings)
         {
             std::printf("FINDING: %s\n", finding.c_str());
@@ -1608,8 +1614,9 @@ private:
         return ("," + m_settings.m_known + ",").find("," + in_name + ",") != std::string::npos;
     }
 
-    // A finding of a rule listed as known (FUZZ_HANDLES_KNOWN) is printed, and fails nothing.
-    bool IsKnown(const std::string& in_what) const
+    // A finding of a rule listed as known (FUZZ_HANDLES_KNOWN) is printed, and fails nothing: the rule's
+    // name, empty when none is listed.
+    std::string KnownRule(const std::string& in_what) const
     {
         std::istringstream names(m_settings.m_known);
         std::string name;
@@ -1617,10 +1624,10 @@ private:
         {
             if (!name.empty() && (std::string::npos != in_what.find("[" + name + "]")))
             {
-                return true;
+                return name;
             }
         }
-        return false;
+        return std::string();
     }
 
     void Finding(Context& io_context, const std::string& in_what)
@@ -1654,8 +1661,13 @@ private:
             }
         }
         std::lock_guard<std::mutex> lock(m_findingsMutex);
-        const bool isKnown = IsKnown(in_what);
+        const std::string knownRule = KnownRule(in_what);
+        const bool isKnown = !knownRule.empty();
         (isKnown ? m_knownCount : m_findingCount) += 1;
+        if (isKnown)
+        {
+            ++m_knownByRule[knownRule];
+        }
         std::vector<std::string>& findings = isKnown ? m_known : m_findings;
         if (findings.size() < MOST_FINDINGS)
         {
@@ -3682,6 +3694,11 @@ private:
         const std::uint64_t p = io_context.m_p;
         const std::string call = "statement attributes, statement defaults, cursor names and a transaction, set and "
                                  "read back on the thread's own connection";
+        // The new statement below may take the number of a statement of the table that was freed: no call
+        // on a freed entry runs until it is freed again.
+        Use allocation;
+        Gate(io_context, "an allocation of the thread's own");
+        const bool isGated = m_table.EnterOwnAllocation(allocation);
         Begin(io_context, Phase::LONG, call);
         std::vector<std::string> wrong;
         auto failed = [&](const std::string& in_what, SQLSMALLINT in_type, SQLHANDLE in_handle, SQLRETURN in_result)
@@ -3725,15 +3742,9 @@ private:
             const SQLRETURN got = SQL_SUCCEEDED(set) ? Api().SQLGetConnectAttr(own.m_dbc, attributes[i], &read, 0, nullptr) : set;
             expect(std::string("the connection's ") + names[i], got, SQL_HANDLE_DBC, own.m_dbc, read, values[i]);
         }
-        // The new statement may take the number of a statement of the table that was freed: no call on a
-        // freed entry runs meanwhile.
-        Use allocation;
-        Gate(io_context, "an allocation of the thread's own");
-        const bool isGated = m_table.EnterOwnAllocation(allocation);
-        Begin(io_context, Phase::LONG, call);
         SQLHSTMT fresh = SQL_NULL_HSTMT;
         const SQLRETURN allocated = isGated ? Api().SQLAllocHandle(SQL_HANDLE_STMT, own.m_dbc, &fresh) : SQL_ERROR;
-        if (!SQL_SUCCEEDED(allocated))
+        if (isGated && !SQL_SUCCEEDED(allocated))
         {
             failed("SQLAllocHandle(STMT)", SQL_HANDLE_DBC, own.m_dbc, allocated);
         }
@@ -3820,14 +3831,26 @@ private:
             Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
         }
         End(io_context, wrong.empty() ? std::string("all read back") : std::to_string(wrong.size()) + " wrong");
+        // The statement defaults a connection does not keep are one finding of their own rule, listed while
+        // it is open; every other wrong value is one.
+        std::string defaults;
         for (const std::string& line : wrong)
         {
-            // A statement default a connection does not keep is its own rule, listed while it is open.
             const bool isDefault = (std::string::npos != line.find("the connection's ")) ||
                                    (std::string::npos != line.find("its connection's default")) ||
                                    (0 == line.find("SQLSetConnectAttr("));
-            Finding(io_context, call + ": " + (isDefault ? "[stmt-defaults] " : "") +
-                                    (0 == line.find("[value]") ? line : "[value] " + line));
+            if (isDefault)
+            {
+                defaults += (defaults.empty() ? "" : "; ") + line;
+            }
+            else
+            {
+                Finding(io_context, call + ": " + (0 == line.find("[value]") ? line : "[value] " + line));
+            }
+        }
+        if (!defaults.empty())
+        {
+            Finding(io_context, call + ": [stmt-defaults] " + defaults);
         }
     }
 
@@ -3963,6 +3986,7 @@ private:
     long m_findingCount = 0;
     std::vector<std::string> m_known;
     long m_knownCount = 0;
+    std::map<std::string, long> m_knownByRule;
 };
 
 void Fuzz(bool in_isAsync)
