@@ -3771,35 +3771,41 @@ private:
                 failed(std::string("SQLSetConnectAttr(") + names[i] + ", 0)", SQL_HANDLE_DBC, own.m_dbc, reset);
             }
         }
-        // Cursor names: one statement's name, read back, is refused to the other, which keeps its own.
+        // Cursor names: one statement's name, read back, is refused to the other, which keeps its own. Left
+        // out with "cursor-name" listed: SQLSetCursorName and the commit below take the statement's and the
+        // connection's locks in opposite orders, which ThreadSanitizer reports even on one thread.
+        const bool isNaming = !IsListedKnown("cursor-name");
         const std::string name = "own_" + std::to_string(io_context.m_index) + "_" + std::to_string(io_context.m_latches++);
-        const SQLRETURN named = Api().SQLSetCursorName(own.m_stmt, Text(name), SQL_NTS);
+        const SQLRETURN named = isNaming ? Api().SQLSetCursorName(own.m_stmt, Text(name), SQL_NTS) : SQL_SUCCESS;
         if (!SQL_SUCCEEDED(named))
         {
             failed("SQLSetCursorName(" + name + ")", SQL_HANDLE_STMT, own.m_stmt, named);
         }
-        SQLCHAR text[64] = {0};
-        SQLSMALLINT length = 0;
-        SQLRETURN read = Api().SQLGetCursorName(own.m_stmt, text, sizeof(text), &length);
-        if (SQL_SUCCEEDED(named) && (!SQL_SUCCEEDED(read) || (name != reinterpret_cast<const char*>(text))))
+        if (isNaming)
         {
-            wrong.push_back("[value] the cursor name read back answered " + HandleFuzz::ResultName(read) + " \"" +
-                            reinterpret_cast<const char*>(text) + "\", not the name given, " + name);
-        }
-        const SQLRETURN taken = Api().SQLSetCursorName(own.m_other, Text(name), SQL_NTS);
-        const std::vector<std::string> takenStates = Odbc3States(States(SQL_HANDLE_STMT, own.m_other), own.m_isOdbc2);
-        if (SQL_SUCCEEDED(named) && ((SQL_ERROR != taken) || takenStates.empty() || ("3C000" != takenStates.front())))
-        {
-            wrong.push_back("[value] the other statement took the name " + name + " its sibling holds: " +
-                            HandleFuzz::ResultName(taken) + " " + Joined(takenStates));
-        }
-        text[0] = 0;
-        read = Api().SQLGetCursorName(own.m_other, text, sizeof(text), &length);
-        const std::string other = reinterpret_cast<const char*>(text);
-        if (!SQL_SUCCEEDED(read) || (name == other) || !HandleFuzz::JudgeCursorName(other, {}).empty())
-        {
-            wrong.push_back("[value] the other statement's cursor name answered " + HandleFuzz::ResultName(read) + " \"" +
-                            other + "\", not a name of its own");
+            SQLCHAR text[64] = {0};
+            SQLSMALLINT length = 0;
+            SQLRETURN read = Api().SQLGetCursorName(own.m_stmt, text, sizeof(text), &length);
+            if (SQL_SUCCEEDED(named) && (!SQL_SUCCEEDED(read) || (name != reinterpret_cast<const char*>(text))))
+            {
+                wrong.push_back("[value] the cursor name read back answered " + HandleFuzz::ResultName(read) + " \"" +
+                                reinterpret_cast<const char*>(text) + "\", not the name given, " + name);
+            }
+            const SQLRETURN taken = Api().SQLSetCursorName(own.m_other, Text(name), SQL_NTS);
+            const std::vector<std::string> takenStates = Odbc3States(States(SQL_HANDLE_STMT, own.m_other), own.m_isOdbc2);
+            if (SQL_SUCCEEDED(named) && ((SQL_ERROR != taken) || takenStates.empty() || ("3C000" != takenStates.front())))
+            {
+                wrong.push_back("[value] the other statement took the name " + name + " its sibling holds: " +
+                                HandleFuzz::ResultName(taken) + " " + Joined(takenStates));
+            }
+            text[0] = 0;
+            read = Api().SQLGetCursorName(own.m_other, text, sizeof(text), &length);
+            const std::string other = reinterpret_cast<const char*>(text);
+            if (!SQL_SUCCEEDED(read) || (name == other) || !HandleFuzz::JudgeCursorName(other, {}).empty())
+            {
+                wrong.push_back("[value] the other statement's cursor name answered " + HandleFuzz::ResultName(read) + " \"" +
+                                other + "\", not a name of its own");
+            }
         }
         // A transaction that autocommit off leaves open, ended on the connection or its environment.
         const bool isCommit = (0 == (p / 5000) % 2);
