@@ -36,6 +36,7 @@ enum class CallKind
     DISCONNECT,
     FREE_DBC,
     FREE_ENV,
+    CURSOR_NAME,
     COUNT
 };
 
@@ -45,7 +46,7 @@ inline const char* KindName(CallKind in_kind)
         "allocate", "connect",    "execute",     "fetch",        "need data",          "copy desc",
         "desc field", "stmt attr", "set app desc", "conn attr",  "end tran",           "env attr",
         "diagnostics", "cancel",  "stmt option", "close",        "free implicit desc", "free stmt",
-        "free desc",  "disconnect", "free dbc",  "free env"};
+        "free desc",  "disconnect", "free dbc",  "free env",     "cursor name"};
     return NAMES[static_cast<int>(in_kind)];
 }
 
@@ -104,8 +105,40 @@ inline const std::vector<std::string>& AllowedStates(CallKind in_kind)
         {"HY010"},
         // FREE_ENV: connections left.
         {"HY010"},
+        // CURSOR_NAME: a name another statement of the connection holds (3C000), a cursor open (24000).
+        {"HY010", "3C000", "24000", "HY009", "HY090"},
     };
     return TABLE[static_cast<int>(in_kind)];
+}
+
+// The return codes a call of each kind may answer. Every kind may answer SQL_INVALID_HANDLE (judged on its
+// own) and SQL_ERROR; SQL_NO_DATA, SQL_NEED_DATA and SQL_STILL_EXECUTING only where the call can mean them
+// (the fuzzer polls every asynchronous run to its end, so no answer it judges is SQL_STILL_EXECUTING).
+inline const std::vector<SQLRETURN>& AllowedReturns(CallKind in_kind)
+{
+    static const std::vector<SQLRETURN> PLAIN{SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR, SQL_INVALID_HANDLE};
+    // An execute of a statement whose parameter another thread bound at execution asks for its data; one
+    // of a statement that counts no rows (the fake's latched statement) answers SQL_NO_DATA.
+    static const std::vector<SQLRETURN> EXECUTES{SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR, SQL_INVALID_HANDLE,
+                                                 SQL_NEED_DATA, SQL_NO_DATA};
+    // A fetch past the last row, SQLGetData of a column read to its end.
+    static const std::vector<SQLRETURN> FETCHES{SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR, SQL_INVALID_HANDLE,
+                                                SQL_NO_DATA};
+    // SQLParamData asks for the next parameter.
+    static const std::vector<SQLRETURN> NEED_DATA{SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR, SQL_INVALID_HANDLE,
+                                                  SQL_NEED_DATA};
+    // SQLGetDescField of a record beyond the count, a diagnostic record that is not there.
+    static const std::vector<SQLRETURN> READS{SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR, SQL_INVALID_HANDLE,
+                                              SQL_NO_DATA};
+    switch (in_kind)
+    {
+        case CallKind::EXECUTE: return EXECUTES;
+        case CallKind::FETCH: return FETCHES;
+        case CallKind::NEED_DATA: return NEED_DATA;
+        case CallKind::DESC_FIELD:
+        case CallKind::DIAGNOSTICS: return READS;
+        default: return PLAIN;
+    }
 }
 
 inline bool IsValidReturn(SQLRETURN in_result)
@@ -140,8 +173,12 @@ struct Observation
     bool m_isValueGone = false;
     // A teardown of one of its handles that went through overlapped the call: it may have ended it.
     bool m_isEndedDuring = false;
-    // Another call on its handle overlapped it: its records may be that call's.
+    // Another call on its handle overlapped it: that call's records may come before its own.
     bool m_isShared = false;
+    // Another call on its handle may have cleared its records before they were read: one still under way
+    // when it returned, a teardown of a child, or a cancel that came after it returned (a cancel that
+    // finds no call under way is a call of its own there). Its records may then be none, or another's.
+    bool m_isClearable = false;
     // A cancel on its handle (on its connection, for a connect) was made while it ran, or while the run
     // it fetches from ran.
     bool m_isCancelDuring = false;
@@ -218,10 +255,17 @@ inline std::vector<std::string> Judge(const Observation& in_call)
         broken.push_back("[live] its records, read after it, answered SQL_INVALID_HANDLE on a handle that no "
                          "successful free ended");
     }
+    const std::vector<SQLRETURN>& returns = AllowedReturns(in_call.m_kind);
+    if (std::find(returns.begin(), returns.end(), in_call.m_result) == returns.end())
+    {
+        broken.push_back("[return-kind] a " + std::string(KindName(in_call.m_kind)) + " answered " + answer);
+    }
     // Records that could not be read say nothing of the call.
     const bool isRead = (SQL_SUCCESS == in_call.m_recordsRead) || (SQL_NO_DATA == in_call.m_recordsRead);
     const std::vector<std::string>& states = in_call.m_states;
-    const bool hasCancelState = std::find(states.begin(), states.end(), "HY008") != states.end();
+    auto has = [&states](const std::string& in_state)
+    { return std::find(states.begin(), states.end(), in_state) != states.end(); };
+    const bool hasCancelState = has("HY008");
     if ((SQL_ERROR == in_call.m_result) && hasCancelState && !in_call.m_isCancelDuring)
     {
         broken.push_back("[cancel-made] answered " + answer + " with no cancel made while it ran");
@@ -230,34 +274,60 @@ inline std::vector<std::string> Judge(const Observation& in_call)
     {
         broken.push_back("[cancel-lost] its run went on past its bound after a cancel that came once it had entered");
     }
-    if (in_call.m_isNeedDataEnded && ((SQL_ERROR != in_call.m_result) && (SQL_INVALID_HANDLE != in_call.m_result)))
+    // Once the cancel ended the run, a free may delete the statement before the poll takes the end.
+    const bool isFreedAfterItsEnd = in_call.m_isEndedDuring && (SQL_INVALID_HANDLE == in_call.m_result);
+    if (in_call.m_isNeedDataEnded && (SQL_ERROR != in_call.m_result) && (SQL_INVALID_HANDLE != in_call.m_result))
     {
         broken.push_back("[need-data-end] a cancel in need data returned, and the call after it answered " + answer +
                          ": need data went on");
     }
-    // Once the cancel ended the run, a free may delete the statement before the poll takes the end.
-    const bool isFreedAfterItsEnd = in_call.m_isEndedDuring && (SQL_INVALID_HANDLE == in_call.m_result);
-    if (in_call.m_isCancelReachingRun && !isFreedAfterItsEnd &&
-        (SQL_ERROR != in_call.m_result || (!in_call.m_isShared && !hasCancelState)))
+    if (in_call.m_isCancelReachingRun && !isFreedAfterItsEnd && (SQL_ERROR != in_call.m_result))
     {
         broken.push_back("[cancel-reached] a cancel reached its run, which answered " + answer + ", not HY008");
     }
-    if ((SQL_ERROR == in_call.m_result) && isRead && !in_call.m_isShared && !in_call.m_isEndedDuring)
+    // Its records as they were left: read, and no teardown or other call after its return may have taken
+    // them since.
+    if ((SQL_ERROR == in_call.m_result) && isRead && !in_call.m_isEndedDuring && !in_call.m_isClearable)
     {
+        // Its own record: after a cancel in need data, HY010; after a cancel that reached its run, HY008;
+        // refused beside a run, HY010; otherwise one of its kind's states, or HY008 (which [cancel-made]
+        // judges). Records of calls that overlapped it, or of the run it was refused beside, may come
+        // before it, never in its place.
         const std::vector<std::string>& allowed = AllowedStates(in_call.m_kind);
-        // A cancel that finds no call under way on its statement is a call of its own there, and clears.
-        const std::string own = in_call.m_isBesideRun ? std::string("HY010") : (states.empty() ? std::string() : states.front());
-        if (states.empty())
+        const bool isBesideRun = in_call.m_isBesideRun && !in_call.m_isNeedDataEnded && !in_call.m_isCancelReachingRun;
+        auto isOwn = [&](const std::string& in_state)
         {
-            if (!in_call.m_isCancelDuring)
+            if (in_call.m_isNeedDataEnded || isBesideRun)
             {
-                broken.push_back("[record] answered SQL_ERROR with no record");
+                return "HY010" == in_state;
             }
-        }
-        else if ((own != "HY008") && (std::find(allowed.begin(), allowed.end(), own) == allowed.end()))
+            if (in_call.m_isCancelReachingRun)
+            {
+                return "HY008" == in_state;
+            }
+            return ("HY008" == in_state) || (std::find(allowed.begin(), allowed.end(), in_state) != allowed.end());
+        };
+        const std::string rule = in_call.m_isNeedDataEnded       ? "[need-data-end]"
+                                 : in_call.m_isCancelReachingRun ? "[cancel-reached]"
+                                 : states.empty()                ? "[record]"
+                                                                 : "[state]";
+        const bool isOwnFirst = !states.empty() && isOwn(states.front());
+        const bool hasOwn = std::any_of(states.begin(), states.end(), isOwn);
+        if (in_call.m_isShared && !hasOwn)
         {
-            broken.push_back("[state] answered SQL_ERROR with " + Joined(states) + ": " + own +
-                             " is not one it may answer");
+            // Another call overlapped it and left it no record of its own, though none was under way after
+            // it returned: that call's post replaced its records while it still ran.
+            broken.push_back("[record-lost] answered SQL_ERROR with " + Joined(states) + ": none is its own (" + rule +
+                             "), and only a call that overlapped it took them");
+        }
+        else if (!in_call.m_isShared && !isBesideRun && !isOwnFirst)
+        {
+            broken.push_back(rule + " answered SQL_ERROR with " + Joined(states) + ": " +
+                             (states.empty() ? std::string("no record") : states.front()) + " is not its own");
+        }
+        else if (!hasOwn)
+        {
+            broken.push_back(rule + " answered SQL_ERROR with " + Joined(states) + ": none is its own");
         }
     }
     if ((SQL_ERROR == in_call.m_result) && (in_call.m_isRunEnd || !in_call.m_isShared) && hasCancelState &&
@@ -267,6 +337,37 @@ inline std::vector<std::string> Judge(const Observation& in_call)
                          ": another record before its HY008");
     }
     return broken;
+}
+
+// A value a getter answered, against the values the model allows (the default and every value a call set
+// on the handle, or on its connection for a statement's defaults); empty when it is one of them.
+inline std::string JudgeValue(const std::string& in_what, SQLULEN in_read, const std::vector<SQLULEN>& in_possible)
+{
+    if (std::find(in_possible.begin(), in_possible.end(), in_read) != in_possible.end())
+    {
+        return std::string();
+    }
+    std::string possible;
+    for (SQLULEN value : in_possible)
+    {
+        possible += (possible.empty() ? "" : ", ") + std::to_string(value);
+    }
+    return "[value] " + in_what + " read " + std::to_string(in_read) + ", none of the values set (" + possible + ")";
+}
+
+// A cursor name a statement answered: one the fuzzer gave (in_given), or one the driver made up (its
+// prefix SQL_CUR, which no application may give); empty when it is.
+inline std::string JudgeCursorName(const std::string& in_read, const std::vector<std::string>& in_given)
+{
+    if ((0 == in_read.rfind("SQL_CUR", 0)) && (in_read.size() > 7))
+    {
+        return std::string();
+    }
+    if (std::find(in_given.begin(), in_given.end(), in_read) != in_given.end())
+    {
+        return std::string();
+    }
+    return "[value] the cursor name read \"" + in_read + "\" was neither given nor made by the driver";
 }
 
 // The rows a fetch of every row read, against the rows the fake was given (each a row's cells joined by

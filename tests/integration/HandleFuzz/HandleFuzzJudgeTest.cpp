@@ -58,12 +58,22 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
         io_call.m_isShared = true;
         io_call.m_isCancelLost = true;
     };
-    const auto needDataEnded = [](Observation& io_call)
+    const auto needDataEnded = [](Observation& io_call) { io_call.m_isNeedDataEnded = true; };
+    const auto unread = [](Observation& io_call) { io_call.m_recordsRead = SQL_INVALID_HANDLE; };
+    const auto clearable = [](Observation& io_call)
     {
         io_call.m_isShared = true;
-        io_call.m_isNeedDataEnded = true;
+        io_call.m_isClearable = true;
     };
-    const auto unread = [](Observation& io_call) { io_call.m_recordsRead = SQL_INVALID_HANDLE; };
+    // A fresh thread's first execute, which a cancel reached, and which the fuzzer cancelled again: one
+    // of those cancels may come as it returns, and clear its records.
+    const auto reachedAgain = [](Observation& io_call)
+    {
+        io_call.m_isCancelDuring = true;
+        io_call.m_isCancelReachingRun = true;
+        io_call.m_isShared = true;
+        io_call.m_isClearable = true;
+    };
     const auto besideRun = [](Observation& io_call) { io_call.m_isBesideRun = true; };
     const JudgeCase cases[] = {
         {"no SQLRETURN", Call(CallKind::EXECUTE, 7), "[return]"},
@@ -88,8 +98,56 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
          With(With(Call(CallKind::EXECUTE, SQL_INVALID_HANDLE), reached), endedDuring), ""},
         {"a cancel reached a connect that it ended", With(Call(CallKind::CONNECT, SQL_ERROR, {"HY008"}), reached), ""},
         {"SQL_ERROR with no record", Call(CallKind::FREE_STMT, SQL_ERROR), "[record]"},
-        {"SQL_ERROR with no record, another call beside", With(Call(CallKind::FREE_STMT, SQL_ERROR), shared), ""},
-        {"SQL_ERROR with no record, a cancel made meanwhile", With(Call(CallKind::FREE_STMT, SQL_ERROR), cancelled), ""},
+        {"SQL_ERROR with no record, another call beside", With(Call(CallKind::FREE_STMT, SQL_ERROR), shared),
+         "[record-lost]"},
+        {"SQL_ERROR with no record, a cancel made meanwhile", With(Call(CallKind::FREE_STMT, SQL_ERROR), cancelled),
+         "[record]"},
+        {"SQL_ERROR with no record, a call after it took them", With(Call(CallKind::FREE_STMT, SQL_ERROR), clearable), ""},
+        {"another call's records only, that call after it took its own",
+         With(Call(CallKind::FREE_STMT, SQL_ERROR, {"24000"}), clearable), ""},
+        // The kind's return codes.
+        {"a free answering SQL_NO_DATA", Call(CallKind::FREE_STMT, SQL_NO_DATA), "[return-kind]"},
+        {"a free answering SQL_STILL_EXECUTING", Call(CallKind::FREE_DBC, SQL_STILL_EXECUTING), "[return-kind]"},
+        {"a disconnect answering SQL_NEED_DATA", Call(CallKind::DISCONNECT, SQL_NEED_DATA), "[return-kind]"},
+        {"a cancel answering SQL_NO_DATA", Call(CallKind::CANCEL, SQL_NO_DATA), "[return-kind]"},
+        {"an attribute answering SQL_NEED_DATA", With(Call(CallKind::STMT_ATTR, SQL_NEED_DATA), shared), "[return-kind]"},
+        {"a fetch past the last row", Call(CallKind::FETCH, SQL_NO_DATA), ""},
+        {"an execute asking for data", Call(CallKind::EXECUTE, SQL_NEED_DATA), ""},
+        {"a descriptor record beyond the count", Call(CallKind::DESC_FIELD, SQL_NO_DATA), ""},
+        {"a cursor name another statement holds", Call(CallKind::CURSOR_NAME, SQL_ERROR, {"3C000"}), ""},
+        {"a cursor name answering SQL_NO_DATA", Call(CallKind::CURSOR_NAME, SQL_NO_DATA), "[return-kind]"},
+        // Beside other calls, its own record is among those read.
+        {"beside another call, only a state it never answers",
+         With(Call(CallKind::FREE_STMT, SQL_ERROR, {"24000"}), shared), "[record-lost]"},
+        {"beside another call, another call's record before its own",
+         With(Call(CallKind::FREE_STMT, SQL_ERROR, {"24000", "HY010"}), shared), ""},
+        {"beside another call, an execute's general error", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY000"}), shared),
+         "[record-lost]"},
+        {"beside another call, its own record behind the other's", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY010", "24000"}), shared),
+         ""},
+        {"a refused teardown with an HY008 that no cancel explains",
+         With(Call(CallKind::FREE_DBC, SQL_ERROR, {"HY010", "HY008"}), shared), "[cancel-made]"},
+        {"a teardown refused beside a cancelled run, behind its HY008",
+         With(With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY008", "HY010"}), besideRun), cancelled), ""},
+        {"a teardown refused beside a run, its HY010 missing",
+         With(With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY008"}), besideRun), cancelled), "[state]"},
+        // A cancel that reached a run: a fresh thread's first execute that the fuzzer did not cancel again
+        // is no other call's.
+        {"a cancel reached a first execute, which answered a general error",
+         With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY000"}), reached), "[cancel-reached]"},
+        {"a cancel reached a first execute, which answered no record", With(Call(CallKind::EXECUTE, SQL_ERROR), reached),
+         "[cancel-reached]"},
+        {"a cancel reached a run beside another call, which answered a general error",
+         With(With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY000"}), reached), shared), "[record-lost]"},
+        {"a cancel reached a run beside another call, its HY008 behind that call's record",
+         With(With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY010", "HY008"}), reached), shared), ""},
+        {"a first execute cancelled again, with no record", With(Call(CallKind::EXECUTE, SQL_ERROR), reachedAgain), ""},
+        {"a cancel reached a run, whose records a cancel after it took",
+         With(With(Call(CallKind::EXECUTE, SQL_ERROR), reached), clearable), ""},
+        {"need data ended by its cancel, the call after it a general error",
+         With(Call(CallKind::NEED_DATA, SQL_ERROR, {"HY000"}), needDataEnded), "[need-data-end]"},
+        {"need data ended by its cancel, the call after it with no record",
+         With(Call(CallKind::NEED_DATA, SQL_ERROR), needDataEnded), "[need-data-end]"},
         {"a state the call never answers", Call(CallKind::DIAGNOSTICS, SQL_ERROR, {"HY000"}), "[state]"},
         {"a refusal beside a run, behind another refused call's record",
          With(Call(CallKind::SET_APP_DESC, SQL_ERROR, {"24000", "HY010"}), besideRun), ""},
@@ -125,6 +183,20 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
             EXPECT_EQ(0u, broken[0].find(test.m_rule)) << test.m_name << ": " << rules;
         }
     }
+}
+
+TEST(HandleFuzzJudgeTest, ValuesReadAreValuesSet)
+{
+    EXPECT_EQ("", HandleFuzz::JudgeValue("QUERY_TIMEOUT", 2, {0, 2}));
+    EXPECT_EQ("", HandleFuzz::JudgeValue("MAX_ROWS", 0, {0}));
+    EXPECT_EQ(0u, HandleFuzz::JudgeValue("QUERY_TIMEOUT", 5, {0, 2}).find("[value]"));
+    EXPECT_EQ(0u, HandleFuzz::JudgeValue("METADATA_ID", 1, {0}).find("[value]"));
+    const std::vector<std::string> given{"fuzz_cur_0", "fuzz_cur_1"};
+    EXPECT_EQ("", HandleFuzz::JudgeCursorName("fuzz_cur_1", given));
+    EXPECT_EQ("", HandleFuzz::JudgeCursorName("SQL_CUR12", given));
+    EXPECT_EQ(0u, HandleFuzz::JudgeCursorName("fuzz_cur_2", given).find("[value]"));
+    EXPECT_EQ(0u, HandleFuzz::JudgeCursorName("", given).find("[value]"));
+    EXPECT_EQ(0u, HandleFuzz::JudgeCursorName("SQL_CUR", given).find("[value]"));
 }
 
 TEST(HandleFuzzJudgeTest, RowsAreTheFakesInOrder)

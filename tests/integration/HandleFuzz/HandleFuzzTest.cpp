@@ -11,11 +11,15 @@
 // the call (a refused teardown leaves every handle it touched answering as before); HY008 only for a call
 // during which a cancel on its handle (its connection's, for a connect) was made, or, for a fetch, during
 // the run it fetches from; a cancel that reached a run that cannot end by itself (a latch nobody may open
-// first) ends it with HY008, the run's own record first; a SQL_ERROR carries a record whose state the call
-// may answer, unless another call on the handle may have replaced its records; a cancel in need data ends
-// need data; the rows read are the fake's, in order. Steps on a thread's own statement judge a cancel that
-// comes 0-250 us into a fresh thread's first call (a cancel that the driver's witness numbers after the
-// call's entry read its count must end it; one numbered before is not the call's), the rows of a query, and a short call on a statement with no run while a copy from its sibling's running IPD waits.
+// first) ends it with HY008, the run's own record first; every call answers a return code of its kind's
+// table; a SQL_ERROR carries its own record (a state of its kind's table, the HY008 of a cancel that reached
+// it, the HY010 of a call after need data ended or beside a run), first unless another call on the handle
+// overlapped it, whose records may come before it: only a call still under way there once it returned (or a
+// cancel made then) may have taken them; a cancel in need data ends need data; the rows read are the
+// fake's, in order. Steps on a thread's own statement judge a cancel that comes 0-250 us into a fresh
+// thread's first call (a cancel that the driver's witness numbers after the call's entry read its count
+// must end it; one numbered before is not the call's), the rows of a query, and a short call on a
+// statement with no run while a copy from its sibling's running IPD waits.
 //
 // Each call must also answer within its bound; a watchdog ends the process with every thread's call and
 // the seed when one does not. A short call's bound (15 s) is well below a latch's own (40 s): a short call
@@ -33,8 +37,18 @@
 // FUZZ_HANDLES_ASYNC=1 makes only the run with asynchronous execution, FUZZ_HANDLES_ASYNC=0 only the other.
 // FUZZ_HANDLES_KNOWN (comma-separated) lists rules, by their names in brackets, whose findings are printed
 // as KNOWN and fail nothing, and may name what a known fault turns into a hang, to leave it out:
-// held-connect, cancel-in-need-data, end-tran (see IsListedKnown). Unset, it lists the findings still open
-// (HANDLE_FUZZ_OPEN_FINDINGS in tests/integration/CMakeLists.txt); "none" lists nothing.
+// held-connect, cancel-in-need-data, end-tran, stmt-defaults (the statement attributes a connection gives
+// its statements, set on shared connections), cursor-name (SQLSetCursorName and SQLGetCursorName on shared
+// statements) (see IsListedKnown). Unset, it lists the findings still open (HANDLE_FUZZ_OPEN_FINDINGS in
+// tests/integration/CMakeLists.txt); "none" lists nothing. FUZZ_HANDLES_ODBC2=<thread> makes that thread
+// an ODBC 2 application on its own environment (-1: none; unset, half of the seeds pick one).
+//
+// Values are judged too: a statement's ARD and APD name its implicit descriptor or a live explicit one of
+// its connection, an attribute read answers a value set on the handle (or on its connection, for a
+// statement's defaults) or the default; on a thread's own connection every value set reads back (statement
+// attributes, a connection's statement defaults on a statement allocated after them, a cursor name that
+// the connection's other statement may not take, the autocommit mode around a commit or a rollback), and a
+// cancel with nothing running leaves an ODBC 3 application's cursor and closes an ODBC 2 application's.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/HandleFuzz/HandleFuzzJudge.h"
 #include "integration/Support/CancelWitnessHost.h"
@@ -88,6 +102,9 @@ const milliseconds CANCELLED_LIMIT(8000);
 // The rows every query of the fake answers (set at the start), as a fetch of both columns reads them.
 const char* const FAKE_ROWS = "a,1|b,2|c,3";
 const std::vector<std::string> FAKE_ROW_CELLS{"a,1", "b,2", "c,3"};
+// The cursor names the fuzzer gives the statements of the table: few, so that a name another statement
+// of the connection holds is refused now and then.
+const std::vector<std::string> CURSOR_NAMES{"fuzz_cur_0", "fuzz_cur_1", "fuzz_cur_2"};
 // A wait of the table's gate lasts as long as the calls it waits for.
 const milliseconds GATE_LIMIT(LONG_LIMIT + milliseconds(10000));
 const std::size_t HISTORY = 24;
@@ -207,6 +224,22 @@ struct Entry
     // When the last runs began (executes, fetches, need data), whatever they answered: a call refused
     // beside one reads its records first.
     std::deque<Clock::time_point> m_runStarts;
+    // When the last calls on it (cancels apart, which m_cancels keeps) and the teardowns of its children
+    // began and ended (the far future while under way): any of them may clear its records.
+    std::deque<std::pair<Clock::time_point, Clock::time_point>> m_callSpans;
+    // The values calls set (or began to set) on it, by attribute: a getter answers one of them or the
+    // default. A connection's are its statements' defaults too.
+    std::map<SQLINTEGER, std::set<SQLULEN>> m_values;
+    // When a free that went through ended it.
+    Clock::time_point m_diedAt;
+};
+
+// When a call returned and when the read of its records after it ended: a call on its handle that was
+// under way between the two may have cleared them.
+struct ReadTimes
+{
+    Clock::time_point m_returned;
+    Clock::time_point m_readEnd;
 };
 
 // What a call holds of the table: the entries it names, as they were when it began.
@@ -226,6 +259,8 @@ struct Use
     bool m_isAllocation = false;
     // Holds its statement's turn for runs (Entry::m_isRunning).
     bool m_isRun = false;
+    // A cancel, set before the call enters the table: its span is the cancel's own (Entry::m_cancels).
+    bool m_isCancel = false;
     // When it began, when the earliest call on each entry that overlapped it began, and when it left.
     Clock::time_point m_start;
     std::vector<Clock::time_point> m_earliest;
@@ -346,6 +381,7 @@ public:
         {
             ++target->m_parent->m_childTeardowns;
             ++target->m_parent->m_childTeardownStarts;
+            OpenSpan(target->m_parent, out_use.m_start);
         }
         out_use.m_starts[0] = target->m_teardownStarts;
         ++m_teardowns;
@@ -378,6 +414,30 @@ public:
             return false;
         }
         Register(entries, out_use);
+        out_use.m_isAllocation = true;
+        ++m_allocations;
+        return true;
+    }
+
+    // Holds for an allocation of a thread's own, outside the table, which may take the number of a freed
+    // entry as any allocation does: it waits as one, and ends with Leave.
+    bool EnterOwnAllocation(Use& out_use)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
+        ++m_allocationsWaiting;
+        while ((0 != m_teardowns) || (0 != m_deadUsers))
+        {
+            if (std::cv_status::timeout == m_changed.wait_until(lock, deadline))
+            {
+                --m_allocationsWaiting;
+                m_changed.notify_all();
+                return false;
+            }
+        }
+        --m_allocationsWaiting;
+        m_changed.notify_all();
+        out_use.m_start = Clock::now();
         out_use.m_isAllocation = true;
         ++m_allocations;
         return true;
@@ -422,6 +482,10 @@ public:
         for (std::size_t i = 0; i < io_use.m_entries.size(); ++i)
         {
             Entry* entry = io_use.m_entries[i];
+            if (!io_use.m_isCancel)
+            {
+                CloseSpan(entry, io_use.m_start, io_use.m_end);
+            }
             --entry->m_users;
             auto started = entry->m_activeStarts.find(io_use.m_start);
             if (started != entry->m_activeStarts.end())
@@ -450,6 +514,7 @@ public:
             if (nullptr != target->m_parent)
             {
                 --target->m_parent->m_childTeardowns;
+                CloseSpan(target->m_parent, io_use.m_start, io_use.m_end);
             }
             for (Entry* entry : io_use.m_covered)
             {
@@ -598,6 +663,91 @@ public:
         in_entry->m_lastRunStart = std::max(in_entry->m_lastRunStart, in_start);
     }
 
+    // Whether a call on in_entry other than the one that began at in_own may have cleared the records
+    // of that call, read as in_times says: a call under way at some time between its return and the
+    // read's end, or a cancel that entered then (from in_own on, when in_isCancelable is false: a cancel
+    // that finds no cancelable call under way is a call of its own).
+    bool IsClearable(const Entry* in_entry, Clock::time_point in_own, const ReadTimes& in_times, bool in_isCancelable)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bool isOwnSkipped = false;
+        for (const std::pair<Clock::time_point, Clock::time_point>& span : in_entry->m_callSpans)
+        {
+            if (!isOwnSkipped && (in_own == span.first))
+            {
+                isOwnSkipped = true;
+                continue;
+            }
+            if ((span.first < in_times.m_readEnd) && (span.second > in_times.m_returned))
+            {
+                return true;
+            }
+        }
+        // A cancel that entered while a cancelable call ran finds it, unless it returned after the call did.
+        return std::any_of(in_entry->m_cancels.begin(), in_entry->m_cancels.end(),
+                           [&](const std::pair<Clock::time_point, Clock::time_point>& in_cancel)
+                           {
+                               if (in_cancel.first >= in_times.m_readEnd)
+                               {
+                                   return false;
+                               }
+                               return in_isCancelable ? ((in_cancel.first > in_own) && (in_cancel.second > in_times.m_returned))
+                                                      : (in_cancel.second > in_own);
+                           });
+    }
+
+    // A value a call is about to set on in_entry.
+    void NoteValue(Entry* in_entry, SQLINTEGER in_attribute, SQLULEN in_value)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        in_entry->m_values[in_attribute].insert(in_value);
+    }
+
+    // The values a getter of in_attribute on in_entry may answer: the default, what was set on it and,
+    // for a statement, on its connection.
+    std::vector<SQLULEN> Values(const Entry* in_entry, SQLINTEGER in_attribute, SQLULEN in_default)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::set<SQLULEN> values{in_default};
+        for (const Entry* entry = in_entry; nullptr != entry; entry = (STMT == entry->m_kind) ? entry->m_parent : nullptr)
+        {
+            auto set = entry->m_values.find(in_attribute);
+            if (set != entry->m_values.end())
+            {
+                values.insert(set->second.begin(), set->second.end());
+            }
+        }
+        return std::vector<SQLULEN>(values.begin(), values.end());
+    }
+
+    // Whether in_desc, which in_stmt named as its ARD (in_index 0) or APD (1) in a call that began at
+    // in_since, is a descriptor it may name: its own implicit one, or an explicit one of its connection
+    // that no free had ended when the call began.
+    std::string JudgeAppDescriptor(const Entry* in_stmt, std::size_t in_index, SQLHANDLE in_desc, Clock::time_point in_since)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (in_stmt->m_implicit[in_index]->m_handle == in_desc)
+        {
+            return std::string();
+        }
+        std::string freed;
+        for (const std::unique_ptr<Entry>& entry : m_all)
+        {
+            if ((DESC != entry->m_kind) || (in_desc != entry->m_handle) || !entry->m_isPlaced)
+            {
+                continue;
+            }
+            if ((entry->m_parent == in_stmt->m_parent) && (!entry->m_isDead || (entry->m_diedAt > in_since)))
+            {
+                return std::string();
+            }
+            freed += " " + entry->Name() + (entry->m_isDead ? "[freed]" : "");
+        }
+        return std::string("[value] its ") + ((0 == in_index) ? "ARD" : "APD") + " read " + Hex(in_desc) +
+               ", neither its implicit one nor a live descriptor of its connection" +
+               (freed.empty() ? std::string() : " (that number was:" + freed + ")");
+    }
+
     bool IsDead(const Entry* in_entry)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -634,6 +784,33 @@ private:
             // A teardown of a child under way clears the entry's records once it reaches the driver's
             // parent, which may be after this call posted its own.
             out_use.m_isShared.push_back((entry->m_users > 1) || (0 != entry->m_childTeardowns));
+            if (!out_use.m_isCancel)
+            {
+                OpenSpan(entry, out_use.m_start);
+            }
+        }
+    }
+
+    void OpenSpan(Entry* io_entry, Clock::time_point in_start)
+    {
+        std::deque<std::pair<Clock::time_point, Clock::time_point>>& spans = io_entry->m_callSpans;
+        spans.emplace_back(in_start, Clock::time_point::max());
+        // Ended spans go first; an open one is kept while any call can still be under way.
+        while ((spans.size() > 64) && (Clock::time_point::max() != spans.front().second))
+        {
+            spans.pop_front();
+        }
+    }
+
+    void CloseSpan(Entry* io_entry, Clock::time_point in_start, Clock::time_point in_end)
+    {
+        for (std::pair<Clock::time_point, Clock::time_point>& span : io_entry->m_callSpans)
+        {
+            if ((in_start == span.first) && (Clock::time_point::max() == span.second))
+            {
+                span.second = in_end;
+                return;
+            }
         }
     }
 
@@ -642,6 +819,7 @@ private:
         if (!in_entry->m_isDead)
         {
             in_entry->m_isDead = true;
+            in_entry->m_diedAt = Clock::now();
             m_deadUsers += in_entry->m_users;
         }
     }
@@ -768,6 +946,8 @@ struct Settings
     bool m_isAsync = false;
     // Rules (their names, comma-separated) whose findings are reported as known and fail nothing.
     std::string m_known;
+    // The thread whose own environment is an ODBC 2 application's (-1: none), in half of the runs.
+    int m_odbc2Thread = -1;
 };
 
 Settings ReadSettings()
@@ -785,6 +965,12 @@ Settings ReadSettings()
     // Unset, the findings still open in the driver are listed (the run of make test); make fuzz-handles
     // sets it to "none", and every finding counts.
     settings.m_known = EnvironmentValue("FUZZ_HANDLES_KNOWN", HANDLE_FUZZ_OPEN_FINDINGS);
+    // FUZZ_HANDLES_ODBC2=<thread> or -1 overrides the seed's choice.
+    const std::string odbc2 = EnvironmentValue("FUZZ_HANDLES_ODBC2", "");
+    settings.m_odbc2Thread = !odbc2.empty() ? std::stoi(odbc2)
+                             : (0 == (settings.m_seed >> 20) % 2)
+                                 ? static_cast<int>((settings.m_seed >> 21) % static_cast<std::uint64_t>(settings.m_threads))
+                                 : -1;
     return settings;
 }
 
@@ -898,6 +1084,9 @@ enum Action
     ADOPT_DURING_FREE,
     COPY_FROM_RUN,
     CLOSE_ENDED_RUN,
+    CURSOR_NAME,
+    OWN_VALUES,
+    CANCEL_IDLE,
     ACTION_COUNT
 };
 
@@ -915,7 +1104,8 @@ const ActionInfo ACTIONS[ACTION_COUNT] = {
     {"release_latch", 5},  {"free_stmt", 4},     {"free_stmt_option", 4}, {"free_desc", 3},
     {"disconnect", 2},     {"free_dbc", 2},      {"free_env", 1},
     {"first_call_cancel", 6}, {"rows", 2},       {"need_data", 5},      {"adopt_during_free", 3},
-    {"copy_from_run", 1},  {"close_ended_run", 1},
+    {"copy_from_run", 1},  {"close_ended_run", 1}, {"cursor_name", 4},    {"own_values", 2},
+    {"cancel_idle", 2},
 };
 
 // The states of a handle's records (at most 8); empty when none could be read (another thread's call
@@ -969,7 +1159,21 @@ struct Private
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
     // A second statement of the same connection, with no run of its own.
     SQLHSTMT m_other = SQL_NULL_HSTMT;
+    // Its environment is an ODBC 2 application's: the states it reads are the ODBC 2 ones.
+    bool m_isOdbc2 = false;
 };
+
+// The ODBC 3 form of a state an ODBC 2 application read (S1xxx for HYxxx; the renamed ones the fuzzer
+// meets are of that form), for the judge's tables.
+std::vector<std::string> Odbc3States(const std::vector<std::string>& in_states, bool in_isOdbc2)
+{
+    std::vector<std::string> states;
+    for (const std::string& state : in_states)
+    {
+        states.push_back((in_isOdbc2 && (0 == state.rfind("S1", 0))) ? "HY" + state.substr(2) : state);
+    }
+    return states;
+}
 
 // A thread's need-data parameter: its indicator and its token live as long as the run, since a statement
 // keeps the binding until it is reset.
@@ -1151,6 +1355,12 @@ public:
         {
             std::printf("KNOWN: %s\n", finding.c_str());
         }
+        std::string byRule;
+        for (const std::pair<const std::string, long>& rule : m_knownByRule)
+        {
+            byRule += " " + rule.first + ":" + std::to_string(rule.second);
+        }
+        std::printf("handle fuzz: findings of the known rules, by rule:%s\n", byRule.empty() ? " none" : byRule.c_str());
         for (const std::string& finding : m_findings)
         {
             std::printf("FINDING: %s\n", finding.c_str());
@@ -1262,6 +1472,9 @@ private:
             case ADOPT_DURING_FREE: return AdoptDuringFree(io_context);
             case COPY_FROM_RUN: return CopyFromRun(io_context);
             case CLOSE_ENDED_RUN: return CloseEndedRun(io_context);
+            case CURSOR_NAME: return CursorName(io_context);
+            case OWN_VALUES: return OwnValues(io_context);
+            case CANCEL_IDLE: return CancelIdle(io_context);
             default: return;
         }
     }
@@ -1393,14 +1606,17 @@ private:
     // report and go on: "held-connect" (connects the fake holds, whose cancel may be lost),
     // "cancel-in-need-data" (a cancel in need data, which meets the other calls on the statement) and "end-tran"
     // (what ends a transaction during the run, SQLEndTran or autocommit turned on again: its closing of
-    // the statements' cursors meets an allocation in the connection's locks).
+    // the statements' cursors meets an allocation in the connection's locks), "stmt-defaults" (statement
+    // attributes set on shared connections) and "cursor-name" (cursor names, on shared statements and on
+    // a thread's own).
     bool IsListedKnown(const std::string& in_name) const
     {
         return ("," + m_settings.m_known + ",").find("," + in_name + ",") != std::string::npos;
     }
 
-    // A finding of a rule listed as known (FUZZ_HANDLES_KNOWN) is printed, and fails nothing.
-    bool IsKnown(const std::string& in_what) const
+    // A finding of a rule listed as known (FUZZ_HANDLES_KNOWN) is printed, and fails nothing: the rule's
+    // name, empty when none is listed.
+    std::string KnownRule(const std::string& in_what) const
     {
         std::istringstream names(m_settings.m_known);
         std::string name;
@@ -1408,10 +1624,10 @@ private:
         {
             if (!name.empty() && (std::string::npos != in_what.find("[" + name + "]")))
             {
-                return true;
+                return name;
             }
         }
-        return false;
+        return std::string();
     }
 
     void Finding(Context& io_context, const std::string& in_what)
@@ -1445,8 +1661,13 @@ private:
             }
         }
         std::lock_guard<std::mutex> lock(m_findingsMutex);
-        const bool isKnown = IsKnown(in_what);
+        const std::string knownRule = KnownRule(in_what);
+        const bool isKnown = !knownRule.empty();
         (isKnown ? m_knownCount : m_findingCount) += 1;
+        if (isKnown)
+        {
+            ++m_knownByRule[knownRule];
+        }
         std::vector<std::string>& findings = isKnown ? m_known : m_findings;
         if (findings.size() < MOST_FINDINGS)
         {
@@ -1618,7 +1839,7 @@ private:
     // the records read from its entry in_recordsOf.
     Observation Observe(const Use& in_use, CallKind in_kind, SQLRETURN in_result,
                         const std::vector<std::string>& in_states, std::size_t in_handles,
-                        std::size_t in_recordsOf = 0, SQLRETURN in_read = LAST_READ)
+                        std::size_t in_recordsOf = 0, SQLRETURN in_read = LAST_READ, const ReadTimes* in_times = nullptr)
     {
         Observation call;
         call.m_kind = in_kind;
@@ -1664,6 +1885,15 @@ private:
             }
             call.m_isCancelDuring = m_table.IsCancelBetween(first, from, in_use.m_end);
         }
+        if ((SQL_ERROR == in_result) && (in_recordsOf < in_use.m_entries.size()))
+        {
+            const ReadTimes times = (nullptr == in_times) ? LastReadTimes() : *in_times;
+            const bool isCancelable = (CallKind::EXECUTE == in_kind) || (CallKind::FETCH == in_kind) ||
+                                      (CallKind::NEED_DATA == in_kind) || (CallKind::CONNECT == in_kind);
+            call.m_isClearable =
+                m_table.IsClearable(in_use.m_entries[in_recordsOf], in_use.m_start, times, isCancelable);
+            call.m_isShared = call.m_isShared || call.m_isClearable;
+        }
         return call;
     }
 
@@ -1688,13 +1918,23 @@ private:
     {
         SQLRETURN read = SQL_NO_DATA;
         std::vector<std::string> states;
+        ReadTimes times;
+        times.m_returned = Clock::now();
         if (SQL_ERROR == in_result)
         {
             states = States(HANDLE_TYPES[in_entry->m_kind], in_entry->m_handle, &read);
         }
+        times.m_readEnd = Clock::now();
         std::lock_guard<std::mutex> lock(m_readsMutex);
         m_reads[std::this_thread::get_id()] = read;
+        m_readTimes[std::this_thread::get_id()] = times;
         return states;
+    }
+
+    ReadTimes LastReadTimes()
+    {
+        std::lock_guard<std::mutex> lock(m_readsMutex);
+        return m_readTimes[std::this_thread::get_id()];
     }
 
     // Whether a call's answer (or the read of its records) said its handle was gone, or it failed with no
@@ -2126,28 +2366,49 @@ private:
     void StmtAttr(Context& io_context)
     {
         const std::uint64_t p = io_context.m_p;
-        const std::uint64_t op = p % 7;
+        const std::uint64_t op = p % 8;
         const char* names[] = {"SQLGetStmtAttr(ROW_ARRAY_SIZE)", "SQLSetStmtAttr(QUERY_TIMEOUT)",
                                "SQLGetStmtAttrW(QUERY_TIMEOUT)", "SQLSetStmtAttr(ASYNC_ENABLE on)",
                                "SQLSetStmtAttrW(ASYNC_ENABLE off)", "SQLGetStmtAttr(APP_ROW_DESC)",
-                               "SQLGetStmtAttr(MAX_ROWS)"};
+                               "SQLGetStmtAttr(MAX_ROWS)", "SQLGetStmtAttr(APP_PARAM_DESC)"};
         const SQLULEN asyncOn = m_settings.m_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
+        // A timer that cancels a latched run now and then.
+        const SQLULEN timeout = ((p / 8) % 4 == 3) ? 2 : 0;
         Perform(io_context, names[op], Phase::SHORT, CallKind::STMT_ATTR, One(STMT, io_context.m_a), 1,
-             [&](std::vector<Entry*>& in_entries, std::string&)
+             [&](std::vector<Entry*>& in_entries, std::string& out_answer)
              {
-                 SQLHSTMT stmt = in_entries[0]->m_handle;
+                 Entry* entry = in_entries[0];
+                 SQLHSTMT stmt = entry->m_handle;
                  SQLULEN value = 0;
                  SQLHANDLE desc = SQL_NULL_HANDLE;
+                 const Clock::time_point since = Clock::now();
+                 // What a getter read, judged against what the model allows.
+                 auto judged = [&](SQLRETURN in_result, const std::string& in_wrong)
+                 {
+                     if (SQL_SUCCEEDED(in_result) && !in_wrong.empty())
+                     {
+                         out_answer = " " + in_wrong;
+                         Finding(io_context, names[op] + std::string(" on ") + entry->Name() + ": " + in_wrong);
+                     }
+                     return in_result;
+                 };
                  switch (op)
                  {
                      case 0:
-                         return Api().SQLGetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, &value, 0, nullptr);
+                     {
+                         // The ARD's array size: 1, or 2 that a descriptor field set.
+                         const SQLRETURN result = Api().SQLGetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, &value, 0, nullptr);
+                         return judged(result, HandleFuzz::JudgeValue("ROW_ARRAY_SIZE", value, {1, 2}));
+                     }
                      case 1:
-                         // A timer that cancels a latched run now and then.
-                         return Api().SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
-                                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>((p / 7) % 4 == 3 ? 2 : 0)), 0);
+                         m_table.NoteValue(entry, SQL_ATTR_QUERY_TIMEOUT, timeout);
+                         return Api().SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
                      case 2:
-                         return Api().SQLGetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT, &value, 0, nullptr);
+                     {
+                         const SQLRETURN result = Api().SQLGetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT, &value, 0, nullptr);
+                         return judged(result, HandleFuzz::JudgeValue("QUERY_TIMEOUT", value,
+                                                                       m_table.Values(entry, SQL_ATTR_QUERY_TIMEOUT, 0)));
+                     }
                      case 3:
                          return Api().SQLSetStmtAttr(stmt, SQL_ATTR_ASYNC_ENABLE,
                                                      reinterpret_cast<SQLPOINTER>(asyncOn), 0);
@@ -2155,32 +2416,66 @@ private:
                          return Api().SQLSetStmtAttrW(stmt, SQL_ATTR_ASYNC_ENABLE,
                                                       reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_OFF), 0);
                      case 5:
-                         return Api().SQLGetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, &desc, SQL_IS_POINTER, nullptr);
+                     case 7:
+                     {
+                         const std::size_t index = (5 == op) ? 0 : 1;
+                         const SQLRETURN result = Api().SQLGetStmtAttr(
+                             stmt, (0 == index) ? SQL_ATTR_APP_ROW_DESC : SQL_ATTR_APP_PARAM_DESC, &desc, SQL_IS_POINTER,
+                             nullptr);
+                         return judged(result, m_table.JudgeAppDescriptor(entry, index, desc, since));
+                     }
                      default:
-                         return Api().SQLGetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, &value, 0, nullptr);
+                     {
+                         const SQLRETURN result = Api().SQLGetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, &value, 0, nullptr);
+                         return judged(result,
+                                       HandleFuzz::JudgeValue("MAX_ROWS", value, m_table.Values(entry, SQL_ATTR_MAX_ROWS, 0)));
+                     }
                  }
              });
     }
 
     void ConnAttr(Context& io_context)
     {
-        std::uint64_t op = io_context.m_p % 10;
-        op = ((7 <= op) && IsListedKnown("end-tran")) ? 2 : op;
+        std::uint64_t op = io_context.m_p % 16;
+        op = ((7 <= op) && (op <= 9) && IsListedKnown("end-tran")) ? 2 : op;
+        // The statement attributes a connection gives its new statements, set on it: left out with
+        // "stmt-defaults" listed.
+        op = ((10 <= op) && (op <= 12) && IsListedKnown("stmt-defaults")) ? 13 : op;
         const char* names[] = {"SQLGetConnectAttr(LOGIN_TIMEOUT)", "SQLSetConnectAttr(LOGIN_TIMEOUT)",
                                "SQLGetConnectAttrW(AUTOCOMMIT)", "SQLGetConnectAttr(CONNECTION_DEAD)",
                                "SQLSetConnectAttrW(ASYNC_ENABLE on)", "SQLSetConnectAttr(ASYNC_ENABLE off)",
                                "SQLSetConnectAttr(AUTOCOMMIT off)", "SQLSetConnectAttr(AUTOCOMMIT on)",
-                               "SQLEndTran(DBC, COMMIT)", "SQLEndTran(DBC, ROLLBACK)"};
+                               "SQLEndTran(DBC, COMMIT)", "SQLEndTran(DBC, ROLLBACK)",
+                               "SQLSetConnectAttr(METADATA_ID)", "SQLSetConnectAttr(QUERY_TIMEOUT)",
+                               "SQLSetConnectAttr(MAX_ROWS)", "SQLGetConnectAttr(METADATA_ID)",
+                               "SQLGetConnectAttr(QUERY_TIMEOUT)", "SQLGetConnectAttrW(MAX_ROWS)"};
         const SQLULEN asyncOn = m_settings.m_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
         // Setting a connection attribute (or ending a transaction) is long: it waits for the connection's
         // lock, which a statement's run holds; reading one is short.
-        const bool isSet = (1 == op) || (4 <= op);
-        const bool isEndTran = (8 <= op);
+        const bool isSet = (1 == op) || ((4 <= op) && (op <= 12));
+        const bool isEndTran = (8 == op) || (9 == op);
+        // The defaults' values: a query timeout (which cancels a latched run of a statement allocated
+        // after it), a row limit above the fake's rows, the catalog arguments as identifiers.
+        const std::uint64_t pick = (io_context.m_p / 16) % 2;
+        const SQLINTEGER defaults[] = {SQL_ATTR_METADATA_ID, SQL_ATTR_QUERY_TIMEOUT, SQL_ATTR_MAX_ROWS};
+        const SQLULEN values[][2] = {{SQL_FALSE, SQL_TRUE}, {0, 2}, {0, 5}};
+        const char* valueNames[] = {"METADATA_ID", "QUERY_TIMEOUT", "MAX_ROWS"};
         Perform(io_context, names[op], isSet ? Phase::LONG : Phase::SHORT, isEndTran ? CallKind::END_TRAN : CallKind::CONN_ATTR, One(DBC, io_context.m_a), 1,
-             [&](std::vector<Entry*>& in_entries, std::string&)
+             [&](std::vector<Entry*>& in_entries, std::string& out_answer)
              {
-                 SQLHDBC dbc = in_entries[0]->m_handle;
+                 Entry* entry = in_entries[0];
+                 SQLHDBC dbc = entry->m_handle;
                  SQLUINTEGER value = 0;
+                 SQLULEN wide = 0;
+                 auto judged = [&](SQLRETURN in_result, const std::string& in_wrong)
+                 {
+                     if (SQL_SUCCEEDED(in_result) && !in_wrong.empty())
+                     {
+                         out_answer = " " + in_wrong;
+                         Finding(io_context, names[op] + std::string(" on ") + entry->Name() + ": " + in_wrong);
+                     }
+                     return in_result;
+                 };
                  switch (op)
                  {
                      case 0:
@@ -2188,7 +2483,11 @@ private:
                      case 1:
                          return Api().SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0);
                      case 2:
-                         return Api().SQLGetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, &value, 0, nullptr);
+                     {
+                         const SQLRETURN result = Api().SQLGetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, &value, 0, nullptr);
+                         return judged(result, HandleFuzz::JudgeValue("AUTOCOMMIT", value,
+                                                                       m_table.Values(entry, SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON)));
+                     }
                      case 3:
                          return Api().SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &value, 0, nullptr);
                      case 4:
@@ -2200,15 +2499,31 @@ private:
                      // With autocommit off an execute opens a transaction: a disconnect is then refused
                      // (25000), and a free of the connection or a statement meets it.
                      case 6:
+                         m_table.NoteValue(entry, SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF);
                          return Api().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
                                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
                      case 7:
+                         m_table.NoteValue(entry, SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
                          return Api().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
                                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
                      case 8:
                          return Api().SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
-                     default:
+                     case 9:
                          return Api().SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+                     case 10:
+                     case 11:
+                     case 12:
+                         m_table.NoteValue(entry, defaults[op - 10], values[op - 10][pick]);
+                         return Api().SQLSetConnectAttr(dbc, defaults[op - 10],
+                                                        reinterpret_cast<SQLPOINTER>(values[op - 10][pick]), 0);
+                     default:
+                     {
+                         const SQLRETURN result = (15 == op)
+                                                      ? Api().SQLGetConnectAttrW(dbc, defaults[op - 13], &wide, 0, nullptr)
+                                                      : Api().SQLGetConnectAttr(dbc, defaults[op - 13], &wide, 0, nullptr);
+                         return judged(result, HandleFuzz::JudgeValue(valueNames[op - 13], wide,
+                                                                       m_table.Values(entry, defaults[op - 13], 0)));
+                     }
                  }
              });
     }
@@ -2328,6 +2643,7 @@ private:
         const char* names[] = {"SQLCancel", "SQLCancelHandle(STMT)", "SQLCancelHandle(DBC)"};
         const Kind kind = (2 == op) ? DBC : STMT;
         Use use;
+        use.m_isCancel = true;
         Gate(io_context, names[op]);
         if (!m_table.EnterCall(One(kind, io_context.m_a), use))
         {
@@ -2475,6 +2791,7 @@ private:
         {
             const std::pair<std::string, Entry*>& run = overdue[i];
             Use use;
+            use.m_isCancel = true;
             Entry* stmt = run.second;
             if (!m_table.EnterCall(
                     [stmt](std::vector<Entry*>& out_entries)
@@ -2634,8 +2951,10 @@ private:
         for (int index = 0; index < m_settings.m_threads; ++index)
         {
             Private own;
+            own.m_isOdbc2 = (index == m_settings.m_odbc2Thread);
             Api().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &own.m_env);
-            Api().SQLSetEnvAttr(own.m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3_80), 0);
+            Api().SQLSetEnvAttr(own.m_env, SQL_ATTR_ODBC_VERSION,
+                                reinterpret_cast<SQLPOINTER>(own.m_isOdbc2 ? SQL_OV_ODBC2 : SQL_OV_ODBC3_80), 0);
             Api().SQLAllocHandle(SQL_HANDLE_DBC, own.m_env, &own.m_dbc);
             const SQLRETURN connected = Api().SQLDriverConnect(own.m_dbc, nullptr, Text("DSN=" + DataSourceName() + ";"),
                                                                SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
@@ -2692,6 +3011,7 @@ private:
         while (Clock::now() - from < std::chrono::nanoseconds(delayNs))
         {
         }
+        const bool wasRunning = (1 == stage.load());
         const SQLRETURN cancel = Api().SQLCancel(own.m_stmt);
         // Every cancel made, by its number and time, until one is known to be the execute's own.
         std::vector<std::pair<std::uint64_t, Clock::time_point>> made{{cancels.m_cancel.load(), Clock::now()}};
@@ -2708,6 +3028,7 @@ private:
         const Clock::time_point cancelled = made.front().second;
         Clock::time_point lastCancel = cancelled;
         bool isLost = false;
+        bool isCancelledAgain = false;
         while ((2 != stage.load()) && (Clock::now() - cancelled < LONG_LIMIT))
         {
             std::this_thread::sleep_for(milliseconds(1));
@@ -2719,6 +3040,7 @@ private:
                 Api().SQLCancel(own.m_stmt);
                 made.emplace_back(cancels.m_cancel.load(), now);
                 lastCancel = now;
+                isCancelledAgain = true;
             }
         }
         fresh.join();
@@ -2726,7 +3048,7 @@ private:
         const bool isNumbered = (0 != execution.m_entry.load()) && (0 != made.front().first);
         if (SQL_ERROR == result)
         {
-            states = States(SQL_HANDLE_STMT, own.m_stmt, &read);
+            states = Odbc3States(States(SQL_HANDLE_STMT, own.m_stmt, &read), own.m_isOdbc2);
         }
         End(io_context, std::to_string(result) + ((SQL_ERROR == result) ? " " + Joined(states) : "") +
                             ", the cancel " + std::to_string(cancel) + ", " + std::to_string(made.size()) +
@@ -2754,8 +3076,11 @@ private:
         observed.m_states = states;
         observed.m_recordsRead = read;
         observed.m_isCancelDuring = true;
-        // The cancel clears the statement's records when it comes after the execute's end.
-        observed.m_isShared = true;
+        // A cancel that came after the execute's end (the first, when the call had already returned) is a
+        // call of its own, which clears the statement's records; one made again while the call ran may
+        // come as it returns.
+        observed.m_isShared = isCancelledAgain || !wasRunning;
+        observed.m_isClearable = observed.m_isShared;
         observed.m_isCancelReachingRun = ownIndex < made.size();
         observed.m_isCancelLost = isLost;
         Conclude(io_context, call + numbers, observed);
@@ -2992,15 +3317,21 @@ private:
         SQLRETURN m_result;
         std::vector<std::string> m_states;
         SQLRETURN m_read;
+        // Another thread's calls on the statement, outside the table, overlapped it: their records may
+        // come before its own, or replace them.
         bool m_isShared;
+        ReadTimes m_times;
     };
 
     Made Make(const std::string& in_call, CallKind in_kind, SQLRETURN in_result, SQLHSTMT in_stmt, bool in_isShared = false)
     {
         SQLRETURN read = SQL_NO_DATA;
+        ReadTimes times;
+        times.m_returned = Clock::now();
         std::vector<std::string> states =
             (SQL_ERROR == in_result) ? States(SQL_HANDLE_STMT, in_stmt, &read) : std::vector<std::string>();
-        return Made{in_call, in_kind, in_result, states, read, in_isShared};
+        times.m_readEnd = Clock::now();
+        return Made{in_call, in_kind, in_result, states, read, in_isShared, times};
     }
 
     // A need-data sequence with a parameter sent at execution on a statement of the table (its turn for
@@ -3105,7 +3436,6 @@ private:
         if (SQL_NEED_DATA == result)
         {
             result = step("SQLPutData", CallKind::NEED_DATA, Api().SQLPutData(handle, const_cast<char*>("abc"), 3));
-            made.back().m_isShared = made.back().m_isShared || isNeedDataEnded;
             if (SQL_SUCCEEDED(result))
             {
                 step("SQLParamData", CallKind::NEED_DATA,
@@ -3137,8 +3467,10 @@ private:
         }
         for (std::size_t i = 0; i < made.size(); ++i)
         {
-            Observation observed = Observe(use, made[i].m_kind, made[i].m_result, made[i].m_states, 1, 0, made[i].m_read);
+            Observation observed =
+                Observe(use, made[i].m_kind, made[i].m_result, made[i].m_states, 1, 0, made[i].m_read, &made[i].m_times);
             observed.m_isShared = observed.m_isShared || made[i].m_isShared;
+            observed.m_isClearable = observed.m_isClearable || made[i].m_isShared;
             observed.m_isNeedDataEnded = isNeedDataEnded && (i == putData) && ("SQLPutData" == made[i].m_call);
             if (CallKind::CANCEL == made[i].m_kind)
             {
@@ -3275,14 +3607,17 @@ private:
         SQLRETURN adopted = SQL_ERROR;
         std::vector<std::string> adoptStates;
         SQLRETURN adoptRead = SQL_NO_DATA;
+        ReadTimes adoptTimes;
         std::thread fresh(
             [&]()
             {
                 adopted = Api().SQLSetStmtAttr(stmt->m_handle, in_attribute, desc->m_handle, SQL_IS_POINTER);
+                adoptTimes.m_returned = Clock::now();
                 if (SQL_ERROR == adopted)
                 {
                     adoptStates = States(SQL_HANDLE_STMT, stmt->m_handle, &adoptRead);
                 }
+                adoptTimes.m_readEnd = Clock::now();
             });
         const SQLRETURN freed = Api().SQLFreeHandle(SQL_HANDLE_DESC, desc->m_handle);
         fresh.join();
@@ -3307,9 +3642,293 @@ private:
         Observation observedFree = Observe(free, CallKind::FREE_DESC, freed, freeStates, 1, 0, freeRead);
         observedFree.m_isShared = true;
         Conclude(io_context, "SQLFreeHandle(DESC) on " + desc->Name() + " during an adoption", observedFree);
-        Observation observedAdopt = Observe(adopt, CallKind::SET_APP_DESC, adopted, adoptStates, 1, 0, adoptRead);
+        Observation observedAdopt =
+            Observe(adopt, CallKind::SET_APP_DESC, adopted, adoptStates, 1, 0, adoptRead, &adoptTimes);
         observedAdopt.m_isShared = true;
         Conclude(io_context, call, observedAdopt);
+    }
+
+    // SQLSetCursorName on a statement of the table with one of a few names, so that the statements of a
+    // connection meet a name another one holds (3C000); or SQLGetCursorName, which reads a name the
+    // fuzzer gave or one the driver made. Left out with "cursor-name" listed.
+    void CursorName(Context& io_context)
+    {
+        if (IsListedKnown("cursor-name"))
+        {
+            return;
+        }
+        const std::uint64_t p = io_context.m_p;
+        const std::uint64_t op = p % 3;
+        const std::string name = CURSOR_NAMES[(p / 3) % CURSOR_NAMES.size()];
+        const std::string callName = (0 == op)   ? "SQLSetCursorName(" + name + ")"
+                                     : (1 == op) ? std::string("SQLGetCursorName")
+                                                 : std::string("SQLGetCursorNameW");
+        // Setting a name takes the connection's statements in turn, which may wait for a run.
+        Perform(io_context, callName, (0 == op) ? Phase::LONG : Phase::SHORT, CallKind::CURSOR_NAME, One(STMT, io_context.m_a),
+                1,
+                [&](std::vector<Entry*>& in_entries, std::string& out_answer)
+                {
+                    SQLHSTMT stmt = in_entries[0]->m_handle;
+                    if (0 == op)
+                    {
+                        return Api().SQLSetCursorName(stmt, Text(name), SQL_NTS);
+                    }
+                    SQLSMALLINT length = 0;
+                    std::string read;
+                    SQLRETURN result = SQL_ERROR;
+                    if (1 == op)
+                    {
+                        SQLCHAR text[64] = {0};
+                        result = Api().SQLGetCursorName(stmt, text, sizeof(text), &length);
+                        read = reinterpret_cast<const char*>(text);
+                    }
+                    else
+                    {
+                        std::vector<unsigned char> text(64 * WideWidth(), 0);
+                        result = Api().SQLGetCursorNameW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), 64, &length);
+                        read = WideCell(text);
+                    }
+                    const std::string wrong = HandleFuzz::JudgeCursorName(read, CURSOR_NAMES);
+                    if (SQL_SUCCEEDED(result) && !wrong.empty())
+                    {
+                        out_answer = " " + wrong;
+                        Finding(io_context, callName + " on " + in_entries[0]->Name() + ": " + wrong);
+                    }
+                    return result;
+                });
+    }
+
+    // On the thread's own connection, which no other thread calls, what is set reads back: statement
+    // attributes set on a statement, and set on the connection, on the connection and on a statement
+    // allocated after; a cursor name given to one statement, which the other may not take (3C000); the
+    // autocommit mode around a transaction that a commit or a rollback ends.
+    void OwnValues(Context& io_context)
+    {
+        const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
+        const std::uint64_t p = io_context.m_p;
+        const std::string call = "statement attributes, statement defaults, cursor names and a transaction, set and "
+                                 "read back on the thread's own connection";
+        // The new statement below may take the number of a statement of the table that was freed: no call
+        // on a freed entry runs until it is freed again.
+        Use allocation;
+        Gate(io_context, "an allocation of the thread's own");
+        const bool isGated = m_table.EnterOwnAllocation(allocation);
+        Begin(io_context, Phase::LONG, call);
+        std::vector<std::string> wrong;
+        auto failed = [&](const std::string& in_what, SQLSMALLINT in_type, SQLHANDLE in_handle, SQLRETURN in_result)
+        {
+            wrong.push_back(in_what + " answered " + HandleFuzz::ResultName(in_result) + " " +
+                            Joined(Odbc3States(States(in_type, in_handle), own.m_isOdbc2)));
+        };
+        auto expect = [&](const std::string& in_what, SQLRETURN in_result, SQLSMALLINT in_type, SQLHANDLE in_handle,
+                          SQLULEN in_read, SQLULEN in_set)
+        {
+            if (!SQL_SUCCEEDED(in_result))
+            {
+                failed(in_what, in_type, in_handle, in_result);
+                return;
+            }
+            const std::string judged = HandleFuzz::JudgeValue(in_what, in_read, {in_set});
+            if (!judged.empty())
+            {
+                wrong.push_back(judged);
+            }
+        };
+        const SQLINTEGER attributes[] = {SQL_ATTR_QUERY_TIMEOUT, SQL_ATTR_MAX_ROWS, SQL_ATTR_METADATA_ID};
+        const char* names[] = {"QUERY_TIMEOUT", "MAX_ROWS", "METADATA_ID"};
+        const SQLULEN values[] = {1 + p % 50, 1 + (p / 50) % 100, SQL_TRUE};
+        // The second statement's own attributes (the first's row limit would cut the rows of a later step).
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            for (const SQLULEN value : {values[i], static_cast<SQLULEN>(0)})
+            {
+                const SQLRETURN set = Api().SQLSetStmtAttr(own.m_other, attributes[i], reinterpret_cast<SQLPOINTER>(value), 0);
+                SQLULEN read = 99999;
+                const SQLRETURN got = SQL_SUCCEEDED(set) ? Api().SQLGetStmtAttr(own.m_other, attributes[i], &read, 0, nullptr) : set;
+                expect(std::string("the statement's ") + names[i], got, SQL_HANDLE_STMT, own.m_other, read, value);
+            }
+        }
+        // The connection's defaults, read back there and on a statement allocated after them; then off.
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            const SQLRETURN set = Api().SQLSetConnectAttr(own.m_dbc, attributes[i], reinterpret_cast<SQLPOINTER>(values[i]), 0);
+            SQLULEN read = 99999;
+            const SQLRETURN got = SQL_SUCCEEDED(set) ? Api().SQLGetConnectAttr(own.m_dbc, attributes[i], &read, 0, nullptr) : set;
+            expect(std::string("the connection's ") + names[i], got, SQL_HANDLE_DBC, own.m_dbc, read, values[i]);
+        }
+        SQLHSTMT fresh = SQL_NULL_HSTMT;
+        const SQLRETURN allocated = isGated ? Api().SQLAllocHandle(SQL_HANDLE_STMT, own.m_dbc, &fresh) : SQL_ERROR;
+        if (isGated && !SQL_SUCCEEDED(allocated))
+        {
+            failed("SQLAllocHandle(STMT)", SQL_HANDLE_DBC, own.m_dbc, allocated);
+        }
+        for (std::size_t i = 0; SQL_SUCCEEDED(allocated) && (i < 3); ++i)
+        {
+            SQLULEN read = 99999;
+            const SQLRETURN got = Api().SQLGetStmtAttr(fresh, attributes[i], &read, 0, nullptr);
+            expect(std::string("a new statement's ") + names[i] + " (its connection's default)", got, SQL_HANDLE_STMT, fresh, read,
+                   values[i]);
+        }
+        if (SQL_SUCCEEDED(allocated))
+        {
+            Api().SQLFreeHandle(SQL_HANDLE_STMT, fresh);
+        }
+        if (isGated)
+        {
+            m_table.Leave(allocation, false, false);
+        }
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            const SQLRETURN reset = Api().SQLSetConnectAttr(own.m_dbc, attributes[i], reinterpret_cast<SQLPOINTER>(0), 0);
+            if (!SQL_SUCCEEDED(reset))
+            {
+                failed(std::string("SQLSetConnectAttr(") + names[i] + ", 0)", SQL_HANDLE_DBC, own.m_dbc, reset);
+            }
+        }
+        // Cursor names: one statement's name, read back, is refused to the other, which keeps its own. Left
+        // out with "cursor-name" listed.
+        const bool isNaming = !IsListedKnown("cursor-name");
+        const std::string name = "own_" + std::to_string(io_context.m_index) + "_" + std::to_string(io_context.m_latches++);
+        const SQLRETURN named = isNaming ? Api().SQLSetCursorName(own.m_stmt, Text(name), SQL_NTS) : SQL_SUCCESS;
+        if (!SQL_SUCCEEDED(named))
+        {
+            failed("SQLSetCursorName(" + name + ")", SQL_HANDLE_STMT, own.m_stmt, named);
+        }
+        if (isNaming)
+        {
+            SQLCHAR text[64] = {0};
+            SQLSMALLINT length = 0;
+            SQLRETURN read = Api().SQLGetCursorName(own.m_stmt, text, sizeof(text), &length);
+            if (SQL_SUCCEEDED(named) && (!SQL_SUCCEEDED(read) || (name != reinterpret_cast<const char*>(text))))
+            {
+                wrong.push_back("[value] the cursor name read back answered " + HandleFuzz::ResultName(read) + " \"" +
+                                reinterpret_cast<const char*>(text) + "\", not the name given, " + name);
+            }
+            const SQLRETURN taken = Api().SQLSetCursorName(own.m_other, Text(name), SQL_NTS);
+            const std::vector<std::string> takenStates = Odbc3States(States(SQL_HANDLE_STMT, own.m_other), own.m_isOdbc2);
+            if (SQL_SUCCEEDED(named) && ((SQL_ERROR != taken) || takenStates.empty() || ("3C000" != takenStates.front())))
+            {
+                wrong.push_back("[value] the other statement took the name " + name + " its sibling holds: " +
+                                HandleFuzz::ResultName(taken) + " " + Joined(takenStates));
+            }
+            text[0] = 0;
+            read = Api().SQLGetCursorName(own.m_other, text, sizeof(text), &length);
+            const std::string other = reinterpret_cast<const char*>(text);
+            if (!SQL_SUCCEEDED(read) || (name == other) || !HandleFuzz::JudgeCursorName(other, {}).empty())
+            {
+                wrong.push_back("[value] the other statement's cursor name answered " + HandleFuzz::ResultName(read) + " \"" +
+                                other + "\", not a name of its own");
+            }
+        }
+        // A transaction that autocommit off leaves open, ended on the connection or its environment.
+        const bool isCommit = (0 == (p / 5000) % 2);
+        const bool isOnEnvironment = (0 == (p / 10000) % 2);
+        for (const SQLULEN mode : {static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF), static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)})
+        {
+            const SQLRETURN set = Api().SQLSetConnectAttr(own.m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(mode), 0);
+            SQLUINTEGER current = 99;
+            const SQLRETURN got = SQL_SUCCEEDED(set) ? Api().SQLGetConnectAttr(own.m_dbc, SQL_ATTR_AUTOCOMMIT, &current, 0, nullptr) : set;
+            expect("AUTOCOMMIT", got, SQL_HANDLE_DBC, own.m_dbc, current, mode);
+            if (SQL_AUTOCOMMIT_ON == mode)
+            {
+                break;
+            }
+            Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+            const SQLRETURN executed = Api().SQLExecDirect(own.m_stmt, Text("SELECT rows"), SQL_NTS);
+            if (!SQL_SUCCEEDED(executed))
+            {
+                failed("SQLExecDirect in the transaction", SQL_HANDLE_STMT, own.m_stmt, executed);
+            }
+            const SQLRETURN ended = isOnEnvironment
+                                        ? Api().SQLEndTran(SQL_HANDLE_ENV, own.m_env, isCommit ? SQL_COMMIT : SQL_ROLLBACK)
+                                        : Api().SQLEndTran(SQL_HANDLE_DBC, own.m_dbc, isCommit ? SQL_COMMIT : SQL_ROLLBACK);
+            if (!SQL_SUCCEEDED(ended))
+            {
+                failed(std::string("SQLEndTran(") + (isOnEnvironment ? "ENV, " : "DBC, ") + (isCommit ? "COMMIT)" : "ROLLBACK)"),
+                       isOnEnvironment ? SQL_HANDLE_ENV : SQL_HANDLE_DBC, isOnEnvironment ? own.m_env : own.m_dbc, ended);
+            }
+            Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        }
+        End(io_context, wrong.empty() ? std::string("all read back") : std::to_string(wrong.size()) + " wrong");
+        // The statement defaults a connection does not keep are one finding of their own rule, listed while
+        // it is open; every other wrong value is one.
+        std::string defaults;
+        for (const std::string& line : wrong)
+        {
+            const bool isDefault = (std::string::npos != line.find("the connection's ")) ||
+                                   (std::string::npos != line.find("its connection's default")) ||
+                                   (0 == line.find("SQLSetConnectAttr("));
+            if (isDefault)
+            {
+                defaults += (defaults.empty() ? "" : "; ") + line;
+            }
+            else
+            {
+                Finding(io_context, call + ": " + (0 == line.find("[value]") ? line : "[value] " + line));
+            }
+        }
+        if (!defaults.empty())
+        {
+            Finding(io_context, call + ": [stmt-defaults] " + defaults);
+        }
+    }
+
+    // A cancel with nothing running on the thread's own statement, whose cursor stands on the first row:
+    // an ODBC 3 application's cursor stays (the next fetch reads the second row); an ODBC 2
+    // application's closes (the cancel answers 01S05, and the next fetch finds no cursor: the statement of a
+// direct execute is back where its allocation left it, HY010, or 24000).
+    void CancelIdle(Context& io_context)
+    {
+        const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
+        const std::string call = std::string("SQLCancel with nothing running, the cursor on its first row, on the thread's "
+                                             "own statement (an ODBC ") +
+                                 (own.m_isOdbc2 ? "2" : "3") + " application's)";
+        Begin(io_context, Phase::LONG, call);
+        Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        std::string wrong;
+        const SQLRETURN executed = Api().SQLExecDirect(own.m_stmt, Text("SELECT rows"), SQL_NTS);
+        const SQLRETURN fetched = SQL_SUCCEEDED(executed) ? Api().SQLFetch(own.m_stmt) : executed;
+        SQLRETURN cancel = SQL_ERROR;
+        std::vector<std::string> cancelStates;
+        SQLRETURN next = SQL_ERROR;
+        std::vector<std::string> nextStates;
+        char cell[64] = {0};
+        if (!SQL_SUCCEEDED(fetched))
+        {
+            wrong = "the query before the cancel answered " + HandleFuzz::ResultName(fetched) + " " +
+                    Joined(Odbc3States(States(SQL_HANDLE_STMT, own.m_stmt), own.m_isOdbc2));
+        }
+        else
+        {
+            cancel = Api().SQLCancel(own.m_stmt);
+            cancelStates = States(SQL_HANDLE_STMT, own.m_stmt);
+            next = Api().SQLFetch(own.m_stmt);
+            nextStates = Odbc3States(States(SQL_HANDLE_STMT, own.m_stmt), own.m_isOdbc2);
+            SQLLEN length = 0;
+            if (SQL_SUCCEEDED(next))
+            {
+                Api().SQLGetData(own.m_stmt, 1, SQL_C_CHAR, cell, sizeof(cell), &length);
+            }
+            const bool isRight =
+                own.m_isOdbc2 ? ((SQL_SUCCESS_WITH_INFO == cancel) && !cancelStates.empty() && ("01S05" == cancelStates.front()) &&
+                                 (SQL_ERROR == next) && !nextStates.empty() &&
+                                 (("24000" == nextStates.front()) || ("HY010" == nextStates.front())))
+                              : ((SQL_SUCCESS == cancel) && (SQL_SUCCESS == next) && (std::string("b") == cell));
+            if (!isRight)
+            {
+                wrong = "the cancel answered " + HandleFuzz::ResultName(cancel) + " " + Joined(cancelStates) +
+                        ", the fetch after it " + HandleFuzz::ResultName(next) + " " + Joined(nextStates) +
+                        (SQL_SUCCEEDED(next) ? " reading \"" + std::string(cell) + "\"" : std::string()) +
+                        (own.m_isOdbc2 ? "; an ODBC 2 application's cursor closes (01S05, then HY010 or 24000)"
+                                       : "; an ODBC 3 application's cursor stays (the second row, b)");
+            }
+        }
+        Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        End(io_context, "cancel " + HandleFuzz::ResultName(cancel) + ", fetch " + HandleFuzz::ResultName(next));
+        if (!wrong.empty())
+        {
+            Finding(io_context, call + ": [value] " + wrong);
+        }
     }
 
     // Every thread has stopped: what is still live is freed, each teardown answering at once.
@@ -3380,11 +3999,13 @@ private:
     BindingGate m_bindingGate;
     std::mutex m_readsMutex;
     std::map<std::thread::id, SQLRETURN> m_reads;
+    std::map<std::thread::id, ReadTimes> m_readTimes;
     std::mutex m_traceMutex;
     std::vector<std::string> m_trace;
     long m_findingCount = 0;
     std::vector<std::string> m_known;
     long m_knownCount = 0;
+    std::map<std::string, long> m_knownByRule;
 };
 
 void Fuzz(bool in_isAsync)
@@ -3396,11 +4017,14 @@ void Fuzz(bool in_isAsync)
     }
     Settings settings = ReadSettings();
     settings.m_isAsync = in_isAsync;
-    std::printf("handle fuzz: seed=%llu threads=%d seconds=%.0f steps=%ld actions=%s%s (FUZZ_HANDLES_SEED=%llu "
+    const std::string odbc2 = (settings.m_odbc2Thread < 0)
+                                  ? std::string()
+                                  : ", thread " + std::to_string(settings.m_odbc2Thread) + " an ODBC 2 application";
+    std::printf("handle fuzz: seed=%llu threads=%d seconds=%.0f steps=%ld actions=%s%s%s (FUZZ_HANDLES_SEED=%llu "
                 "repeats each thread's choices)\n",
                 static_cast<unsigned long long>(settings.m_seed), settings.m_threads, settings.m_seconds,
                 settings.m_steps, settings.m_actions.empty() ? "all" : settings.m_actions.c_str(),
-                in_isAsync ? ", asynchronous runs" : "", static_cast<unsigned long long>(settings.m_seed));
+                in_isAsync ? ", asynchronous runs" : "", odbc2.c_str(), static_cast<unsigned long long>(settings.m_seed));
     std::fflush(stdout);
     // The rows every query answers, for the process.
     {
