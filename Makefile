@@ -106,13 +106,14 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # Every test on the Debug build, then the integration tests again on the library make install
-# installs; both run whatever the first gives. Ends with one line on the tests that could not run
-# for want of moto_server, if any.
+# installs, but for the two-thread call pairs, which the Debug pass runs with the lock-order check
+# on; both run whatever the first gives. Ends with one line on the tests that could not run for want
+# of moto_server, if any.
 test: build configure-release
 	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target integration-tests
 	status=0; \
 	(cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 --output-junit ctest-junit.xml) || status=1; \
-	(cd $(RELEASE_BUILD_DIR) && ctest -L integration --output-on-failure -j $(JOBS) --timeout 300) || status=1; \
+	(cd $(RELEASE_BUILD_DIR) && ctest -L integration -E '^test_integration_Pairs' --output-on-failure -j $(JOBS) --timeout 300) || status=1; \
 	(cd $(BUILD_DIR) && python3 $(CURDIR)/scripts/skipped-peers.py ctest-junit.xml); exit $$status
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
