@@ -134,8 +134,8 @@ bool IsAnyRunning(const Driver::Teardown& in_teardown, const Driver::TeardownPla
     return isAnyRunning;
 }
 
-// The other statements of the freed statement's connection that use its explicit ARD or APD. The freed
-// statement is held by the caller; the others are read under their connection's list.
+// The other statements of the torn-down statement's connection that use its explicit ARD or APD. The
+// torn-down statement is held by the caller; the others are read under their connection's list.
 void PlanSharingStatements(Statement& io_statement, const TeardownMarks& in_marked, Driver::TeardownPlan& io_plan)
 {
     AppDescriptor* const ard = io_statement.GetARD();
@@ -243,6 +243,9 @@ Driver::TeardownPlan Driver::PlanTeardown(const Teardown& in_teardown, const Tea
             add(in_teardown.m_handle, HandleType::STATEMENT, TeardownMarks::Fate::RESET);
             plan.m_statements.push_back(in_teardown.m_statement);
             plan.m_isRefusedByAnyTask = true;
+            // The close waits for the statement's binding calls as the free does, and they for the run of
+            // a statement sharing its explicit ARD or APD.
+            PlanSharingStatements(*in_teardown.m_statement, in_marked, plan);
             break;
         case TeardownKind::DISCONNECT:
             add(in_teardown.m_handle, HandleType::CONNECTION, TeardownMarks::Fate::RESET);

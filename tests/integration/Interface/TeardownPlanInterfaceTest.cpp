@@ -558,14 +558,17 @@ INSTANTIATE_TEST_SUITE_P(AsArdOrApd, DescriptorOfAnAsynchronousRunTest,
 
 // Two statements share an explicit descriptor as their APD or ARD; one runs (an execution holds its APD's
 // lock for as long as it runs), the other is idle, or has a binding call that waits for that lock. The
-// idle statement's free answers at once, HY010 while the other's run goes, and the binding call waits for
-// nothing but the run: the free never waits for a lock that the run holds, through its own release of the
-// descriptor or through a short call of its statement. Once the run has ended the free made again succeeds.
+// idle statement's free, or its SQL_CLOSE, answers at once, HY010 while the other's run goes, and the
+// binding call waits for nothing but the run: the teardown never waits for a lock that the run holds,
+// through the free's own release of the descriptor or through a short call of its statement. Once the run
+// has ended the teardown made again succeeds.
 struct SharedDescriptorCase
 {
     const char* m_name;
     SQLINTEGER m_attribute;
     bool m_isBindingUnderWay;
+    // SQLFreeStmt(SQL_CLOSE) of the idle statement, else its free.
+    bool m_isClose;
 };
 
 void PrintTo(const SharedDescriptorCase& in_case, std::ostream* out_stream)
@@ -578,17 +581,20 @@ class SharedDescriptorFreeTest : public TeardownPlanInterfaceTest,
 {
 };
 
-TEST_P(SharedDescriptorFreeTest, TheIdleStatementsFreeNeverWaitsForTheRun)
+TEST_P(SharedDescriptorFreeTest, TheIdleStatementsTeardownNeverWaitsForTheRun)
 {
-    if ("iODBC" == ManagerName())
+    const SharedDescriptorCase& shared = GetParam();
+    if (!shared.m_isClose && ("iODBC" == ManagerName()))
     {
         GTEST_SKIP() << HANDLE_LET_GO;
     }
-    const SharedDescriptorCase& shared = GetParam();
     const SQLHANDLE descriptor = AllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc);
     ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, shared.m_attribute, descriptor, 0));
     const SQLHSTMT idle = AllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc);
     ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(idle, shared.m_attribute, descriptor, 0));
+    const std::function<SQLRETURN()> teardown =
+        shared.m_isClose ? std::function<SQLRETURN()>([idle]() { return Api().SQLFreeStmt(idle, SQL_CLOSE); })
+                         : std::function<SQLRETURN()>([idle]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, idle); });
 
     const std::string query = m_query;
     const SQLHSTMT statement = m_stmt;
@@ -610,9 +616,12 @@ TEST_P(SharedDescriptorFreeTest, TheIdleStatementsFreeNeverWaitsForTheRun)
             }));
         bound->WaitFor(COPY_WAITS);
     }
-    ExpectRefusedAtOnce(
-        "the free of the idle statement", SQL_HANDLE_STMT, idle,
-        [idle]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, idle); }, IsStatementFreeRecordKept());
+    // iODBC answers a close itself (S1010) while its own SQLBindParameter on the statement is under way.
+    const bool isRecordKept = shared.m_isClose ? !(shared.m_isBindingUnderWay && ("iODBC" == ManagerName()))
+                                               : IsStatementFreeRecordKept();
+    ExpectRefusedAtOnce(shared.m_isClose ? "SQLFreeStmt(SQL_CLOSE) of the idle statement"
+                                         : "the free of the idle statement",
+                        SQL_HANDLE_STMT, idle, teardown, isRecordKept);
 
     FakeExecutionLatch::Open(m_latch);
     ASSERT_TRUE(run.WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
@@ -621,14 +630,22 @@ TEST_P(SharedDescriptorFreeTest, TheIdleStatementsFreeNeverWaitsForTheRun)
         ASSERT_TRUE(bound->WaitFor(HANG_LIMIT)) << "the binding call did not end with the run";
         EXPECT_EQ(SQL_SUCCESS, bound->Result()) << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
     }
-    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, idle));
+    EXPECT_EQ(SQL_SUCCESS, teardown()) << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
+    if (shared.m_isClose)
+    {
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, idle));
+    }
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AsApdOrArd, SharedDescriptorFreeTest,
-    ::testing::Values(SharedDescriptorCase{"Apd", SQL_ATTR_APP_PARAM_DESC, false},
-                      SharedDescriptorCase{"ApdWithBindingUnderWay", SQL_ATTR_APP_PARAM_DESC, true},
-                      SharedDescriptorCase{"Ard", SQL_ATTR_APP_ROW_DESC, false},
-                      SharedDescriptorCase{"ArdWithBindingUnderWay", SQL_ATTR_APP_ROW_DESC, true}),
+    ::testing::Values(SharedDescriptorCase{"Apd", SQL_ATTR_APP_PARAM_DESC, false, false},
+                      SharedDescriptorCase{"ApdWithBindingUnderWay", SQL_ATTR_APP_PARAM_DESC, true, false},
+                      SharedDescriptorCase{"Ard", SQL_ATTR_APP_ROW_DESC, false, false},
+                      SharedDescriptorCase{"ArdWithBindingUnderWay", SQL_ATTR_APP_ROW_DESC, true, false},
+                      SharedDescriptorCase{"ApdClose", SQL_ATTR_APP_PARAM_DESC, false, true},
+                      SharedDescriptorCase{"ApdCloseWithBindingUnderWay", SQL_ATTR_APP_PARAM_DESC, true, true},
+                      SharedDescriptorCase{"ArdClose", SQL_ATTR_APP_ROW_DESC, false, true},
+                      SharedDescriptorCase{"ArdCloseWithBindingUnderWay", SQL_ATTR_APP_ROW_DESC, true, true}),
     [](const ::testing::TestParamInfo<SharedDescriptorCase>& in_info) { return std::string(in_info.param.m_name); });
