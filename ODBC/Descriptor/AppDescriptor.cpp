@@ -246,6 +246,9 @@ void AppDescriptor::DropRecord(std::uint16_t in_recNumber)
 {
     Support::CriticalSectionLock lock(m_lock);
     DropRecordSlot(m_records, m_header, in_recNumber);
+    // An open cursor keeps the records of its bound columns from one fetch to the next while the
+    // generation stays: it must let go of the deleted record before its next fetch writes through it.
+    IncrementGeneration();
 }
 
 void AppDescriptor::GetRecord(Support::IWarningListener*, std::uint16_t in_recNumber, SQLWCHAR*, std::int16_t,

@@ -80,6 +80,8 @@ public:
     // Grows with every change of any record and every record added or removed: a cursor that saw
     // this generation of this descriptor has nothing to look at again.
     std::uint64_t GetGeneration() const { return m_generation; }
+    // A change a cursor must look at that leaves every converter as it is: a record bound or unbound.
+    void IncrementGeneration() { ++m_generation; }
 
 private:
     bool HasRecordSlot(std::uint16_t in_recNumber) const { return in_recNumber < m_records.size(); }

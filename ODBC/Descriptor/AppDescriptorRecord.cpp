@@ -124,6 +124,14 @@ void AppDescriptorRecord::CountChange(bool in_isChanged)
     }
 }
 
+void AppDescriptorRecord::CountBindingChange(bool in_wasBound)
+{
+    if ((in_wasBound != IsBound()) && (nullptr != m_owner))
+    {
+        m_owner->IncrementGeneration();
+    }
+}
+
 // The fields that describe the C type; each unbinds the record.
 bool AppDescriptorRecord::SetNumericField(std::int16_t in_fieldId, void* in_value)
 {
@@ -244,13 +252,19 @@ void AppDescriptorRecord::SetField(Support::IWarningListener*, std::int16_t in_f
             m_indicatorPtr = static_cast<std::int64_t*>(in_value);
             return;
         case SQL_DESC_DATA_PTR:
+        {
             CheckConsistency(m_data->GetMetadata()->GetCType(), m_data->GetMetadata());
+            const bool wasBound = IsBound();
             m_data->SetBuffer(static_cast<std::uint8_t*>(in_value));
+            CountBindingChange(wasBound);
             return;
+        }
         default:
         {
+            const bool wasBound = IsBound();
             const bool isChanged = SetNumericField(in_fieldId, in_value);
             Unbind();
+            CountBindingChange(wasBound);
             CountChange(isChanged);
             return;
         }

@@ -70,6 +70,9 @@ private:
                    : reinterpret_cast<std::int64_t*>(reinterpret_cast<std::uint8_t*>(in_pointer) + m_rowOffset);
     }
     void CountChange(bool in_isChanged);
+    // A cursor fetches into the records that have a buffer: one that gained or lost its buffer is a
+    // change of the descriptor's generation, though no converter changes.
+    void CountBindingChange(bool in_wasBound);
     void Unbind() { m_data->SetBuffer(nullptr); }
     bool SetNumericField(std::int16_t in_fieldId, void* in_value);
 

@@ -1,6 +1,7 @@
 // SQLGetData on the current row: values in parts, NULLs, one-step values and the refusals.
 #include "CursorTestSupport.h"
 
+#include "ODBC/Descriptor/AppDescriptor.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "Support/EncodingInfo.h"
 #include "Support/orlek_wstring.h"
@@ -9,6 +10,7 @@
 
 #include <sqlext.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -181,6 +183,39 @@ TEST_F(GetDataTest, TheRefusalsAfterAGoodRead)
         {
             Bind(c.m_bound, SQL_C_SLONG, nullptr, 0, nullptr);
         }
+    }
+}
+
+// A result read in column order refuses SQLGetData on a bound column only: one unbound between two
+// fetches, by a field of its ARD record, is readable in the next row.
+TEST_F(GetDataTest, AColumnUnboundBetweenFetchesIsReadInOrder)
+{
+    struct Case
+    {
+        const char* m_name;
+        std::int16_t m_field;
+        void* m_value;
+    };
+    const Case cases[] = {
+        {"a null data pointer", SQL_DESC_DATA_PTR, nullptr},
+        {"the octet length it has", SQL_DESC_OCTET_LENGTH, reinterpret_cast<void*>(static_cast<std::intptr_t>(4))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        Open({{"n", SQL_INTEGER, 10, 0}}, {{Cell::Of(std::int32_t(1))}, {Cell::Of(std::int32_t(2))}}, true);
+        SQLINTEGER bound = 0;
+        Bind(1, SQL_C_SLONG, &bound, 4, nullptr);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        EXPECT_EQ(1, bound);
+        Ard().SetDescField(1, c.m_field, c.m_value, 0);
+        ASSERT_EQ(SQL_SUCCESS, Fetch(1));
+        SQLINTEGER value = 0;
+        std::int64_t length = 0;
+        EXPECT_EQ(SQL_SUCCESS, GetData(1, SQL_C_SLONG, &value, 0, &length)) << StateOf(1);
+        EXPECT_EQ(2, value);
+        EXPECT_EQ(1, bound);
+        Bind(1, SQL_C_SLONG, nullptr, 0, nullptr);
     }
 }
 

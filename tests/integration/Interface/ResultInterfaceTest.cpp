@@ -114,6 +114,61 @@ TEST_F(ResultInterfaceTest, APreparedQueryRunsAgainAfterItsCursorCloses)
     }
 }
 
+// The cursor keeps the records of the bound columns from one fetch to the next while the bindings stay:
+// every way of unbinding a column between two fetches must reach it, so that the next row leaves the old
+// buffer alone (it wrote through the record SQLBindCol had just deleted), and so must binding it again.
+TEST_F(ResultInterfaceTest, AColumnUnboundBetweenFetchesIsLeftAloneAndFilledWhenBoundAgain)
+{
+    using Unbind = SQLRETURN (*)(SQLHSTMT, SQLHDESC);
+    using Rebind = SQLRETURN (*)(SQLHSTMT, SQLHDESC, SQLINTEGER*);
+    struct Case
+    {
+        const char* m_name;
+        Unbind m_unbind;
+        Rebind m_rebind;
+    };
+    const Rebind bindCol = [](SQLHSTMT in_stmt, SQLHDESC, SQLINTEGER* in_target)
+    { return Api().SQLBindCol(in_stmt, 1, SQL_C_SLONG, in_target, sizeof(*in_target), nullptr); };
+    const Rebind setDataPointer = [](SQLHSTMT, SQLHDESC in_ard, SQLINTEGER* in_target)
+    { return Api().SQLSetDescField(in_ard, 1, SQL_DESC_DATA_PTR, in_target, 0); };
+    const Case cases[] = {
+        {"SQLBindCol with a null buffer, then SQLBindCol",
+         [](SQLHSTMT in_stmt, SQLHDESC) { return Api().SQLBindCol(in_stmt, 1, SQL_C_SLONG, nullptr, 0, nullptr); },
+         bindCol},
+        {"a new SQL_DESC_OCTET_LENGTH, then SQL_DESC_DATA_PTR alone",
+         [](SQLHSTMT, SQLHDESC in_ard)
+         {
+             return Api().SQLSetDescField(in_ard, 1, SQL_DESC_OCTET_LENGTH,
+                                          reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(8)), 0);
+         },
+         setDataPointer},
+        {"a null SQL_DESC_DATA_PTR, then SQL_DESC_DATA_PTR",
+         [](SQLHSTMT, SQLHDESC in_ard) { return Api().SQLSetDescField(in_ard, 1, SQL_DESC_DATA_PTR, nullptr, 0); },
+         setDataPointer},
+    };
+    SQLHDESC ard = SQL_NULL_HDESC;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(m_stmt, SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        SQLINTEGER first = 0;
+        SQLINTEGER second = 0;
+        ASSERT_EQ(SQL_SUCCESS, bindCol(m_stmt, ard, &first));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(m_stmt, Text("COLUMNS n INTEGER ROWS 1|2|3"), SQL_NTS));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+        EXPECT_EQ(1, first);
+        ASSERT_EQ(SQL_SUCCESS, c.m_unbind(m_stmt, ard)) << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_message;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt)) << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_message;
+        EXPECT_EQ(1, first) << "the unbound column was written";
+        ASSERT_EQ(SQL_SUCCESS, c.m_rebind(m_stmt, ard, &second));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt)) << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_message;
+        EXPECT_EQ(3, second) << "the column bound again was not filled";
+        EXPECT_EQ(1, first);
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLCloseCursor(m_stmt));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(m_stmt, SQL_UNBIND));
+    }
+}
+
 // Leading row counts of zero stand before the first other result, each one a result of its own.
 TEST_F(ResultInterfaceTest, MoreResultsWalksTheRowCountsToTheEnd)
 {
