@@ -13,40 +13,31 @@ namespace Orlek
 namespace Support
 {
 #ifdef ORLEK_LOCK_ORDER_CHECKED
-class Mutex
+// A standard library mutex whose waits are checked against the order.
+template <typename StdMutex>
+class CheckedMutex
 {
 public:
-    explicit Mutex(LockRank in_rank) : m_rank(in_rank) {}
+    explicit CheckedMutex(LockRank in_rank) : m_rank(in_rank) {}
 
-    Mutex(const Mutex&) = delete;
-    Mutex& operator=(const Mutex&) = delete;
+    CheckedMutex(const CheckedMutex&) = delete;
+    CheckedMutex& operator=(const CheckedMutex&) = delete;
 
     void lock(const char* in_file = __builtin_FILE(), int in_line = __builtin_LINE());
     bool try_lock(const char* in_file = __builtin_FILE(), int in_line = __builtin_LINE());
     void unlock();
 
 private:
-    std::mutex m_mutex;
+    StdMutex m_mutex;
     LockRank m_rank;
 };
 
+extern template class CheckedMutex<std::mutex>;
+extern template class CheckedMutex<std::recursive_mutex>;
+
+typedef CheckedMutex<std::mutex> Mutex;
 // The same for code that enters its lock again while it holds it.
-class RecursiveMutex
-{
-public:
-    explicit RecursiveMutex(LockRank in_rank) : m_rank(in_rank) {}
-
-    RecursiveMutex(const RecursiveMutex&) = delete;
-    RecursiveMutex& operator=(const RecursiveMutex&) = delete;
-
-    void lock(const char* in_file = __builtin_FILE(), int in_line = __builtin_LINE());
-    bool try_lock(const char* in_file = __builtin_FILE(), int in_line = __builtin_LINE());
-    void unlock();
-
-private:
-    std::recursive_mutex m_mutex;
-    LockRank m_rank;
-};
+typedef CheckedMutex<std::recursive_mutex> RecursiveMutex;
 
 // Holds a mutex for a scope, and names the scope's line as where it was taken.
 template <typename Lockable>

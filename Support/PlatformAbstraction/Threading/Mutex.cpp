@@ -8,14 +8,16 @@ namespace Orlek
 {
 namespace Support
 {
-void Mutex::lock(const char* in_file, int in_line)
+template <typename StdMutex>
+void CheckedMutex<StdMutex>::lock(const char* in_file, int in_line)
 {
     LockOrderCheck::CheckOrder(this, m_rank, in_file, in_line);
     m_mutex.lock();
     LockOrderCheck::NoteEntered(this, m_rank, in_file, in_line);
 }
 
-bool Mutex::try_lock(const char* in_file, int in_line)
+template <typename StdMutex>
+bool CheckedMutex<StdMutex>::try_lock(const char* in_file, int in_line)
 {
     if (!m_mutex.try_lock())
     {
@@ -25,33 +27,15 @@ bool Mutex::try_lock(const char* in_file, int in_line)
     return true;
 }
 
-void Mutex::unlock()
+template <typename StdMutex>
+void CheckedMutex<StdMutex>::unlock()
 {
     LockOrderCheck::NoteLeft(this);
     m_mutex.unlock();
 }
-void RecursiveMutex::lock(const char* in_file, int in_line)
-{
-    LockOrderCheck::CheckOrder(this, m_rank, in_file, in_line);
-    m_mutex.lock();
-    LockOrderCheck::NoteEntered(this, m_rank, in_file, in_line);
-}
 
-bool RecursiveMutex::try_lock(const char* in_file, int in_line)
-{
-    if (!m_mutex.try_lock())
-    {
-        return false;
-    }
-    LockOrderCheck::NoteEntered(this, m_rank, in_file, in_line);
-    return true;
-}
-
-void RecursiveMutex::unlock()
-{
-    LockOrderCheck::NoteLeft(this);
-    m_mutex.unlock();
-}
+template class CheckedMutex<std::mutex>;
+template class CheckedMutex<std::recursive_mutex>;
 }  // namespace Support
 }  // namespace Orlek
 
