@@ -388,24 +388,31 @@ public:
         return true;
     }
 
+    // Waits, within the gate's limit, until no teardown and no user of a dead entry stands, as an
+    // allocation may take the number of a freed entry; whether the turn came.
+    bool AwaitAllocationTurn(std::unique_lock<std::mutex>& io_lock)
+    {
+        const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
+        ++m_allocationsWaiting;
+        bool isTurn = true;
+        while (isTurn && ((0 != m_teardowns) || (0 != m_deadUsers)))
+        {
+            isTurn = (std::cv_status::timeout != m_changed.wait_until(io_lock, deadline));
+        }
+        --m_allocationsWaiting;
+        m_changed.notify_all();
+        return isTurn;
+    }
+
     // Holds for an allocation into slot in_slot of in_kind (which must be empty or hold a freed entry)
     // on the parent in_pick picks (none for an environment).
     bool EnterAllocation(Kind in_kind, std::size_t in_slot, const Picker& in_pick, Use& out_use)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
-        ++m_allocationsWaiting;
-        while ((0 != m_teardowns) || (0 != m_deadUsers))
+        if (!AwaitAllocationTurn(lock))
         {
-            if (std::cv_status::timeout == m_changed.wait_until(lock, deadline))
-            {
-                --m_allocationsWaiting;
-                m_changed.notify_all();
-                return false;
-            }
+            return false;
         }
-        --m_allocationsWaiting;
-        m_changed.notify_all();
         Entry* held = m_slots[in_kind][in_slot];
         std::vector<Entry*> entries;
         if (((nullptr != held) && !held->m_isDead) || !in_pick(entries) ||
@@ -424,19 +431,10 @@ public:
     bool EnterOwnAllocation(Use& out_use)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
-        ++m_allocationsWaiting;
-        while ((0 != m_teardowns) || (0 != m_deadUsers))
+        if (!AwaitAllocationTurn(lock))
         {
-            if (std::cv_status::timeout == m_changed.wait_until(lock, deadline))
-            {
-                --m_allocationsWaiting;
-                m_changed.notify_all();
-                return false;
-            }
+            return false;
         }
-        --m_allocationsWaiting;
-        m_changed.notify_all();
         out_use.m_start = Clock::now();
         out_use.m_isAllocation = true;
         ++m_allocations;
