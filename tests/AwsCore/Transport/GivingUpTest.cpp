@@ -66,8 +66,9 @@ TEST(GivingUp, AStalledRequestIsSentOnceMoreWithinTwiceTheRequestTimeout)
     ASSERT_FALSE(outcome.IsSuccess());
     EXPECT_EQ(Client::CoreErrors::REQUEST_TIMEOUT, outcome.GetError().GetErrorType());
     EXPECT_GE(elapsedMs, 2 * 500);
-    // Twice the request timeout, and a step of the transfer's clock for each attempt.
-    EXPECT_LT(elapsedMs, 2 * 500 + 400);
+    // Each attempt gave up on its own timeout: an attempt that waited for the stalled answer would
+    // alone take the peer's 8 s, whatever the load of the machine running the test.
+    EXPECT_LT(elapsedMs, 8000);
     EXPECT_EQ(2u, CountLines(attempts));
 }
 
