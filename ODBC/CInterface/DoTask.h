@@ -15,14 +15,31 @@
 #include <sql.h>
 
 #include <atomic>
+#include <type_traits>
 
 namespace Orlek
 {
 namespace ODBC
 {
 
+class Statement;
+
 namespace Dispatch
 {
+
+// A synchronous run on a statement owns the records from its claim: no task is pending and no other run
+// goes, so those standing are of calls that ended before it, and a call refused beside the run posts after
+// the run's own. Cleared as the run claims the statement, not only once the run has its locks: a teardown
+// refused meanwhile put its HY010 behind an ended call's records (say the HY008 of an execution a cancel
+// ended before the teardown began), where the application read that cancel as the teardown's answer.
+template <typename HandleT>
+void ClearEndedCallsRecords(HandleT& io_handle)
+{
+    if constexpr (std::is_same<HandleT, Statement>::value)
+    {
+        io_handle.GetDiagManager().Clear();
+    }
+}
 
 // A dispatched call running on the calling thread, its run already claimed
 // under the task lock: the lock is released for the call's duration; relocks,
@@ -124,6 +141,7 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
     if (container.TryStartQuickRun())
     {
         QuickRun run(container);
+        ClearEndedCallsRecords(io_handle);
         return TaskT::DoSynchronously(io_handle, io_parameters);
     }
     Support::CriticalSectionLock lock(container.GetTaskCondition());
@@ -145,6 +163,7 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
         }
     } while (!container.StartSynchronousRunLocked());
     SynchronousRun run(container);
+    ClearEndedCallsRecords(io_handle);
     return TaskT::DoSynchronously(io_handle, io_parameters);
 }
 

@@ -129,17 +129,21 @@ SQLRETURN ReleaseThroughConnection(ProfileLogger& io_logger, Connection& io_conn
                                    const std::function<void()>& in_sealed = std::function<void()>())
 {
     bool isSealFailed = false;
-    const SQLRETURN result = io_connection.SQLFreeHandle(in_handleType, in_handle,
-                                                         [&]()
-                                                         {
-                                                             isSealFailed = !io_marks.SealDeleted();
-                                                             if (!isSealFailed && in_sealed)
-                                                             {
-                                                                 in_sealed();
-                                                             }
-                                                             return !isSealFailed;
-                                                         });
-    if (isSealFailed)
+    bool isLockMissed = false;
+    const SQLRETURN result = io_connection.SQLFreeHandle(
+        in_handleType, in_handle,
+        [&]()
+        {
+            isSealFailed = !io_marks.SealDeleted();
+            if (!isSealFailed && in_sealed)
+            {
+                in_sealed();
+            }
+            return !isSealFailed;
+        },
+        &isLockMissed);
+    // The refusal is the released handle's, where the application reads it, not its connection's.
+    if (isSealFailed || isLockMissed)
     {
         return RefuseTeardown(io_logger, in_handleType, in_handle, false);
     }

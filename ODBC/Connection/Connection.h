@@ -87,7 +87,13 @@ public:
     // statement posts its own failures, this frame those of the connection.
     SQLRETURN ExecuteCatalogFunction(Statement* in_statement, CatalogFunctionId in_id,
                                      const std::vector<Support::Variant>& in_arguments);
-    SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const SealStep& in_seal = SealStep());
+    // The free of one of the connection's statements or explicit descriptors. Refused for want of the
+    // connection's lock (taken when statements are kept apart, and waited for a bounded while only, as a
+    // sibling statement's execution may hold it): SQL_ERROR with *out_isLockMissed set, nothing changed and
+    // nothing posted, since the refusal is the freed handle's, where the application reads it; the caller
+    // posts it there, as for a failed seal.
+    SQLRETURN SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const SealStep& in_seal = SealStep(),
+                            bool* out_isLockMissed = nullptr);
     SQLRETURN SQLGetConnectAttr(SQLINTEGER in_attribute, SQLPOINTER out_value, SQLINTEGER in_bufferLength,
                                 SQLINTEGER* out_length);
     SQLRETURN SQLGetFunctions(SQLUSMALLINT in_functionId, SQLUSMALLINT* out_supported);

@@ -295,7 +295,8 @@ SQLRETURN Connection::SQLAllocHandle(SQLSMALLINT in_handleType, SQLHANDLE in_inp
         LockSteps{"GetConnectionLock_SQLAllocHandle", "FreeConnectionLock_SQLAllocHandle", false, nullptr});
 }
 
-SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const SealStep& in_seal)
+SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const SealStep& in_seal,
+                                    bool* out_isLockMissed)
 {
     const bool isLocked = !Driver::s_allowIncreasedStmtConc;
     // A release takes the lock only if it comes soon: a sibling statement's execution may hold it.
@@ -304,7 +305,12 @@ SQLRETURN Connection::SQLFreeHandle(SQLSMALLINT in_handleType, SQLHANDLE in_hand
     {
         if (!m_criticalSection.EnterWithin(TeardownMarks::CONNECTION_LOCK_WAIT))
         {
-            return RefuseWithoutLock("SQLFreeHandle", []() {});
+            ORLEK_TRACE(1, "%s", "SQLFreeHandle: the connection's lock was not had in time.");
+            if (nullptr != out_isLockMissed)
+            {
+                *out_isLockMissed = true;
+            }
+            return SQL_ERROR;
         }
         lock.emplace(m_criticalSection, Support::AlreadyEntered());
     }

@@ -431,3 +431,55 @@ TEST_F(TeardownRefusalConcurrencyTest, ADisconnectRefusedAtItsSealLeavesCursorsA
         }
     }
 }
+
+// A free refused for want of the connection's lock (statements kept apart, a sibling statement's execution
+// holding the lock past the free's bounded wait) posts its HY010 on the handle the application freed, where
+// it reads it, and leaves the connection's records as they were; the handle goes once the lock is free.
+TEST_F(TeardownRefusalConcurrencyTest, AFreeRefusedAtTheConnectionsLockPostsOnTheHandleItFrees)
+{
+    struct Release
+    {
+        const char* m_name;
+        SQLSMALLINT m_handleType;
+        std::function<SQLRETURN(SQLHANDLE)> m_free;
+    };
+    const Release releases[] = {
+        {"SQLFreeHandle of a statement", SQL_HANDLE_STMT,
+         [](SQLHANDLE in_handle) { return SQLFreeHandle(SQL_HANDLE_STMT, in_handle); }},
+        {"SQLFreeStmt(SQL_DROP)", SQL_HANDLE_STMT, [](SQLHANDLE in_handle) { return SQLFreeStmt(in_handle, SQL_DROP); }},
+        {"SQLFreeHandle of an explicit descriptor", SQL_HANDLE_DESC,
+         [](SQLHANDLE in_handle) { return SQLFreeHandle(SQL_HANDLE_DESC, in_handle); }},
+    };
+    StatementsKeptApart keptApart;
+    for (const Release& release : releases)
+    {
+        SCOPED_TRACE(release.m_name);
+        SQLHANDLE freed = SQL_NULL_HANDLE;
+        if (SQL_HANDLE_STMT == release.m_handleType)
+        {
+            freed = AllocStatement();
+        }
+        else
+        {
+            ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DESC, m_dbc, &freed));
+        }
+        // A record of the connection's own, which a free of one of its children leaves alone.
+        SQLUINTEGER value = 0;
+        ASSERT_EQ(SQL_ERROR, SQLGetConnectAttr(m_dbc, -12345, &value, 0, nullptr));
+        const std::string connectionState = StateOf(SQL_HANDLE_DBC, m_dbc);
+        ASSERT_FALSE(connectionState.empty());
+        FakeExecutionLatch::Close(m_latch);
+        std::future<SQLRETURN> execution = std::async(std::launch::async, [this]() { return ExecDirect(); });
+        ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+        EXPECT_EQ(SQL_ERROR, release.m_free(freed));
+        EXPECT_EQ("HY010", StateOf(release.m_handleType, freed));
+        EXPECT_EQ(1, RecordCount(release.m_handleType, freed));
+        EXPECT_EQ(connectionState, StateOf(SQL_HANDLE_DBC, m_dbc)) << "the refusal went to the connection";
+        EXPECT_EQ(1, RecordCount(SQL_HANDLE_DBC, m_dbc));
+        FakeExecutionLatch::Open(m_latch);
+        ASSERT_EQ(std::future_status::ready, execution.wait_for(HANG_LIMIT));
+        EXPECT_EQ(SQL_SUCCESS, execution.get());
+        ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+        EXPECT_EQ(SQL_SUCCESS, release.m_free(freed));
+    }
+}
