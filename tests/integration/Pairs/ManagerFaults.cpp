@@ -34,10 +34,11 @@ const ManagerFault CONNECTION_ENTRIES[] = {
     {"SQLAllocHandle.*", "SQLAllocHandle frees the connection's records on entry"},
 };
 
-// The statement calls that crashed unixODBC on one statement: those that leave records on it as the other
-// thread opens and closes cursors (an invalid cursor state, a sequence error, a value refused), and those
-// that read or free the records beside them. The others (SQLBindCol, SQLGetCursorName, the descriptor
-// swaps and the copy) never did, in any run.
+// The statement calls of the table, on one statement. Those that leave records on it as the other thread
+// opens and closes cursors (an invalid cursor state, a sequence error, a value refused) crashed unixODBC
+// beside other calls that post, read or free the statement's records; and every call here enters unixODBC
+// on the statement (the descriptor copy through SQLGetStmtAttr), which clears them on entry: a pair with a
+// posting call crashed beside the copy too, after many runs without.
 struct StatementCall
 {
     const char* m_name;
@@ -54,8 +55,13 @@ const StatementCall STATEMENT_CALLS[] = {
     {"SQLColAttribute", true},
     {"SQLTables", true},
     {"SQLColumns", true},
+    {"SQLGetCursorName", false},
+    {"SQLSetStmtAttr.APP_ROW_DESC", false},
+    {"SQLSetStmtAttr.APP_PARAM_DESC", false},
+    {"SQLBindCol", false},
     {"SQLGetDiagRec.statement", false},
     {"SQLCancel", false},
+    {"SQLCopyDesc", false},
 };
 
 // "SQLSetCursorName" of "SQLSetCursorName.distinct".
