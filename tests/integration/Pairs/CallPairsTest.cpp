@@ -10,7 +10,9 @@
 //
 // CALL_PAIRS_FILTER picks pairs by name, as a gtest filter does ("SQLSetCursorName*+*ASYNC_ENABLE",
 // either call first; "*" and "?" wildcards, patterns separated by ':', then '-' and the pairs to leave
-// out); CALL_PAIRS_VERBOSE=1 prints each pair's rounds.
+// out); CALL_PAIRS_VERBOSE=1 prints each pair's rounds. Through a driver manager, the pairs that crash in
+// the manager's own code are left out by name (ManagerFaults.cpp).
+#include "integration/Pairs/ManagerFaults.h"
 #include "integration/Pairs/PairCalls.h"
 #include "integration/Pairs/PairRun.h"
 #include "integration/Pairs/PairSupervisor.h"
@@ -45,7 +47,8 @@ std::string ThisTestName()
 TEST(CallPairsTest, NoTwoCallsOnOneConnectionHangCrashOrRace)
 {
     const PairSettings settings = ReadPairSettings();
-    const std::vector<CallPair> pairs = SelectPairs(AllPairs(), Environment("CALL_PAIRS_FILTER"));
+    const std::vector<CallPair> runnable = SelectPairs(AllPairs(), "-" + ManagerFaultPatterns(ManagerName()));
+    const std::vector<CallPair> pairs = SelectPairs(runnable, Environment("CALL_PAIRS_FILTER"));
     const std::string child = Environment(CALL_PAIRS_CHILD);
     if (!child.empty())
     {
@@ -53,14 +56,24 @@ TEST(CallPairsTest, NoTwoCallsOnOneConnectionHangCrashOrRace)
         RunPairs(pairs, std::stoul(child.substr(0, comma)), std::stoi(child.substr(comma + 1)), settings);
         return;
     }
+    if (nullptr != std::getenv("CALL_PAIRS_VERBOSE"))
+    {
+        for (const ManagerFault& fault : ManagerFaults(ManagerName()))
+        {
+            std::printf("left out through %s: %s (%s)\n", ManagerName().c_str(), fault.m_pairs.c_str(),
+                        fault.m_reason.c_str());
+        }
+    }
     ASSERT_FALSE(pairs.empty()) << "no pair matches CALL_PAIRS_FILTER=" << Environment("CALL_PAIRS_FILTER");
     const auto start = std::chrono::steady_clock::now();
     const std::vector<PairFailure> failures = SupervisePairs(pairs, ThisTestName(), settings);
     const long long seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
-    std::printf("call pairs (%s): %zu pairs of %zu calls, %.3f s each, in %lld s: %zu failed\n",
-                ManagerName().c_str(), pairs.size(), PairCalls().size(), settings.m_seconds, seconds,
-                failures.size());
+    std::printf(
+        "call pairs (%s): %zu pairs of %zu calls (%zu left out as the manager's own crashes), %.3f s "
+        "each, in %lld s: %zu failed\n",
+        ManagerName().c_str(), pairs.size(), PairCalls().size(), AllPairs().size() - runnable.size(),
+        settings.m_seconds, seconds, failures.size());
     std::string list;
     for (const PairFailure& failure : failures)
     {

@@ -88,11 +88,58 @@ std::string ShortName(const char* in_name)
     return name;
 }
 
+// The slot of m_running that follows in_stmt.
+std::atomic<AsyncCall>& RunningOn(PairHandles& io_pair, SQLHSTMT in_stmt)
+{
+    const SQLHSTMT statements[4] = {io_pair.m_statements[0], io_pair.m_statements[1], io_pair.m_own[0],
+                                    io_pair.m_own[1]};
+    std::size_t slot = 0;
+    while ((slot < 3) && (statements[slot] != in_stmt))
+    {
+        ++slot;
+    }
+    return io_pair.m_running[slot];
+}
+
+// Calls in_call on in_stmt, the same call each time, so that a call again polls a run it left under way;
+// the statement keeps note of a run left under way until the call answers something else.
+SQLRETURN CallAsync(PairHandles& io_pair, SQLHSTMT in_stmt, AsyncCall in_call)
+{
+    SQLRETURN result = SQL_ERROR;
+    switch (in_call)
+    {
+        case AsyncCall::EXECUTE:
+            result = Api().SQLExecDirect(in_stmt, Text(QUERY), SQL_NTS);
+            break;
+        case AsyncCall::TABLES:
+            result =
+                Api().SQLTables(in_stmt, nullptr, 0, Text(SCHEMA), SQL_NTS, Text("%"), SQL_NTS, nullptr, 0);
+            break;
+        case AsyncCall::COLUMNS:
+            result = Api().SQLColumns(in_stmt, nullptr, 0, Text(SCHEMA), SQL_NTS, Text(TABLE), SQL_NTS,
+                                      Text("%"), SQL_NTS);
+            break;
+        case AsyncCall::NONE:
+            break;
+    }
+    std::atomic<AsyncCall>& running = RunningOn(io_pair, in_stmt);
+    if (SQL_STILL_EXECUTING == result)
+    {
+        running = in_call;
+    }
+    else
+    {
+        AsyncCall ended = in_call;
+        running.compare_exchange_strong(ended, AsyncCall::NONE);
+    }
+    return result;
+}
+
 // The statement runs the query, fetches a few rows and closes its cursor. An asynchronous run answers
 // SQL_STILL_EXECUTING: the next round's call polls it.
-void ExecuteFetchClose(SQLHSTMT in_stmt)
+void ExecuteFetchClose(PairHandles& io_pair, SQLHSTMT in_stmt)
 {
-    if (SQL_STILL_EXECUTING == Api().SQLExecDirect(in_stmt, Text(QUERY), SQL_NTS))
+    if (SQL_STILL_EXECUTING == CallAsync(io_pair, in_stmt, AsyncCall::EXECUTE))
     {
         return;
     }
@@ -107,14 +154,14 @@ void ExecuteFetchClose(SQLHSTMT in_stmt)
 void OpenTransaction(PairHandles& io_pair, const CallSite& in_site)
 {
     const SQLHSTMT own = io_pair.m_own[in_site.m_thread];
-    Api().SQLExecDirect(own, Text(QUERY), SQL_NTS);
+    CallAsync(io_pair, own, AsyncCall::EXECUTE);
     Api().SQLFreeStmt(own, SQL_CLOSE);
 }
 
 // A catalog call's cursor is closed, so that the next round's call may open one again.
-void CloseUnlessRunning(SQLHSTMT in_stmt, SQLRETURN in_result)
+void ListCatalog(PairHandles& io_pair, SQLHSTMT in_stmt, AsyncCall in_call)
 {
-    if (SQL_STILL_EXECUTING != in_result)
+    if (SQL_STILL_EXECUTING != CallAsync(io_pair, in_stmt, in_call))
     {
         Api().SQLFreeStmt(in_stmt, SQL_CLOSE);
     }
@@ -203,7 +250,7 @@ std::vector<PairCall> StatementCalls()
          [](PairHandles&, const CallSite& in_site)
          { Api().SQLPrepare(in_site.m_stmt, Text(QUERY), SQL_NTS); }},
         {"SQLExecDirect.fetch.close", true,
-         [](PairHandles&, const CallSite& in_site) { ExecuteFetchClose(in_site.m_stmt); }},
+         [](PairHandles& io_pair, const CallSite& in_site) { ExecuteFetchClose(io_pair, in_site.m_stmt); }},
         {"SQLColAttribute", true,
          [](PairHandles&, const CallSite& in_site)
          {
@@ -215,18 +262,11 @@ std::vector<PairCall> StatementCalls()
              Api().SQLColAttribute(in_site.m_stmt, 1, SQL_DESC_COUNT, nullptr, 0, nullptr, &number);
          }},
         {"SQLTables", true,
-         [](PairHandles&, const CallSite& in_site)
-         {
-             CloseUnlessRunning(in_site.m_stmt, Api().SQLTables(in_site.m_stmt, nullptr, 0, Text(SCHEMA),
-                                                                SQL_NTS, Text("%"), SQL_NTS, nullptr, 0));
-         }},
+         [](PairHandles& io_pair, const CallSite& in_site)
+         { ListCatalog(io_pair, in_site.m_stmt, AsyncCall::TABLES); }},
         {"SQLColumns", true,
-         [](PairHandles&, const CallSite& in_site)
-         {
-             CloseUnlessRunning(in_site.m_stmt,
-                                Api().SQLColumns(in_site.m_stmt, nullptr, 0, Text(SCHEMA), SQL_NTS,
-                                                 Text(TABLE), SQL_NTS, Text("%"), SQL_NTS));
-         }},
+         [](PairHandles& io_pair, const CallSite& in_site)
+         { ListCatalog(io_pair, in_site.m_stmt, AsyncCall::COLUMNS); }},
         {"SQLGetDiagRec.statement", true,
          [](PairHandles&, const CallSite& in_site) { ReadDiagRec(SQL_HANDLE_STMT, in_site.m_stmt); }},
         {"SQLCancel", true, [](PairHandles&, const CallSite& in_site) { Api().SQLCancel(in_site.m_stmt); }},
@@ -367,8 +407,9 @@ std::vector<PairCall> ConnectionCalls()
 }
 
 // Frees a statement that a run of another thread may still hold: the free answers HY010 until a cancel has
-// ended the run. False when it never went through.
-bool FreeStatement(SQLHSTMT in_stmt)
+// ended the run, and, through a driver manager, until the call left running has been called again to its
+// end. False when it never went through.
+bool FreeStatement(PairHandles& io_pair, SQLHSTMT in_stmt)
 {
     for (int attempt = 0; attempt < 200; ++attempt)
     {
@@ -378,6 +419,11 @@ bool FreeStatement(SQLHSTMT in_stmt)
             return true;
         }
         Api().SQLCancel(in_stmt);
+        const AsyncCall running = RunningOn(io_pair, in_stmt);
+        if (AsyncCall::NONE != running)
+        {
+            CallAsync(io_pair, in_stmt, running);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -463,7 +509,7 @@ std::string PairHandles::Close()
     std::string problem;
     for (SQLHSTMT stmt : {m_statements[0], m_statements[1], m_own[0], m_own[1]})
     {
-        if ((SQL_NULL_HSTMT != stmt) && !FreeStatement(stmt))
+        if ((SQL_NULL_HSTMT != stmt) && !FreeStatement(*this, stmt))
         {
             problem = "a statement could not be freed: " + ReadDiagRec(SQL_HANDLE_STMT, stmt).m_message;
         }

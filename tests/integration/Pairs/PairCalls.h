@@ -3,6 +3,7 @@
 
 #include "integration/Support/OdbcApi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,6 +16,15 @@ namespace InterfaceTest
 // size they alternate with: the buffers below hold PAIR_ROWSET rows of PAIR_ROW_SIZE bytes and more.
 constexpr SQLULEN PAIR_ROW_SIZE = 64;
 constexpr SQLULEN PAIR_ROWSET = 4;
+
+// A statement call that may answer SQL_STILL_EXECUTING, and so be left running when a pair's time is over.
+enum class AsyncCall : int
+{
+    NONE,
+    EXECUTE,
+    TABLES,
+    COLUMNS
+};
 
 // One connection of a pair: its statements and descriptor, and the buffers the calls hand the driver to
 // keep, which outlive every handle made here.
@@ -34,6 +44,11 @@ struct PairHandles
     SQLHSTMT m_own[2] = {SQL_NULL_HSTMT, SQL_NULL_HSTMT};
     // The explicit descriptor that statements take as their descriptors and that copies go to.
     SQLHDESC m_explicit = SQL_NULL_HDESC;
+    // The asynchronous call each statement above (in that order) was last left running by, until it
+    // answers something else: a driver manager refuses to free the statement until that call has been
+    // called again to its end, after a cancel too.
+    std::atomic<AsyncCall> m_running[4] = {
+        {AsyncCall::NONE}, {AsyncCall::NONE}, {AsyncCall::NONE}, {AsyncCall::NONE}};
     // The connection's catalog once connected, which SQL_ATTR_CURRENT_CATALOG is set to.
     std::string m_catalog;
 

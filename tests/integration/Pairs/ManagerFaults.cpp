@@ -1,0 +1,129 @@
+// The pairs that unixODBC crashes on by itself. Its thread protection is off for a driver registered
+// without a "Threading" key (as a deployment registers it: the level taken from the driver's section, then
+// from [ODBC], is 0 when neither names one), and every one of its functions first clears the diagnostics
+// of the handle it is called on, before any lock at every level: two threads that call on one handle
+// while unixODBC posts records to it free the same records twice. Every crash left out here had only
+// unixODBC's frames above the fault.
+#include "integration/Pairs/ManagerFaults.h"
+
+#include <iterator>
+
+namespace InterfaceTest
+{
+
+namespace
+{
+
+// Statement attributes set on a connection that unixODBC answers itself (HY092, a record on the
+// connection) and never passes to the driver: their pairs with calls on the connection test unixODBC alone.
+const char* const REFUSED_CONNECTION_ATTRIBUTES[] = {
+    "SQLSetConnectAttr.CURSOR_SCROLLABLE", "SQLSetConnectAttr.CURSOR_SENSITIVITY",
+    "SQLSetConnectAttr.ROW_ARRAY_SIZE",    "SQLSetConnectAttr.PARAM_BIND_TYPE",
+    "SQLSetConnectAttr.PARAMSET_SIZE",     "SQLSetConnectAttr.pointers",
+};
+
+// The calls on the connection beside them, each with the unixODBC function that frees the connection's
+// records as the other thread posts or frees them.
+const ManagerFault CONNECTION_ENTRIES[] = {
+    {"SQLSetConnectAttr.*", "SQLSetConnectAttr frees the connection's records on entry"},
+    {"SQLGetConnectAttr", "SQLGetConnectAttr frees the connection's records on entry"},
+    {"SQLGetInfo", "SQLGetInfo frees the connection's records on entry"},
+    {"SQLNativeSql", "SQLNativeSql frees the connection's records on entry"},
+    {"SQLGetDiagRec.connection", "SQLGetDiagRec reads the connection's records as they are freed"},
+    {"SQLEndTran.*", "SQLEndTran frees the connection's records on entry"},
+    {"SQLAllocHandle.*", "SQLAllocHandle frees the connection's records on entry"},
+};
+
+// The statement calls of the table, on one statement. Those that leave records on it as the other thread
+// opens and closes cursors (an invalid cursor state, a sequence error, a value refused) crashed unixODBC
+// beside other calls that post, read or free the statement's records; and every call here enters unixODBC
+// on the statement (the descriptor copy through SQLGetStmtAttr), which clears them on entry: a pair with a
+// posting call crashed beside the copy too, after many runs without.
+struct StatementCall
+{
+    const char* m_name;
+    bool m_isPosting;
+};
+
+const StatementCall STATEMENT_CALLS[] = {
+    {"SQLSetCursorName.distinct", true},
+    {"SQLSetCursorName.colliding", true},
+    {"SQLSetStmtAttr.values", true},
+    {"SQLGetStmtAttr", true},
+    {"SQLPrepare", true},
+    {"SQLExecDirect.fetch.close", true},
+    {"SQLColAttribute", true},
+    {"SQLTables", true},
+    {"SQLColumns", true},
+    {"SQLGetCursorName", false},
+    {"SQLSetStmtAttr.APP_ROW_DESC", false},
+    {"SQLSetStmtAttr.APP_PARAM_DESC", false},
+    {"SQLBindCol", false},
+    {"SQLGetDiagRec.statement", false},
+    {"SQLCancel", false},
+    {"SQLCopyDesc", false},
+};
+
+// "SQLSetCursorName" of "SQLSetCursorName.distinct".
+std::string FunctionOf(const char* in_call)
+{
+    const std::string call = in_call;
+    return call.substr(0, call.find('.'));
+}
+
+std::vector<ManagerFault> UnixOdbcFaults()
+{
+    std::vector<ManagerFault> faults;
+    for (const char* attribute : REFUSED_CONNECTION_ATTRIBUTES)
+    {
+        for (const ManagerFault& entry : CONNECTION_ENTRIES)
+        {
+            faults.push_back({std::string(attribute) + "+" + entry.m_pairs, entry.m_reason});
+        }
+    }
+    const std::vector<ManagerFault> more = {
+        // A statement left running asynchronously makes unixODBC refuse a commit or autocommit itself
+        // (HY010, a record on the connection) while SQLSetConnectAttr on the other thread frees them.
+        {"SQLSetConnectAttr.ASYNC_ENABLE+SQLEndTran.*", "SQLEndTran posts to the connection's records"},
+        {"SQLSetConnectAttr.ASYNC_ENABLE+SQLSetConnectAttr.AUTOCOMMIT",
+         "SQLSetConnectAttr frees the connection's records on entry"},
+    };
+    faults.insert(faults.end(), more.begin(), more.end());
+    // Two calls on one statement (no "@two"), at least one of which leaves records on it.
+    for (std::size_t first = 0; first < std::size(STATEMENT_CALLS); ++first)
+    {
+        for (std::size_t second = first; second < std::size(STATEMENT_CALLS); ++second)
+        {
+            const StatementCall& one = STATEMENT_CALLS[first];
+            const StatementCall& other = STATEMENT_CALLS[second];
+            if (one.m_isPosting || other.m_isPosting)
+            {
+                faults.push_back({std::string(one.m_name) + "+" + other.m_name,
+                                  FunctionOf(one.m_name) + " and " + FunctionOf(other.m_name) +
+                                      " free the statement's records on entry"});
+            }
+        }
+    }
+    return faults;
+}
+
+}  // namespace
+
+const std::vector<ManagerFault>& ManagerFaults(const std::string& in_manager)
+{
+    static const std::vector<ManagerFault> s_none;
+    static const std::vector<ManagerFault> s_unixOdbc = UnixOdbcFaults();
+    return ("unixODBC" == in_manager) ? s_unixOdbc : s_none;
+}
+
+std::string ManagerFaultPatterns(const std::string& in_manager)
+{
+    std::string patterns;
+    for (const ManagerFault& fault : ManagerFaults(in_manager))
+    {
+        patterns += (patterns.empty() ? "" : ":") + fault.m_pairs;
+    }
+    return patterns;
+}
+
+}  // namespace InterfaceTest
