@@ -3,6 +3,7 @@
 
 #include "ODBC/Attributes/ConnectionAttributes.h"
 #include "ODBC/Attributes/ConnectionAttributesInfo.h"
+#include "ODBC/Attributes/StatementAttributesInfo.h"
 #include "ODBC/CInterface/AnsiStrings.h"
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
@@ -109,6 +110,13 @@ Support::AttributeType GetConnectionAttributeType(Connection& in_connection, SQL
     if (standard.IsConnectionAttribute(in_attribute))
     {
         return standard.GetAttributeType(in_attribute);
+    }
+    // A statement attribute set on the connection is the default of its statements, kept by the store as
+    // it keeps it for the wide call: only the text bridge has to know that none of them is text.
+    const StatementAttributesInfo& statement = StatementAttributesInfo::GetInstance();
+    if (statement.IsStatementAttribute(in_attribute))
+    {
+        return statement.GetAttributeType(in_attribute);
     }
     ConnectionAttributes* attributes = in_connection.GetAttributes();
     if (attributes->IsCustomAttribute(in_attribute))

@@ -194,7 +194,8 @@ public:
 };
 
 // The kind of value of a connection attribute, standard or the data
-// source's own; any other id throws HY092 "InvalidAttrIdent".
+// source's own, or of a statement attribute set on the connection for its
+// statements; any other id throws HY092 "InvalidAttrIdent".
 Support::AttributeType GetConnectionAttributeType(Connection& in_connection, SQLINTEGER in_attribute);
 
 // HY092 "InvalidAttrIdent" naming the attribute.

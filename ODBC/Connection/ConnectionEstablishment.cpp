@@ -76,9 +76,11 @@ void PostTruncation(Connection& io_connection)
                                                MSG_KEY("StrRightTruncWarn"), -1, -1);
 }
 
+// An error the connect's own steps posted without throwing fails it; one that another thread's call on the
+// connection posted meanwhile (an allocation refused before the connect ends) is that call's.
 SQLRETURN ErrorOr(Connection& io_connection, SQLRETURN in_result)
 {
-    return io_connection.GetDiagManager().HasError() ? SQLRETURN(SQL_ERROR) : in_result;
+    return io_connection.GetDiagManager().HasOwnError() ? SQLRETURN(SQL_ERROR) : in_result;
 }
 
 bool IsAuthorizationFailure(const ErrorException& in_exception)

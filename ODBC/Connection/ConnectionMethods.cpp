@@ -26,6 +26,7 @@
 
 #include <sqlext.h>
 
+#include <cstdint>
 #include <new>
 #include <optional>
 
@@ -204,6 +205,9 @@ SQLRETURN Connection::RunCancelableLocked(const char* in_functionName, bool in_i
 }
 
 // The freed step point only follows a call that threw nothing.
+// Beside another thread's run on the connection (a connect, a disconnect, a set of an attribute, a transaction's
+// end, or an asynchronous run) the records are the run's, for the caller that takes its end: this call clears
+// none of them, and its failure goes after them. Looked at again for the failure: a run may begin meanwhile.
 template <typename Body>
 SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
                                        const LockSteps& in_steps)
@@ -214,14 +218,28 @@ SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLo
     try
     {
         LogEntrance(m_log, CLASS_NAME, in_functionName);
-        m_diagMgr.Clear();
+        if (!IsBesideRun())
+        {
+            m_diagMgr.Clear();
+        }
         const SQLRETURN result = in_body();
         Support::StepUtilities::SendStepMessage(in_steps.m_freed);
         return result;
     }
     catch (...)
     {
-        return PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+        const bool isBesideRun = IsBesideRun();
+        std::uint64_t posted = 0;
+        const SQLRETURN result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName, isBesideRun,
+                                                    &posted);
+        // A run that began meanwhile either cleared this record, or cleared the records before it was posted
+        // and is seen here (its claim comes before its clear, which the records' lock orders with the post):
+        // the record then goes after the run's.
+        if ((0 != posted) && IsBesideRun())
+        {
+            m_diagMgr.PutAside(posted);
+        }
+        return result;
     }
 }
 
@@ -594,7 +612,9 @@ SQLRETURN Connection::SQLDriverConnectW(void* in_windowHandle, SQLWCHAR* in_conn
                                  in_bufferLength, out_length, in_driverCompletion);
                              AfterConnect(result, false);
                              return WithWarnings(result);
-                         });
+                         },
+                         LockSteps{"GetConnectionLock_SQLDriverConnect", "FreeConnectionLock_SQLDriverConnect", false,
+                                   nullptr});
 }
 
 SQLRETURN Connection::SQLBrowseConnectW(SQLWCHAR* in_connectionString, SQLSMALLINT in_length,

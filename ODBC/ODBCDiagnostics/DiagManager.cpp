@@ -160,6 +160,7 @@ void DiagManager::AddRecord(DiagState in_diagState, const SQLState& in_sqlState,
     record->m_nativeErrorCode = in_nativeErrorCode;
     record->m_isAside = false;
     record->m_serial = 0;
+    record->m_isError = in_isError;
 }
 
 const orlek_wstring& DiagManager::GetCachedTruncationWarning()
@@ -209,6 +210,9 @@ void DiagManager::AddTruncationRecord(DiagState in_diagState, std::int64_t in_ro
     record->m_diagState = in_diagState;
     record->m_sqlState = StateUtilities::GetODBC3xState(in_diagState);
     record->m_nativeErrorCode = m_truncationNativeErrorCode;
+    record->m_isAside = false;
+    record->m_serial = 0;
+    record->m_isError = false;
 }
 
 void DiagManager::PostTruncationWarnings(const CellCoordinate* in_cells, std::size_t in_count)
@@ -584,6 +588,18 @@ bool DiagManager::IsAtLeastODBCVersion(std::uint32_t in_version) const
 bool DiagManager::HasError()
 {
     return m_hasError.load();
+}
+
+bool DiagManager::HasOwnError()
+{
+    if (!m_hasError.load())
+    {
+        return false;
+    }
+    Support::CriticalSectionLock lock(m_lock);
+    return std::any_of(m_records.begin(), m_records.end(),
+                       [](const std::unique_ptr<DiagRecord>& in_record)
+                       { return in_record->m_isError && !in_record->m_isAside && (0 == in_record->m_serial); });
 }
 
 std::int32_t DiagManager::GetRecordCount()

@@ -155,6 +155,9 @@ public:
     // Read by every statement call to form its return code, so kept inline.
     bool HasWarning() const { return m_hasWarning.load(); }
     bool HasError();
+    // An error of the handle's own call: not one that a call refused beside it posted aside, nor one that
+    // another call numbered (PostErrorNumbered) and may still put aside.
+    bool HasOwnError();
     bool HasRecordWithODBC3xState(const Support::SQLState& in_state);
     std::int32_t GetRecordCount();
 

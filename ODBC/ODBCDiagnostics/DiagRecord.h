@@ -45,6 +45,7 @@ struct DiagRecord
     bool m_isAside = false;
     // Given by PostErrorNumbered, to find the record again; 0 otherwise.
     std::uint64_t m_serial = 0;
+    bool m_isError = false;
     std::int32_t m_nativeErrorCode;
 };
 
