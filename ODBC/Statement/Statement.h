@@ -147,8 +147,13 @@ public:
     // The level the running entry read for its entrance line: the state's
     // entrance line of the same call follows it.
     bool IsEntranceLogged() const { return m_isEntranceLogged.load(std::memory_order_relaxed); }
-    void SetPreparedBySQLPrepare(bool in_isPrepared) { m_isPreparedBySQLPrepare = in_isPrepared; }
-    bool GetPreparedBySQLPrepare() const { return m_isPreparedBySQLPrepare; }
+    // Set by the statement's run (on the pool for an asynchronous one), read by a call refused beside that
+    // run for the state it answers.
+    void SetPreparedBySQLPrepare(bool in_isPrepared)
+    {
+        m_isPreparedBySQLPrepare.store(in_isPrepared, std::memory_order_relaxed);
+    }
+    bool GetPreparedBySQLPrepare() const { return m_isPreparedBySQLPrepare.load(std::memory_order_relaxed); }
 
     // Under the statement lock; a name with a reserved prefix is refused.
     void SetCursorName(const Support::orlek_wstring& in_name);
@@ -325,7 +330,7 @@ private:
     void SettleNeedDataMarkLocked(bool in_isNeedData, bool in_isChange);
     void SettleUnclaimedNeedDataMark();
     Support::orlek_wstring m_cursorName;
-    bool m_isPreparedBySQLPrepare;
+    std::atomic<bool> m_isPreparedBySQLPrepare;
     std::unique_ptr<QueryManager> m_queryManager;
     Support::AutoPtr<DSI::IDataEngine> m_dataEngine;
     void* m_handle;
