@@ -368,14 +368,16 @@ TEST_F(AOClientQuery, AQueryWhoseStartAnswersAfterTheCancelIsStoppedAtOnce)
 }
 
 // The start is answered late: the cancel ends the execution at once, and its stop sends the start again
-// with the same client request token to learn the query the service began, and stops that one.
+// with the same client request token to learn the query the service began, and stops that one. The
+// answer's delay leaves room for a loaded machine between the service's log of the start and the cancel
+// (2 s was once not enough under ThreadSanitizer).
 TEST_F(AOClientQuery, AQueryWhoseStartIsAnsweredLateIsFoundBySendingTheStartAgainAndStopped)
 {
     const std::string sql = OwnQuery("SELECT 1");
     LocalDivero::Script script(m_basePath.substr(1),
                                R"({"match": ")" + sql +
                                    R"(", "states": [{"state": "RUNNING"}], )"
-                                   R"("response_delay_seconds": {"StartQueryExecution": 2}})");
+                                   R"("response_delay_seconds": {"StartQueryExecution": 6}})");
     std::unique_ptr<AOClient> client = MakeClient();
     AOExecutionContext context;
     context.m_query = sql;
