@@ -3,13 +3,12 @@
 // the end of a cancelled run is read first also when another call failed as the run started.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Step/FollowedCall.h"
+#include "integration/Step/LatchedStatement.h"
 #include "integration/Step/StepHost.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <future>
 #include <string>
@@ -31,27 +30,12 @@ SQLCHAR* Text(const std::string& in_text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
 }
 
-class CancelAtStartStepTest : public ::testing::Test
+class CancelAtStartStepTest : public ::testing::Test, protected StepTest::LatchedStatement
 {
 protected:
-    void SetUp() override
-    {
-        m_handles.Connect();
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_statement));
-        m_latch = FilesFolder() + "/latch-cancel-at-start-" + std::to_string(::getpid());
-        FakeExecutionLatch::Close(m_latch);
-    }
+    void SetUp() override { Open("cancel-at-start"); }
 
-    void TearDown() override
-    {
-        FakeExecutionLatch::Open(m_latch);
-        Api().SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
-        FakeExecutionLatch::Close(m_latch);
-    }
-
-    Handles m_handles;
-    SQLHSTMT m_statement = SQL_NULL_HSTMT;
-    std::string m_latch;
+    void TearDown() override { Release(); }
 };
 
 }  // namespace

@@ -3,13 +3,12 @@
 // for the run (a descriptor field call on the statement's IPD, whose lock the run holds).
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Step/FollowedCall.h"
+#include "integration/Step/LatchedStatement.h"
 #include "integration/Step/StepHost.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -49,7 +48,7 @@ SQLRETURN IpdFieldCall(SQLHSTMT, SQLHANDLE in_ipd)
     return Api().SQLGetDescField(in_ipd, 0, SQL_DESC_COUNT, &count, 0, nullptr);
 }
 
-class RunStartDuringTeardownStepTest : public ::testing::TestWithParam<RunStartCase>
+class RunStartDuringTeardownStepTest : public ::testing::TestWithParam<RunStartCase>, protected StepTest::LatchedStatement
 {
 protected:
     void SetUp() override
@@ -64,29 +63,14 @@ protected:
             GTEST_SKIP() << "iODBC answers the execution itself while its free of the same statement is under "
                             "way on another thread (SQL_ERROR with no record: the driver is not reached)";
         }
-        m_handles.Connect();
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_statement));
-        m_latch = FilesFolder() + "/latch-run-start-" + std::to_string(::getpid());
+        Open("run-start");
         m_query = FakeExecutionLatch::QueryFor(m_latch, RUN_SECONDS);
-        FakeExecutionLatch::Close(m_latch);
     }
 
-    void TearDown() override
-    {
-        StepHost::Uninstall();
-        if (SQL_NULL_HSTMT != m_statement)
-        {
-            FakeExecutionLatch::Open(m_latch);
-            Api().SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
-        }
-        FakeExecutionLatch::Close(m_latch);
-    }
+    void TearDown() override { Release(); }
 
     SQLRETURN ExecDirect() { return Api().SQLExecDirect(m_statement, Text(m_query), SQL_NTS); }
 
-    Handles m_handles;
-    SQLHSTMT m_statement = SQL_NULL_HSTMT;
-    std::string m_latch;
     std::string m_query;
 };
 

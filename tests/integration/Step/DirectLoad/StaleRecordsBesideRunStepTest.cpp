@@ -6,13 +6,12 @@
 // go when the driver refuses its free.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Step/FollowedCall.h"
+#include "integration/Step/LatchedStatement.h"
 #include "integration/Step/StepHost.h"
 #include "integration/Support/OdbcApi.h"
 #include "integration/Teardown/TeardownSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -45,31 +44,13 @@ void PrintTo(const RefusedTeardownCase& in_case, std::ostream* out_stream)
     *out_stream << in_case.m_name;
 }
 
-class StaleRecordsBesideRunStepTest : public ::testing::TestWithParam<RefusedTeardownCase>
+class StaleRecordsBesideRunStepTest : public ::testing::TestWithParam<RefusedTeardownCase>,
+                                      protected StepTest::LatchedStatement
 {
 protected:
-    void SetUp() override
-    {
-        m_handles.Connect();
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_statement));
-        m_latch = FilesFolder() + "/latch-stale-records-" + std::to_string(::getpid());
-        FakeExecutionLatch::Close(m_latch);
-    }
+    void SetUp() override { Open("stale-records"); }
 
-    void TearDown() override
-    {
-        StepHost::Uninstall();
-        FakeExecutionLatch::Open(m_latch);
-        if (SQL_NULL_HSTMT != m_statement)
-        {
-            Api().SQLFreeHandle(SQL_HANDLE_STMT, m_statement);
-        }
-        FakeExecutionLatch::Close(m_latch);
-    }
-
-    Handles m_handles;
-    SQLHSTMT m_statement = SQL_NULL_HSTMT;
-    std::string m_latch;
+    void TearDown() override { Release(); }
 };
 
 }  // namespace
