@@ -315,7 +315,10 @@ public:
             {
                 return false;
             }
-            if (!isAnyDead || ((0 == m_allocations) && (0 == m_allocationsWaiting)))
+            // A call on a freed entry goes once no allocation is under way (one could take the entry's
+            // number); allocations that wait hold back behind it (AwaitAllocationTurn), or a steady stream
+            // of them would keep it out past its bound.
+            if (!isAnyDead || (0 == m_allocations))
             {
                 Register(entries, out_use);
                 if (RunHold::HELD == in_run)
@@ -334,7 +337,17 @@ public:
                 }
                 return true;
             }
-            if (std::cv_status::timeout == m_changed.wait_until(lock, deadline))
+            if (isAnyDead)
+            {
+                ++m_deadUsersWaiting;
+            }
+            const bool isTimedOut = (std::cv_status::timeout == m_changed.wait_until(lock, deadline));
+            if (isAnyDead)
+            {
+                --m_deadUsersWaiting;
+                m_changed.notify_all();
+            }
+            if (isTimedOut)
             {
                 return false;
             }
@@ -388,14 +401,14 @@ public:
         return true;
     }
 
-    // Waits, within the gate's limit, until no teardown and no user of a dead entry stands, as an
-    // allocation may take the number of a freed entry; whether the turn came.
+    // Waits, within the gate's limit, until no teardown and no user of a dead entry stands or waits, as
+    // an allocation may take the number of a freed entry; whether the turn came.
     bool AwaitAllocationTurn(std::unique_lock<std::mutex>& io_lock)
     {
         const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
         ++m_allocationsWaiting;
         bool isTurn = true;
-        while (isTurn && ((0 != m_teardowns) || (0 != m_deadUsers)))
+        while (isTurn && ((0 != m_teardowns) || (0 != m_deadUsers) || (0 != m_deadUsersWaiting)))
         {
             isTurn = (std::cv_status::timeout != m_changed.wait_until(io_lock, deadline));
         }
@@ -924,6 +937,7 @@ private:
     int m_allocationsWaiting = 0;
     int m_teardowns = 0;
     long m_deadUsers = 0;
+    int m_deadUsersWaiting = 0;
 };
 
 std::string EnvironmentValue(const char* in_name, const std::string& in_default)
