@@ -208,12 +208,7 @@ private:
         }
         else if ("hang" == word)
         {
-            long long since = 0;
-            std::istringstream(rest) >> since;
-            const std::string detail = rest.substr(std::min(rest.size(), rest.find(' ') + 1));
-            Fail(Name(index), "hang " + std::to_string(since) + " ms after the start, while " + detail);
-            m_isLastFailed = true;
-            m_isAnyFailed = true;
+            FailTimed(index, rest, "hang", ", while ");
         }
         else if ("crash" == word)
         {
@@ -221,12 +216,7 @@ private:
         }
         else if ("report" == word)
         {
-            long long at = 0;
-            std::istringstream(rest) >> at;
-            const std::string summary = rest.substr(std::min(rest.size(), rest.find(' ') + 1));
-            Fail(Name(index), "sanitizer report " + std::to_string(at) + " ms after the start: " + summary);
-            m_isLastFailed = true;
-            m_isAnyFailed = true;
+            FailTimed(index, rest, "sanitizer report", ": ");
         }
     }
 
@@ -261,6 +251,18 @@ private:
         return ((in_index >= 0) && (static_cast<std::size_t>(in_index) < m_pairs.size()))
                    ? m_pairs[static_cast<std::size_t>(in_index)].m_name
                    : std::string("(no pair)");
+    }
+
+    // A failure the child timed: in_rest is "<ms since the pair began> <detail>".
+    void FailTimed(long in_index, const std::string& in_rest, const std::string& in_what,
+                   const std::string& in_beforeDetail)
+    {
+        long long at = 0;
+        std::istringstream(in_rest) >> at;
+        const std::string detail = in_rest.substr(std::min(in_rest.size(), in_rest.find(' ') + 1));
+        Fail(Name(in_index), in_what + " " + std::to_string(at) + " ms after the start" + in_beforeDetail + detail);
+        m_isLastFailed = true;
+        m_isAnyFailed = true;
     }
 
     void Fail(const std::string& in_pair, const std::string& in_what)
