@@ -1,4 +1,5 @@
-// The order of cancels and calls' entries, numbered for a test host that exports a witness.
+// The order of cancels, calls' entries and exits and clears of records, numbered for a test host that
+// exports a witness.
 #include "Support/CancelWitness.h"
 
 #include "Support/Trace.h"
@@ -75,6 +76,16 @@ std::uint32_t CancelWitness::ReadNumbered(const orlek_cancel_witness& in_witness
     }
     in_witness.m_witnessed(ORLEK_WITNESSED_ENTRY, &in_count, number, count);
     return count;
+}
+
+void CancelWitness::Number(const orlek_cancel_witness& in_witness, int in_kind, const void* in_key)
+{
+    std::uint64_t number = 0;
+    {
+        Step step;
+        number = step.Number();
+    }
+    in_witness.m_witnessed(in_kind, in_key, number, 0);
 }
 
 void CancelWitness::CountNumbered(const orlek_cancel_witness& in_witness, std::atomic<std::uint32_t>& io_count)

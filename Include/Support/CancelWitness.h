@@ -1,4 +1,5 @@
-// The order of cancels and calls' entries, numbered for a test host that exports a witness.
+// The order of cancels, calls' entries and exits and clears of records, numbered for a test host that
+// exports a witness.
 #pragma once
 
 #include "Support/CancelWitnessRecord.h"
@@ -14,7 +15,10 @@ namespace Support
 // A host that exports "Orlek_cancelWitness" gets a number from one process-wide sequence for each read
 // of a handle's cancel count at a call's entry and for each cancel's count, taken in one step with the
 // read or the increment: a cancel numbered below an entry was in the count that entry read, one numbered
-// above it was not. An ordinary host has no witness and pays one test of a pointer at each of them.
+// above it was not. In the same sequence come each clear of a handle's diagnostic records, numbered
+// under the records' lock, and each exported call's exit, numbered once nothing of the call can post or
+// clear any more: a clear numbered below a call's exit came while the call was in the driver, one above
+// it after the call had left. An ordinary host has no witness and pays one test of a pointer at each.
 class CancelWitness
 {
 public:
@@ -40,7 +44,29 @@ public:
         CountNumbered(*witness, io_count);
     }
 
+    // A clear of the records of the handle in_key names (read only when witnessed); the caller holds the
+    // records' lock.
+    static void Cleared(const std::atomic<const void*>& in_key)
+    {
+        const orlek_cancel_witness* witness = s_witness.load(std::memory_order_relaxed);
+        if (nullptr != witness)
+        {
+            Number(*witness, ORLEK_WITNESSED_CLEAR, in_key.load(std::memory_order_relaxed));
+        }
+    }
+
+    // An exported call's exit from the driver, on the handle the application named.
+    static void Exited(const void* in_handle)
+    {
+        const orlek_cancel_witness* witness = s_witness.load(std::memory_order_relaxed);
+        if (nullptr != witness)
+        {
+            Number(*witness, ORLEK_WITNESSED_EXIT, in_handle);
+        }
+    }
+
 private:
+    static void Number(const orlek_cancel_witness& in_witness, int in_kind, const void* in_key);
     static std::uint32_t ReadNumbered(const orlek_cancel_witness& in_witness,
                                       const std::atomic<std::uint32_t>& in_count);
     static void CountNumbered(const orlek_cancel_witness& in_witness, std::atomic<std::uint32_t>& io_count);

@@ -128,12 +128,13 @@ SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, ODBCFun
 // The direct frame: the export's body gets the handle object once it is held and its start event
 // reported. in_onInvalid stores what an export answers in its outputs for an unknown handle. The
 // handle's count of cancels is read first (CallCancels); the hold is taken next and dropped last,
-// after the exit line and the events.
+// after the exit line and the events; the exit (CallExit) is told after all of them.
 template <typename HandleT, typename Body, typename OnInvalid = Frame::NoOutputs>
 SQLRETURN CallFrame(const char* in_functionName, ODBCFunctionId in_functionId, SQLHANDLE in_handle,
                     Body in_body, OnInvalid in_onInvalid = OnInvalid(),
                     MemoryFailure in_memoryFailure = MemoryFailure::AS_GENERAL_ERROR)
 {
+    const CallExit callExit(in_handle);
     const CallCancels cancels(in_handle, HoldKind::LONG_CALL == HoldKindOf(in_functionId));
     HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));
     if (nullptr == hold.Get())
@@ -160,6 +161,7 @@ template <typename HandleT, typename Body>
 SQLRETURN DispatchFrame(const char* in_functionName, ODBCFunctionId in_functionId, SQLHANDLE in_handle,
                         Body in_body)
 {
+    const CallExit callExit(in_handle);
     const CallCancels cancels(in_handle, HoldKind::LONG_CALL == HoldKindOf(in_functionId));
     HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));
     if (nullptr == hold.Get())

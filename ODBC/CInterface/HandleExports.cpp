@@ -147,6 +147,8 @@ SQLRETURN ReportAllocationFailure(SQLSMALLINT in_handleType, SQLHANDLE in_inputH
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle,
                                                    SQLHANDLE* OutputHandlePtr)
 {
+    // A refusal's records go on the parent.
+    const CallExit callExit(InputHandle);
     ClearOutput(OutputHandlePtr);
     // A child's parent is held before anything of the driver is touched: its existence keeps the
     // driver alive for the whole call.
@@ -243,6 +245,7 @@ SQLRETURN ReportReleaseFailure(ProfileLogger& io_logger, SQLSMALLINT in_handleTy
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT HandleType, SQLHANDLE Handle)
 {
+    const CallExit callExit(Handle);
     // Declared before the frame: a driver handed over by the last
     // environment's release is destroyed after the frame's exit line, and
     // the holds go after the frame too.
@@ -276,6 +279,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT HandleType, SQLHAN
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option)
 {
+    const CallExit callExit(StatementHandle);
     ReleaseHolds holds;
     if (!holds.Take(SQL_HANDLE_STMT, StatementHandle))
     {

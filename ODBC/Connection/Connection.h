@@ -110,7 +110,11 @@ public:
 
     // The handle the driver issued for the connection.
     SQLHANDLE GetHandle() const { return m_handle; }
-    void SetHandle(SQLHANDLE in_handle) { m_handle = in_handle; }
+    void SetHandle(SQLHANDLE in_handle)
+    {
+        m_handle = in_handle;
+        m_diagMgr.SetWitnessKey(in_handle);
+    }
     Environment* GetParentEnvironment() { return m_parentEnvironment; }
     ConnectionAttributes* GetAttributes() { return m_attributes.Get(); }
     ConnectionSettings* GetSettings() { return m_settings.Get(); }

@@ -382,5 +382,22 @@ private:
     static inline thread_local const CallCancels* t_entered = nullptr;
 };
 
+// The exit of an exported call from the driver, on the handle the application named, for a test host's
+// witness (Support::CancelWitness): declared first in the export, it is numbered last, after the hold's
+// drop, the exit line and the events, once nothing of the call can post or clear records any more. A
+// host orders by it the call's return against another call's clear of the same records.
+class CallExit
+{
+public:
+    explicit CallExit(const void* in_handle) : m_handle(in_handle) {}
+    ~CallExit() { Support::CancelWitness::Exited(m_handle); }
+
+    CallExit(const CallExit&) = delete;
+    CallExit& operator=(const CallExit&) = delete;
+
+private:
+    const void* const m_handle;
+};
+
 }  // namespace ODBC
 }  // namespace Orlek

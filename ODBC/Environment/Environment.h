@@ -71,7 +71,11 @@ public:
     bool ForEachConnection(const std::function<bool(Connection&)>& in_step);
     // Set by the driver once the environment is mapped.
     void* GetHandle() const { return m_handle; }
-    void SetHandle(void* in_handle) { m_handle = in_handle; }
+    void SetHandle(void* in_handle)
+    {
+        m_handle = in_handle;
+        m_diagManager.SetWitnessKey(in_handle);
+    }
 
     EnvironmentAttributes* GetAttributes() { return m_attributes.Get(); }
     DiagManager& GetDiagManager() { return m_diagManager; }

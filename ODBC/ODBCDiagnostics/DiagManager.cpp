@@ -6,6 +6,7 @@
 #include "ODBC/ODBCDiagnostics/IParameterSetMapper.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/StateUtilities.h"
+#include "Support/CancelWitness.h"
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
@@ -292,6 +293,7 @@ void DiagManager::ClearAllButAside()
     m_hasError.store(!m_records.empty());
     m_hasWarning.store(false);
     m_isSorted = false;
+    Support::CancelWitness::Cleared(m_witnessKey);
 }
 
 void DiagManager::PutAside(std::uint64_t in_serial)
@@ -516,6 +518,7 @@ void DiagManager::ClearPosted()
     m_header.Reset();
     m_hasError.store(false);
     m_hasWarning.store(false);
+    Support::CancelWitness::Cleared(m_witnessKey);
 }
 
 void DiagManager::OnNewResult(DSI::IResult& in_result)

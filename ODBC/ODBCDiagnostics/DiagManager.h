@@ -129,6 +129,10 @@ public:
         }
     }
 
+    // The handle whose records these are, for a test host's witness of clears (Support::CancelWitness):
+    // given once the handle has its number.
+    void SetWitnessKey(const void* in_handle) { m_witnessKey.store(in_handle, std::memory_order_relaxed); }
+
     // Without the lock, as Clear: nothing was posted since the last clear.
     bool HasNoRecords() const { return !m_hasError.load() && !m_hasWarning.load(); }
 
@@ -219,6 +223,8 @@ private:
     bool m_isSorted;
     std::uint64_t m_lastSerial = 0;
     std::atomic<std::uint32_t> m_odbcVersion;
+    // Read only when a host witnesses the clears.
+    std::atomic<const void*> m_witnessKey{nullptr};
 };
 
 }  // namespace ODBC

@@ -1,5 +1,6 @@
-// The witness of cancels: a host that exports "Orlek_cancelWitness" gets one sequence of numbers in which
-// every entry's read of a count follows exactly the increments numbered before it.
+// The witness: a host that exports "Orlek_cancelWitness" gets one sequence of numbers in which every
+// entry's read of a count follows exactly the increments numbered before it, and in which the clears of
+// records and the exits of calls take their numbers too.
 #include "Support/CancelWitness.h"
 
 #include <gtest/gtest.h>
@@ -98,4 +99,73 @@ TEST(CancelWitnessTest, EveryReadSeesExactlyTheIncrementsNumberedBeforeIt)
     EXPECT_EQ(0u, wrong) << "steps whose count disagrees with the increments numbered before them";
     EXPECT_EQ(made[&counts[0]], counts[0].load());
     EXPECT_EQ(made[&counts[1]], counts[1].load());
+}
+
+// Clears and exits, mixed with entries and cancels on several threads, take their numbers from the same
+// sequence: no number twice, none skipped, each thread's in the order it made its steps, and each with
+// the handle it was given.
+TEST(CancelWitnessTest, ClearsAndExitsAreNumberedInTheSameSequence)
+{
+    CancelWitness::Find();
+    std::atomic<std::uint32_t> count{0};
+    std::atomic<const void*> keys[2] = {{&keys[0]}, {&keys[1]}};
+    const int THREADS = 6;
+    const int STEPS = 20000;
+    std::vector<std::vector<Step>> steps(THREADS);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < THREADS; ++index)
+    {
+        threads.emplace_back(
+            [&, index]()
+            {
+                t_steps = &steps[static_cast<std::size_t>(index)];
+                t_steps->reserve(STEPS);
+                for (int step = 0; step < STEPS; ++step)
+                {
+                    const std::atomic<const void*>& key = keys[(index + step) % 2];
+                    switch ((step + index) % 4)
+                    {
+                        case 0: CancelWitness::Count(count); break;
+                        case 1: CancelWitness::ReadAtEntry(count); break;
+                        case 2: CancelWitness::Cleared(key); break;
+                        default: CancelWitness::Exited(key.load()); break;
+                    }
+                }
+                t_steps = nullptr;
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    std::vector<Step> all;
+    for (int index = 0; index < THREADS; ++index)
+    {
+        const std::vector<Step>& own = steps[static_cast<std::size_t>(index)];
+        ASSERT_EQ(static_cast<std::size_t>(STEPS), own.size()) << "every step numbered";
+        for (std::size_t step = 0; step < own.size(); ++step)
+        {
+            const int kinds[] = {ORLEK_WITNESSED_CANCEL, ORLEK_WITNESSED_ENTRY, ORLEK_WITNESSED_CLEAR,
+                                 ORLEK_WITNESSED_EXIT};
+            const int kind = own[step].m_kind;
+            ASSERT_EQ(kinds[(step + static_cast<std::size_t>(index)) % 4], kind) << "step " << step << " of thread "
+                                                                                 << index;
+            if ((ORLEK_WITNESSED_CLEAR == kind) || (ORLEK_WITNESSED_EXIT == kind))
+            {
+                ASSERT_EQ(static_cast<const void*>(&keys[(static_cast<std::size_t>(index) + step) % 2]),
+                          own[step].m_counter)
+                    << "the handle given";
+            }
+            if (0 < step)
+            {
+                ASSERT_LT(own[step - 1].m_sequence, own[step].m_sequence) << "a thread's steps in its order";
+            }
+        }
+        all.insert(all.end(), own.begin(), own.end());
+    }
+    std::sort(all.begin(), all.end(), [](const Step& a, const Step& b) { return a.m_sequence < b.m_sequence; });
+    for (std::size_t index = 0; index < all.size(); ++index)
+    {
+        ASSERT_EQ(all.front().m_sequence + index, all[index].m_sequence) << "one sequence, no number twice";
+    }
 }

@@ -6,6 +6,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -175,10 +176,19 @@ struct Observation
     bool m_isEndedDuring = false;
     // Another call on its handle overlapped it: that call's records may come before its own.
     bool m_isShared = false;
-    // Another call on its handle may have cleared its records before they were read: one still under way
-    // when it returned, a teardown of a child, or a cancel that came after it returned (a cancel that
-    // finds no call under way is a call of its own there). Its records may then be none, or another's.
+    // Another call on its handle may have cleared its records before they were read: a cancel that came
+    // after it returned (a cancel that finds no call under way is a call of its own there) or, when the
+    // driver numbers no exits and clears, one still under way when it returned, or a teardown of a child.
+    // Its records may then be none, or another's.
     bool m_isClearable = false;
+    // The driver's numbers, in one sequence, when it has a witness: the call's exit from the driver (0:
+    // not numbered), and the latest clear of the records read after it, numbered before the read ended
+    // (0: none). A clear numbered after the exit is a later call's and may have taken its records; one
+    // numbered before it came while the call was still in the driver, and takes nothing of its own.
+    std::uint64_t m_exitNumber = 0;
+    std::uint64_t m_clearNumber = 0;
+    // For a report: the thread that made that clear.
+    std::string m_clearBy;
     // A cancel on its handle (on its connection, for a connect) was made while it ran, or while the run
     // it fetches from ran.
     bool m_isCancelDuring = false;
@@ -287,7 +297,10 @@ inline std::vector<std::string> Judge(const Observation& in_call)
     }
     // Its records as they were left: read, and no teardown or other call after its return may have taken
     // them since.
-    if ((SQL_ERROR == in_call.m_result) && isRead && !in_call.m_isEndedDuring && !in_call.m_isClearable)
+    const bool isClearedAfterExit = (0 != in_call.m_exitNumber) && (in_call.m_clearNumber > in_call.m_exitNumber);
+    const bool isClearable = in_call.m_isClearable || isClearedAfterExit;
+    const bool isShared = in_call.m_isShared || isClearable;
+    if ((SQL_ERROR == in_call.m_result) && isRead && !in_call.m_isEndedDuring && !isClearable)
     {
         // Its own record: after a cancel in need data, HY010; after a cancel that reached its run, HY008;
         // refused beside a run, HY010; otherwise one of its kind's states, or HY008 (which [cancel-made]
@@ -313,14 +326,20 @@ inline std::vector<std::string> Judge(const Observation& in_call)
                                                                  : "[state]";
         const bool isOwnFirst = !states.empty() && isOwn(states.front());
         const bool hasOwn = std::any_of(states.begin(), states.end(), isOwn);
-        if (in_call.m_isShared && !hasOwn)
+        if (isShared && !hasOwn)
         {
-            // Another call overlapped it and left it no record of its own, though none was under way after
-            // it returned: that call's post replaced its records while it still ran.
+            // Another call overlapped it and left it no record of its own, though none cleared them after it
+            // returned (after its exit from the driver, when numbered): that call's clear or post replaced its
+            // records while it still ran.
             broken.push_back("[record-lost] answered SQL_ERROR with " + Joined(states) + ": none is its own (" + rule +
-                             "), and only a call that overlapped it took them");
+                             "), and only a call that overlapped it took them" +
+                             ((0 != in_call.m_exitNumber)
+                                  ? " (latest clear " + std::to_string(in_call.m_clearNumber) +
+                                        (in_call.m_clearBy.empty() ? std::string() : " on " + in_call.m_clearBy) +
+                                        ", its exit " + std::to_string(in_call.m_exitNumber) + ")"
+                                  : std::string()));
         }
-        else if (!in_call.m_isShared && !isBesideRun && !isOwnFirst)
+        else if (!isShared && !isBesideRun && !isOwnFirst)
         {
             broken.push_back(rule + " answered SQL_ERROR with " + Joined(states) + ": " +
                              (states.empty() ? std::string("no record") : states.front()) + " is not its own");
@@ -330,7 +349,7 @@ inline std::vector<std::string> Judge(const Observation& in_call)
             broken.push_back(rule + " answered SQL_ERROR with " + Joined(states) + ": none is its own");
         }
     }
-    if ((SQL_ERROR == in_call.m_result) && (in_call.m_isRunEnd || !in_call.m_isShared) && hasCancelState &&
+    if ((SQL_ERROR == in_call.m_result) && (in_call.m_isRunEnd || !isShared) && hasCancelState &&
         in_call.m_isCancelDuring && (states.front() != "HY008"))
     {
         broken.push_back("[cancel-first] the cancelled run's end answered " + Joined(states) +

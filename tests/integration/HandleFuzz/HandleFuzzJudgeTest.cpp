@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace
 {
 
@@ -75,6 +77,16 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
         io_call.m_isClearable = true;
     };
     const auto besideRun = [](Observation& io_call) { io_call.m_isBesideRun = true; };
+    // Beside another call, the driver's numbers: the call's exit 10, the latest clear of its records in_clear.
+    const auto clearedAt = [](std::uint64_t in_clear)
+    {
+        return [in_clear](Observation& io_call)
+        {
+            io_call.m_isShared = true;
+            io_call.m_exitNumber = 10;
+            io_call.m_clearNumber = in_clear;
+        };
+    };
     const JudgeCase cases[] = {
         {"no SQLRETURN", Call(CallKind::EXECUTE, 7), "[return]"},
         {"a freed handle answers", With(Call(CallKind::STMT_ATTR, SQL_SUCCESS), gone), "[gone]"},
@@ -105,6 +117,16 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
         {"SQL_ERROR with no record, a call after it took them", With(Call(CallKind::FREE_STMT, SQL_ERROR), clearable), ""},
         {"another call's records only, that call after it took its own",
          With(Call(CallKind::FREE_STMT, SQL_ERROR, {"24000"}), clearable), ""},
+        // A clear numbered before the call's exit came while it was still in the driver: it excuses nothing.
+        {"no record, another call's clear numbered before its exit", With(Call(CallKind::FREE_STMT, SQL_ERROR), clearedAt(7)),
+         "[record-lost]"},
+        {"no record, its exit numbered and no clear", With(Call(CallKind::FREE_STMT, SQL_ERROR), clearedAt(0)), "[record-lost]"},
+        {"another call's record only, the clear before its exit",
+         With(Call(CallKind::STMT_ATTR, SQL_ERROR, {"24000"}), clearedAt(9)), "[record-lost]"},
+        {"no record, a later call's clear numbered after its exit",
+         With(Call(CallKind::FREE_STMT, SQL_ERROR), clearedAt(12)), ""},
+        {"another call's record only, that call's clear after its exit",
+         With(Call(CallKind::STMT_ATTR, SQL_ERROR, {"24000"}), clearedAt(11)), ""},
         // The kind's return codes.
         {"a free answering SQL_NO_DATA", Call(CallKind::FREE_STMT, SQL_NO_DATA), "[return-kind]"},
         {"a free answering SQL_STILL_EXECUTING", Call(CallKind::FREE_DBC, SQL_STILL_EXECUTING), "[return-kind]"},

@@ -235,12 +235,27 @@ struct Entry
 };
 
 // When a call returned and when the read of its records after it ended: a call on its handle that was
-// under way between the two may have cleared them.
+// under way between the two may have cleared them. Where the driver numbers exits and clears (the witness
+// this program exports), the order of its numbers decides instead (HandleFuzz::Observation): the call's
+// exit (0: not numbered) and the latest clear of the records read, taken at the read's end.
 struct ReadTimes
 {
     Clock::time_point m_returned;
     Clock::time_point m_readEnd;
+    std::uint64_t m_exit = 0;
+    WitnessedClear m_clear;
 };
+
+// The label of a thread started for one call of worker k (LabelThread): FRESH_LABEL + k.
+const int FRESH_LABEL = 100;
+
+// On the thread that made a call (or adopted its exit), right after it returned: the number of its exit
+// from the driver, when the thread's last exit was on in_handle (0 otherwise).
+std::uint64_t ExitOn(SQLHANDLE in_handle)
+{
+    const WitnessedExit exit = LastExit();
+    return (exit.m_handle == in_handle) ? exit.m_number : 0;
+}
 
 // What a call holds of the table: the entries it names, as they were when it began.
 struct Use
@@ -675,15 +690,22 @@ public:
     }
 
     // Whether a call on in_entry other than the one that began at in_own may have cleared the records
-    // of that call, read as in_times says: a call under way at some time between its return and the
-    // read's end, or a cancel that entered then (from in_own on, when in_isCancelable is false: a cancel
-    // that finds no cancelable call under way is a call of its own).
+    // of that call, read as in_times says: a cancel that entered between its return and the read's end
+    // (from in_own on, when in_isCancelable is false: a cancel that finds no cancelable call under way is
+    // a call of its own) or, when its exit was not numbered, a call under way at some time then. A
+    // numbered exit leaves the other calls to the driver's numbers (HandleFuzz::Observation): a call
+    // under way then may have cleared them before the call left the driver.
     bool IsClearable(const Entry* in_entry, Clock::time_point in_own, const ReadTimes& in_times, bool in_isCancelable)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         bool isOwnSkipped = false;
         for (const std::pair<Clock::time_point, Clock::time_point>& span : in_entry->m_callSpans)
         {
+            if (0 != in_times.m_exit)
+            {
+                // Numbered: the driver's order decides, not the spans.
+                break;
+            }
             if (!isOwnSkipped && (in_own == span.first))
             {
                 isOwnSkipped = true;
@@ -1051,6 +1073,8 @@ struct Figures
     long m_refusedTeardowns = 0;
     long m_teardowns = 0;
     long m_freshThreadCalls = 0;
+    // Errors judged with no exit numbered on their handle (their records judged by the spans of calls).
+    long m_unnumberedErrors = 0;
     long m_firstCallCancels = 0;
     long m_firstCallCancelsAfterEntry = 0;
     long m_firstCallCancelsLost = 0;
@@ -1277,6 +1301,8 @@ public:
         m_start = Clock::now();
         m_running = m_settings.m_threads;
         std::thread watchdog([this]() { Watch(); });
+        // The timer's calls (this thread's) are T<threads> in a report.
+        LabelThread(m_settings.m_threads);
         std::vector<std::thread> threads;
         for (int index = 0; index < m_settings.m_threads; ++index)
         {
@@ -1344,6 +1370,7 @@ public:
         std::printf("handle fuzz: longest short call %lld ms (%s); bounds: short %lld ms, teardown %lld ms\n",
                     m_figures.m_longestShortMs, m_figures.m_longestShort.c_str(),
                     static_cast<long long>(SHORT_LIMIT.count()), static_cast<long long>(CALL_LIMIT.count()));
+        std::printf("handle fuzz: %ld errors judged without a numbered exit\n", m_figures.m_unnumberedErrors);
         std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld counted after the call's "
                     "entry, by the witness; %ld calls lost a cancel); "
                     "%ld need-data sequences (%ld cancelled, %ld steps skipped beside their bindings); %ld row checks; %ld latched connects (%ld cancels "
@@ -1411,6 +1438,7 @@ private:
 
     void Body(int in_index)
     {
+        LabelThread(in_index);
         ThreadState& state = m_states[static_cast<std::size_t>(in_index)];
         Context context{in_index, state,
                         std::mt19937_64(m_settings.m_seed ^ (0x9E3779B97F4A7C15ULL * static_cast<std::uint64_t>(in_index + 1)))};
@@ -1905,6 +1933,18 @@ private:
             call.m_isClearable =
                 m_table.IsClearable(in_use.m_entries[in_recordsOf], in_use.m_start, times, isCancelable);
             call.m_isShared = call.m_isShared || call.m_isClearable;
+            call.m_exitNumber = times.m_exit;
+            call.m_clearNumber = times.m_clear.m_number;
+            call.m_clearBy = (times.m_clear.m_label < 0)
+                                 ? std::string("an unlabelled thread")
+                                 : (times.m_clear.m_label >= FRESH_LABEL)
+                                       ? "T" + std::to_string(times.m_clear.m_label - FRESH_LABEL) + "'s fresh thread"
+                                       : "T" + std::to_string(times.m_clear.m_label);
+            if (0 == times.m_exit)
+            {
+                std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+                ++m_figures.m_unnumberedErrors;
+            }
         }
         return call;
     }
@@ -1932,11 +1972,13 @@ private:
         std::vector<std::string> states;
         ReadTimes times;
         times.m_returned = Clock::now();
+        times.m_exit = ExitOn(in_entry->m_handle);
         if (SQL_ERROR == in_result)
         {
             states = States(HANDLE_TYPES[in_entry->m_kind], in_entry->m_handle, &read);
         }
         times.m_readEnd = Clock::now();
+        times.m_clear = LatestClear(in_entry->m_handle);
         std::lock_guard<std::mutex> lock(m_readsMutex);
         m_reads[std::this_thread::get_id()] = read;
         m_readTimes[std::this_thread::get_id()] = times;
@@ -1975,9 +2017,11 @@ private:
             return in_call();
         }
         SQLRETURN result = SQL_ERROR;
+        WitnessedExit exit;
         std::thread fresh(
             [&]()
             {
+                LabelThread(FRESH_LABEL + io_context.m_index);
                 try
                 {
                     result = in_call();
@@ -1986,8 +2030,11 @@ private:
                 {
                     result = -100;
                 }
+                exit = LastExit();
             });
         fresh.join();
+        // The call's exit is this thread's, for the read of its records.
+        AdoptExit(exit);
         std::lock_guard<std::mutex> lock(m_figures.m_mutex);
         ++m_figures.m_freshThreadCalls;
         return result;
@@ -3340,9 +3387,11 @@ private:
         SQLRETURN read = SQL_NO_DATA;
         ReadTimes times;
         times.m_returned = Clock::now();
+        times.m_exit = ExitOn(in_stmt);
         std::vector<std::string> states =
             (SQL_ERROR == in_result) ? States(SQL_HANDLE_STMT, in_stmt, &read) : std::vector<std::string>();
         times.m_readEnd = Clock::now();
+        times.m_clear = LatestClear(in_stmt);
         return Made{in_call, in_kind, in_result, states, read, in_isShared, times};
     }
 
@@ -3625,11 +3674,13 @@ private:
             {
                 adopted = Api().SQLSetStmtAttr(stmt->m_handle, in_attribute, desc->m_handle, SQL_IS_POINTER);
                 adoptTimes.m_returned = Clock::now();
+                adoptTimes.m_exit = ExitOn(stmt->m_handle);
                 if (SQL_ERROR == adopted)
                 {
                     adoptStates = States(SQL_HANDLE_STMT, stmt->m_handle, &adoptRead);
                 }
                 adoptTimes.m_readEnd = Clock::now();
+                adoptTimes.m_clear = LatestClear(stmt->m_handle);
             });
         const SQLRETURN freed = Api().SQLFreeHandle(SQL_HANDLE_DESC, desc->m_handle);
         fresh.join();

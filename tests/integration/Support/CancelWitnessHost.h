@@ -1,5 +1,6 @@
-// The witness of cancels this program exports: the numbers the driver gives a thread's cancelable calls'
-// entries and its cancels, in one sequence of the process, and how a cancel stands to a call by them.
+// The witness this program exports: the numbers the driver gives a thread's cancelable calls' entries and
+// its cancels, in one sequence of the process, and how a cancel stands to a call by them; in the same
+// sequence, the exits of a thread's calls and the clears of each handle's records.
 #pragma once
 
 #include <atomic>
@@ -46,5 +47,27 @@ CancelOrder OrderOf(const WitnessedSteps& in_call, std::uint64_t in_cancel, cons
 CancelOrder OrderOf(const WitnessedSteps& in_call, const WitnessedSteps& in_canceller);
 
 const char* OrderName(CancelOrder in_order);
+
+// A call's exit from the driver: its number (0: none) and the handle the call named.
+struct WitnessedExit
+{
+    std::uint64_t m_number = 0;
+    const void* m_handle = nullptr;
+};
+
+// The exit of the calling thread's last call into the driver (or the one it adopted since).
+WitnessedExit LastExit();
+// Makes in_exit the calling thread's last: a call made for it on another thread, joined since.
+void AdoptExit(const WitnessedExit& in_exit);
+// The latest clear of a handle's records: its number (0: none numbered) and the label of the thread that
+// made it (LabelThread; -1 for a thread the program did not label, such as a pool's).
+struct WitnessedClear
+{
+    std::uint64_t m_number = 0;
+    int m_label = -1;
+};
+WitnessedClear LatestClear(const void* in_handle);
+// Names the calling thread in the clears it makes, for a report.
+void LabelThread(int in_label);
 
 }  // namespace InterfaceTest
