@@ -384,19 +384,31 @@ private:
 
 // The exit of an exported call from the driver, on the handle the application named, for a test host's
 // witness (Support::CancelWitness): declared first in the export, it is numbered last, after the hold's
-// drop, the exit line and the events, once nothing of the call can post or clear records any more. A
-// host orders by it the call's return against another call's clear of the same records.
+// drop, the exit line and the events, once nothing of the call can post or clear records any more, or
+// earlier where the call tells it (a dispatched call's run ends last, once it told its exit). A host
+// orders by it the call's return against another call's clear of the same records.
 class CallExit
 {
 public:
     explicit CallExit(const void* in_handle) : m_handle(in_handle) {}
-    ~CallExit() { Support::CancelWitness::Exited(m_handle); }
+    ~CallExit() { Tell(); }
+
+    // Numbers the exit, once.
+    void Tell()
+    {
+        if (!m_isTold)
+        {
+            m_isTold = true;
+            Support::CancelWitness::Exited(m_handle);
+        }
+    }
 
     CallExit(const CallExit&) = delete;
     CallExit& operator=(const CallExit&) = delete;
 
 private:
     const void* const m_handle;
+    bool m_isTold = false;
 };
 
 }  // namespace ODBC
