@@ -267,6 +267,25 @@ public:
     // slot's word. Reads every record: for a refused call, never on the way of a held one.
     static bool IsHeldByLongCall(const HandleSlot* in_slot);
 
+    // The calling thread's record of holds; null before its first hold.
+    static const HoldRecord* OwnRecord() { return t_record; }
+    // Whether an entry of in_record holds in_slot now (a lookup under way included). The caller reads
+    // it after something the holder did while it held the slot (a record posted under a lock the
+    // caller took since), so an entry still standing means that call is still in the driver.
+    static bool IsHeldBy(const HoldRecord* in_record, const HandleSlot* in_slot)
+    {
+        const std::uintptr_t slot = reinterpret_cast<std::uintptr_t>(in_slot);
+        for (const std::atomic<std::uintptr_t>& entry : in_record->m_entries)
+        {
+            const std::uintptr_t value = entry.load(std::memory_order_acquire);
+            if ((0 != value) && ((value & ~HoldRecord::CODE_MASK) == slot))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Gives a thread's record back when the thread ends.
     struct RecordReturn;
 
