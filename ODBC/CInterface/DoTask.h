@@ -67,6 +67,9 @@ SQLRETURN Collect(HandleT& io_handle, ODBCTaskContainer& io_container, IODBCTask
             result = own->GetResults(io_parameters);
         }
     }
+    // The task's records are this call's answer: no call claiming the handle once the task is gone clears
+    // them before this one returns.
+    io_handle.GetDiagManager().AdoptOrphanedRecords();
     io_container.SetTask(nullptr);
     return result;
 }

@@ -324,6 +324,24 @@ void DiagManager::KeepRecords(KeptT in_isKept)
     Support::CancelWitness::Cleared(m_handleNumber);
 }
 
+void DiagManager::AdoptOrphanedRecords()
+{
+    if (!m_hasError.load() && !m_hasWarning.load())
+    {
+        return;
+    }
+    Support::CriticalSectionLock lock(m_lock);
+    const HoldRecord* own = HandleSlots::OwnRecord();
+    const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(m_handleNumber.load(std::memory_order_relaxed)));
+    for (std::unique_ptr<DiagRecord>& record : m_records)
+    {
+        if ((nullptr == record->m_poster) || (nullptr == slot) || !HandleSlots::IsHeldBy(record->m_poster, slot))
+        {
+            record->m_poster = own;
+        }
+    }
+}
+
 void DiagManager::ClearAllButAside()
 {
     if (!m_hasError.load() && !m_hasWarning.load())

@@ -83,6 +83,9 @@ public:
     void PutAside(std::uint64_t in_serial);
     // Clears every record but those posted aside.
     void ClearAllButAside();
+    // The records no call in the driver holds (those a task posted on a pool worker) become the calling
+    // thread's: they stay until its call returns, as if it had posted them.
+    void AdoptOrphanedRecords();
     void PostPreformattedError(Support::DiagState in_diagState, std::int32_t in_nativeErrorCode,
                                const Support::orlek_wstring& in_text, std::int64_t in_rowNumber,
                                std::int32_t in_columnNumber) override;
