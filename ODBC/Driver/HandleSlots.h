@@ -82,6 +82,10 @@ struct alignas(64) HoldRecord
 
     std::atomic<std::uintptr_t> m_entries[ENTRIES] = {};
     std::atomic<bool> m_isOwned{false};
+    // The holds its entries took, counted by the owning thread: a diagnostic record posted under one
+    // count is of a call that ended once the count moved (a later call of the thread, or of the next
+    // thread that took the record).
+    std::atomic<std::uint64_t> m_holds{0};
     // The list of all records, written once before the record is published.
     HoldRecord* m_next = nullptr;
 };
@@ -192,6 +196,8 @@ public:
                 const std::uint64_t live = LIVE | (static_cast<std::uint64_t>(in_type) << TYPE_SHIFT);
                 if ((in_slot->m_word.load(std::memory_order_acquire) & (LIVE | TYPE_MASK | CLOSING)) == live)
                 {
+                    record->m_holds.store(record->m_holds.load(std::memory_order_relaxed) + 1,
+                                          std::memory_order_relaxed);
                     entry.store(slot | ((HoldKind::LONG_CALL == in_kind) ? HoldRecord::LONG_ENTRY
                                                                          : HoldRecord::SHORT_ENTRY),
                                 std::memory_order_relaxed);
@@ -269,11 +275,16 @@ public:
 
     // The calling thread's record of holds; null before its first hold.
     static const HoldRecord* OwnRecord() { return t_record; }
-    // Whether an entry of in_record holds in_slot now (a lookup under way included). The caller reads
+    // Whether an entry of in_record holds in_slot now (a lookup under way included), with its count of
+    // holds still in_holds: the same call of the same thread. The caller reads
     // it after something the holder did while it held the slot (a record posted under a lock the
     // caller took since), so an entry still standing means that call is still in the driver.
-    static bool IsHeldBy(const HoldRecord* in_record, const HandleSlot* in_slot)
+    static bool IsHeldBy(const HoldRecord* in_record, std::uint64_t in_holds, const HandleSlot* in_slot)
     {
+        if (in_record->m_holds.load(std::memory_order_relaxed) != in_holds)
+        {
+            return false;
+        }
         const std::uintptr_t slot = reinterpret_cast<std::uintptr_t>(in_slot);
         for (const std::atomic<std::uintptr_t>& entry : in_record->m_entries)
         {

@@ -136,7 +136,9 @@ DiagRecord* DiagManager::AcquireRecord()
     if (nullptr != record)
     {
         m_isSorted = false;
-        record->m_poster = HandleSlots::OwnRecord();
+        const HoldRecord* own = HandleSlots::OwnRecord();
+        record->m_poster = own;
+        record->m_posterHolds = (nullptr == own) ? 0 : own->m_holds.load(std::memory_order_relaxed);
     }
     return record;
 }
@@ -287,7 +289,7 @@ void DiagManager::KeepRecords(KeptT in_isKept)
     auto isLive = [&](const DiagRecord& in_record)
     {
         return (nullptr != slot) && (nullptr != in_record.m_poster) && (own != in_record.m_poster) &&
-               HandleSlots::IsHeldBy(in_record.m_poster, slot);
+               HandleSlots::IsHeldBy(in_record.m_poster, in_record.m_posterHolds, slot);
     };
     auto isStaying = [&](const std::unique_ptr<DiagRecord>& in_record)
     { return in_isKept(*in_record) || isLive(*in_record); };
@@ -335,9 +337,11 @@ void DiagManager::AdoptOrphanedRecords()
     const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(m_handleNumber.load(std::memory_order_relaxed)));
     for (std::unique_ptr<DiagRecord>& record : m_records)
     {
-        if ((nullptr == record->m_poster) || (nullptr == slot) || !HandleSlots::IsHeldBy(record->m_poster, slot))
+        if ((nullptr == record->m_poster) || (nullptr == slot) ||
+            !HandleSlots::IsHeldBy(record->m_poster, record->m_posterHolds, slot))
         {
             record->m_poster = own;
+            record->m_posterHolds = (nullptr == own) ? 0 : own->m_holds.load(std::memory_order_relaxed);
         }
     }
 }
