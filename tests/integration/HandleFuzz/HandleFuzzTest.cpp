@@ -296,7 +296,7 @@ struct Use
 // may have been given back (its object freed, or a teardown of it under way) never runs beside an
 // allocation: then a call on a freed entry must answer SQL_INVALID_HANDLE, and a call on a live one never
 // does unless a teardown of it raced the call. Allocations wait for the teardowns under way and for the
-// calls on freed entries; those wait for the allocations under way or waiting.
+// calls on freed entries; those wait for the allocations under way, and stand behind those waiting.
 class Table
 {
 public:
@@ -317,24 +317,42 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
+        // Whether this call on a freed entry holds back the allocations that would start
+        // (m_deadUsersWaiting) while it waits for those under way.
+        bool isHoldingBack = false;
+        auto standDown = [&]()
+        {
+            if (isHoldingBack)
+            {
+                isHoldingBack = false;
+                --m_deadUsersWaiting;
+                m_changed.notify_all();
+            }
+        };
         for (;;)
         {
             std::vector<Entry*> entries;
             if (!in_pick(entries))
             {
+                standDown();
                 return false;
             }
             const bool isAnyDead =
                 std::any_of(entries.begin(), entries.end(), [](const Entry* in_entry) { return in_entry->m_isDead; });
             if ((RunHold::HELD == in_run) && entries.front()->m_isRunning)
             {
+                standDown();
                 return false;
             }
             // A call on a freed entry goes once no allocation is under way (one could take the entry's
-            // number); allocations that wait hold back behind it (AwaitAllocationTurn), or a steady stream
-            // of them would keep it out past its bound.
-            if (!isAnyDead || (0 == m_allocations))
+            // number). One that found allocations under way holds back those that would start, so that it
+            // gets its turn; one that found allocations only waiting stands behind them, unseen, and holds
+            // back nothing: allocations wait for every call on a freed entry, and a steady stream of such
+            // calls, each going in its turn, would keep them out past their bound.
+            const bool mayGo = !isAnyDead || ((0 == m_allocations) && (isHoldingBack || (0 == m_allocationsWaiting)));
+            if (mayGo)
             {
+                standDown();
                 Register(entries, out_use);
                 if (RunHold::HELD == in_run)
                 {
@@ -352,21 +370,30 @@ public:
                 }
                 return true;
             }
-            if (isAnyDead)
+            if (!isHoldingBack && (0 != m_allocations))
             {
+                isHoldingBack = true;
                 ++m_deadUsersWaiting;
             }
-            const bool isTimedOut = (std::cv_status::timeout == m_changed.wait_until(lock, deadline));
-            if (isAnyDead)
+            if (std::cv_status::timeout == m_changed.wait_until(lock, deadline))
             {
-                --m_deadUsersWaiting;
-                m_changed.notify_all();
-            }
-            if (isTimedOut)
-            {
+                standDown();
                 return false;
             }
         }
+    }
+
+    // What the gates count, for a report of a wait past its bound; empty when the table is busy.
+    std::string Counts()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+        {
+            return std::string();
+        }
+        return "allocations " + std::to_string(m_allocations) + " (" + std::to_string(m_allocationsWaiting) +
+               " waiting), teardowns " + std::to_string(m_teardowns) + ", calls on freed entries " +
+               std::to_string(m_deadUsers) + " (" + std::to_string(m_deadUsersWaiting) + " holding allocations back)";
     }
 
     // Holds for a teardown of in_pick's first entry; what it deletes when it succeeds: the entry and what
@@ -1788,6 +1815,7 @@ private:
                 std::fprintf(stderr, "      %s\n", line.c_str());
             }
         }
+        std::fprintf(stderr, "  the table's gates: %s\n", m_table.Counts().c_str());
         std::fflush(stderr);
         DumpThreadStacks("ending the process");
         std::_Exit(1);
