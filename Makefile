@@ -108,13 +108,17 @@ build: configure
 # Every test on the Debug build, then the integration tests again on the library make install
 # installs, but for the two-thread call pairs, which the Debug pass runs with the lock-order check
 # on; both run whatever the first gives. Ends with one line on the tests that could not run for want
-# of moto_server, if any.
+# of moto_server, if any, and then the names of the tests that failed in either pass, last, where a
+# log that keeps only its tail still shows them.
 test: build configure-release
 	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target integration-tests
-	status=0; \
-	(cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 --output-junit ctest-junit.xml) || status=1; \
-	(cd $(RELEASE_BUILD_DIR) && ctest -L integration -E '^test_integration_Pairs' --output-on-failure -j $(JOBS) --timeout 300) || status=1; \
-	(cd $(BUILD_DIR) && python3 $(CURDIR)/scripts/skipped-peers.py ctest-junit.xml); exit $$status
+	status=0; failed=; \
+	(cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 --output-junit ctest-junit.xml) || { status=1; failed="$(BUILD_DIR)"; }; \
+	(cd $(RELEASE_BUILD_DIR) && ctest -L integration -E '^test_integration_Pairs' --output-on-failure -j $(JOBS) --timeout 300) || { status=1; failed="$$failed $(RELEASE_BUILD_DIR)"; }; \
+	(cd $(BUILD_DIR) && python3 $(CURDIR)/scripts/skipped-peers.py ctest-junit.xml); \
+	for dir in $$failed; do \
+		echo "make test: failed in $$dir:"; sed 's/^[0-9]*:/  /' $$dir/Testing/Temporary/LastTestsFailed.log 2>/dev/null; \
+	done; exit $$status
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps

@@ -34,6 +34,36 @@ void Witnessed(int in_kind, const void* in_counter, std::uint64_t in_sequence, s
     }
 }
 
+constexpr int THREADS = 6;
+constexpr int STEPS = 20000;
+
+// Each of THREADS threads makes STEPS steps (in_step(thread, step)); the steps each thread saw numbered.
+template <typename StepT>
+std::vector<std::vector<Step>> NumberOnThreads(StepT in_step)
+{
+    std::vector<std::vector<Step>> steps(THREADS);
+    std::vector<std::thread> threads;
+    for (int index = 0; index < THREADS; ++index)
+    {
+        threads.emplace_back(
+            [&, index]()
+            {
+                t_steps = &steps[static_cast<std::size_t>(index)];
+                t_steps->reserve(STEPS);
+                for (int step = 0; step < STEPS; ++step)
+                {
+                    in_step(index, step);
+                }
+                t_steps = nullptr;
+            });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    return steps;
+}
+
 }  // namespace
 
 // What the library looks up in its host.
@@ -47,36 +77,19 @@ TEST(CancelWitnessTest, EveryReadSeesExactlyTheIncrementsNumberedBeforeIt)
 {
     CancelWitness::Find();
     std::atomic<std::uint32_t> counts[2] = {{0}, {0}};
-    const int THREADS = 6;
-    const int STEPS = 20000;
-    std::vector<std::vector<Step>> steps(THREADS);
-    std::vector<std::thread> threads;
-    for (int index = 0; index < THREADS; ++index)
-    {
-        threads.emplace_back(
-            [&, index]()
+    const std::vector<std::vector<Step>> steps = NumberOnThreads(
+        [&](int in_thread, int in_step)
+        {
+            std::atomic<std::uint32_t>& count = counts[(in_thread + in_step) % 2];
+            if (0 == (in_step + in_thread) % 3)
             {
-                t_steps = &steps[static_cast<std::size_t>(index)];
-                t_steps->reserve(STEPS);
-                for (int step = 0; step < STEPS; ++step)
-                {
-                    std::atomic<std::uint32_t>& count = counts[(index + step) % 2];
-                    if (0 == (step + index) % 3)
-                    {
-                        CancelWitness::Count(count);
-                    }
-                    else
-                    {
-                        CancelWitness::ReadAtEntry(count);
-                    }
-                }
-                t_steps = nullptr;
-            });
-    }
-    for (std::thread& thread : threads)
-    {
-        thread.join();
-    }
+                CancelWitness::Count(count);
+            }
+            else
+            {
+                CancelWitness::ReadAtEntry(count);
+            }
+        });
     std::vector<Step> all;
     for (const std::vector<Step>& own : steps)
     {
@@ -109,35 +122,18 @@ TEST(CancelWitnessTest, ClearsAndExitsAreNumberedInTheSameSequence)
     CancelWitness::Find();
     std::atomic<std::uint32_t> count{0};
     std::atomic<const void*> keys[2] = {{&keys[0]}, {&keys[1]}};
-    const int THREADS = 6;
-    const int STEPS = 20000;
-    std::vector<std::vector<Step>> steps(THREADS);
-    std::vector<std::thread> threads;
-    for (int index = 0; index < THREADS; ++index)
-    {
-        threads.emplace_back(
-            [&, index]()
+    const std::vector<std::vector<Step>> steps = NumberOnThreads(
+        [&](int in_thread, int in_step)
+        {
+            const std::atomic<const void*>& key = keys[(in_thread + in_step) % 2];
+            switch ((in_step + in_thread) % 4)
             {
-                t_steps = &steps[static_cast<std::size_t>(index)];
-                t_steps->reserve(STEPS);
-                for (int step = 0; step < STEPS; ++step)
-                {
-                    const std::atomic<const void*>& key = keys[(index + step) % 2];
-                    switch ((step + index) % 4)
-                    {
-                        case 0: CancelWitness::Count(count); break;
-                        case 1: CancelWitness::ReadAtEntry(count); break;
-                        case 2: CancelWitness::Cleared(key); break;
-                        default: CancelWitness::Exited(key.load()); break;
-                    }
-                }
-                t_steps = nullptr;
-            });
-    }
-    for (std::thread& thread : threads)
-    {
-        thread.join();
-    }
+                case 0: CancelWitness::Count(count); break;
+                case 1: CancelWitness::ReadAtEntry(count); break;
+                case 2: CancelWitness::Cleared(key); break;
+                default: CancelWitness::Exited(key.load()); break;
+            }
+        });
     std::vector<Step> all;
     for (int index = 0; index < THREADS; ++index)
     {
