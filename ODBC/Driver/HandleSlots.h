@@ -86,6 +86,9 @@ struct alignas(64) HoldRecord
     // count is of a call that ended once the count moved (a later call of the thread, or of the next
     // thread that took the record).
     std::atomic<std::uint64_t> m_holds{0};
+    // The slots its thread holds by a count in the slot's word (HandleSlots::HoldCounted), for the
+    // clears that leave a call's records while it is in the driver; no teardown reads them.
+    std::atomic<std::uintptr_t> m_countedSlots[ENTRIES] = {};
     // The list of all records, written once before the record is published.
     HoldRecord* m_next = nullptr;
 };
@@ -96,6 +99,8 @@ struct HoldTicket
     HandleSlot* m_slot = nullptr;
     std::atomic<std::uintptr_t>* m_entry = nullptr;
     std::uint64_t m_unit = 0;
+    // Where a counted hold named its slot in the thread's record; null when it could not.
+    std::atomic<std::uintptr_t>* m_countedSlot = nullptr;
 };
 
 class HandleSlots
@@ -222,6 +227,10 @@ public:
         }
         else
         {
+            if (nullptr != in_ticket.m_countedSlot)
+            {
+                in_ticket.m_countedSlot->store(0, std::memory_order_relaxed);
+            }
             in_ticket.m_slot->m_word.fetch_sub(in_ticket.m_unit, std::memory_order_release);
         }
     }
@@ -275,8 +284,9 @@ public:
 
     // The calling thread's record of holds; null before its first hold.
     static const HoldRecord* OwnRecord() { return t_record; }
-    // Whether an entry of in_record holds in_slot now (a lookup under way included), with its count of
-    // holds still in_holds: the same call of the same thread. The caller reads
+    // Whether an entry of in_record holds in_slot now (a lookup under way included), or a count that
+    // its thread took (a call refused under a teardown's mark, say), with its count of holds still
+    // in_holds: the same call of the same thread. The caller reads
     // it after something the holder did while it held the slot (a record posted under a lock the
     // caller took since), so an entry still standing means that call is still in the driver.
     static bool IsHeldBy(const HoldRecord* in_record, std::uint64_t in_holds, const HandleSlot* in_slot)
@@ -290,6 +300,13 @@ public:
         {
             const std::uintptr_t value = entry.load(std::memory_order_acquire);
             if ((0 != value) && ((value & ~HoldRecord::CODE_MASK) == slot))
+            {
+                return true;
+            }
+        }
+        for (const std::atomic<std::uintptr_t>& counted : in_record->m_countedSlots)
+        {
+            if (counted.load(std::memory_order_relaxed) == slot)
             {
                 return true;
             }
@@ -322,6 +339,9 @@ private:
     // next holds.
     static HoldOutcome HoldCounted(HandleSlot* in_slot, HandleType in_type, HoldKind in_kind,
                                    void*& out_object, HoldTicket& out_ticket);
+    // Names a counted hold's slot in the calling thread's record, for IsHeldBy; null when the thread
+    // has no record or every place is taken.
+    static std::atomic<std::uintptr_t>* NameCountedSlot(HandleSlot* in_slot);
 
     // The reader's half of the barrier: nothing but a compiler barrier where a teardown makes every
     // running thread pass a full fence (Support::SendProcessBarrier, between its change of a slot's
