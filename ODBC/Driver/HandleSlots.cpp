@@ -206,7 +206,6 @@ std::atomic<std::uintptr_t>* HandleSlots::NameCountedSlot(HandleSlot* in_slot)
     {
         if (0 == counted.load(std::memory_order_relaxed))
         {
-            record->m_holds.store(record->m_holds.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             counted.store(reinterpret_cast<std::uintptr_t>(in_slot), std::memory_order_relaxed);
             return &counted;
         }

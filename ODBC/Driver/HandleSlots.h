@@ -82,10 +82,10 @@ struct alignas(64) HoldRecord
 
     std::atomic<std::uintptr_t> m_entries[ENTRIES] = {};
     std::atomic<bool> m_isOwned{false};
-    // The holds its entries took, counted by the owning thread: a diagnostic record posted under one
-    // count is of a call that ended once the count moved (a later call of the thread, or of the next
-    // thread that took the record).
-    std::atomic<std::uint64_t> m_holds{0};
+    // The exits its thread's calls told (CallExit), counted by the owning thread: a diagnostic record
+    // posted under one count is of a call that ended once the count moved (a later call of the thread,
+    // or of the next thread that took the record).
+    std::atomic<std::uint64_t> m_exits{0};
     // The slots its thread holds by a count in the slot's word (HandleSlots::HoldCounted), for the
     // clears that leave a call's records while it is in the driver; no teardown reads them.
     std::atomic<std::uintptr_t> m_countedSlots[ENTRIES] = {};
@@ -201,8 +201,6 @@ public:
                 const std::uint64_t live = LIVE | (static_cast<std::uint64_t>(in_type) << TYPE_SHIFT);
                 if ((in_slot->m_word.load(std::memory_order_acquire) & (LIVE | TYPE_MASK | CLOSING)) == live)
                 {
-                    record->m_holds.store(record->m_holds.load(std::memory_order_relaxed) + 1,
-                                          std::memory_order_relaxed);
                     entry.store(slot | ((HoldKind::LONG_CALL == in_kind) ? HoldRecord::LONG_ENTRY
                                                                          : HoldRecord::SHORT_ENTRY),
                                 std::memory_order_relaxed);
@@ -284,14 +282,24 @@ public:
 
     // The calling thread's record of holds; null before its first hold.
     static const HoldRecord* OwnRecord() { return t_record; }
+    // The calling thread's call has told its exit: the records it posted stay for it no longer, though
+    // it may still hold the handle (a dispatched call ends its run before it drops its hold), and the
+    // next run's clear takes them.
+    static void EndOwnRecords()
+    {
+        if (HoldRecord* record = t_record)
+        {
+            record->m_exits.store(record->m_exits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        }
+    }
     // Whether an entry of in_record holds in_slot now (a lookup under way included), or a count that
-    // its thread took (a call refused under a teardown's mark, say), with its count of holds still
-    // in_holds: the same call of the same thread. The caller reads
+    // its thread took (a call refused under a teardown's mark, say), with its count of exits still
+    // in_exits: the same call of the same thread. The caller reads
     // it after something the holder did while it held the slot (a record posted under a lock the
     // caller took since), so an entry still standing means that call is still in the driver.
-    static bool IsHeldBy(const HoldRecord* in_record, std::uint64_t in_holds, const HandleSlot* in_slot)
+    static bool IsHeldBy(const HoldRecord* in_record, std::uint64_t in_exits, const HandleSlot* in_slot)
     {
-        if (in_record->m_holds.load(std::memory_order_relaxed) != in_holds)
+        if (in_record->m_exits.load(std::memory_order_relaxed) != in_exits)
         {
             return false;
         }
@@ -440,15 +448,20 @@ private:
 class CallExit
 {
 public:
-    explicit CallExit(const void* in_handle) : m_handle(in_handle) {}
+    explicit CallExit(const void* in_handle) : m_handle(in_handle) { ++t_depth; }
     ~CallExit() { Tell(); }
 
-    // Numbers the exit, once.
+    // Numbers the exit, once; the outermost call's ends its records' stay (an export the driver calls
+    // from another, an ANSI one's wide form say, leaves them to the caller's exit).
     void Tell()
     {
         if (!m_isTold)
         {
             m_isTold = true;
+            if (0 == --t_depth)
+            {
+                HandleSlots::EndOwnRecords();
+            }
             Support::CancelWitness::Exited(m_handle);
         }
     }
@@ -459,6 +472,7 @@ public:
 private:
     const void* const m_handle;
     bool m_isTold = false;
+    static inline thread_local int t_depth = 0;
 };
 
 }  // namespace ODBC

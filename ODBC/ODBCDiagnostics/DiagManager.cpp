@@ -138,7 +138,7 @@ DiagRecord* DiagManager::AcquireRecord()
         m_isSorted = false;
         const HoldRecord* own = HandleSlots::OwnRecord();
         record->m_poster = own;
-        record->m_posterHolds = (nullptr == own) ? 0 : own->m_holds.load(std::memory_order_relaxed);
+        record->m_posterExits = (nullptr == own) ? 0 : own->m_exits.load(std::memory_order_relaxed);
     }
     return record;
 }
@@ -289,7 +289,7 @@ void DiagManager::KeepRecords(KeptT in_isKept)
     auto isLive = [&](const DiagRecord& in_record)
     {
         return (nullptr != slot) && (nullptr != in_record.m_poster) && (own != in_record.m_poster) &&
-               HandleSlots::IsHeldBy(in_record.m_poster, in_record.m_posterHolds, slot);
+               HandleSlots::IsHeldBy(in_record.m_poster, in_record.m_posterExits, slot);
     };
     auto isStaying = [&](const std::unique_ptr<DiagRecord>& in_record)
     { return in_isKept(*in_record) || isLive(*in_record); };
@@ -338,10 +338,10 @@ void DiagManager::AdoptOrphanedRecords()
     for (std::unique_ptr<DiagRecord>& record : m_records)
     {
         if ((nullptr == record->m_poster) || (nullptr == slot) ||
-            !HandleSlots::IsHeldBy(record->m_poster, record->m_posterHolds, slot))
+            !HandleSlots::IsHeldBy(record->m_poster, record->m_posterExits, slot))
         {
             record->m_poster = own;
-            record->m_posterHolds = (nullptr == own) ? 0 : own->m_holds.load(std::memory_order_relaxed);
+            record->m_posterExits = (nullptr == own) ? 0 : own->m_exits.load(std::memory_order_relaxed);
         }
     }
 }

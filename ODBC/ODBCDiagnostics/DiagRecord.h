@@ -50,8 +50,8 @@ struct DiagRecord
     // The holds of the thread that posted it (HandleSlots::OwnRecord): while one of them holds the
     // handle, the call that posted it is still in the driver.
     const HoldRecord* m_poster = nullptr;
-    // Its count of holds then (HoldRecord::m_holds).
-    std::uint64_t m_posterHolds = 0;
+    // Its count of exits then (HoldRecord::m_exits).
+    std::uint64_t m_posterExits = 0;
     bool m_isError = false;
     std::int32_t m_nativeErrorCode;
 };

@@ -205,6 +205,9 @@ struct Observation
     // A cancel made in need data returned, with nothing since that could start need data again: the
     // call (a SQLPutData) finds need data ended.
     bool m_isNeedDataEnded = false;
+    // Another cancel was made while that call itself ran (m_isCancelDuring counts those made while the
+    // calls that overlapped it ran, too): it may end that call with HY008.
+    bool m_isCancelWhileItRan = false;
 };
 
 inline std::string Joined(const std::vector<std::string>& in_states)
@@ -314,7 +317,9 @@ inline std::vector<std::string> Judge(const Observation& in_call)
         {
             if (in_call.m_isNeedDataEnded || isBesideRun)
             {
-                return "HY010" == in_state;
+                // A cancel made while the call after need data ran may end that call itself.
+                return ("HY010" == in_state) ||
+                       (in_call.m_isNeedDataEnded && in_call.m_isCancelWhileItRan && ("HY008" == in_state));
             }
             if (in_call.m_isCancelReachingRun)
             {

@@ -43,6 +43,11 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
     const auto endedDuring = [](Observation& io_call) { io_call.m_isEndedDuring = true; };
     const auto shared = [](Observation& io_call) { io_call.m_isShared = true; };
     const auto cancelled = [](Observation& io_call) { io_call.m_isCancelDuring = true; };
+    const auto cancelledWhileItRan = [](Observation& io_call)
+    {
+        io_call.m_isCancelDuring = true;
+        io_call.m_isCancelWhileItRan = true;
+    };
     const auto reached = [](Observation& io_call)
     {
         io_call.m_isCancelDuring = true;
@@ -188,6 +193,10 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
          "[cancel-lost]"},
         {"need data going on after its cancel", With(Call(CallKind::NEED_DATA, SQL_SUCCESS), needDataEnded), "[need-data-end]"},
         {"need data ended by its cancel", With(Call(CallKind::NEED_DATA, SQL_ERROR, {"HY010"}), needDataEnded), ""},
+        {"need data ended by its cancel, the call after it ended by a later cancel",
+         With(With(Call(CallKind::NEED_DATA, SQL_ERROR, {"HY008"}), needDataEnded), cancelledWhileItRan), ""},
+        {"need data ended by its cancel, the call after it answering HY008 for a cancel of another call",
+         With(With(Call(CallKind::NEED_DATA, SQL_ERROR, {"HY008"}), needDataEnded), cancelled), "[need-data-end]"},
         {"the records of a live handle refused", With(Call(CallKind::FREE_DBC, SQL_ERROR), unread), "[live]"},
         {"the records of a handle freed meanwhile", With(With(Call(CallKind::FREE_DBC, SQL_ERROR), unread), endedDuring), ""},
         {"a cancelled poll's own end first", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY008", "HY010"}), runEnd), ""},

@@ -3524,8 +3524,10 @@ private:
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
             ++m_figures.m_needDataCancels;
         }
+        Clock::time_point putDataStart;
         if (SQL_NEED_DATA == result)
         {
+            putDataStart = Clock::now();
             result = step("SQLPutData", CallKind::NEED_DATA, Api().SQLPutData(handle, const_cast<char*>("abc"), 3));
             if (SQL_SUCCEEDED(result))
             {
@@ -3563,6 +3565,12 @@ private:
             observed.m_isShared = observed.m_isShared || made[i].m_isShared;
             observed.m_isClearable = observed.m_isClearable || made[i].m_isShared;
             observed.m_isNeedDataEnded = isNeedDataEnded && (i == putData) && ("SQLPutData" == made[i].m_call);
+            if (observed.m_isNeedDataEnded)
+            {
+                // Only another thread's cancel made while SQLPutData ran, not the one that ended need data.
+                observed.m_isCancelWhileItRan =
+                    m_table.IsCancelBetween(stmt, putDataStart, made[i].m_times.m_returned);
+            }
             if (CallKind::CANCEL == made[i].m_kind)
             {
                 observed.m_isCancelDuring = false;
