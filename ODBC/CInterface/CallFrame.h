@@ -5,6 +5,7 @@
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/CInterface/HandleKinds.h"
 #include "ODBC/CInterface/ProfileLogger.h"
+#include "ODBC/CInterface/RunEnd.h"
 #include "ODBC/Driver/TeardownMarks.h"
 #include "Support/DiagState.h"
 #include "Support/ErrorException.h"
@@ -156,12 +157,13 @@ SQLRETURN AnsiCallFrame(const char* in_functionName, ODBCFunctionId in_functionI
 }
 
 // The dispatched frame: the same lookup and barrier, without events (a task
-// run on the pool reports its own).
+// run on the pool reports its own). A body that takes a RunEnd as well hands it the run it claims on
+// the handle, which ends after the barrier and the exit line, while the handle is still held.
 template <typename HandleT, typename Body>
 SQLRETURN DispatchFrame(const char* in_functionName, ODBCFunctionId in_functionId, SQLHANDLE in_handle,
                         Body in_body)
 {
-    const CallExit callExit(in_handle);
+    CallExit callExit(in_handle);
     const CallCancels cancels(in_handle, HoldKind::LONG_CALL == HoldKindOf(in_functionId));
     HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));
     if (nullptr == hold.Get())
@@ -170,8 +172,18 @@ SQLRETURN DispatchFrame(const char* in_functionName, ODBCFunctionId in_functionI
         return Frame::ReportUnknownHandle(in_functionName, HandleKind<HandleT>::INVALID_HANDLE_TEXT,
                                           noOutputs);
     }
-    return Frame::Run<false, HandleT>(hold, in_functionName, in_functionId, in_handle, in_body,
-                                      MemoryFailure::AS_MEM_ALLOC_ERROR);
+    if constexpr (std::is_invocable_v<Body&, HandleT&, RunEnd&>)
+    {
+        RunEnd runEnd(callExit);
+        auto body = [&](HandleT& io_handle) { return in_body(io_handle, runEnd); };
+        return Frame::Run<false, HandleT>(hold, in_functionName, in_functionId, in_handle, body,
+                                          MemoryFailure::AS_MEM_ALLOC_ERROR);
+    }
+    else
+    {
+        return Frame::Run<false, HandleT>(hold, in_functionName, in_functionId, in_handle, in_body,
+                                          MemoryFailure::AS_MEM_ALLOC_ERROR);
+    }
 }
 
 }  // namespace ODBC

@@ -81,7 +81,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
     SQLDisconnectTask::TaskParameters parameters;
     return DispatchFrame<Connection>(
         "SQLDisconnect", SQL_API_SQLDISCONNECT, ConnectionHandle,
-        [&](Connection& io_connection)
+        [&](Connection& io_connection, RunEnd& io_runEnd)
         {
             // A statement call that may run long keeps the connection: HY010 at once, and SQLCancel
             // still reaches the call. The checks that may refuse the disconnect (a busy statement, an
@@ -102,7 +102,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
                 return !isSealFailed;
             };
             parameters.m_seal = &seal;
-            const SQLRETURN result = Dispatch::Dispatch<SQLDisconnectTask>(io_connection, parameters);
+            const SQLRETURN result = Dispatch::Dispatch<SQLDisconnectTask>(io_connection, parameters, io_runEnd);
             if (isSealFailed)
             {
                 return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect", false);

@@ -41,44 +41,6 @@ void ClearEndedCallsRecords(HandleT& io_handle)
     }
 }
 
-// A dispatched call running on the calling thread, its run already claimed
-// under the task lock: the lock is released for the call's duration; relocks,
-// ends the run and wakes the waiters however the call ends.
-class SynchronousRun
-{
-public:
-    explicit SynchronousRun(ODBCTaskContainer& io_container) : m_container(io_container)
-    {
-        m_container.GetTaskCondition().Leave();
-    }
-
-    ~SynchronousRun()
-    {
-        m_container.GetTaskCondition().Enter();
-        m_container.EndSynchronousRunLocked();
-    }
-
-    SynchronousRun(const SynchronousRun&) = delete;
-    SynchronousRun& operator=(const SynchronousRun&) = delete;
-
-private:
-    ODBCTaskContainer& m_container;
-};
-
-// A call on an idle handle, claimed without the task lock; ends the run however the call ends.
-class QuickRun
-{
-public:
-    explicit QuickRun(ODBCTaskContainer& io_container) : m_container(io_container) {}
-    ~QuickRun() { m_container.EndQuickRun(); }
-
-    QuickRun(const QuickRun&) = delete;
-    QuickRun& operator=(const QuickRun&) = delete;
-
-private:
-    ODBCTaskContainer& m_container;
-};
-
 // The pending task is the caller's function: its result once it is done.
 template <typename TaskT, typename HandleT>
 SQLRETURN Collect(HandleT& io_handle, ODBCTaskContainer& io_container, IODBCTask& io_pending,
@@ -105,6 +67,9 @@ SQLRETURN Collect(HandleT& io_handle, ODBCTaskContainer& io_container, IODBCTask
             result = own->GetResults(io_parameters);
         }
     }
+    // The task's records are this call's answer: no call claiming the handle once the task is gone clears
+    // them before this one returns.
+    io_handle.GetDiagManager().AdoptOrphanedRecords();
     io_container.SetTask(nullptr);
     return result;
 }
@@ -133,36 +98,39 @@ SQLRETURN StartTask(HandleT& io_handle, typename TaskT::TaskParameters& io_param
     return SQL_STILL_EXECUTING;
 }
 
+// The run a call claims on the calling thread ends in io_runEnd, once the call's frame is done.
 template <typename TaskT, typename HandleT>
-SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parameters)
+SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parameters, RunEnd& io_runEnd)
 {
     ODBCTaskContainer& container = io_handle;
     // No task, no asynchronous execution and no other run: the call runs at once, as below.
     if (container.TryStartQuickRun())
     {
-        QuickRun run(container);
+        io_runEnd.OweQuickRun(container);
         ClearEndedCallsRecords(io_handle);
         return TaskT::DoSynchronously(io_handle, io_parameters);
     }
-    Support::CriticalSectionLock lock(container.GetTaskCondition());
-    do
     {
-        container.WaitForSynchronousRunLocked();
-        // Looked at after every wait: the wait leaves the lock, and another thread's call may have
-        // posted a task meanwhile, which a new task must never replace while the pool runs it.
-        if (IODBCTask* pending = container.GetTask())
+        Support::CriticalSectionLock lock(container.GetTaskCondition());
+        do
         {
-            return Collect<TaskT>(io_handle, container, *pending, io_parameters);
-        }
-        if constexpr (AsyncConfig::MayRunAsTask(TaskT::ASYNC_INDEX))
-        {
-            if (container.IsAsyncEnabledLocked() && AsyncConfig::RunsAsTaskUnderManager(TaskT::ASYNC_INDEX))
+            container.WaitForSynchronousRunLocked();
+            // Looked at after every wait: the wait leaves the lock, and another thread's call may have
+            // posted a task meanwhile, which a new task must never replace while the pool runs it.
+            if (IODBCTask* pending = container.GetTask())
             {
-                return StartTask<TaskT>(io_handle, io_parameters);
+                return Collect<TaskT>(io_handle, container, *pending, io_parameters);
             }
-        }
-    } while (!container.StartSynchronousRunLocked());
-    SynchronousRun run(container);
+            if constexpr (AsyncConfig::MayRunAsTask(TaskT::ASYNC_INDEX))
+            {
+                if (container.IsAsyncEnabledLocked() && AsyncConfig::RunsAsTaskUnderManager(TaskT::ASYNC_INDEX))
+                {
+                    return StartTask<TaskT>(io_handle, io_parameters);
+                }
+            }
+        } while (!container.StartSynchronousRunLocked());
+        io_runEnd.OweSynchronousRun(container);
+    }
     ClearEndedCallsRecords(io_handle);
     return TaskT::DoSynchronously(io_handle, io_parameters);
 }
@@ -174,9 +142,9 @@ template <typename TaskT>
 SQLRETURN DoTask(const char* in_functionName, SQLHANDLE in_handle, typename TaskT::TaskParameters& io_parameters)
 {
     using HandleT = typename TaskT::HandleType;
-    return DispatchFrame<HandleT>(in_functionName, TaskT::FUNCTION_ID, in_handle, [&](HandleT& io_handle) {
-        return Dispatch::Dispatch<TaskT>(io_handle, io_parameters);
-    });
+    return DispatchFrame<HandleT>(in_functionName, TaskT::FUNCTION_ID, in_handle,
+                                  [&](HandleT& io_handle, RunEnd& io_runEnd)
+                                  { return Dispatch::Dispatch<TaskT>(io_handle, io_parameters, io_runEnd); });
 }
 
 }  // namespace ODBC

@@ -113,7 +113,7 @@ public:
     void SetHandle(SQLHANDLE in_handle)
     {
         m_handle = in_handle;
-        m_diagMgr.SetWitnessKey(in_handle);
+        m_diagMgr.SetHandleNumber(in_handle);
     }
     Environment* GetParentEnvironment() { return m_parentEnvironment; }
     ConnectionAttributes* GetAttributes() { return m_attributes.Get(); }

@@ -187,7 +187,7 @@ Descriptor::Descriptor(void* in_handle, Support::ILogger* in_log, Connection* in
       m_lock(in_rank),
       m_parentConnection(in_parent)
 {
-    m_diagMgr.SetWitnessKey(in_handle);
+    m_diagMgr.SetHandleNumber(in_handle);
 }
 
 Descriptor::~Descriptor() {}

@@ -195,6 +195,24 @@ HandleSlot* HandleSlots::Reserve(std::uint64_t in_number)
     return &slots[in_number % SLOTS_PER_CHUNK];
 }
 
+std::atomic<std::uintptr_t>* HandleSlots::NameCountedSlot(HandleSlot* in_slot)
+{
+    HoldRecord* record = t_record;
+    if (nullptr == record)
+    {
+        return nullptr;
+    }
+    for (std::atomic<std::uintptr_t>& counted : record->m_countedSlots)
+    {
+        if (0 == counted.load(std::memory_order_relaxed))
+        {
+            counted.store(reinterpret_cast<std::uintptr_t>(in_slot), std::memory_order_relaxed);
+            return &counted;
+        }
+    }
+    return nullptr;
+}
+
 HoldOutcome HandleSlots::HoldCounted(HandleSlot* in_slot, HandleType in_type, HoldKind in_kind,
                                      void*& out_object, HoldTicket& out_ticket)
 {
@@ -228,6 +246,7 @@ HoldOutcome HandleSlots::HoldCounted(HandleSlot* in_slot, HandleType in_type, Ho
             out_ticket.m_slot = in_slot;
             out_ticket.m_entry = nullptr;
             out_ticket.m_unit = unit;
+            out_ticket.m_countedSlot = NameCountedSlot(in_slot);
             return outcome;
         }
         in_slot->m_word.fetch_sub(unit, std::memory_order_release);

@@ -82,6 +82,13 @@ struct alignas(64) HoldRecord
 
     std::atomic<std::uintptr_t> m_entries[ENTRIES] = {};
     std::atomic<bool> m_isOwned{false};
+    // The exits its thread's calls told (CallExit), counted by the owning thread: a diagnostic record
+    // posted under one count is of a call that ended once the count moved (a later call of the thread,
+    // or of the next thread that took the record).
+    std::atomic<std::uint64_t> m_exits{0};
+    // The slots its thread holds by a count in the slot's word (HandleSlots::HoldCounted), for the
+    // clears that leave a call's records while it is in the driver; no teardown reads them.
+    std::atomic<std::uintptr_t> m_countedSlots[ENTRIES] = {};
     // The list of all records, written once before the record is published.
     HoldRecord* m_next = nullptr;
 };
@@ -92,6 +99,8 @@ struct HoldTicket
     HandleSlot* m_slot = nullptr;
     std::atomic<std::uintptr_t>* m_entry = nullptr;
     std::uint64_t m_unit = 0;
+    // Where a counted hold named its slot in the thread's record; null when it could not.
+    std::atomic<std::uintptr_t>* m_countedSlot = nullptr;
 };
 
 class HandleSlots
@@ -216,6 +225,10 @@ public:
         }
         else
         {
+            if (nullptr != in_ticket.m_countedSlot)
+            {
+                in_ticket.m_countedSlot->store(0, std::memory_order_relaxed);
+            }
             in_ticket.m_slot->m_word.fetch_sub(in_ticket.m_unit, std::memory_order_release);
         }
     }
@@ -267,6 +280,48 @@ public:
     // slot's word. Reads every record: for a refused call, never on the way of a held one.
     static bool IsHeldByLongCall(const HandleSlot* in_slot);
 
+    // The calling thread's record of holds; null before its first hold.
+    static const HoldRecord* OwnRecord() { return t_record; }
+    // The calling thread's call has told its exit: the records it posted stay for it no longer, though
+    // it may still hold the handle (a dispatched call ends its run before it drops its hold), and the
+    // next run's clear takes them.
+    static void EndOwnRecords()
+    {
+        if (HoldRecord* record = t_record)
+        {
+            record->m_exits.store(record->m_exits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        }
+    }
+    // Whether an entry of in_record holds in_slot now (a lookup under way included), or a count that
+    // its thread took (a call refused under a teardown's mark, say), with its count of exits still
+    // in_exits: the same call of the same thread. The caller reads
+    // it after something the holder did while it held the slot (a record posted under a lock the
+    // caller took since), so an entry still standing means that call is still in the driver.
+    static bool IsHeldBy(const HoldRecord* in_record, std::uint64_t in_exits, const HandleSlot* in_slot)
+    {
+        if (in_record->m_exits.load(std::memory_order_relaxed) != in_exits)
+        {
+            return false;
+        }
+        const std::uintptr_t slot = reinterpret_cast<std::uintptr_t>(in_slot);
+        for (const std::atomic<std::uintptr_t>& entry : in_record->m_entries)
+        {
+            const std::uintptr_t value = entry.load(std::memory_order_acquire);
+            if ((0 != value) && ((value & ~HoldRecord::CODE_MASK) == slot))
+            {
+                return true;
+            }
+        }
+        for (const std::atomic<std::uintptr_t>& counted : in_record->m_countedSlots)
+        {
+            if (counted.load(std::memory_order_relaxed) == slot)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Gives a thread's record back when the thread ends.
     struct RecordReturn;
 
@@ -292,6 +347,9 @@ private:
     // next holds.
     static HoldOutcome HoldCounted(HandleSlot* in_slot, HandleType in_type, HoldKind in_kind,
                                    void*& out_object, HoldTicket& out_ticket);
+    // Names a counted hold's slot in the calling thread's record, for IsHeldBy; null when the thread
+    // has no record or every place is taken.
+    static std::atomic<std::uintptr_t>* NameCountedSlot(HandleSlot* in_slot);
 
     // The reader's half of the barrier: nothing but a compiler barrier where a teardown makes every
     // running thread pass a full fence (Support::SendProcessBarrier, between its change of a slot's
@@ -384,19 +442,37 @@ private:
 
 // The exit of an exported call from the driver, on the handle the application named, for a test host's
 // witness (Support::CancelWitness): declared first in the export, it is numbered last, after the hold's
-// drop, the exit line and the events, once nothing of the call can post or clear records any more. A
-// host orders by it the call's return against another call's clear of the same records.
+// drop, the exit line and the events, once nothing of the call can post or clear records any more, or
+// earlier where the call tells it (a dispatched call's run ends last, once it told its exit). A host
+// orders by it the call's return against another call's clear of the same records.
 class CallExit
 {
 public:
-    explicit CallExit(const void* in_handle) : m_handle(in_handle) {}
-    ~CallExit() { Support::CancelWitness::Exited(m_handle); }
+    explicit CallExit(const void* in_handle) : m_handle(in_handle) { ++t_depth; }
+    ~CallExit() { Tell(); }
+
+    // Numbers the exit, once; the outermost call's ends its records' stay (an export the driver calls
+    // from another, an ANSI one's wide form say, leaves them to the caller's exit).
+    void Tell()
+    {
+        if (!m_isTold)
+        {
+            m_isTold = true;
+            if (0 == --t_depth)
+            {
+                HandleSlots::EndOwnRecords();
+            }
+            Support::CancelWitness::Exited(m_handle);
+        }
+    }
 
     CallExit(const CallExit&) = delete;
     CallExit& operator=(const CallExit&) = delete;
 
 private:
     const void* const m_handle;
+    bool m_isTold = false;
+    static inline thread_local int t_depth = 0;
 };
 
 }  // namespace ODBC

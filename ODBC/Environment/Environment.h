@@ -74,7 +74,7 @@ public:
     void SetHandle(void* in_handle)
     {
         m_handle = in_handle;
-        m_diagManager.SetWitnessKey(in_handle);
+        m_diagManager.SetHandleNumber(in_handle);
     }
 
     EnvironmentAttributes* GetAttributes() { return m_attributes.Get(); }

@@ -5,6 +5,7 @@
 #include "DSI/IResult.h"
 #include "ODBC/ODBCDiagnostics/IParameterSetMapper.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/Driver/HandleSlots.h"
 #include "ODBC/ODBCDiagnostics/StateUtilities.h"
 #include "Support/CancelWitness.h"
 #include "Support/ComponentId.h"
@@ -135,6 +136,9 @@ DiagRecord* DiagManager::AcquireRecord()
     if (nullptr != record)
     {
         m_isSorted = false;
+        const HoldRecord* own = HandleSlots::OwnRecord();
+        record->m_poster = own;
+        record->m_posterExits = (nullptr == own) ? 0 : own->m_exits.load(std::memory_order_relaxed);
     }
     return record;
 }
@@ -274,6 +278,74 @@ std::uint64_t DiagManager::PostErrorNumbered(Support::ErrorException& in_excepti
     return m_lastSerial;
 }
 
+template <typename KeptT>
+void DiagManager::KeepRecords(KeptT in_isKept)
+{
+    // The records of another thread's call that still holds the handle stay with it: a call that
+    // clears beside it (an entry on another thread, say) would take them before that call's caller
+    // could read them. Its holds are seen here: it posted under this lock, after it took them.
+    const HoldRecord* own = HandleSlots::OwnRecord();
+    const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(m_handleNumber.load(std::memory_order_relaxed)));
+    auto isLive = [&](const DiagRecord& in_record)
+    {
+        return (nullptr != slot) && (nullptr != in_record.m_poster) && (own != in_record.m_poster) &&
+               HandleSlots::IsHeldBy(in_record.m_poster, in_record.m_posterExits, slot);
+    };
+    auto isStaying = [&](const std::unique_ptr<DiagRecord>& in_record)
+    { return in_isKept(*in_record) || isLive(*in_record); };
+    if (std::none_of(m_records.begin(), m_records.end(), isStaying))
+    {
+        // The usual clear: every record goes, at the cost of the look above.
+        m_recordPool.Reclaim(m_records);
+        m_hasError.store(false);
+        m_hasWarning.store(false);
+        Support::CancelWitness::Cleared(m_handleNumber);
+        return;
+    }
+    RecordList kept;
+    RecordList gone;
+    bool hasError = false;
+    bool hasWarning = false;
+    for (std::unique_ptr<DiagRecord>& record : m_records)
+    {
+        if (isStaying(record))
+        {
+            (record->m_isError ? hasError : hasWarning) = true;
+            kept.push_back(std::move(record));
+        }
+        else
+        {
+            gone.push_back(std::move(record));
+        }
+    }
+    m_records.swap(kept);
+    m_recordPool.Reclaim(gone);
+    m_hasError.store(hasError);
+    m_hasWarning.store(hasWarning);
+    m_isSorted = false;
+    Support::CancelWitness::Cleared(m_handleNumber);
+}
+
+void DiagManager::AdoptOrphanedRecords()
+{
+    if (!m_hasError.load() && !m_hasWarning.load())
+    {
+        return;
+    }
+    Support::CriticalSectionLock lock(m_lock);
+    const HoldRecord* own = HandleSlots::OwnRecord();
+    const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(m_handleNumber.load(std::memory_order_relaxed)));
+    for (std::unique_ptr<DiagRecord>& record : m_records)
+    {
+        if ((nullptr == record->m_poster) || (nullptr == slot) ||
+            !HandleSlots::IsHeldBy(record->m_poster, record->m_posterExits, slot))
+        {
+            record->m_poster = own;
+            record->m_posterExits = (nullptr == own) ? 0 : own->m_exits.load(std::memory_order_relaxed);
+        }
+    }
+}
+
 void DiagManager::ClearAllButAside()
 {
     if (!m_hasError.load() && !m_hasWarning.load())
@@ -281,19 +353,7 @@ void DiagManager::ClearAllButAside()
         return;
     }
     Support::CriticalSectionLock lock(m_lock);
-    RecordList kept;
-    RecordList gone;
-    for (std::unique_ptr<DiagRecord>& record : m_records)
-    {
-        (record->m_isAside ? kept : gone).push_back(std::move(record));
-    }
-    m_records.swap(kept);
-    m_recordPool.Reclaim(gone);
-    // Records posted aside are errors.
-    m_hasError.store(!m_records.empty());
-    m_hasWarning.store(false);
-    m_isSorted = false;
-    Support::CancelWitness::Cleared(m_witnessKey);
+    KeepRecords([](const DiagRecord& in_record) { return in_record.m_isAside; });
 }
 
 void DiagManager::PutAside(std::uint64_t in_serial)
@@ -514,11 +574,11 @@ void DiagManager::ClearPosted()
     {
         return;
     }
-    m_recordPool.Reclaim(m_records);
-    m_header.Reset();
-    m_hasError.store(false);
-    m_hasWarning.store(false);
-    Support::CancelWitness::Cleared(m_witnessKey);
+    KeepRecords([](const DiagRecord&) { return false; });
+    if (m_records.empty())
+    {
+        m_header.Reset();
+    }
 }
 
 void DiagManager::OnNewResult(DSI::IResult& in_result)

@@ -34,7 +34,9 @@ extern const char* const TRUNCATION_WARNING_KEY;
 // Every handle owns one. The handle clears it at the start of each call;
 // the handle and lower layers post into it; the application reads it. Texts
 // are looked up when a record is posted. Records are sorted on first read:
-// by row, then errors before warnings (the order ODBC prescribes).
+// by row, then errors before warnings (the order ODBC prescribes). A clear
+// leaves the records of a call still in the driver on another thread: its
+// caller reads them once it returns.
 class DiagManager : public Support::IWarningListener
 {
 public:
@@ -81,6 +83,9 @@ public:
     void PutAside(std::uint64_t in_serial);
     // Clears every record but those posted aside.
     void ClearAllButAside();
+    // The records no call in the driver holds (those a task posted on a pool worker) become the calling
+    // thread's: they stay until its call returns, as if it had posted them.
+    void AdoptOrphanedRecords();
     void PostPreformattedError(Support::DiagState in_diagState, std::int32_t in_nativeErrorCode,
                                const Support::orlek_wstring& in_text, std::int64_t in_rowNumber,
                                std::int32_t in_columnNumber) override;
@@ -129,9 +134,10 @@ public:
         }
     }
 
-    // The handle whose records these are, for a test host's witness of clears (Support::CancelWitness):
-    // given once the handle has its number.
-    void SetWitnessKey(const void* in_handle) { m_witnessKey.store(in_handle, std::memory_order_relaxed); }
+    // The number of the handle whose records these are: a clear leaves the records of calls holding it
+    // on other threads, and a test host's witness (Support::CancelWitness) numbers the clears under it.
+    // Given once the handle has its number.
+    void SetHandleNumber(const void* in_handle) { m_handleNumber.store(in_handle, std::memory_order_relaxed); }
 
     // Without the lock, as Clear: nothing was posted since the last clear.
     bool HasNoRecords() const { return !m_hasError.load() && !m_hasWarning.load(); }
@@ -196,6 +202,10 @@ private:
                            const std::vector<Support::orlek_wstring>& in_messageParams,
                            std::int64_t in_rowNumber, std::int32_t in_columnNumber);
     void SortRecords();
+    // Moves into io_kept the records that in_isKept keeps and those of calls still in the driver on
+    // other threads, the rest back to the pool; m_hasError and m_hasWarning follow what stays.
+    template <typename KeptT>
+    void KeepRecords(KeptT in_isKept);
     void GetField(SQLSMALLINT in_recordNumber, SQLSMALLINT in_diagIdentifier, SQLINTEGER in_bufferLength,
                   bool in_isLengthInBytes, SQLPOINTER out_value, bool& out_isTruncated,
                   SQLINTEGER* out_stringLength);
@@ -223,8 +233,7 @@ private:
     bool m_isSorted;
     std::uint64_t m_lastSerial = 0;
     std::atomic<std::uint32_t> m_odbcVersion;
-    // Read only when a host witnesses the clears.
-    std::atomic<const void*> m_witnessKey{nullptr};
+    std::atomic<const void*> m_handleNumber{nullptr};
 };
 
 }  // namespace ODBC

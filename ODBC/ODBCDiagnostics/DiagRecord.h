@@ -24,6 +24,8 @@ struct DiagHeader
     std::int32_t m_dynamicFunctionCode;
 };
 
+struct HoldRecord;
+
 // Records are pooled: a reused record keeps its string storage.
 struct DiagRecord
 {
@@ -45,6 +47,11 @@ struct DiagRecord
     bool m_isAside = false;
     // Given by PostErrorNumbered, to find the record again; 0 otherwise.
     std::uint64_t m_serial = 0;
+    // The holds of the thread that posted it (HandleSlots::OwnRecord): while one of them holds the
+    // handle, the call that posted it is still in the driver.
+    const HoldRecord* m_poster = nullptr;
+    // Its count of exits then (HoldRecord::m_exits).
+    std::uint64_t m_posterExits = 0;
     bool m_isError = false;
     std::int32_t m_nativeErrorCode;
 };

@@ -71,7 +71,7 @@ Statement::Statement(void* in_handle, Connection* in_connection)
       m_handle(in_handle),
       m_runningEntries(0)
 {
-    m_diagMgr.SetWitnessKey(in_handle);
+    m_diagMgr.SetHandleNumber(in_handle);
     try
     {
         DSI::IConnection& dsiConnection = in_connection->GetDSIConnection();

@@ -350,7 +350,7 @@ SQLRETURN Statement::SQLCloseCursor()
     return RunEntry(
         "SQLCloseCursor", Section::NON_CANCELABLE, ConnectionLock::TAKEN,
         [&]() { return ApplyNext(m_state->SQLCloseCursor()); },
-        EntrySteps{"GetConnectionLock_SQLCloseCursor", nullptr, "FreeConnectionLock_SQLCloseCursor", false});
+        EntrySteps{"GetConnectionLock_SQLCloseCursor", nullptr, "FreeConnectionLock_SQLCloseCursor", true});
 }
 
 SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_field, SQLPOINTER out_text,

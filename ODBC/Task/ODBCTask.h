@@ -101,7 +101,8 @@ private:
         m_isDone = true;
     }
 
-    // The failure replaces whatever the run posted before it.
+    // The failure replaces whatever the run posted before it, but not the refusals of calls made beside
+    // the run, which their callers read after the run's own records.
     void LogErrorException(Support::ErrorException& in_exception)
     {
         try
@@ -112,7 +113,7 @@ private:
                 log->LogError("", TaskT::TASK_NAME, "Run", in_exception);
             }
             DiagManager& diagnostics = m_handle->GetDiagManager();
-            diagnostics.Clear();
+            diagnostics.ClearAllButAside();
             diagnostics.PostError(in_exception);
         }
         catch (...)

@@ -205,6 +205,9 @@ struct Observation
     // A cancel made in need data returned, with nothing since that could start need data again: the
     // call (a SQLPutData) finds need data ended.
     bool m_isNeedDataEnded = false;
+    // Another cancel was made while that call itself ran (m_isCancelDuring counts those made while the
+    // calls that overlapped it ran, too): it may end that call with HY008.
+    bool m_isCancelWhileItRan = false;
 };
 
 inline std::string Joined(const std::vector<std::string>& in_states)
@@ -276,7 +279,13 @@ inline std::vector<std::string> Judge(const Observation& in_call)
     auto has = [&states](const std::string& in_state)
     { return std::find(states.begin(), states.end(), in_state) != states.end(); };
     const bool hasCancelState = has("HY008");
-    if ((SQL_ERROR == in_call.m_result) && hasCancelState && !in_call.m_isCancelDuring)
+    // Its records as they were left: read, and no teardown or other call after its return may have taken
+    // them since.
+    const bool isClearedAfterExit = (0 != in_call.m_exitNumber) && (in_call.m_clearNumber > in_call.m_exitNumber);
+    const bool isClearable = in_call.m_isClearable || isClearedAfterExit;
+    const bool isShared = in_call.m_isShared || isClearable;
+    // A call after it may have replaced its records with its own, cancelled after this one returned.
+    if ((SQL_ERROR == in_call.m_result) && hasCancelState && !in_call.m_isCancelDuring && !isClearable)
     {
         broken.push_back("[cancel-made] answered " + answer + " with no cancel made while it ran");
     }
@@ -295,30 +304,28 @@ inline std::vector<std::string> Judge(const Observation& in_call)
     {
         broken.push_back("[cancel-reached] a cancel reached its run, which answered " + answer + ", not HY008");
     }
-    // Its records as they were left: read, and no teardown or other call after its return may have taken
-    // them since.
-    const bool isClearedAfterExit = (0 != in_call.m_exitNumber) && (in_call.m_clearNumber > in_call.m_exitNumber);
-    const bool isClearable = in_call.m_isClearable || isClearedAfterExit;
-    const bool isShared = in_call.m_isShared || isClearable;
     if ((SQL_ERROR == in_call.m_result) && isRead && !in_call.m_isEndedDuring && !isClearable)
     {
         // Its own record: after a cancel in need data, HY010; after a cancel that reached its run, HY008;
-        // refused beside a run, HY010; otherwise one of its kind's states, or HY008 (which [cancel-made]
-        // judges). Records of calls that overlapped it, or of the run it was refused beside, may come
-        // before it, never in its place.
+        // refused beside a run, HY010; otherwise one of its kind's states (HY008 only for the kinds a
+        // cancel ends, which [cancel-made] judges: a teardown's HY008 is another call's). Records of
+        // calls that overlapped it, or of the run it was refused beside, may come before it, never in
+        // its place.
         const std::vector<std::string>& allowed = AllowedStates(in_call.m_kind);
         const bool isBesideRun = in_call.m_isBesideRun && !in_call.m_isNeedDataEnded && !in_call.m_isCancelReachingRun;
         auto isOwn = [&](const std::string& in_state)
         {
             if (in_call.m_isNeedDataEnded || isBesideRun)
             {
-                return "HY010" == in_state;
+                // A cancel made while the call after need data ran may end that call itself.
+                return ("HY010" == in_state) ||
+                       (in_call.m_isNeedDataEnded && in_call.m_isCancelWhileItRan && ("HY008" == in_state));
             }
             if (in_call.m_isCancelReachingRun)
             {
                 return "HY008" == in_state;
             }
-            return ("HY008" == in_state) || (std::find(allowed.begin(), allowed.end(), in_state) != allowed.end());
+            return std::find(allowed.begin(), allowed.end(), in_state) != allowed.end();
         };
         const std::string rule = in_call.m_isNeedDataEnded       ? "[need-data-end]"
                                  : in_call.m_isCancelReachingRun ? "[cancel-reached]"

@@ -43,6 +43,11 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
     const auto endedDuring = [](Observation& io_call) { io_call.m_isEndedDuring = true; };
     const auto shared = [](Observation& io_call) { io_call.m_isShared = true; };
     const auto cancelled = [](Observation& io_call) { io_call.m_isCancelDuring = true; };
+    const auto cancelledWhileItRan = [](Observation& io_call)
+    {
+        io_call.m_isCancelDuring = true;
+        io_call.m_isCancelWhileItRan = true;
+    };
     const auto reached = [](Observation& io_call)
     {
         io_call.m_isCancelDuring = true;
@@ -149,6 +154,11 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
          ""},
         {"a refused teardown with an HY008 that no cancel explains",
          With(Call(CallKind::FREE_DBC, SQL_ERROR, {"HY010", "HY008"}), shared), "[cancel-made]"},
+        {"a refused teardown reading only a cancelled call's records",
+         With(With(Call(CallKind::FREE_DBC, SQL_ERROR, {"HY008", "08003"}), shared), cancelled), "[record-lost]"},
+        {"a close answering only HY008", With(Call(CallKind::CLOSE, SQL_ERROR, {"HY008"}), cancelled), "[state]"},
+        {"HY008 of a call after it, whose clear came after its exit",
+         With(Call(CallKind::CLOSE, SQL_ERROR, {"HY008"}), clearedAt(12)), ""},
         {"a teardown refused beside a cancelled run, behind its HY008",
          With(With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY008", "HY010"}), besideRun), cancelled), ""},
         {"a teardown refused beside a run, its HY010 missing",
@@ -183,6 +193,10 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
          "[cancel-lost]"},
         {"need data going on after its cancel", With(Call(CallKind::NEED_DATA, SQL_SUCCESS), needDataEnded), "[need-data-end]"},
         {"need data ended by its cancel", With(Call(CallKind::NEED_DATA, SQL_ERROR, {"HY010"}), needDataEnded), ""},
+        {"need data ended by its cancel, the call after it ended by a later cancel",
+         With(With(Call(CallKind::NEED_DATA, SQL_ERROR, {"HY008"}), needDataEnded), cancelledWhileItRan), ""},
+        {"need data ended by its cancel, the call after it answering HY008 for a cancel of another call",
+         With(With(Call(CallKind::NEED_DATA, SQL_ERROR, {"HY008"}), needDataEnded), cancelled), "[need-data-end]"},
         {"the records of a live handle refused", With(Call(CallKind::FREE_DBC, SQL_ERROR), unread), "[live]"},
         {"the records of a handle freed meanwhile", With(With(Call(CallKind::FREE_DBC, SQL_ERROR), unread), endedDuring), ""},
         {"a cancelled poll's own end first", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY008", "HY010"}), runEnd), ""},

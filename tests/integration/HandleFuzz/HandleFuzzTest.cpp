@@ -1171,8 +1171,6 @@ const ActionInfo ACTIONS[ACTION_COUNT] = {
     {"cancel_idle", 2},
 };
 
-// The states of a handle's records (at most 8); empty when none could be read (another thread's call
-// replaced them, or the handle went).
 // The text of a SQL_C_WCHAR cell of the interface's width (ASCII only).
 std::string WideCell(const std::vector<unsigned char>& in_cell)
 {
@@ -1194,10 +1192,14 @@ std::string WideCell(const std::vector<unsigned char>& in_cell)
     return text;
 }
 
+// The states of a handle's records; empty when none could be read (another thread's call replaced them,
+// or the handle went). All of them: refusals beside a long call come before a call's own, up to the
+// driver's bound on those (64).
 std::vector<std::string> States(SQLSMALLINT in_type, SQLHANDLE in_handle, SQLRETURN* out_firstRead = nullptr)
 {
+    const SQLSMALLINT MOST_READ = 100;
     std::vector<std::string> states;
-    for (SQLSMALLINT record = 1; record <= 8; ++record)
+    for (SQLSMALLINT record = 1; record <= MOST_READ; ++record)
     {
         const DiagRecord read = ReadDiagRec(in_type, in_handle, record, 256);
         if ((1 == record) && (nullptr != out_firstRead))
@@ -3522,8 +3524,10 @@ private:
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
             ++m_figures.m_needDataCancels;
         }
+        Clock::time_point putDataStart;
         if (SQL_NEED_DATA == result)
         {
+            putDataStart = Clock::now();
             result = step("SQLPutData", CallKind::NEED_DATA, Api().SQLPutData(handle, const_cast<char*>("abc"), 3));
             if (SQL_SUCCEEDED(result))
             {
@@ -3561,6 +3565,12 @@ private:
             observed.m_isShared = observed.m_isShared || made[i].m_isShared;
             observed.m_isClearable = observed.m_isClearable || made[i].m_isShared;
             observed.m_isNeedDataEnded = isNeedDataEnded && (i == putData) && ("SQLPutData" == made[i].m_call);
+            if (observed.m_isNeedDataEnded)
+            {
+                // Only another thread's cancel made while SQLPutData ran, not the one that ended need data.
+                observed.m_isCancelWhileItRan =
+                    m_table.IsCancelBetween(stmt, putDataStart, made[i].m_times.m_returned);
+            }
             if (CallKind::CANCEL == made[i].m_kind)
             {
                 observed.m_isCancelDuring = false;

@@ -49,11 +49,12 @@ TEST_F(StepDirectLoadTest, AFailedExecutionStillReportsTheLockFreed)
               m_host.Messages());
 }
 
-TEST_F(StepDirectLoadTest, AClosedCursorThatCannotCloseReportsOnlyTheLockTaken)
+TEST_F(StepDirectLoadTest, AClosedCursorThatCannotCloseStillReportsTheLockFreed)
 {
     EXPECT_EQ(SQL_ERROR, Api().SQLCloseCursor(m_statement));
     EXPECT_EQ("24000", ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state);
-    EXPECT_EQ((std::vector<std::string>{"T1:GetConnectionLock_SQLCloseCursor", "T1:LookedForRun_Failure"}),
+    EXPECT_EQ((std::vector<std::string>{"T1:GetConnectionLock_SQLCloseCursor", "T1:LookedForRun_Failure",
+                                        "T1:FreeConnectionLock_SQLCloseCursor"}),
               m_host.Messages());
 }
 
