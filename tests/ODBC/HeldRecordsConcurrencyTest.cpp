@@ -3,7 +3,7 @@
 // record or, under a teardown's mark, by a count in the slot's word, and whatever it held since; they
 // go with the next clear once the call has told its exit, though it may still hold the handle (a
 // dispatched call's run ends there, and the next run's clear must take them), and once it has let the
-// handle go.
+// handle go. A record left for another thread's call comes after the records the clearing call posts.
 #include "ODBC/Driver/HandleMap.h"
 #include "ODBC/HandleMarkSupport.h"
 #include "OdbcTestSupport.h"
@@ -83,6 +83,10 @@ TEST_F(HeldRecordsConcurrencyTest, AClearLeavesTheRecordsOfACallStillHoldingTheH
         ASSERT_EQ(std::future_status::ready, posted.get_future().wait_for(WAIT_LIMIT));
         Diag().Clear();
         EXPECT_EQ(1, Diag().GetRecordCount()) << "another thread's clear took the record of a call still in the driver";
+        // What the clearing call posts next is read first, as a run's end comes before the refusals beside it.
+        Diag().PostPreformattedError(Orlek::Support::DIAG_GENERAL_ERROR, 8, Orlek::Support::orlek_wstring("own"), -1, -1);
+        EXPECT_EQ("HY000", OdbcTest::ReadDiagRec(Diag(), 1).m_state);
+        EXPECT_EQ("HY010", OdbcTest::ReadDiagRec(Diag(), 2).m_state);
         exitTold.set_value();
         ASSERT_EQ(std::future_status::ready, exitToldDone.get_future().wait_for(WAIT_LIMIT));
         Diag().Clear();
