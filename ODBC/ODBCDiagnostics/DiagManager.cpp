@@ -310,6 +310,10 @@ void DiagManager::KeepRecords(KeptT in_isKept)
     {
         if (isStaying(record))
         {
+            // A record left for a call on another thread ranks as one posted beside this call: the
+            // records this call posts next come before it, as a run's end comes before the refusals
+            // beside it.
+            record->m_isAside = record->m_isAside || !in_isKept(*record);
             (record->m_isError ? hasError : hasWarning) = true;
             kept.push_back(std::move(record));
         }

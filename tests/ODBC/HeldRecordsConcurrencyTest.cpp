@@ -1,8 +1,9 @@
 // A handle's records are its calls' until each returns: a clear on another thread leaves the records
 // of a call that still holds the handle, whether the call took its hold by an entry of its thread's
-// record or, under a teardown's mark, by a count in the slot's word; they go with the next clear once
-// the call has told its exit, though it may still hold the handle (a dispatched call's run ends there,
-// and the next run's clear must take them), and once it has let the handle go.
+// record or, under a teardown's mark, by a count in the slot's word, and whatever it held since; they
+// go with the next clear once the call has told its exit, though it may still hold the handle (a
+// dispatched call's run ends there, and the next run's clear must take them), and once it has let the
+// handle go. A record left for another thread's call comes after the records the clearing call posts.
 #include "ODBC/Driver/HandleMap.h"
 #include "ODBC/HandleMarkSupport.h"
 #include "OdbcTestSupport.h"
@@ -49,6 +50,9 @@ TEST_F(HeldRecordsConcurrencyTest, AClearLeavesTheRecordsOfACallStillHoldingTheH
         SCOPED_TRACE(isUnderAMark ? "held by a count under a teardown's mark" : "held by an entry");
         Held object;
         void* handle = HeldMap::AddWithNewHandle(&object);
+        // A handle the call holds after its post, as a run holds its descriptors or its connection.
+        Held other;
+        void* otherHandle = HeldMap::AddWithNewHandle(&other);
         Diag().SetHandleNumber(handle);
         HandleSlots::Mark mark;
         if (isUnderAMark)
@@ -69,6 +73,7 @@ TEST_F(HeldRecordsConcurrencyTest, AClearLeavesTheRecordsOfACallStillHoldingTheH
                     HeldMap::Hold(handle, isUnderAMark ? HoldKind::ADMITTED_CALL : HoldKind::SHORT_CALL);
                 CallExit exit(handle);
                 Diag().PostPreformattedError(Orlek::Support::DIAG_FUNC_SQNCE_ERR, 7, Orlek::Support::orlek_wstring("refused"), -1, -1);
+                HandleHold<Held> later = HeldMap::Hold(otherHandle, HoldKind::SHORT_CALL);
                 posted.set_value();
                 isExitTold.wait_for(WAIT_LIMIT);
                 exit.Tell();
@@ -78,6 +83,10 @@ TEST_F(HeldRecordsConcurrencyTest, AClearLeavesTheRecordsOfACallStillHoldingTheH
         ASSERT_EQ(std::future_status::ready, posted.get_future().wait_for(WAIT_LIMIT));
         Diag().Clear();
         EXPECT_EQ(1, Diag().GetRecordCount()) << "another thread's clear took the record of a call still in the driver";
+        // What the clearing call posts next is read first, as a run's end comes before the refusals beside it.
+        Diag().PostPreformattedError(Orlek::Support::DIAG_GENERAL_ERROR, 8, Orlek::Support::orlek_wstring("own"), -1, -1);
+        EXPECT_EQ("HY000", OdbcTest::ReadDiagRec(Diag(), 1).m_state);
+        EXPECT_EQ("HY010", OdbcTest::ReadDiagRec(Diag(), 2).m_state);
         exitTold.set_value();
         ASSERT_EQ(std::future_status::ready, exitToldDone.get_future().wait_for(WAIT_LIMIT));
         Diag().Clear();
@@ -89,5 +98,6 @@ TEST_F(HeldRecordsConcurrencyTest, AClearLeavesTheRecordsOfACallStillHoldingTheH
             HandleSlots::CancelClose(mark);
         }
         HeldMap::Remove(handle);
+        HeldMap::Remove(otherHandle);
     }
 }
