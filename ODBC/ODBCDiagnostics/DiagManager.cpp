@@ -129,6 +129,26 @@ void DiagManager::DiagRecordPool::Reclaim(RecordList& io_records)
     io_records.clear();
 }
 
+namespace
+{
+
+// The calling thread's call posted the record, under its thread's present count of exits.
+void MarkPostedHere(DiagRecord& io_record)
+{
+    const HoldRecord* own = HandleSlots::OwnRecord();
+    io_record.m_poster = own;
+    io_record.m_posterExits = (nullptr == own) ? 0 : own->m_exits.load(std::memory_order_relaxed);
+}
+
+// Whether the call that posted the record still holds in_slot, the records' handle: it is in the driver.
+bool IsPosterStillIn(const DiagRecord& in_record, const HandleSlot* in_slot)
+{
+    return (nullptr != in_slot) && (nullptr != in_record.m_poster) &&
+           HandleSlots::IsHeldBy(in_record.m_poster, in_record.m_posterExits, in_slot);
+}
+
+}  // namespace
+
 // Null once the manager holds the most records it may.
 DiagRecord* DiagManager::AcquireRecord()
 {
@@ -136,9 +156,7 @@ DiagRecord* DiagManager::AcquireRecord()
     if (nullptr != record)
     {
         m_isSorted = false;
-        const HoldRecord* own = HandleSlots::OwnRecord();
-        record->m_poster = own;
-        record->m_posterExits = (nullptr == own) ? 0 : own->m_exits.load(std::memory_order_relaxed);
+        MarkPostedHere(*record);
     }
     return record;
 }
@@ -287,10 +305,7 @@ void DiagManager::KeepRecords(KeptT in_isKept)
     const HoldRecord* own = HandleSlots::OwnRecord();
     const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(m_handleNumber.load(std::memory_order_relaxed)));
     auto isLive = [&](const DiagRecord& in_record)
-    {
-        return (nullptr != slot) && (nullptr != in_record.m_poster) && (own != in_record.m_poster) &&
-               HandleSlots::IsHeldBy(in_record.m_poster, in_record.m_posterExits, slot);
-    };
+    { return (own != in_record.m_poster) && IsPosterStillIn(in_record, slot); };
     auto isStaying = [&](const std::unique_ptr<DiagRecord>& in_record)
     { return in_isKept(*in_record) || isLive(*in_record); };
     if (std::none_of(m_records.begin(), m_records.end(), isStaying))
@@ -337,15 +352,12 @@ void DiagManager::AdoptOrphanedRecords()
         return;
     }
     Support::CriticalSectionLock lock(m_lock);
-    const HoldRecord* own = HandleSlots::OwnRecord();
     const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(m_handleNumber.load(std::memory_order_relaxed)));
     for (std::unique_ptr<DiagRecord>& record : m_records)
     {
-        if ((nullptr == record->m_poster) || (nullptr == slot) ||
-            !HandleSlots::IsHeldBy(record->m_poster, record->m_posterExits, slot))
+        if (!IsPosterStillIn(*record, slot))
         {
-            record->m_poster = own;
-            record->m_posterExits = (nullptr == own) ? 0 : own->m_exits.load(std::memory_order_relaxed);
+            MarkPostedHere(*record);
         }
     }
 }
