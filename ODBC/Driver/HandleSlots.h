@@ -89,6 +89,10 @@ struct alignas(64) HoldRecord
     // The slots its thread holds by a count in the slot's word (HandleSlots::HoldCounted), for the
     // clears that leave a call's records while it is in the driver; no teardown reads them.
     std::atomic<std::uintptr_t> m_countedSlots[ENTRIES] = {};
+    // The handle of its thread's exported call, once that call posted a record, until it tells its
+    // exit: the call is in the driver, though it may hold the handle no more (a frame drops its holds
+    // before it tells its exit; a release lets go of its own for the teardown it waits for).
+    std::atomic<const void*> m_callHandle{nullptr};
     // The list of all records, written once before the record is published.
     HoldRecord* m_next = nullptr;
 };
@@ -290,18 +294,32 @@ public:
         if (HoldRecord* record = t_record)
         {
             record->m_exits.store(record->m_exits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+            record->m_callHandle.store(nullptr, std::memory_order_relaxed);
+        }
+    }
+    // The calling thread's exported call, on in_handle, posts a record (null outside an exported call).
+    static void NameOwnCall(const void* in_handle)
+    {
+        if (HoldRecord* record = t_record)
+        {
+            record->m_callHandle.store(in_handle, std::memory_order_relaxed);
         }
     }
     // Whether an entry of in_record holds in_slot now (a lookup under way included), or a count that
-    // its thread took (a call refused under a teardown's mark, say), with its count of exits still
-    // in_exits: the same call of the same thread. The caller reads it after something the holder did
+    // its thread took (a call refused under a teardown's mark, say), or its thread's exported call is
+    // on in_handle, with its count of exits still in_exits: the same call of the same thread. The caller reads it after something the holder did
     // while it held the slot (a record posted under a lock the caller took since), so an entry still
     // standing means that call is still in the driver.
-    static bool IsHeldBy(const HoldRecord* in_record, std::uint64_t in_exits, const HandleSlot* in_slot)
+    static bool IsHeldBy(const HoldRecord* in_record, std::uint64_t in_exits, const HandleSlot* in_slot,
+                         const void* in_handle)
     {
         if (in_record->m_exits.load(std::memory_order_relaxed) != in_exits)
         {
             return false;
+        }
+        if ((nullptr != in_handle) && (in_record->m_callHandle.load(std::memory_order_relaxed) == in_handle))
+        {
+            return true;
         }
         const std::uintptr_t slot = reinterpret_cast<std::uintptr_t>(in_slot);
         for (const std::atomic<std::uintptr_t>& entry : in_record->m_entries)
@@ -448,7 +466,13 @@ private:
 class CallExit
 {
 public:
-    explicit CallExit(const void* in_handle) : m_handle(in_handle) { ++t_depth; }
+    explicit CallExit(const void* in_handle) : m_handle(in_handle)
+    {
+        if (0 == t_depth++)
+        {
+            t_handle = in_handle;
+        }
+    }
     ~CallExit() { Tell(); }
 
     // Numbers the exit, once; the outermost call's ends its records' stay (an export the driver calls
@@ -460,11 +484,15 @@ public:
             m_isTold = true;
             if (0 == --t_depth)
             {
+                t_handle = nullptr;
                 HandleSlots::EndOwnRecords();
             }
             Support::CancelWitness::Exited(m_handle);
         }
     }
+
+    // The handle the calling thread's outermost exported call names; null outside one (a pool thread).
+    static const void* OutermostHandle() { return t_handle; }
 
     CallExit(const CallExit&) = delete;
     CallExit& operator=(const CallExit&) = delete;
@@ -473,6 +501,7 @@ private:
     const void* const m_handle;
     bool m_isTold = false;
     static inline thread_local int t_depth = 0;
+    static inline thread_local const void* t_handle = nullptr;
 };
 
 }  // namespace ODBC

@@ -132,19 +132,22 @@ void DiagManager::DiagRecordPool::Reclaim(RecordList& io_records)
 namespace
 {
 
-// The calling thread's call posted the record, under its thread's present count of exits.
+// The calling thread's call posted the record, under its thread's present count of exits; an exported
+// call names its handle in its thread's holds, for as long as it is in the driver.
 void MarkPostedHere(DiagRecord& io_record)
 {
     const HoldRecord* own = HandleSlots::OwnRecord();
     io_record.m_poster = own;
     io_record.m_posterExits = (nullptr == own) ? 0 : own->m_exits.load(std::memory_order_relaxed);
+    HandleSlots::NameOwnCall(CallExit::OutermostHandle());
 }
 
-// Whether the call that posted the record still holds in_slot, the records' handle: it is in the driver.
-bool IsPosterStillIn(const DiagRecord& in_record, const HandleSlot* in_slot)
+// Whether the call that posted the record is still in the driver on in_handle, the records' handle, or
+// still holds its slot.
+bool IsPosterStillIn(const DiagRecord& in_record, const HandleSlot* in_slot, const void* in_handle)
 {
     return (nullptr != in_slot) && (nullptr != in_record.m_poster) &&
-           HandleSlots::IsHeldBy(in_record.m_poster, in_record.m_posterExits, in_slot);
+           HandleSlots::IsHeldBy(in_record.m_poster, in_record.m_posterExits, in_slot, in_handle);
 }
 
 }  // namespace
@@ -182,6 +185,7 @@ void DiagManager::AddRecord(DiagState in_diagState, const SQLState& in_sqlState,
     record->m_sqlState = in_sqlState;
     record->m_nativeErrorCode = in_nativeErrorCode;
     record->m_isAside = false;
+    record->m_isLeftForItsCall = false;
     record->m_serial = 0;
     record->m_isError = in_isError;
 }
@@ -234,6 +238,7 @@ void DiagManager::AddTruncationRecord(DiagState in_diagState, std::int64_t in_ro
     record->m_sqlState = StateUtilities::GetODBC3xState(in_diagState);
     record->m_nativeErrorCode = m_truncationNativeErrorCode;
     record->m_isAside = false;
+    record->m_isLeftForItsCall = false;
     record->m_serial = 0;
     record->m_isError = false;
 }
@@ -267,13 +272,27 @@ void DiagManager::PostErrorAside(Support::ErrorException& in_exception)
 {
     Support::CriticalSectionLock lock(m_lock);
     // Calls refused beside a run post the same refusal again and again, as often as an application
-    // retries: a few of them tell it, and the run's own records, posted last, must still find room.
+    // retries: a few of them tell it, and the run's own records, posted last, must still find room. The
+    // oldest whose call has returned makes way: a clear may take it any time, and this call's record
+    // must stay with it.
     const std::ptrdiff_t aside = std::count_if(m_records.begin(), m_records.end(),
                                                [](const std::unique_ptr<DiagRecord>& in_record)
                                                { return in_record->m_isAside; });
     if (aside >= MAX_ASIDE_RECORDS)
     {
-        return;
+        const void* handle = m_handleNumber.load(std::memory_order_relaxed);
+        const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(handle));
+        const auto returned = std::find_if(m_records.begin(), m_records.end(),
+                                           [&](const std::unique_ptr<DiagRecord>& in_record)
+                                           { return in_record->m_isAside && !IsPosterStillIn(*in_record, slot, handle); });
+        if (returned == m_records.end())
+        {
+            return;
+        }
+        RecordList gone;
+        gone.push_back(std::move(*returned));
+        m_records.erase(returned);
+        m_recordPool.Reclaim(gone);
     }
     const std::size_t before = m_records.size();
     PostError(in_exception);
@@ -303,9 +322,10 @@ void DiagManager::KeepRecords(KeptT in_isKept)
     // clears beside it (an entry on another thread, say) would take them before that call's caller
     // could read them. Its holds are seen here: it posted under this lock, after it took them.
     const HoldRecord* own = HandleSlots::OwnRecord();
-    const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(m_handleNumber.load(std::memory_order_relaxed)));
+    const void* handle = m_handleNumber.load(std::memory_order_relaxed);
+    const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(handle));
     auto isLive = [&](const DiagRecord& in_record)
-    { return (own != in_record.m_poster) && IsPosterStillIn(in_record, slot); };
+    { return (own != in_record.m_poster) && IsPosterStillIn(in_record, slot, handle); };
     auto isStaying = [&](const std::unique_ptr<DiagRecord>& in_record)
     { return in_isKept(*in_record) || isLive(*in_record); };
     if (std::none_of(m_records.begin(), m_records.end(), isStaying))
@@ -325,10 +345,9 @@ void DiagManager::KeepRecords(KeptT in_isKept)
     {
         if (isStaying(record))
         {
-            // A record left for a call on another thread ranks as one posted beside this call: the
-            // records this call posts next come before it, as a run's end comes before the refusals
-            // beside it.
-            record->m_isAside = record->m_isAside || !in_isKept(*record);
+            // A record left for a call on another thread is not this call's: the records this call
+            // posts next come before it.
+            record->m_isLeftForItsCall = record->m_isLeftForItsCall || !in_isKept(*record);
             (record->m_isError ? hasError : hasWarning) = true;
             kept.push_back(std::move(record));
         }
@@ -352,10 +371,11 @@ void DiagManager::AdoptOrphanedRecords()
         return;
     }
     Support::CriticalSectionLock lock(m_lock);
-    const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(m_handleNumber.load(std::memory_order_relaxed)));
+    const void* handle = m_handleNumber.load(std::memory_order_relaxed);
+    const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(handle));
     for (std::unique_ptr<DiagRecord>& record : m_records)
     {
-        if (!IsPosterStillIn(*record, slot))
+        if (!IsPosterStillIn(*record, slot, handle))
         {
             MarkPostedHere(*record);
         }
@@ -678,7 +698,10 @@ bool DiagManager::HasOwnError()
     Support::CriticalSectionLock lock(m_lock);
     return std::any_of(m_records.begin(), m_records.end(),
                        [](const std::unique_ptr<DiagRecord>& in_record)
-                       { return in_record->m_isError && !in_record->m_isAside && (0 == in_record->m_serial); });
+                       {
+                           return in_record->m_isError && !in_record->m_isAside && !in_record->m_isLeftForItsCall &&
+                                  (0 == in_record->m_serial);
+                       });
 }
 
 std::int32_t DiagManager::GetRecordCount()

@@ -48,7 +48,9 @@ bool IsTransactionOrConnectionFailure(DiagState in_diagState)
     }
 }
 
-// Higher ranks come first within a row: errors, then ODBC's own warnings, then the rest.
+// Higher ranks come first within a row: errors, then ODBC's own warnings, then the rest. Among errors of
+// one kind, the records of the call that posted last come first, then those left for calls on other
+// threads, then the refusals posted beside a run.
 std::int32_t GetSqlStateRank(const DiagRecord& in_record)
 {
     const bool isOdbcSpecific = StateUtilities::IsStateODBCSpecific(in_record.m_diagState);
@@ -62,7 +64,8 @@ std::int32_t GetSqlStateRank(const DiagRecord& in_record)
         return 100;
     }
     const std::int32_t rank = IsTransactionOrConnectionFailure(in_record.m_diagState) ? 250 : 200;
-    return (isOdbcSpecific ? rank : rank + 1) - (in_record.m_isAside ? 2 : 0);
+    const std::int32_t demotion = in_record.m_isAside ? 4 : (in_record.m_isLeftForItsCall ? 2 : 0);
+    return (isOdbcSpecific ? rank : rank + 1) - demotion;
 }
 
 bool IsHeaderField(SQLSMALLINT in_diagIdentifier)

@@ -45,6 +45,9 @@ struct DiagRecord
     // Posted by a call refused while another call ran on the handle: it ranks after that call's own
     // records of the same kind.
     bool m_isAside = false;
+    // Left by a clear for the call on another thread that posted it, still in the driver: it ranks
+    // after the clearing call's own records of the same kind, before the refusals posted beside a run.
+    bool m_isLeftForItsCall = false;
     // Given by PostErrorNumbered, to find the record again; 0 otherwise.
     std::uint64_t m_serial = 0;
     // The holds of the thread that posted it (HandleSlots::OwnRecord): while one of them holds the

@@ -66,6 +66,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -2303,27 +2304,33 @@ private:
         }
         SQLHSTMT handle = stmt->m_handle;
         const milliseconds limit = LONG_LIMIT;
+        // Whether the call that answered last went on as an asynchronous run, its end taken by the polls.
+        bool isPolledEnd = false;
+        auto polled = [&](SQLRETURN in_first, const std::function<SQLRETURN()>& in_again)
+        {
+            isPolledEnd = (SQL_STILL_EXECUTING == in_first);
+            return Polled(in_first, in_again, limit);
+        };
         const SQLRETURN result = OnSomeThread(
             io_context,
             [&]()
             {
                 if (0 == mode)
                 {
-                    const SQLRETURN prepared = Polled(Api().SQLPrepare(handle, Text(query), SQL_NTS),
-                                                      [&]() { return Api().SQLPrepare(handle, Text(query), SQL_NTS); },
-                                                      limit);
+                    const SQLRETURN prepared = polled(Api().SQLPrepare(handle, Text(query), SQL_NTS),
+                                                      [&]() { return Api().SQLPrepare(handle, Text(query), SQL_NTS); });
                     return SQL_SUCCEEDED(prepared)
-                               ? Polled(Api().SQLExecute(handle), [&]() { return Api().SQLExecute(handle); }, limit)
+                               ? polled(Api().SQLExecute(handle), [&]() { return Api().SQLExecute(handle); })
                                : prepared;
                 }
                 if (1 == mode)
                 {
                     WideText wide(query);
-                    return Polled(Api().SQLExecDirectW(handle, wide.Data(), SQL_NTS),
-                                  [&]() { return Api().SQLExecDirectW(handle, wide.Data(), SQL_NTS); }, limit);
+                    return polled(Api().SQLExecDirectW(handle, wide.Data(), SQL_NTS),
+                                  [&]() { return Api().SQLExecDirectW(handle, wide.Data(), SQL_NTS); });
                 }
-                return Polled(Api().SQLExecDirect(handle, Text(query), SQL_NTS),
-                              [&]() { return Api().SQLExecDirect(handle, Text(query), SQL_NTS); }, limit);
+                return polled(Api().SQLExecDirect(handle, Text(query), SQL_NTS),
+                              [&]() { return Api().SQLExecDirect(handle, Text(query), SQL_NTS); });
             });
         const std::vector<std::string> states = ErrorStates(result, stmt);
         const bool isReached = IsCancelReaching(io_context);
@@ -2344,8 +2351,9 @@ private:
         }
         Observation observed = Observe(use, CallKind::EXECUTE, result, states, 1);
         observed.m_isCancelReachingRun = isReached;
-        // With asynchronous runs the statement's run is this thread's alone: its end is its own records.
-        observed.m_isRunEnd = m_settings.m_isAsync;
+        // An asynchronous run is this thread's alone once it began: its end is its own records. A call that
+        // answered at once (cancelled while another thread's run held the statement, say) did not begin one.
+        observed.m_isRunEnd = isPolledEnd;
         Conclude(io_context, call, observed);
     }
 
