@@ -53,6 +53,27 @@ Service Load()
     service.requestLog = view.GetString("request_log");
     return service;
 }
+// The log's length when this process began. The service keeps every request of the run, from every
+// test process, one parsed document each when read: a test reads only what came since it began.
+std::streamoff LogLengthNow()
+{
+    const char* servicesDir = std::getenv("DIVERO_SERVICES_DIR");
+    if (servicesDir == nullptr || *servicesDir == '\0')
+    {
+        return 0;
+    }
+    try
+    {
+        std::ifstream file(Get().requestLog, std::ios::binary | std::ios::ate);
+        return file ? static_cast<std::streamoff>(file.tellg()) : 0;
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
+}
+
+const std::streamoff s_logStart = LogLengthNow();
 }  // namespace
 
 const Service& Get()
@@ -80,9 +101,17 @@ Aws::Client::ClientConfiguration Configuration(const std::string& in_endpoint)
 
 std::vector<Aws::Utils::Json::JsonValue> ReadLog()
 {
-    std::ifstream file(Get().requestLog);
+    std::ifstream file(Get().requestLog, std::ios::binary | std::ios::ate);
     std::vector<Aws::Utils::Json::JsonValue> entries;
     std::string line;
+    // From the line under way as this process began (a service started anew writes a new log).
+    const std::streamoff length = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+    const std::streamoff start = (s_logStart <= length) ? s_logStart : 0;
+    file.seekg((0 < start) ? start - 1 : 0);
+    if (0 < start)
+    {
+        std::getline(file, line);
+    }
     while (std::getline(file, line))
     {
         if (!line.empty())

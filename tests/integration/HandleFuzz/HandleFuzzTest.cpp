@@ -298,6 +298,9 @@ struct Use
 // allocation: then a call on a freed entry must answer SQL_INVALID_HANDLE, and a call on a live one never
 // does unless a teardown of it raced the call. Allocations wait for the teardowns under way and for the
 // calls on freed entries; those wait for the allocations under way, and stand behind those waiting.
+// Teardowns and allocations take turns in the order they came: each waits for those of the other kind
+// under way and for those that began to wait before it, so that a stream of either never shuts the
+// other out.
 class Table
 {
 public:
@@ -393,7 +396,8 @@ public:
             return std::string();
         }
         return "allocations " + std::to_string(m_allocations) + " (" + std::to_string(m_allocationsWaiting) +
-               " waiting), teardowns " + std::to_string(m_teardowns) + ", calls on freed entries " +
+               " waiting), teardowns " + std::to_string(m_teardowns) + " (" +
+               std::to_string(m_teardownTickets.size()) + " waiting), calls on freed entries " +
                std::to_string(m_deadUsers) + " (" + std::to_string(m_deadUsersWaiting) + " holding allocations back)";
     }
 
@@ -404,12 +408,18 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
-        while ((0 != m_allocations) || (0 != m_allocationsWaiting))
+        const std::uint64_t ticket = m_nextTicket++;
+        m_teardownTickets.insert(ticket);
+        bool isTurn = true;
+        while (isTurn && ((0 != m_allocations) || IsAnyBefore(m_allocationTickets, ticket)))
         {
-            if (std::cv_status::timeout == m_changed.wait_until(lock, deadline))
-            {
-                return false;
-            }
+            isTurn = (std::cv_status::timeout != m_changed.wait_until(lock, deadline));
+        }
+        m_teardownTickets.erase(m_teardownTickets.find(ticket));
+        m_changed.notify_all();
+        if (!isTurn)
+        {
+            return false;
         }
         std::vector<Entry*> entries;
         if (!in_pick(entries))
@@ -450,11 +460,15 @@ public:
     {
         const Clock::time_point deadline = Clock::now() + GATE_LIMIT;
         ++m_allocationsWaiting;
+        const std::uint64_t ticket = m_nextTicket++;
+        m_allocationTickets.insert(ticket);
         bool isTurn = true;
-        while (isTurn && ((0 != m_teardowns) || (0 != m_deadUsers) || (0 != m_deadUsersWaiting)))
+        while (isTurn && ((0 != m_teardowns) || IsAnyBefore(m_teardownTickets, ticket) || (0 != m_deadUsers) ||
+                          (0 != m_deadUsersWaiting)))
         {
             isTurn = (std::cv_status::timeout != m_changed.wait_until(io_lock, deadline));
         }
+        m_allocationTickets.erase(m_allocationTickets.find(ticket));
         --m_allocationsWaiting;
         m_changed.notify_all();
         return isTurn;
@@ -988,6 +1002,15 @@ private:
     int m_teardowns = 0;
     long m_deadUsers = 0;
     int m_deadUsersWaiting = 0;
+    // The turns of the allocations and the teardowns that wait, numbered in the order they came.
+    std::uint64_t m_nextTicket = 0;
+    std::multiset<std::uint64_t> m_allocationTickets;
+    std::multiset<std::uint64_t> m_teardownTickets;
+
+    static bool IsAnyBefore(const std::multiset<std::uint64_t>& in_tickets, std::uint64_t in_ticket)
+    {
+        return !in_tickets.empty() && (*in_tickets.begin() < in_ticket);
+    }
 };
 
 std::string EnvironmentValue(const char* in_name, const std::string& in_default)
