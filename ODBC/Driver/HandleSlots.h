@@ -294,7 +294,11 @@ public:
         if (HoldRecord* record = t_record)
         {
             record->m_exits.store(record->m_exits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-            record->m_callHandle.store(nullptr, std::memory_order_relaxed);
+            // Written only when named: the line it shares with the list's links is read by every teardown.
+            if (nullptr != record->m_callHandle.load(std::memory_order_relaxed))
+            {
+                record->m_callHandle.store(nullptr, std::memory_order_relaxed);
+            }
         }
     }
     // The calling thread's exported call, on in_handle, posts a record (null outside an exported call).
