@@ -311,9 +311,9 @@ public:
     }
     // Whether an entry of in_record holds in_slot now (a lookup under way included), or a count that
     // its thread took (a call refused under a teardown's mark, say), or its thread's exported call is
-    // on in_handle, with its count of exits still in_exits: the same call of the same thread. The caller reads it after something the holder did
-    // while it held the slot (a record posted under a lock the caller took since), so an entry still
-    // standing means that call is still in the driver.
+    // on in_handle, with its count of exits still in_exits: the same call of the same thread. The
+    // caller reads it after something the holder did while it held the slot (a record posted under a
+    // lock the caller took since), so an entry still standing means that call is still in the driver.
     static bool IsHeldBy(const HoldRecord* in_record, std::uint64_t in_exits, const HandleSlot* in_slot,
                          const void* in_handle)
     {

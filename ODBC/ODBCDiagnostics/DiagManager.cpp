@@ -144,10 +144,14 @@ void MarkPostedHere(DiagRecord& io_record)
 
 // Whether the call that posted the record is still in the driver on in_handle, the records' handle, or
 // still holds its slot.
-bool IsPosterStillIn(const DiagRecord& in_record, const HandleSlot* in_slot, const void* in_handle)
+bool IsPosterStillIn(const DiagRecord& in_record, const void* in_handle)
 {
-    return (nullptr != in_slot) && (nullptr != in_record.m_poster) &&
-           HandleSlots::IsHeldBy(in_record.m_poster, in_record.m_posterExits, in_slot, in_handle);
+    if (nullptr == in_record.m_poster)
+    {
+        return false;
+    }
+    const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(in_handle));
+    return (nullptr != slot) && HandleSlots::IsHeldBy(in_record.m_poster, in_record.m_posterExits, slot, in_handle);
 }
 
 }  // namespace
@@ -281,10 +285,9 @@ void DiagManager::PostErrorAside(Support::ErrorException& in_exception)
     if (aside >= MAX_ASIDE_RECORDS)
     {
         const void* handle = m_handleNumber.load(std::memory_order_relaxed);
-        const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(handle));
         const auto returned = std::find_if(m_records.begin(), m_records.end(),
-                                           [&](const std::unique_ptr<DiagRecord>& in_record)
-                                           { return in_record->m_isAside && !IsPosterStillIn(*in_record, slot, handle); });
+                                           [handle](const std::unique_ptr<DiagRecord>& in_record)
+                                           { return in_record->m_isAside && !IsPosterStillIn(*in_record, handle); });
         if (returned == m_records.end())
         {
             return;
@@ -323,9 +326,8 @@ void DiagManager::KeepRecords(KeptT in_isKept)
     // could read them. Its holds are seen here: it posted under this lock, after it took them.
     const HoldRecord* own = HandleSlots::OwnRecord();
     const void* handle = m_handleNumber.load(std::memory_order_relaxed);
-    const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(handle));
     auto isLive = [&](const DiagRecord& in_record)
-    { return (own != in_record.m_poster) && IsPosterStillIn(in_record, slot, handle); };
+    { return (own != in_record.m_poster) && IsPosterStillIn(in_record, handle); };
     auto isStaying = [&](const std::unique_ptr<DiagRecord>& in_record)
     { return in_isKept(*in_record) || isLive(*in_record); };
     if (std::none_of(m_records.begin(), m_records.end(), isStaying))
@@ -372,10 +374,9 @@ void DiagManager::AdoptOrphanedRecords()
     }
     Support::CriticalSectionLock lock(m_lock);
     const void* handle = m_handleNumber.load(std::memory_order_relaxed);
-    const HandleSlot* slot = HandleSlots::Find(const_cast<void*>(handle));
     for (std::unique_ptr<DiagRecord>& record : m_records)
     {
-        if (!IsPosterStillIn(*record, slot, handle))
+        if (!IsPosterStillIn(*record, handle))
         {
             MarkPostedHere(*record);
         }
