@@ -76,6 +76,22 @@ TEST_F(HeldRecordsConcurrencyTest, AClearLeavesTheRecordsOfACallStillHoldingTheH
         std::promise<void> released;
         std::shared_future<void> isExitTold = exitTold.get_future().share();
         std::shared_future<void> isReleased = released.get_future().share();
+        // A call refused beside a run, posted first and still in the driver too.
+        std::promise<void> besidePosted;
+        std::future<void> beside = std::async(
+            std::launch::async,
+            [&]()
+            {
+                HandleHold<Held> hold =
+                    HeldMap::Hold(handle, isUnderAMark ? HoldKind::ADMITTED_CALL : HoldKind::SHORT_CALL);
+                CallExit exit(handle);
+                Orlek::Support::ErrorException refusal(true, Orlek::Support::DIAG_FUNC_SQNCE_ERR, 9,
+                                                       Orlek::Support::orlek_wstring("refused beside a run"));
+                Diag().PostErrorAside(refusal);
+                besidePosted.set_value();
+                isExitTold.wait_for(WAIT_LIMIT);
+            });
+        ASSERT_EQ(std::future_status::ready, besidePosted.get_future().wait_for(WAIT_LIMIT));
         std::future<void> call = std::async(
             std::launch::async,
             [&]()
@@ -97,19 +113,18 @@ TEST_F(HeldRecordsConcurrencyTest, AClearLeavesTheRecordsOfACallStillHoldingTheH
             });
         ASSERT_EQ(std::future_status::ready, posted.get_future().wait_for(WAIT_LIMIT));
         Diag().Clear();
-        EXPECT_EQ(1, Diag().GetRecordCount()) << "another thread's clear took the record of a call still in the driver";
+        EXPECT_EQ(2, Diag().GetRecordCount()) << "another thread's clear took the record of a call still in the driver";
         EXPECT_FALSE(Diag().HasOwnError()) << "the clearing call took the other call's record for its own";
         // What the clearing call posts next is read first, as a run's end comes before the refusals beside
-        // it; a refusal posted beside a run comes after the record left for the other call.
-        Orlek::Support::ErrorException besideRun(true, Orlek::Support::DIAG_FUNC_SQNCE_ERR, 9,
-                                                 Orlek::Support::orlek_wstring("refused beside a run"));
-        Diag().PostErrorAside(besideRun);
+        // it; the refusal posted beside a run, though posted first, comes after the record left for the
+        // other call.
         Diag().PostPreformattedError(Orlek::Support::DIAG_GENERAL_ERROR, 8, Orlek::Support::orlek_wstring("own"), -1, -1);
         EXPECT_EQ("HY000", OdbcTest::ReadDiagRec(Diag(), 1).m_state);
         EXPECT_EQ(7, OdbcTest::ReadDiagRec(Diag(), 2).m_native) << "the record left for the other call";
         EXPECT_EQ(9, OdbcTest::ReadDiagRec(Diag(), 3).m_native) << "the refusal beside a run";
         exitTold.set_value();
         ASSERT_EQ(std::future_status::ready, exitToldDone.get_future().wait_for(WAIT_LIMIT));
+        ASSERT_EQ(std::future_status::ready, beside.wait_for(WAIT_LIMIT));
         Diag().Clear();
         EXPECT_EQ(0, Diag().GetRecordCount()) << "the record of a call that told its exit stayed past the next clear";
         released.set_value();
