@@ -110,6 +110,13 @@ public:
         return (0 != (word & NOT_IDLE)) && IsBesideTaskLocking();
     }
 
+    // Whether a task is pending (running, or ended with its end not yet taken by a poll) that the calling
+    // thread is not running. One load when the handle is idle and asynchronous execution is off.
+    bool IsBesideTask()
+    {
+        return (0 != (m_runWord.load(std::memory_order_acquire) & NOT_IDLE)) && IsBesideTaskLocking();
+    }
+
 protected:
     ~ODBCTaskContainer() {}
 

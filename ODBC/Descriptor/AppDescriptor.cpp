@@ -438,8 +438,14 @@ ExplicitAppDescriptor::ExplicitAppDescriptor(void* in_handle, Support::ILogger* 
 
 ExplicitAppDescriptor::~ExplicitAppDescriptor()
 {
-    // Each statement unregisters itself while it drops the descriptor, so walk a copy.
-    const std::set<IDescriptorListener*> listeners = m_listeners;
+    // Each statement unregisters itself while it drops the descriptor, so walk a copy. A statement that
+    // moved off this descriptor just before the free planned may still be leaving its call: its
+    // unregistering is seen through the lock.
+    std::set<IDescriptorListener*> listeners;
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        listeners = m_listeners;
+    }
     for (IDescriptorListener* listener : listeners)
     {
         try

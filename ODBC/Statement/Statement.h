@@ -167,8 +167,9 @@ public:
     Support::ILogger* GetLog() { return m_log; }
     ImplParamDescriptor* GetIPD() { return m_ipd.get(); }
     ImplRowDescriptor* GetIRD() { return m_ird.get(); }
-    AppDescriptor* GetARD() { return m_currentARD.load(std::memory_order_relaxed); }
-    AppDescriptor* GetAPD() { return m_currentAPD.load(std::memory_order_relaxed); }
+    // Acquired: a teardown's plan that finds a statement moved off a descriptor sees it unregistered.
+    AppDescriptor* GetARD() { return m_currentARD.load(std::memory_order_acquire); }
+    AppDescriptor* GetAPD() { return m_currentAPD.load(std::memory_order_acquire); }
     AppDescriptor* GetImplicitARD();
     AppDescriptor* GetImplicitAPD();
     Support::CriticalSection& GetCriticalSection() { return m_statementLock; }

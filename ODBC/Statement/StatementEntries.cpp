@@ -349,7 +349,17 @@ SQLRETURN Statement::SQLCloseCursor()
 {
     return RunEntry(
         "SQLCloseCursor", Section::NON_CANCELABLE, ConnectionLock::TAKEN,
-        [&]() { return ApplyNext(m_state->SQLCloseCursor()); },
+        [&]()
+        {
+            // An asynchronous run that has ended still owns the statement until its poll takes the end:
+            // its cursor, or the state its failure left, is not this call's to close.
+            if (IsBesideTask())
+            {
+                ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                                    MSG_KEY("FuncSeqErr")));
+            }
+            return ApplyNext(m_state->SQLCloseCursor());
+        },
         EntrySteps{"GetConnectionLock_SQLCloseCursor", nullptr, "FreeConnectionLock_SQLCloseCursor", true});
 }
 

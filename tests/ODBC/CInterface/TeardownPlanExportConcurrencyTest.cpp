@@ -285,18 +285,47 @@ TEST_F(TeardownPlanExportConcurrencyTest, APollNeverTakesTheRefusalOfATeardownTh
     EXPECT_NE(std::string::npos, states.find("HY008")) << states;
 }
 
-// An asynchronous run that has ended is the statement's until a poll takes its end: SQL_CLOSE refuses
-// meanwhile (HY010), and the poll then answers the run's own end instead of starting the statement again.
+// An asynchronous run that has ended, or been cancelled, is the statement's until a poll takes its end:
+// SQL_CLOSE and SQLCloseCursor refuse meanwhile (HY010, after the run's own records), and the poll then
+// answers the run's own end instead of starting the statement again.
 TEST_F(TeardownPlanExportConcurrencyTest, AClosedCursorLeavesAnEndedRunToItsPoll)
 {
-    StartHeldRun();
-    ASSERT_TRUE(LetTheHeldRunEnd());
-    FakeExecutionLatch::Close(m_latch);
-    EXPECT_EQ(SQL_ERROR, SQLFreeStmt(m_stmt, SQL_CLOSE));
-    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
-    const SQLRETURN polled = ExecDirect();
-    EXPECT_TRUE(SQL_SUCCEEDED(polled) || (SQL_NO_DATA == polled)) << polled << " " << StateOf(SQL_HANDLE_STMT, m_stmt);
-    EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+    for (const bool isCancelled : {false, true})
+    {
+        for (const bool isCloseCursor : {false, true})
+        {
+            SCOPED_TRACE(std::string(isCloseCursor ? "SQLCloseCursor" : "SQL_CLOSE") +
+                         (isCancelled ? ", cancelled run" : ", ended run"));
+            StartHeldRun();
+            if (isCancelled)
+            {
+                ASSERT_EQ(SQL_SUCCESS, SQLCancel(m_stmt));
+            }
+            else
+            {
+                ASSERT_TRUE(LetTheHeldRunEnd());
+            }
+            EXPECT_EQ(SQL_ERROR, isCloseCursor ? SQLCloseCursor(m_stmt) : SQLFreeStmt(m_stmt, SQL_CLOSE));
+            if (!isCancelled)
+            {
+                EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
+            }
+            const SQLRETURN polled = Poll([this]() { return ExecDirect(); });
+            const std::string states = StateOf(SQL_HANDLE_STMT, m_stmt, 1) + "," + StateOf(SQL_HANDLE_STMT, m_stmt, 2);
+            if (isCancelled)
+            {
+                // The cancelled run's own record first, then the refusal made beside it.
+                EXPECT_EQ(SQL_ERROR, polled);
+                EXPECT_EQ("HY008,HY010", states);
+            }
+            else
+            {
+                EXPECT_TRUE(SQL_SUCCEEDED(polled) || (SQL_NO_DATA == polled)) << polled << " " << states;
+            }
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
+            FakeExecutionLatch::Close(m_latch);
+        }
+    }
 }
 
 // A run that has ended keeps its statement until its poll: the free of the explicit descriptor the

@@ -277,3 +277,65 @@ TEST_F(DirectLoadTeardownRaceTest, CallsFromThreadsThatComeAndGoMeetTheFreeOfThe
     EXPECT_EQ(0, unexpected.load());
     EXPECT_EQ(0, unexpectedFrees);
 }
+
+// A statement moves its ARD off an explicit descriptor (to another one, or back to its implicit one) while
+// another thread frees that descriptor: the move goes through or is refused (HY010, made again), so is the
+// free, and the statement ends on the descriptor it moved to, never on the freed one.
+TEST_F(DirectLoadTeardownRaceTest, AStatementMovingItsArdOffADescriptorMeetsTheFreeOfThatDescriptor)
+{
+    const int ROUNDS = 300;
+    Handles handles;
+    handles.Connect();
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+    SQLHDESC implicitArd = SQL_NULL_HDESC;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, &implicitArd, 0, nullptr));
+    int unexpectedMoves = 0;
+    int unexpectedFrees = 0;
+    int wrongArds = 0;
+    for (int round = 0; round < ROUNDS; ++round)
+    {
+        SQLHDESC freed = SQL_NULL_HDESC;
+        SQLHDESC next = SQL_NULL_HDESC;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DESC, handles.m_dbc, &freed));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DESC, handles.m_dbc, &next));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, freed, 0));
+        const SQLHDESC target = (0 == round % 2) ? next : SQL_NULL_HDESC;
+        std::atomic<bool> isGo{false};
+        SQLRETURN moved = SQL_ERROR;
+        std::thread mover(
+            [&]()
+            {
+                while (!isGo.load())
+                {
+                    std::this_thread::yield();
+                }
+                moved = UntilNotRefused(
+                    stmt, [&]() { return Api().SQLSetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, target, 0); });
+            });
+        isGo = true;
+        for (int spin = 0; spin < 100 * (round % 8); ++spin)
+        {
+            std::this_thread::yield();
+        }
+        SQLRETURN free = Api().SQLFreeHandle(SQL_HANDLE_DESC, freed);
+        while (SQL_ERROR == free)
+        {
+            unexpectedFrees += ("HY010" == ReadDiagRec(SQL_HANDLE_DESC, freed).m_state) ? 0 : 1;
+            std::this_thread::yield();
+            free = Api().SQLFreeHandle(SQL_HANDLE_DESC, freed);
+        }
+        mover.join();
+        unexpectedFrees += (SQL_SUCCESS == free) ? 0 : 1;
+        unexpectedMoves += (SQL_SUCCESS == moved) ? 0 : 1;
+        SQLHDESC ard = SQL_NULL_HDESC;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, &ard, 0, nullptr));
+        wrongArds += (((SQL_NULL_HDESC == target) ? implicitArd : next) == ard) ? 0 : 1;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, SQL_NULL_HDESC, 0));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, next));
+    }
+    EXPECT_EQ(0, unexpectedMoves);
+    EXPECT_EQ(0, unexpectedFrees);
+    EXPECT_EQ(0, wrongArds);
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
+}
