@@ -313,6 +313,26 @@ void ImplParamDescriptor::CopyName(Descriptor* in_source, std::uint16_t in_recNu
 void ImplParamDescriptor::CopyDesc(Descriptor* in_source)
 {
     Support::CriticalSectionLock lock(m_lock);
+    // A refused copy (an application descriptor as the source ends it with HY091) leaves the descriptor
+    // as it was, the statement's parameters with it: the records it had are set aside until the copy is
+    // whole.
+    const DescriptorHeader header = m_header;
+    std::vector<std::unique_ptr<ImplParamDescriptorRecord>> kept;
+    kept.swap(m_records);
+    try
+    {
+        CopyRecordsFrom(in_source);
+    }
+    catch (...)
+    {
+        m_records.swap(kept);
+        m_header = header;
+        throw;
+    }
+}
+
+void ImplParamDescriptor::CopyRecordsFrom(Descriptor* in_source)
+{
     CopyCommonHeaderFields(in_source);
     const std::int16_t copiedCount = m_header.GetCount();
     m_records.clear();

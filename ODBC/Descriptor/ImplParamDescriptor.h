@@ -79,6 +79,8 @@ private:
     bool IsCustomField(std::uint16_t in_recNumber, std::int16_t in_fieldId);
     DSI::IParameterSource* AddSource(ImplParamDescriptorRecord* in_record);
     void FinishParameters();
+    // The copy's work on an emptied descriptor; CopyDesc puts the old records back when it throws.
+    void CopyRecordsFrom(Descriptor* in_source);
     void CopyOptionalField(Descriptor* in_source, std::uint16_t in_recNumber, std::int16_t in_fieldId);
     void CopyName(Descriptor* in_source, std::uint16_t in_recNumber);
 

@@ -286,6 +286,39 @@ TEST_F(DescriptorInterfaceTest,
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, copy));
 }
 
+// An application descriptor has no SQL_DESC_UNSIGNED to give an IPD: the copy is refused (HY091), and
+// the IPD keeps its parameter as it was, so the statement still sends it at execution.
+TEST_F(DescriptorInterfaceTest, ARefusedCopyIntoTheParameterDescriptorLeavesItsParametersAsTheyWere)
+{
+    char wide[40] = {};
+    SQLLEN wideLength = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 1, SQL_C_CHAR, wide, 2, &wideLength));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 2, SQL_C_SLONG, wide, 0, &wideLength));
+    SQLHSTMT target = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &target));
+    char token[20] = "first";
+    SQLLEN indicator = SQL_DATA_AT_EXEC;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindParameter(target, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0,
+                                                  token, sizeof(token), &indicator));
+    const SQLHDESC ipd = Descriptor(SQL_ATTR_IMP_PARAM_DESC, target);
+
+    EXPECT_EQ(SQL_ERROR, Api().SQLCopyDesc(Descriptor(SQL_ATTR_APP_ROW_DESC), ipd));
+    EXPECT_EQ("HY091", StateOn(SQL_HANDLE_DESC, ipd));
+    EXPECT_EQ(1, ReadInt16(ipd, 0, SQL_DESC_COUNT));
+    EXPECT_EQ(SQL_VARCHAR, ReadInt16(ipd, 1, SQL_DESC_CONCISE_TYPE));
+    EXPECT_EQ(20, ReadLen(ipd, 1, SQL_DESC_LENGTH));
+    EXPECT_EQ(SQL_PARAM_INPUT, ReadInt16(ipd, 1, SQL_DESC_PARAMETER_TYPE));
+
+    ASSERT_EQ(SQL_NEED_DATA, Api().SQLExecDirect(target, Text("PARAMS IN VARCHAR(20)"), SQL_NTS))
+        << ReadDiagRec(SQL_HANDLE_STMT, target).m_message;
+    SQLPOINTER asked = nullptr;
+    ASSERT_EQ(SQL_NEED_DATA, Api().SQLParamData(target, &asked));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLPutData(target, const_cast<char*>("abcdefghij"), 10))
+        << ReadDiagRec(SQL_HANDLE_STMT, target).m_message;
+    EXPECT_TRUE(SQL_SUCCEEDED(Api().SQLParamData(target, &asked))) << ReadDiagRec(SQL_HANDLE_STMT, target).m_message;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, target));
+}
+
 TEST_F(DescriptorInterfaceTest, FreeingAnExplicitDescriptorPutsItsStatementsBackOnTheirOwn)
 {
     SQLHSTMT second = SQL_NULL_HSTMT;
