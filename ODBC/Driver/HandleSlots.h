@@ -486,12 +486,14 @@ public:
         if (!m_isTold)
         {
             m_isTold = true;
+            // Numbered while the call's records still stay for it: a clear the witness numbers before
+            // this exit must find them kept.
+            Support::CancelWitness::Exited(m_handle);
             if (0 == --t_depth)
             {
                 t_handle = nullptr;
                 HandleSlots::EndOwnRecords();
             }
-            Support::CancelWitness::Exited(m_handle);
         }
     }
 
