@@ -371,13 +371,15 @@ void StatementAttributes::SetAttribute(SQLINTEGER in_attribute, SQLPOINTER in_va
 
 void StatementAttributes::SetODBCOnlyAttribute(SQLINTEGER in_attribute, AutoPtr<AttributeData> in_value)
 {
-    const bool isAsync =
-        (SQL_ATTR_ASYNC_ENABLE == in_attribute) && (SQL_ASYNC_ENABLE_ON == in_value->GetUIntNativeValue());
-    m_attributeValues.Set(in_attribute, in_value.Detach());
-    if (SQL_ATTR_ASYNC_ENABLE == in_attribute)
+    // The switch is looked at with the task lock held: a run posted after the caller's own look for one
+    // (as it entered) still refuses it.
+    if ((SQL_ATTR_ASYNC_ENABLE == in_attribute) &&
+        !m_statement.SetAsyncEnabledUnlessTaskPending(SQL_ASYNC_ENABLE_ON == in_value->GetUIntNativeValue()))
     {
-        m_statement.SetAsyncEnabled(isAsync);
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
+                                            MSG_KEY("FuncSeqErr")));
     }
+    m_attributeValues.Set(in_attribute, in_value.Detach());
 }
 
 void StatementAttributes::SetDSIOnlyAttribute(SQLINTEGER in_attribute, AutoPtr<AttributeData> in_value)

@@ -8,6 +8,7 @@
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
+#include "Support/StepUtilities.h"
 
 #include <algorithm>
 #include <limits>
@@ -86,17 +87,20 @@ void RefuseWhileTaskPending(Statement& io_statement, SQLINTEGER in_attribute)
 {
     Support::DiagState state = Support::DIAG_FUNC_SQNCE_ERR;
     const char* key = MSG_KEY("FuncSeqErr");
+    bool isPending = false;
     {
         Support::CriticalSectionLock lock(io_statement.GetTaskCondition());
-        if (!io_statement.IsAsyncEnabledLocked() || (nullptr == io_statement.GetTask()))
-        {
-            return;
-        }
-        if (Statement::IsSpecialAttrToSetOnStmt(in_attribute) && io_statement.GetPreparedBySQLPrepare())
+        isPending = io_statement.IsAsyncEnabledLocked() && (nullptr != io_statement.GetTask());
+        if (isPending && Statement::IsSpecialAttrToSetOnStmt(in_attribute) && io_statement.GetPreparedBySQLPrepare())
         {
             state = Support::DIAG_ATTR_CANNOT_BE_SET_NOW;
             key = MSG_KEY("AttrCantBeSetNow");
         }
+    }
+    if (!isPending)
+    {
+        Support::StepUtilities::SendStepMessage("LookedForTask_SQLSetStmtAttr");
+        return;
     }
     ORLEK_THROW(Support::ErrorException(state, Support::ODBC_ERROR, Support::orlek_wstring(key)));
 }

@@ -38,6 +38,21 @@ public:
         UpdateIdleLocked();
     }
 
+    // The same, in one step with the look for a pending task: refused (false, nothing changed) while one
+    // is pending, whose poll must find asynchronous execution as the task was posted, and which a cancel
+    // of a synchronous statement would take the records of.
+    bool SetAsyncEnabledUnlessTaskPending(bool in_isEnabled)
+    {
+        Support::CriticalSectionLock lock(m_taskCondition);
+        if (!m_task.IsNull())
+        {
+            return false;
+        }
+        m_isAsyncEnabled = in_isEnabled;
+        UpdateIdleLocked();
+        return true;
+    }
+
     bool IsAsyncEnabled()
     {
         Support::CriticalSectionLock lock(m_taskCondition);

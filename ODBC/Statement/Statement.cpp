@@ -549,14 +549,13 @@ SQLRETURN Statement::SQLCancel()
         CancelRunning running(m_cancelableWord);
         isInCancelableFunction = IsInCancelableFunction();
         // A call waiting for its connection, or a task posted but not yet running, keeps its records.
-        const bool isClearing =
-            !isInCancelableFunction && (TASK_WAITING != m_taskStart.load()) && !IsAsyncEnabled();
+        const bool isClearing = !isInCancelableFunction && (TASK_WAITING != m_taskStart.load());
         const SQLRETURN cleared = RunCancelStep(
             [&]()
             {
                 if (isClearing)
                 {
-                    m_diagMgr.Clear();
+                    ClearRecordsWithoutRun();
                 }
                 return SQL_SUCCESS;
             });
@@ -623,6 +622,17 @@ SQLRETURN Statement::SQLCancel()
             return SQL_SUCCESS;
         });
     return (SQL_ERROR == completed) ? completed : marked;
+}
+
+// The records of an asynchronous statement are its run's, for the poll that takes its end. Looked at and
+// cleared under the task lock, so that no run is posted between the two.
+void Statement::ClearRecordsWithoutRun()
+{
+    Support::CriticalSectionLock lock(GetTaskCondition());
+    if (!IsAsyncEnabledLocked() && (nullptr == GetTask()))
+    {
+        m_diagMgr.Clear();
+    }
 }
 
 // Under the cancel lock.

@@ -238,6 +238,8 @@ private:
     SQLRETURN WarningFlag();
     template <typename Step>
     SQLRETURN RunCancelStep(Step in_step);
+    // Under the cancel lock: a cancel's clearing of the records of a statement without a run.
+    void ClearRecordsWithoutRun();
     // True when a cancel reached the task before its run entered here, or came after the call entered
     // its export. With no cancel running, pending or waiting for a task, the mark is raised (and
     // lowered on leaving) by one compare-and-swap, inline; otherwise under the cancel lock.

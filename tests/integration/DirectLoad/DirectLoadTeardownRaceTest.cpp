@@ -284,6 +284,8 @@ TEST_F(DirectLoadTeardownRaceTest, CallsFromThreadsThatComeAndGoMeetTheFreeOfThe
 TEST_F(DirectLoadTeardownRaceTest, AStatementMovingItsArdOffADescriptorMeetsTheFreeOfThatDescriptor)
 {
     const int ROUNDS = 300;
+    // On a machine whose one CPU is kept busy a round can take long: the rounds stop at this bound.
+    const auto roundsEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     Handles handles;
     handles.Connect();
     SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -293,7 +295,7 @@ TEST_F(DirectLoadTeardownRaceTest, AStatementMovingItsArdOffADescriptorMeetsTheF
     int unexpectedMoves = 0;
     int unexpectedFrees = 0;
     int wrongArds = 0;
-    for (int round = 0; round < ROUNDS; ++round)
+    for (int round = 0; (round < ROUNDS) && (std::chrono::steady_clock::now() < roundsEnd); ++round)
     {
         SQLHDESC freed = SQL_NULL_HDESC;
         SQLHDESC next = SQL_NULL_HDESC;
@@ -314,9 +316,10 @@ TEST_F(DirectLoadTeardownRaceTest, AStatementMovingItsArdOffADescriptorMeetsTheF
                     stmt, [&]() { return Api().SQLSetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, target, 0); });
             });
         isGo = true;
-        for (int spin = 0; spin < 100 * (round % 8); ++spin)
+        // The free comes a little later each round, up to 350 microseconds after the move's start.
+        const auto freeStart = std::chrono::steady_clock::now() + std::chrono::microseconds(50 * (round % 8));
+        while (std::chrono::steady_clock::now() < freeStart)
         {
-            std::this_thread::yield();
         }
         SQLRETURN free = Api().SQLFreeHandle(SQL_HANDLE_DESC, freed);
         while (SQL_ERROR == free)

@@ -1,6 +1,7 @@
 // A cancel that comes while an execution holds its statement but has not yet asked for its connection or
 // entered its cancelable section ends that execution; a cancel with nothing running reaches no later call;
-// the end of a cancelled run is read first also when another call failed as the run started.
+// the end of a cancelled run is read first also when another call failed as the run started, and a switch
+// of asynchronous execution made as a run starts is refused.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Step/FollowedCall.h"
 #include "integration/Step/LatchedStatement.h"
@@ -163,4 +164,56 @@ TEST_F(CancelAtStartStepTest, AFailurePostedAsARunStartsGoesAfterTheRunsRecords)
     // records before it; it never comes first.
     const std::string second = ReadDiagRec(SQL_HANDLE_STMT, m_statement, 2).m_state;
     EXPECT_TRUE(("34000" == second) || second.empty()) << second;
+}
+
+// The switch looked for a pending run as it entered, found none, and is held there while the execution
+// posts one: let go, it is refused as it would have been had it come after the post, and the run's poll
+// finds the statement as the run was posted. A switch that went through would leave a run pending on a
+// synchronous statement, whose cancel then clears the records that run's poll is owed.
+TEST_F(CancelAtStartStepTest, ASwitchOfAsynchronousExecutionMadeAsARunStartsIsRefused)
+{
+    if ("direct" != ManagerName())
+    {
+        GTEST_SKIP() << "the managers answer a call on a statement whose execution still runs themselves "
+                        "(HY010, or a wait for it): the run never starts beside it";
+    }
+    const SQLHSTMT statement = m_statement;
+    for (const SQLULEN switchedTo : {SQL_ASYNC_ENABLE_OFF, SQL_ASYNC_ENABLE_ON})
+    {
+        SCOPED_TRACE(switchedTo);
+        FakeExecutionLatch::Close(m_latch);
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_statement, SQL_ATTR_ASYNC_ENABLE,
+                                                    reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+        StepHost host("S:");
+        host.HoldAt("LookedForTask_SQLSetStmtAttr");
+        BoundedCall switching = FollowedCall(
+            host,
+            [statement, switchedTo]()
+            {
+                return Api().SQLSetStmtAttr(statement, SQL_ATTR_ASYNC_ENABLE, reinterpret_cast<SQLPOINTER>(switchedTo),
+                                            0);
+            });
+        ASSERT_TRUE(host.WaitUntilHeld());
+        const std::string query = FakeExecutionLatch::QueryFor(m_latch);
+        ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(m_statement, Text(query), SQL_NTS))
+            << ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state;
+        // The run holds the statement until its end, which the switch waits for; the poll has yet to take
+        // that end when the switch comes to the attribute.
+        FakeExecutionLatch::Open(m_latch);
+        host.Release();
+        ASSERT_TRUE(switching.WaitFor(HANG_LIMIT));
+        EXPECT_EQ(SQL_ERROR, switching.Result()) << "the switch went through with a run pending";
+        // The latched query changes no row.
+        EXPECT_EQ(SQL_NO_DATA, Poll([&]() { return Api().SQLExecDirect(m_statement, Text(query), SQL_NTS); }));
+        std::string states;
+        for (SQLSMALLINT record = 1; record <= DiagRecordCount(SQL_HANDLE_STMT, m_statement); ++record)
+        {
+            states += " " + ReadDiagRec(SQL_HANDLE_STMT, m_statement, record).m_state;
+        }
+        EXPECT_EQ(" HY010", states) << "the refusal's record, after the run's none";
+        SQLULEN mode = SQL_ASYNC_ENABLE_OFF;
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(m_statement, SQL_ATTR_ASYNC_ENABLE, &mode, 0, nullptr));
+        EXPECT_EQ(static_cast<SQLULEN>(SQL_ASYNC_ENABLE_ON), mode);
+        Api().SQLFreeStmt(m_statement, SQL_CLOSE);
+    }
 }
