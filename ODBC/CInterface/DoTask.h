@@ -9,12 +9,14 @@
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
 #include "Support/SingletonWrapperT.h"
+#include "Support/StepUtilities.h"
 #include "Support/ThreadPool.h"
 #include "Support/Trace.h"
 
 #include <sql.h>
 
 #include <atomic>
+#include <optional>
 #include <type_traits>
 
 namespace Orlek
@@ -110,6 +112,8 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
         ClearEndedCallsRecords(io_handle);
         return TaskT::DoSynchronously(io_handle, io_parameters);
     }
+    // The end of a run this call took from its task.
+    std::optional<SQLRETURN> takenEnd;
     {
         Support::CriticalSectionLock lock(container.GetTaskCondition());
         do
@@ -119,7 +123,17 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
             // posted a task meanwhile, which a new task must never replace while the pool runs it.
             if (IODBCTask* pending = container.GetTask())
             {
-                return Collect<TaskT>(io_handle, container, *pending, io_parameters);
+                const SQLRETURN result = Collect<TaskT>(io_handle, container, *pending, io_parameters);
+                // The poll that took the run's end holds the handle as a run of its own until its frame is
+                // done: a call on another thread meanwhile is beside a run, and the run's records (a
+                // cancel's HY008, say) stay first for the poll's caller. No other run can be claimed
+                // while a task was pending.
+                if ((nullptr != container.GetTask()) || !container.StartSynchronousRunLocked())
+                {
+                    return result;
+                }
+                takenEnd = result;
+                break;
             }
             if constexpr (AsyncConfig::MayRunAsTask(TaskT::ASYNC_INDEX))
             {
@@ -130,6 +144,11 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
             }
         } while (!container.StartSynchronousRunLocked());
         io_runEnd.OweSynchronousRun(container);
+    }
+    if (takenEnd)
+    {
+        Support::StepUtilities::SendStepMessage("TookEnd_Task");
+        return *takenEnd;
     }
     ClearEndedCallsRecords(io_handle);
     return TaskT::DoSynchronously(io_handle, io_parameters);

@@ -1,7 +1,7 @@
 // A cancel that comes while an execution holds its statement but has not yet asked for its connection or
 // entered its cancelable section ends that execution; a cancel with nothing running reaches no later call;
-// the end of a cancelled run is read first also when another call failed as the run started, and a switch
-// of asynchronous execution made as a run starts is refused.
+// the end of a cancelled run is read first also when another call failed as the run started or as its poll
+// took its end, and a switch of asynchronous execution made as a run starts is refused.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Step/FollowedCall.h"
 #include "integration/Step/LatchedStatement.h"
@@ -216,4 +216,37 @@ TEST_F(CancelAtStartStepTest, ASwitchOfAsynchronousExecutionMadeAsARunStartsIsRe
         EXPECT_EQ(static_cast<SQLULEN>(SQL_ASYNC_ENABLE_ON), mode);
         Api().SQLFreeStmt(m_statement, SQL_CLOSE);
     }
+}
+
+// The poll that takes a cancelled run's end is held after it took it, before its frame is done; a call on
+// another thread fails meanwhile (a cursor name ODBC reserves: 34000). The poll's caller reads the run's
+// HY008 first, and the failed call's record after it: that call came beside the poll's run, as it would
+// have beside the run itself.
+TEST_F(CancelAtStartStepTest, AFailureWhileThePollTakesACancelledRunsEndGoesAfterIt)
+{
+    if ("direct" != ManagerName())
+    {
+        GTEST_SKIP() << "the managers answer a call on a statement whose execution still runs themselves "
+                        "(HY010, or a wait for it): no call comes beside the poll";
+    }
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_statement, SQL_ATTR_ASYNC_ENABLE,
+                                                reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+    const SQLHSTMT statement = m_statement;
+    const std::string query = FakeExecutionLatch::QueryFor(m_latch);
+    ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(m_statement, Text(query), SQL_NTS))
+        << ReadDiagRec(SQL_HANDLE_STMT, m_statement).m_state;
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLCancel(m_statement));
+    StepHost host("P:");
+    host.HoldAt("TookEnd_Task");
+    BoundedCall poll = FollowedCall(
+        host, [statement, query]()
+        { return Poll([&]() { return Api().SQLExecDirect(statement, Text(query), SQL_NTS); }); });
+    ASSERT_TRUE(host.WaitUntilHeld());
+    EXPECT_EQ(SQL_ERROR, Api().SQLSetCursorName(m_statement, Text("SQLCUR_reserved"), SQL_NTS));
+    host.Release();
+    ASSERT_TRUE(poll.WaitFor(HANG_LIMIT));
+    EXPECT_EQ(SQL_ERROR, poll.Result());
+    EXPECT_EQ("HY008", ReadDiagRec(SQL_HANDLE_STMT, m_statement, 1).m_state) << "the run's end is read first";
+    EXPECT_EQ("34000", ReadDiagRec(SQL_HANDLE_STMT, m_statement, 2).m_state) << "the failed call's record";
 }
