@@ -39,6 +39,24 @@ protected:
     void TearDown() override { Release(); }
 };
 
+// The same statement with asynchronous execution on, where a run goes on the pool while other calls come
+// beside it; loaded alone, since the managers answer a call on a statement whose execution still runs
+// themselves (HY010, or a wait for it) and no call ever comes beside the run.
+class AsyncBesideRunStepTest : public CancelAtStartStepTest
+{
+protected:
+    void SetUp() override
+    {
+        CancelAtStartStepTest::SetUp();
+        if ("direct" != ManagerName())
+        {
+            GTEST_SKIP() << "the managers answer a call beside a running execution themselves";
+        }
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_statement, SQL_ATTR_ASYNC_ENABLE,
+                                                    reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+    }
+};
+
 }  // namespace
 
 TEST_F(CancelAtStartStepTest, ACancelBeforeTheExecutionAsksForItsConnectionEndsIt)
@@ -134,15 +152,8 @@ TEST_F(CancelAtStartStepTest, ACancelInNeedDataEndsItWhileTheExecutionStillHolds
 // before it posts its record; the run starts meanwhile and clears the records. Let go, the call posts,
 // finds the run and puts its record after the run's: the cancelled run's poll reads its HY008 first,
 // though the call's 34000 would rank before it otherwise.
-TEST_F(CancelAtStartStepTest, AFailurePostedAsARunStartsGoesAfterTheRunsRecords)
+TEST_F(AsyncBesideRunStepTest, AFailurePostedAsARunStartsGoesAfterTheRunsRecords)
 {
-    if ("direct" != ManagerName())
-    {
-        GTEST_SKIP() << "the managers answer an execution on a statement that another thread's call still "
-                        "holds themselves (HY010, or a wait for it): the run never starts beside it";
-    }
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_statement, SQL_ATTR_ASYNC_ENABLE,
-                                                reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
     const SQLHSTMT statement = m_statement;
     StepHost host("N:");
     host.HoldAt("LookedForRun_Failure");
@@ -170,13 +181,8 @@ TEST_F(CancelAtStartStepTest, AFailurePostedAsARunStartsGoesAfterTheRunsRecords)
 // posts one: let go, it is refused as it would have been had it come after the post, and the run's poll
 // finds the statement as the run was posted. A switch that went through would leave a run pending on a
 // synchronous statement, whose cancel then clears the records that run's poll is owed.
-TEST_F(CancelAtStartStepTest, ASwitchOfAsynchronousExecutionMadeAsARunStartsIsRefused)
+TEST_F(AsyncBesideRunStepTest, ASwitchOfAsynchronousExecutionMadeAsARunStartsIsRefused)
 {
-    if ("direct" != ManagerName())
-    {
-        GTEST_SKIP() << "the managers answer a call on a statement whose execution still runs themselves "
-                        "(HY010, or a wait for it): the run never starts beside it";
-    }
     const SQLHSTMT statement = m_statement;
     for (const SQLULEN switchedTo : {SQL_ASYNC_ENABLE_OFF, SQL_ASYNC_ENABLE_ON})
     {
@@ -222,15 +228,8 @@ TEST_F(CancelAtStartStepTest, ASwitchOfAsynchronousExecutionMadeAsARunStartsIsRe
 // another thread fails meanwhile (a cursor name ODBC reserves: 34000). The poll's caller reads the run's
 // HY008 first, and the failed call's record after it: that call came beside the poll's run, as it would
 // have beside the run itself.
-TEST_F(CancelAtStartStepTest, AFailureWhileThePollTakesACancelledRunsEndGoesAfterIt)
+TEST_F(AsyncBesideRunStepTest, AFailureWhileThePollTakesACancelledRunsEndGoesAfterIt)
 {
-    if ("direct" != ManagerName())
-    {
-        GTEST_SKIP() << "the managers answer a call on a statement whose execution still runs themselves "
-                        "(HY010, or a wait for it): no call comes beside the poll";
-    }
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_statement, SQL_ATTR_ASYNC_ENABLE,
-                                                reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
     const SQLHSTMT statement = m_statement;
     const std::string query = FakeExecutionLatch::QueryFor(m_latch);
     ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(m_statement, Text(query), SQL_NTS))
