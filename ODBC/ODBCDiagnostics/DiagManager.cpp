@@ -292,6 +292,8 @@ void DiagManager::PostErrorAside(Support::ErrorException& in_exception)
         {
             return;
         }
+        // A record taken from its call, which has returned: to a test host's witness, a clear.
+        Support::CancelWitness::Cleared(m_handleNumber);
         RecordList gone;
         gone.push_back(std::move(*returned));
         m_records.erase(returned);
@@ -330,13 +332,16 @@ void DiagManager::KeepRecords(KeptT in_isKept)
     { return (own != in_record.m_poster) && IsPosterStillIn(in_record, handle); };
     auto isStaying = [&](const std::unique_ptr<DiagRecord>& in_record)
     { return in_isKept(*in_record) || isLive(*in_record); };
+    // A test host's witness numbers the clear once it has looked at the calls that posted the records (a
+    // call whose exit it saw was numbered before) and before anything goes: a reader without the lock
+    // finds no records as soon as the flags are down.
     if (std::none_of(m_records.begin(), m_records.end(), isStaying))
     {
         // The usual clear: every record goes, at the cost of the look above.
+        Support::CancelWitness::Cleared(m_handleNumber);
         m_recordPool.Reclaim(m_records);
         m_hasError.store(false);
         m_hasWarning.store(false);
-        Support::CancelWitness::Cleared(m_handleNumber);
         return;
     }
     RecordList kept;
@@ -358,12 +363,12 @@ void DiagManager::KeepRecords(KeptT in_isKept)
             gone.push_back(std::move(record));
         }
     }
+    Support::CancelWitness::Cleared(m_handleNumber);
     m_records.swap(kept);
     m_recordPool.Reclaim(gone);
     m_hasError.store(hasError);
     m_hasWarning.store(hasWarning);
     m_isSorted = false;
-    Support::CancelWitness::Cleared(m_handleNumber);
 }
 
 void DiagManager::AdoptOrphanedRecords()

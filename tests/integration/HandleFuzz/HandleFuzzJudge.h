@@ -164,8 +164,9 @@ struct Observation
 {
     CallKind m_kind = CallKind::STMT_ATTR;
     SQLRETURN m_result = SQL_SUCCESS;
-    // The records of the handle the call posts on, read after it (empty: none), and the first read's
-    // answer (SQL_NO_DATA when there was none to read).
+    // The records of the handle the call posts on, read after it (empty: none), and the reads' answer:
+    // the first's (SQL_NO_DATA when there was none to read), or SQL_INVALID_HANDLE when a later read
+    // found the handle gone and left them cut short.
     std::vector<std::string> m_states;
     SQLRETURN m_recordsRead = SQL_SUCCESS;
     // A handle the call named was freed with success before it began (or never was).

@@ -199,6 +199,11 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
          With(With(Call(CallKind::NEED_DATA, SQL_ERROR, {"HY008"}), needDataEnded), cancelled), "[need-data-end]"},
         {"the records of a live handle refused", With(Call(CallKind::FREE_DBC, SQL_ERROR), unread), "[live]"},
         {"the records of a handle freed meanwhile", With(With(Call(CallKind::FREE_DBC, SQL_ERROR), unread), endedDuring), ""},
+        // Cut short: a first record of another call's, then the handle gone before its own was read.
+        {"records cut short on a live handle", With(With(Call(CallKind::FREE_STMT, SQL_ERROR, {"24000"}), unread), shared),
+         "[live]"},
+        {"records cut short by a free", With(With(With(Call(CallKind::FREE_STMT, SQL_ERROR, {"24000"}), unread), shared), endedDuring),
+         ""},
         {"a cancelled poll's own end first", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY008", "HY010"}), runEnd), ""},
     };
     for (const JudgeCase& test : cases)

@@ -1219,16 +1219,18 @@ std::string WideCell(const std::vector<unsigned char>& in_cell)
 // The states of a handle's records; empty when none could be read (another thread's call replaced them,
 // or the handle went). All of them: refusals beside a long call come before a call's own, up to the
 // driver's bound on those (64).
-std::vector<std::string> States(SQLSMALLINT in_type, SQLHANDLE in_handle, SQLRETURN* out_firstRead = nullptr)
+// out_read: the first read's answer, or that of a later read that failed otherwise than with SQL_NO_DATA:
+// a handle freed between two reads leaves the records read so far cut short, to be judged as unread.
+std::vector<std::string> States(SQLSMALLINT in_type, SQLHANDLE in_handle, SQLRETURN* out_read = nullptr)
 {
     const SQLSMALLINT MOST_READ = 100;
     std::vector<std::string> states;
     for (SQLSMALLINT record = 1; record <= MOST_READ; ++record)
     {
         const DiagRecord read = ReadDiagRec(in_type, in_handle, record, 256);
-        if ((1 == record) && (nullptr != out_firstRead))
+        if ((nullptr != out_read) && ((1 == record) || (!SQL_SUCCEEDED(read.m_result) && (SQL_NO_DATA != read.m_result))))
         {
-            *out_firstRead = read.m_result;
+            *out_read = read.m_result;
         }
         if (!SQL_SUCCEEDED(read.m_result))
         {
@@ -2054,7 +2056,7 @@ private:
                ((SQL_ERROR == in_result) && (SQL_NO_DATA == LastRead()));
     }
 
-    // The answer of the first read of the records that ErrorStates made last on this thread.
+    // The answer of the read of the records that ErrorStates made last on this thread (States' out_read).
     SQLRETURN LastRead()
     {
         std::lock_guard<std::mutex> lock(m_readsMutex);
