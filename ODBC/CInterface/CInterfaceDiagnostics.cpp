@@ -26,6 +26,26 @@ bool IsStatementOnlyField(SQLSMALLINT in_diagIdentifier)
 
 }  // namespace
 
+HeldDiagnostics::HeldDiagnostics(Environment* in_held)
+    : m_diagnostics((nullptr == in_held) ? nullptr : &in_held->GetDiagManager())
+{
+}
+
+HeldDiagnostics::HeldDiagnostics(Connection* in_held)
+    : m_diagnostics((nullptr == in_held) ? nullptr : &in_held->GetDiagManager()), m_tasks(in_held)
+{
+}
+
+HeldDiagnostics::HeldDiagnostics(Statement* in_held)
+    : m_diagnostics((nullptr == in_held) ? nullptr : &in_held->GetDiagManager()), m_tasks(in_held)
+{
+}
+
+HeldDiagnostics::HeldDiagnostics(Descriptor* in_held)
+    : m_diagnostics((nullptr == in_held) ? nullptr : &in_held->GetDiagManager())
+{
+}
+
 HeldDiagnostics::HeldDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
 {
     HandleType type = HandleType::NONE;

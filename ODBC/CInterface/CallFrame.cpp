@@ -9,6 +9,7 @@
 #include "Support/ComponentId.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
+#include "Support/StepUtilities.h"
 #include "Support/Trace.h"
 
 #include <new>
@@ -130,43 +131,71 @@ SQLRETURN PostFrameFailure(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Profi
 namespace Frame
 {
 
+namespace
+{
+
+SQLRETURN PostRefusal(const HeldDiagnostics& in_held, SQLHANDLE in_handle, const char* in_functionName,
+                      bool in_mayGoAside)
+{
+    Support::ErrorException refusal(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr"));
+    Support::ILogger* log = Driver::GetDriver()->GetDSILog();
+    if ((nullptr != log) && (Support::LOG_ERROR <= log->GetLogLevel()))
+    {
+        log->LogError(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, in_functionName, refusal);
+    }
+    DiagManager* records = in_held.Get();
+    if (nullptr == records)
+    {
+        return SQL_ERROR;
+    }
+    // An asynchronous run holds no handle, and its records are for the poll that collects its end:
+    // whatever the caller asks, they stay, and the refusal goes after them, so that an application
+    // reading that poll's first record reads the run's own end (a cancel's HY008, say).
+    // Without a long call or a run the handle's records are those of a call that has ended (say an
+    // execute a cancel ended, while a free waits for that cancel): the refusal replaces them as any
+    // new call's records do, or an application reading one record would read the ended call's.
+    if (IsBesideRun(in_held.GetTasks()) ||
+        (in_mayGoAside && HandleSlots::IsHeldByLongCall(HandleSlots::Find(in_handle))))
+    {
+        records->PostErrorAside(refusal);
+    }
+    else
+    {
+        records->Clear();
+        records->PostError(refusal);
+    }
+    return SQL_ERROR;
+}
+
+}  // namespace
+
+SQLRETURN ReportRefusedCall(const HeldDiagnostics& in_held, SQLHANDLE in_handle, const char* in_functionName,
+                            bool in_mayGoAside)
+{
+    try
+    {
+        Support::StepUtilities::SendStepMessage("Refused_Call");
+        return PostRefusal(in_held, in_handle, in_functionName, in_mayGoAside);
+    }
+    catch (...)
+    {
+        // Reporting a refusal must not fail its caller.
+    }
+    return SQL_ERROR;
+}
+
 SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName,
                             bool in_mayGoAside)
 {
     try
     {
-        Support::ErrorException refusal(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr"));
-        Support::ILogger* log = Driver::GetDriver()->GetDSILog();
-        if ((nullptr != log) && (Support::LOG_ERROR <= log->GetLogLevel()))
-        {
-            log->LogError(CINTERFACE_NAMESPACE, CINTERFACE_CLASS, in_functionName, refusal);
-        }
-        HeldDiagnostics diagnostics(in_handleType, in_handle);
-        DiagManager* records = diagnostics.Get();
-        if (nullptr == records)
-        {
-            return SQL_ERROR;
-        }
-        // An asynchronous run holds no handle, and its records are for the poll that collects its end:
-        // whatever the caller asks, they stay, and the refusal goes after them, so that an application
-        // reading that poll's first record reads the run's own end (a cancel's HY008, say).
-        // Without a long call or a run the handle's records are those of a call that has ended (say an
-        // execute a cancel ended, while a free waits for that cancel): the refusal replaces them as any
-        // new call's records do, or an application reading one record would read the ended call's.
-        if (IsBesideRun(diagnostics.GetTasks()) ||
-            (in_mayGoAside && HandleSlots::IsHeldByLongCall(HandleSlots::Find(in_handle))))
-        {
-            records->PostErrorAside(refusal);
-        }
-        else
-        {
-            records->Clear();
-            records->PostError(refusal);
-        }
+        Support::StepUtilities::SendStepMessage("Refused_Call");
+        const HeldDiagnostics diagnostics(in_handleType, in_handle);
+        return PostRefusal(diagnostics, in_handle, in_functionName, in_mayGoAside);
     }
     catch (...)
     {
-        // Reporting a refusal must not fail its caller.
+        // As above.
     }
     return SQL_ERROR;
 }

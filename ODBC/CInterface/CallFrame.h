@@ -4,6 +4,7 @@
 #include "ODBC/CInterface/CallHoldKinds.h"
 #include "ODBC/CInterface/EventHandlerHelper.h"
 #include "ODBC/CInterface/HandleKinds.h"
+#include "ODBC/CInterface/HeldDiagnostics.h"
 #include "ODBC/CInterface/ProfileLogger.h"
 #include "ODBC/CInterface/RunEnd.h"
 #include "ODBC/Driver/TeardownMarks.h"
@@ -81,6 +82,11 @@ SQLRETURN ReportUnknownHandle(const char* in_functionName, const char* in_text, 
 // HY010 for a call refused because another call runs on the handle (a teardown under way, or a long
 // call a teardown met): posted beside the records of a long call that still holds the handle
 // (in_mayGoAside), clearing none; otherwise, as any failure, the handle's one record.
+// in_held: the object as the refused call holds it. A teardown under way may have sealed the handle
+// against new lookups already, but waits for that hold before it deletes or gives the handle back: the
+// refusal is posted all the same. Without a hold, the handle is looked up (none found: no record).
+SQLRETURN ReportRefusedCall(const HeldDiagnostics& in_held, SQLHANDLE in_handle, const char* in_functionName,
+                            bool in_mayGoAside = true);
 SQLRETURN ReportRefusedCall(SQLSMALLINT in_handleType, SQLHANDLE in_handle, const char* in_functionName,
                             bool in_mayGoAside = true);
 
@@ -105,7 +111,7 @@ SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, ODBCFun
             HandleKind<HandleT>::LogLookup(logger);
             if (io_hold.IsRefused())
             {
-                return ReportRefusedCall(HandleKind<HandleT>::HANDLE_TYPE, in_handle, in_functionName);
+                return ReportRefusedCall(HeldDiagnostics(io_hold.Get()), in_handle, in_functionName);
             }
             if constexpr (IS_EVENTED)
             {

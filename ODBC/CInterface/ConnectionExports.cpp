@@ -92,7 +92,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
                 Driver::MarkTeardown(marks, Driver::Teardown::OfConnection(TeardownKind::DISCONNECT, io_connection));
             if (Driver::TeardownMarking::MARKED != marking)
             {
-                return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect",
+                return Frame::ReportRefusedCall(HeldDiagnostics(&io_connection), ConnectionHandle, "SQLDisconnect",
                                                 Driver::TeardownMarking::HANDLE_REFUSED == marking);
             }
             bool isSealFailed = false;
@@ -105,7 +105,8 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle)
             const SQLRETURN result = Dispatch::Dispatch<SQLDisconnectTask>(io_connection, parameters, io_runEnd);
             if (isSealFailed)
             {
-                return Frame::ReportRefusedCall(SQL_HANDLE_DBC, ConnectionHandle, "SQLDisconnect", false);
+                return Frame::ReportRefusedCall(HeldDiagnostics(&io_connection), ConnectionHandle, "SQLDisconnect",
+                                                false);
             }
             return result;
         });

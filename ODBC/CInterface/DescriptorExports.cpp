@@ -63,7 +63,7 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLCopyDesc(SQLHDESC SourceDescHandle, SQLHD
                 // A source under teardown too: the application reads the copy's records on its target.
                 // While the copy holds the target itself, that long hold is its own, not another call's
                 // whose records its refusal would go beside.
-                return Frame::ReportRefusedCall(SQL_HANDLE_DESC, TargetDescHandle, "SQLCopyDesc", !target);
+                return Frame::ReportRefusedCall(HeldDiagnostics(target.Get()), TargetDescHandle, "SQLCopyDesc", !target);
             }
             HandleKind<Descriptor>::Start(events, *source);
             return target->SQLCopyDesc(source.Get());

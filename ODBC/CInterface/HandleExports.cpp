@@ -64,7 +64,7 @@ SQLRETURN AllocateChild(ProfileLogger& io_logger, EventHandlerHelper& io_events,
     const HandleHold<ParentT>& parent = in_parent;
     if (parent.IsRefused())
     {
-        return Frame::ReportRefusedCall(HandleKind<ParentT>::HANDLE_TYPE, in_inputHandle, io_logger.GetFunctionName());
+        return Frame::ReportRefusedCall(HeldDiagnostics(parent.Get()), in_inputHandle, io_logger.GetFunctionName());
     }
     HandleKind<ParentT>::Start(io_events, *parent);
     if (nullptr == out_handle)

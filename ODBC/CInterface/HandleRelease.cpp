@@ -45,6 +45,36 @@ SQLRETURN RefuseTeardown(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQ
     return Frame::ReportRefusedCall(in_handleType, in_handle, io_logger.GetFunctionName(), in_mayGoAside);
 }
 
+// The released handle's records through the release's own hold, while it still has it.
+HeldDiagnostics OwnDiagnostics(const ReleaseHolds& in_holds, SQLSMALLINT in_handleType)
+{
+    switch (in_handleType)
+    {
+        case SQL_HANDLE_ENV:
+            return HeldDiagnostics(in_holds.m_environment.Get());
+        case SQL_HANDLE_DBC:
+            return HeldDiagnostics(in_holds.m_connection.Get());
+        case SQL_HANDLE_STMT:
+            return HeldDiagnostics(in_holds.m_statement.Get());
+        case SQL_HANDLE_DESC:
+            return HeldDiagnostics(in_holds.m_descriptor.Get());
+        default:
+            return HeldDiagnostics(static_cast<Environment*>(nullptr));
+    }
+}
+
+// The same, while the release holds the handle: another teardown of it, under way, may have sealed it.
+SQLRETURN RefuseTeardown(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle,
+                         const ReleaseHolds& in_holds, bool in_mayGoAside = true)
+{
+    const HeldDiagnostics own = OwnDiagnostics(in_holds, in_handleType);
+    if (nullptr == own.Get())
+    {
+        return RefuseTeardown(io_logger, in_handleType, in_handle, in_mayGoAside);
+    }
+    return Frame::ReportRefusedCall(own, in_handle, io_logger.GetFunctionName(), in_mayGoAside);
+}
+
 }  // namespace
 
 bool ReleaseHolds::Take(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
@@ -115,9 +145,9 @@ namespace
 {
 
 SQLRETURN RefuseMarking(ProfileLogger& io_logger, SQLSMALLINT in_handleType, SQLHANDLE in_handle,
-                        Driver::TeardownMarking in_marking)
+                        const ReleaseHolds& in_holds, Driver::TeardownMarking in_marking)
 {
-    return RefuseTeardown(io_logger, in_handleType, in_handle,
+    return RefuseTeardown(io_logger, in_handleType, in_handle, in_holds,
                           Driver::TeardownMarking::HANDLE_REFUSED == in_marking);
 }
 
@@ -159,7 +189,7 @@ SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Release
 {
     if (io_holds.m_environment.IsRefused())
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle);
+        return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle, io_holds);
     }
     Environment* environment = io_holds.m_environment.Get();
     TeardownMarks marks;
@@ -167,16 +197,16 @@ SQLRETURN FreeEnvironment(ProfileLogger& io_logger, SQLHANDLE in_handle, Release
         marks, Driver::Teardown::OfEnvironment(TeardownKind::FREE_ENVIRONMENT, in_handle, *environment));
     if (Driver::TeardownMarking::MARKED != marking)
     {
-        return RefuseMarking(io_logger, SQL_HANDLE_ENV, in_handle, marking);
+        return RefuseMarking(io_logger, SQL_HANDLE_ENV, in_handle, io_holds, marking);
     }
     if (0 != environment->NumAssociatedConnections())
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle, false);
+        return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle, io_holds, false);
     }
     io_holds.m_environment.Reset();
     if (!marks.SealDeleted())
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle, false);
+        return RefuseTeardown(io_logger, SQL_HANDLE_ENV, in_handle, io_holds, false);
     }
     return io_logger.GetDriver().FreeEnvironment(in_handle, environment, io_driver);
 }
@@ -186,7 +216,7 @@ SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events
 {
     if (io_holds.m_connection.IsRefused())
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle);
+        return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle, io_holds);
     }
     Connection& connection = *io_holds.m_connection;
     HandleKind<Connection>::Start(io_events, connection);
@@ -195,13 +225,13 @@ SQLRETURN FreeConnection(ProfileLogger& io_logger, EventHandlerHelper& io_events
         Driver::MarkTeardown(marks, Driver::Teardown::OfConnection(TeardownKind::FREE_CONNECTION, connection));
     if (Driver::TeardownMarking::MARKED != marking)
     {
-        return RefuseMarking(io_logger, SQL_HANDLE_DBC, in_handle, marking);
+        return RefuseMarking(io_logger, SQL_HANDLE_DBC, in_handle, io_holds, marking);
     }
     Environment* environment = connection.GetParentEnvironment();
     io_holds.m_connection.Reset();
     if (!marks.SealDeleted())
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle, false);
+        return RefuseTeardown(io_logger, SQL_HANDLE_DBC, in_handle, io_holds, false);
     }
     return environment->SQLFreeHandle(SQL_HANDLE_DBC, in_handle);
 }
@@ -212,7 +242,7 @@ SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events,
 {
     if (io_holds.m_statement.IsRefused() || !io_holds.m_connection)
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
+        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, io_holds);
     }
     Statement& statement = *io_holds.m_statement;
     Connection& connection = *io_holds.m_connection;
@@ -229,7 +259,7 @@ SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events,
         Driver::MarkTeardown(marks, Driver::Teardown::OfStatement(TeardownKind::FREE_STATEMENT, statement));
     if (Driver::TeardownMarking::MARKED != marking)
     {
-        return RefuseMarking(io_logger, SQL_HANDLE_STMT, in_handle, marking);
+        return RefuseMarking(io_logger, SQL_HANDLE_STMT, in_handle, io_holds, marking);
     }
     // Nothing starts on a marked statement: busy now, it stays busy until the marks go. The connection's
     // work on all its statements (a commit's end of their transactions) is waited for, as the owner's
@@ -238,7 +268,7 @@ SQLRETURN FreeStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events,
     // the run's poll then takes its end.
     if (connection.IsStatementBusy(statement))
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, false);
+        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, io_holds, false);
     }
     io_holds.m_statement.Reset();
     return ReleaseThroughConnection(io_logger, connection, SQL_HANDLE_STMT, in_handle, marks,
@@ -253,7 +283,7 @@ SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events
 {
     if (io_holds.m_descriptor.IsRefused() || !io_holds.m_connection)
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle);
+        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle, io_holds);
     }
     Descriptor& descriptor = *io_holds.m_descriptor;
     Connection& connection = *io_holds.m_connection;
@@ -270,13 +300,13 @@ SQLRETURN FreeDescriptor(ProfileLogger& io_logger, EventHandlerHelper& io_events
         Driver::MarkTeardown(marks, Driver::Teardown::OfDescriptor(connection, descriptor));
     if (Driver::TeardownMarking::MARKED != marking)
     {
-        return RefuseMarking(io_logger, SQL_HANDLE_DESC, in_handle, marking);
+        return RefuseMarking(io_logger, SQL_HANDLE_DESC, in_handle, io_holds, marking);
     }
     // Looked at once the marks stand, when no statement using it can begin need data any more: a
     // statement waiting for data reads its records until need data ends. The marks go with the refusal.
     if (descriptor.IsOfNeedData())
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle);
+        return RefuseTeardown(io_logger, SQL_HANDLE_DESC, in_handle, io_holds);
     }
     io_holds.m_descriptor.Reset();
     return ReleaseThroughConnection(io_logger, connection, SQL_HANDLE_DESC, in_handle, marks);
@@ -287,7 +317,7 @@ SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events
 {
     if (io_holds.m_statement.IsRefused())
     {
-        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle);
+        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, io_holds);
     }
     Statement& statement = *io_holds.m_statement;
     HandleKind<Statement>::Start(io_events, statement);
@@ -304,7 +334,7 @@ SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events
             Driver::MarkTeardown(marks, Driver::Teardown::OfStatement(TeardownKind::CLOSE_CURSOR, statement));
         if (Driver::TeardownMarking::MARKED != marking)
         {
-            return RefuseMarking(io_logger, SQL_HANDLE_STMT, in_handle, marking);
+            return RefuseMarking(io_logger, SQL_HANDLE_STMT, in_handle, io_holds, marking);
         }
     }
     return statement.SQLFreeStmt(in_option);

@@ -10,8 +10,12 @@ namespace Orlek
 namespace ODBC
 {
 
+class Connection;
+class Descriptor;
 class DiagManager;
+class Environment;
 class ODBCTaskContainer;
+class Statement;
 
 // Looks the handle up in the map of its ODBC handle type and holds its object
 // until this goes, also while a teardown of it is under way (the diagnostics
@@ -20,6 +24,13 @@ class HeldDiagnostics
 {
 public:
     HeldDiagnostics(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+    // The diagnostics of an object the caller holds already (null: none), taking no hold of their own:
+    // a call refused under a teardown's mark keeps its hold, which the teardown waits for before it
+    // deletes, also once it has sealed the handle against every new lookup.
+    explicit HeldDiagnostics(Environment* in_held);
+    explicit HeldDiagnostics(Connection* in_held);
+    explicit HeldDiagnostics(Statement* in_held);
+    explicit HeldDiagnostics(Descriptor* in_held);
     ~HeldDiagnostics()
     {
         if (nullptr != m_ticket.m_slot)

@@ -9,6 +9,7 @@
 #include "ODBC/Driver/HandleSlots.h"
 #include "ODBC/Driver/TeardownMarks.h"
 #include "ODBC/Statement/Statement.h"
+#include "integration/Step/StepHost.h"
 
 #include <atomic>
 #include <chrono>
@@ -482,4 +483,63 @@ TEST_F(TeardownRefusalConcurrencyTest, AFreeRefusedAtTheConnectionsLockPostsOnTh
         ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
         EXPECT_EQ(SQL_SUCCESS, release.m_free(freed));
     }
+}
+
+// A call refused under a teardown's mark posts its HY010 through the hold it took: the teardown may seal
+// the handle against every new lookup before the refusal is posted. When that teardown then gives up (its
+// wait for the calls still holding the handle past its bound), the handle is as it was, with the refusal
+// on it.
+TEST_F(TeardownRefusalConcurrencyTest, ACallRefusedBeforeATeardownsSealPostsItsRefusalOnTheSealedHandle)
+{
+    const std::chrono::milliseconds SEAL_WAIT(2000);
+    const auto isSealed = [this]()
+    { return 0 != (HandleSlots::Find(m_stmt)->m_word.load() & HandleSlots::SEALED); };
+    SQLRETURN refused = SQL_SUCCESS;
+    bool wasSealedAtItsEnd = false;
+    {
+        TeardownMarks marks(SEAL_WAIT);
+        ASSERT_EQ(Driver::TeardownMarking::MARKED,
+                  Driver::MarkTeardown(marks, Driver::Teardown::OfStatement(TeardownKind::FREE_STATEMENT, Stmt())));
+        // Another call's hold keeps the seal waiting until it gives up.
+        AdmittedCall admitted(m_stmt);
+        ASSERT_TRUE(admitted.IsHeld());
+        StepTest::StepHost host("R:");
+        host.HoldAt("Refused_Call");
+        std::future<SQLRETURN> naming = std::async(std::launch::async,
+                                                   [this, &host]()
+                                                   {
+                                                       host.Install();
+                                                       SQLCHAR name[] = "refused";
+                                                       const SQLRETURN result = SQLSetCursorName(m_stmt, name, SQL_NTS);
+                                                       StepTest::StepHost::Uninstall();
+                                                       return result;
+                                                   });
+        const bool isRefusalHeld = host.WaitUntilHeld();
+        // The refusal is let go once the seal stands, and is done before the seal's wait ends.
+        std::future<void> letGo = std::async(std::launch::async,
+                                             [&]()
+                                             {
+                                                 const Clock::time_point limit = Clock::now() + HANG_LIMIT;
+                                                 while (!isSealed() && (Clock::now() < limit))
+                                                 {
+                                                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                                 }
+                                                 host.Release();
+                                                 if (std::future_status::ready == naming.wait_for(HANG_LIMIT))
+                                                 {
+                                                     refused = naming.get();
+                                                 }
+                                                 wasSealedAtItsEnd = isSealed();
+                                             });
+        if (!isRefusalHeld)
+        {
+            host.Release();
+        }
+        ASSERT_TRUE(isRefusalHeld) << "the call was not refused under the mark";
+        EXPECT_FALSE(marks.SealDeleted());
+        ASSERT_EQ(std::future_status::ready, letGo.wait_for(HANG_LIMIT));
+    }
+    ASSERT_TRUE(wasSealedAtItsEnd) << "the refusal ended after the seal's wait: nothing shown (a slow machine)";
+    EXPECT_EQ(SQL_ERROR, refused);
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt)) << "the refusal was posted nowhere";
 }
