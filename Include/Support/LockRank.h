@@ -41,6 +41,7 @@ namespace Support
     X(APP_DESCRIPTOR)                                                                                       \
     X(IMPL_PARAM_DESCRIPTOR)                                                                                \
     X(IMPL_ROW_DESCRIPTOR)                                                                                  \
+    X(APP_DESCRIPTOR_LISTENERS)                                                                             \
     X(DIAGNOSTICS)                                                                                          \
     X(WARNING_LISTENER)                                                                                     \
     X(DSI_DRIVER)                                                                                           \

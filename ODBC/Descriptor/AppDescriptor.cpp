@@ -443,7 +443,7 @@ ExplicitAppDescriptor::~ExplicitAppDescriptor()
     // unregistering is seen through the lock.
     std::set<IDescriptorListener*> listeners;
     {
-        Support::CriticalSectionLock lock(m_lock);
+        Support::CriticalSectionLock lock(m_listenersLock);
         listeners = m_listeners;
     }
     for (IDescriptorListener* listener : listeners)
@@ -461,13 +461,13 @@ ExplicitAppDescriptor::~ExplicitAppDescriptor()
 
 void ExplicitAppDescriptor::RegisterListener(IDescriptorListener* in_listener)
 {
-    Support::CriticalSectionLock lock(m_lock);
+    Support::CriticalSectionLock lock(m_listenersLock);
     m_listeners.insert(in_listener);
 }
 
 void ExplicitAppDescriptor::UnregisterListener(IDescriptorListener* in_listener)
 {
-    Support::CriticalSectionLock lock(m_lock);
+    Support::CriticalSectionLock lock(m_listenersLock);
     m_listeners.erase(in_listener);
 }
 

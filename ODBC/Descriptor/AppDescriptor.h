@@ -123,6 +123,9 @@ public:
     void UnregisterListener(IDescriptorListener* in_listener) override;
 
 private:
+    // Apart from the descriptor's lock, which an execution using it holds for the whole run: a statement
+    // adopting or dropping the descriptor meanwhile (and a cancel of that statement) does not wait for it.
+    Support::CriticalSection m_listenersLock{Support::LockRank::APP_DESCRIPTOR_LISTENERS};
     std::set<IDescriptorListener*> m_listeners;
 };
 

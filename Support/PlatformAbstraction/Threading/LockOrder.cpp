@@ -58,6 +58,9 @@ constexpr LockRank ORDER[] = {
     LockRank::APP_DESCRIPTOR,
     LockRank::IMPL_PARAM_DESCRIPTOR,
     LockRank::IMPL_ROW_DESCRIPTOR,
+    // The statements that use an explicit descriptor: a statement adopts or drops it without its lock,
+    // which an execution holds for the whole run.
+    LockRank::APP_DESCRIPTOR_LISTENERS,
     // The environment's attributes and transaction count, read by executions and commits.
     LockRank::ENVIRONMENT_ATTRIBUTES,
     LockRank::CONNECTION_TRANSACTION,

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 
 using namespace OdbcTest;
@@ -225,4 +226,40 @@ TEST_F(ConnectionExecutionConcurrencyTest, AnAllocationAndAFreeBesideTheRunLeave
     EXPECT_EQ(2, Fake().GetCancelCalls()) << "the cancel after the allocation did not reach the run";
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+}
+
+// An explicit descriptor that a run uses as its APD is locked for the whole run: another statement that
+// adopts it, or moves off it again, does not wait for that lock, nor does a cancel of that statement.
+TEST_F(ConnectionExecutionConcurrencyTest, AnotherStatementAdoptsTheDescriptorOfARunWithoutWaitingForIt)
+{
+    SQLHANDLE descriptor = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_DESC, m_dbc, &descriptor));
+    ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(m_stmt, SQL_ATTR_APP_PARAM_DESC, descriptor, SQL_IS_POINTER));
+    SQLHANDLE other = SQL_NULL_HANDLE;
+    ASSERT_EQ(SQL_SUCCESS, SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &other));
+    StartHeldRun();
+    struct Step
+    {
+        const char* m_name;
+        std::function<SQLRETURN()> m_call;
+    };
+    const Step steps[] = {
+        {"adopted as the other statement's ARD",
+         [&]() { return SQLSetStmtAttr(other, SQL_ATTR_APP_ROW_DESC, descriptor, SQL_IS_POINTER); }},
+        {"the other statement cancelled", [&]() { return SQLCancel(other); }},
+        {"dropped for the other statement's implicit ARD",
+         [&]() { return SQLSetStmtAttr(other, SQL_ATTR_APP_ROW_DESC, SQL_NULL_HANDLE, SQL_IS_POINTER); }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.m_name);
+        std::future<SQLRETURN> call = std::async(std::launch::async, step.m_call);
+        ASSERT_EQ(std::future_status::ready, call.wait_for(std::chrono::seconds(5))) << "it waited for the run";
+        EXPECT_EQ(SQL_SUCCESS, call.get());
+        EXPECT_FALSE(FakeExecutionLatch::HasEnded(m_latch));
+    }
+    ASSERT_TRUE(LetTheHeldRunEnd());
+    EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return ExecDirect(); }));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, other));
+    EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
 }
