@@ -286,6 +286,7 @@ private:
     std::string m_locale;
     mutable Support::Mutex m_localeMutex{Support::LockRank::CONNECTION_LOCALE};
     std::uint64_t m_defaultQueryTimeout;
+    // Guarded by m_cancelLock, as m_isCancelPending.
     bool m_isInCancelableFunction;
     // Written by a connect; atomic because calls on the connection's other handles, and its
     // diagnostics, read it meanwhile.
@@ -303,8 +304,11 @@ private:
     // statement's call checks its new name here while it holds its own lock.
     Support::CriticalSection m_cursorNamesLock{Support::LockRank::CURSOR_NAMES};
     std::map<const Statement*, Support::orlek_wstring> m_cursorNames;
-    // Guarded by m_statementsLock.
+    // Guarded by m_statementsLock: a change of the mode sets every listed statement under it, and a
+    // statement joining the list reads it there.
     bool m_statementExecutionMode;
+    // Guarded by m_cancelLock: SQLCancelHandle raises it, a cancelable call's entry and a
+    // non-cancelable call's section settle it (ClearPendingCancel), each under that lock.
     bool m_isCancelPending;
 };
 

@@ -142,7 +142,7 @@ public:
     static std::size_t GetStmtAttrNameCount();
     bool IsInCancelableFunction() const { return 0 != (m_cancelableWord.load() & IN_CANCELABLE_FUNCTION); }
     // Whether ODBC 2's close by a cancel with nothing running posts its warning (01S05); asked by the
-    // state's cancel, under the cancel lock.
+    // state's cancel that PayOwedStateCancel runs, under the statement lock.
     bool IsStateCancelWarned() const { return m_isStateCancelWarned; }
     // The level the running entry read for its entrance line: the state's
     // entrance line of the same call follows it.
@@ -348,7 +348,10 @@ private:
     static constexpr int STATE_CANCEL = 1;
     static constexpr int NEED_DATA_CANCEL = 2;
     std::atomic<int> m_stateCancelOwed{NO_STATE_CANCEL};
-    // Whether the state's cancel now paid posts ODBC 2's warning (IsStateCancelWarned). Under the cancel lock.
+    // Whether the state's cancel now paid posts ODBC 2's warning (IsStateCancelWarned). Guarded by
+    // m_statementLock: set and read only in PayOwedStateCancel, which runs under it. (The cancel lock taken
+    // there as well is for the state's cancel; SQLCancel's own call of the state's cancel, under the
+    // cancel lock alone, comes only while a call is in its cancelable section and never reads it.)
     bool m_isStateCancelWarned = true;
     // The statement whose records the calling thread's execution frame cleared (SetRecordsClearedForCall):
     // the mark belongs to that call, so that a call on another thread (a refused free) neither takes
