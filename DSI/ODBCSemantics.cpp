@@ -21,6 +21,16 @@ const Support::orlek_wstring& EmptyText()
     return s_empty;
 }
 
+// A text of its own of a stored text value (empty for none): a plain copy would share the stored
+// string's buffer, whose use count another thread's set of the value then drops inside the string
+// library, out of the sanitizers' sight.
+Support::orlek_wstring OwnCopy(const Support::AttributeValue& in_value)
+{
+    const Support::orlek_wstring* text = in_value->GetWStringValue();
+    return (nullptr == text) ? Support::orlek_wstring()
+                             : Support::orlek_wstring::Join(text, text + 1, Support::orlek_wstring());
+}
+
 }  // namespace
 
 void ODBCSemantics::NotifyConnectionMethod(IConnection* /*in_connection*/,
@@ -101,13 +111,7 @@ bool ODBCSemantics::AllowFakeTransactions(IConnection* /*in_connection*/)
 Support::orlek_wstring ODBCSemantics::GetFilterForNullCatalog(DSIMetadataTableID /*in_tableId*/,
                                                               IStatement* in_statement)
 {
-    const Support::AttributeValue catalog =
-        in_statement->GetParentConnection()->GetProperty(DSI_CONN_CURRENT_CATALOG);
-    const Support::orlek_wstring* text = catalog->GetWStringValue();
-    // A text of its own: a plain copy would share the stored string's buffer, whose use count another
-    // thread's set of the catalog then drops inside the string library, out of the sanitizers' sight.
-    return (nullptr == text) ? Support::orlek_wstring()
-                             : Support::orlek_wstring::Join(text, text + 1, Support::orlek_wstring());
+    return OwnCopy(in_statement->GetParentConnection()->GetProperty(DSI_CONN_CURRENT_CATALOG));
 }
 
 bool ODBCSemantics::EnableAutoIPDByDefault(IConnection* /*in_connection*/)
@@ -121,10 +125,9 @@ const Support::TDWGuid& ServerSemantics::GetDSIIType() const
     return s_invalidGuid;
 }
 
-const Support::orlek_wstring& ServerSemantics::GetDSIIVersion() const
+Support::orlek_wstring ServerSemantics::GetDSIIVersion() const
 {
-    const Support::orlek_wstring* version = m_driver->GetProperty(DSI_DRIVER_DRIVER_VER)->GetWStringValue();
-    return (nullptr == version) ? EmptyText() : *version;
+    return OwnCopy(m_driver->GetProperty(DSI_DRIVER_DRIVER_VER));
 }
 
 const Support::orlek_wstring& ServerSemantics::GetDSIIConfig() const

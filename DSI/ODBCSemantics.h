@@ -112,8 +112,9 @@ public:
     // An invalid, all-zero GUID.
     virtual const Support::TDWGuid& GetDSIIType() const;
 
-    // The driver's version property.
-    virtual const Support::orlek_wstring& GetDSIIVersion() const;
+    // The driver's version property, as it is now: a copy, which a later set of the property leaves as
+    // it was.
+    virtual Support::orlek_wstring GetDSIIVersion() const;
 
     virtual const Support::orlek_wstring& GetDSIIConfig() const;
 

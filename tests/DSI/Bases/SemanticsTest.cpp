@@ -62,6 +62,19 @@ TEST_F(BasesFixture, ServerSemanticsDefaults)
     EXPECT_TRUE(semantics.ProvideRemoteIPDuringConnect(&m_connection));
 }
 
+// The version read is the caller's own, even bound to a reference: a later set of the property deletes
+// the stored value, and the text read before it stays as it was.
+TEST_F(BasesFixture, ServerSemanticsVersionOutlivesASetOfTheProperty)
+{
+    ServerSemantics semantics(&m_driver);
+    const Support::orlek_wstring before = *m_driver.GetProperty(DSI_DRIVER_DRIVER_VER)->GetWStringValue();
+    const Support::orlek_wstring& version = semantics.GetDSIIVersion();
+    m_driver.SetProperty(DSI_DRIVER_DRIVER_VER,
+                         Support::AttributeData::MakeNewWStringAttributeData(Support::orlek_wstring("99.0")));
+    EXPECT_EQ(before, version);
+    EXPECT_EQ(Support::orlek_wstring("99.0"), semantics.GetDSIIVersion());
+}
+
 TEST_F(BasesFixture, DriverCreatesDefaultHookObjects)
 {
     std::unique_ptr<ODBCSemantics> odbc(m_driver.CreateODBCSemantics());
