@@ -31,12 +31,35 @@ class IParameterSetMapper;
 
 extern const char* const TRUNCATION_WARNING_KEY;
 
-// Every handle owns one. The handle clears it at the start of each call;
-// the handle and lower layers post into it; the application reads it. Texts
-// are looked up when a record is posted. Records are sorted on first read:
-// by row, then errors before warnings (the order ODBC prescribes). A clear
-// leaves the records of a call still in the driver on another thread: its
-// caller reads them once it returns.
+// The records of one handle. Every handle owns one; texts are looked up when a record is posted.
+//
+// Whose records a call reads, once it returns:
+// - Its own: every record its thread posted between its entry and its exit.
+// - Those of another thread's call still in the driver when this call cleared: a clear never takes them
+//   (below), so they stand beside this call's own, marked m_isLeftForItsCall.
+// - Refusals posted aside (m_isAside) by calls refused while a run held the handle (PostErrorAside, or
+//   PostErrorNumbered then PutAside): they never replace the run's records.
+// - After a poll that takes an asynchronous run's end: the run's records, which the task posted on the
+//   pool and the poll adopts as its own (AdoptOrphanedRecords).
+//
+// What a call clears. Every call but the reads of records clears as it enters (Clear); a run's start
+// (ClearAllButAside) keeps the refusals posted aside too; a call refused or failed at its frame clears
+// only where no run or long call holds the handle, and otherwise posts aside. A clear
+// takes every record but one whose poster is still in the driver: the thread that posted it (m_poster)
+// has told no exit since (HoldRecord::m_exits still m_posterExits) and its call still names this handle
+// (HoldRecord::m_callHandle) or holds its slot (an entry or a counted hold). The clearing thread's own
+// records never stay. A clear that takes records is numbered for a test host's witness under m_lock,
+// before they go (Support::CancelWitness).
+//
+// The order a reader sees (SortRecords, on first read): by row; within a row, errors before warnings (the
+// order ODBC prescribes); within one kind, the records posted since the last clear, then those a clear
+// left for calls on other threads, then the refusals posted aside; otherwise in posting order.
+//
+// Locks: every record and every member is guarded by m_lock, but for the flags m_hasError and
+// m_hasWarning (written under m_lock, read without it by the clear's first look), m_odbcVersion and
+// m_handleNumber (atomics of their own) and what is fixed at construction. A poster's HoldRecord is read
+// under m_lock, without the poster's help: each field the clear reads is an atomic its thread writes, and
+// the poster posted under m_lock after it took its hold, so a hold still standing is seen.
 class DiagManager : public Support::IWarningListener
 {
 public:
@@ -214,25 +237,41 @@ private:
                         SQLINTEGER* out_stringLength);
     const DiagRecord& GetRecord(SQLSMALLINT in_recordNumber);
 
+    // Guarded by m_lock.
     DiagHeader m_header;
+    // Fixed at construction.
     const Support::orlek_wstring m_serverName;
     const Support::orlek_wstring m_connectionName;
     const Support::SQLState m_truncationState;
+    // Guarded by m_lock.
     std::string m_locale;
+    // Guards the records, the pool, the header and the truncation text; taken by posts and reads from
+    // under any of the handle's other locks (LockRank::DIAGNOSTICS), recursively by a post inside a post.
     Support::CriticalSection m_lock{Support::LockRank::DIAGNOSTICS};
+    // Guarded by m_lock.
     DiagRecordPool m_recordPool;
+    // Guarded by m_lock, as every field of every record in it.
     RecordList m_records;
+    // Fixed at construction.
     Support::SharedPtr<Support::IMessageSource> m_messageSource;
+    // Guarded by m_lock.
     IParameterSetMapper* m_parameterSetMapper;
+    // Guarded by m_lock, the three of them.
     Support::orlek_wstring m_truncationText;
     std::int32_t m_truncationNativeErrorCode;
     bool m_isTruncationTextCached;
     // Written under m_lock; atomic so that the clear and the checks of every call can find them unset without it.
     std::atomic<bool> m_hasError;
     std::atomic<bool> m_hasWarning;
+    // Guarded by m_lock.
     bool m_isSorted;
+    // Guarded by m_lock: the last number PostErrorNumbered gave.
     std::uint64_t m_lastSerial = 0;
+    // No lock: an atomic set by the environment's SQL_ATTR_ODBC_VERSION and copied into each child handle
+    // as it is made, read by posts as they map states.
     std::atomic<std::uint32_t> m_odbcVersion;
+    // No lock: an atomic given once, as the handle is made (SetHandleNumber: statements and descriptors);
+    // null for an environment's or a connection's, whose clears then keep no record for another call.
     std::atomic<const void*> m_handleNumber{nullptr};
 };
 

@@ -27,8 +27,8 @@ DiagRecord::DiagRecord()
       m_rowNumber(-1),
       m_columnNumber(-1),
       m_diagState(Support::DIAG_INVALID),
-      m_rank(0),
-      m_nativeErrorCode(-1)
+      m_nativeErrorCode(-1),
+      m_rank(0)
 {
 }
 

@@ -12,7 +12,7 @@ namespace Orlek
 namespace ODBC
 {
 
-// Row counts and the dynamic function of the last execution.
+// Row counts and the dynamic function of the last execution. Guarded, as the records, by its manager's lock.
 struct DiagHeader
 {
     DiagHeader();
@@ -26,13 +26,16 @@ struct DiagHeader
 
 struct HoldRecord;
 
-// Records are pooled: a reused record keeps its string storage.
+// Records are pooled: a reused record keeps its string storage. Every field is guarded by the lock of the
+// DiagManager that holds the record (its m_lock), which is also the only one that reads or writes it; the
+// rule of whose record is whose is DiagManager's (DiagManager.h).
 struct DiagRecord
 {
     DiagRecord();
     DiagRecord(const DiagRecord&) = delete;
     DiagRecord& operator=(const DiagRecord&) = delete;
 
+    // What the application reads. Guarded by the manager's lock, all of them.
     // The record's own copy of its text, unless m_message points elsewhere.
     Support::orlek_wstring m_ownMessage;
     // The text shown: the own message or a text the manager shares between records.
@@ -41,6 +44,12 @@ struct DiagRecord
     std::int32_t m_columnNumber;
     Support::DiagState m_diagState;
     Support::SQLState m_sqlState;
+    std::int32_t m_nativeErrorCode;
+    // Whether m_sqlState is an error's (m_hasError) or a warning's. Guarded by the manager's lock.
+    bool m_isError = false;
+
+    // The bookkeeping of order and of whose record it is. Guarded by the manager's lock, all of them.
+    // The place among the records of its row, computed from the fields above as the records are sorted.
     std::int32_t m_rank;
     // Posted by a call refused while another call ran on the handle: it ranks after that call's own
     // records of the same kind.
@@ -50,13 +59,12 @@ struct DiagRecord
     bool m_isLeftForItsCall = false;
     // Given by PostErrorNumbered, to find the record again; 0 otherwise.
     std::uint64_t m_serial = 0;
-    // The holds of the thread that posted it (HandleSlots::OwnRecord): while one of them holds the
-    // handle, the call that posted it is still in the driver.
+    // The holds of the thread that posted it (HandleSlots::OwnRecord), or that adopted it: while that
+    // thread's call is in the driver on the handle, the record stays for it. Only compared and read
+    // through its atomics: the HoldRecord is another thread's, and outlives every record.
     const HoldRecord* m_poster = nullptr;
-    // Its count of exits then (HoldRecord::m_exits).
+    // Its count of exits then (HoldRecord::m_exits): once that count moved, the call has left.
     std::uint64_t m_posterExits = 0;
-    bool m_isError = false;
-    std::int32_t m_nativeErrorCode;
 };
 
 }  // namespace ODBC
