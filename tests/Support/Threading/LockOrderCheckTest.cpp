@@ -42,6 +42,37 @@ TEST(LockOrderCheckDeathTest, TwoLocksOfOneRankAreNeverWaitedForTogether)
         "takes STATEMENT .* while it holds STATEMENT");
 }
 
+// Kinds the order puts in one place, as none is ever taken under another, are held to that both ways.
+TEST(LockOrderCheckDeathTest, KindsSharingAPlaceAreNeverTakenOneUnderTheOther)
+{
+    const struct
+    {
+        LockRank held;
+        LockRank taken;
+        const char* report;
+    } cases[] = {
+        {LockRank::HTTP_POOL, LockRank::CA_STORE, "takes CA_STORE .* while it holds HTTP_POOL"},
+        {LockRank::CA_STORE, LockRank::HTTP_POOL, "takes HTTP_POOL .* while it holds CA_STORE"},
+        {LockRank::CREDENTIALS_RELOAD, LockRank::CREDENTIALS_RESOLVE,
+         "takes CREDENTIALS_RESOLVE .* while it holds CREDENTIALS_RELOAD"},
+        {LockRank::MESSAGES, LockRank::DRIVER_WIDE_SETTINGS,
+         "takes DRIVER_WIDE_SETTINGS .* while it holds MESSAGES"},
+        {LockRank::FILE_SYSTEM, LockRank::DRIVER_ID, "takes DRIVER_ID .* while it holds FILE_SYSTEM"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(GetLockRankName(c.taken));
+        Mutex held(c.held);
+        Mutex taken(c.taken);
+        EXPECT_DEATH(
+            {
+                MutexGuard first(held);
+                MutexGuard second(taken);
+            },
+            c.report);
+    }
+}
+
 TEST(LockOrderCheckDeathTest, TheStandardLibrarysLocksKeepTheSameOrder)
 {
     Mutex outer(OUTER);
@@ -91,16 +122,32 @@ TEST(LockOrderCheckTest, LocksTakenInOrderEnteredAgainOrTriedPass)
     CriticalSectionLock last(outer);
 }
 
+// A place's kinds are taken under the place before it, and take the one after it.
+TEST(LockOrderCheckTest, KindsSharingAPlaceComeBetweenThePlacesAroundThem)
+{
+    const LockRank chains[][3] = {
+        {LockRank::CLIENT_SDK, LockRank::HTTP_POOL, LockRank::AWS_LOGGING},
+        {LockRank::CREDENTIALS_PROFILE, LockRank::CREDENTIALS_RELOAD, LockRank::SIGNER_KEYS},
+        {LockRank::SETTINGS, LockRank::FILE_SYSTEM, LockRank::STRING_CONVERSION},
+        {LockRank::SHARED_SINGLETONS, LockRank::MESSAGES, LockRank::MESSAGE_CACHE},
+    };
+    for (const auto& chain : chains)
+    {
+        Mutex outer(chain[0]);
+        Mutex middle(chain[1]);
+        Mutex inner(chain[2]);
+        MutexGuard first(outer);
+        MutexGuard second(middle);
+        MutexGuard third(inner);
+    }
+}
+
 TEST(LockOrderCheckTest, EachThreadIsJudgedByTheLocksItHoldsItself)
 {
     CriticalSection outer(OUTER);
     CriticalSection inner(INNER);
     CriticalSectionLock held(inner);
-    std::thread other(
-        [&]()
-        {
-            CriticalSectionLock first(outer);
-        });
+    std::thread other([&]() { CriticalSectionLock first(outer); });
     other.join();
 }
 #else
