@@ -32,7 +32,9 @@ namespace ODBC
 // short calls needing a lock it holds are: so the copy never waits for one of its locks while it holds
 // another (a SQLBindCol on a statement whose ARD is the target would wait through it for the run).
 // The teardowns hold their own handle as short calls too.
-constexpr HoldKind HoldKindOf(ODBCFunctionId in_functionId)
+// Always inlined into the frames, which ask it on every call: left to the compiler, the dispatched frame
+// called it, and was no longer inlined into its export itself (some 30 instructions a SQLGetData).
+[[gnu::always_inline]] constexpr HoldKind HoldKindOf(ODBCFunctionId in_functionId)
 {
     switch (in_functionId)
     {
