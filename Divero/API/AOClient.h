@@ -37,6 +37,7 @@ namespace Divero
 {
 class AODiveroClientExt;
 class AOResultSetBuffer;
+class AOQueryDeadline;
 class AOStartUnderWay;
 struct AOExecutionContext;
 struct DiveroSettings;
@@ -63,7 +64,12 @@ public:
     // for a failed start or query, "AOQueryCancel" (HY008) for a query the
     // service cancelled and as soon as the context is cancelled: the start
     // and each poll end at a cancel, whatever becomes of the stop request.
-    void ExecuteQuery(AOExecutionContext& io_context, const std::string& in_catalog);
+    // A query that has not succeeded (nor ended) in_timeoutSeconds after the
+    // call began (0: no limit) is stopped as a cancel stops it, from this
+    // thread, and the call throws "AOQueryTimeout" (HYT00); a cancel that comes
+    // meanwhile ends the stop's wait, and sends a stop of its own.
+    void ExecuteQuery(AOExecutionContext& io_context, const std::string& in_catalog,
+                      std::uint64_t in_timeoutSeconds = 0);
 
     // Sets the text that the context's next start sends. A cancel on another thread copies the text
     // into its stop request under the wrapper's lock, which this takes too.
@@ -149,7 +155,8 @@ public:
     // leaving in the caller's list what was appended before it. A Glue request
     // waits only while in_shouldContinue answers true (the statement is not
     // cancelled): one given up for it ends the request with HY008
-    // "AOCatalogCallCancel".
+    // "AOCatalogCallCancel". Each statement they run waits for its first
+    // result at most in_queryTimeoutSeconds (0: no limit), as ExecuteQuery.
 
     // Every catalog under ProxyAPI, else the one catalog "AwsDataCatalog".
     std::vector<AOCatalog> GetCatalogs();
@@ -159,7 +166,8 @@ public:
 
     // Appends the catalog's schemas, each with the catalog's name and id; nothing under Auto.
     void GetSchemas(const AOCatalog& in_catalog, Support::AutoVector<AOSchemaMetadata>& io_schemas,
-                    const ShouldContinue& in_shouldContinue = ShouldContinue());
+                    const ShouldContinue& in_shouldContinue = ShouldContinue(),
+                    std::uint64_t in_queryTimeoutSeconds = 0);
 
     // Every schema name Glue lists, page by page; each page clears the settings' connection test.
     std::vector<std::string> FetchSchemasWithGlue(const ShouldContinue& in_shouldContinue = ShouldContinue());
@@ -170,10 +178,12 @@ public:
 
     // The table names of the schema; nothing under Auto.
     std::vector<std::string> GetTables(const AOCatalog& in_catalog, const std::string& in_schema,
-                                       const ShouldContinue& in_shouldContinue = ShouldContinue());
+                                       const ShouldContinue& in_shouldContinue = ShouldContinue(),
+                                       std::uint64_t in_queryTimeoutSeconds = 0);
     std::vector<std::string> FetchTablesWithGlue(const std::string& in_schema,
                                                  const ShouldContinue& in_shouldContinue = ShouldContinue());
-    std::vector<std::string> FetchTablesWithQuery(const std::string& in_schema);
+    std::vector<std::string> FetchTablesWithQuery(const std::string& in_schema,
+                                                  std::uint64_t in_queryTimeoutSeconds = 0);
     std::vector<std::string> FetchTablesWithProxyApi(const std::string& in_catalogId,
                                                      const std::string& in_schema);
 
@@ -181,19 +191,22 @@ public:
     // service says; Glue and Query name the catalog "AwsDataCatalog".
     void GetTablesMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
                            Support::AutoVector<AOTableMetadata>& io_tables,
-                           const ShouldContinue& in_shouldContinue = ShouldContinue());
+                           const ShouldContinue& in_shouldContinue = ShouldContinue(),
+                           std::uint64_t in_queryTimeoutSeconds = 0);
 
     // Appends the table's columns, partition keys last, numbered from 1;
     // Auto reads them as Query does.
     void GetColumnsMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
                             const std::string& in_table, Support::AutoVector<AOColumnMetadata>& io_columns,
-                            const ShouldContinue& in_shouldContinue = ShouldContinue());
+                            const ShouldContinue& in_shouldContinue = ShouldContinue(),
+                            std::uint64_t in_queryTimeoutSeconds = 0);
     void GetColumnsMetadataWithGlue(const std::string& in_schema, const std::string& in_table,
                                     Support::AutoVector<AOColumnMetadata>& io_columns,
                                     const ShouldContinue& in_shouldContinue = ShouldContinue());
     // The DESCRIBE lines up to the first without a name (the partition block that repeats the keys).
     void GetColumnsMetadataWithQuery(const std::string& in_schema, const std::string& in_table,
-                                     Support::AutoVector<AOColumnMetadata>& io_columns);
+                                     Support::AutoVector<AOColumnMetadata>& io_columns,
+                                     std::uint64_t in_queryTimeoutSeconds = 0);
     void GetColumnsMetadataWithProxyApi(const std::string& in_catalogName, const std::string& in_catalogId,
                                         const std::string& in_schema, const std::string& in_table,
                                         Support::AutoVector<AOColumnMetadata>& io_columns);
@@ -214,7 +227,8 @@ public:
                            Support::AutoVector<AOColumnMetadata>& io_columns) const;
 
     // The first value of every row of the statement's result, run in "AwsDataCatalog".
-    std::vector<std::string> GetMetadataStringResults(const std::string& in_sql);
+    std::vector<std::string> GetMetadataStringResults(const std::string& in_sql,
+                                                      std::uint64_t in_queryTimeoutSeconds = 0);
 
     // Appends the first value of every row of the page; a row without values
     // fails with the execution id of the page's query.
@@ -259,22 +273,33 @@ private:
     // Runs the statement in "AwsDataCatalog" with a context and a buffer of its
     // own and hands every page, its fetch error thrown first, to the callable.
     void ForEachMetadataPage(
-        const std::string& in_sql,
+        const std::string& in_sql, std::uint64_t in_queryTimeoutSeconds,
         const std::function<void(AOResultSetBuffer&, const AOExecutionContext&)>& in_handlePage);
 
     void BuildClients();
     void RunConnectChecks(const Aws::Client::ClientConfiguration& in_glueConfiguration,
                           const std::shared_ptr<Aws::Auth::AWSCredentialsProvider>& in_credentialsProvider);
-    void StartQuery(AOExecutionContext& io_context, const std::string& in_catalog);
+    void StartQuery(AOExecutionContext& io_context, const std::string& in_catalog,
+                    const AOQueryDeadline& in_deadline);
     // The starting call is done with the start: the context forgets it and keeps the id its answer named
     // (empty: none); whether the context was cancelled meanwhile.
     bool EndStart(AOExecutionContext& io_context, const std::string& in_queryExecutionId);
+    // What a stop of the context's query needs now, if anything; a start under way is told of the stop.
+    // Under the wrapper's lock.
+    std::optional<QueryStop> TakeStop(AOExecutionContext& io_context);
+    // StopQuery, its requests going on while in_withinBound answers true.
+    void SendStop(const QueryStop& in_stop, const Aws::Http::ContinueRequestHandler& in_withinBound);
     // The id of the query that the stop's start began, if any (StopQuery).
     std::string FindStartedQuery(const QueryStop& in_stop,
                                  const Aws::Http::ContinueRequestHandler& in_withinBound);
     [[noreturn]] void ThrowFailedStop(const QueryStop& in_stop, const std::string& in_queryExecutionId,
                                       const std::string& in_failure) const;
-    void PollUntilFinished(AOExecutionContext& io_context);
+    void PollUntilFinished(AOExecutionContext& io_context, const AOQueryDeadline& in_deadline);
+    // An execution's wait was given up: by its cancel (HY008), else, past the deadline, by the timeout,
+    // which stops the query (HYT00).
+    [[noreturn]] void ThrowWaitEnded(AOExecutionContext& io_context, const AOQueryDeadline& in_deadline);
+    // Throws HYT00 once the query is stopped; returns when a cancel came first.
+    void StopTimedOutQuery(AOExecutionContext& io_context, const AOQueryDeadline& in_deadline);
 
     Support::CriticalSection m_lock{Support::LockRank::CLIENT};
     DiveroSettings& m_settings;

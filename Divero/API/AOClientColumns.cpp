@@ -44,7 +44,8 @@ void AddTableColumns(const AOClient& in_client, const std::string& in_catalog, c
 
 void AOClient::GetColumnsMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
                                   const std::string& in_table, Support::AutoVector<AOColumnMetadata>& io_columns,
-                                  const ShouldContinue& in_shouldContinue)
+                                  const ShouldContinue& in_shouldContinue,
+                                  std::uint64_t in_queryTimeoutSeconds)
 {
     AO_CLIENT_ENTRANCE("GetColumnsMetadata");
     switch (m_settings.m_metadataRetrievalMethod)
@@ -57,7 +58,7 @@ void AOClient::GetColumnsMetadata(const AOCatalog& in_catalog, const std::string
                                            io_columns);
             return;
         default:
-            GetColumnsMetadataWithQuery(in_schema, in_table, io_columns);
+            GetColumnsMetadataWithQuery(in_schema, in_table, io_columns, in_queryTimeoutSeconds);
             return;
     }
 }
@@ -82,14 +83,15 @@ void AOClient::GetColumnsMetadataWithProxyApi(const std::string& in_catalogName,
 }
 
 void AOClient::GetColumnsMetadataWithQuery(const std::string& in_schema, const std::string& in_table,
-                                           Support::AutoVector<AOColumnMetadata>& io_columns)
+                                           Support::AutoVector<AOColumnMetadata>& io_columns,
+                                           std::uint64_t in_queryTimeoutSeconds)
 {
     AO_CLIENT_ENTRANCE("GetColumnsMetadataWithQuery");
     const std::string sql = "DESCRIBE `" + in_schema + "`.`" + in_table + "`";
     std::vector<ColumnMetadata> lines;
     bool isFirstPage = true;
     bool isTabForm = false;
-    ForEachMetadataPage(sql,
+    ForEachMetadataPage(sql, in_queryTimeoutSeconds,
                         [&](AOResultSetBuffer& io_buffer, const AOExecutionContext& in_context)
                         {
                             if (isFirstPage)

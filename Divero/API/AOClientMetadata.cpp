@@ -100,7 +100,7 @@ std::vector<AOCatalog> AOClient::GetCatalogsWithProxyApi()
 }
 
 void AOClient::GetSchemas(const AOCatalog& in_catalog, Support::AutoVector<AOSchemaMetadata>& io_schemas,
-                          const ShouldContinue& in_shouldContinue)
+                          const ShouldContinue& in_shouldContinue, std::uint64_t in_queryTimeoutSeconds)
 {
     AO_CLIENT_ENTRANCE("GetSchemas");
     std::vector<std::string> names;
@@ -110,7 +110,7 @@ void AOClient::GetSchemas(const AOCatalog& in_catalog, Support::AutoVector<AOSch
             names = FetchSchemasWithGlue(in_shouldContinue);
             break;
         case AO_METADATA_QUERY:
-            names = GetMetadataStringResults("SHOW SCHEMAS");
+            names = GetMetadataStringResults("SHOW SCHEMAS", in_queryTimeoutSeconds);
             m_settings.m_connectionTest = false;
             break;
         case AO_METADATA_PROXY_API:
@@ -173,7 +173,8 @@ void AOClient::FetchSchemasWithProxyApi(const AOCatalog& in_catalog,
 }
 
 std::vector<std::string> AOClient::GetTables(const AOCatalog& in_catalog, const std::string& in_schema,
-                                             const ShouldContinue& in_shouldContinue)
+                                             const ShouldContinue& in_shouldContinue,
+                                             std::uint64_t in_queryTimeoutSeconds)
 {
     AO_CLIENT_ENTRANCE("GetTables");
     switch (m_settings.m_metadataRetrievalMethod)
@@ -181,7 +182,7 @@ std::vector<std::string> AOClient::GetTables(const AOCatalog& in_catalog, const 
         case AO_METADATA_GLUE:
             return FetchTablesWithGlue(in_schema, in_shouldContinue);
         case AO_METADATA_QUERY:
-            return FetchTablesWithQuery(in_schema);
+            return FetchTablesWithQuery(in_schema, in_queryTimeoutSeconds);
         case AO_METADATA_PROXY_API:
             return FetchTablesWithProxyApi(in_catalog.m_id, in_schema);
         default:
@@ -214,10 +215,11 @@ std::vector<std::string> AOClient::FetchTablesWithGlue(const std::string& in_sch
     return tables;
 }
 
-std::vector<std::string> AOClient::FetchTablesWithQuery(const std::string& in_schema)
+std::vector<std::string> AOClient::FetchTablesWithQuery(const std::string& in_schema,
+                                                        std::uint64_t in_queryTimeoutSeconds)
 {
     AO_CLIENT_ENTRANCE("FetchTablesWithQuery");
-    return GetMetadataStringResults("SHOW TABLES IN " + BackQuoted(in_schema));
+    return GetMetadataStringResults("SHOW TABLES IN " + BackQuoted(in_schema), in_queryTimeoutSeconds);
 }
 
 std::vector<std::string> AOClient::FetchTablesWithProxyApi(const std::string& in_catalogId,
@@ -246,13 +248,14 @@ std::vector<std::string> AOClient::FetchTablesWithProxyApi(const std::string& in
 
 void AOClient::GetTablesMetadata(const AOCatalog& in_catalog, const std::string& in_schema,
                                  Support::AutoVector<AOTableMetadata>& io_tables,
-                                 const ShouldContinue& in_shouldContinue)
+                                 const ShouldContinue& in_shouldContinue,
+                                 std::uint64_t in_queryTimeoutSeconds)
 {
     AO_CLIENT_ENTRANCE("GetTablesMetadata");
     const std::string& catalogName = (AO_METADATA_PROXY_API == m_settings.m_metadataRetrievalMethod)
                                          ? in_catalog.m_name
                                          : DEFAULT_CATALOG_NAME;
-    for (std::string& table : GetTables(in_catalog, in_schema, in_shouldContinue))
+    for (std::string& table : GetTables(in_catalog, in_schema, in_shouldContinue, in_queryTimeoutSeconds))
     {
         io_tables.TakeOwnership(
             new AOTableMetadata(catalogName, in_schema, std::move(table), TABLE_TYPE, ""));
@@ -260,12 +263,12 @@ void AOClient::GetTablesMetadata(const AOCatalog& in_catalog, const std::string&
 }
 
 void AOClient::ForEachMetadataPage(
-    const std::string& in_sql,
+    const std::string& in_sql, std::uint64_t in_queryTimeoutSeconds,
     const std::function<void(AOResultSetBuffer&, const AOExecutionContext&)>& in_handlePage)
 {
     AOExecutionContext context;
     context.m_query = in_sql;
-    ExecuteQuery(context, DEFAULT_CATALOG_NAME);
+    ExecuteQuery(context, DEFAULT_CATALOG_NAME, in_queryTimeoutSeconds);
     AOResultSetBuffer buffer(m_log);
     do
     {
@@ -275,11 +278,13 @@ void AOClient::ForEachMetadataPage(
     } while (!context.m_noMorePages);
 }
 
-std::vector<std::string> AOClient::GetMetadataStringResults(const std::string& in_sql)
+std::vector<std::string> AOClient::GetMetadataStringResults(const std::string& in_sql,
+                                                            std::uint64_t in_queryTimeoutSeconds)
 {
     AO_CLIENT_ENTRANCE("GetMetadataStringResults");
     std::vector<std::string> values;
-    ForEachMetadataPage(in_sql, [&](AOResultSetBuffer& io_buffer, const AOExecutionContext& in_context)
+    ForEachMetadataPage(in_sql, in_queryTimeoutSeconds,
+                        [&](AOResultSetBuffer& io_buffer, const AOExecutionContext& in_context)
                         { GetFirstStringColumnFromResultSet(io_buffer, in_context, values); });
     return values;
 }

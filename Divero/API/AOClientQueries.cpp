@@ -10,6 +10,7 @@
 #include "Divero/API/AODiveroClientExt.h"
 #include "Divero/API/AOExecutionContext.h"
 #include "Divero/API/AOPollSchedule.h"
+#include "Divero/API/AOQueryDeadline.h"
 #include "Divero/API/AOResultSetBuffer.h"
 #include "Divero/API/AOStartUnderWay.h"
 #include "Divero/Core/AOConstants.h"
@@ -20,6 +21,7 @@
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
 #include "Support/NarrowStringUtilities.h"
+#include "Support/NumberConverter.h"
 #include "Support/Trace.h"
 
 #include <algorithm>
@@ -143,16 +145,28 @@ Aws::Http::ContinueRequestHandler WhileNotCancelled(const AOExecutionContext& in
                Aws::Http::ContinueScope::IsWanted();
     };
 }
+
+// The execution's waits for its query's first result: as WhileNotCancelled, and until the deadline.
+Aws::Http::ContinueRequestHandler WhileNotCancelledNorLate(const AOExecutionContext& in_context,
+                                                           const AOQueryDeadline& in_deadline)
+{
+    const Aws::Http::ContinueRequestHandler whileNotCancelled =
+        WhileNotCancelled(in_context, AOClient::ShouldContinue());
+    return [whileNotCancelled, &in_deadline]() { return whileNotCancelled() && !in_deadline.HasPassed(); };
+}
 }  // namespace
 
-void AOClient::ExecuteQuery(AOExecutionContext& io_context, const std::string& in_catalog)
+void AOClient::ExecuteQuery(AOExecutionContext& io_context, const std::string& in_catalog,
+                            std::uint64_t in_timeoutSeconds)
 {
     AO_CLIENT_ENTRANCE("ExecuteQuery");
-    StartQuery(io_context, in_catalog);
-    PollUntilFinished(io_context);
+    const AOQueryDeadline deadline(in_timeoutSeconds);
+    StartQuery(io_context, in_catalog, deadline);
+    PollUntilFinished(io_context, deadline);
 }
 
-void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_catalog)
+void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_catalog,
+                          const AOQueryDeadline& in_deadline)
 {
     const std::shared_ptr<AOStartUnderWay> start = std::make_shared<AOStartUnderWay>(
         BuildStartRequest(m_settings, io_context, in_catalog), m_settings.m_requestTimeout);
@@ -168,12 +182,11 @@ void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_
     start->Launch([client](const AOStartUnderWay::Request& in_request)
                   { return client->StartQueryExecution(in_request); });
     const bool isEnded = AO_DIVERO_CALL(
-        "StartQueryExecution", start->WaitUntilEnded(WhileNotCancelled(io_context, ShouldContinue())));
+        "StartQueryExecution", start->WaitUntilEnded(WhileNotCancelledNorLate(io_context, in_deadline)));
     if (!isEnded)
     {
-        // The cancel took the stop upon itself, with the start.
-        EndStart(io_context, std::string());
-        ThrowQueryCancelled(io_context);
+        // A cancel took the stop upon itself, with the start; a timeout stops it here.
+        ThrowWaitEnded(io_context, in_deadline);
     }
     Model::StartQueryExecutionOutcome outcome;
     try
@@ -211,12 +224,13 @@ bool AOClient::EndStart(AOExecutionContext& io_context, const std::string& in_qu
     return io_context.m_isCancelled.load();
 }
 
-void AOClient::PollUntilFinished(AOExecutionContext& io_context)
+void AOClient::PollUntilFinished(AOExecutionContext& io_context, const AOQueryDeadline& in_deadline)
 {
     Model::GetQueryExecutionRequest request;
     request.SetQueryExecutionId(io_context.m_queryExecutionId);
-    // The poll and the sleep after it end at a cancel, whatever the service makes of the stop request.
-    const Aws::Http::ContinueRequestHandler keepWaiting = WhileNotCancelled(io_context, ShouldContinue());
+    // The poll and the sleep after it end at a cancel, whatever the service makes of the stop request, and
+    // at the deadline.
+    const Aws::Http::ContinueRequestHandler keepWaiting = WhileNotCancelledNorLate(io_context, in_deadline);
     request.SetContinueRequestHandler(keepWaiting);
     AOPollSchedule schedule(m_settings.m_minPollInterval, m_settings.m_maxPollInterval,
                             m_settings.m_pollIntervalMultiplier);
@@ -231,7 +245,7 @@ void AOClient::PollUntilFinished(AOExecutionContext& io_context)
             const std::int32_t type = static_cast<std::int32_t>(error.GetErrorType());
             if (WasGivenUp(type))
             {
-                ThrowQueryCancelled(io_context);
+                ThrowWaitEnded(io_context, in_deadline);
             }
             // A service that stays unreachable must not keep the statement polling for ever.
             if ((++failedPolls >= MAX_FAILED_POLLS) || HasStalled(type))
@@ -259,10 +273,76 @@ void AOClient::PollUntilFinished(AOExecutionContext& io_context)
         }
         if (!Support::SleepWhile(std::chrono::milliseconds(schedule.GetIntervalMs()), keepWaiting))
         {
-            ThrowQueryCancelled(io_context);
+            ThrowWaitEnded(io_context, in_deadline);
         }
         schedule.Grow();
     }
+}
+
+void AOClient::ThrowWaitEnded(AOExecutionContext& io_context, const AOQueryDeadline& in_deadline)
+{
+    if (!io_context.m_isCancelled.load() && in_deadline.HasPassed())
+    {
+        StopTimedOutQuery(io_context, in_deadline);
+    }
+    // Only the executing thread sets or clears the start under way.
+    if (io_context.m_startUnderWay)
+    {
+        EndStart(io_context, std::string());
+    }
+    ThrowQueryCancelled(io_context);
+}
+
+// The stop is the one a cancel would send, sent from the timed-out call, which it keeps until the
+// service took it or the bound of a cancel's stop ran out. A cancel that comes meanwhile finds the same
+// start under way, or the same query, and sends its own stop: this one's wait then ends at once. Returns
+// only when a cancel came first: the call is the cancel's.
+void AOClient::StopTimedOutQuery(AOExecutionContext& io_context, const AOQueryDeadline& in_deadline)
+{
+    AO_CLIENT_ENTRANCE("StopTimedOutQuery");
+    std::optional<QueryStop> stop;
+    {
+        Support::CriticalSectionLock lock(m_lock);
+        if (io_context.m_isCancelled.load())
+        {
+            return;
+        }
+        stop = TakeStop(io_context);
+    }
+    AO_CLIENT_LOG_DEBUG("StopTimedOutQuery", "Query %s had no result within %llu seconds: it is stopped.",
+                        io_context.m_query.c_str(),
+                        static_cast<unsigned long long>(in_deadline.GetSeconds()));
+    std::string failure;
+    if (stop)
+    {
+        const Aws::Http::ContinueRequestHandler withinBound = WithinStopBound(m_settings.m_requestTimeout);
+        try
+        {
+            SendStop(*stop, [&io_context, &withinBound]()
+                     { return !io_context.m_isCancelled.load() && (!withinBound || withinBound()); });
+        }
+        catch (const Support::ErrorException& e)
+        {
+            // A stop given up for a cancel is no failure: the cancel's own stop follows.
+            if (!io_context.m_isCancelled.load() && !e.GetMessageParams().empty())
+            {
+                failure = ToUtf8(e.GetMessageParams()[0]);
+            }
+        }
+    }
+    if (io_context.m_startUnderWay)
+    {
+        EndStart(io_context, std::string());
+    }
+    const Support::orlek_wstring seconds =
+        Support::NumberConverter::ConvertUInt64ToWString(in_deadline.GetSeconds());
+    if (failure.empty())
+    {
+        ThrowAOError(Support::DIAG_TIMEOUT_EXPIRED, MSG_KEY("AOQueryTimeout"),
+                     {seconds, FromUtf8(io_context.m_query)});
+    }
+    ThrowAOError(Support::DIAG_TIMEOUT_EXPIRED, MSG_KEY("AOQueryTimeoutStopFailed"),
+                 {seconds, FromUtf8(io_context.m_query), FromUtf8(failure)});
 }
 
 void AOClient::SetQueryText(AOExecutionContext& io_context, const std::string& in_query)
@@ -286,6 +366,11 @@ std::optional<AOClient::QueryStop> AOClient::MarkCancelled(AOExecutionContext& i
     AO_CLIENT_ENTRANCE("MarkCancelled");
     Support::CriticalSectionLock lock(m_lock);
     io_context.m_isCancelled.store(true);
+    return TakeStop(io_context);
+}
+
+std::optional<AOClient::QueryStop> AOClient::TakeStop(AOExecutionContext& io_context)
+{
     if (io_context.m_startUnderWay)
     {
         AO_CLIENT_LOG_DEBUG("CancelQuery", "Query %s is being started: its stop follows the start.",
@@ -306,9 +391,13 @@ std::optional<AOClient::QueryStop> AOClient::MarkCancelled(AOExecutionContext& i
 void AOClient::StopQuery(const QueryStop& in_stop)
 {
     AO_CLIENT_ENTRANCE("StopQuery");
-    const Aws::Http::ContinueRequestHandler withinBound = WithinStopBound(m_settings.m_requestTimeout);
+    SendStop(in_stop, WithinStopBound(m_settings.m_requestTimeout));
+}
+
+void AOClient::SendStop(const QueryStop& in_stop, const Aws::Http::ContinueRequestHandler& in_withinBound)
+{
     const std::string queryExecutionId =
-        in_stop.m_start ? FindStartedQuery(in_stop, withinBound) : in_stop.m_queryExecutionId;
+        in_stop.m_start ? FindStartedQuery(in_stop, in_withinBound) : in_stop.m_queryExecutionId;
     if (queryExecutionId.empty())
     {
         AO_CLIENT_LOG_DEBUG("CancelQuery", "The start of query %s started nothing: nothing to stop.",
@@ -317,7 +406,7 @@ void AOClient::StopQuery(const QueryStop& in_stop)
     }
     Model::StopQueryExecutionRequest request;
     request.SetQueryExecutionId(queryExecutionId);
-    request.SetContinueRequestHandler(withinBound);
+    request.SetContinueRequestHandler(in_withinBound);
     Model::StopQueryExecutionOutcome outcome =
         AO_DIVERO_CALL("StopQueryExecution", m_diveroClient->StopQueryExecution(request));
     if (outcome.IsSuccess())

@@ -8,6 +8,7 @@
 #include "Divero/API/AOPendingStops.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "Divero/DataEngine/AOMultiBufferedResultSet.h"
+#include "Divero/DataEngine/AOQueryTimeout.h"
 #include "Divero/DataEngine/AOResultSet.h"
 #include "Divero/DataEngine/AOStreamingResultSet.h"
 #include "Support/ComponentId.h"
@@ -108,7 +109,7 @@ void AOQueryExecutor::Run(const std::string& in_text)
     m_client.SetQueryText(m_context, in_text);
     m_context.m_nextToken.clear();
     m_context.m_noMorePages = false;
-    m_client.ExecuteQuery(m_context, m_catalog);
+    m_client.ExecuteQuery(m_context, m_catalog, QueryTimeoutOf(m_statement));
 }
 
 void AOQueryExecutor::Execute(Support::IWarningListener*, DSI::IParameterSetIter* in_inputIter,

@@ -65,7 +65,7 @@ public:
     static std::string MakeMetadataQuery(const std::string& in_query);
 
 private:
-    // Sets the context up for one run of the text and runs it.
+    // Sets the context up for one run of the text and runs it, within the statement's query timeout.
     void Run(const std::string& in_text);
     DSI::IResult* CreateStreamingResultSet();
 

@@ -52,19 +52,19 @@ void AOColumnsMetadataSource::InitMetadata(const DSI::DSIMetadataFilter* in_cata
                                            const DSI::DSIMetadataFilter* in_columnFilter, AOClient& in_client)
 {
     LogEntrance("InitMetadata");
-    ForEachMatchingSchema(in_client, in_catalogFilter, in_schemaFilter, m_shouldContinue,
-                          [&](const AOCatalog& in_catalog, const std::string& in_schema)
-                          {
-                              for (const std::string& table :
-                                   in_client.GetTables(in_catalog, in_schema, m_shouldContinue))
-                              {
-                                  if (Passes(in_tableFilter, table))
-                                  {
-                                      AddMatchingColumns(in_client, in_catalog, in_schema, table,
-                                                         in_columnFilter);
-                                  }
-                              }
-                          });
+    ForEachMatchingSchema(
+        in_client, in_catalogFilter, in_schemaFilter, m_shouldContinue, m_queryTimeoutSeconds,
+        [&](const AOCatalog& in_catalog, const std::string& in_schema)
+        {
+            for (const std::string& table :
+                 in_client.GetTables(in_catalog, in_schema, m_shouldContinue, m_queryTimeoutSeconds))
+            {
+                if (Passes(in_tableFilter, table))
+                {
+                    AddMatchingColumns(in_client, in_catalog, in_schema, table, in_columnFilter);
+                }
+            }
+        });
     m_cursor = 0;
 }
 
@@ -73,7 +73,8 @@ void AOColumnsMetadataSource::AddMatchingColumns(AOClient& io_client, const AOCa
                                                  const DSI::DSIMetadataFilter* in_columnFilter)
 {
     Support::AutoVector<AOColumnMetadata> columns;
-    io_client.GetColumnsMetadata(in_catalog, in_schema, in_table, columns, m_shouldContinue);
+    io_client.GetColumnsMetadata(in_catalog, in_schema, in_table, columns, m_shouldContinue,
+                                 m_queryTimeoutSeconds);
     for (AOColumnMetadata* column : columns)
     {
         if (Passes(in_columnFilter, ToUtf8(column->m_columnName)))

@@ -37,11 +37,13 @@ inline bool Passes(const DSI::DSIMetadataFilter* in_filter, const std::string& i
 
 // Calls in_visit (catalog, schema name) for every schema the two filters let
 // through, in the service's order. A catalog the catalog filter rejects is not
-// asked for its schemas. The schema requests wait while in_shouldContinue answers true.
+// asked for its schemas. The schema requests wait while in_shouldContinue answers true, and a statement
+// that lists them waits for its first result at most in_queryTimeoutSeconds (0: no limit).
 template <typename t_Visit>
 void ForEachMatchingSchema(AOClient& io_client, const DSI::DSIMetadataFilter* in_catalogFilter,
                            const DSI::DSIMetadataFilter* in_schemaFilter,
-                           const AOClient::ShouldContinue& in_shouldContinue, t_Visit in_visit)
+                           const AOClient::ShouldContinue& in_shouldContinue,
+                           std::uint64_t in_queryTimeoutSeconds, t_Visit in_visit)
 {
     for (const AOCatalog& catalog : io_client.GetCatalogs())
     {
@@ -50,7 +52,7 @@ void ForEachMatchingSchema(AOClient& io_client, const DSI::DSIMetadataFilter* in
             continue;
         }
         Support::AutoVector<AOSchemaMetadata> schemas;
-        io_client.GetSchemas(catalog, schemas, in_shouldContinue);
+        io_client.GetSchemas(catalog, schemas, in_shouldContinue, in_queryTimeoutSeconds);
         for (const AOSchemaMetadata* schema : schemas)
         {
             if (Passes(in_schemaFilter, schema->m_schemaName))

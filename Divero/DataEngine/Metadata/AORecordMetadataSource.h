@@ -9,6 +9,7 @@
 #include "Divero/AOLogging.h"
 #include "Divero/AOTextConversion.h"
 #include "Divero/API/AOClient.h"
+#include "Divero/DataEngine/AOQueryTimeout.h"
 #include "Divero/DataEngine/Metadata/AOMetadataHelperUtilities.h"
 #include "Support/AutoVector.h"
 #include "Support/MessageKey.h"
@@ -45,7 +46,8 @@ public:
 
 protected:
     // The statement and the wrapper are not owned and outlive the source. The requests that gather the
-    // rows wait while in_shouldContinue answers true (always, when it is empty).
+    // rows wait while in_shouldContinue answers true (always, when it is empty), and the statements they
+    // run within the statement's query timeout as it is now.
     AORecordMetadataSource(DSI::IStatement* in_statement, const DSI::DSIMetadataRestrictions& in_restrictions,
                            AOClient* in_client, const char* in_className,
                            const AOClient::ShouldContinue& in_shouldContinue)
@@ -53,6 +55,7 @@ protected:
           m_statement(in_statement),
           m_client(in_client),
           m_shouldContinue(in_shouldContinue),
+          m_queryTimeoutSeconds((nullptr == in_statement) ? 0 : QueryTimeoutOf(*in_statement)),
           m_current(nullptr),
           m_cursor(0),
           m_className(in_className)
@@ -98,6 +101,7 @@ protected:
     AOClient* m_client;
     // The statement's cancel, as the requests ask it.
     const AOClient::ShouldContinue m_shouldContinue;
+    const std::uint64_t m_queryTimeoutSeconds;
     // The row last moved to; points into the records.
     t_Record* m_current;
     // In the order they were gathered.

@@ -17,7 +17,7 @@ AOSchemaOnlyMetadataSource::AOSchemaOnlyMetadataSource(DSI::IStatement* in_state
     LogEntrance("AOSchemaOnlyMetadataSource");
     for (const AOCatalog& catalog : m_client->GetCatalogs())
     {
-        m_client->GetSchemas(catalog, m_records, m_shouldContinue);
+        m_client->GetSchemas(catalog, m_records, m_shouldContinue, m_queryTimeoutSeconds);
     }
 }
 

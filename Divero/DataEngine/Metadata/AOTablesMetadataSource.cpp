@@ -36,10 +36,12 @@ void AOTablesMetadataSource::InitMetadata(const DSI::DSIMetadataFilter* in_catal
 {
     LogEntrance("InitMetadata");
     ForEachMatchingSchema(in_client, in_catalogFilter, in_schemaFilter, m_shouldContinue,
+                          m_queryTimeoutSeconds,
                           [&](const AOCatalog& in_catalog, const std::string& in_schema)
                           {
                               Support::AutoVector<AOTableMetadata> tables;
-                              in_client.GetTablesMetadata(in_catalog, in_schema, tables, m_shouldContinue);
+                              in_client.GetTablesMetadata(in_catalog, in_schema, tables, m_shouldContinue,
+                                                          m_queryTimeoutSeconds);
                               for (AOTableMetadata* table : tables)
                               {
                                   if (Passes(in_tableFilter, table->m_tableName))

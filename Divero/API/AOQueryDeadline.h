@@ -1,0 +1,31 @@
+// How long an execution waits for its query's first result.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace Orlek
+{
+namespace Divero
+{
+// Counted from its making: the start of the execution it bounds. Waiting for the rows afterwards is not
+// bounded by it.
+class AOQueryDeadline
+{
+public:
+    // No deadline.
+    AOQueryDeadline() = default;
+    // 0: no deadline. One too far off for the clock to count is none either.
+    explicit AOQueryDeadline(std::uint64_t in_seconds);
+
+    bool IsSet() const { return m_end.has_value(); }
+    bool HasPassed() const { return m_end && (std::chrono::steady_clock::now() >= *m_end); }
+    std::uint64_t GetSeconds() const { return m_seconds; }
+
+private:
+    std::uint64_t m_seconds = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_end;
+};
+}  // namespace Divero
+}  // namespace Orlek
