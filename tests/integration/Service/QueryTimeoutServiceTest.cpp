@@ -1,0 +1,276 @@
+// SQL_ATTR_QUERY_TIMEOUT of the Divero driver through a driver manager against the local Divero service:
+// every way of running a query, synchronous and asynchronous, ends with HYT00 when the query has no result
+// in time, and the service saw the query stopped; 0 sets no limit; the connection's value reaches its
+// statements.
+#include "fakes/ServiceClients/LocalDivero.h"
+#include "integration/Service/ServiceTestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace InterfaceTest;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const SQLULEN TIMEOUT_SECONDS = 1;
+// A timed-out call returns within this: a hang check with room for a loaded machine.
+const milliseconds HANG_LIMIT(20000);
+
+class QueryTimeoutServiceTest : public ServiceTest
+{
+protected:
+    // Requests of this test go to a base path of their own, where the service log finds them.
+    const std::string m_basePath = "/" + LocalDivero::UniqueName("timeout");
+
+    // A new connection with the keys after the test DSN's, and a new statement on it.
+    void Reconnect(const std::string& in_keys)
+    {
+        Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        m_stmt = SQL_NULL_HSTMT;
+        Api().SQLDisconnect(m_handles.m_dbc);
+        m_handles.m_isConnected = false;
+        const LocalDivero::Service& service = LocalDivero::Get();
+        m_handles.Connect("EndpointOverride=" + service.endpoint + m_basePath +
+                          ";StreamingEndpointOverride=" + service.streamEndpoint + m_basePath +
+                          ";ConnectionTest=0;" + in_keys);
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
+    }
+
+    // The service keeps the query with this exact text in in_states (the last one until it is stopped).
+    void Hold(const std::string& in_text, const std::string& in_states = R"([{"state": "RUNNING"}])")
+    {
+        m_script.reset(
+            new LocalDivero::Script(LocalDivero::UniqueName("timeout"),
+                                    R"({"match": ")" + in_text + R"(", "states": )" + in_states + "}"));
+    }
+
+    std::vector<Aws::Utils::Json::JsonValue> Logged(const std::string& in_operation) const
+    {
+        return LocalDivero::LoggedAt(m_basePath + "/", "ZazireDivero." + in_operation);
+    }
+
+    // The ids this test's stop requests named, and whether each is a query that this test polled: one
+    // that the driver ran.
+    std::vector<std::string> StoppedPolledQueries() const
+    {
+        std::vector<std::string> polled;
+        for (const Aws::Utils::Json::JsonValue& poll : Logged("GetQueryExecution"))
+        {
+            polled.push_back(Aws::Utils::Json::JsonValue(poll.View().GetString("body"))
+                                 .View()
+                                 .GetString("QueryExecutionId"));
+        }
+        std::vector<std::string> stopped;
+        for (const Aws::Utils::Json::JsonValue& stop : Logged("StopQueryExecution"))
+        {
+            const std::string id = Aws::Utils::Json::JsonValue(stop.View().GetString("body"))
+                                       .View()
+                                       .GetString("QueryExecutionId");
+            EXPECT_NE(polled.end(), std::find(polled.begin(), polled.end(), id)) << id << " was never run";
+            stopped.push_back(id);
+        }
+        return stopped;
+    }
+
+    // The statement runs its next query.
+    void ExpectSelectOne()
+    {
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(m_stmt, SQL_CLOSE)) << Record().m_message;
+        const std::string sql = "SELECT 1";
+        ASSERT_EQ(SQL_SUCCESS, Poll([this, &sql]() { return ExecDirect(sql); })) << Record().m_message;
+        ASSERT_EQ(SQL_SUCCESS, Poll([this]() { return Api().SQLFetch(m_stmt); })) << Record().m_message;
+        SQLINTEGER value = 0;
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(m_stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
+        EXPECT_EQ(1, value);
+    }
+
+    // Runs in_call (polled to its end when the statement is asynchronous) and expects HYT00 from it after
+    // the timeout and within the hang check, then the query stopped at the service.
+    void ExpectTimedOut(const std::function<SQLRETURN()>& in_call, const char* in_what)
+    {
+        const Clock::time_point started = Clock::now();
+        const SQLRETURN result = Poll(in_call);
+        const milliseconds took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+        std::printf("%s: returned %d after %lld ms (timeout %llu s)\n", in_what, static_cast<int>(result),
+                    static_cast<long long>(took.count()), static_cast<unsigned long long>(TIMEOUT_SECONDS));
+        EXPECT_EQ(SQL_ERROR, result) << Record().m_message;
+        ExpectState("HYT00");
+        EXPECT_NE(std::string::npos, Record().m_message.find("Timeout expired")) << Record().m_message;
+        EXPECT_GE(took, std::chrono::seconds(TIMEOUT_SECONDS)) << "the timeout came early";
+        EXPECT_LT(took, HANG_LIMIT);
+        EXPECT_EQ(1u, StoppedPolledQueries().size());
+    }
+
+    std::unique_ptr<LocalDivero::Script> m_script;
+};
+
+SQLCHAR* Text(const std::string& in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
+}
+
+// What a way of running a query needs: the text the service holds, and the text the call is given.
+struct Texts
+{
+    std::string held;
+    std::string argument;
+};
+
+// One way of running a query.
+struct RunKind
+{
+    const char* name;
+    bool isAsynchronous;
+    // Sets the statement up, synchronously, before the timeout is set.
+    std::function<Texts(SQLHSTMT)> setUp;
+    std::function<SQLRETURN(SQLHSTMT, const std::string&)> run;
+};
+
+Texts PlainQuery(SQLHSTMT)
+{
+    const std::string sql = LocalDivero::UniqueSql("SELECT 1");
+    return {sql, sql};
+}
+
+// Prepared first: the prepare's own run, of the columns, is another text, which runs in time.
+Texts PreparedQuery(SQLHSTMT in_stmt)
+{
+    const std::string sql = LocalDivero::UniqueSql("SELECT 1");
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLPrepare(in_stmt, Text(sql), SQL_NTS))
+        << ReadDiagRec(SQL_HANDLE_STMT, in_stmt).m_message;
+    return {sql, sql};
+}
+
+// A table of this test, which the catalog call DESCRIBEs.
+Texts DescribedTable(SQLHSTMT in_stmt)
+{
+    std::string name = LocalDivero::UniqueName("timeout");
+    std::replace(name.begin(), name.end(), '-', '_');
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string create = "CREATE TABLE " + name + " (a integer)";
+    // Changing no rows, the statement answers SQL_NO_DATA.
+    EXPECT_EQ(SQL_NO_DATA, Api().SQLExecDirect(in_stmt, Text(create), SQL_NTS))
+        << ReadDiagRec(SQL_HANDLE_STMT, in_stmt).m_message;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(in_stmt, SQL_CLOSE));
+    return {"DESCRIBE `default`.`" + name + "`", name};
+}
+
+SQLRETURN RunDirect(SQLHSTMT in_stmt, const std::string& in_sql)
+{
+    return Api().SQLExecDirect(in_stmt, Text(in_sql), SQL_NTS);
+}
+
+SQLRETURN RunPrepared(SQLHSTMT in_stmt, const std::string&)
+{
+    return Api().SQLExecute(in_stmt);
+}
+
+SQLRETURN RunColumns(SQLHSTMT in_stmt, const std::string& in_table)
+{
+    return Api().SQLColumns(in_stmt, nullptr, 0, Text("default"), SQL_NTS, Text(in_table), SQL_NTS, nullptr,
+                            0);
+}
+
+const RunKind RUN_KINDS[] = {
+    {"SQLExecDirect", false, PlainQuery, RunDirect},
+    {"SQLExecute", false, PreparedQuery, RunPrepared},
+    {"SQLColumns", false, DescribedTable, RunColumns},
+    {"asynchronous SQLExecDirect", true, PlainQuery, RunDirect},
+    {"asynchronous SQLExecute", true, PreparedQuery, RunPrepared},
+    {"asynchronous SQLColumns", true, DescribedTable, RunColumns},
+};
+
+class QueryTimeoutOfEveryRun : public QueryTimeoutServiceTest, public ::testing::WithParamInterface<RunKind>
+{
+};
+
+}  // namespace
+
+TEST_P(QueryTimeoutOfEveryRun, AQueryWithoutAResultInTimeEndsWithHYT00AndIsStopped)
+{
+    const RunKind& kind = GetParam();
+    Reconnect("MetadataRetrievalMethod=Query;");
+    // Set up synchronously: iODBC answers its own HY010 to a close after an asynchronous SQL_NO_DATA.
+    const Texts texts = kind.setUp(m_stmt);
+    if (kind.isAsynchronous)
+    {
+        SetAttr(SQL_ATTR_ASYNC_ENABLE, SQL_ASYNC_ENABLE_ON);
+    }
+    Hold(texts.held);
+    SetAttr(SQL_ATTR_QUERY_TIMEOUT, TIMEOUT_SECONDS);
+    ExpectTimedOut([this, &kind, &texts]() { return kind.run(m_stmt, texts.argument); }, kind.name);
+    const std::vector<Aws::Utils::Json::JsonValue> starts = Logged("StartQueryExecution");
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(
+        texts.held,
+        Aws::Utils::Json::JsonValue(starts.back().View().GetString("body")).View().GetString("QueryString"))
+        << "the held query is the last the call started";
+    ExpectSelectOne();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, QueryTimeoutOfEveryRun, ::testing::ValuesIn(RUN_KINDS),
+                         [](const ::testing::TestParamInfo<RunKind>& in_info)
+                         {
+                             std::string name = in_info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+// A query that takes longer than the other tests' timeout: with 0 it runs to its rows, and nothing is
+// stopped; with 1 the same query times out.
+TEST_F(QueryTimeoutServiceTest, ZeroSetsNoLimit)
+{
+    Reconnect("");
+    const std::string sql = LocalDivero::UniqueSql("SELECT 7");
+    Hold(sql, R"([{"state": "RUNNING", "seconds": 2.5}])");
+    SetAttr(SQL_ATTR_QUERY_TIMEOUT, 0);
+    const Clock::time_point started = Clock::now();
+    ASSERT_EQ(SQL_SUCCESS, ExecDirect(sql)) << Record().m_message;
+    EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(2500));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt)) << Record().m_message;
+    SQLINTEGER value = 0;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetData(m_stmt, 1, SQL_C_SLONG, &value, 0, nullptr));
+    EXPECT_EQ(7, value);
+    EXPECT_TRUE(Logged("StopQueryExecution").empty());
+
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(m_stmt, SQL_CLOSE));
+    SetAttr(SQL_ATTR_QUERY_TIMEOUT, TIMEOUT_SECONDS);
+    ExpectTimedOut([this, &sql]() { return ExecDirect(sql); }, "the same query with a timeout");
+}
+
+// Set on the connection, the timeout reaches a statement allocated before and one allocated after.
+TEST_F(QueryTimeoutServiceTest, TheConnectionsTimeoutReachesItsStatements)
+{
+    Reconnect("");
+    const SQLHSTMT before = m_stmt;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetConnectAttr(m_handles.m_dbc, SQL_ATTR_QUERY_TIMEOUT,
+                                                   reinterpret_cast<SQLPOINTER>(TIMEOUT_SECONDS), 0))
+        << ReadDiagRec(SQL_HANDLE_DBC, m_handles.m_dbc).m_message;
+    SQLHSTMT after = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &after));
+    const std::string sql = LocalDivero::UniqueSql("SELECT 1");
+    Hold(sql);
+    for (const SQLHSTMT stmt : {before, after})
+    {
+        SCOPED_TRACE(stmt == before ? "allocated before" : "allocated after");
+        m_stmt = stmt;
+        const std::size_t stopsBefore = Logged("StopQueryExecution").size();
+        const Clock::time_point started = Clock::now();
+        EXPECT_EQ(SQL_ERROR, ExecDirect(sql));
+        ExpectState("HYT00");
+        EXPECT_LT(Clock::now() - started, HANG_LIMIT);
+        EXPECT_EQ(stopsBefore + 1, Logged("StopQueryExecution").size());
+    }
+    m_stmt = before;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, after));
+}
