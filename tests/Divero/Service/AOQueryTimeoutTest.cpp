@@ -23,8 +23,10 @@ using QueryState = Aws::Divero::Model::QueryExecutionState;
 
 namespace
 {
-// Every timed-out call returns within this: a hang check with room for a loaded machine.
-constexpr std::chrono::seconds HANG_LIMIT(30);
+// Every timed-out call returns within this: a hang check with room for a loaded machine. A held query
+// ends by itself 25 s after its start (the scripts' "seconds": 25), so that a call that waits for it
+// fails the check instead of hanging the test.
+constexpr std::chrono::seconds HANG_LIMIT(20);
 
 // A script of the test's query, and what a run of it within a timeout of TIMEOUT_SECONDS ends with.
 struct TimeoutCase
@@ -42,15 +44,17 @@ struct TimeoutCase
 const std::uint64_t TIMEOUT_SECONDS = 1;
 
 const TimeoutCase CASES[] = {
-    {"held RUNNING", R"("states": [{"state": "RUNNING"}])", "AOQueryTimeout", 1, QueryState::CANCELLED},
-    {"held QUEUED", R"("states": [{"state": "QUEUED"}])", "AOQueryTimeout", 1, QueryState::CANCELLED},
+    {"held RUNNING", R"("states": [{"state": "RUNNING", "seconds": 25}])", "AOQueryTimeout", 1,
+     QueryState::CANCELLED},
+    {"held QUEUED", R"("states": [{"state": "QUEUED", "seconds": 25}])", "AOQueryTimeout", 1,
+     QueryState::CANCELLED},
     // The start is answered well after the deadline: the stop learns the query by sending the start again
     // with the same token, or from the first start's late answer.
     {"started late",
-     R"("states": [{"state": "RUNNING"}], "response_delay_seconds": {"StartQueryExecution": 4})",
+     R"("states": [{"state": "RUNNING", "seconds": 25}], "response_delay_seconds": {"StartQueryExecution": 4})",
      "AOQueryTimeout", 1, QueryState::CANCELLED},
     {"stop refused",
-     R"("states": [{"state": "RUNNING"}], "faults": [{"operation": "StopQueryExecution", "kind": "server_error", "count": 100}])",
+     R"("states": [{"state": "RUNNING", "seconds": 25}], "faults": [{"operation": "StopQueryExecution", "kind": "server_error", "count": 100}])",
      "AOQueryTimeoutStopFailed", 1, QueryState::RUNNING},
     {"in time", R"("states": [{"state": "RUNNING", "seconds": 0.3}])", "", 0, QueryState::SUCCEEDED},
 };
@@ -159,8 +163,8 @@ TEST_F(AOQueryTimeoutOfCatalogCalls, ACatalogCallsStatementIsBoundedAndStopped)
 {
     const std::string table = m_basePath.substr(1);
     const std::string describe = "DESCRIBE `default`.`" + table + "`";
-    LocalDivero::Script script(table,
-                               R"({"match": ")" + describe + R"(", "states": [{"state": "RUNNING"}]})");
+    LocalDivero::Script script(
+        table, R"({"match": ")" + describe + R"(", "states": [{"state": "RUNNING", "seconds": 25}]})");
     std::unique_ptr<AOClient> client = MakeClient();
     Orlek::Support::AutoVector<AOColumnMetadata> columns;
     std::future<void> call = std::async(

@@ -23,8 +23,11 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 const SQLULEN TIMEOUT_SECONDS = 1;
-// A timed-out call returns within this: a hang check with room for a loaded machine.
-const milliseconds HANG_LIMIT(20000);
+// A timed-out call returns within this: a hang check with room for a loaded machine. A held query ends by
+// itself after HELD_SECONDS, so that a call that waits for it fails the check instead of hanging the test.
+constexpr milliseconds HANG_LIMIT(20000);
+constexpr int HELD_SECONDS = 25;
+static_assert(HELD_SECONDS * 1000 > HANG_LIMIT.count(), "a call that waits for the query fails the check");
 
 class QueryTimeoutServiceTest : public ServiceTest
 {
@@ -46,8 +49,11 @@ protected:
         ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
     }
 
-    // The service keeps the query with this exact text in in_states (the last one until it is stopped).
-    void Hold(const std::string& in_text, const std::string& in_states = R"([{"state": "RUNNING"}])")
+    // The service keeps the query with this exact text in in_states, by default RUNNING until it is
+    // stopped or HELD_SECONDS have passed.
+    void Hold(const std::string& in_text,
+              const std::string& in_states = R"([{"state": "RUNNING", "seconds": )" +
+                                             std::to_string(HELD_SECONDS) + "}]")
     {
         m_script.reset(
             new LocalDivero::Script(LocalDivero::UniqueName("timeout"),
