@@ -195,5 +195,7 @@ TEST_F(QueryTimeoutRaceTest, ATimeoutRacingACancelAndAFreeEndsEveryCallAndStopsE
     }
     std::printf(" %zu stops sent\n", Stops());
     EXPECT_GE(Stops(), static_cast<std::size_t>(total["rounds"])) << "every round's query was stopped";
+    // The cancel comes before the deadline in fewer than half of the rounds.
+    EXPECT_LT(0, total["HYT00"]) << "the timeout ended no round";
     ExpectANewConnectionToQuery(KEYS);
 }
