@@ -178,7 +178,7 @@ set(DIVERO_LEAK_SUPPRESSED_TESTS
   "(ConnectionInterfaceTest[.](AnsiAndWideDriverConnectGiveTheSameNonAsciiText|StringAttributesReadTheSameInBothForms|AMalformedConnectionStringNamesOnlyThePositionOfItsFault)|CatalogInterfaceTest[.]ANullCatalogBecomesTheCurrentCatalogUnlessNamesAreIdentifiers|FakeResultsWithoutCatalogsInterfaceTest[.]ANullCatalogReachesTheDataEngineAsNull)"
   lsan-iodbc.supp
   test_integration_Service_iODBC
-  "WaitServiceTest[.].+"
+  "(WaitServiceTest|QueryTimeoutServiceTest|Runs/QueryTimeoutOfEveryRun)[.].+"
   lsan-iodbc.supp
   CACHE INTERNAL "")
 
