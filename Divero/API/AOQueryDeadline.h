@@ -19,7 +19,6 @@ public:
     // 0: no deadline. One too far off for the clock to count is none either.
     explicit AOQueryDeadline(std::uint64_t in_seconds);
 
-    bool IsSet() const { return m_end.has_value(); }
     bool HasPassed() const { return m_end && (std::chrono::steady_clock::now() >= *m_end); }
     std::uint64_t GetSeconds() const { return m_seconds; }
 
