@@ -14,8 +14,6 @@ namespace Divero
 class AOQueryDeadline
 {
 public:
-    // No deadline.
-    AOQueryDeadline() = default;
     // 0: no deadline. One too far off for the clock to count is none either.
     explicit AOQueryDeadline(std::uint64_t in_seconds);
 
