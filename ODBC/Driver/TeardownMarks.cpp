@@ -2,6 +2,7 @@
 #include "ODBC/Driver/TeardownMarks.h"
 
 #include "Support/OrlekAbort.h"
+#include "Support/StepUtilities.h"
 
 namespace Orlek
 {
@@ -112,6 +113,8 @@ bool TeardownMarks::SealDeleted()
             HandleSlots::Seal(m_marks[i]);
         }
     }
+    // The seals stand, and no lookup finds the handles any more; the calls already holding them go on.
+    Support::StepUtilities::SendStepMessage("Sealed_Teardown");
     const std::chrono::steady_clock::time_point deadline = GetDeadline();
     for (std::size_t i = 0; i < m_marks.size(); ++i)
     {

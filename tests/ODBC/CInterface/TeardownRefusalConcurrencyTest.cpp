@@ -488,14 +488,17 @@ TEST_F(TeardownRefusalConcurrencyTest, AFreeRefusedAtTheConnectionsLockPostsOnTh
 // A call refused under a teardown's mark posts its HY010 through the hold it took: the teardown may seal
 // the handle against every new lookup before the refusal is posted. When that teardown then gives up (its
 // wait for the calls still holding the handle past its bound), the handle is as it was, with the refusal
-// on it.
+// on it. The refused call is held before it posts, the teardown once its seal stands: the refusal goes on
+// to its end while the seal stands, however long its thread takes, and only then does the seal's wait
+// begin, which the admitted call's hold makes it give up.
 TEST_F(TeardownRefusalConcurrencyTest, ACallRefusedBeforeATeardownsSealPostsItsRefusalOnTheSealedHandle)
 {
-    const std::chrono::milliseconds SEAL_WAIT(2000);
+    const std::chrono::milliseconds SEAL_WAIT(100);
     const auto isSealed = [this]()
     { return 0 != (HandleSlots::Find(m_stmt)->m_word.load() & HandleSlots::SEALED); };
     SQLRETURN refused = SQL_SUCCESS;
-    bool wasSealedAtItsEnd = false;
+    bool wasSealedAtItsRelease = false;
+    bool isRefusalEnded = false;
     {
         TeardownMarks marks(SEAL_WAIT);
         ASSERT_EQ(Driver::TeardownMarking::MARKED,
@@ -503,43 +506,46 @@ TEST_F(TeardownRefusalConcurrencyTest, ACallRefusedBeforeATeardownsSealPostsItsR
         // Another call's hold keeps the seal waiting until it gives up.
         AdmittedCall admitted(m_stmt);
         ASSERT_TRUE(admitted.IsHeld());
-        StepTest::StepHost host("R:");
-        host.HoldAt("Refused_Call");
+        StepTest::StepHost refusal("R:");
+        refusal.HoldAt("Refused_Call");
         std::future<SQLRETURN> naming = std::async(std::launch::async,
-                                                   [this, &host]()
+                                                   [this, &refusal]()
                                                    {
-                                                       host.Install();
+                                                       refusal.Install();
                                                        SQLCHAR name[] = "refused";
                                                        const SQLRETURN result = SQLSetCursorName(m_stmt, name, SQL_NTS);
                                                        StepTest::StepHost::Uninstall();
                                                        return result;
                                                    });
-        const bool isRefusalHeld = host.WaitUntilHeld();
-        // The refusal is let go once the seal stands, and is done before the seal's wait ends.
+        if (!refusal.WaitUntilHeld())
+        {
+            refusal.Release();
+            FAIL() << "the call was not refused under the mark";
+        }
+        StepTest::StepHost seal("S:");
+        seal.HoldAt("Sealed_Teardown");
         std::future<void> letGo = std::async(std::launch::async,
                                              [&]()
                                              {
-                                                 const Clock::time_point limit = Clock::now() + HANG_LIMIT;
-                                                 while (!isSealed() && (Clock::now() < limit))
+                                                 if (seal.WaitUntilHeld())
                                                  {
-                                                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                                     wasSealedAtItsRelease = isSealed();
+                                                     refusal.Release();
+                                                     isRefusalEnded =
+                                                         (std::future_status::ready == naming.wait_for(HANG_LIMIT));
                                                  }
-                                                 host.Release();
-                                                 if (std::future_status::ready == naming.wait_for(HANG_LIMIT))
-                                                 {
-                                                     refused = naming.get();
-                                                 }
-                                                 wasSealedAtItsEnd = isSealed();
+                                                 refusal.Release();
+                                                 seal.Release();
                                              });
-        if (!isRefusalHeld)
-        {
-            host.Release();
-        }
-        ASSERT_TRUE(isRefusalHeld) << "the call was not refused under the mark";
+        seal.Install();
         EXPECT_FALSE(marks.SealDeleted());
+        StepTest::StepHost::Uninstall();
         ASSERT_EQ(std::future_status::ready, letGo.wait_for(HANG_LIMIT));
+        ASSERT_EQ(std::future_status::ready, naming.wait_for(HANG_LIMIT));
+        refused = naming.get();
     }
-    ASSERT_TRUE(wasSealedAtItsEnd) << "the refusal ended after the seal's wait: nothing shown (a slow machine)";
+    ASSERT_TRUE(wasSealedAtItsRelease) << "the teardown did not stand sealed when the refused call went on";
+    ASSERT_TRUE(isRefusalEnded) << "the refused call did not end while the seal stood";
     EXPECT_EQ(SQL_ERROR, refused);
     EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt)) << "the refusal was posted nowhere";
 }
