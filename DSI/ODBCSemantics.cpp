@@ -6,6 +6,7 @@
 #include "DSI/IDriver.h"
 #include "DSI/IStatement.h"
 #include "Support/OrlekAbort.h"
+#include "Support/StepUtilities.h"
 
 namespace Orlek
 {
@@ -111,7 +112,11 @@ bool ODBCSemantics::AllowFakeTransactions(IConnection* /*in_connection*/)
 Support::orlek_wstring ODBCSemantics::GetFilterForNullCatalog(DSIMetadataTableID /*in_tableId*/,
                                                               IStatement* in_statement)
 {
-    return OwnCopy(in_statement->GetParentConnection()->GetProperty(DSI_CONN_CURRENT_CATALOG));
+    const Support::AttributeValue catalog =
+        in_statement->GetParentConnection()->GetProperty(DSI_CONN_CURRENT_CATALOG);
+    // A set of the catalog on another thread may replace the stored value from here on.
+    Support::StepUtilities::SendStepMessage("Took_CatalogFilter");
+    return OwnCopy(catalog);
 }
 
 bool ODBCSemantics::EnableAutoIPDByDefault(IConnection* /*in_connection*/)

@@ -7,6 +7,7 @@
 #include "ODBC/Statement/Statement.h"
 #include "Support/OrlekAbort.h"
 #include "Support/AttributeData.h"
+#include "Support/StepUtilities.h"
 #include "Support/orlek_wstring.h"
 
 #include <sqlext.h>
@@ -26,6 +27,8 @@ bool CInterfaceUtilities::IsNullCatalogFiltered(Connection& in_connection,
     {
         return false;
     }
+    // A set of the attribute on another thread may replace the statement's value from its reading on.
+    Support::StepUtilities::SendStepMessage("Took_MetadataId");
     // With SQL_ATTR_METADATA_ID on, catalog arguments are identifiers: a null
     // one is the application's own choice and is passed on as it is.
     return (nullptr == in_metadataId) || (SQL_TRUE != in_metadataId->GetUIntNativeValue());

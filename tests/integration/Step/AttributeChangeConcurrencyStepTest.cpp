@@ -2,6 +2,7 @@
 // connection replaces: the statement's SQL_ATTR_METADATA_ID (which the connection's set passes on to its
 // statements) and the connection's current catalog (the filter for a null catalog argument). Each
 // read must outlive the set's replacement of the value it reads.
+#include "integration/Step/StepHost.h"
 #include "integration/Support/OdbcApi.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 
 using namespace InterfaceTest;
+using StepTest::StepHost;
 
 namespace
 {
@@ -56,6 +59,8 @@ struct Race
     const char* m_setName;
     // The round-th set of the attribute.
     SQLRETURN (*m_set)(SQLHDBC, long);
+    // The driver's step point at which the call has taken the value and not yet read it.
+    const char* m_read;
 };
 
 class AttributeChangeConcurrencyTest : public ::testing::Test
@@ -64,11 +69,13 @@ class AttributeChangeConcurrencyTest : public ::testing::Test
 
 }  // namespace
 
-// A catalog call with a null catalog argument in a loop on one thread, a set of a connection attribute that
-// the call reads in a loop on another, for RACE each. Every call answers, and each side goes through at least
-// once; the sanitizers see no access to a replaced value. Refusals are answers: a catalog call with
-// SQL_ATTR_METADATA_ID on refuses the null catalog (HY009), and a change of catalog is refused while a cursor
-// is open (24000).
+// A catalog call with a null catalog argument, a set of a connection attribute that the call reads.
+// First the call is held where it has taken the value and not yet read it, while the set replaces it:
+// whatever the scheduler does, the set's replacement falls inside the read. Then the two run in a loop on
+// two threads for RACE each, for the windows no step point marks. Every call answers, and each side goes
+// through at least once; the sanitizers see no access to a replaced value. Refusals are answers: a
+// catalog call with SQL_ATTR_METADATA_ID on refuses the null catalog (HY009), and a change of catalog is
+// refused while a cursor is open (24000).
 TEST_F(AttributeChangeConcurrencyTest, CatalogCallsMeetSetsOfTheAttributesTheyRead)
 {
     if ("iODBC" == ManagerName())
@@ -78,10 +85,10 @@ TEST_F(AttributeChangeConcurrencyTest, CatalogCallsMeetSetsOfTheAttributesTheyRe
         GTEST_SKIP() << "iODBC keeps a connection's calls apart itself";
     }
     const Race races[] = {
-        {"SQLTables", Tables, "SQL_ATTR_METADATA_ID", SetMetadataId},
-        {"SQLTables", Tables, "SQL_ATTR_CURRENT_CATALOG", SetCurrentCatalog},
-        {"SQLColumns", Columns, "SQL_ATTR_METADATA_ID", SetMetadataId},
-        {"SQLColumns", Columns, "SQL_ATTR_CURRENT_CATALOG", SetCurrentCatalog},
+        {"SQLTables", Tables, "SQL_ATTR_METADATA_ID", SetMetadataId, "Took_MetadataId"},
+        {"SQLTables", Tables, "SQL_ATTR_CURRENT_CATALOG", SetCurrentCatalog, "Took_CatalogFilter"},
+        {"SQLColumns", Columns, "SQL_ATTR_METADATA_ID", SetMetadataId, "Took_MetadataId"},
+        {"SQLColumns", Columns, "SQL_ATTR_CURRENT_CATALOG", SetCurrentCatalog, "Took_CatalogFilter"},
     };
     for (const Race& race : races)
     {
@@ -90,6 +97,42 @@ TEST_F(AttributeChangeConcurrencyTest, CatalogCallsMeetSetsOfTheAttributesTheyRe
         handles.Connect();
         SQLHSTMT stmt = SQL_NULL_HSTMT;
         ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+
+        // The value the call takes is the one set first (SQL_ATTR_METADATA_ID off: the null catalog is
+        // filtered), and the set in its window replaces it.
+        ASSERT_TRUE(SQL_SUCCEEDED(race.m_set(handles.m_dbc, 0)));
+        {
+            StepHost host("A:");
+            host.HoldAt(race.m_read);
+            std::future<SQLRETURN> reading = std::async(std::launch::async,
+                                                        [&]()
+                                                        {
+                                                            host.Install();
+                                                            const SQLRETURN result = race.m_call(stmt);
+                                                            StepHost::Uninstall();
+                                                            return result;
+                                                        });
+            const bool isHeld = host.WaitUntilHeld();
+            std::future<SQLRETURN> setting;
+            if (isHeld)
+            {
+                setting = std::async(std::launch::async, [&]() { return race.m_set(handles.m_dbc, 1); });
+            }
+            const bool isSet = isHeld && (std::future_status::ready == setting.wait_for(BOUND));
+            host.Release();
+            if (std::future_status::ready != reading.wait_for(BOUND))
+            {
+                ADD_FAILURE() << "the held call was still inside the driver after the bound";
+                std::_Exit(1);
+            }
+            ASSERT_TRUE(isHeld) << "the call never took the value at " << race.m_read;
+            ASSERT_TRUE(isSet) << "the set waited for the call that had taken the value";
+            EXPECT_EQ(SQL_SUCCESS, setting.get()) << "the set did not replace the value in the call's window";
+            const SQLRETURN read = reading.get();
+            EXPECT_TRUE((SQL_SUCCESS == read) || (SQL_ERROR == read)) << read;
+            Api().SQLFreeStmt(stmt, SQL_CLOSE);
+        }
+
         std::atomic<bool> isDone{false};
         std::atomic<int> finished{0};
         std::atomic<long> sets{0};
