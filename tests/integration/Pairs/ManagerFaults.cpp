@@ -55,13 +55,83 @@ const StatementCall STATEMENT_CALLS[] = {
     {"SQLColAttribute", true},
     {"SQLTables", true},
     {"SQLColumns", true},
+    {"SQLCloseCursor", true},
     {"SQLGetCursorName", false},
+    {"SQLNumResultCols", false},
+    {"SQLFreeStmt.UNBIND", false},
     {"SQLSetStmtAttr.APP_ROW_DESC", false},
     {"SQLSetStmtAttr.APP_PARAM_DESC", false},
     {"SQLBindCol", false},
     {"SQLGetDiagRec.statement", false},
     {"SQLCancel", false},
     {"SQLCopyDesc", false},
+};
+
+// The calls beside which a reconnect (SQLDisconnect, then SQLDriverConnect: "SQLDisconnect.SQLDriverConnect")
+// crashed unixODBC, each with the crash: its signal and its frames from the fault out to the test's call.
+// unixODBC's SQLDisconnect releases its own handles of the connection's statements and descriptors and
+// frees the connection's records, under no lock that the other thread's call takes: that call crashed in
+// unixODBC's function on a handle it had released (SIGSEGV), or glibc aborted on records freed twice
+// (SIGABRT in free). Every frame was unixODBC's (libodbc.so.2 of unixODBC 2.3.11, without symbols: "??" is
+// one of its own functions), none the driver's, while the same pairs pass with the driver loaded alone;
+// through the test library and the Divero driver alike, in six runs of every reconnect pair and five more
+// of the rarest. Only SQLGetDiagRec on the connection, which reads the records without freeing them, never
+// crashed beside a reconnect, and runs.
+struct ReconnectFault
+{
+    const char* m_call;
+    const char* m_crash;
+};
+
+const ReconnectFault RECONNECT_FAULTS[] = {
+    {"SQLAllocHandle.descriptor.free", "SIGSEGV in ??"},
+    {"SQLAllocHandle.statement.free", "SIGABRT in free < ?? < SQLSetConnectAttr"},
+    {"SQLBindCol", "SIGSEGV in SQLBindCol"},
+    {"SQLCancel", "SIGSEGV in SQLCancel"},
+    {"SQLCloseCursor", "SIGSEGV in ?? < ?? < SQLCloseCursor"},
+    {"SQLColAttribute", "SIGSEGV in SQLColAttribute"},
+    {"SQLColumns", "SIGSEGV in SQLColumns"},
+    {"SQLCopyDesc", "SIGSEGV in SQLGetStmtAttr"},
+    {"SQLDisconnect.SQLDriverConnect", "SIGSEGV in SQLEndTran"},
+    {"SQLGetConnectAttr", "SIGABRT in free < ?? < SQLGetConnectAttr"},
+    {"SQLGetInfo", "SIGABRT in free < ?? < SQLDriverConnect"},
+    {"SQLNativeSql", "SIGABRT in free < ?? < SQLDriverConnect"},
+    {"SQLSetConnectAttr.ASYNC_ENABLE", "SIGSEGV in ?? < ?? < ?? < SQLDriverConnect"},
+    {"SQLSetConnectAttr.CONCURRENCY", "SIGABRT in free < ?? < SQLEndTran"},
+    {"SQLSetConnectAttr.CURSOR_SCROLLABLE", "SIGABRT in free < ?? < SQLEndTran"},
+    {"SQLSetConnectAttr.CURSOR_SENSITIVITY", "SIGABRT in free < ?? < SQLSetConnectAttr"},
+    {"SQLSetConnectAttr.CURSOR_TYPE", "SIGABRT in free < ?? < SQLEndTran"},
+    {"SQLSetConnectAttr.MAX_LENGTH", "SIGSEGV in ?? < ?? < ?? < SQLDriverConnect"},
+    {"SQLSetConnectAttr.MAX_ROWS", "SIGABRT in free < ?? < SQLSetConnectAttr"},
+    {"SQLSetConnectAttr.METADATA_ID", "SIGABRT in free < ?? < SQLSetConnectAttr"},
+    {"SQLSetConnectAttr.NOSCAN", "SIGABRT in free < ?? < SQLEndTran"},
+    {"SQLSetConnectAttr.PARAMSET_SIZE", "SIGABRT in free < ?? < SQLDriverConnect"},
+    {"SQLSetConnectAttr.PARAM_BIND_TYPE", "SIGABRT in free < ?? < SQLDisconnect"},
+    {"SQLSetConnectAttr.QUERY_TIMEOUT", "SIGSEGV in ?? < ?? < ?? < SQLDriverConnect"},
+    {"SQLSetConnectAttr.RETRIEVE_DATA", "SIGABRT in free < ?? < SQLSetConnectAttr"},
+    {"SQLSetConnectAttr.ROWSET_SIZE", "SIGSEGV in ?? < ?? < ?? < SQLDriverConnect"},
+    {"SQLSetConnectAttr.ROW_ARRAY_SIZE", "SIGABRT in free < ?? < SQLSetConnectAttr"},
+    {"SQLSetConnectAttr.ROW_BIND_TYPE", "SIGABRT in free < ?? < SQLEndTran"},
+    {"SQLSetConnectAttr.USE_BOOKMARKS", "SIGABRT in free < ?? < SQLEndTran"},
+    {"SQLSetConnectAttr.pointers", "SIGABRT in free < ?? < SQLSetConnectAttr"},
+    {"SQLEndTran.COMMIT", "SIGSEGV in SQLEndTran"},
+    {"SQLEndTran.ROLLBACK", "SIGSEGV in SQLEndTran"},
+    {"SQLExecDirect.fetch.close", "SIGSEGV in SQLFreeStmt"},
+    {"SQLFreeStmt.UNBIND", "SIGSEGV in SQLFreeStmt"},
+    {"SQLGetCursorName", "SIGSEGV in SQLGetCursorName"},
+    {"SQLGetDiagRec.statement", "SIGSEGV in SQLGetDiagRec"},
+    {"SQLGetStmtAttr", "SIGSEGV in SQLGetStmtAttr"},
+    {"SQLNumResultCols", "SIGSEGV in SQLNumResultCols"},
+    {"SQLPrepare", "SIGSEGV in SQLPrepare"},
+    {"SQLSetConnectAttr.AUTOCOMMIT", "SIGSEGV in ?? < SQLExecDirect"},
+    {"SQLSetConnectAttr.CONNECTION_TIMEOUT", "SIGABRT in free < ?? < SQLSetConnectAttr"},
+    {"SQLSetConnectAttr.CURRENT_CATALOG", "SIGABRT in free < ?? < SQLSetConnectAttr"},
+    {"SQLSetCursorName.colliding", "SIGSEGV in SQLSetCursorName"},
+    {"SQLSetCursorName.distinct", "SIGSEGV in SQLSetCursorName"},
+    {"SQLSetStmtAttr.APP_PARAM_DESC", "SIGSEGV in SQLSetStmtAttr"},
+    {"SQLSetStmtAttr.APP_ROW_DESC", "SIGSEGV in SQLSetStmtAttr"},
+    {"SQLSetStmtAttr.values", "SIGSEGV in SQLSetStmtAttr"},
+    {"SQLTables", "SIGSEGV in SQLTables"},
 };
 
 // "SQLSetCursorName" of "SQLSetCursorName.distinct".
@@ -89,6 +159,12 @@ std::vector<ManagerFault> UnixOdbcFaults()
          "SQLSetConnectAttr frees the connection's records on entry"},
     };
     faults.insert(faults.end(), more.begin(), more.end());
+    for (const ReconnectFault& fault : RECONNECT_FAULTS)
+    {
+        faults.push_back({std::string("SQLDisconnect.SQLDriverConnect+") + fault.m_call,
+                          std::string("SQLDisconnect frees the handles and records the other call uses: ") +
+                              fault.m_crash + " (libodbc.so.2)"});
+    }
     // Two calls on one statement (no "@two"), at least one of which leaves records on it.
     for (std::size_t first = 0; first < std::size(STATEMENT_CALLS); ++first)
     {

@@ -88,13 +88,13 @@ std::string ShortName(const char* in_name)
     return name;
 }
 
-// The slot of m_running that follows in_stmt.
+// The slot of m_running that follows in_stmt: the last one for a statement no longer among the pair's.
 std::atomic<AsyncCall>& RunningOn(PairHandles& io_pair, SQLHSTMT in_stmt)
 {
     const SQLHSTMT statements[4] = {io_pair.m_statements[0], io_pair.m_statements[1], io_pair.m_own[0],
                                     io_pair.m_own[1]};
     std::size_t slot = 0;
-    while ((slot < 3) && (statements[slot] != in_stmt))
+    while ((slot < 4) && (statements[slot] != in_stmt))
     {
         ++slot;
     }
@@ -158,13 +158,41 @@ void OpenTransaction(PairHandles& io_pair, const CallSite& in_site)
     Api().SQLFreeStmt(own, SQL_CLOSE);
 }
 
-// A catalog call's cursor is closed, so that the next round's call may open one again.
+// A catalog call's rows are fetched, each row's name read, as an application lists them; then its cursor is
+// closed, so that the next round's call may open one again.
 void ListCatalog(PairHandles& io_pair, SQLHSTMT in_stmt, AsyncCall in_call)
 {
-    if (SQL_STILL_EXECUTING != CallAsync(io_pair, in_stmt, in_call))
+    const SQLRETURN listed = CallAsync(io_pair, in_stmt, in_call);
+    if (SQL_STILL_EXECUTING == listed)
     {
-        Api().SQLFreeStmt(in_stmt, SQL_CLOSE);
+        return;
     }
+    if (SQL_SUCCEEDED(listed))
+    {
+        for (int row = 0; (row < 5) && SQL_SUCCEEDED(Api().SQLFetch(in_stmt)); ++row)
+        {
+            SQLCHAR name[128] = {0};
+            SQLLEN length = 0;
+            Api().SQLGetData(in_stmt, 3, SQL_C_CHAR, name, sizeof(name), &length);
+        }
+    }
+    Api().SQLFreeStmt(in_stmt, SQL_CLOSE);
+}
+
+// The connection's text, and autocommit off once connected. The Divero service has no transactions: its
+// driver refuses autocommit off, and a commit has nothing to end there.
+SQLRETURN ConnectPair(SQLHDBC in_dbc)
+{
+    const std::string text = "DSN=" + DataSourceName() + ";" + CONNECT_KEYS;
+    SQLCHAR out[512] = {0};
+    SQLSMALLINT length = 0;
+    const SQLRETURN connected = Api().SQLDriverConnect(in_dbc, nullptr, Text(text.c_str()), SQL_NTS, out,
+                                                       sizeof(out), &length, SQL_DRIVER_NOPROMPT);
+    if (SQL_SUCCEEDED(connected))
+    {
+        Api().SQLSetConnectAttr(in_dbc, SQL_ATTR_AUTOCOMMIT, Value(SQL_AUTOCOMMIT_OFF), 0);
+    }
+    return connected;
 }
 
 // The statement takes the explicit descriptor as its in_attribute, and then its own again.
@@ -251,6 +279,16 @@ std::vector<PairCall> StatementCalls()
          { Api().SQLPrepare(in_site.m_stmt, Text(QUERY), SQL_NTS); }},
         {"SQLExecDirect.fetch.close", true,
          [](PairHandles& io_pair, const CallSite& in_site) { ExecuteFetchClose(io_pair, in_site.m_stmt); }},
+        {"SQLNumResultCols", true,
+         [](PairHandles&, const CallSite& in_site)
+         {
+             SQLSMALLINT count = 0;
+             Api().SQLNumResultCols(in_site.m_stmt, &count);
+         }},
+        {"SQLCloseCursor", true,
+         [](PairHandles&, const CallSite& in_site) { Api().SQLCloseCursor(in_site.m_stmt); }},
+        {"SQLFreeStmt.UNBIND", true,
+         [](PairHandles&, const CallSite& in_site) { Api().SQLFreeStmt(in_site.m_stmt, SQL_UNBIND); }},
         {"SQLColAttribute", true,
          [](PairHandles&, const CallSite& in_site)
          {
@@ -334,6 +372,26 @@ std::vector<PairCall> ConnectionCalls()
          {
              Api().SQLSetConnectAttr(io_pair.m_handles.m_dbc, SQL_ATTR_CURRENT_CATALOG,
                                      Text(io_pair.m_catalog.c_str()), SQL_NTS);
+         }},
+        {"SQLSetConnectAttr.CONNECTION_TIMEOUT", false,
+         [](PairHandles& io_pair, const CallSite& in_site)
+         {
+             Api().SQLSetConnectAttr(io_pair.m_handles.m_dbc, SQL_ATTR_CONNECTION_TIMEOUT,
+                                     Value(Alternate(in_site, 0, 30)), 0);
+         }},
+        {"SQLDisconnect.SQLDriverConnect", false,
+         [](PairHandles& io_pair, const CallSite&)
+         {
+             // An application ends its transaction before it disconnects. The disconnect frees the
+             // pair's statements and descriptor, even as the other thread calls on them; once connected
+             // again, this thread makes them anew, and the other thread's next round takes those.
+             const SQLHDBC dbc = io_pair.m_handles.m_dbc;
+             Api().SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+             Api().SQLDisconnect(dbc);
+             if (SQL_SUCCEEDED(ConnectPair(dbc)))
+             {
+                 io_pair.MakeHandles();
+             }
          }},
     };
     for (const StatementDefault& value : StatementDefaults())
@@ -430,12 +488,14 @@ bool FreeStatement(PairHandles& io_pair, SQLHSTMT in_stmt)
 }
 
 // Disconnects a connection whose canceled runs may still be ending (the stop request of a canceled run on
-// the Divero service): the disconnect answers HY010 until they have. False when it never went through.
+// the Divero service): the disconnect answers HY010 until they have. A reconnect's connect may have failed
+// and left it unconnected. False when it never went through.
 bool Disconnect(SQLHDBC in_dbc)
 {
     for (int attempt = 0; attempt < 500; ++attempt)
     {
-        if (SQL_SUCCESS == Api().SQLDisconnect(in_dbc))
+        if ((SQL_SUCCESS == Api().SQLDisconnect(in_dbc)) ||
+            ("08003" == ReadDiagRec(SQL_HANDLE_DBC, in_dbc).m_state))
         {
             return true;
         }
@@ -462,18 +522,11 @@ std::string PairHandles::Open(int in_prepared)
 {
     ScriptInstantQueries();
     const SQLHDBC dbc = m_handles.m_dbc;
-    const std::string text = "DSN=" + DataSourceName() + ";" + CONNECT_KEYS;
-    SQLCHAR out[512] = {0};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(Api().SQLDriverConnect(dbc, nullptr, Text(text.c_str()), SQL_NTS, out, sizeof(out),
-                                              &length, SQL_DRIVER_NOPROMPT)))
+    if (!SQL_SUCCEEDED(ConnectPair(dbc)))
     {
         return "the connect failed: " + ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
     }
     m_handles.m_isConnected = true;
-    // The Divero service has no transactions: its driver refuses autocommit off, and a commit has nothing
-    // to end there.
-    Api().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, Value(SQL_AUTOCOMMIT_OFF), 0);
     SQLCHAR catalog[256] = {0};
     SQLINTEGER catalogLength = 0;
     if (SQL_SUCCEEDED(
@@ -481,42 +534,62 @@ std::string PairHandles::Open(int in_prepared)
     {
         m_catalog = reinterpret_cast<char*>(catalog);
     }
-    for (SQLHSTMT* stmt : {&m_statements[0], &m_statements[1], &m_own[0], &m_own[1]})
+    m_prepared = in_prepared;
+    return MakeHandles();
+}
+
+std::string PairHandles::MakeHandles()
+{
+    const SQLHDBC dbc = m_handles.m_dbc;
+    SQLHSTMT statements[4] = {SQL_NULL_HSTMT, SQL_NULL_HSTMT, SQL_NULL_HSTMT, SQL_NULL_HSTMT};
+    std::string problem;
+    for (SQLHSTMT& stmt : statements)
     {
-        if (SQL_SUCCESS != Api().SQLAllocHandle(SQL_HANDLE_STMT, dbc, stmt))
+        if (problem.empty() && (SQL_SUCCESS != Api().SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)))
         {
-            return "a statement could not be allocated: " + ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
+            problem = "a statement could not be allocated: " + ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
         }
     }
-    if (SQL_SUCCESS != Api().SQLAllocHandle(SQL_HANDLE_DESC, dbc, &m_explicit))
+    SQLHDESC descriptor = SQL_NULL_HDESC;
+    if (problem.empty() && (SQL_SUCCESS != Api().SQLAllocHandle(SQL_HANDLE_DESC, dbc, &descriptor)))
     {
-        return "the descriptor could not be allocated: " + ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
+        problem = "the descriptor could not be allocated: " + ReadDiagRec(SQL_HANDLE_DBC, dbc).m_message;
     }
     // Prepared, so that a description or a copy of the rows has something to read from the start (only
     // those the calls use: a prepare is a query of the Divero service).
-    for (int i = 0; i < in_prepared; ++i)
+    for (int i = 0; problem.empty() && (i < m_prepared); ++i)
     {
-        if (SQL_SUCCESS != Api().SQLPrepare(m_statements[i], Text(QUERY), SQL_NTS))
+        if (SQL_SUCCESS != Api().SQLPrepare(statements[i], Text(QUERY), SQL_NTS))
         {
-            return "the prepare failed: " + ReadDiagRec(SQL_HANDLE_STMT, m_statements[i]).m_message;
+            problem = "the prepare failed: " + ReadDiagRec(SQL_HANDLE_STMT, statements[i]).m_message;
         }
     }
-    return std::string();
+    // What was made is the pair's, to be freed by Close (or by a disconnect) whatever went wrong.
+    for (std::atomic<AsyncCall>& running : m_running)
+    {
+        running = AsyncCall::NONE;
+    }
+    m_statements[0] = statements[0];
+    m_statements[1] = statements[1];
+    m_own[0] = statements[2];
+    m_own[1] = statements[3];
+    m_explicit = descriptor;
+    return problem;
 }
 
 std::string PairHandles::Close()
 {
     std::string problem;
-    for (SQLHSTMT stmt : {m_statements[0], m_statements[1], m_own[0], m_own[1]})
+    for (SQLHSTMT stmt : {m_statements[0].load(), m_statements[1].load(), m_own[0].load(), m_own[1].load()})
     {
         if ((SQL_NULL_HSTMT != stmt) && !FreeStatement(*this, stmt))
         {
             problem = "a statement could not be freed: " + ReadDiagRec(SQL_HANDLE_STMT, stmt).m_message;
         }
     }
-    if (SQL_NULL_HDESC != m_explicit)
+    if (SQL_NULL_HDESC != m_explicit.load())
     {
-        Api().SQLFreeHandle(SQL_HANDLE_DESC, m_explicit);
+        Api().SQLFreeHandle(SQL_HANDLE_DESC, m_explicit.load());
     }
     const SQLHDBC dbc = m_handles.m_dbc;
     if (m_handles.m_isConnected)

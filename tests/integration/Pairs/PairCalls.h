@@ -33,22 +33,29 @@ struct PairHandles
     // Connects and makes the handles, with the first in_prepared statements prepared; what went wrong, or
     // nothing.
     std::string Open(int in_prepared);
+    // Makes the statements and the descriptor of a connected connection anew (a disconnect freed those
+    // before them), the first m_prepared statements prepared; what went wrong, or nothing.
+    std::string MakeHandles();
     // Frees what Open made, after the calls on every thread have returned; what went wrong, or nothing.
     std::string Close();
 
     Handles m_handles;
     // The statement calls' statements: the first thread's call uses the first, the second thread's the
-    // first or the second.
-    SQLHSTMT m_statements[2] = {SQL_NULL_HSTMT, SQL_NULL_HSTMT};
+    // first or the second. A reconnect on one thread replaces every handle below while the other calls on
+    // them: a call reads them anew every round.
+    std::atomic<SQLHSTMT> m_statements[2] = {{SQL_NULL_HSTMT}, {SQL_NULL_HSTMT}};
     // Each thread's statement of its own, on which a connection call opens a transaction.
-    SQLHSTMT m_own[2] = {SQL_NULL_HSTMT, SQL_NULL_HSTMT};
+    std::atomic<SQLHSTMT> m_own[2] = {{SQL_NULL_HSTMT}, {SQL_NULL_HSTMT}};
     // The explicit descriptor that statements take as their descriptors and that copies go to.
-    SQLHDESC m_explicit = SQL_NULL_HDESC;
+    std::atomic<SQLHDESC> m_explicit{SQL_NULL_HDESC};
+    // How many of m_statements are prepared.
+    int m_prepared = 0;
     // The asynchronous call each statement above (in that order) was last left running by, until it
     // answers something else: a driver manager refuses to free the statement until that call has been
-    // called again to its end, after a cancel too.
-    std::atomic<AsyncCall> m_running[4] = {
-        {AsyncCall::NONE}, {AsyncCall::NONE}, {AsyncCall::NONE}, {AsyncCall::NONE}};
+    // called again to its end, after a cancel too. The last one takes the calls on a statement that a
+    // reconnect has freed meanwhile.
+    std::atomic<AsyncCall> m_running[5] = {
+        {AsyncCall::NONE}, {AsyncCall::NONE}, {AsyncCall::NONE}, {AsyncCall::NONE}, {AsyncCall::NONE}};
     // The connection's catalog once connected, which SQL_ATTR_CURRENT_CATALOG is set to.
     std::string m_catalog;
 

@@ -325,7 +325,9 @@ struct CallerStart
     long m_threadIds[2] = {0, 0};
 };
 
-void Caller(PairHandles& io_pair, const PairCall& in_call, int in_thread, SQLHSTMT in_stmt,
+// in_statement: which of the pair's statements the call is made on, read every round (a reconnect makes
+// them anew).
+void Caller(PairHandles& io_pair, const PairCall& in_call, int in_thread, int in_statement,
             CallerStart& io_start, PairWatch& io_watch, std::uint64_t& out_rounds)
 {
     Clock::time_point deadline;
@@ -340,7 +342,7 @@ void Caller(PairHandles& io_pair, const PairCall& in_call, int in_thread, SQLHST
     std::uint64_t round = 0;
     do
     {
-        in_call.m_call(io_pair, CallSite{in_thread, in_stmt, round});
+        in_call.m_call(io_pair, CallSite{in_thread, io_pair.m_statements[in_statement].load(), round});
         ++round;
         io_watch.Returned(in_thread);
     } while (Clock::now() < deadline);
@@ -356,12 +358,11 @@ void CallTogether(PairHandles& io_pair, const CallPair& in_pair, const PairSetti
     const PairCall& second = PairCalls()[in_pair.m_second];
     io_watch.Phase("waiting for the callers");
     CallerStart start;
-    const SQLHSTMT secondStatement = io_pair.m_statements[in_pair.m_isOnTwoStatements ? 1 : 0];
-    std::thread callers[2] = {
-        std::thread(Caller, std::ref(io_pair), std::cref(first), 0, io_pair.m_statements[0], std::ref(start),
-                    std::ref(io_watch), std::ref(out_rounds[0])),
-        std::thread(Caller, std::ref(io_pair), std::cref(second), 1, secondStatement, std::ref(start),
-                    std::ref(io_watch), std::ref(out_rounds[1]))};
+    const int secondStatement = in_pair.m_isOnTwoStatements ? 1 : 0;
+    std::thread callers[2] = {std::thread(Caller, std::ref(io_pair), std::cref(first), 0, 0, std::ref(start),
+                                          std::ref(io_watch), std::ref(out_rounds[0])),
+                              std::thread(Caller, std::ref(io_pair), std::cref(second), 1, secondStatement,
+                                          std::ref(start), std::ref(io_watch), std::ref(out_rounds[1]))};
     {
         std::unique_lock<std::mutex> lock(start.m_mutex);
         // Bounded by the watch, as every wait here.
