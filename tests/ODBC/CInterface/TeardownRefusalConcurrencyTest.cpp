@@ -501,8 +501,9 @@ TEST_F(TeardownRefusalConcurrencyTest, ACallRefusedBeforeATeardownsSealPostsItsR
     bool isRefusalEnded = false;
     {
         TeardownMarks marks(SEAL_WAIT);
-        ASSERT_EQ(Driver::TeardownMarking::MARKED,
-                  Driver::MarkTeardown(marks, Driver::Teardown::OfStatement(TeardownKind::FREE_STATEMENT, Stmt())));
+        ASSERT_EQ(
+            Driver::TeardownMarking::MARKED,
+            Driver::MarkTeardown(marks, Driver::Teardown::OfStatement(TeardownKind::FREE_STATEMENT, Stmt())));
         // Another call's hold keeps the seal waiting until it gives up.
         AdmittedCall admitted(m_stmt);
         ASSERT_TRUE(admitted.IsHeld());
@@ -513,7 +514,8 @@ TEST_F(TeardownRefusalConcurrencyTest, ACallRefusedBeforeATeardownsSealPostsItsR
                                                    {
                                                        refusal.Install();
                                                        SQLCHAR name[] = "refused";
-                                                       const SQLRETURN result = SQLSetCursorName(m_stmt, name, SQL_NTS);
+                                                       const SQLRETURN result =
+                                                           SQLSetCursorName(m_stmt, name, SQL_NTS);
                                                        StepTest::StepHost::Uninstall();
                                                        return result;
                                                    });
@@ -524,19 +526,19 @@ TEST_F(TeardownRefusalConcurrencyTest, ACallRefusedBeforeATeardownsSealPostsItsR
         }
         StepTest::StepHost seal("S:");
         seal.HoldAt("Sealed_Teardown");
-        std::future<void> letGo = std::async(std::launch::async,
-                                             [&]()
-                                             {
-                                                 if (seal.WaitUntilHeld())
-                                                 {
-                                                     wasSealedAtItsRelease = isSealed();
-                                                     refusal.Release();
-                                                     isRefusalEnded =
-                                                         (std::future_status::ready == naming.wait_for(HANG_LIMIT));
-                                                 }
-                                                 refusal.Release();
-                                                 seal.Release();
-                                             });
+        std::future<void> letGo =
+            std::async(std::launch::async,
+                       [&]()
+                       {
+                           if (seal.WaitUntilHeld())
+                           {
+                               wasSealedAtItsRelease = isSealed();
+                               refusal.Release();
+                               isRefusalEnded = (std::future_status::ready == naming.wait_for(HANG_LIMIT));
+                           }
+                           refusal.Release();
+                           seal.Release();
+                       });
         seal.Install();
         EXPECT_FALSE(marks.SealDeleted());
         StepTest::StepHost::Uninstall();
