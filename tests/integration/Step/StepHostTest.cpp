@@ -113,7 +113,8 @@ TEST_F(StepHostTest, AThreadReportsEachLockedAndCancelableStepOfItsCallsInOrder)
                                "GetConnectionLock_SQLMoreResults",  "FreeConnectionLock_SQLMoreResults",
                                "LookedForRuns_Teardown",            "GetConnectionLock_SQLFreeStmt",
                                "FreeConnectionLock_SQLFreeStmt",    "LookedForRuns_Teardown",
-                               "GetConnectionLock_SQLFreeHandle",   "FreeConnectionLock_SQLFreeHandle"}),
+                               "GetConnectionLock_SQLFreeHandle",   "Sealed_Teardown",
+                               "FreeConnectionLock_SQLFreeHandle"}),
               host.Messages());
     EXPECT_EQ(std::string("T1:GetConnectionLock_SQLAllocHandle\0T1:FreeConnectionLock_SQLAllocHandle\0", 72),
               host.Bytes().substr(0, 72));
@@ -157,7 +158,8 @@ TEST_F(StepHostTest, AThreadWithoutARecordReportsNothing)
 TEST_F(StepHostTest, AThreadHeldInsideTheConnectionLockHoldsTheOtherThreadsCalls)
 {
     SQLHSTMT statement = AllocStatement();
-    EXPECT_EQ(std::vector<std::string>({"A:GetConnectionLock_ExecuteCatalogFunction",
+    EXPECT_EQ(std::vector<std::string>({"A:Took_MetadataId", "A:Took_CatalogFilter",
+                                        "A:GetConnectionLock_ExecuteCatalogFunction",
                                         "A:FreeConnectionLock_ExecuteCatalogFunction"}),
               HoldAndAskForInformation("GetConnectionLock_ExecuteCatalogFunction", [&]()
                                        { Api().SQLTables(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); }));
