@@ -33,7 +33,7 @@ class QueryTimeoutServiceTest : public ServiceTest
 {
 protected:
     // Requests of this test go to a base path of their own, where the service log finds them.
-    const std::string m_basePath = "/" + LocalDivero::UniqueName("timeout");
+    const std::string m_basePath = "/" + LocalDivero::UniqueName("t_timeout");
 
     // A new connection with the keys after the test DSN's, and a new statement on it.
     void Reconnect(const std::string& in_keys)
@@ -56,7 +56,7 @@ protected:
                                              std::to_string(HELD_SECONDS) + "}]")
     {
         m_script.reset(
-            new LocalDivero::Script(LocalDivero::UniqueName("timeout"),
+            new LocalDivero::Script(LocalDivero::UniqueName("t_timeout"),
                                     R"({"match": ")" + in_text + R"(", "states": )" + in_states + "}"));
     }
 
@@ -157,10 +157,10 @@ Texts PreparedQuery(SQLHSTMT in_stmt)
     return {sql, sql};
 }
 
-// A table of this test, which the catalog call DESCRIBEs.
+// A table of this test, which the catalog call DESCRIBEs ("t_", as the catalog tests leave such tables out).
 Texts DescribedTable(SQLHSTMT in_stmt)
 {
-    std::string name = LocalDivero::UniqueName("timeout");
+    std::string name = LocalDivero::UniqueName("t_timeout");
     std::replace(name.begin(), name.end(), '-', '_');
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     const std::string create = "CREATE TABLE " + name + " (a integer)";
