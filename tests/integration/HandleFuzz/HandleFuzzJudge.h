@@ -131,6 +131,8 @@ inline const std::vector<SQLRETURN>& AllowedReturns(CallKind in_kind)
     // SQLGetDescField of a record beyond the count, a diagnostic record that is not there.
     static const std::vector<SQLRETURN> READS{SQL_SUCCESS, SQL_SUCCESS_WITH_INFO, SQL_ERROR, SQL_INVALID_HANDLE,
                                               SQL_NO_DATA};
+    // A free has nothing to warn of: it goes through or is refused.
+    static const std::vector<SQLRETURN> FREES{SQL_SUCCESS, SQL_ERROR, SQL_INVALID_HANDLE};
     switch (in_kind)
     {
         case CallKind::EXECUTE: return EXECUTES;
@@ -138,8 +140,32 @@ inline const std::vector<SQLRETURN>& AllowedReturns(CallKind in_kind)
         case CallKind::NEED_DATA: return NEED_DATA;
         case CallKind::DESC_FIELD:
         case CallKind::DIAGNOSTICS: return READS;
+        case CallKind::FREE_IMPLICIT_DESC:
+        case CallKind::FREE_STMT:
+        case CallKind::FREE_DESC:
+        case CallKind::FREE_DBC:
+        case CallKind::FREE_ENV: return FREES;
         default: return PLAIN;
     }
+}
+
+// Whether some call of the fuzzer may leave a record of in_state: a state of a kind's table, a cancel's
+// HY008, or a warning (of a call that answered SQL_SUCCESS_WITH_INFO).
+inline bool IsAnyCallsState(const std::string& in_state)
+{
+    if (("HY008" == in_state) || (0 == in_state.rfind("01", 0)))
+    {
+        return true;
+    }
+    for (int kind = 0; kind < static_cast<int>(CallKind::COUNT); ++kind)
+    {
+        const std::vector<std::string>& allowed = AllowedStates(static_cast<CallKind>(kind));
+        if (std::find(allowed.begin(), allowed.end(), in_state) != allowed.end())
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 inline bool IsValidReturn(SQLRETURN in_result)
@@ -164,7 +190,8 @@ struct Observation
 {
     CallKind m_kind = CallKind::STMT_ATTR;
     SQLRETURN m_result = SQL_SUCCESS;
-    // The records of the handle the call posts on, read after it (empty: none), and the reads' answer:
+    // The records of the handle the call posts on (its own handle), read after it answered SQL_ERROR or
+    // SQL_SUCCESS_WITH_INFO (empty: none), and the reads' answer:
     // the first's (SQL_NO_DATA when there was none to read), or SQL_INVALID_HANDLE when a later read
     // found the handle gone and left them cut short.
     std::vector<std::string> m_states;
@@ -173,8 +200,12 @@ struct Observation
     bool m_isHandleGone = false;
     // A descriptor it took as a value was freed before it began.
     bool m_isValueGone = false;
-    // A teardown of one of its handles that went through overlapped the call: it may have ended it.
+    // A teardown of its own handle that went through overlapped the call: it may have ended it.
     bool m_isEndedDuring = false;
+    // One of the other handles it named (a descriptor it took as a value, a copy's source) was ended by a
+    // teardown that went through while it ran: the call may answer as on a freed one, SQL_INVALID_HANDLE
+    // or its kind's refusal of the value, but with its own record still.
+    bool m_isOtherEndedDuring = false;
     // Another call on its handle overlapped it: that call's records may come before its own.
     bool m_isShared = false;
     // Another call on its handle may have cleared its records before they were read: a cancel that came
@@ -260,11 +291,13 @@ inline std::vector<std::string> Judge(const Observation& in_call)
     {
         broken.push_back("[gone-value] took a freed descriptor (answered " + answer + ")");
     }
-    if ((SQL_INVALID_HANDLE == in_call.m_result) && !in_call.m_isEndedDuring && !in_call.m_isValueGone)
+    if ((SQL_INVALID_HANDLE == in_call.m_result) && !in_call.m_isEndedDuring &&
+        !in_call.m_isOtherEndedDuring && !in_call.m_isValueGone)
     {
         broken.push_back("[live] answered SQL_INVALID_HANDLE on handles that no successful free ended");
     }
-    if ((SQL_ERROR == in_call.m_result) && (SQL_INVALID_HANDLE == in_call.m_recordsRead) && !in_call.m_isEndedDuring)
+    const bool hasRecords = (SQL_ERROR == in_call.m_result) || (SQL_SUCCESS_WITH_INFO == in_call.m_result);
+    if (hasRecords && (SQL_INVALID_HANDLE == in_call.m_recordsRead) && !in_call.m_isEndedDuring)
     {
         broken.push_back("[live] its records, read after it, answered SQL_INVALID_HANDLE on a handle that no "
                          "successful free ended");
@@ -363,11 +396,96 @@ inline std::vector<std::string> Judge(const Observation& in_call)
         broken.push_back("[cancel-first] the cancelled run's end answered " + Joined(states) +
                          ": another record before its HY008");
     }
+    // A warning is its own record, as an error's is. The diagnostics functions answer
+    // SQL_SUCCESS_WITH_INFO for a text they cut short, and post nothing.
+    if ((SQL_SUCCESS_WITH_INFO == in_call.m_result) && isRead && !in_call.m_isEndedDuring && !isClearable &&
+        (CallKind::DIAGNOSTICS != in_call.m_kind) &&
+        std::none_of(states.begin(), states.end(),
+                     [](const std::string& in_state) { return 0 == in_state.rfind("01", 0); }))
+    {
+        broken.push_back("[warning] answered SQL_SUCCESS_WITH_INFO with " + Joined(states) +
+                         ": no warning (01xxx)");
+    }
+    // Whoever posted them, the records read are those of calls the fuzzer makes: even a call whose own
+    // record another call may have taken reads none that no call may leave.
+    if (broken.empty() && hasRecords && isRead)
+    {
+        const auto foreign =
+            std::find_if(states.begin(), states.end(),
+                         [](const std::string& in_state) { return !IsAnyCallsState(in_state); });
+        if (foreign != states.end())
+        {
+            broken.push_back("[state] answered " + ResultName(in_call.m_result) + " with " + Joined(states) +
+                             ": " + *foreign + " is no call's state");
+        }
+    }
     return broken;
 }
 
-// A value a getter answered, against the values the model allows (the default and every value a call set
-// on the handle, or on its connection for a statement's defaults); empty when it is one of them.
+// One set of a value on a handle, by the model's order stamps: taken before the driver was called and
+// once it had answered (0 while it runs), so that a set whose end comes before a read's beginning
+// returned before the read was made.
+template <typename Value>
+struct ValueSet
+{
+    std::uint64_t m_begin = 0;
+    std::uint64_t m_end = 0;
+    Value m_value{};
+    // Its answer, once it returned: a set that failed changed nothing.
+    bool m_hasSucceeded = false;
+    // A step the driver may or may not have made a set by (a connect, which applies an autocommit off
+    // refused before it): its value is possible, and the value before it too.
+    bool m_isUnsure = false;
+};
+
+// The values a read made between in_begin and in_end may answer, by the sets of its handle: that of the
+// latest set that returned before the read began (of each of them, when such sets overlapped; in_base
+// when none did), that of an unsure set after it, and that of every set under way at some time during
+// the read.
+template <typename Value>
+std::vector<Value> PossibleValues(const std::vector<ValueSet<Value>>& in_sets, std::uint64_t in_begin,
+                                  std::uint64_t in_end, const Value& in_base)
+{
+    auto isBefore = [in_begin](const ValueSet<Value>& in_set)
+    { return (0 != in_set.m_end) && (in_set.m_end < in_begin) && in_set.m_hasSucceeded; };
+    // A set that began once another had returned, both before the read, left its value over the other's.
+    std::uint64_t latestBegin = 0;
+    bool isAnyBefore = false;
+    for (const ValueSet<Value>& set : in_sets)
+    {
+        if (isBefore(set) && !set.m_isUnsure)
+        {
+            latestBegin = std::max(latestBegin, set.m_begin);
+            isAnyBefore = true;
+        }
+    }
+    std::vector<Value> possible;
+    auto add = [&possible](const Value& in_value)
+    {
+        if (std::find(possible.begin(), possible.end(), in_value) == possible.end())
+        {
+            possible.push_back(in_value);
+        }
+    };
+    if (!isAnyBefore)
+    {
+        add(in_base);
+    }
+    for (const ValueSet<Value>& set : in_sets)
+    {
+        const bool isLatestBefore = isBefore(set) && (set.m_end > latestBegin);
+        const bool isBeside =
+            (set.m_begin < in_end) && ((0 == set.m_end) || ((set.m_end > in_begin) && set.m_hasSucceeded));
+        if (isLatestBefore || isBeside)
+        {
+            add(set.m_value);
+        }
+    }
+    return possible;
+}
+
+// A value a getter answered, against the values the model allows (PossibleValues, and for a statement
+// what its connection may have passed on to it); empty when it is one of them.
 inline std::string JudgeValue(const std::string& in_what, SQLULEN in_read, const std::vector<SQLULEN>& in_possible)
 {
     if (std::find(in_possible.begin(), in_possible.end(), in_read) != in_possible.end())
@@ -379,22 +497,44 @@ inline std::string JudgeValue(const std::string& in_what, SQLULEN in_read, const
     {
         possible += (possible.empty() ? "" : ", ") + std::to_string(value);
     }
-    return "[value] " + in_what + " read " + std::to_string(in_read) + ", none of the values set (" + possible + ")";
+    return "[value] " + in_what + " read " + std::to_string(in_read) + ", not a value it may hold (" +
+           possible + ")";
 }
 
-// A cursor name a statement answered: one the fuzzer gave (in_given), or one the driver made up (its
-// prefix SQL_CUR, which no application may give); empty when it is.
-inline std::string JudgeCursorName(const std::string& in_read, const std::vector<std::string>& in_given)
+// The name the driver gives a statement until a name is set: SQL_CUR and its handle's number, a prefix no
+// application may give.
+inline std::string ImplicitCursorName(SQLHANDLE in_stmt)
 {
-    if ((0 == in_read.rfind("SQL_CUR", 0)) && (in_read.size() > 7))
+    return "SQL_CUR" + std::to_string(reinterpret_cast<std::uintptr_t>(in_stmt));
+}
+
+// A cursor name a statement answered, against the names it may hold (PossibleValues of its sets, from its
+// implicit name); empty when it is one of them.
+inline std::string JudgeCursorName(const std::string& in_read, const std::vector<std::string>& in_possible)
+{
+    if (std::find(in_possible.begin(), in_possible.end(), in_read) != in_possible.end())
     {
         return std::string();
     }
-    if (std::find(in_given.begin(), in_given.end(), in_read) != in_given.end())
+    std::string possible;
+    for (const std::string& name : in_possible)
+    {
+        possible += (possible.empty() ? "" : ", ") + name;
+    }
+    return "[value] the cursor name read \"" + in_read + "\" is not one the statement may hold (" + possible +
+           ")";
+}
+
+// Two statements of one connection, by the names each may hold now that the sets of the first returned:
+// a name both surely hold (each may hold no other) is held twice. Empty when none is.
+inline std::string JudgeCursorNamesApart(const std::vector<std::string>& in_named,
+                                         const std::vector<std::string>& in_sibling)
+{
+    if ((1 != in_named.size()) || (in_named != in_sibling))
     {
         return std::string();
     }
-    return "[value] the cursor name read \"" + in_read + "\" was neither given nor made by the driver";
+    return "[value] the cursor name \"" + in_named.front() + "\" is held by two statements of the connection";
 }
 
 // The rows a fetch of every row read, against the rows the fake was given (each a row's cells joined by

@@ -41,6 +41,8 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
     const auto gone = [](Observation& io_call) { io_call.m_isHandleGone = true; };
     const auto valueGone = [](Observation& io_call) { io_call.m_isValueGone = true; };
     const auto endedDuring = [](Observation& io_call) { io_call.m_isEndedDuring = true; };
+    // A descriptor the call took as a value (or a copy's source) was freed while it ran.
+    const auto otherEndedDuring = [](Observation& io_call) { io_call.m_isOtherEndedDuring = true; };
     const auto shared = [](Observation& io_call) { io_call.m_isShared = true; };
     const auto cancelled = [](Observation& io_call) { io_call.m_isCancelDuring = true; };
     const auto cancelledWhileItRan = [](Observation& io_call)
@@ -205,6 +207,57 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
         {"records cut short by a free", With(With(With(Call(CallKind::FREE_STMT, SQL_ERROR, {"24000"}), unread), shared), endedDuring),
          ""},
         {"a cancelled poll's own end first", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY008", "HY010"}), runEnd), ""},
+        // A free goes through or is refused: it has nothing to warn of.
+        {"a free answering SQL_SUCCESS_WITH_INFO",
+         Call(CallKind::FREE_STMT, SQL_SUCCESS_WITH_INFO, {"01000"}), "[return-kind]"},
+        {"a free of a descriptor answering SQL_SUCCESS_WITH_INFO",
+         Call(CallKind::FREE_DESC, SQL_SUCCESS_WITH_INFO, {"01000"}), "[return-kind]"},
+        {"a free of a connection answering SQL_SUCCESS_WITH_INFO",
+         Call(CallKind::FREE_DBC, SQL_SUCCESS_WITH_INFO, {"01000"}), "[return-kind]"},
+        {"a free of an environment answering SQL_SUCCESS_WITH_INFO",
+         Call(CallKind::FREE_ENV, SQL_SUCCESS_WITH_INFO, {"01000"}), "[return-kind]"},
+        {"a disconnect's warning", Call(CallKind::DISCONNECT, SQL_SUCCESS_WITH_INFO, {"01002"}), ""},
+        // A warning is its own record.
+        {"SQL_SUCCESS_WITH_INFO with no record",
+         Call(CallKind::STMT_ATTR, SQL_SUCCESS_WITH_INFO), "[warning]"},
+        {"SQL_SUCCESS_WITH_INFO with an error's record only",
+         Call(CallKind::CONN_ATTR, SQL_SUCCESS_WITH_INFO, {"HY010"}), "[warning]"},
+        {"SQL_SUCCESS_WITH_INFO beside another call, no warning",
+         With(Call(CallKind::CONNECT, SQL_SUCCESS_WITH_INFO, {"HY010"}), shared), "[warning]"},
+        {"SQL_SUCCESS_WITH_INFO with its warning",
+         Call(CallKind::STMT_ATTR, SQL_SUCCESS_WITH_INFO, {"01S02"}), ""},
+        {"SQL_SUCCESS_WITH_INFO beside another call, its warning behind that call's record",
+         With(Call(CallKind::STMT_ATTR, SQL_SUCCESS_WITH_INFO, {"HY010", "01S02"}), shared), ""},
+        {"SQL_SUCCESS_WITH_INFO whose records a call after it took",
+         With(Call(CallKind::STMT_ATTR, SQL_SUCCESS_WITH_INFO), clearable), ""},
+        {"a diagnostic record's text cut short", Call(CallKind::DIAGNOSTICS, SQL_SUCCESS_WITH_INFO), ""},
+        {"SQL_SUCCESS_WITH_INFO whose records read answered SQL_INVALID_HANDLE",
+         With(Call(CallKind::STMT_ATTR, SQL_SUCCESS_WITH_INFO), unread), "[live]"},
+        // A descriptor taken as a value, freed while the call ran, excuses the value's refusal, never a
+        // missing or foreign record of the call's own handle.
+        {"an adoption of a descriptor freed meanwhile, a general error",
+         With(Call(CallKind::SET_APP_DESC, SQL_ERROR, {"HY000"}), otherEndedDuring), "[state]"},
+        {"an adoption of a descriptor freed meanwhile, no record",
+         With(Call(CallKind::SET_APP_DESC, SQL_ERROR), otherEndedDuring), "[record]"},
+        {"an adoption of a descriptor freed meanwhile, refused",
+         With(Call(CallKind::SET_APP_DESC, SQL_ERROR, {"HY024"}), otherEndedDuring), ""},
+        {"an adoption of a descriptor freed meanwhile, the descriptor's number refused",
+         With(Call(CallKind::SET_APP_DESC, SQL_INVALID_HANDLE), otherEndedDuring), ""},
+        {"an adoption of a descriptor freed meanwhile, its statement's records unread",
+         With(With(Call(CallKind::SET_APP_DESC, SQL_ERROR), unread), otherEndedDuring), "[live]"},
+        {"a copy whose source was freed meanwhile, no record",
+         With(Call(CallKind::COPY_DESC, SQL_ERROR), otherEndedDuring), "[record]"},
+        {"a copy whose source was freed meanwhile, the source's number refused",
+         With(Call(CallKind::COPY_DESC, SQL_INVALID_HANDLE), otherEndedDuring), ""},
+        // Records another call may have taken are still some call's.
+        {"a refused free whose records a cancel after it took, a general error",
+         With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY000"}), clearable), "[state]"},
+        {"a refused free whose records a cancel after it took, a general error behind a refusal",
+         With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY010", "HY000"}), clearable), "[state]"},
+        {"a call whose handle a free ended meanwhile, a general error",
+         With(Call(CallKind::CLOSE, SQL_ERROR, {"HY000"}), endedDuring), "[state]"},
+        {"a refused free whose records a call after it took, that call's cancel and warning",
+         With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY008", "01S02"}), clearable), ""},
     };
     for (const JudgeCase& test : cases)
     {
@@ -226,18 +279,131 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
     }
 }
 
-TEST(HandleFuzzJudgeTest, ValuesReadAreValuesSet)
+// A read between two stamps, against a handle's sets (each begun and returned at its stamps, 0 while it
+// runs), and the rule the answer breaks, "" when it is allowed.
+struct ValueCase
 {
-    EXPECT_EQ("", HandleFuzz::JudgeValue("QUERY_TIMEOUT", 2, {0, 2}));
-    EXPECT_EQ("", HandleFuzz::JudgeValue("MAX_ROWS", 0, {0}));
-    EXPECT_EQ(0u, HandleFuzz::JudgeValue("QUERY_TIMEOUT", 5, {0, 2}).find("[value]"));
-    EXPECT_EQ(0u, HandleFuzz::JudgeValue("METADATA_ID", 1, {0}).find("[value]"));
-    const std::vector<std::string> given{"fuzz_cur_0", "fuzz_cur_1"};
-    EXPECT_EQ("", HandleFuzz::JudgeCursorName("fuzz_cur_1", given));
-    EXPECT_EQ("", HandleFuzz::JudgeCursorName("SQL_CUR12", given));
-    EXPECT_EQ(0u, HandleFuzz::JudgeCursorName("fuzz_cur_2", given).find("[value]"));
-    EXPECT_EQ(0u, HandleFuzz::JudgeCursorName("", given).find("[value]"));
-    EXPECT_EQ(0u, HandleFuzz::JudgeCursorName("SQL_CUR", given).find("[value]"));
+    const char* m_name;
+    std::vector<HandleFuzz::ValueSet<SQLULEN>> m_sets;
+    std::uint64_t m_begin;
+    std::uint64_t m_end;
+    SQLULEN m_read;
+    const char* m_rule;
+};
+
+HandleFuzz::ValueSet<SQLULEN> Set(std::uint64_t in_begin, std::uint64_t in_end, SQLULEN in_value,
+                                  bool in_hasSucceeded = true)
+{
+    HandleFuzz::ValueSet<SQLULEN> set;
+    set.m_begin = in_begin;
+    set.m_end = in_end;
+    set.m_value = in_value;
+    set.m_hasSucceeded = in_hasSucceeded;
+    return set;
+}
+
+// A connect after an autocommit off refused before it, which the driver applies.
+HandleFuzz::ValueSet<SQLULEN> Unsure(std::uint64_t in_begin, std::uint64_t in_end, SQLULEN in_value)
+{
+    HandleFuzz::ValueSet<SQLULEN> set = Set(in_begin, in_end, in_value);
+    set.m_isUnsure = true;
+    return set;
+}
+
+TEST(HandleFuzzJudgeTest, AValueReadIsTheLastSetsOrOneBesideIt)
+{
+    const SQLULEN OFF = SQL_AUTOCOMMIT_OFF;
+    const SQLULEN ON = SQL_AUTOCOMMIT_ON;
+    const ValueCase cases[] = {
+        {"the default, nothing set", {}, 1, 2, ON, ""},
+        {"another value, nothing set", {}, 1, 2, OFF, "[value]"},
+        {"set off, then on, read back off", {Set(1, 2, OFF), Set(3, 4, ON)}, 5, 6, OFF, "[value]"},
+        {"set off, then on, read back on", {Set(1, 2, OFF), Set(3, 4, ON)}, 5, 6, ON, ""},
+        {"set off, then on, read as the default", {Set(1, 2, ON), Set(3, 4, OFF)}, 5, 6, ON, "[value]"},
+        {"two sets that overlapped, read as the first", {Set(1, 4, OFF), Set(2, 3, ON)}, 5, 6, OFF, ""},
+        {"two sets that overlapped, read as the second", {Set(1, 4, OFF), Set(2, 3, ON)}, 5, 6, ON, ""},
+        {"a set beside the read, read as the value before it",
+         {Set(1, 2, OFF), Set(4, 7, ON)}, 5, 6, OFF, ""},
+        {"a set beside the read, read as its value", {Set(1, 2, OFF), Set(4, 7, ON)}, 5, 6, ON, ""},
+        {"a set still under way, read as its value", {Set(1, 2, OFF), Set(4, 0, ON)}, 5, 6, ON, ""},
+        {"a set that failed, read as its value", {Set(1, 2, OFF), Set(3, 4, ON, false)}, 5, 6, ON, "[value]"},
+        {"a set beside the read that failed, read as its value",
+         {Set(1, 2, OFF), Set(4, 7, ON, false)}, 5, 6, ON, "[value]"},
+        {"a set made after the read, read as its value",
+         {Set(1, 2, OFF), Set(7, 8, ON)}, 5, 6, ON, "[value]"},
+        {"a connect that may apply off, read as its value",
+         {Set(1, 2, OFF, false), Set(3, 4, ON), Unsure(5, 6, OFF)}, 7, 8, OFF, ""},
+        {"a connect that may apply off, read as the value before it",
+         {Set(1, 2, OFF, false), Set(3, 4, ON), Unsure(5, 6, OFF)},
+         7, 8, ON, ""},
+        {"a connect that may apply off, then a set on, read off",
+         {Unsure(1, 2, OFF), Set(3, 4, ON)}, 5, 6, OFF, "[value]"},
+    };
+    for (const ValueCase& test : cases)
+    {
+        const std::string wrong = HandleFuzz::JudgeValue(
+            "AUTOCOMMIT", test.m_read, HandleFuzz::PossibleValues(test.m_sets, test.m_begin, test.m_end, ON));
+        if (std::string(test.m_rule).empty())
+        {
+            EXPECT_EQ("", wrong) << test.m_name;
+        }
+        else
+        {
+            EXPECT_EQ(0u, wrong.find(test.m_rule)) << test.m_name << ": " << wrong;
+        }
+    }
+}
+
+TEST(HandleFuzzJudgeTest, ACursorNameIsTheStatementsOwnAndHeldOnce)
+{
+    using Names = std::vector<HandleFuzz::ValueSet<std::string>>;
+    auto named = [](std::uint64_t in_begin, std::uint64_t in_end, const std::string& in_name)
+    {
+        HandleFuzz::ValueSet<std::string> set;
+        set.m_begin = in_begin;
+        set.m_end = in_end;
+        set.m_value = in_name;
+        set.m_hasSucceeded = true;
+        return set;
+    };
+    const std::string implicit = HandleFuzz::ImplicitCursorName(reinterpret_cast<SQLHANDLE>(0x1234));
+    EXPECT_EQ("SQL_CUR4660", implicit);
+    struct NameCase
+    {
+        const char* m_name;
+        Names m_sets;
+        std::string m_read;
+        const char* m_rule;
+    };
+    const NameCase cases[] = {
+        {"never named, its implicit name", {}, implicit, ""},
+        {"never named, a sibling's implicit name", {}, "SQL_CUR4661", "[value]"},
+        {"never named, a name another statement was given", {}, "fuzz_cur_1", "[value]"},
+        {"never named, no name", {}, "", "[value]"},
+        {"named, its name", {named(1, 2, "fuzz_cur_1")}, "fuzz_cur_1", ""},
+        {"named, its implicit name", {named(1, 2, "fuzz_cur_1")}, implicit, "[value]"},
+        {"named twice, the first name",
+         {named(1, 2, "fuzz_cur_1"), named(3, 4, "fuzz_cur_2")}, "fuzz_cur_1", "[value]"},
+        {"named beside the read, its implicit name", {named(4, 7, "fuzz_cur_1")}, implicit, ""},
+    };
+    for (const NameCase& test : cases)
+    {
+        const std::string wrong =
+            HandleFuzz::JudgeCursorName(test.m_read, HandleFuzz::PossibleValues(test.m_sets, 5, 6, implicit));
+        if (std::string(test.m_rule).empty())
+        {
+            EXPECT_EQ("", wrong) << test.m_name;
+        }
+        else
+        {
+            EXPECT_EQ(0u, wrong.find(test.m_rule)) << test.m_name << ": " << wrong;
+        }
+    }
+    // Two statements that each surely hold one name, once their sets returned.
+    EXPECT_EQ(0u, HandleFuzz::JudgeCursorNamesApart({"fuzz_cur_0"}, {"fuzz_cur_0"}).find("[value]"));
+    EXPECT_EQ("", HandleFuzz::JudgeCursorNamesApart({"fuzz_cur_0"}, {"fuzz_cur_1"}));
+    EXPECT_EQ("", HandleFuzz::JudgeCursorNamesApart({"fuzz_cur_0"}, {"fuzz_cur_0", "SQL_CUR4660"}));
+    EXPECT_EQ("", HandleFuzz::JudgeCursorNamesApart({"fuzz_cur_0", "SQL_CUR4661"}, {"fuzz_cur_0"}));
 }
 
 TEST(HandleFuzzJudgeTest, RowsAreTheFakesInOrder)

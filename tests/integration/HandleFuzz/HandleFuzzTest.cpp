@@ -8,14 +8,17 @@
 // which statement has a run and whose turn it is, and every cancel made on a handle, from its entry to its
 // return. Every answer is judged against it (HandleFuzzJudge.h, whose rules HandleFuzzJudgeTest feeds wrong
 // answers): SQL_INVALID_HANDLE only on a handle that is gone, or that a free which went through ended during
-// the call (a refused teardown leaves every handle it touched answering as before); HY008 only for a call
+// the call (a refused teardown leaves every handle it touched answering as before; a descriptor taken as a
+// value and freed meanwhile excuses the value's refusal, not a missing record); HY008 only for a call
 // during which a cancel on its handle (its connection's, for a connect) was made, or, for a fetch, during
 // the run it fetches from; a cancel that reached a run that cannot end by itself (a latch nobody may open
 // first) ends it with HY008, the run's own record first; every call answers a return code of its kind's
-// table; a SQL_ERROR carries its own record (a state of its kind's table, the HY008 of a cancel that reached
-// it, the HY010 of a call after need data ended or beside a run), first unless another call on the handle
-// overlapped it, whose records may come before it: only a call still under way there once it returned (or a
-// cancel made then) may have taken them; a cancel in need data ends need data; the rows read are the
+// table (a free never warns); a SQL_ERROR carries its own record (a state of its kind's table, the HY008
+// of a cancel that reached it, the HY010 of a call after need data ended or beside a run), and a
+// SQL_SUCCESS_WITH_INFO its warning, first unless another call on the handle overlapped it, whose records
+// may come before it: only a call still under way there once it returned (or a cancel made then) may have
+// taken them, and the records read are some call's states all the same; a cancel in need data ends need
+// data (the SQLPutData after it is refused); the rows read are the
 // fake's, in order. Steps on a thread's own statement judge a cancel that comes 0-250 us into a fresh
 // thread's first call (a cancel that the driver's witness numbers after the call's entry read its count
 // must end it; one numbered before is not the call's), the rows of a query, and a short call on a
@@ -44,8 +47,12 @@
 // an ODBC 2 application on its own environment (-1: none; unset, half of the seeds pick one).
 //
 // Values are judged too: a statement's ARD and APD name its implicit descriptor or a live explicit one of
-// its connection, an attribute read answers a value set on the handle (or on its connection, for a
-// statement's defaults) or the default; on a thread's own connection every value set reads back (statement
+// its connection; an attribute read answers what the sets on its handle may have left, by the table's
+// order stamps (the latest set that returned before it began, or a set beside it; the default when none
+// returned), or, on a statement, a value set on its connection; a cursor name read is the statement's own
+// (its sets', or the driver's implicit SQL_CUR and its handle's number), and no two statements of a
+// connection hold one name once their sets returned; on a thread's own connection, which no other thread
+// calls, every value set reads back (statement
 // attributes, a connection's statement defaults on a statement allocated after them, a cursor name that
 // the connection's other statement may not take, the autocommit mode around a commit or a rollback), and a
 // cancel with nothing running leaves an ODBC 3 application's cursor and closes an ODBC 2 application's.
@@ -228,9 +235,11 @@ struct Entry
     // When the last calls on it (cancels apart, which m_cancels keeps) and the teardowns of its children
     // began and ended (the far future while under way): any of them may clear its records.
     std::deque<std::pair<Clock::time_point, Clock::time_point>> m_callSpans;
-    // The values calls set (or began to set) on it, by attribute: a getter answers one of them or the
-    // default. A connection's are its statements' defaults too.
-    std::map<SQLINTEGER, std::set<SQLULEN>> m_values;
+    // The sets of its attributes' values, by attribute, and of its cursor name (a statement's), each with
+    // the table's stamps of its beginning and its return: a getter answers what they may have left
+    // (HandleFuzz::PossibleValues). A connection's are its statements' defaults too, and passed on to them.
+    std::map<SQLINTEGER, std::vector<HandleFuzz::ValueSet<SQLULEN>>> m_sets;
+    std::vector<HandleFuzz::ValueSet<std::string>> m_cursorNames;
     // When a free that went through ended it.
     Clock::time_point m_diedAt;
 };
@@ -771,28 +780,132 @@ public:
                            });
     }
 
-    // A value a call is about to set on in_entry.
-    void NoteValue(Entry* in_entry, SQLINTEGER in_attribute, SQLULEN in_value)
+    // The table's order: each stamp comes after every stamp taken before it, under the lock. A call
+    // stamped before the driver is called and again once it answered is ordered by them against every
+    // other call so stamped: one whose end comes before another's beginning returned before that began.
+    std::uint64_t Stamp()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        in_entry->m_values[in_attribute].insert(in_value);
+        return ++m_order;
     }
 
-    // The values a getter of in_attribute on in_entry may answer: the default, what was set on it and,
-    // for a statement, on its connection.
-    std::vector<SQLULEN> Values(const Entry* in_entry, SQLINTEGER in_attribute, SQLULEN in_default)
+    // A set of in_value on in_entry's in_attribute begins: answers its stamp, for SetReturned.
+    std::uint64_t SetBegins(Entry* in_entry, SQLINTEGER in_attribute, SQLULEN in_value)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        std::set<SQLULEN> values{in_default};
-        for (const Entry* entry = in_entry; nullptr != entry; entry = (STMT == entry->m_kind) ? entry->m_parent : nullptr)
+        return Begins(in_entry->m_sets[in_attribute], in_value);
+    }
+
+    void SetReturned(Entry* in_entry, SQLINTEGER in_attribute, std::uint64_t in_begin, SQLRETURN in_result)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Returned(in_entry->m_sets[in_attribute], in_begin, in_result);
+    }
+
+    // The values a getter of in_attribute on in_entry that began at in_begin (a stamp) and answers now may
+    // read: what its sets may have left, from the default; on a statement, whatever was set on its
+    // connection too, which passes its values on to its statements.
+    std::vector<SQLULEN> Values(const Entry* in_entry, SQLINTEGER in_attribute, SQLULEN in_default,
+                                std::uint64_t in_begin)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::uint64_t end = ++m_order;
+        std::vector<SQLULEN> values =
+            HandleFuzz::PossibleValues(SetsOf(in_entry, in_attribute), in_begin, end, in_default);
+        if (STMT == in_entry->m_kind)
         {
-            auto set = entry->m_values.find(in_attribute);
-            if (set != entry->m_values.end())
+            for (const HandleFuzz::ValueSet<SQLULEN>& set : SetsOf(in_entry->m_parent, in_attribute))
             {
-                values.insert(set->second.begin(), set->second.end());
+                if (std::find(values.begin(), values.end(), set.m_value) == values.end())
+                {
+                    values.push_back(set.m_value);
+                }
             }
         }
-        return std::vector<SQLULEN>(values.begin(), values.end());
+        return values;
+    }
+
+    // A connect of in_dbc that began at in_begin (a stamp) answered in_result. A connection not connected
+    // refuses autocommit off (HYC00) when it cannot tell yet whether its data source has transactions,
+    // and remembers the request: every successful connect after it turns autocommit off. The model does
+    // not follow the connection's state, so after a refused off such a connect may have set it off.
+    void ConnectReturned(Entry* in_dbc, std::uint64_t in_begin, SQLRETURN in_result)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::uint64_t end = ++m_order;
+        std::vector<HandleFuzz::ValueSet<SQLULEN>>& sets = in_dbc->m_sets[SQL_ATTR_AUTOCOMMIT];
+        const bool isOffRemembered = std::any_of(sets.begin(), sets.end(),
+                                                 [end](const HandleFuzz::ValueSet<SQLULEN>& in_set)
+                                                 {
+                                                     return (SQL_AUTOCOMMIT_OFF == in_set.m_value) &&
+                                                            !in_set.m_isUnsure && (in_set.m_begin < end) &&
+                                                            ((0 == in_set.m_end) || !in_set.m_hasSucceeded);
+                                                 });
+        if (SQL_SUCCEEDED(in_result) && isOffRemembered)
+        {
+            HandleFuzz::ValueSet<SQLULEN> connect;
+            connect.m_begin = in_begin;
+            connect.m_end = end;
+            connect.m_value = SQL_AUTOCOMMIT_OFF;
+            connect.m_hasSucceeded = true;
+            connect.m_isUnsure = true;
+            sets.push_back(connect);
+        }
+    }
+
+    // A statement's SQLSetCursorName of in_name begins: answers its stamp, for NameReturned.
+    std::uint64_t NameBegins(Entry* in_stmt, const std::string& in_name)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return Begins(in_stmt->m_cursorNames, in_name);
+    }
+
+    void NameReturned(Entry* in_stmt, std::uint64_t in_begin, SQLRETURN in_result)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Returned(in_stmt->m_cursorNames, in_begin, in_result);
+    }
+
+    // The cursor names a read on in_stmt that began at in_begin and answers now may read: its implicit
+    // name, or one its sets gave it.
+    std::vector<std::string> CursorNames(const Entry* in_stmt, std::uint64_t in_begin)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::uint64_t end = ++m_order;
+        return HandleFuzz::PossibleValues(in_stmt->m_cursorNames, in_begin, end,
+                                          HandleFuzz::ImplicitCursorName(in_stmt->m_handle));
+    }
+
+    // Once a set of in_stmt's cursor name returned: a name it surely holds now that another live
+    // statement of its connection surely holds too (neither under a teardown, no set of either under
+    // way); empty when none.
+    std::string JudgeCursorNamesApart(const Entry* in_stmt)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::uint64_t now = ++m_order;
+        auto held = [now](const Entry* in_entry)
+        {
+            return HandleFuzz::PossibleValues(in_entry->m_cursorNames, now, now,
+                                              HandleFuzz::ImplicitCursorName(in_entry->m_handle));
+        };
+        if (in_stmt->m_isDead || (0 != in_stmt->m_teardowns))
+        {
+            return std::string();
+        }
+        const std::vector<std::string> names = held(in_stmt);
+        std::string wrong;
+        ForEachLive(
+            [&](Entry* in_entry)
+            {
+                if (!wrong.empty() || (STMT != in_entry->m_kind) || (in_entry == in_stmt) ||
+                    (in_entry->m_parent != in_stmt->m_parent) || (0 != in_entry->m_teardowns))
+                {
+                    return;
+                }
+                wrong = HandleFuzz::JudgeCursorNamesApart(names, held(in_entry));
+                wrong += wrong.empty() ? std::string() : " (and by " + in_entry->Name() + ")";
+            });
+        return wrong;
     }
 
     // Whether in_desc, which in_stmt named as its ARD (in_index 0) or APD (1) in a call that began at
@@ -836,6 +949,40 @@ public:
     }
 
 private:
+    template <typename Value>
+    std::uint64_t Begins(std::vector<HandleFuzz::ValueSet<Value>>& io_sets, const Value& in_value)
+    {
+        HandleFuzz::ValueSet<Value> set;
+        set.m_begin = ++m_order;
+        set.m_value = in_value;
+        io_sets.push_back(set);
+        return set.m_begin;
+    }
+
+    template <typename Value>
+    void Returned(std::vector<HandleFuzz::ValueSet<Value>>& io_sets, std::uint64_t in_begin,
+                  SQLRETURN in_result)
+    {
+        const std::uint64_t end = ++m_order;
+        for (HandleFuzz::ValueSet<Value>& set : io_sets)
+        {
+            if (in_begin == set.m_begin)
+            {
+                set.m_end = end;
+                set.m_hasSucceeded = SQL_SUCCEEDED(in_result);
+                return;
+            }
+        }
+    }
+
+    const std::vector<HandleFuzz::ValueSet<SQLULEN>>& SetsOf(const Entry* in_entry,
+                                                             SQLINTEGER in_attribute) const
+    {
+        static const std::vector<HandleFuzz::ValueSet<SQLULEN>> NONE;
+        const auto found = in_entry->m_sets.find(in_attribute);
+        return (found == in_entry->m_sets.end()) ? NONE : found->second;
+    }
+
     void Register(const std::vector<Entry*>& in_entries, Use& out_use)
     {
         out_use.m_start = Clock::now();
@@ -1004,6 +1151,8 @@ private:
     int m_deadUsersWaiting = 0;
     // The turns of the allocations and the teardowns that wait, numbered in the order they came.
     std::uint64_t m_nextTicket = 0;
+    // The last stamp of the table's order (Stamp).
+    std::uint64_t m_order = 0;
     std::multiset<std::uint64_t> m_allocationTickets;
     std::multiset<std::uint64_t> m_teardownTickets;
 
@@ -1214,6 +1363,12 @@ std::string WideCell(const std::vector<unsigned char>& in_cell)
         text += (unit < 128) ? static_cast<char>(unit) : '?';
     }
     return text;
+}
+
+// Whether a call that answered in_result left records of its own: an error's, or a warning's.
+bool HasRecords(SQLRETURN in_result)
+{
+    return (SQL_ERROR == in_result) || (SQL_SUCCESS_WITH_INFO == in_result);
 }
 
 // The states of a handle's records; empty when none could be read (another thread's call replaced them,
@@ -1932,7 +2087,8 @@ private:
 
     // The model's view of a call that ended: what it knew of the handles the call named (the first
     // in_handles of its entries; the rest passed as values) and of the cancels made on its handle, with
-    // the records read from its entry in_recordsOf.
+    // the records read from its entry in_recordsOf, its own handle: a teardown that ended another entry
+    // while it ran excuses what it answered of that entry, not its own records.
     Observation Observe(const Use& in_use, CallKind in_kind, SQLRETURN in_result,
                         const std::vector<std::string>& in_states, std::size_t in_handles,
                         std::size_t in_recordsOf = 0, SQLRETURN in_read = LAST_READ, const ReadTimes* in_times = nullptr)
@@ -1945,7 +2101,7 @@ private:
         for (std::size_t i = 0; i < in_use.m_entries.size(); ++i)
         {
             (i < in_handles ? call.m_isHandleGone : call.m_isValueGone) |= in_use.WasDead(i);
-            call.m_isEndedDuring |= in_use.IsEndedDuring(i);
+            (i == in_recordsOf ? call.m_isEndedDuring : call.m_isOtherEndedDuring) |= in_use.IsEndedDuring(i);
         }
         call.m_isShared = in_use.IsShared(in_recordsOf);
         const Entry* first = in_use.m_entries.empty() ? nullptr : in_use.m_entries.front();
@@ -1981,7 +2137,7 @@ private:
             }
             call.m_isCancelDuring = m_table.IsCancelBetween(first, from, in_use.m_end);
         }
-        if ((SQL_ERROR == in_result) && (in_recordsOf < in_use.m_entries.size()))
+        if (HasRecords(in_result) && (in_recordsOf < in_use.m_entries.size()))
         {
             const ReadTimes times = (nullptr == in_times) ? LastReadTimes() : *in_times;
             const bool isCancelable = (CallKind::EXECUTE == in_kind) || (CallKind::FETCH == in_kind) ||
@@ -1996,7 +2152,7 @@ private:
                                  : (times.m_clear.m_label >= FRESH_LABEL)
                                        ? "T" + std::to_string(times.m_clear.m_label - FRESH_LABEL) + "'s fresh thread"
                                        : "T" + std::to_string(times.m_clear.m_label);
-            if (0 == times.m_exit)
+            if ((SQL_ERROR == in_result) && (0 == times.m_exit))
             {
                 std::lock_guard<std::mutex> lock(m_figures.m_mutex);
                 ++m_figures.m_unnumberedErrors;
@@ -2020,8 +2176,8 @@ private:
         }
     }
 
-    // The records of in_entry's handle after a call that answered SQL_ERROR; read while the call still
-    // holds the table, so that the number cannot go to another object meanwhile.
+    // The records of in_entry's handle after a call that answered SQL_ERROR or SQL_SUCCESS_WITH_INFO; read
+    // while the call still holds the table, so that the number cannot go to another object meanwhile.
     std::vector<std::string> ErrorStates(SQLRETURN in_result, const Entry* in_entry)
     {
         SQLRETURN read = SQL_NO_DATA;
@@ -2029,7 +2185,7 @@ private:
         ReadTimes times;
         times.m_returned = Clock::now();
         times.m_exit = ExitOn(in_entry->m_handle);
-        if (SQL_ERROR == in_result)
+        if (HasRecords(in_result))
         {
             states = States(HANDLE_TYPES[in_entry->m_kind], in_entry->m_handle, &read);
         }
@@ -2047,13 +2203,13 @@ private:
         return m_readTimes[std::this_thread::get_id()];
     }
 
-    // Whether a call's answer (or the read of its records) said its handle was gone, or it failed with no
-    // record left (a teardown under way clears the records of what it deletes): then whether a teardown
-    // under way goes through decides whether it may.
+    // Whether a call's answer (or the read of its records) said its handle was gone, or it failed or warned
+    // with no record left (a teardown under way clears the records of what it deletes): then whether a
+    // teardown under way goes through decides whether it may.
     bool Settles(SQLRETURN in_result)
     {
         return (SQL_INVALID_HANDLE == in_result) || (SQL_INVALID_HANDLE == LastRead()) ||
-               ((SQL_ERROR == in_result) && (SQL_NO_DATA == LastRead()));
+               (HasRecords(in_result) && (SQL_NO_DATA == LastRead()));
     }
 
     // The answer of the read of the records that ErrorStates made last on this thread (States' out_read).
@@ -2128,7 +2284,7 @@ private:
         std::string answer;
         const SQLRETURN result = OnSomeThread(io_context, [&]() { return in_call(use.m_entries, answer); });
         const std::vector<std::string> states = ErrorStates(result, use.m_entries[in_recordsOf]);
-        End(io_context, std::to_string(result) + answer + ((SQL_ERROR == result) ? " " + Joined(states) : ""));
+        End(io_context, std::to_string(result) + answer + (HasRecords(result) ? " " + Joined(states) : ""));
         m_table.Leave(use, false, false, nullptr, 0, Settles(result));
         Conclude(io_context, call, Observe(use, in_kind, result, states, in_handles, in_recordsOf));
     }
@@ -2251,6 +2407,7 @@ private:
             io_context.m_state.m_latch = latch;
             io_context.m_state.m_stmt = dbc;
         }
+        const std::uint64_t begin = m_table.Stamp();
         const SQLRETURN result = OnSomeThread(
             io_context,
             [&]()
@@ -2264,6 +2421,7 @@ private:
                 return Api().SQLDriverConnect(dbc->m_handle, nullptr, Text(keys), SQL_NTS, out, sizeof(out), &length,
                                               SQL_DRIVER_NOPROMPT);
             });
+        m_table.ConnectReturned(dbc, begin, result);
         const std::vector<std::string> states = ErrorStates(result, dbc);
         const bool isReached = IsCancelReaching(io_context);
         End(io_context, std::to_string(result) + ((SQL_ERROR == result) ? " " + Joined(states) : ""));
@@ -2504,6 +2662,7 @@ private:
                  SQLULEN value = 0;
                  SQLHANDLE desc = SQL_NULL_HANDLE;
                  const Clock::time_point since = Clock::now();
+                 const std::uint64_t begin = m_table.Stamp();
                  // What a getter read, judged against what the model allows.
                  auto judged = [&](SQLRETURN in_result, const std::string& in_wrong)
                  {
@@ -2523,13 +2682,19 @@ private:
                          return judged(result, HandleFuzz::JudgeValue("ROW_ARRAY_SIZE", value, {1, 2}));
                      }
                      case 1:
-                         m_table.NoteValue(entry, SQL_ATTR_QUERY_TIMEOUT, timeout);
-                         return Api().SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
+                     {
+                         const std::uint64_t set = m_table.SetBegins(entry, SQL_ATTR_QUERY_TIMEOUT, timeout);
+                         const SQLRETURN result = Api().SQLSetStmtAttr(
+                             stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(timeout), 0);
+                         m_table.SetReturned(entry, SQL_ATTR_QUERY_TIMEOUT, set, result);
+                         return result;
+                     }
                      case 2:
                      {
                          const SQLRETURN result = Api().SQLGetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT, &value, 0, nullptr);
-                         return judged(result, HandleFuzz::JudgeValue("QUERY_TIMEOUT", value,
-                                                                       m_table.Values(entry, SQL_ATTR_QUERY_TIMEOUT, 0)));
+                         return judged(result, HandleFuzz::JudgeValue(
+                                                   "QUERY_TIMEOUT", value,
+                                                   m_table.Values(entry, SQL_ATTR_QUERY_TIMEOUT, 0, begin)));
                      }
                      case 3:
                          return Api().SQLSetStmtAttr(stmt, SQL_ATTR_ASYNC_ENABLE,
@@ -2549,8 +2714,9 @@ private:
                      default:
                      {
                          const SQLRETURN result = Api().SQLGetStmtAttr(stmt, SQL_ATTR_MAX_ROWS, &value, 0, nullptr);
-                         return judged(result,
-                                       HandleFuzz::JudgeValue("MAX_ROWS", value, m_table.Values(entry, SQL_ATTR_MAX_ROWS, 0)));
+                         return judged(result, HandleFuzz::JudgeValue(
+                                                   "MAX_ROWS", value,
+                                                   m_table.Values(entry, SQL_ATTR_MAX_ROWS, 0, begin)));
                      }
                  }
              });
@@ -2589,6 +2755,16 @@ private:
                  SQLHDBC dbc = entry->m_handle;
                  SQLUINTEGER value = 0;
                  SQLULEN wide = 0;
+                 const std::uint64_t begin = m_table.Stamp();
+                 // A set of an attribute's value, its beginning and its answer stamped in the table's order.
+                 auto set = [&](SQLINTEGER in_attribute, SQLULEN in_value)
+                 {
+                     const std::uint64_t stamp = m_table.SetBegins(entry, in_attribute, in_value);
+                     const SQLRETURN result = Api().SQLSetConnectAttr(
+                         dbc, in_attribute, reinterpret_cast<SQLPOINTER>(in_value), 0);
+                     m_table.SetReturned(entry, in_attribute, stamp, result);
+                     return result;
+                 };
                  auto judged = [&](SQLRETURN in_result, const std::string& in_wrong)
                  {
                      if (SQL_SUCCEEDED(in_result) && !in_wrong.empty())
@@ -2607,8 +2783,10 @@ private:
                      case 2:
                      {
                          const SQLRETURN result = Api().SQLGetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT, &value, 0, nullptr);
-                         return judged(result, HandleFuzz::JudgeValue("AUTOCOMMIT", value,
-                                                                       m_table.Values(entry, SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON)));
+                         return judged(result,
+                                       HandleFuzz::JudgeValue("AUTOCOMMIT", value,
+                                                              m_table.Values(entry, SQL_ATTR_AUTOCOMMIT,
+                                                                             SQL_AUTOCOMMIT_ON, begin)));
                      }
                      case 3:
                          return Api().SQLGetConnectAttr(dbc, SQL_ATTR_CONNECTION_DEAD, &value, 0, nullptr);
@@ -2621,13 +2799,9 @@ private:
                      // With autocommit off an execute opens a transaction: a disconnect is then refused
                      // (25000), and a free of the connection or a statement meets it.
                      case 6:
-                         m_table.NoteValue(entry, SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF);
-                         return Api().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
-                                                        reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+                         return set(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF);
                      case 7:
-                         m_table.NoteValue(entry, SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
-                         return Api().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
-                                                        reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+                         return set(SQL_ATTR_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
                      case 8:
                          return Api().SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT);
                      case 9:
@@ -2635,16 +2809,15 @@ private:
                      case 10:
                      case 11:
                      case 12:
-                         m_table.NoteValue(entry, defaults[op - 10], values[op - 10][pick]);
-                         return Api().SQLSetConnectAttr(dbc, defaults[op - 10],
-                                                        reinterpret_cast<SQLPOINTER>(values[op - 10][pick]), 0);
+                         return set(defaults[op - 10], values[op - 10][pick]);
                      default:
                      {
                          const SQLRETURN result = (15 == op)
                                                       ? Api().SQLGetConnectAttrW(dbc, defaults[op - 13], &wide, 0, nullptr)
                                                       : Api().SQLGetConnectAttr(dbc, defaults[op - 13], &wide, 0, nullptr);
-                         return judged(result, HandleFuzz::JudgeValue(valueNames[op - 13], wide,
-                                                                       m_table.Values(entry, defaults[op - 13], 0)));
+                         return judged(result, HandleFuzz::JudgeValue(
+                                                   valueNames[op - 13], wide,
+                                                   m_table.Values(entry, defaults[op - 13], 0, begin)));
                      }
                  }
              });
@@ -3452,7 +3625,7 @@ private:
         times.m_returned = Clock::now();
         times.m_exit = ExitOn(in_stmt);
         std::vector<std::string> states =
-            (SQL_ERROR == in_result) ? States(SQL_HANDLE_STMT, in_stmt, &read) : std::vector<std::string>();
+            HasRecords(in_result) ? States(SQL_HANDLE_STMT, in_stmt, &read) : std::vector<std::string>();
         times.m_readEnd = Clock::now();
         times.m_clear = LatestClear(in_stmt);
         return Made{in_call, in_kind, in_result, states, read, in_isShared, times};
@@ -3581,7 +3754,7 @@ private:
                                   {
                                       return (SQL_INVALID_HANDLE == in_made.m_result) ||
                                              (SQL_INVALID_HANDLE == in_made.m_read) ||
-                                             ((SQL_ERROR == in_made.m_result) && (SQL_NO_DATA == in_made.m_read));
+                                             (HasRecords(in_made.m_result) && (SQL_NO_DATA == in_made.m_read));
                                   }));
         if (isUnbound)
         {
@@ -3746,7 +3919,7 @@ private:
                 adopted = Api().SQLSetStmtAttr(stmt->m_handle, in_attribute, desc->m_handle, SQL_IS_POINTER);
                 adoptTimes.m_returned = Clock::now();
                 adoptTimes.m_exit = ExitOn(stmt->m_handle);
-                if (SQL_ERROR == adopted)
+                if (HasRecords(adopted))
                 {
                     adoptStates = States(SQL_HANDLE_STMT, stmt->m_handle, &adoptRead);
                 }
@@ -3783,8 +3956,9 @@ private:
     }
 
     // SQLSetCursorName on a statement of the table with one of a few names, so that the statements of a
-    // connection meet a name another one holds (3C000); or SQLGetCursorName, which reads a name the
-    // fuzzer gave or one the driver made. Left out with "cursor-name" listed.
+    // connection meet a name another one holds (3C000): once it returned, no two statements of the
+    // connection hold one name. Or SQLGetCursorName, which reads the statement's own name: the one its
+    // sets may have left, or the driver's implicit one. Left out with "cursor-name" listed.
     void CursorName(Context& io_context)
     {
         if (IsListedKnown("cursor-name"))
@@ -3802,10 +3976,21 @@ private:
                 1,
                 [&](std::vector<Entry*>& in_entries, std::string& out_answer)
                 {
-                    SQLHSTMT stmt = in_entries[0]->m_handle;
+                    Entry* entry = in_entries[0];
+                    SQLHSTMT stmt = entry->m_handle;
+                    const std::uint64_t begin = (0 == op) ? m_table.NameBegins(entry, name) : m_table.Stamp();
                     if (0 == op)
                     {
-                        return Api().SQLSetCursorName(stmt, Text(name), SQL_NTS);
+                        const SQLRETURN result = Api().SQLSetCursorName(stmt, Text(name), SQL_NTS);
+                        m_table.NameReturned(entry, begin, result);
+                        const std::string twice =
+                            SQL_SUCCEEDED(result) ? m_table.JudgeCursorNamesApart(entry) : std::string();
+                        if (!twice.empty())
+                        {
+                            out_answer = " " + twice;
+                            Finding(io_context, callName + " on " + entry->Name() + ": " + twice);
+                        }
+                        return result;
                     }
                     SQLSMALLINT length = 0;
                     std::string read;
@@ -3822,11 +4007,12 @@ private:
                         result = Api().SQLGetCursorNameW(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), 64, &length);
                         read = WideCell(text);
                     }
-                    const std::string wrong = HandleFuzz::JudgeCursorName(read, CURSOR_NAMES);
+                    const std::string wrong =
+                        HandleFuzz::JudgeCursorName(read, m_table.CursorNames(entry, begin));
                     if (SQL_SUCCEEDED(result) && !wrong.empty())
                     {
                         out_answer = " " + wrong;
-                        Finding(io_context, callName + " on " + in_entries[0]->Name() + ": " + wrong);
+                        Finding(io_context, callName + " on " + entry->Name() + ": " + wrong);
                     }
                     return result;
                 });
@@ -3948,7 +4134,8 @@ private:
             text[0] = 0;
             read = Api().SQLGetCursorName(own.m_other, text, sizeof(text), &length);
             const std::string other = reinterpret_cast<const char*>(text);
-            if (!SQL_SUCCEEDED(read) || (name == other) || !HandleFuzz::JudgeCursorName(other, {}).empty())
+            if (!SQL_SUCCEEDED(read) ||
+                !HandleFuzz::JudgeCursorName(other, {HandleFuzz::ImplicitCursorName(own.m_other)}).empty())
             {
                 wrong.push_back("[value] the other statement's cursor name answered " + HandleFuzz::ResultName(read) + " \"" +
                                 other + "\", not a name of its own");
