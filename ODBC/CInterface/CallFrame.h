@@ -134,15 +134,16 @@ SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, ODBCFun
 
 // The direct frame: the export's body gets the handle object once it is held and its start event
 // reported. in_onInvalid stores what an export answers in its outputs for an unknown handle. The
-// handle's count of cancels is read first (CallCancels); the hold is taken next and dropped last,
-// after the exit line and the events; the exit (CallExit) is told after all of them.
+// handle's count of cancels is read first (CallCancels), before the exit (CallExit) and the hold touch
+// the thread's state; the hold is dropped last, after the exit line and the events; the exit is told
+// after all of them.
 template <typename HandleT, typename Body, typename OnInvalid = Frame::NoOutputs>
 SQLRETURN CallFrame(const char* in_functionName, ODBCFunctionId in_functionId, SQLHANDLE in_handle,
                     Body in_body, OnInvalid in_onInvalid = OnInvalid(),
                     MemoryFailure in_memoryFailure = MemoryFailure::AS_GENERAL_ERROR)
 {
+    const CallCancels cancels(in_handle, IsCancelable(in_functionId));
     const CallExit callExit(in_handle);
-    const CallCancels cancels(in_handle, HoldKind::LONG_CALL == HoldKindOf(in_functionId));
     HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));
     if (nullptr == hold.Get())
     {
@@ -162,15 +163,15 @@ SQLRETURN AnsiCallFrame(const char* in_functionName, ODBCFunctionId in_functionI
                               MemoryFailure::AS_MEM_ALLOC_ERROR);
 }
 
-// The dispatched frame: the same lookup and barrier, without events (a task
+// The dispatched frame: the same entry, lookup and barrier, without events (a task
 // run on the pool reports its own). A body that takes a RunEnd as well hands it the run it claims on
 // the handle, which ends after the barrier and the exit line, while the handle is still held.
 template <typename HandleT, typename Body>
 SQLRETURN DispatchFrame(const char* in_functionName, ODBCFunctionId in_functionId, SQLHANDLE in_handle,
                         Body in_body)
 {
+    const CallCancels cancels(in_handle, IsCancelable(in_functionId));
     CallExit callExit(in_handle);
-    const CallCancels cancels(in_handle, HoldKind::LONG_CALL == HoldKindOf(in_functionId));
     HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));
     if (nullptr == hold.Get())
     {

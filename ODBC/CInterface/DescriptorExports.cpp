@@ -42,7 +42,8 @@ void ZeroRecordOutputs(SQLSMALLINT* out_stringLength, SQLSMALLINT* out_type, SQL
 // Two descriptors, the target looked up first; a failure is posted on the target.
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLCopyDesc(SQLHDESC SourceDescHandle, SQLHDESC TargetDescHandle)
 {
-    // Its records are the target's.
+    // No cancel names a descriptor; the entry comes first all the same. Its records are the target's.
+    const CallCancels entry(TargetDescHandle, false);
     const CallExit callExit(TargetDescHandle);
     // Held before anything of the driver is touched, until the frame's closing line and event are written.
     HandleHold<Descriptor> target = Driver::GetDescriptor(TargetDescHandle, HoldKindOf(SQL_API_SQLCOPYDESC));

@@ -34,8 +34,10 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE
     {
         case SQL_HANDLE_DBC:
         {
-            // The dispatcher opens its own frame inside this one. Nothing is held yet: the driver, if
+            // The dispatcher opens its own frame inside this one, which keeps the count of cancels read
+            // here, before this frame's lines touch the thread's state. Nothing is held yet: the driver, if
             // any, is not destroyed under this frame, and none is made for it.
+            const CallCancels cancels(Handle, IsCancelable(SQL_API_SQLENDTRAN));
             try
             {
                 const Driver::UnheldCall call;

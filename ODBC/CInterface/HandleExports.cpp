@@ -147,7 +147,8 @@ SQLRETURN ReportAllocationFailure(SQLSMALLINT in_handleType, SQLHANDLE in_inputH
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT HandleType, SQLHANDLE InputHandle,
                                                    SQLHANDLE* OutputHandlePtr)
 {
-    // A refusal's records go on the parent.
+    // No cancel ends an allocation; its entry comes first all the same. A refusal's records go on the parent.
+    const CallCancels entry(InputHandle, false);
     const CallExit callExit(InputHandle);
     ClearOutput(OutputHandlePtr);
     // A child's parent is held before anything of the driver is touched: its existence keeps the
@@ -245,6 +246,8 @@ SQLRETURN ReportReleaseFailure(ProfileLogger& io_logger, SQLSMALLINT in_handleTy
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT HandleType, SQLHANDLE Handle)
 {
+    // No cancel ends a teardown; its entry comes first all the same.
+    const CallCancels entry(Handle, false);
     const CallExit callExit(Handle);
     // Declared before the frame: a driver handed over by the last
     // environment's release is destroyed after the frame's exit line, and
@@ -279,6 +282,8 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT HandleType, SQLHAN
 
 ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option)
 {
+    // No cancel ends a teardown; its entry comes first all the same.
+    const CallCancels entry(StatementHandle, false);
     const CallExit callExit(StatementHandle);
     ReleaseHolds holds;
     if (!holds.Take(SQL_HANDLE_STMT, StatementHandle))

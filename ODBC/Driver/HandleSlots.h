@@ -286,6 +286,13 @@ public:
 
     // The calling thread's record of holds; null before its first hold.
     static const HoldRecord* OwnRecord() { return t_record; }
+    // Whether the calling thread holds in_slot now (a thread's first hold takes an entry of its record too).
+    static bool IsHeldByOwnThread(const HandleSlot* in_slot)
+    {
+        const HoldRecord* record = t_record;
+        return (nullptr != record) &&
+               IsHeldBy(record, record->m_exits.load(std::memory_order_relaxed), in_slot, nullptr);
+    }
     // The calling thread's call has told its exit: the records it posted stay for it no longer, though
     // it may still hold the handle (a dispatched call ends its run before it drops its hold), and the
     // next run's clear takes them.
@@ -413,15 +420,19 @@ private:
     bool m_isBarrierRegistered = false;
 };
 
-// A cancel belongs to the call from its entry into the export: the frame of an exported call that may be
-// cancelled counts the handle's cancels first thing, before the lookup and before any thread-local of
-// the library is touched (a thread's first call sets those up, which takes long enough for a cancel to
-// come in), and keeps the count on its thread until it returns. At each cancel point (its cancelable
-// section, its wait for the connection, the post of its task, the connection's cancelable function)
-// the call, having raised the mark that a cancel looks at, compares: a cancel counted since ends it
-// (HY008), one counted before it entered does not, and a cancel that returned before the call entered
-// is in its count. A thread outside an exported call (a pool thread running a task) has no count: a
-// task meets its cancel by its start (Statement's TASK_WAITING).
+// A cancel belongs to the call from its entry into the export: the frame of every exported call reads the
+// handle's count of cancels first thing, before the lookup and before any thread-local of the library is
+// touched (a thread's first touch of a dlopen'ed library's thread-locals sets them up and allocates, which
+// takes long enough for a cancel to come in and be counted in what the call then reads), and a call that
+// may be cancelled keeps the count on its thread until it returns. At each cancel point (its cancelable
+// section, its wait for the connection, the post of its task, the connection's cancelable function) the
+// call, having raised the mark that a cancel looks at, compares: a cancel counted since ends it (HY008),
+// one counted before it entered does not, and a cancel that returned before the call entered is in its
+// count. An export that the driver's own export calls on the same handle (the dispatched frame inside
+// SQLEndTran's) keeps the count its caller read at its entry. A thread outside an exported call (a pool
+// thread running a task) has no count: a task meets its cancel by its start (Statement's TASK_WAITING).
+// A call that no cancel reaches declares its entry all the same, reading nothing: Debug builds check in
+// every frame that the entry comes before the exit's thread-locals (CallExit) and before the hold.
 class CallCancels
 {
 public:
@@ -429,9 +440,15 @@ public:
         : m_slot(in_isCancelable ? HandleSlots::Find(in_handle) : nullptr),
           m_cancels((nullptr != m_slot) ? Support::CancelWitness::ReadAtEntry(m_slot->m_cancels) : 0)
     {
+        // Only now may the call touch its thread's state.
+        CheckEntered();
         if (nullptr != m_slot)
         {
             m_outer = t_entered;
+            if ((nullptr != m_outer) && (m_outer->m_slot == m_slot))
+            {
+                m_cancels = m_outer->m_cancels;
+            }
             t_entered = this;
         }
     }
@@ -441,6 +458,7 @@ public:
         {
             t_entered = m_outer;
         }
+        CheckLeft();
     }
 
     CallCancels(const CallCancels&) = delete;
@@ -455,23 +473,46 @@ public:
                (in_slot->m_cancels.load(std::memory_order_seq_cst) != entered->m_cancels);
     }
 
+    // Debug builds: the calling thread's innermost entry has been read and no exit claimed it yet; the
+    // exit of the same call claims it (CallExit). Stops the run otherwise: the exit's thread-locals would
+    // come before the count's read.
+    static void ClaimForExit(const void* in_handle);
+
 private:
     HandleSlot* const m_slot;
-    const std::uint32_t m_cancels;
+    std::uint32_t m_cancels;
     const CallCancels* m_outer = nullptr;
     static inline thread_local const CallCancels* t_entered = nullptr;
+
+#ifndef NDEBUG
+    void CheckEntered();
+    void CheckLeft();
+    // The thread's entries, innermost first, and whether an exit claimed each.
+    CallCancels* m_outerEntry = nullptr;
+    bool m_isClaimed = false;
+    static inline thread_local CallCancels* t_innermostEntry = nullptr;
+#else
+    void CheckEntered() {}
+    void CheckLeft() {}
+#endif
 };
 
+#ifdef NDEBUG
+inline void CallCancels::ClaimForExit(const void*) {}
+#endif
+
 // The exit of an exported call from the driver, on the handle the application named, for a test host's
-// witness (Support::CancelWitness): declared first in the export, it is numbered last, after the hold's
-// drop, the exit line and the events, once nothing of the call can post or clear records any more, or
-// earlier where the call tells it (a dispatched call's run ends last, once it told its exit). A host
-// orders by it the call's return against another call's clear of the same records.
+// witness (Support::CancelWitness): declared right after the call's entry (CallCancels) and before its
+// hold, it is numbered last, after the hold's drop, the exit line and the events, once nothing of the call
+// can post or clear records any more, or earlier where the call tells it (a dispatched call's run ends
+// last, once it told its exit). A host orders by it the call's return against another call's clear of the
+// same records.
 class CallExit
 {
 public:
     explicit CallExit(const void* in_handle) : m_handle(in_handle)
     {
+        CallCancels::ClaimForExit(in_handle);
         if (0 == t_depth++)
         {
             t_handle = in_handle;

@@ -82,6 +82,7 @@ TEST_F(HeldRecordsConcurrencyTest, AClearLeavesTheRecordsOfACallStillHoldingTheH
             std::launch::async,
             [&]()
             {
+                const CallCancels entry(handle, false);
                 HandleHold<Held> hold =
                     HeldMap::Hold(handle, isUnderAMark ? HoldKind::ADMITTED_CALL : HoldKind::SHORT_CALL);
                 CallExit exit(handle);
@@ -96,6 +97,7 @@ TEST_F(HeldRecordsConcurrencyTest, AClearLeavesTheRecordsOfACallStillHoldingTheH
             std::launch::async,
             [&]()
             {
+                const CallCancels entry(handle, false);
                 HandleHold<Held> hold =
                     HeldMap::Hold(handle, isUnderAMark ? HoldKind::ADMITTED_CALL : HoldKind::SHORT_CALL);
                 CallExit exit(handle);
@@ -158,6 +160,7 @@ TEST_F(HeldRecordsConcurrencyTest, ARefusalPastTheRefusalsKeptStillHasItsRecord)
         std::launch::async,
         [&]()
         {
+            const CallCancels entry(handle, false);
             HandleHold<Held> hold = HeldMap::Hold(handle, HoldKind::SHORT_CALL);
             CallExit exit(handle);
             Orlek::Support::ErrorException refusal(true, Orlek::Support::DIAG_FUNC_SQNCE_ERR, 9,
