@@ -5,7 +5,6 @@
 #include "DSI/DSIDriverSingleton.h"
 #include "DSI/DSILogger.h"
 #include "DSI/IDriver.h"
-#include "Support/CancelWitness.h"
 #include "Support/DMCharacteristics.h"
 #include "Support/ErrorException.h"
 #include "Support/ILogger.h"
@@ -121,10 +120,8 @@ void SharedSingletonManager::Startup(bool in_isServer)
         Support::OrlekSettingReader::InitializeInstance(Support::orlek_wstring(L"orlek.ini"),
                                                         Support::orlek_wstring(L"ORLEKINI"),
                                                         Support::orlek_wstring(L"Driver"));
-        // A test host may export a key for step reports and a witness of cancels; an ordinary host has
-        // neither.
+        // A test host may export a key for step reports; an ordinary host has none.
         Support::StepUtilities::GetStepKey();
-        Support::CancelWitness::Find();
         SingletonWrapperT<Support::DMCharacteristics>::SetInstance(new Support::DMCharacteristics());
     }
 

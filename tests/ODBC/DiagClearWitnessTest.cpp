@@ -39,10 +39,8 @@ void Witnessed(int in_kind, const void* in_key, std::uint64_t, std::uint32_t)
 
 }  // namespace
 
-// Without a callback the library finds no witness: only these tests turn it on, each in its own run.
-extern "C" {
-__attribute__((visibility("default"))) orlek_cancel_witness Orlek_cancelWitness = {nullptr};
-}
+// Installed by these tests only, each in its own run.
+orlek_cancel_witness s_witness = {&Witnessed, 0, 0};
 
 namespace
 {
@@ -53,8 +51,7 @@ protected:
     void SetUp() override
     {
         OdbcTest::EnvironmentTest::SetUp();
-        Orlek_cancelWitness.m_witnessed = &Witnessed;
-        CancelWitness::Find();
+        CancelWitness::Install(&s_witness);
         Diag().SetHandleNumber(&m_key);
         s_watch = Watch();
         s_watch.m_records = &Diag();
@@ -64,8 +61,7 @@ protected:
     void TearDown() override
     {
         s_watch = Watch();
-        Orlek_cancelWitness.m_witnessed = nullptr;
-        CancelWitness::Find();
+        CancelWitness::Install(nullptr);
         Diag().Clear();
         Diag().SetHandleNumber(m_env);
         OdbcTest::EnvironmentTest::TearDown();

@@ -1,6 +1,6 @@
-// The witness: a host that exports "Orlek_cancelWitness" gets one sequence of numbers in which every
-// entry's read of a count follows exactly the increments numbered before it, and in which the clears of
-// records and the exits of calls take their numbers too.
+// The witness: a host that installs one gets one sequence of numbers, its own, in which every entry's
+// read of a count follows exactly the increments numbered before it, and in which the clears of records,
+// the exits of calls and the host's own begins of calls take their numbers too.
 #include "Support/CancelWitness.h"
 
 #include <gtest/gtest.h>
@@ -64,10 +64,16 @@ std::vector<std::vector<Step>> NumberOnThreads(StepT in_step)
     return steps;
 }
 
-}  // namespace
+// The host's witness, with the sequence it numbers its own steps in.
+orlek_cancel_witness s_witness = {&Witnessed, 0, 0};
 
-// What the library looks up in its host.
-extern "C" __attribute__((visibility("default"))) const orlek_cancel_witness Orlek_cancelWitness = {&Witnessed};
+// A begin the host numbers itself, as a test host does right before it calls an export.
+void NumberBegin(const void* in_handle)
+{
+    Witnessed(ORLEK_WITNESSED_BEGIN, in_handle, orlek_witness_number(&s_witness), 0);
+}
+
+}  // namespace
 
 using Orlek::Support::CancelWitness;
 
@@ -75,7 +81,7 @@ using Orlek::Support::CancelWitness;
 // exactly the increments numbered before it, and every increment made the count that many.
 TEST(CancelWitnessTest, EveryReadSeesExactlyTheIncrementsNumberedBeforeIt)
 {
-    CancelWitness::Find();
+    CancelWitness::Install(&s_witness);
     std::atomic<std::uint32_t> counts[2] = {{0}, {0}};
     const std::vector<std::vector<Step>> steps = NumberOnThreads(
         [&](int in_thread, int in_step)
@@ -114,24 +120,25 @@ TEST(CancelWitnessTest, EveryReadSeesExactlyTheIncrementsNumberedBeforeIt)
     EXPECT_EQ(made[&counts[1]], counts[1].load());
 }
 
-// Clears and exits, mixed with entries and cancels on several threads, take their numbers from the same
-// sequence: no number twice, none skipped, each thread's in the order it made its steps, and each with
-// the handle it was given.
-TEST(CancelWitnessTest, ClearsAndExitsAreNumberedInTheSameSequence)
+// Clears, exits and the host's begins, mixed with entries and cancels on several threads, take their
+// numbers from the same sequence: no number twice, none skipped, each thread's in the order it made its
+// steps, and each with the handle it was given.
+TEST(CancelWitnessTest, ClearsExitsAndBeginsAreNumberedInTheSameSequence)
 {
-    CancelWitness::Find();
+    CancelWitness::Install(&s_witness);
     std::atomic<std::uint32_t> count{0};
     std::atomic<const void*> keys[2] = {{&keys[0]}, {&keys[1]}};
     const std::vector<std::vector<Step>> steps = NumberOnThreads(
         [&](int in_thread, int in_step)
         {
             const std::atomic<const void*>& key = keys[(in_thread + in_step) % 2];
-            switch ((in_step + in_thread) % 4)
+            switch ((in_step + in_thread) % 5)
             {
                 case 0: CancelWitness::Count(count); break;
                 case 1: CancelWitness::ReadAtEntry(count); break;
                 case 2: CancelWitness::Cleared(key); break;
-                default: CancelWitness::Exited(key.load()); break;
+                case 3: CancelWitness::Exited(key.load()); break;
+                default: NumberBegin(key.load()); break;
             }
         });
     std::vector<Step> all;
@@ -142,11 +149,11 @@ TEST(CancelWitnessTest, ClearsAndExitsAreNumberedInTheSameSequence)
         for (std::size_t step = 0; step < own.size(); ++step)
         {
             const int kinds[] = {ORLEK_WITNESSED_CANCEL, ORLEK_WITNESSED_ENTRY, ORLEK_WITNESSED_CLEAR,
-                                 ORLEK_WITNESSED_EXIT};
+                                 ORLEK_WITNESSED_EXIT, ORLEK_WITNESSED_BEGIN};
             const int kind = own[step].m_kind;
-            ASSERT_EQ(kinds[(step + static_cast<std::size_t>(index)) % 4], kind) << "step " << step << " of thread "
+            ASSERT_EQ(kinds[(step + static_cast<std::size_t>(index)) % 5], kind) << "step " << step << " of thread "
                                                                                  << index;
-            if ((ORLEK_WITNESSED_CLEAR == kind) || (ORLEK_WITNESSED_EXIT == kind))
+            if ((ORLEK_WITNESSED_CLEAR == kind) || (ORLEK_WITNESSED_EXIT == kind) || (ORLEK_WITNESSED_BEGIN == kind))
             {
                 ASSERT_EQ(static_cast<const void*>(&keys[(static_cast<std::size_t>(index) + step) % 2]),
                           own[step].m_counter)

@@ -14,6 +14,7 @@
 #include "Support/SqlTypeMetadataFactory.h"
 #include "fakes/DSI/FakeExecution.h"
 #include "fakes/DSI/FakeOdbcConnection.h"
+#include "fakes/Support/HostCancelWitness.h"
 
 #include <sqlext.h>
 
@@ -30,6 +31,8 @@ IDriver* DSIDriverFactory(std::uint64_t& out_instanceId)
 {
     Fake::FakeDataSourceConfig& config = Fake::FakeDataSourceConfig::Get();
     ++Fake::FakeDataSourceConfig::FactoryCalls();
+    // The driver starts: a test host's witness numbers its calls from the first handle on.
+    Support::Fake::InstallHostCancelWitness();
     if (config.m_failFactory)
     {
         throw std::runtime_error("The fake data source was told to fail.");

@@ -1581,8 +1581,8 @@ public:
                     m_figures.m_longestShortMs, m_figures.m_longestShort.c_str(),
                     static_cast<long long>(SHORT_LIMIT.count()), static_cast<long long>(CALL_LIMIT.count()));
         std::printf("handle fuzz: %ld errors judged without a numbered exit\n", m_figures.m_unnumberedErrors);
-        std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld counted after the call's "
-                    "entry, by the witness; %ld calls lost a cancel); "
+        std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld counted after the call "
+                    "began, by the witness; %ld calls lost a cancel); "
                     "%ld need-data sequences (%ld cancelled, %ld steps skipped beside their bindings); %ld row checks; %ld latched connects (%ld cancels "
                     "reached them); %ld adoptions during a free; %ld closes of an ended run before its poll\n",
                     m_figures.m_freshThreadCalls, m_figures.m_firstCallCancels, m_figures.m_firstCallCancelsAfterEntry,
@@ -3265,10 +3265,13 @@ private:
     }
 
     // A freshly started thread's first call into the driver is an execute that only a cancel ends (a
-    // latch nobody opens), and the cancel comes 0-250 us after the moment right before the call. The
-    // witness numbers the execute's entry and each cancel in one sequence: a cancel counted after the
-    // entry ends the execute, with HY008; one counted before was in the count the execute read, and is not
-    // its own (it is cancelled again every 100 ms until a cancel of its own ends it).
+    // latch nobody opens), and the cancel comes 0-250 us after the call began. The fuzzer numbers the
+    // execute's begin right before it calls the export, in the witness's sequence, where the driver numbers
+    // each cancel: a cancel counted after the begin ends the execute, with HY008; one counted before is not
+    // its own, nor one counted in the driver's first instructions before its read of the count when the
+    // driver had set up nothing of the thread's state by then (CancelOrder::IN_PROLOGUE): it is cancelled
+    // again every 100 ms until a cancel of its own ends it. A driver that set up the thread's state before
+    // its read is a finding whatever the timing.
     void FirstCallCancel(Context& io_context)
     {
         const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
@@ -3294,11 +3297,12 @@ private:
             {
                 const WitnessedThread witnessed(execution);
                 stage = 1;
+                NumberCallBegin(own.m_stmt);
                 result = Api().SQLExecDirect(own.m_stmt, Text(query), SQL_NTS);
                 stage = 2;
             });
         const Clock::time_point started = Clock::now();
-        while ((0 == stage.load()) && (Clock::now() - started < CANCELLED_LIMIT))
+        while ((0 == execution.m_begin.load()) && (Clock::now() - started < CANCELLED_LIMIT))
         {
             std::this_thread::yield();
         }
@@ -3314,7 +3318,7 @@ private:
         {
             std::size_t index = 0;
             while ((index < made.size()) &&
-                   (CancelOrder::AFTER_ENTRY != OrderOf(execution, made[index].first, cancels.m_cancelCounter.load())))
+                   (CancelOrder::AFTER_BEGIN != OrderOf(execution, made[index].first, cancels.m_cancelCounter.load())))
             {
                 ++index;
             }
@@ -3340,14 +3344,15 @@ private:
         }
         fresh.join();
         const std::size_t ownIndex = firstOwn();
-        const bool isNumbered = (0 != execution.m_entry.load()) && (0 != made.front().first);
+        const bool isNumbered = (0 != execution.m_begin.load()) && (0 != execution.m_entry.load()) &&
+                                (0 != made.front().first);
         if (SQL_ERROR == result)
         {
             states = Odbc3States(States(SQL_HANDLE_STMT, own.m_stmt, &read), own.m_isOdbc2);
         }
         End(io_context, std::to_string(result) + ((SQL_ERROR == result) ? " " + Joined(states) : "") +
                             ", the cancel " + std::to_string(cancel) + ", " + std::to_string(made.size()) +
-                            " cancels made, the first counted after the entry: " +
+                            " cancels made, the first counted after the begin: " +
                             ((ownIndex < made.size()) ? "#" + std::to_string(ownIndex + 1) : std::string("none")));
         FakeExecutionLatch::Close(latch);
         {
@@ -3356,14 +3361,22 @@ private:
             m_figures.m_firstCallCancelsAfterEntry += (0 == ownIndex) ? 1 : 0;
             m_figures.m_firstCallCancelsLost += isLost ? 1 : 0;
         }
-        const std::string numbers = " (the witness's numbers: the execute's entry " +
+        const std::string numbers = " (the witness's numbers: the execute's begin " +
+                                    std::to_string(execution.m_begin.load()) + ", its entry " +
                                     std::to_string(execution.m_entry.load()) + ", the first cancel " +
                                     std::to_string(made.front().first) +
                                     ((made.size() > 1) ? ", the last " + std::to_string(made.back().first) : std::string()) +
                                     ")";
         if (!isNumbered)
         {
-            Finding(io_context, call + ": [witness] the execute's entry or the cancel has no number" + numbers);
+            Finding(io_context, call + ": [witness] the execute's begin, its entry or the cancel has no number" + numbers);
+        }
+        if (ThreadStateAtEntry::SET_UP == execution.m_stateAtEntry.load())
+        {
+            // The loader's word, whatever the timing: a cancel counted while the driver set up the thread's
+            // state (a thread's first touch allocates) is in the count it then read, and is lost.
+            Finding(io_context, call + ": [cancel-lost] the driver had set up the thread's state before it read its "
+                                       "count of cancels" + numbers);
         }
         Observation observed;
         observed.m_kind = CallKind::EXECUTE;

@@ -1,10 +1,13 @@
-// The witness this program exports: the numbers the driver gives a thread's cancelable calls' entries and
-// its cancels, in one sequence of the process, and how a cancel stands to a call by them; in the same
+// The witness this program exports, with the one sequence of the process: the numbers of its own calls'
+// begins, of the driver's entries and cancels, and how a cancel stands to a call by them; in the same
 // sequence, the exits of a thread's calls and the clears of each handle's records.
 #include "integration/Support/CancelWitnessHost.h"
 
 #include "Support/CancelWitnessRecord.h"
 
+#include <link.h>
+
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -32,10 +35,42 @@ Clears& TheClears()
     return *clears;
 }
 
-// Called by the driver on the thread that made the step: for entries and cancels nothing but stores in
-// the program's own thread-local record, so that a thread's first call into the driver takes no longer
-// than without it.
-void Witnessed(int in_kind, const void* in_counter, std::uint64_t in_sequence, std::uint32_t)
+// Whether the library whose code is at in_code has set up its thread-locals on the calling thread, as
+// the loader tells (it sets them up at a thread's first touch of one of them).
+ThreadStateAtEntry StateOfLibraryAt(const void* in_code)
+{
+    struct Search
+    {
+        std::uintptr_t m_code;
+        ThreadStateAtEntry m_state;
+    } search{reinterpret_cast<std::uintptr_t>(in_code), ThreadStateAtEntry::NOT_KNOWN};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* in_info, std::size_t, void* io_search) -> int
+        {
+            Search& found = *static_cast<Search*>(io_search);
+            for (ElfW(Half) index = 0; index < in_info->dlpi_phnum; ++index)
+            {
+                const ElfW(Phdr)& header = in_info->dlpi_phdr[index];
+                const std::uintptr_t start = in_info->dlpi_addr + header.p_vaddr;
+                if ((PT_LOAD == header.p_type) && (found.m_code >= start) && (found.m_code < start + header.p_memsz))
+                {
+                    found.m_state = (nullptr == in_info->dlpi_tls_data) ? ThreadStateAtEntry::NOT_SET_UP
+                                                                        : ThreadStateAtEntry::SET_UP;
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    return search.m_state;
+}
+
+// Called on the thread that made the step (by the driver, or by the library in its place for a begin):
+// for begins and cancels nothing but stores in the program's own thread-local record (the program's
+// thread-locals are set up with the thread), so that a thread's first call into the driver takes no longer
+// than without it; a thread's first entry asks the loader too, once the driver has read its count.
+__attribute__((noinline)) void Witnessed(int in_kind, const void* in_counter, std::uint64_t in_sequence,
+                                        std::uint32_t)
 {
     if (ORLEK_WITNESSED_EXIT == in_kind)
     {
@@ -67,8 +102,14 @@ void Witnessed(int in_kind, const void* in_counter, std::uint64_t in_sequence, s
     }
     else if ((ORLEK_WITNESSED_ENTRY == in_kind) && (0 == steps->m_entry.load()))
     {
+        // Called from the driver's code, right after its read: the driver's thread-locals as they stood then.
+        steps->m_stateAtEntry.store(StateOfLibraryAt(__builtin_return_address(0)));
         steps->m_entryCounter.store(in_counter);
         steps->m_entry.store(in_sequence);
+    }
+    else if ((ORLEK_WITNESSED_BEGIN == in_kind) && (0 == steps->m_begin.load()))
+    {
+        steps->m_begin.store(in_sequence);
     }
 }
 
@@ -86,12 +127,18 @@ WitnessedThread::~WitnessedThread()
 
 CancelOrder OrderOf(const WitnessedSteps& in_call, std::uint64_t in_cancel, const void* in_cancelCounter)
 {
+    const std::uint64_t begin = in_call.m_begin.load();
     const std::uint64_t entry = in_call.m_entry.load();
-    if ((0 == entry) || (0 == in_cancel) || (in_call.m_entryCounter.load() != in_cancelCounter))
+    if ((0 == begin) || (0 == in_cancel) || (0 == entry) || (in_call.m_entryCounter.load() != in_cancelCounter))
     {
         return CancelOrder::UNKNOWN;
     }
-    return (in_cancel > entry) ? CancelOrder::AFTER_ENTRY : CancelOrder::BEFORE_ENTRY;
+    if (in_cancel < begin)
+    {
+        return CancelOrder::BEFORE_BEGIN;
+    }
+    const bool isCleanPrologue = (ThreadStateAtEntry::NOT_SET_UP == in_call.m_stateAtEntry.load());
+    return ((in_cancel < entry) && isCleanPrologue) ? CancelOrder::IN_PROLOGUE : CancelOrder::AFTER_BEGIN;
 }
 
 CancelOrder OrderOf(const WitnessedSteps& in_call, const WitnessedSteps& in_canceller)
@@ -127,14 +174,27 @@ const char* OrderName(CancelOrder in_order)
 {
     switch (in_order)
     {
-        case CancelOrder::BEFORE_ENTRY: return "counted before the call's entry";
-        case CancelOrder::AFTER_ENTRY: return "counted after the call's entry";
+        case CancelOrder::BEFORE_BEGIN: return "counted before the call began";
+        case CancelOrder::IN_PROLOGUE: return "counted in the driver's first instructions, before its read";
+        case CancelOrder::AFTER_BEGIN: return "counted after the call began";
         default: return "not numbered";
     }
 }
 
 }  // namespace InterfaceTest
 
-// What the driver looks up in the program that loads it (the link exports it).
-extern "C" __attribute__((visibility("default"))) const orlek_cancel_witness Orlek_cancelWitness = {
-    &InterfaceTest::Witnessed};
+// What the test library (and the library standing in the driver's place) looks up in the program that
+// loads it (the link exports it); the sequence is the program's.
+extern "C" {
+__attribute__((visibility("default"))) orlek_cancel_witness Orlek_cancelWitness = {&InterfaceTest::Witnessed, 0, 0};
+}
+
+namespace InterfaceTest
+{
+
+void NumberCallBegin(const void* in_handle)
+{
+    Witnessed(ORLEK_WITNESSED_BEGIN, in_handle, orlek_witness_number(&Orlek_cancelWitness), 0);
+}
+
+}  // namespace InterfaceTest

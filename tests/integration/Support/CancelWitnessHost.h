@@ -1,6 +1,8 @@
-// The witness this program exports: the numbers the driver gives a thread's cancelable calls' entries and
-// its cancels, in one sequence of the process, and how a cancel stands to a call by them; in the same
-// sequence, the exits of a thread's calls and the clears of each handle's records.
+// The witness this program exports, with the one sequence of the process: the numbers this program gives
+// its own calls' begins (or the library that a driver manager loads in the driver's place gives them, at
+// its export's first instruction) and the driver gives a thread's cancelable calls' entries and its
+// cancels, and how a cancel stands to a call by them; in the same sequence, the exits of a thread's calls
+// and the clears of each handle's records.
 #pragma once
 
 #include <atomic>
@@ -9,13 +11,25 @@
 namespace InterfaceTest
 {
 
-// The numbers of one thread's steps since the record was put under it: the entry of its first cancelable
-// call into the driver and its last cancel, each with the handle's count it read or made (named by the
-// count's address). 0 while none came. Written by that thread, read by any.
+// What the loader said, at a thread's first entry into the driver, of the driver's thread-locals on that
+// thread: a driver that read its count of cancels first had set up none of them.
+enum class ThreadStateAtEntry
+{
+    NOT_KNOWN,
+    NOT_SET_UP,
+    SET_UP
+};
+
+// The numbers of one thread's steps since the record was put under it: the begin of its first call and
+// the entry of its first cancelable call into the driver (the count it read named by the count's
+// address, with the state of the driver's thread-locals then), and its last cancel, with the count it
+// made. 0 while none came. Written by that thread, read by any.
 struct WitnessedSteps
 {
+    std::atomic<std::uint64_t> m_begin{0};
     std::atomic<std::uint64_t> m_entry{0};
     std::atomic<const void*> m_entryCounter{nullptr};
+    std::atomic<ThreadStateAtEntry> m_stateAtEntry{ThreadStateAtEntry::NOT_KNOWN};
     std::atomic<std::uint64_t> m_cancel{0};
     std::atomic<const void*> m_cancelCounter{nullptr};
 };
@@ -31,19 +45,29 @@ public:
     WitnessedThread& operator=(const WitnessedThread&) = delete;
 };
 
-// A cancel, by its number, to a call, by its entry's: counted after the call read the count (the call's
-// to end), before (in the count it read: not the call's), or not known (a number missing, or the two
-// on different handles).
+// Numbers the begin of the calling thread's call on in_handle: called right before the program calls the
+// driver's export itself (loaded without a manager). Through a manager the library in the driver's place
+// numbers it. Touches nothing of the driver.
+void NumberCallBegin(const void* in_handle);
+
+// A cancel, by its number, to a call, by its begin's: counted after the program began the call (the
+// call's to end), before it (not the call's), or not known (a number missing, or the cancel on another
+// handle than the one the call's entry read). One exception to the first: a cancel counted after the
+// begin but before the driver's read of its count, by a driver that had set up nothing of the thread's
+// state by that read (the loader says so), came while the driver ran its first instructions, which a
+// stalled thread (its CPU taken) stretches: IN_PROLOGUE, no driver's to end. A driver that set up the
+// thread's state before its read gets no such excuse, whatever its read's number.
 enum class CancelOrder
 {
     UNKNOWN,
-    BEFORE_ENTRY,
-    AFTER_ENTRY
+    BEFORE_BEGIN,
+    IN_PROLOGUE,
+    AFTER_BEGIN
 };
 
-// in_call's entry against a cancel with in_cancel's number and handle.
+// in_call's begin against a cancel with in_cancel's number and handle.
 CancelOrder OrderOf(const WitnessedSteps& in_call, std::uint64_t in_cancel, const void* in_cancelCounter);
-// in_call's entry against the last cancel of in_canceller.
+// in_call's begin against the last cancel of in_canceller.
 CancelOrder OrderOf(const WitnessedSteps& in_call, const WitnessedSteps& in_canceller);
 
 const char* OrderName(CancelOrder in_order);

@@ -1,5 +1,10 @@
 // A cancel that comes in the first microseconds of an execution, on a thread that makes its first call,
-// ends that execution: the cancel belongs to the call from its entry into the driver.
+// ends that execution: the cancel belongs to the call from its entry into the driver. Judged from the
+// program's side: the program numbers the execution's begin in the witness's sequence right before it
+// calls the driver's export (through a driver manager, the library registered in the driver's place
+// numbers it at its export's first instruction, after the manager's own work), and a cancel numbered
+// after that begin must end the execution. The driver reads its count of cancels before it sets up
+// anything of the thread's state, as the loader tells at its read (every round, whatever the timing).
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Support/CancelWitnessHost.h"
 #include "integration/Support/OdbcApi.h"
@@ -7,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,23 +50,21 @@ const int LEAST_ROUNDS = 200;
 // A driver that loses cancels has shown it by then: each lost round waits LOST_AFTER.
 const int MOST_LOSSES = 10;
 const std::chrono::seconds TIME_LIMIT(40);
+// The cancel comes up to this long after the program saw the execution begin.
 const long long MOST_DELAY_NANOSECONDS = 250000;
-long long Nanoseconds(Clock::time_point in_time)
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(in_time.time_since_epoch()).count();
-}
 
-// The rounds by how the cancel stood to the execution's entry into the driver (the witness's numbers):
-// an execution the cancel did not end lost it when the cancel was counted after its entry read the count;
-// one counted before was in that count, and had nothing to end (a manager takes some 200 us of a new
-// thread's time before it hands a call over).
+// The rounds by how the cancel stood to the execution's begin (the witness's numbers, CancelOrder): an
+// execution the cancel did not end lost it when the cancel was counted after the begin, unless it came in
+// the driver's first instructions. The canceller waits for the begin, so none should come before it.
+// Apart, the rounds whose driver had set up the thread's state before it read its count.
 struct Rounds
 {
     int m_rounds = 0;
-    int m_endedAfterEntry = 0;
-    int m_endedBeforeEntry = 0;
+    int m_ended = 0;
     int m_lost = 0;
-    int m_beforeEntry = 0;
+    int m_inPrologue = 0;
+    int m_stateFirst = 0;
+    int m_beforeBegin = 0;
     int m_unnumbered = 0;
     int m_otherAnswers = 0;
     long long m_lostDelayLeast = -1;
@@ -90,8 +94,8 @@ protected:
 }  // namespace
 
 // Each round a new thread makes its first call, an execution of a query that runs until stopped, and
-// the cancel comes 0-250 us after the moment just before that call: every execution that entered the
-// driver before the cancel was counted ends with HY008.
+// the cancel comes 0-250 us after the program saw the execution begin: every execution ends with HY008,
+// and the driver had set up nothing of the thread's state when it read its count.
 TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
 {
     const std::string query = FakeExecutionLatch::QueryFor(m_latch, RUN_SECONDS);
@@ -102,13 +106,12 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
     WitnessedSteps cancels;
     const WitnessedThread canceller(cancels);
     Rounds figures;
-    for (; (figures.m_rounds < mostRounds) && (figures.m_lost < MOST_LOSSES) &&
+    for (; (figures.m_rounds < mostRounds) && (figures.m_lost + figures.m_stateFirst < MOST_LOSSES) &&
            (!IsTimed() || (figures.m_rounds < LEAST_ROUNDS) || (Clock::now() < end));
          ++figures.m_rounds)
     {
         const int round = figures.m_rounds;
         WitnessedSteps execution;
-        std::atomic<long long> calledAt{0};
         std::atomic<bool> isDone{false};
         std::atomic<bool> isStarted{false};
         std::atomic<bool> isGo{false};
@@ -119,12 +122,18 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
             {
                 const WitnessedThread witnessed(execution);
                 isStarted.store(true);
-                // On its CPU when the moment is taken: the call follows it at once.
                 const Clock::time_point go = Clock::now() + HANG_LIMIT;
                 while (!isGo.load() && (Clock::now() < go))
                 {
                 }
-                calledAt.store(Nanoseconds(Clock::now()));
+                // A fresh slice of its CPU for the call: the spin above may have spent the last.
+                sched_yield();
+                // Loaded alone, the driver's export is the next call; a manager's library in the driver's
+                // place numbers the begin itself once the manager hands the call over.
+                if (IsDirect())
+                {
+                    NumberCallBegin(m_stmt);
+                }
                 result = Api().SQLExecDirect(m_stmt, Text(query), SQL_NTS);
                 state = ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
                 isDone.store(true);
@@ -134,52 +143,74 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
         {
         }
         isGo.store(true);
-        while ((0 == calledAt.load()) && (Clock::now() < started))
+        while ((0 == execution.m_begin.load()) && !isDone.load() && (Clock::now() < started))
         {
         }
-        const long long cancelAt = calledAt.load() + delay(random);
-        while (Nanoseconds(Clock::now()) < cancelAt)
+        const Clock::time_point begunAt = Clock::now();
+        if (0 == execution.m_begin.load())
+        {
+            ADD_FAILURE() << "round " << round << ": the execution's begin was not numbered";
+            FakeExecutionLatch::Open(m_latch);
+            executor.join();
+            break;
+        }
+        const long long delayNs = delay(random);
+        while (Clock::now() - begunAt < std::chrono::nanoseconds(delayNs))
         {
         }
         EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
-        // Waited for only while the cancel may be the execution's: once the execution's entry is numbered
-        // after the cancel, the cancel was in the count it read.
+        // Waited for only while the cancel may be the execution's.
         const Clock::time_point lostAt = Clock::now() + LOST_AFTER;
-        while (!isDone.load() && (Clock::now() < lostAt) && (CancelOrder::BEFORE_ENTRY != OrderOf(execution, cancels)))
+        while (!isDone.load() && (Clock::now() < lostAt) && (CancelOrder::IN_PROLOGUE != OrderOf(execution, cancels)))
         {
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        // A call still running has entered the driver (it waits on its latch there): its number is in.
+        // A call still running has entered the driver (it waits on its latch there): its entry is numbered.
         const bool isEnded = isDone.load();
         const CancelOrder order = OrderOf(execution, cancels);
-        const long long delayUs = (cancelAt - calledAt.load()) / 1000;
+        const long long delayUs = delayNs / 1000;
+        if (ThreadStateAtEntry::SET_UP == execution.m_stateAtEntry.load())
+        {
+            ++figures.m_stateFirst;
+            ADD_FAILURE() << "round " << round << ": the driver had set up the thread's state before it read its "
+                          << "count of cancels: a cancel counted meanwhile is lost (" << OrderName(order) << ")";
+        }
+        else if (ThreadStateAtEntry::NOT_KNOWN == execution.m_stateAtEntry.load())
+        {
+            ADD_FAILURE() << "round " << round << ": the loader did not say what the driver had set up at its read";
+        }
         if (CancelOrder::UNKNOWN == order)
         {
             ++figures.m_unnumbered;
-            ADD_FAILURE() << "round " << round << ": the witness numbered the execution's entry "
-                          << execution.m_entry.load() << " and the cancel " << cancels.m_cancel.load()
-                          << " (on one handle: " << (execution.m_entryCounter.load() == cancels.m_cancelCounter.load())
-                          << ")";
+            ADD_FAILURE() << "round " << round << ": the witness numbered the execution's begin "
+                          << execution.m_begin.load() << ", its entry " << execution.m_entry.load()
+                          << " and the cancel " << cancels.m_cancel.load() << " (on one handle: "
+                          << (execution.m_entryCounter.load() == cancels.m_cancelCounter.load()) << ")";
         }
-        else if (!isEnded && (CancelOrder::AFTER_ENTRY == order))
+        else if (!isEnded && (CancelOrder::AFTER_BEGIN == order))
         {
             ++figures.m_lost;
-            std::printf("round %d: a cancel lost, %lld us after the moment, numbered %llu after the execution's "
-                        "entry %llu\n",
+            std::printf("round %d: a cancel lost, %lld us after the execution began, numbered %llu after its "
+                        "begin %llu (the driver's read of the count: %llu)\n",
                         round, delayUs, static_cast<unsigned long long>(cancels.m_cancel.load()),
+                        static_cast<unsigned long long>(execution.m_begin.load()),
                         static_cast<unsigned long long>(execution.m_entry.load()));
             figures.m_lostDelayLeast =
                 (figures.m_lostDelayLeast < 0) ? delayUs : std::min(figures.m_lostDelayLeast, delayUs);
             figures.m_lostDelayMost = std::max(figures.m_lostDelayMost, delayUs);
         }
-        else if (!isEnded)
+        else if (!isEnded && (CancelOrder::IN_PROLOGUE == order))
         {
-            ++figures.m_beforeEntry;
+            ++figures.m_inPrologue;
+        }
+        else if (CancelOrder::BEFORE_BEGIN == order)
+        {
+            ++figures.m_beforeBegin;
+            ADD_FAILURE() << "round " << round << ": the cancel was numbered before the begin it waited for";
         }
         else
         {
-            figures.m_endedAfterEntry += (CancelOrder::AFTER_ENTRY == order) ? 1 : 0;
-            figures.m_endedBeforeEntry += (CancelOrder::BEFORE_ENTRY == order) ? 1 : 0;
+            ++figures.m_ended;
         }
         if (!isEnded)
         {
@@ -214,14 +245,14 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
     const std::string lostDelays = (0 == figures.m_lost) ? std::string()
                                                            : " " + std::to_string(figures.m_lostDelayLeast) + "-" +
                                                                  std::to_string(figures.m_lostDelayMost) +
-                                                                 " us after the moment";
-    std::printf("%s: %d rounds; ended by the cancel: %d counted after the execution's entry, %d before it; not "
-                "ended: %d cancels lost (counted after the entry%s), %d counted before the entry, %d not numbered; "
-                "%d other answers\n",
-                ManagerName().c_str(), figures.m_rounds, figures.m_endedAfterEntry, figures.m_endedBeforeEntry,
-                figures.m_lost, lostDelays.c_str(), figures.m_beforeEntry, figures.m_unnumbered,
-                figures.m_otherAnswers);
-    EXPECT_EQ(0, figures.m_lost) << "cancels counted after the execution's entry were lost";
+                                                                 " us after the begin";
+    std::printf("%s: %d rounds; ended by the cancel: %d; not ended: %d cancels lost (counted after the "
+                "execution began%s), %d counted in the driver's first instructions; %d counted before the begin, "
+                "%d not numbered; %d other answers; %d reads of the count after the thread's state was set up\n",
+                ManagerName().c_str(), figures.m_rounds, figures.m_ended, figures.m_lost, lostDelays.c_str(),
+                figures.m_inPrologue, figures.m_beforeBegin, figures.m_unnumbered, figures.m_otherAnswers,
+                figures.m_stateFirst);
+    EXPECT_EQ(0, figures.m_lost) << "cancels counted after the execution began were lost";
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt)) << "a cancel with nothing running";
     const SQLRETURN next = Api().SQLExecDirect(m_stmt, Text(query), SQL_NTS);
