@@ -28,10 +28,11 @@
 #undef NUMBERED
 #undef PASS_THROUGH
 
-/* A jump, so that any export's arguments (in registers and on the stack) reach the driver as they came. */
-#define PASS_THROUGH(Name)                                                                                  \
-    __asm__(".text\n.globl " #Name "\n.type " #Name ", @function\n" #Name ":\n\tjmp *g_forward_" #Name \
-            "(%rip)\n.size " #Name ", .-" #Name "\n");
+/* A jump, so that any export's arguments (in registers and on the stack) reach the driver as they came; in
+   a section pushed and popped, so that what the compiler places after it stays where it expects. */
+#define PASS_THROUGH(Name)                                                                             \
+    __asm__(".pushsection .text\n.globl " #Name "\n.type " #Name ", @function\n" #Name               \
+            ":\n\tjmp *g_forward_" #Name "(%rip)\n.size " #Name ", .-" #Name "\n.popsection\n");
 #define NUMBERED(Name)
 #include "PassThroughFunctions.def"
 #undef NUMBERED
