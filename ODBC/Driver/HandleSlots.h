@@ -431,8 +431,10 @@ private:
 // count. An export that the driver's own export calls on the same handle (the dispatched frame inside
 // SQLEndTran's) keeps the count its caller read at its entry. A thread outside an exported call (a pool
 // thread running a task) has no count: a task meets its cancel by its start (Statement's TASK_WAITING).
-// A call that no cancel reaches declares its entry all the same, reading nothing: Debug builds check in
-// every frame that the entry comes before the exit's thread-locals (CallExit) and before the hold.
+// A call that no cancel reaches declares its entry all the same, reading nothing, wherever it tells an
+// exit: Debug builds check that every exit (CallExit) claims an entry read before it, and that a
+// cancelable entry comes before its own thread's hold of the handle. (The diagnostics, which no cancel
+// ends, tell no exit and declare no entry.)
 class CallCancels
 {
 public:
