@@ -509,15 +509,23 @@ inline void CallCancels::ClaimForExit(const void*) {}
 // can post or clear records any more, or earlier where the call tells it (a dispatched call's run ends
 // last, once it told its exit). A host orders by it the call's return against another call's clear of the
 // same records.
+// The calling thread's exported calls: how deep, and the outermost one's handle. One thread-local,
+// looked up once a call: each look-up of a loaded library's thread-local is a call into the loader.
+struct ThreadCalls
+{
+    int m_depth = 0;
+    const void* m_handle = nullptr;
+};
+
 class CallExit
 {
 public:
-    explicit CallExit(const void* in_handle) : m_handle(in_handle)
+    explicit CallExit(const void* in_handle) : m_handle(in_handle), m_thread(&t_thread)
     {
         CallCancels::ClaimForExit(in_handle);
-        if (0 == t_depth++)
+        if (0 == m_thread->m_depth++)
         {
-            t_handle = in_handle;
+            m_thread->m_handle = in_handle;
         }
     }
     ~CallExit() { Tell(); }
@@ -532,25 +540,25 @@ public:
             // Numbered while the call's records still stay for it: a clear the witness numbers before
             // this exit must find them kept.
             Support::CancelWitness::Exited(m_handle);
-            if (0 == --t_depth)
+            if (0 == --m_thread->m_depth)
             {
-                t_handle = nullptr;
+                m_thread->m_handle = nullptr;
                 HandleSlots::EndOwnRecords();
             }
         }
     }
 
     // The handle the calling thread's outermost exported call names; null outside one (a pool thread).
-    static const void* OutermostHandle() { return t_handle; }
+    static const void* OutermostHandle() { return t_thread.m_handle; }
 
     CallExit(const CallExit&) = delete;
     CallExit& operator=(const CallExit&) = delete;
 
 private:
     const void* const m_handle;
+    ThreadCalls* const m_thread;
     bool m_isTold = false;
-    static inline thread_local int t_depth = 0;
-    static inline thread_local const void* t_handle = nullptr;
+    static inline thread_local ThreadCalls t_thread;
 };
 
 }  // namespace ODBC
