@@ -328,8 +328,9 @@ SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events
         // until the application's poll has taken its end: dropped sooner, the poll would start the
         // statement again (the plan's look for a task, before the mark, which refuses the run's polls
         // while it stands, and again before the wait, as a short call under way may wait for the
-        // statement's lock, which the run holds). A statement sharing its explicit ARD or APD is marked
-        // too: its run holds that descriptor, which a binding call under way here waits for.
+        // statement's lock, which the run holds). Another statement's run does not refuse it, also one
+        // holding an explicit ARD or APD this statement shares: a binding call under way here that waits
+        // for that descriptor gives way to the mark.
         const Driver::TeardownMarking marking =
             Driver::MarkTeardown(marks, Driver::Teardown::OfStatement(TeardownKind::CLOSE_CURSOR, statement));
         if (Driver::TeardownMarking::MARKED != marking)

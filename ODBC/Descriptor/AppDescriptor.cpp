@@ -3,6 +3,7 @@
 
 #include "DSI/IConnection.h"
 #include "ODBC/Connection/Connection.h"
+#include "ODBC/Descriptor/AppDescriptorLock.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Descriptor/DescriptorValues.h"
 #include "ODBC/Descriptor/IDescriptorListener.h"
@@ -174,7 +175,7 @@ void AppDescriptor::GetField(Support::IWarningListener* in_warnings, std::uint16
                              std::int16_t in_fieldId, void* out_value, std::int32_t in_bufferLength,
                              std::int32_t* out_length, bool in_isLengthInChars)
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const AppDescriptorLock lock(*this);
     if (IsHeaderField(in_fieldId))
     {
         m_header.GetField(in_fieldId, out_value, out_length);
@@ -199,7 +200,7 @@ void AppDescriptor::GetField(Support::IWarningListener* in_warnings, std::uint16
 void AppDescriptor::SetField(std::uint16_t in_recNumber, std::int16_t in_fieldId, void* in_value,
                              std::int32_t in_bufferLength)
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const AppDescriptorLock lock(*this);
     // Every change comes here, also those of another statement whose APD this is too (its
     // SQLBindParameter, SQLFreeStmt(SQL_RESET_PARAMS), parameter attributes): SQLParamData and SQLPutData
     // of a statement waiting for data read it until need data ends.
@@ -233,7 +234,7 @@ void AppDescriptor::SetDescField(std::uint16_t in_recNumber, std::int16_t in_fie
         Descriptor::SetDescField(in_recNumber, in_fieldId, in_value, in_bufferLength);
         return;
     }
-    Support::CriticalSectionLock lock(m_lock);
+    const AppDescriptorLock lock(*this);
     AppDescriptorRecord* record = CustomFieldRecord(in_recNumber, in_fieldId);
     if (nullptr == record)
     {
@@ -244,7 +245,7 @@ void AppDescriptor::SetDescField(std::uint16_t in_recNumber, std::int16_t in_fie
 
 void AppDescriptor::DropRecord(std::uint16_t in_recNumber)
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const AppDescriptorLock lock(*this);
     DropRecordSlot(m_records, m_header, in_recNumber);
     // An open cursor keeps the records of its bound columns from one fetch to the next while the
     // generation stays: it must let go of the deleted record before its next fetch writes through it.
@@ -256,7 +257,7 @@ void AppDescriptor::GetRecord(Support::IWarningListener*, std::uint16_t in_recNu
                               std::int64_t* out_length, std::int16_t* out_precision, std::int16_t* out_scale,
                               std::int16_t*)
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const AppDescriptorLock lock(*this);
     RejectBookmark(in_recNumber);
     AppDescriptorRecord* record = GetRecordOrDefault(in_recNumber);
     ReadRecordOutputs({{SQL_DESC_TYPE, out_type},
@@ -272,7 +273,7 @@ void AppDescriptor::SetRecord(std::uint16_t in_recNumber, std::int16_t in_type, 
                               std::int64_t in_length, std::int16_t in_precision, std::int16_t in_scale,
                               void* in_data, std::int64_t* in_stringLength, std::int64_t* in_indicator)
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const AppDescriptorLock lock(*this);
     RejectBookmark(in_recNumber);
     FindOrCreateRecord(in_recNumber);
     if (SQL_DATETIME == in_type)
@@ -317,7 +318,7 @@ void AppDescriptor::CopyPointerFields(Descriptor* in_source, std::uint16_t in_re
 
 void AppDescriptor::CopyDesc(Descriptor* in_source)
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const AppDescriptorLock lock(*this);
     CopyCommonHeaderFields(in_source);
     DescriptorHelper::SkipAbsentField(
         [&]()
@@ -352,7 +353,7 @@ void AppDescriptor::CopyDesc(Descriptor* in_source)
 void AppDescriptor::SqlBindCol(std::uint16_t in_column, std::int16_t in_cType, std::int64_t in_bufferLength,
                                void* in_data, std::int64_t* in_octetLengthPtr, std::int64_t* in_indicatorPtr)
 {
-    Support::CriticalSectionLock lock(m_lock);
+    const AppDescriptorLock lock(*this);
     AppDescriptorRecord* record = FindOrCreateRecord(in_column);
     record->SetField(&m_diagMgr, SQL_DESC_CONCISE_TYPE, &in_cType, 0);
     record->SetField(&m_diagMgr, SQL_DESC_OCTET_LENGTH, &in_bufferLength, 0);

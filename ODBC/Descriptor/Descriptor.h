@@ -3,7 +3,7 @@
 
 #include "ODBC/Descriptor/DescriptorHeader.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
-#include "Support/CriticalSection.h"
+#include "Support/InterruptibleCriticalSection.h"
 
 #include <sql.h>
 
@@ -88,7 +88,7 @@ public:
     void* GetHandle() const { return m_handle; }
     DiagManager& GetDiagManager() { return m_diagMgr; }
     Connection* GetParentConnection() const { return m_parentConnection; }
-    Support::CriticalSection& GetCriticalSection() { return m_lock; }
+    Support::InterruptibleCriticalSection& GetCriticalSection() { return m_lock; }
 
     // The header's fields as they stand, for a caller already holding the lock that guards them.
     const DescriptorHeader& GetHeader() const { return m_header; }
@@ -115,7 +115,9 @@ protected:
     DescriptorHeader m_header;
     DiagManager m_diagMgr;
     Support::ILogger* m_log;
-    Support::CriticalSection m_lock;
+    // Interruptible: a statement's call waiting for it while another statement's run holds it gives way
+    // to a teardown of its statement (AppDescriptorLock).
+    Support::InterruptibleCriticalSection m_lock;
     Connection* m_parentConnection;
 };
 

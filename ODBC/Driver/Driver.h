@@ -133,19 +133,13 @@ public:
         // the free of an explicit descriptor, whose statements stay (the connection refuses a disconnect
         // while a statement has a task).
         bool m_isRefusedByAnyTask = false;
-        // The statements that stay, sharing an explicit ARD or APD with the statement the free deletes or
-        // SQL_CLOSE resets (reset in the plan, though nothing of them changes): their runs hold that
-        // descriptor's lock, which the statement's binding calls wait for, and any task of theirs refuses
-        // the teardown.
-        std::vector<Statement*> m_sharing;
     };
     // The one place that says what each teardown deletes or resets: the free of a statement its statement
     // and the implicit descriptors (deleted); SQL_CLOSE the statement (reset); SQLDisconnect the
     // connection (reset) and its statements with their implicit descriptors (deleted); the free of a
     // connection the connection, its statements with theirs and its explicit descriptors (deleted); the
     // free of an explicit descriptor the descriptor (deleted) and the statements that use it as ARD or APD
-    // (reset), which the free of a statement and SQL_CLOSE mark too for the statement's own explicit ARD
-    // and APD; the exported free of the environment the environment (it refuses one that owns
+    // (reset); the exported free of the environment the environment (it refuses one that owns
     // connections), the driver's own free of it the environment and whatever it still owns (deleted). What
     // in_marked marks already is left out: the same function, asked again once the calls under way have
     // ended, gives what joined meanwhile (a statement or descriptor allocated, a statement that adopted

@@ -10,7 +10,6 @@
 #include "ODBC/Statement/Statement.h"
 #include "Support/StepUtilities.h"
 
-#include <algorithm>
 #include <unordered_set>
 
 namespace Orlek
@@ -100,69 +99,21 @@ bool IsAnyRunning(const Driver::Teardown& in_teardown, const Driver::TeardownPla
     { return in_plan.m_isRefusedByAnyTask ? HasTask(io_statement) : io_statement.HasRunningTask(); };
     if (nullptr != in_teardown.m_statement)
     {
-        if (isRunning(*in_teardown.m_statement))
-        {
-            return true;
-        }
-        if (in_plan.m_sharing.empty())
-        {
-            return false;
-        }
+        return isRunning(*in_teardown.m_statement);
     }
-    else if (in_plan.m_statements.empty())
+    if (in_plan.m_statements.empty())
     {
         return false;
     }
     const std::unordered_set<const Statement*> planned(in_plan.m_statements.begin(), in_plan.m_statements.end());
-    const std::unordered_set<const Statement*> sharing(in_plan.m_sharing.begin(), in_plan.m_sharing.end());
     bool isAnyRunning = false;
     in_teardown.m_connection->ForEachStatement(
         [&](Statement& io_statement)
         {
-            if (0 != sharing.count(&io_statement))
-            {
-                // It stays: an ended run awaiting its poll keeps it, which a mark would refuse.
-                isAnyRunning = HasTask(io_statement);
-            }
-            else
-            {
-                isAnyRunning = (&io_statement != in_teardown.m_statement) &&
-                               (0 != planned.count(&io_statement)) && isRunning(io_statement);
-            }
+            isAnyRunning = (0 != planned.count(&io_statement)) && isRunning(io_statement);
             return !isAnyRunning;
         });
     return isAnyRunning;
-}
-
-// The other statements of the torn-down statement's connection that use its explicit ARD or APD. The
-// torn-down statement is held by the caller; the others are read under their connection's list.
-void PlanSharingStatements(Statement& io_statement, const TeardownMarks& in_marked, Driver::TeardownPlan& io_plan)
-{
-    AppDescriptor* const ard = io_statement.GetARD();
-    AppDescriptor* const apd = io_statement.GetAPD();
-    const auto isShared = [](const AppDescriptor* in_own, const AppDescriptor* in_other)
-    { return (nullptr != in_own) && in_own->IsExplicit() && (in_own == in_other); };
-    io_statement.GetParentConnection()->ForEachStatement(
-        [&](Statement& io_other)
-        {
-            if (&io_other == &io_statement)
-            {
-                return true;
-            }
-            const AppDescriptor* const otherArd = io_other.GetARD();
-            const AppDescriptor* const otherApd = io_other.GetAPD();
-            if (isShared(ard, otherArd) || isShared(ard, otherApd) || isShared(apd, otherArd) ||
-                isShared(apd, otherApd))
-            {
-                if (!in_marked.IsMarked(io_other.GetHandle()))
-                {
-                    io_plan.m_handles.push_back(
-                        {io_other.GetHandle(), HandleType::STATEMENT, TeardownMarks::Fate::RESET});
-                }
-                io_plan.m_sharing.push_back(&io_other);
-            }
-            return true;
-        });
 }
 
 // An asynchronous run holds no handle, yet it holds its statement's lock and its connection's, which
@@ -234,18 +185,14 @@ Driver::TeardownPlan Driver::PlanTeardown(const Teardown& in_teardown, const Tea
                 AddStatementHandles(*in_teardown.m_statement, plan.m_handles);
             }
             plan.m_statements.push_back(in_teardown.m_statement);
-            // A binding call of the statement waits for its explicit ARD's or APD's lock, which another
-            // statement's run holds as long as it runs: that statement's long call refuses the free at
-            // its mark, instead of the free waiting for the binding call that waits for the run.
-            PlanSharingStatements(*in_teardown.m_statement, in_marked, plan);
+            // Another statement sharing its explicit ARD or APD is no part of it: a binding call of this
+            // statement that waits for that descriptor while the other one runs gives way to the marks
+            // (AppDescriptorLock), so the teardown does not wait for that run.
             break;
         case TeardownKind::CLOSE_CURSOR:
             add(in_teardown.m_handle, HandleType::STATEMENT, TeardownMarks::Fate::RESET);
             plan.m_statements.push_back(in_teardown.m_statement);
             plan.m_isRefusedByAnyTask = true;
-            // The close waits for the statement's binding calls as the free does, and they for the run of
-            // a statement sharing its explicit ARD or APD.
-            PlanSharingStatements(*in_teardown.m_statement, in_marked, plan);
             break;
         case TeardownKind::DISCONNECT:
             add(in_teardown.m_handle, HandleType::CONNECTION, TeardownMarks::Fate::RESET);
@@ -307,22 +254,9 @@ Driver::TeardownMarking Driver::MarkTeardown(TeardownMarks& io_marks, const Tear
     const TeardownPlan plan = PlanTeardown(in_teardown, io_marks);
     if (TeardownKind::FREE_STATEMENT == in_teardown.m_kind)
     {
-        // The statement's own handles first, so that a long call on it is told apart from one on a
-        // statement sharing its explicit ARD or APD.
-        Driver::TeardownPlan own = plan;
-        own.m_handles.erase(std::remove_if(own.m_handles.begin(), own.m_handles.end(),
-                                           [](const TeardownMarks::Handle& in_handle)
-                                           { return TeardownMarks::Fate::DELETE != in_handle.m_fate; }),
-                            own.m_handles.end());
-        own.m_sharing.clear();
-        if (!MarkUnlessRunning(io_marks, in_teardown, own, LOOKED_FOR_RUNS))
+        if (!MarkUnlessRunning(io_marks, in_teardown, plan, LOOKED_FOR_RUNS))
         {
             return TeardownMarking::HANDLE_REFUSED;
-        }
-        if (!plan.m_sharing.empty() &&
-            !MarkUnlessRunning(io_marks, in_teardown, PlanTeardown(in_teardown, io_marks)))
-        {
-            return TeardownMarking::REFUSED;
         }
     }
     else

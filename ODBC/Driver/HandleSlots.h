@@ -280,6 +280,12 @@ public:
     static const std::chrono::seconds WITHDRAW_LIMIT;
     static bool Withdraw(HandleSlot* in_slot, HandleType in_type);
 
+    // Whether a teardown's mark stands on the slot now (placed, settled or not yet lifted).
+    static bool IsMarked(const HandleSlot* in_slot)
+    {
+        return 0 != (in_slot->m_word.load(std::memory_order_acquire) & CLOSING);
+    }
+
     // Whether a long call holds the object now, by an entry of a thread's record or by a count in the
     // slot's word. Reads every record: for a refused call, never on the way of a held one.
     static bool IsHeldByLongCall(const HandleSlot* in_slot);

@@ -9,6 +9,7 @@
 #include "ODBC/Attributes/InfoValue.h"
 #include "ODBC/Connection/Connection.h"
 #include "ODBC/Descriptor/AppDescriptor.h"
+#include "ODBC/Descriptor/AppDescriptorLock.h"
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Descriptor/ImplParamDescriptor.h"
 #include "ODBC/Descriptor/ImplRowDescriptor.h"
@@ -153,7 +154,8 @@ void StatementState::SQLBindParameter(std::uint16_t in_parameter, std::int16_t i
     }
     AppDescriptor& apd = *m_statement.GetAPD();
     ImplParamDescriptor& ipd = *m_statement.GetIPD();
-    Support::CriticalSectionLock apdLock(apd.GetCriticalSection());
+    // A shared APD may be held by another statement's run: the wait gives way to a teardown of this one.
+    const AppDescriptorLock apdLock(apd);
     Support::CriticalSectionLock ipdLock(ipd.GetCriticalSection());
     const std::int16_t apdCount = apd.GetHeader().GetCount();
     const std::int16_t ipdCount = ipd.GetHeader().GetCount();

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -556,17 +557,27 @@ INSTANTIATE_TEST_SUITE_P(AsArdOrApd, DescriptorOfAnAsynchronousRunTest,
                          [](const ::testing::TestParamInfo<SQLINTEGER>& in_info)
                          { return std::string((SQL_ATTR_APP_ROW_DESC == in_info.param) ? "Ard" : "Apd"); });
 
-// Two statements share an explicit descriptor as their APD or ARD; one runs (an execution holds its APD's
-// lock for as long as it runs), the other is idle, or has a binding call that waits for that lock. The
-// idle statement's free, or its SQL_CLOSE, answers at once, HY010 while the other's run goes, and the
-// binding call waits for nothing but the run: the teardown never waits for a lock that the run holds,
-// through the free's own release of the descriptor or through a short call of its statement. Once the run
-// has ended the teardown made again succeeds.
+// Two statements share an explicit descriptor; one runs (an execution holds its APD's lock for as long as
+// it runs), the other runs nothing. The idle statement's free, or its SQL_CLOSE, goes through while the run
+// is still held: another statement's run is no reason to refuse it. When a binding call of the idle
+// statement waits meanwhile for the descriptor's lock, the teardown's mark makes that call give up
+// (HY010), and the teardown goes through without waiting for the run.
+enum class IdleCall
+{
+    NONE,
+    BIND_PARAMETER,
+    BIND_COL,
+    // SQLSetStmtAttr(SQL_ATTR_PARAMSET_SIZE), kept in the APD's header.
+    PARAMSET_SIZE
+};
+
 struct SharedDescriptorCase
 {
     const char* m_name;
-    SQLINTEGER m_attribute;
-    bool m_isBindingUnderWay;
+    // How the running statement uses the descriptor, and how the idle one does.
+    SQLINTEGER m_runAttribute;
+    SQLINTEGER m_idleAttribute;
+    IdleCall m_idleCall;
     // SQLFreeStmt(SQL_CLOSE) of the idle statement, else its free.
     bool m_isClose;
 };
@@ -576,76 +587,164 @@ void PrintTo(const SharedDescriptorCase& in_case, std::ostream* out_stream)
     *out_stream << in_case.m_name;
 }
 
-class SharedDescriptorFreeTest : public TeardownPlanInterfaceTest,
-                                 public ::testing::WithParamInterface<SharedDescriptorCase>
+// Where a manager stands between the application and the case, why; else "".
+std::string SharedDescriptorCaseHeldBack(const SharedDescriptorCase& in_case)
+{
+    if ((IdleCall::NONE != in_case.m_idleCall) && ("iODBC" == ManagerName()))
+    {
+        return "iODBC answers the teardown itself (function sequence error) while its own call on the "
+               "statement is under way, and never asks the driver";
+    }
+    return "";
+}
+
+SQLRETURN CallOnIdle(IdleCall in_call, SQLHSTMT in_statement)
+{
+    static SQLINTEGER value = 0;
+    static SQLLEN indicator = 0;
+    switch (in_call)
+    {
+        case IdleCall::BIND_PARAMETER:
+            return Api().SQLBindParameter(in_statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                          &value, 0, &indicator);
+        case IdleCall::BIND_COL:
+            return Api().SQLBindCol(in_statement, 1, SQL_C_SLONG, &value, 0, &indicator);
+        case IdleCall::PARAMSET_SIZE:
+            return Api().SQLSetStmtAttr(in_statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(2),
+                                        0);
+        case IdleCall::NONE:
+            break;
+    }
+    return SQL_SUCCESS;
+}
+
+class SharedDescriptorTeardownTest : public TeardownPlanInterfaceTest,
+                                     public ::testing::WithParamInterface<SharedDescriptorCase>
 {
 };
 
-TEST_P(SharedDescriptorFreeTest, TheIdleStatementsTeardownNeverWaitsForTheRun)
+TEST_P(SharedDescriptorTeardownTest, TheIdleStatementsTeardownGoesThroughBesideTheRun)
 {
     const SharedDescriptorCase& shared = GetParam();
-    if (!shared.m_isClose && ("iODBC" == ManagerName()))
+    const std::string heldBack = SharedDescriptorCaseHeldBack(shared);
+    if (!heldBack.empty())
     {
-        GTEST_SKIP() << HANDLE_LET_GO;
+        GTEST_SKIP() << heldBack;
     }
     const SQLHANDLE descriptor = AllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc);
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, shared.m_attribute, descriptor, 0));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, shared.m_runAttribute, descriptor, 0));
     const SQLHSTMT idle = AllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc);
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(idle, shared.m_attribute, descriptor, 0));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(idle, shared.m_idleAttribute, descriptor, 0));
     const std::function<SQLRETURN()> teardown =
-        shared.m_isClose ? std::function<SQLRETURN()>([idle]() { return Api().SQLFreeStmt(idle, SQL_CLOSE); })
-                         : std::function<SQLRETURN()>([idle]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, idle); });
+        shared.m_isClose
+            ? std::function<SQLRETURN()>([idle]() { return Api().SQLFreeStmt(idle, SQL_CLOSE); })
+            : std::function<SQLRETURN()>([idle]() { return Api().SQLFreeHandle(SQL_HANDLE_STMT, idle); });
+    const char* const what =
+        shared.m_isClose ? "SQLFreeStmt(SQL_CLOSE) of the idle statement" : "the free of the idle statement";
 
     const std::string query = m_query;
     const SQLHSTMT statement = m_stmt;
-    BoundedCall run([statement, query]() { return Api().SQLExecDirect(statement, Text(query), SQL_NTS); });
+    // Shared with the calls' threads, which a hung call outlives the test with.
+    const std::shared_ptr<std::atomic<pid_t>> runThread = std::make_shared<std::atomic<pid_t>>(0);
+    const std::shared_ptr<std::atomic<pid_t>> callThread = std::make_shared<std::atomic<pid_t>>(0);
+    BoundedCall run(
+        [statement, query, runThread]()
+        {
+            runThread->store(KernelThreadId());
+            return Api().SQLExecDirect(statement, Text(query), SQL_NTS);
+        });
     const LatchOpenedOnExit opened(m_latch);
     ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
-    static SQLINTEGER value = 0;
-    static SQLLEN indicator = 0;
-    std::unique_ptr<BoundedCall> bound;
-    if (shared.m_isBindingUnderWay)
+    std::unique_ptr<BoundedCall> idleCall;
+    if (IdleCall::NONE != shared.m_idleCall)
     {
-        const bool isParameter = (SQL_ATTR_APP_PARAM_DESC == shared.m_attribute);
-        bound.reset(new BoundedCall(
-            [idle, isParameter]()
+        const IdleCall call = shared.m_idleCall;
+        idleCall.reset(new BoundedCall(
+            [call, idle, callThread]()
             {
-                return isParameter ? Api().SQLBindParameter(idle, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0,
-                                                            0, &value, 0, &indicator)
-                                   : Api().SQLBindCol(idle, 1, SQL_C_SLONG, &value, 0, &indicator);
+                callThread->store(KernelThreadId());
+                return CallOnIdle(call, idle);
             }));
-        bound->WaitFor(COPY_WAITS);
+        // The event the teardown must meet: the call sleeps on a lock that the run's thread owns.
+        const Clock::time_point end = Clock::now() + HANG_LIMIT;
+        while ((Clock::now() < end) && !idleCall->HasReturned() &&
+               ((0 == callThread->load()) || (runThread->load() != LockOwnerAwaitedBy(callThread->load()))))
+        {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        ASSERT_FALSE(idleCall->HasReturned()) << "the idle statement's call did not wait for the run: "
+                                              << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
+        ASSERT_EQ(runThread->load(), LockOwnerAwaitedBy(callThread->load()))
+            << "the idle statement's call never waited for the run's lock";
     }
-    // iODBC answers a close itself (S1010) while its own SQLBindParameter on the statement is under way.
-    const bool isRecordKept = shared.m_isClose ? !(shared.m_isBindingUnderWay && ("iODBC" == ManagerName()))
-                                               : IsStatementFreeRecordKept();
-    ExpectRefusedAtOnce(shared.m_isClose ? "SQLFreeStmt(SQL_CLOSE) of the idle statement"
-                                         : "the free of the idle statement",
-                        SQL_HANDLE_STMT, idle, teardown, isRecordKept);
+
+    SQLRETURN result = SQL_ERROR;
+    milliseconds took(0);
+    if (!WithinLimit(teardown, HANG_LIMIT, result, took))
+    {
+        DumpThreadStacks((std::string(what) + " waits for the run").c_str());
+        FAIL() << what << " has not answered within " << HANG_LIMIT.count() << " ms: it waits for the run";
+    }
+    const bool isRunHeld = !FakeExecutionLatch::HasEnded(m_latch);
+    std::printf("%s: %s answered %d in %lld ms beside the held run (hang check %lld ms)\n",
+                ManagerName().c_str(), what, static_cast<int>(result), static_cast<long long>(took.count()),
+                static_cast<long long>(HANG_LIMIT.count()));
+    EXPECT_EQ(SQL_SUCCESS, result) << what << ": "
+                                   << (shared.m_isClose ? ReadDiagRec(SQL_HANDLE_STMT, idle).m_message : "");
+    EXPECT_TRUE(isRunHeld) << what << " waited for the run";
+    if (idleCall)
+    {
+        ASSERT_TRUE(idleCall->WaitFor(HANG_LIMIT)) << "the idle statement's call still waits for the run";
+        EXPECT_FALSE(FakeExecutionLatch::HasEnded(m_latch)) << "the idle statement's call ended with the run";
+        EXPECT_EQ(SQL_ERROR, idleCall->Result()) << "the call went on after the teardown's mark";
+        if (shared.m_isClose)
+        {
+            // The close, a later call on the statement, may have cleared the call's record already.
+            const DiagRecord record = ReadDiagRec(SQL_HANDLE_STMT, idle);
+            EXPECT_TRUE((SQL_NO_DATA == record.m_result) || ("HY010" == record.m_state))
+                << record.m_state << ": " << record.m_message;
+        }
+    }
 
     FakeExecutionLatch::Open(m_latch);
     ASSERT_TRUE(run.WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
-    if (bound)
-    {
-        ASSERT_TRUE(bound->WaitFor(HANG_LIMIT)) << "the binding call did not end with the run";
-        EXPECT_EQ(SQL_SUCCESS, bound->Result()) << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
-    }
-    EXPECT_EQ(SQL_SUCCESS, teardown()) << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
+    EXPECT_TRUE(SQL_SUCCEEDED(run.Result()) || (SQL_NO_DATA == run.Result()))
+        << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_message;
     if (shared.m_isClose)
     {
+        // The close changed nothing of the statement's use of the descriptor: the call now goes through.
+        EXPECT_EQ(SQL_SUCCESS, CallOnIdle(shared.m_idleCall, idle))
+            << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
+        EXPECT_EQ(descriptor, DescriptorAttribute(idle, shared.m_idleAttribute));
         EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, idle));
+    }
+    else if (IsDirect())
+    {
+        EXPECT_EQ(SQL_INVALID_HANDLE, CallOnIdle(IdleCall::BIND_COL, idle)) << "the free did not go through";
     }
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
 }
 
+// The descriptor as both statements' ARD or APD, or as the run's APD and the idle statement's ARD; the
+// idle statement's call, when it has one, waits for the run's hold of the descriptor.
 INSTANTIATE_TEST_SUITE_P(
-    AsApdOrArd, SharedDescriptorFreeTest,
-    ::testing::Values(SharedDescriptorCase{"Apd", SQL_ATTR_APP_PARAM_DESC, false, false},
-                      SharedDescriptorCase{"ApdWithBindingUnderWay", SQL_ATTR_APP_PARAM_DESC, true, false},
-                      SharedDescriptorCase{"Ard", SQL_ATTR_APP_ROW_DESC, false, false},
-                      SharedDescriptorCase{"ArdWithBindingUnderWay", SQL_ATTR_APP_ROW_DESC, true, false},
-                      SharedDescriptorCase{"ApdClose", SQL_ATTR_APP_PARAM_DESC, false, true},
-                      SharedDescriptorCase{"ApdCloseWithBindingUnderWay", SQL_ATTR_APP_PARAM_DESC, true, true},
-                      SharedDescriptorCase{"ArdClose", SQL_ATTR_APP_ROW_DESC, false, true},
-                      SharedDescriptorCase{"ArdCloseWithBindingUnderWay", SQL_ATTR_APP_ROW_DESC, true, true}),
-    [](const ::testing::TestParamInfo<SharedDescriptorCase>& in_info) { return std::string(in_info.param.m_name); });
+    SharedArdOrApd, SharedDescriptorTeardownTest,
+    ::testing::Values(
+        SharedDescriptorCase{"ArdFree", SQL_ATTR_APP_ROW_DESC, SQL_ATTR_APP_ROW_DESC, IdleCall::NONE, false},
+        SharedDescriptorCase{"ArdClose", SQL_ATTR_APP_ROW_DESC, SQL_ATTR_APP_ROW_DESC, IdleCall::NONE, true},
+        SharedDescriptorCase{"ApdFree", SQL_ATTR_APP_PARAM_DESC, SQL_ATTR_APP_PARAM_DESC, IdleCall::NONE,
+                             false},
+        SharedDescriptorCase{"ApdClose", SQL_ATTR_APP_PARAM_DESC, SQL_ATTR_APP_PARAM_DESC, IdleCall::NONE,
+                             true},
+        SharedDescriptorCase{"ApdBindParameterFree", SQL_ATTR_APP_PARAM_DESC, SQL_ATTR_APP_PARAM_DESC,
+                             IdleCall::BIND_PARAMETER, false},
+        SharedDescriptorCase{"ApdBindParameterClose", SQL_ATTR_APP_PARAM_DESC, SQL_ATTR_APP_PARAM_DESC,
+                             IdleCall::BIND_PARAMETER, true},
+        SharedDescriptorCase{"ApdParamsetSizeFree", SQL_ATTR_APP_PARAM_DESC, SQL_ATTR_APP_PARAM_DESC,
+                             IdleCall::PARAMSET_SIZE, false},
+        SharedDescriptorCase{"ApdAsArdBindColFree", SQL_ATTR_APP_PARAM_DESC, SQL_ATTR_APP_ROW_DESC,
+                             IdleCall::BIND_COL, false},
+        SharedDescriptorCase{"ApdAsArdBindColClose", SQL_ATTR_APP_PARAM_DESC, SQL_ATTR_APP_ROW_DESC,
+                             IdleCall::BIND_COL, true}),
+    [](const ::testing::TestParamInfo<SharedDescriptorCase>& in_info)
+    { return std::string(in_info.param.m_name); });

@@ -8,13 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,32 +26,6 @@ namespace
 
 // A hang check with room for a loaded machine.
 const milliseconds HANG_LIMIT(20000);
-
-// The kernel's id of the calling thread.
-pid_t KernelThreadId()
-{
-    return static_cast<pid_t>(::syscall(SYS_gettid));
-}
-
-// The thread that owns the lock in_thread sleeps on, as the kernel and glibc tell: the futex word the
-// thread waits at, and the owner's id that a mutex keeps two words after it. 0 when the thread waits for
-// no lock.
-pid_t LockOwnerAwaitedBy(pid_t in_thread)
-{
-    std::ifstream call("/proc/self/task/" + std::to_string(in_thread) + "/syscall");
-    long number = -1;
-    std::string word;
-    if (!(call >> number >> word) || (SYS_futex != number))
-    {
-        return 0;
-    }
-    // Read through the process's memory file, which answers an error where a read could fault.
-    std::ifstream memory("/proc/self/mem", std::ios::binary);
-    memory.seekg(static_cast<std::streamoff>(std::stoull(word, nullptr, 16) + 2 * sizeof(int)));
-    int owner = 0;
-    memory.read(reinterpret_cast<char*>(&owner), sizeof(owner));
-    return memory ? static_cast<pid_t>(owner) : 0;
-}
 
 // Where the statement's free stands while the teardown is held.
 enum class FreeProgress

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 // Under ThreadSanitizer a race test's rounds run some twenty times slower: such tests run fewer.
@@ -65,6 +67,32 @@ inline void DumpThreadStacks(const char* in_why)
         std::fprintf(stderr, "(gdb could not read the stacks)\n");
     }
     std::fflush(stderr);
+}
+
+// The kernel's id of the calling thread.
+inline pid_t KernelThreadId()
+{
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+// The thread that owns the lock in_thread sleeps on, as the kernel and glibc tell: the futex word the
+// thread waits at, and the owner's id that a mutex keeps two words after it. 0 when the thread waits for
+// no lock.
+inline pid_t LockOwnerAwaitedBy(pid_t in_thread)
+{
+    std::ifstream call("/proc/self/task/" + std::to_string(in_thread) + "/syscall");
+    long number = -1;
+    std::string word;
+    if (!(call >> number >> word) || (SYS_futex != number))
+    {
+        return 0;
+    }
+    // Read through the process's memory file, which answers an error where a read could fault.
+    std::ifstream memory("/proc/self/mem", std::ios::binary);
+    memory.seekg(static_cast<std::streamoff>(std::stoull(word, nullptr, 16) + 2 * sizeof(int)));
+    int owner = 0;
+    memory.read(reinterpret_cast<char*>(&owner), sizeof(owner));
+    return memory ? static_cast<pid_t>(owner) : 0;
 }
 
 // One ODBC call running on a thread of its own from construction on.
