@@ -280,10 +280,11 @@ public:
     static const std::chrono::seconds WITHDRAW_LIMIT;
     static bool Withdraw(HandleSlot* in_slot, HandleType in_type);
 
-    // Whether a teardown's mark stands on the slot now (placed, settled or not yet lifted).
-    static bool IsMarked(const HandleSlot* in_slot)
+    // Whether a teardown's mark stands settled on the slot now: the teardown met no long call at its marks
+    // and waits for the calls under way.
+    static bool IsMarkSettled(const HandleSlot* in_slot)
     {
-        return 0 != (in_slot->m_word.load(std::memory_order_acquire) & CLOSING);
+        return (CLOSING | SETTLED) == (in_slot->m_word.load(std::memory_order_acquire) & (CLOSING | SETTLED));
     }
 
     // Whether a long call holds the object now, by an entry of a thread's record or by a count in the
