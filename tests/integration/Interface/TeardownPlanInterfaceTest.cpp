@@ -618,6 +618,22 @@ SQLRETURN CallOnIdle(IdleCall in_call, SQLHSTMT in_statement)
     return SQL_SUCCESS;
 }
 
+// Waits within the hang check until io_call's thread sleeps on a lock that the run's thread owns.
+void ExpectWaitingForTheRun(BoundedCall& io_call, const std::atomic<pid_t>& in_callThread,
+                            const std::atomic<pid_t>& in_runThread, SQLHSTMT in_statement)
+{
+    const Clock::time_point end = Clock::now() + HANG_LIMIT;
+    while ((Clock::now() < end) && !io_call.HasReturned() &&
+           ((0 == in_callThread.load()) || (in_runThread.load() != LockOwnerAwaitedBy(in_callThread.load()))))
+    {
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    ASSERT_FALSE(io_call.HasReturned()) << "the idle statement's call did not wait for the run: "
+                                        << ReadDiagRec(SQL_HANDLE_STMT, in_statement).m_message;
+    ASSERT_EQ(in_runThread.load(), LockOwnerAwaitedBy(in_callThread.load()))
+        << "the idle statement's call never waited for the run's lock";
+}
+
 class SharedDescriptorTeardownTest : public TeardownPlanInterfaceTest,
                                      public ::testing::WithParamInterface<SharedDescriptorCase>
 {
@@ -666,16 +682,7 @@ TEST_P(SharedDescriptorTeardownTest, TheIdleStatementsTeardownGoesThroughBesideT
                 return CallOnIdle(call, idle);
             }));
         // The event the teardown must meet: the call sleeps on a lock that the run's thread owns.
-        const Clock::time_point end = Clock::now() + HANG_LIMIT;
-        while ((Clock::now() < end) && !idleCall->HasReturned() &&
-               ((0 == callThread->load()) || (runThread->load() != LockOwnerAwaitedBy(callThread->load()))))
-        {
-            std::this_thread::sleep_for(milliseconds(1));
-        }
-        ASSERT_FALSE(idleCall->HasReturned()) << "the idle statement's call did not wait for the run: "
-                                              << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
-        ASSERT_EQ(runThread->load(), LockOwnerAwaitedBy(callThread->load()))
-            << "the idle statement's call never waited for the run's lock";
+        ASSERT_NO_FATAL_FAILURE(ExpectWaitingForTheRun(*idleCall, *callThread, *runThread, idle));
     }
 
     SQLRETURN result = SQL_ERROR;
@@ -748,3 +755,49 @@ INSTANTIATE_TEST_SUITE_P(
                              IdleCall::BIND_COL, true}),
     [](const ::testing::TestParamInfo<SharedDescriptorCase>& in_info)
     { return std::string(in_info.param.m_name); });
+
+// A teardown refused at its marks changes nothing: the disconnect of the connection meets the run and
+// answers HY010 at once, and the idle statement's binding call that waits for the shared descriptor goes
+// on waiting, then goes through once the run has ended.
+TEST_F(TeardownPlanInterfaceTest, ARefusedDisconnectLeavesTheWaitingBindingCallToItsWait)
+{
+    const SQLHANDLE descriptor = AllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_APP_PARAM_DESC, descriptor, 0));
+    const SQLHSTMT idle = AllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(idle, SQL_ATTR_APP_PARAM_DESC, descriptor, 0));
+    const std::string query = m_query;
+    const SQLHSTMT statement = m_stmt;
+    const std::shared_ptr<std::atomic<pid_t>> runThread = std::make_shared<std::atomic<pid_t>>(0);
+    const std::shared_ptr<std::atomic<pid_t>> callThread = std::make_shared<std::atomic<pid_t>>(0);
+    BoundedCall run(
+        [statement, query, runThread]()
+        {
+            runThread->store(KernelThreadId());
+            return Api().SQLExecDirect(statement, Text(query), SQL_NTS);
+        });
+    const LatchOpenedOnExit opened(m_latch);
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    BoundedCall bound(
+        [idle, callThread]()
+        {
+            callThread->store(KernelThreadId());
+            return CallOnIdle(IdleCall::BIND_PARAMETER, idle);
+        });
+    ASSERT_NO_FATAL_FAILURE(ExpectWaitingForTheRun(bound, *callThread, *runThread, idle));
+
+    const SQLHDBC connection = m_handles.m_dbc;
+    ExpectRefusedAtOnce(
+        "SQLDisconnect beside the run", SQL_HANDLE_DBC, connection,
+        [connection]() { return Api().SQLDisconnect(connection); }, IsDirect());
+    // Looked at again past the time the call takes to look at a mark.
+    std::this_thread::sleep_for(COPY_WAITS);
+    EXPECT_FALSE(bound.HasReturned()) << "the binding call gave up for a disconnect that was refused: "
+                                      << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
+
+    FakeExecutionLatch::Open(m_latch);
+    ASSERT_TRUE(run.WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
+    ASSERT_TRUE(bound.WaitFor(HANG_LIMIT)) << "the binding call did not end with the run";
+    EXPECT_EQ(SQL_SUCCESS, bound.Result()) << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, idle));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
+}
