@@ -24,17 +24,17 @@ namespace ODBC
 // and disconnect mark every statement of the connection. SQLGetStmtAttr and SQLSetStmtAttr may wait for
 // the statement lock, which that statement's own long calls hold: the statement's free marks it. An
 // asynchronous run holds both locks without holding a handle: a teardown whose marks stand on a
-// statement that still has one answers HY010 at once as well. The binding calls and the statement
-// attributes kept in the ARD or APD may wait for an explicit descriptor's lock, which the run of another
-// statement sharing it holds as long as it runs: such a wait gives way to any teardown that marks their
-// statement (AppDescriptorLock), which so never waits for that run. A call that may wait for a lock held
-// long by anything else (a call on a handle the teardown does not mark, or other work with no hold) is
+// statement that still has one answers HY010 at once as well. The binding calls and the statement attributes
+// kept in the ARD or APD may wait for an explicit descriptor's lock, which the run of another statement
+// sharing it holds as long as it runs: such a wait gives way once the marks of any teardown of their
+// statement stand (AppDescriptorLock), which so never waits for that run. A call that may wait for a lock
+// held long by anything else (a call on a handle the teardown does not mark, or other work with no hold) is
 // long: SQLCopyDesc is, as its source may be the IRD or IPD of a statement whose run holds that statement's
 // lock and the IPD's for as long as it runs, and the teardown of the target (an explicit descriptor, or
-// another statement's ARD or APD) marks neither. A long call is waited for by no teardown, but the
-// short calls needing a lock it holds are: so the copy never waits for one of its locks while it holds
-// another (a SQLBindCol on a statement whose ARD is the target would wait through it for the run).
-// The teardowns hold their own handle as short calls too.
+// another statement's ARD or APD) marks neither. A long call is waited for by no teardown, but the short
+// calls needing a lock it holds are: so the copy never waits for one of its locks while it holds another (a
+// SQLBindCol on a statement whose ARD is the target would wait through it for the run). The teardowns hold
+// their own handle as short calls too.
 // Always inlined into the frames, which ask it on every call: left to the compiler, the dispatched frame
 // called it, and was no longer inlined into its export itself (some 30 instructions a SQLGetData).
 [[gnu::always_inline]] constexpr HoldKind HoldKindOf(ODBCFunctionId in_functionId)

@@ -11,7 +11,7 @@ namespace ODBC
 class Descriptor;
 
 // Held for the scope. An explicit ARD or APD may be locked by another statement's run for as long as that
-// run goes: a statement's call that waits for it gives up once a teardown marks its statement
+// run goes: a statement's call that waits for it gives up once a teardown's marks stand on its statement
 // (TeardownYield), throwing HY010 before it has changed anything, so that the teardown never waits for
 // that run. A wait outside a statement's call (a descriptor's own functions, a run on the pool) waits as
 // any lock does.
