@@ -29,25 +29,10 @@ constexpr milliseconds HANG_LIMIT(20000);
 constexpr int HELD_SECONDS = 25;
 static_assert(HELD_SECONDS * 1000 > HANG_LIMIT.count(), "a call that waits for the query fails the check");
 
-class QueryTimeoutServiceTest : public ServiceTest
+class QueryTimeoutServiceTest : public OwnPathServiceTest
 {
 protected:
-    // Requests of this test go to a base path of their own, where the service log finds them.
-    const std::string m_basePath = "/" + LocalDivero::UniqueName("t_timeout");
-
-    // A new connection with the keys after the test DSN's, and a new statement on it.
-    void Reconnect(const std::string& in_keys)
-    {
-        Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
-        m_stmt = SQL_NULL_HSTMT;
-        Api().SQLDisconnect(m_handles.m_dbc);
-        m_handles.m_isConnected = false;
-        const LocalDivero::Service& service = LocalDivero::Get();
-        m_handles.Connect("EndpointOverride=" + service.endpoint + m_basePath +
-                          ";StreamingEndpointOverride=" + service.streamEndpoint + m_basePath +
-                          ";ConnectionTest=0;" + in_keys);
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
-    }
+    QueryTimeoutServiceTest() : OwnPathServiceTest("t_timeout") {}
 
     // The service keeps the query with this exact text in in_states, by default RUNNING until it is
     // stopped or HELD_SECONDS have passed.

@@ -1,6 +1,7 @@
 // A statement of the Divero driver connected through a driver manager to the local Divero service.
 #pragma once
 
+#include "fakes/ServiceClients/LocalDivero.h"
 #include "integration/Support/OdbcApi.h"
 
 #include <string>
@@ -29,6 +30,29 @@ protected:
     }
 
     DiagRecord Record() { return ReadDiagRec(SQL_HANDLE_STMT, m_stmt); }
+};
+
+// A test whose requests go to a base path of its own, where the service log finds them.
+class OwnPathServiceTest : public ServiceTest
+{
+protected:
+    explicit OwnPathServiceTest(const std::string& in_name) : m_basePath("/" + LocalDivero::UniqueName(in_name)) {}
+
+    const std::string m_basePath;
+
+    // A new statement on a new connection with the keys after the test DSN's.
+    void Reconnect(const std::string& in_keys)
+    {
+        Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        m_stmt = SQL_NULL_HSTMT;
+        Api().SQLDisconnect(m_handles.m_dbc);
+        m_handles.m_isConnected = false;
+        const LocalDivero::Service& service = LocalDivero::Get();
+        m_handles.Connect("EndpointOverride=" + service.endpoint + m_basePath +
+                          ";StreamingEndpointOverride=" + service.streamEndpoint + m_basePath +
+                          ";ConnectionTest=0;" + in_keys);
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
+    }
 };
 
 }  // namespace InterfaceTest

@@ -70,25 +70,10 @@ SQLRETURN CallAndCancel(SQLHSTMT in_stmt, milliseconds in_delay, Call in_call, m
     return result;
 }
 
-class WaitServiceTest : public ServiceTest
+class WaitServiceTest : public OwnPathServiceTest
 {
 protected:
-    // Requests of this test go to a base path of their own, where the service log finds them.
-    const std::string m_basePath = "/" + LocalDivero::UniqueName("waits");
-
-    // A new statement on a new connection with the keys after the test DSN's.
-    void Reconnect(const std::string& in_keys)
-    {
-        Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
-        m_stmt = SQL_NULL_HSTMT;
-        Api().SQLDisconnect(m_handles.m_dbc);
-        m_handles.m_isConnected = false;
-        const LocalDivero::Service& service = LocalDivero::Get();
-        m_handles.Connect("EndpointOverride=" + service.endpoint + m_basePath +
-                          ";StreamingEndpointOverride=" + service.streamEndpoint + m_basePath +
-                          ";ConnectionTest=0;" + in_keys);
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &m_stmt));
-    }
+    WaitServiceTest() : OwnPathServiceTest("waits") {}
 
     // A query answered with the rows 0 to in_rows - 1 in responses or pages of five, under the
     // script's further members.
