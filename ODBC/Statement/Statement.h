@@ -202,6 +202,8 @@ private:
         const char* m_lockFreed;
         // Whether the freed point also follows a failure the frame posted.
         bool m_isFreedAfterFailure;
+        // Once the section has ended, the statement lock still held.
+        const char* m_sectionLeft;
     };
 
     enum TaskStart : int
@@ -226,11 +228,12 @@ private:
     template <typename Body>
     SQLRETURN RunEntry(const char* in_functionName, Section in_section, ConnectionLock in_connectionLock,
                        Body in_body,
-                       const EntrySteps& in_steps = EntrySteps{nullptr, nullptr, nullptr, false});
+                       const EntrySteps& in_steps = EntrySteps{nullptr, nullptr, nullptr, false, nullptr});
     template <typename Body>
     SQLRETURN RunInSection(const char* in_functionName, Section in_section, bool in_clearsDiagnostics,
                            Body in_body,
-                           const EntrySteps& in_steps = EntrySteps{nullptr, nullptr, nullptr, false});
+                           const EntrySteps& in_steps = EntrySteps{nullptr, nullptr, nullptr, false,
+                                                                   nullptr});
     SQLRETURN ApplyResult(StateResult in_result);
     // HY010 for a teardown that did not get the connection lock in time.
     SQLRETURN RefuseBusyConnection(const char* in_functionName);

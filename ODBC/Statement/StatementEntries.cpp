@@ -300,6 +300,8 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, C
         t_recordsClearedForCall = nullptr;
     }
     const SQLRETURN result = RunInSection(in_functionName, in_section, !isCleared, in_body, in_steps);
+    // The section over, the statement still held: a cancel that comes now finds nothing running.
+    Support::StepUtilities::SendStepMessage(in_steps.m_sectionLeft);
     // A cancel that came while this call held the lock (say in the tail of a call that has just
     // answered SQL_NEED_DATA) left its work here. It was owed after this call looked as it entered, so
     // before the cancel counted: this call entered before the cancel, never after it.
@@ -364,7 +366,8 @@ SQLRETURN Statement::SQLCloseCursor()
             }
             return ApplyNext(m_state->SQLCloseCursor());
         },
-        EntrySteps{"GetConnectionLock_SQLCloseCursor", nullptr, "FreeConnectionLock_SQLCloseCursor", true});
+        EntrySteps{"GetConnectionLock_SQLCloseCursor", nullptr, "FreeConnectionLock_SQLCloseCursor", true,
+                   nullptr});
 }
 
 SQLRETURN Statement::SQLColAttributeW(SQLUSMALLINT in_column, SQLUSMALLINT in_field, SQLPOINTER out_text,
@@ -458,7 +461,8 @@ SQLRETURN Statement::SQLFreeStmt(SQLUSMALLINT in_option)
     return RunEntry(
         "SQLFreeStmt", Section::NON_CANCELABLE, ConnectionLock::TAKEN_BRIEFLY,
         [&]() { return ApplyNext(m_state->SQLFreeStmt(in_option)); },
-        EntrySteps{"GetConnectionLock_SQLFreeStmt", nullptr, "FreeConnectionLock_SQLFreeStmt", false});
+        EntrySteps{"GetConnectionLock_SQLFreeStmt", nullptr, "FreeConnectionLock_SQLFreeStmt", false,
+                   nullptr});
 }
 
 SQLRETURN Statement::SQLGetCursorNameW(SQLWCHAR* out_name, SQLSMALLINT in_bufferLength,
@@ -519,14 +523,14 @@ SQLRETURN Statement::SQLExecDirectW(SQLWCHAR* in_text, SQLINTEGER in_length)
             }
             return ApplyResult(m_state->SQLExecDirectW(in_text, in_length));
         },
-        EntrySteps{nullptr, "SetCancelable_SQLExecDirect", nullptr, false});
+        EntrySteps{nullptr, "SetCancelable_SQLExecDirect", nullptr, false, nullptr});
 }
 
 SQLRETURN Statement::SQLExecute()
 {
     return RunEntry(
         "SQLExecute", Section::CANCELABLE, ConnectionLock::HELD_BY_CONNECTION, [&]() { return ApplyResult(m_state->SQLExecute()); },
-        EntrySteps{nullptr, "SetCancelable_SQLExecute", nullptr, false});
+        EntrySteps{nullptr, "SetCancelable_SQLExecute", nullptr, false, nullptr});
 }
 
 SQLRETURN Statement::ExecuteCatalogFunction(CatalogFunctionId in_id,
@@ -540,7 +544,8 @@ SQLRETURN Statement::SQLMoreResults()
 {
     return RunEntry(
         "SQLMoreResults", Section::CANCELABLE, ConnectionLock::TAKEN, [&]() { return ApplyResult(m_state->SQLMoreResults()); },
-        EntrySteps{"GetConnectionLock_SQLMoreResults", nullptr, "FreeConnectionLock_SQLMoreResults", true});
+        EntrySteps{"GetConnectionLock_SQLMoreResults", nullptr, "FreeConnectionLock_SQLMoreResults", true,
+                   nullptr});
 }
 
 SQLRETURN Statement::SQLNumParams(SQLSMALLINT* out_count)
@@ -574,17 +579,19 @@ SQLRETURN Statement::SQLPrepareW(SQLWCHAR* in_text, SQLINTEGER in_length)
     return RunEntry(
         "SQLPrepareW", Section::CANCELABLE, ConnectionLock::TAKEN,
         [&]() { return ApplyResult(m_state->SQLPrepareW(in_text, in_length)); },
-        EntrySteps{"GetConnectionLock_SQLPrepare", nullptr, "FreeConnectionLock_SQLPrepare", true});
+        EntrySteps{"GetConnectionLock_SQLPrepare", nullptr, "FreeConnectionLock_SQLPrepare", true, nullptr});
 }
 
 SQLRETURN Statement::SQLRowCount(SQLLEN* out_rowCount)
 {
-    return RunEntry("SQLRowCount", Section::NON_CANCELABLE, ConnectionLock::NONE,
-                    [&]()
-                    {
-                        m_state->SQLRowCount(reinterpret_cast<std::int64_t*>(out_rowCount));
-                        return WarningFlag();
-                    });
+    return RunEntry(
+        "SQLRowCount", Section::NON_CANCELABLE, ConnectionLock::NONE,
+        [&]()
+        {
+            m_state->SQLRowCount(reinterpret_cast<std::int64_t*>(out_rowCount));
+            return WarningFlag();
+        },
+        EntrySteps{nullptr, nullptr, nullptr, false, "LeftSection_SQLRowCount"});
 }
 
 SQLRETURN Statement::SQLPutData(SQLPOINTER in_data, SQLLEN in_lengthOrIndicator)

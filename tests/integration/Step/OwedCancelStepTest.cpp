@@ -1,7 +1,9 @@
 // An ODBC 2 application's cancel with nothing running closes the cursor the statement had when the
 // cancel came. An execution that enters after that cancel, while the cancel has yet to take the statement
 // (held past its count), runs on the closed statement and keeps the cursor it opens: the close is never
-// done on the state that later call made, nor reported in its records.
+// done on the state that later call made, nor reported in its records. A call that holds the statement
+// when the cancel comes, out of its section and past the cancel's return, closes the cursor as it
+// returns: the close is owed to it, never dropped.
 #include "integration/Step/FollowedCall.h"
 #include "integration/Step/StepHost.h"
 #include "integration/Support/OdbcApi.h"
@@ -34,7 +36,7 @@ struct OwedCancelCase
 };
 
 // An ODBC 2 environment, its connection and a statement.
-class OwedCancelStepTest : public ::testing::TestWithParam<OwedCancelCase>
+class Odbc2Statement : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -71,6 +73,14 @@ protected:
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
     bool m_isConnected = false;
+};
+
+class OwedCancelStepTest : public Odbc2Statement, public ::testing::WithParamInterface<OwedCancelCase>
+{
+};
+
+class OwedCancelOnReturnStepTest : public Odbc2Statement
+{
 };
 
 void PrintTo(const OwedCancelCase& in_case, std::ostream* out_stream)
@@ -128,6 +138,41 @@ TEST_P(OwedCancelStepTest, AnExecutionThatEnteredAfterTheCancelKeepsItsCursor)
     ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt))
         << "the cursor the execution opened is closed: " << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
     EXPECT_EQ(8, id) << "the execution's own rows";
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(m_stmt, SQL_CLOSE));
+}
+
+// The holding call is held once its section has ended, before it lets the statement go, from before the
+// cancel until the cancel has returned (having given up its try for the statement): the close is left to
+// that call alone, and a later call that finds nothing owed would fetch from the cursor.
+TEST_F(OwedCancelOnReturnStepTest, ACallHoldingTheStatementClosesTheCursorAsItReturns)
+{
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLExecDirect(m_stmt, Text("COLUMNS id INTEGER ROWS 7"), SQL_NTS));
+    const SQLHSTMT statement = m_stmt;
+    SQLLEN rows = 0;
+    StepHost holderHost("H:");
+    holderHost.HoldAt("LeftSection_SQLRowCount");
+    BoundedCall holder =
+        FollowedCall(holderHost, [statement, &rows]() { return Api().SQLRowCount(statement, &rows); });
+    ASSERT_TRUE(holderHost.WaitUntilHeld());
+
+    BoundedCall cancel([statement]() { return Api().SQLCancel(statement); });
+    const bool isCancelDone = cancel.WaitFor(HANG_LIMIT);
+    holderHost.Release();
+    ASSERT_TRUE(isCancelDone) << "the cancel waited for the call that holds the statement";
+    EXPECT_TRUE(SQL_SUCCEEDED(cancel.Result())) << cancel.Result();
+    ASSERT_TRUE(holder.WaitFor(HANG_LIMIT));
+    EXPECT_TRUE(SQL_SUCCEEDED(holder.Result())) << holder.Result();
+
+    // A manager may answer a fetch itself once the cancel has returned; a new execution reaches the
+    // driver, which refuses it (24000) over a cursor still open.
+    const SQLRETURN executed = Api().SQLExecDirect(m_stmt, Text("COLUMNS id INTEGER ROWS 8"), SQL_NTS);
+    ASSERT_EQ(SQL_SUCCESS, executed) << "the cursor the cancel found is still open: "
+                                     << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
+    SQLINTEGER id = 0;
+    SQLLEN indicator = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLBindCol(m_stmt, 1, SQL_C_SLONG, &id, 0, &indicator));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(m_stmt));
+    EXPECT_EQ(8, id) << "the new execution's own rows";
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(m_stmt, SQL_CLOSE));
 }
 
