@@ -378,19 +378,30 @@ TEST_F(TeardownRefusalConcurrencyTest, ARefusedFreeLeavesAnEndedRunToItsPoll)
     EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, sibling));
 }
 
-// A disconnect whose seal fails at the plan's deadline (a call admitted beside its marks, a cancel or a
-// reading of the diagnostics, still holds a statement) is refused having changed nothing: the statement's
-// cursor is still open, and a transaction that a failed commit suspended is still in progress, autocommit
-// still off.
-TEST_F(TeardownRefusalConcurrencyTest, ADisconnectRefusedAtItsSealLeavesCursorsAndTransactionAsTheyWere)
+// A refused disconnect changes nothing: one whose seal fails at the plan's deadline (a call admitted beside
+// its marks, a cancel or a reading of the diagnostics, still holds a statement), or one refused for a
+// transaction in progress (25000) once its marks stood. The statement's cursor is still open, and a
+// transaction (one a failed commit suspended, or one in progress) is still in progress, autocommit still
+// off.
+TEST_F(TeardownRefusalConcurrencyTest, ARefusedDisconnectLeavesCursorsAndTransactionAsTheyWere)
 {
+    enum class Transaction
+    {
+        NONE,
+        SUSPENDED,
+        IN_PROGRESS
+    };
     struct Case
     {
         const char* m_name;
-        bool m_isTransactionSuspended;
+        Transaction m_transaction;
+        // The record the connection posts: none for the seal (the exported function posts its HY010).
+        const char* m_state;
     };
-    const Case cases[] = {{"autocommit on, a cursor open", false},
-                          {"a suspended transaction, a cursor open", true}};
+    const Case cases[] = {{"at its seal: autocommit on, a cursor open", Transaction::NONE, ""},
+                          {"at its seal: a suspended transaction, a cursor open", Transaction::SUSPENDED, ""},
+                          {"for the transaction: one in progress, a cursor open", Transaction::IN_PROGRESS,
+                           "25000"}};
     FakeDataSourceConfig::Get().m_rows = {{Orlek::Support::orlek_wstring(L"a")},
                                           {Orlek::Support::orlek_wstring(L"b")},
                                           {Orlek::Support::orlek_wstring(L"c")}};
@@ -398,14 +409,22 @@ TEST_F(TeardownRefusalConcurrencyTest, ADisconnectRefusedAtItsSealLeavesCursorsA
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.m_name);
-        if (test.m_isTransactionSuspended)
+        const bool isTransactionKept = (Transaction::NONE != test.m_transaction);
+        if (isTransactionKept)
         {
             ASSERT_EQ(SQL_SUCCESS, SetAutocommit(SQL_AUTOCOMMIT_OFF));
             ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("UPDATE")), SQL_NTS));
+        }
+        if (Transaction::SUSPENDED == test.m_transaction)
+        {
             FakeDataSourceConfig::Get().m_failCommit = true;
             ASSERT_EQ(SQL_ERROR, SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT));
             FakeDataSourceConfig::Get().m_failCommit = false;
             ASSERT_TRUE(connection.GetTransactionManager().IsInSuspendedState());
+        }
+        if (isTransactionKept)
+        {
+            ASSERT_TRUE(connection.IsTransactionInProgress());
             ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
         }
         ASSERT_EQ(SQL_SUCCESS, SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("SELECT")), SQL_NTS));
@@ -418,14 +437,15 @@ TEST_F(TeardownRefusalConcurrencyTest, ADisconnectRefusedAtItsSealLeavesCursorsA
             ASSERT_TRUE(admitted.IsHeld());
             EXPECT_EQ(SQL_ERROR, connection.SQLDisconnect([&marks]() { return marks.SealDeleted(); }));
         }
+        EXPECT_EQ(test.m_state, StateOf(SQL_HANDLE_DBC, m_dbc));
         EXPECT_TRUE(Fake().IsConnected());
         EXPECT_EQ(SQL_SUCCESS, SQLFetch(m_stmt)) << "the refused disconnect closed the cursor";
-        EXPECT_EQ(test.m_isTransactionSuspended, connection.IsTransactionInProgress())
-            << "the refused disconnect abandoned the transaction";
-        EXPECT_EQ(!test.m_isTransactionSuspended, connection.GetTransactionManager().GetAutoCommitEnabled())
+        EXPECT_EQ(isTransactionKept, connection.IsTransactionInProgress())
+            << "the refused disconnect ended the transaction";
+        EXPECT_EQ(!isTransactionKept, connection.GetTransactionManager().GetAutoCommitEnabled())
             << "the refused disconnect turned autocommit on";
         ASSERT_EQ(SQL_SUCCESS, SQLFreeStmt(m_stmt, SQL_CLOSE));
-        if (test.m_isTransactionSuspended)
+        if (isTransactionKept)
         {
             EXPECT_EQ(SQL_SUCCESS, SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK));
             EXPECT_EQ(SQL_SUCCESS, SetAutocommit(SQL_AUTOCOMMIT_ON));
