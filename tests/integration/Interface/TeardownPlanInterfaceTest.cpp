@@ -92,6 +92,19 @@ bool IsStatementFreeRecordKept()
 class TeardownPlanInterfaceTest : public ConnectedStatementTest
 {
 protected:
+    // The execution of in_sql on in_statement on a thread of its own, which names itself in io_runThread
+    // first, so that a call beside it can be seen asleep on a lock that thread owns.
+    static std::unique_ptr<BoundedCall> StartRun(SQLHSTMT in_statement, const std::string& in_sql,
+                                                 const std::shared_ptr<std::atomic<pid_t>>& io_runThread)
+    {
+        return std::make_unique<BoundedCall>(
+            [in_statement, in_sql, io_runThread]()
+            {
+                io_runThread->store(KernelThreadId());
+                return Api().SQLExecDirect(in_statement, Text(in_sql), SQL_NTS);
+            });
+    }
+
     void SetUp() override
     {
         m_latch = FilesFolder() + "teardown-plan-" + std::to_string(::getpid()) + ".latch";
@@ -658,17 +671,10 @@ TEST_P(SharedDescriptorTeardownTest, TheIdleStatementsTeardownGoesThroughBesideT
     const char* const what =
         shared.m_isClose ? "SQLFreeStmt(SQL_CLOSE) of the idle statement" : "the free of the idle statement";
 
-    const std::string query = m_query;
-    const SQLHSTMT statement = m_stmt;
     // Shared with the calls' threads, which a hung call outlives the test with.
     const std::shared_ptr<std::atomic<pid_t>> runThread = std::make_shared<std::atomic<pid_t>>(0);
     const std::shared_ptr<std::atomic<pid_t>> callThread = std::make_shared<std::atomic<pid_t>>(0);
-    BoundedCall run(
-        [statement, query, runThread]()
-        {
-            runThread->store(KernelThreadId());
-            return Api().SQLExecDirect(statement, Text(query), SQL_NTS);
-        });
+    const std::unique_ptr<BoundedCall> run = StartRun(m_stmt, m_query, runThread);
     const LatchOpenedOnExit opened(m_latch);
     ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
     std::unique_ptr<BoundedCall> idleCall;
@@ -714,8 +720,8 @@ TEST_P(SharedDescriptorTeardownTest, TheIdleStatementsTeardownGoesThroughBesideT
     }
 
     FakeExecutionLatch::Open(m_latch);
-    ASSERT_TRUE(run.WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
-    EXPECT_TRUE(SQL_SUCCEEDED(run.Result()) || (SQL_NO_DATA == run.Result()))
+    ASSERT_TRUE(run->WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
+    EXPECT_TRUE(SQL_SUCCEEDED(run->Result()) || (SQL_NO_DATA == run->Result()))
         << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_message;
     if (shared.m_isClose)
     {
@@ -765,16 +771,9 @@ TEST_F(TeardownPlanInterfaceTest, ARefusedDisconnectLeavesTheWaitingBindingCallT
     ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_APP_PARAM_DESC, descriptor, 0));
     const SQLHSTMT idle = AllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc);
     ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(idle, SQL_ATTR_APP_PARAM_DESC, descriptor, 0));
-    const std::string query = m_query;
-    const SQLHSTMT statement = m_stmt;
     const std::shared_ptr<std::atomic<pid_t>> runThread = std::make_shared<std::atomic<pid_t>>(0);
     const std::shared_ptr<std::atomic<pid_t>> callThread = std::make_shared<std::atomic<pid_t>>(0);
-    BoundedCall run(
-        [statement, query, runThread]()
-        {
-            runThread->store(KernelThreadId());
-            return Api().SQLExecDirect(statement, Text(query), SQL_NTS);
-        });
+    const std::unique_ptr<BoundedCall> run = StartRun(m_stmt, m_query, runThread);
     const LatchOpenedOnExit opened(m_latch);
     ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
     BoundedCall bound(
@@ -795,7 +794,7 @@ TEST_F(TeardownPlanInterfaceTest, ARefusedDisconnectLeavesTheWaitingBindingCallT
                                       << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
 
     FakeExecutionLatch::Open(m_latch);
-    ASSERT_TRUE(run.WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
+    ASSERT_TRUE(run->WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
     ASSERT_TRUE(bound.WaitFor(HANG_LIMIT)) << "the binding call did not end with the run";
     EXPECT_EQ(SQL_SUCCESS, bound.Result()) << ReadDiagRec(SQL_HANDLE_STMT, idle).m_message;
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, idle));
