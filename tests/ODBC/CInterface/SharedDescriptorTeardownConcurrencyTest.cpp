@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -70,8 +71,32 @@ struct Tally
     std::atomic<long> m_cancels{0};
     std::atomic<long> m_disconnectsRefused{0};
     std::atomic<long> m_unexpected{0};
+    // The first unexpected answer: the call, its return code and the handle's first record.
+    std::mutex m_firstLock;
+    std::string m_firstUnexpected;
     double m_slowestFree = 0;
 };
+
+// Counts an answer in_call gave that no rule of the race allows, keeping the first for the report.
+void NoteUnexpected(Tally& io_tally, const char* in_call, SQLRETURN in_result, SQLSMALLINT in_handleType,
+                    SQLHANDLE in_handle)
+{
+    ++io_tally.m_unexpected;
+    SQLCHAR state[6] = {0};
+    SQLCHAR message[256] = {0};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    const SQLRETURN read =
+        SQLGetDiagRec(in_handleType, in_handle, 1, state, &native, message, sizeof(message), &length);
+    std::lock_guard<std::mutex> lock(io_tally.m_firstLock);
+    if (io_tally.m_firstUnexpected.empty())
+    {
+        io_tally.m_firstUnexpected = std::string(in_call) + " answered " + std::to_string(in_result) +
+                                     (SQL_SUCCEEDED(read) ? std::string(", ") + reinterpret_cast<char*>(state) +
+                                                                " " + reinterpret_cast<char*>(message)
+                                                          : std::string(", no record"));
+    }
+}
 
 class SharedDescriptorTeardownConcurrencyTest : public LatchedExecutionTest
 {
@@ -158,7 +183,10 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
                 }
                 else if (SQL_SUCCESS != result)
                 {
-                    ++io_tally.m_unexpected;
+                    NoteUnexpected(io_tally, (call % 3 == 0)   ? "SQLBindParameter"
+                                             : (call % 3 == 1) ? "SQLBindCol"
+                                                               : "SQLSetStmtAttr",
+                                   result, SQL_HANDLE_STMT, idle);
                 }
             }
             isBindingDone = true;
@@ -173,10 +201,17 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
             {
                 const SQLRETURN result = SQLCancel(idle);
                 ++io_tally.m_cancels;
-                io_tally.m_unexpected += ((SQL_SUCCESS == result) || (SQL_INVALID_HANDLE == result)) ? 0 : 1;
+                if ((SQL_SUCCESS != result) && (SQL_INVALID_HANDLE != result))
+                {
+                    NoteUnexpected(io_tally, "SQLCancel of the idle statement", result, SQL_HANDLE_STMT, idle);
+                }
                 if ((Race::RUN_CANCELLED == race) && (cancelRunnerAfter == turn))
                 {
-                    io_tally.m_unexpected += (SQL_SUCCESS == SQLCancel(runner)) ? 0 : 1;
+                    const SQLRETURN cancelled = SQLCancel(runner);
+                    if (SQL_SUCCESS != cancelled)
+                    {
+                        NoteUnexpected(io_tally, "SQLCancel of the run", cancelled, SQL_HANDLE_STMT, runner);
+                    }
                 }
                 if ((Race::DISCONNECT == race) && (openLatchAfter == turn))
                 {
@@ -199,7 +234,10 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
                         break;
                     }
                     ++io_tally.m_disconnectsRefused;
-                    io_tally.m_unexpected += (SQL_ERROR == result) ? 0 : 1;
+                    if (SQL_ERROR != result)
+                    {
+                        NoteUnexpected(io_tally, "SQLDisconnect", result, SQL_HANDLE_DBC, connection);
+                    }
                     std::this_thread::yield();
                 }
             });
@@ -320,6 +358,6 @@ TEST_F(SharedDescriptorTeardownConcurrencyTest, TheIdleStatementsFreeRacesBindin
         "refused; slowest free %.3f s (hang check %lld s)\n",
         rounds, tally.m_bindings.load(), tally.m_bindingsRefused.load(), tally.m_cancels.load(),
         tally.m_disconnectsRefused.load(), tally.m_slowestFree, static_cast<long long>(HANG_LIMIT.count()));
-    EXPECT_EQ(0, tally.m_unexpected.load());
+    EXPECT_EQ(0, tally.m_unexpected.load()) << "the first: " << tally.m_firstUnexpected;
     EXPECT_GT(tally.m_bindingsRefused.load(), 0) << "no binding call ever met the free";
 }
