@@ -12,6 +12,8 @@
 #include "Support/StepUtilities.h"
 #include "Support/Trace.h"
 
+#include <atomic>
+#include <cstdint>
 #include <new>
 
 namespace Orlek
@@ -48,6 +50,34 @@ bool IsBesideRun(ODBCTaskContainer* in_tasks)
     return (nullptr != in_tasks) && in_tasks->IsBesideRun();
 }
 
+// A failure or a refusal beside a run goes after the run's records, which it leaves. When the run has
+// claimed the handle but not yet cleared the records of the calls that ended before it, the first call
+// met beside it clears those (ODBCTaskContainer::TakeOwedClear): none of them is this call's answer.
+void PostBesideRun(ODBCTaskContainer& io_tasks, DiagManager& io_records, Support::ErrorException& in_error)
+{
+    if (io_tasks.TakeOwedClear())
+    {
+        io_records.Clear();
+    }
+    io_records.PostErrorAside(in_error);
+}
+
+// A failure or a refusal with no run on the handle: the call's one record. A run that claims the handle
+// meanwhile either clears it, or stood before it was posted and is seen here (a run claims before it
+// clears, and the fence pairs with the one between its post and its look; a poll that takes a task's end
+// claims in the same hold of the task lock): the record then goes after the run's, whose caller reads
+// its own first.
+void PostAlone(ODBCTaskContainer* in_tasks, DiagManager& io_records, Support::ErrorException& in_error)
+{
+    io_records.Clear();
+    const std::uint64_t posted = io_records.PostErrorNumbered(in_error);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if ((0 != posted) && IsBesideRun(in_tasks))
+    {
+        io_records.PutAside(posted);
+    }
+}
+
 }  // namespace
 
 void LogErrorMessage(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Support::ErrorException& in_exception,
@@ -70,12 +100,11 @@ void LogErrorMessage(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Support::Er
         // after them.
         if (IsBesideRun(diagnostics.GetTasks()))
         {
-            diagnostics.Get()->PostErrorAside(in_exception);
+            PostBesideRun(*diagnostics.GetTasks(), *diagnostics.Get(), in_exception);
         }
         else
         {
-            diagnostics.Get()->Clear();
-            diagnostics.Get()->PostError(in_exception);
+            PostAlone(diagnostics.GetTasks(), *diagnostics.Get(), in_exception);
         }
     }
     catch (...)
@@ -151,18 +180,25 @@ SQLRETURN PostRefusal(const HeldDiagnostics& in_held, SQLHANDLE in_handle, const
     // An asynchronous run holds no handle, and its records are for the poll that collects its end:
     // whatever the caller asks, they stay, and the refusal goes after them, so that an application
     // reading that poll's first record reads the run's own end (a cancel's HY008, say).
+    // Beside a long call without a run (an environment's SQLEndTran, a SQLCopyDesc into a descriptor,
+    // SQLGetInfo on a connection) the records of calls that ended go, and the long call's stay: a clear
+    // keeps those of calls still in the driver.
     // Without a long call or a run the handle's records are those of a call that has ended (say an
     // execute a cancel ended, while a free waits for that cancel): the refusal replaces them as any
     // new call's records do, or an application reading one record would read the ended call's.
-    if (IsBesideRun(in_held.GetTasks()) ||
-        (in_mayGoAside && HandleSlots::IsHeldByLongCall(HandleSlots::Find(in_handle))))
+    ODBCTaskContainer* tasks = in_held.GetTasks();
+    if (IsBesideRun(tasks))
     {
+        PostBesideRun(*tasks, *records, refusal);
+    }
+    else if (in_mayGoAside && HandleSlots::IsHeldByLongCall(HandleSlots::Find(in_handle)))
+    {
+        records->Clear();
         records->PostErrorAside(refusal);
     }
     else
     {
-        records->Clear();
-        records->PostError(refusal);
+        PostAlone(tasks, *records, refusal);
     }
     return SQL_ERROR;
 }

@@ -24,23 +24,27 @@ namespace Orlek
 namespace ODBC
 {
 
-class Statement;
+class Connection;
 
 namespace Dispatch
 {
 
-// A synchronous run on a statement owns the records from its claim: no task is pending and no other run
-// goes, so those standing are of calls that ended before it, and a call refused beside the run posts after
-// the run's own. Cleared as the run claims the statement, not only once the run has its locks: a teardown
-// refused meanwhile put its HY010 behind an ended call's records (say the HY008 of an execution a cancel
-// ended before the teardown began), where the application read that cancel as the teardown's answer.
+// A synchronous run owns the handle's records from its claim: no task is pending and no other run goes,
+// so those standing are of calls that ended before it, and a call refused beside the run posts after the
+// run's own. Cleared as the run claims the handle, not only once the run has its locks: a call refused or
+// failed meanwhile beside the run put its record behind an ended call's (say the HY008 of a connect or an
+// execution a cancel ended before that call began), where the application read that cancel as the call's
+// answer. A connection's run clears once more as it has the connection's lock, which a statement's
+// execution may hold long. The first call met beside the run before it came here clears in its stead
+// (ODBCTaskContainer::TakeOwedClear).
 template <typename HandleT>
 void ClearEndedCallsRecords(HandleT& io_handle)
 {
-    if constexpr (std::is_same<HandleT, Statement>::value)
+    if constexpr (std::is_same<HandleT, Connection>::value)
     {
-        io_handle.GetDiagManager().Clear();
+        Support::StepUtilities::SendStepMessage("Claimed_Run");
     }
+    io_handle.GetDiagManager().Clear();
 }
 
 // The pending task is the caller's function: its result once it is done.
@@ -127,8 +131,9 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
                 // The poll that took the run's end holds the handle as a run of its own until its frame is
                 // done: a call on another thread meanwhile is beside a run, and the run's records (a
                 // cancel's HY008, say) stay first for the poll's caller. No other run can be claimed
-                // while a task was pending.
-                if ((nullptr != container.GetTask()) || !container.StartSynchronousRunLocked())
+                // while a task was pending, and the poll's owes no clear: every record is the task's, or
+                // a refusal posted beside it.
+                if ((nullptr != container.GetTask()) || !container.StartSynchronousRunLocked(false))
                 {
                     return result;
                 }

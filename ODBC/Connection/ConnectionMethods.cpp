@@ -207,7 +207,9 @@ SQLRETURN Connection::RunCancelableLocked(const char* in_functionName, bool in_i
 // The freed step point only follows a call that threw nothing.
 // Beside another thread's run on the connection (a connect, a disconnect, a set of an attribute, a transaction's
 // end, or an asynchronous run) the records are the run's, for the caller that takes its end: this call clears
-// none of them, and its failure goes after them. Looked at again for the failure: a run may begin meanwhile.
+// none of them, and its failure goes after them; but the first call met beside a run that has claimed the
+// connection and not yet cleared it clears the records of the calls that ended before (a connect a cancel
+// ended, say), which are none of the run's. Looked at again for the failure: a run may begin meanwhile.
 template <typename Body>
 SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
                                        const LockSteps& in_steps)
@@ -218,7 +220,7 @@ SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLo
     try
     {
         LogEntrance(m_log, CLASS_NAME, in_functionName);
-        if (!IsBesideRun())
+        if (!IsBesideRun() || TakeOwedClear())
         {
             m_diagMgr.Clear();
         }

@@ -2,6 +2,7 @@
 #include "ODBC/Connection/ODBCTaskContainer.h"
 
 #include "Support/OrlekAbort.h"
+#include "Support/StepUtilities.h"
 #include "Support/Trace.h"
 
 namespace Orlek
@@ -47,6 +48,18 @@ bool ODBCTaskContainer::IsBesideTaskLocking()
     return !m_task.IsNull() && (m_task.Get() != IODBCTask::Running());
 }
 
+bool ODBCTaskContainer::IsBesideRunLocking()
+{
+    // A test host holds the look here, the word read, while a poll takes the task's end.
+    Support::StepUtilities::SendStepMessage("LookingForRun_TaskLock");
+    Support::CriticalSectionLock lock(m_taskCondition);
+    if (!m_task.IsNull())
+    {
+        return m_task.Get() != IODBCTask::Running();
+    }
+    return IsOtherThreadsRun(m_runWord.load(std::memory_order_acquire));
+}
+
 void ODBCTaskContainer::UpdateIdleLocked()
 {
     if (m_isAsyncEnabled || !m_task.IsNull())
@@ -75,12 +88,13 @@ void ODBCTaskContainer::WaitForSynchronousRunLocked()
     }
 }
 
-bool ODBCTaskContainer::StartSynchronousRunLocked()
+bool ODBCTaskContainer::StartSynchronousRunLocked(bool in_isClearOwed)
 {
+    const unsigned claim = in_isClearOwed ? (SYNCHRONOUS_RUN | CLEAR_OWED) : SYNCHRONOUS_RUN;
     unsigned word = m_runWord.load();
     while (0 == (word & SYNCHRONOUS_RUN))
     {
-        if (m_runWord.compare_exchange_weak(word, word | SYNCHRONOUS_RUN, std::memory_order_acq_rel))
+        if (m_runWord.compare_exchange_weak(word, word | claim, std::memory_order_acq_rel))
         {
             m_runner.store(std::this_thread::get_id(), std::memory_order_relaxed);
             return true;
@@ -91,13 +105,14 @@ bool ODBCTaskContainer::StartSynchronousRunLocked()
 
 void ODBCTaskContainer::EndSynchronousRunLocked()
 {
-    m_runWord.fetch_and(~(SYNCHRONOUS_RUN | RUN_AWAITED), std::memory_order_acq_rel);
+    m_runWord.fetch_and(~(SYNCHRONOUS_RUN | RUN_AWAITED | CLEAR_OWED), std::memory_order_acq_rel);
     m_taskCondition.NotifyAll();
 }
 
 void ODBCTaskContainer::EndQuickRunAwaited()
 {
-    const unsigned word = m_runWord.fetch_and(~(SYNCHRONOUS_RUN | RUN_AWAITED), std::memory_order_acq_rel);
+    const unsigned word =
+        m_runWord.fetch_and(~(SYNCHRONOUS_RUN | RUN_AWAITED | CLEAR_OWED), std::memory_order_acq_rel);
     if (0 != (word & RUN_AWAITED))
     {
         Support::CriticalSectionLock lock(m_taskCondition);

@@ -66,8 +66,10 @@ public:
     bool IsExecutingSynchronously() const { return 0 != (m_runWord.load() & SYNCHRONOUS_RUN); }
     // Another thread's synchronous run holds the handle: waits for its end.
     void WaitForSynchronousRunLocked();
-    // Claims the handle for a synchronous run; false when another thread's run came first.
-    bool StartSynchronousRunLocked();
+    // Claims the handle for a synchronous run; false when another thread's run came first. in_isClearOwed:
+    // the run clears the records of the calls that ended before it once it has the handle (TakeOwedClear);
+    // not so the poll that takes a task's end, whose records are that task's.
+    bool StartSynchronousRunLocked(bool in_isClearOwed = true);
     // Ends the run and wakes the threads waiting for it.
     void EndSynchronousRunLocked();
 
@@ -76,7 +78,7 @@ public:
     bool TryStartQuickRun()
     {
         unsigned idle = 0;
-        if (!m_runWord.compare_exchange_strong(idle, SYNCHRONOUS_RUN, std::memory_order_acq_rel))
+        if (!m_runWord.compare_exchange_strong(idle, SYNCHRONOUS_RUN | CLEAR_OWED, std::memory_order_acq_rel))
         {
             return false;
         }
@@ -84,11 +86,11 @@ public:
         return true;
     }
     // Ends a run TryStartQuickRun claimed; takes the task lock only to wake waiters.
-    // With no waiter and no task or asynchronous flag arrived meanwhile, one
+    // With no waiter, no call met beside the run and no task or asynchronous flag arrived meanwhile, one
     // compare-and-swap, inline.
     void EndQuickRun()
     {
-        unsigned running = SYNCHRONOUS_RUN;
+        unsigned running = SYNCHRONOUS_RUN | CLEAR_OWED;
         if (!m_runWord.compare_exchange_strong(running, 0, std::memory_order_acq_rel))
         {
             EndQuickRunAwaited();
@@ -117,12 +119,22 @@ public:
     bool IsBesideRun()
     {
         const unsigned word = m_runWord.load(std::memory_order_acquire);
-        if ((0 != (word & SYNCHRONOUS_RUN)) &&
-            (m_runner.load(std::memory_order_relaxed) != std::this_thread::get_id()))
+        if (IsOtherThreadsRun(word))
         {
             return true;
         }
-        return (0 != (word & NOT_IDLE)) && IsBesideTaskLocking();
+        return (0 != (word & NOT_IDLE)) && IsBesideRunLocking();
+    }
+
+    // For a call beside another thread's synchronous run (IsBesideRun): whether it is the first to meet the
+    // run, which claimed the handle before it cleared the records of the calls that ended before it (it may
+    // be held between the two). The call then owes that clear: every record of a returned call goes before
+    // the call posts beside the run, and the run's own, whose call is in the driver, stay. Only the first
+    // call met beside the run pays: the refusals posted beside it after that are for the run's caller too.
+    bool TakeOwedClear()
+    {
+        return (0 != (m_runWord.load(std::memory_order_acquire) & CLEAR_OWED)) &&
+               (0 != (m_runWord.fetch_and(~CLEAR_OWED, std::memory_order_acq_rel) & CLEAR_OWED));
     }
 
     // Whether a task is pending (running, or ended with its end not yet taken by a poll) that the calling
@@ -140,10 +152,23 @@ protected:
     static constexpr unsigned RUN_AWAITED = 2;
     // A task is pending or asynchronous execution is on: every call takes the locked path.
     static constexpr unsigned NOT_IDLE = 4;
+    // Raised with SYNCHRONOUS_RUN, as a run claims the handle; lowered by the first call met beside the run
+    // (TakeOwedClear) or as the run ends. The run's claim itself writes no more than before.
+    static constexpr unsigned CLEAR_OWED = 8;
+
+    bool IsOtherThreadsRun(unsigned in_word) const
+    {
+        return (0 != (in_word & SYNCHRONOUS_RUN)) &&
+               (m_runner.load(std::memory_order_relaxed) != std::this_thread::get_id());
+    }
 
     // Under the task lock, after the task or the asynchronous flag changed.
     void UpdateIdleLocked();
     bool IsBesideTaskLocking();
+    // IsBesideRun's look under the task lock: for a pending task, and again for another thread's run, as
+    // the poll that takes a task's end claims its own run in the same hold of the lock, which the word read
+    // before the wait for it does not show.
+    bool IsBesideRunLocking();
     bool IsRunningItsTaskLocking();
 
     Support::ConditionVariable m_taskCondition{Support::LockRank::TASK_CONDITION};

@@ -44,7 +44,12 @@ extern const char* const TRUNCATION_WARNING_KEY;
 //
 // What a call clears. Every call but the reads of records clears as it enters (Clear); a run's start
 // (ClearAllButAside) keeps the refusals posted aside too; a call refused or failed at its frame clears
-// only where no run or long call holds the handle, and otherwise posts aside. A clear
+// only where no run holds the handle, and otherwise posts aside. Whatever claims a handle clears the
+// records of the calls that ended before it as it claims it, on every kind of handle: a synchronous run
+// of a connection or statement at its claim, and the first call met beside it in its stead while the run
+// is between its claim and that clear (ODBCTaskContainer::TakeOwedClear); a task at its start; a call on
+// an environment or descriptor, which claims nothing, as it enters, and a refusal beside a long call
+// there. So no call reads first, or at all, a record of a call that returned before it began. A clear
 // takes every record but one whose poster is still in the driver: the thread that posted it (m_poster)
 // has told no exit since (HoldRecord::m_exits still m_posterExits) and its call still names this handle
 // (HoldRecord::m_callHandle) or holds its slot (an entry or a counted hold). The clearing thread's own
@@ -270,8 +275,8 @@ private:
     // No lock: an atomic set by the environment's SQL_ATTR_ODBC_VERSION and copied into each child handle
     // as it is made, read by posts as they map states.
     std::atomic<std::uint32_t> m_odbcVersion;
-    // No lock: an atomic given once, as the handle is made (SetHandleNumber: statements and descriptors);
-    // null for an environment's or a connection's, whose clears then keep no record for another call.
+    // No lock: an atomic given once, as the handle is made (SetHandleNumber, every kind of handle); null
+    // until then, when a clear keeps no record for another call.
     std::atomic<const void*> m_handleNumber{nullptr};
 };
 

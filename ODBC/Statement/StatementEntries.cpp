@@ -197,8 +197,10 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
     // are the run's, for the poll or the caller that takes its end: this call clears none, and its failure
     // goes after them. Looked at again for the failure: an execution may begin on another thread, and
     // clear the records, while this call runs.
+    // The first call met beside a synchronous run that has not cleared yet clears in its stead: the records
+    // standing are of calls that ended before (TakeOwedClear).
     // Cleared before the call can be cancelled: a failed cancel of this call posts its record meanwhile.
-    if (in_clearsDiagnostics && !IsBesideRun())
+    if (in_clearsDiagnostics && (!IsBesideRun() || TakeOwedClear()))
     {
         m_diagMgr.Clear();
     }

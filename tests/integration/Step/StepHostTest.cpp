@@ -99,8 +99,10 @@ TEST_F(StepHostTest, AThreadReportsEachLockedAndCancelableStepOfItsCallsInOrder)
     EXPECT_EQ(SQL_NO_DATA, Api().SQLMoreResults(statement));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(statement, SQL_CLOSE));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, statement));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLSetConnectAttr(m_handles.m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER));
 
-    // Connecting, binding and fetching take no steps.
+    // Binding and fetching take no steps; a run on the connection reports its claim of it.
     EXPECT_EQ(Prefixed("T1:", {"GetConnectionLock_SQLAllocHandle",  "FreeConnectionLock_SQLAllocHandle",
                                "GetConnectionLock_SQLPrepare",      "FreeConnectionLock_SQLPrepare",
                                "Starting_SQLExecute",               "GetConnectionLock_SQLExecute",
@@ -114,7 +116,7 @@ TEST_F(StepHostTest, AThreadReportsEachLockedAndCancelableStepOfItsCallsInOrder)
                                "LookedForRuns_Teardown",            "GetConnectionLock_SQLFreeStmt",
                                "FreeConnectionLock_SQLFreeStmt",    "LookedForRuns_Teardown",
                                "GetConnectionLock_SQLFreeHandle",   "Sealed_Teardown",
-                               "FreeConnectionLock_SQLFreeHandle"}),
+                               "FreeConnectionLock_SQLFreeHandle",  "Claimed_Run"}),
               host.Messages());
     EXPECT_EQ(std::string("T1:GetConnectionLock_SQLAllocHandle\0T1:FreeConnectionLock_SQLAllocHandle\0", 72),
               host.Bytes().substr(0, 72));
