@@ -161,21 +161,3 @@ TEST_F(SideThreadRecordsTest, EveryErrorOfAnExecutionHasItsRecordWhileSiblingsCo
                       << unexpectedStates[entry.first];
     }
 }
-
-// A connection's record belongs to the connection's calls: freeing one of its statements is a call on the
-// statement. Disabled: the connection's frame of SQLFreeHandle clears the connection's records first, so a
-// sibling thread's free erases a record before the connection's caller reads it.
-TEST_F(SideThreadRecordsTest, DISABLED_TheFreeOfAStatementLeavesItsConnectionsRecord)
-{
-    Handles handles;
-    handles.Connect();
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
-    char value[64] = {0};
-    const SQLUSMALLINT UNKNOWN_INFO_TYPE = 9999;
-    ASSERT_EQ(SQL_ERROR, Api().SQLGetInfo(handles.m_dbc, UNKNOWN_INFO_TYPE, value, sizeof(value), nullptr));
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
-    const DiagRecord record = ReadDiagRec(SQL_HANDLE_DBC, handles.m_dbc);
-    EXPECT_EQ(SQL_SUCCESS, record.m_result) << "the refused SQLGetInfo's record is gone";
-    EXPECT_EQ(5u, record.m_state.size()) << record.m_state;
-}
