@@ -207,7 +207,8 @@ class CopyDuringRunTest : public TeardownPlanInterfaceTest, public ::testing::Wi
 // SQLCopyDesc reads a descriptor of a statement whose synchronous run goes, and so waits for that run:
 // it is a long call, and the free of its target, or of the target's connection (which marks the
 // connection's explicit descriptors and statements), answers HY010 at once instead of waiting for the
-// run. Once the run ends, the copy goes through and the free made again succeeds.
+// run, its own record first: a call on the target that failed before leaves none. Once the run ends, the
+// copy goes through and the free made again succeeds.
 TEST_P(CopyDuringRunTest, TheTeardownOfTheTargetAnswersAtOnce)
 {
     const CopyCase& copy = GetParam();
@@ -246,6 +247,10 @@ TEST_P(CopyDuringRunTest, TheTeardownOfTheTargetAnswersAtOnce)
     }
     else if (copy.m_isExplicitTarget)
     {
+        // A call on the target that failed and returned before the free began: its record is none of the
+        // free's, whose first record is its own HY010.
+        const SQLSMALLINT UNKNOWN_FIELD = 9999;
+        EXPECT_EQ(SQL_ERROR, Api().SQLSetDescField(target, 0, UNKNOWN_FIELD, nullptr, 0));
         ExpectRefusedAtOnce("the free of the target", SQL_HANDLE_DESC, target,
                             [target]() { return Api().SQLFreeHandle(SQL_HANDLE_DESC, target); });
     }
