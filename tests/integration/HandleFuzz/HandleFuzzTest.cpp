@@ -1447,6 +1447,8 @@ struct Figures
     long m_freesBesideSharedRuns = 0;
     // SQLSTATEs of SQL_ERROR answers, by call kind, for the report.
     std::map<std::string, long> m_states;
+    // Refusals (HY010 among the records), by call kind and what made them (HandleFuzz::RefusalCause).
+    std::map<std::string, long> m_refusals;
 };
 
 enum Action
@@ -1757,6 +1759,12 @@ public:
             states += " " + state.first + ":" + std::to_string(state.second);
         }
         std::printf("handle fuzz: SQL_ERROR answers by call and first state:%s\n", states.c_str());
+        std::string refusals;
+        for (const std::pair<const std::string, long>& refusal : m_figures.m_refusals)
+        {
+            refusals += "; " + refusal.first + ": " + std::to_string(refusal.second);
+        }
+        std::printf("handle fuzz: refusals (HY010) by call and what made them%s\n", refusals.c_str());
         for (const std::string& slow : m_figures.m_slow)
         {
             std::printf("SLOW: %s\n", slow.c_str());
@@ -2345,9 +2353,16 @@ private:
     {
         if ((SQL_ERROR == in_observed.m_result) && !in_observed.m_states.empty())
         {
+            const std::string kind = HandleFuzz::KindName(in_observed.m_kind);
+            const bool isRefused = std::find(in_observed.m_states.begin(), in_observed.m_states.end(), "HY010") !=
+                                   in_observed.m_states.end();
+            const std::string cause = isRefused ? HandleFuzz::RefusalCause(in_observed) : std::string();
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
-            ++m_figures.m_states[std::string(HandleFuzz::KindName(in_observed.m_kind)) + " " +
-                                 in_observed.m_states.front()];
+            ++m_figures.m_states[kind + " " + in_observed.m_states.front()];
+            if (isRefused)
+            {
+                ++m_figures.m_refusals[kind + " (" + (cause.empty() ? std::string("nothing") : cause) + ")"];
+            }
         }
         for (const std::string& broken : HandleFuzz::Judge(in_observed))
         {
