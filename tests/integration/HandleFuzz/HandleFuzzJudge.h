@@ -55,7 +55,7 @@ inline const char* KindName(CallKind in_kind)
 
 // The states a call of each kind may answer SQL_ERROR with (its first record), whatever its handles'
 // state; a state the driver gives for a cause the fuzzer never makes is not listed. A refusal (HY010) is
-// in no row: what made it is judged on its own (IsRefusalExplained).
+// in no row: what made it is judged on its own (RefusalCause).
 inline const std::vector<std::string>& AllowedStates(CallKind in_kind)
 {
     // A cancelled call answers HY008 (judged on its own: only while a cancel was made).
@@ -113,16 +113,15 @@ inline const std::vector<std::string>& AllowedStates(CallKind in_kind)
 }
 
 // Whether a call of in_kind may be refused (HY010) for a state of its handle that calls which ended
-// left, and that the model does not follow: an execute by SQLExecute of a statement another thread's
-// execute left unprepared, a fetch on a statement never executed, SQLParamData and SQLPutData outside
-// need data (a cancel or a refused step ended it), the version of an environment that has connections,
-// the free of a connection still connected or of an environment with connections. No teardown of a
-// statement or descriptor, no binding and no attribute has such a state.
+// left, and that the model does not follow: a fetch on a statement never executed, SQLParamData and
+// SQLPutData outside need data (a cancel or a refused step ended it), the version of an environment
+// that has connections, the free of a connection still connected or of an environment with connections
+// (an execute only by SQLExecute: Observation::m_isExecuteOfPrepared). No teardown of a statement or
+// descriptor, no binding and no attribute has such a state.
 inline bool IsRefusedByState(CallKind in_kind)
 {
     switch (in_kind)
     {
-        case CallKind::EXECUTE:
         case CallKind::FETCH:
         case CallKind::NEED_DATA:
         case CallKind::ENV_ATTR:
@@ -281,6 +280,9 @@ struct Observation
     // For an execute: its statement counts rows (an UPDATE) instead of answering them, and may find none
     // (SQL_NO_DATA).
     bool m_isRowCount = false;
+    // For an execute: by SQLExecute, which finds the statement unprepared when another thread's execute
+    // came between its SQLPrepare and it.
+    bool m_isExecuteOfPrepared = false;
     // For a diagnostics call: the text it read was cut short by its buffer (the length it answered is at
     // least the buffer's), which SQL_SUCCESS_WITH_INFO tells.
     bool m_isTextCutShort = false;
@@ -323,7 +325,9 @@ inline std::string RefusalCause(const Observation& in_call)
     {
         return "a call on a handle that uses it";
     }
-    return IsRefusedByState(in_call.m_kind) ? "its handle's state" : std::string();
+    const bool isByState = IsRefusedByState(in_call.m_kind) ||
+                           ((CallKind::EXECUTE == in_call.m_kind) && in_call.m_isExecuteOfPrepared);
+    return isByState ? "its handle's state" : std::string();
 }
 
 inline std::string Joined(const std::vector<std::string>& in_states)

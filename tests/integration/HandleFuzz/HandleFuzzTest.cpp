@@ -17,12 +17,18 @@
 // of a cancel that reached it, the HY010 of a call after need data ended or beside a run), and a
 // SQL_SUCCESS_WITH_INFO its warning, first unless another call on the handle overlapped it, whose records
 // may come before it: only a call still under way there once it returned (or a cancel made then) may have
-// taken them, and the records read are some call's states all the same; a cancel in need data ends need
-// data (the SQLPutData after it is refused); the rows read are the
+// taken them, and the records read are some call's states all the same; a refusal (HY010) is a call's own
+// only for what makes one (a call beside it on its handle or on what its teardown deletes, a teardown of
+// its handle, a state a call that ended left, a call on a statement that uses the descriptor or belongs
+// to the connection, or the state by which the driver refuses the few kinds that have one: never a
+// free's, a close's, a binding's or an attribute's); a cancel in need data ends need data (the
+// SQLPutData after it is refused); the diagnostics warn only of a text cut short, and an execute finds
+// no row only for a statement that counts them; the rows read are the
 // fake's, in order. Steps on a thread's own statement judge a cancel that comes 0-250 us into a fresh
 // thread's first call (a cancel that the driver's witness numbers after the call's entry read its count
-// must end it; one numbered before is not the call's), the rows of a query, and a short call on a
-// statement with no run while a copy from its sibling's running IPD waits.
+// must end it; one numbered before is not the call's), the rows of a query, a short call on a
+// statement with no run while a copy from its sibling's running IPD waits, and a close or free of a
+// statement, with nothing of its own under way, while its sibling, sharing its explicit ARD or APD, runs.
 //
 // Each call must also answer within its bound; a watchdog ends the process with every thread's call and
 // the seed when one does not. A short call's bound (15 s) is well below a latch's own (40 s): a short call
@@ -49,7 +55,8 @@
 // Values are judged too: a statement's ARD and APD name its implicit descriptor or a live explicit one of
 // its connection; an attribute read answers what the sets on its handle may have left, by the table's
 // order stamps (the latest set that returned before it began, or a set beside it; the default when none
-// returned), or, on a statement, a value set on its connection; a cursor name read is the statement's own
+// returned), a statement's sets and its connection's in one order, and the autocommit off that a connect
+// under way may apply; a cursor name read is the statement's own
 // (its sets', or the driver's implicit SQL_CUR and its handle's number), and no two statements of a
 // connection hold one name once their sets returned; on a thread's own connection, which no other thread
 // calls, every value set reads back (statement
@@ -2738,6 +2745,7 @@ private:
         observed.m_isCancelReachingRun = isReached;
         // The fake's latched query is an UPDATE, which counts its rows; every other query answers rows.
         observed.m_isRowCount = in_isLatched;
+        observed.m_isExecuteOfPrepared = (0 == mode);
         // An asynchronous run is this thread's alone once it began: its end is its own records. A call that
         // answered at once (cancelled while another thread's run held the statement, say) did not begin one.
         observed.m_isRunEnd = isPolledEnd;
