@@ -3807,17 +3807,26 @@ private:
 
     // Two statements of the thread's own connection share an explicit descriptor, allocated for the step, as
     // their ARD (or APD): a run that only a cancel ends holds it on the thread's own statement, and the
-    // other statement, with no call and no run of its own, is closed (SQL_CLOSE) or freed meanwhile. The
-    // sibling's run is no reason to refuse it: it answers at once, and a refusal is judged by what made it.
+    // other statement, with no run of its own, is closed (SQL_CLOSE) or freed meanwhile: the sibling's run
+    // is no reason to refuse it, and it answers at once. Now and then a set of a field of that descriptor
+    // through the statement (its row or parameter set size) waits for the descriptor first: it gives way
+    // to the teardown (HY010), and with no teardown it waits for the run's end, and goes through.
     void FreeBesideSharedRun(Context& io_context)
     {
         const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
         const bool isApd = (0 == io_context.m_p % 2);
-        const bool isFree = (0 == (io_context.m_p / 2) % 2);
+        // 0: the teardown alone; 1: the set, then the teardown; 2: the set alone.
+        const std::uint64_t mode = (io_context.m_p / 2) % 3;
+        const bool isSet = (0 != mode);
+        const bool isTeardown = (2 != mode);
+        const bool isFree = (0 == (io_context.m_p / 6) % 2);
         const SQLINTEGER attribute = isApd ? SQL_ATTR_APP_PARAM_DESC : SQL_ATTR_APP_ROW_DESC;
+        const SQLINTEGER field = isApd ? SQL_ATTR_PARAMSET_SIZE : SQL_ATTR_ROW_ARRAY_SIZE;
+        const std::string setName = isApd ? "SQLSetStmtAttr(PARAMSET_SIZE)" : "SQLSetStmtAttr(ROW_ARRAY_SIZE)";
         const std::string teardown = isFree ? "SQLFreeHandle(STMT)" : "SQLFreeStmt(SQL_CLOSE)";
-        const std::string call = teardown + " on a statement of the thread's own connection whose " +
-                                 (isApd ? "APD" : "ARD") +
+        const std::string call = (isSet ? setName + (isTeardown ? ", then " : "") : std::string()) +
+                                 (isTeardown ? teardown : std::string()) +
+                                 " on a statement of the thread's own connection whose " + (isApd ? "APD" : "ARD") +
                                  ", an explicit descriptor, the thread's own statement shares while a latched run holds it";
         // The statement and the descriptor may take the numbers of freed entries of the table: no call on a
         // freed entry runs until they are freed again.
@@ -3840,12 +3849,34 @@ private:
         const SQLRETURN adopted = SQL_SUCCEEDED(shared) ? Api().SQLSetStmtAttr(own.m_stmt, attribute, desc, SQL_IS_POINTER)
                                                         : SQL_ERROR;
         std::string wrong;
-        SQLRETURN result = SQL_ERROR;
-        std::vector<std::string> states;
-        SQLRETURN read = SQL_NO_DATA;
-        ReadTimes times;
+        // What the sibling's calls answered, with their records read on their own thread.
+        struct Answer
+        {
+            SQLRETURN m_result = SQL_SUCCESS;
+            std::vector<std::string> m_states;
+            SQLRETURN m_read = SQL_NO_DATA;
+            ReadTimes m_times;
+            std::atomic<bool> m_isDone{false};
+        };
+        Answer set;
+        Answer torn;
+        auto answer = [&](Answer& io_answer, const std::function<SQLRETURN()>& in_call)
+        {
+            io_answer.m_result = in_call();
+            io_answer.m_times.m_returned = Clock::now();
+            io_answer.m_times.m_exit = ExitOn(sibling);
+            if (HasRecords(io_answer.m_result))
+            {
+                io_answer.m_states = Odbc3States(States(SQL_HANDLE_STMT, sibling, &io_answer.m_read), own.m_isOdbc2);
+            }
+            io_answer.m_times.m_readEnd = Clock::now();
+            io_answer.m_times.m_clear = LatestClear(sibling);
+            io_answer.m_isDone = true;
+        };
         SQLRETURN run = SQL_ERROR;
-        bool isFreed = false;
+        bool isRunning = false;
+        // The set was still under way when the teardown began.
+        bool isSetBesideTeardown = false;
         if (!SQL_SUCCEEDED(adopted))
         {
             wrong = "[state] the step's set-up answered: allocations " + HandleFuzz::ResultName(allocated) + ", " +
@@ -3873,29 +3904,41 @@ private:
             {
                 std::this_thread::sleep_for(milliseconds(1));
             }
-            const bool isRunning = !isRunDone.load();
-            std::atomic<bool> isTornDown{false};
-            std::thread tearer(
-                [&]()
-                {
-                    result = isFree ? Api().SQLFreeHandle(SQL_HANDLE_STMT, sibling) : Api().SQLFreeStmt(sibling, SQL_CLOSE);
-                    times.m_returned = Clock::now();
-                    times.m_exit = ExitOn(sibling);
-                    if (HasRecords(result))
-                    {
-                        states = Odbc3States(States(SQL_HANDLE_STMT, sibling, &read), own.m_isOdbc2);
-                    }
-                    times.m_readEnd = Clock::now();
-                    times.m_clear = LatestClear(sibling);
-                    isTornDown = true;
-                });
-            const Clock::time_point tearStart = Clock::now();
-            while (!isTornDown.load() && !isRunDone.load() && (Clock::now() - tearStart < CANCELLED_LIMIT))
+            isRunning = !isRunDone.load();
+            std::thread setter;
+            if (isSet)
             {
-                std::this_thread::sleep_for(milliseconds(1));
+                setter = std::thread(
+                    [&]()
+                    {
+                        answer(set, [&]()
+                               { return Api().SQLSetStmtAttr(sibling, field, reinterpret_cast<SQLPOINTER>(1), 0); });
+                    });
+                // Time for the set to wait for the descriptor.
+                std::this_thread::sleep_for(milliseconds(20));
             }
-            const bool isWaitingForRun = !isTornDown.load() && !isRunDone.load();
-            const long long waited = MillisBetween(tearStart, Clock::now());
+            std::thread tearer;
+            const Clock::time_point tearStart = Clock::now();
+            if (isTeardown)
+            {
+                isSetBesideTeardown = isSet && !set.m_isDone.load();
+                tearer = std::thread(
+                    [&]()
+                    {
+                        answer(torn, [&]()
+                               { return isFree ? Api().SQLFreeHandle(SQL_HANDLE_STMT, sibling) : Api().SQLFreeStmt(sibling, SQL_CLOSE); });
+                    });
+                while (!torn.m_isDone.load() && !isRunDone.load() && (Clock::now() - tearStart < CANCELLED_LIMIT))
+                {
+                    std::this_thread::sleep_for(milliseconds(1));
+                }
+                if (!torn.m_isDone.load() && !isRunDone.load())
+                {
+                    wrong = "[wait-behind-run] " + teardown + " still waited " +
+                            std::to_string(MillisBetween(tearStart, Clock::now())) +
+                            " ms later, until the sibling's run was cancelled";
+                }
+            }
             Clock::time_point lastCancel;
             while (!isRunDone.load() && (Clock::now() - tearStart < LONG_LIMIT))
             {
@@ -3907,21 +3950,17 @@ private:
                 std::this_thread::sleep_for(milliseconds(1));
             }
             runner.join();
-            tearer.join();
+            if (setter.joinable())
+            {
+                setter.join();
+            }
+            if (tearer.joinable())
+            {
+                tearer.join();
+            }
             FakeExecutionLatch::Close(latch);
-            isFreed = isFree && SQL_SUCCEEDED(result);
-            if (isWaitingForRun)
-            {
-                wrong = "[wait-behind-run] " + teardown + " still waited " + std::to_string(waited) +
-                        " ms later, until the sibling's run was cancelled";
-            }
-            else if (!isRunning)
-            {
-                // The run ended before the teardown came: nothing to judge beside it.
-                states.clear();
-                result = SQL_SUCCESS;
-            }
         }
+        const bool isFreed = isTeardown && isFree && SQL_SUCCEEDED(torn.m_result);
         Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
         Api().SQLSetStmtAttr(own.m_stmt, attribute, SQL_NULL_HANDLE, SQL_IS_POINTER);
         if (SQL_SUCCEEDED(allocated) && !isFreed)
@@ -3933,8 +3972,12 @@ private:
             Api().SQLFreeHandle(SQL_HANDLE_DESC, desc);
         }
         m_table.Leave(allocation, false, false);
-        End(io_context, "run " + std::to_string(run) + ", " + teardown + " " + HandleFuzz::ResultName(result) +
-                            ((SQL_ERROR == result) ? " " + Joined(states) : std::string()));
+        End(io_context, "run " + std::to_string(run) +
+                            (isSet ? ", " + setName + " " + HandleFuzz::ResultName(set.m_result) + " " + Joined(set.m_states)
+                                   : std::string()) +
+                            (isTeardown ? ", " + teardown + " " + HandleFuzz::ResultName(torn.m_result) + " " +
+                                              Joined(torn.m_states)
+                                        : std::string()));
         {
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
             ++m_figures.m_freesBesideSharedRuns;
@@ -3944,16 +3987,41 @@ private:
             Finding(io_context, call + ": " + wrong);
             return;
         }
-        // Nothing but the teardown ever calls the sibling, nor tears it down otherwise: a refusal has no
-        // cause.
-        Observation observed;
-        observed.m_kind = isFree ? CallKind::FREE_STMT : CallKind::CLOSE;
-        observed.m_result = result;
-        observed.m_states = states;
-        observed.m_recordsRead = read;
-        observed.m_exitNumber = times.m_exit;
-        observed.m_clearNumber = times.m_clear.m_number;
-        Conclude(io_context, call, observed);
+        if (!isRunning)
+        {
+            // The run ended before the sibling's calls came: nothing to judge beside it.
+            return;
+        }
+        // Nothing else calls the sibling, or tears it down: the set and the teardown are each other's only
+        // cause of a refusal.
+        auto observe = [&](const Answer& in_answer, CallKind in_kind)
+        {
+            Observation observed;
+            observed.m_kind = in_kind;
+            observed.m_result = in_answer.m_result;
+            observed.m_states = in_answer.m_states;
+            observed.m_recordsRead = in_answer.m_read;
+            observed.m_exitNumber = in_answer.m_times.m_exit;
+            observed.m_clearNumber = in_answer.m_times.m_clear.m_number;
+            observed.m_isCallBeside = isSetBesideTeardown;
+            observed.m_isShared = isSetBesideTeardown;
+            return observed;
+        };
+        if (isSet)
+        {
+            Observation observed = observe(set, CallKind::STMT_ATTR);
+            // Its statement's teardown began while it waited: it gives way to it, and a free that went
+            // through may take its records.
+            observed.m_isTeardownDuring = isSetBesideTeardown;
+            observed.m_isEndedDuring = isSetBesideTeardown && isFreed;
+            observed.m_isClearable = isSetBesideTeardown;
+            observed.m_isCallBeside = false;
+            Conclude(io_context, call + ": " + setName, observed);
+        }
+        if (isTeardown)
+        {
+            Conclude(io_context, call + ": " + teardown, observe(torn, isFree ? CallKind::FREE_STMT : CallKind::CLOSE));
+        }
     }
 
     // With asynchronous runs: SQLFreeStmt(SQL_CLOSE) on the thread's own statement between the end of its
