@@ -171,10 +171,10 @@ inline const std::vector<SQLRETURN>& AllowedReturns(CallKind in_kind)
 }
 
 // Whether some call of the fuzzer may leave a record of in_state: a state of a kind's table, a cancel's
-// HY008, a refusal, or a warning (of a call that answered SQL_SUCCESS_WITH_INFO).
+// HY008, a refusal, a query timeout's HYT00, or a warning (of a call that answered SQL_SUCCESS_WITH_INFO).
 inline bool IsAnyCallsState(const std::string& in_state)
 {
-    if (("HY008" == in_state) || ("HY010" == in_state) || (0 == in_state.rfind("01", 0)))
+    if (("HY008" == in_state) || ("HY010" == in_state) || ("HYT00" == in_state) || (0 == in_state.rfind("01", 0)))
     {
         return true;
     }
@@ -283,6 +283,9 @@ struct Observation
     // For an execute: by SQLExecute, which finds the statement unprepared when another thread's execute
     // came between its SQLPrepare and it.
     bool m_isExecuteOfPrepared = false;
+    // For an execute: a run the data source holds, on a statement that may have held a query timeout as it
+    // began: the timeout may end it (HYT00), even after a cancel reached it.
+    bool m_mayTimeOut = false;
     // For a diagnostics call: the text it read was cut short by its buffer (the length it answered is at
     // least the buffer's), which SQL_SUCCESS_WITH_INFO tells.
     bool m_isTextCutShort = false;
@@ -449,6 +452,11 @@ inline std::vector<std::string> Judge(const Observation& in_call)
             {
                 // SQLPutData finds need data ended; any other refusal by what made it.
                 return in_call.m_isNeedDataEnded || (!in_call.m_isCancelReachingRun && !refusalCause.empty());
+            }
+            if ("HYT00" == in_state)
+            {
+                // Only a run that a query timeout may end.
+                return (CallKind::EXECUTE == in_call.m_kind) && in_call.m_mayTimeOut;
             }
             if (in_call.m_isNeedDataEnded || isBesideRun)
             {

@@ -56,6 +56,7 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
     const auto stateLeft = [](Observation& io_call) { io_call.m_isStateLeft = true; };
     const auto rowCount = [](Observation& io_call) { io_call.m_isRowCount = true; };
     const auto textCutShort = [](Observation& io_call) { io_call.m_isTextCutShort = true; };
+    const auto mayTimeOut = [](Observation& io_call) { io_call.m_mayTimeOut = true; };
     const auto cancelled = [](Observation& io_call) { io_call.m_isCancelDuring = true; };
     const auto cancelledWhileItRan = [](Observation& io_call)
     {
@@ -295,6 +296,14 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
          With(Call(CallKind::COPY_DESC, SQL_ERROR, {"HY010"}), userBusy), ""},
         {"a copy refused, nothing beside it", Call(CallKind::COPY_DESC, SQL_ERROR, {"HY010"}), "[refusal]"},
         {"a fetch refused on a statement never executed", Call(CallKind::FETCH, SQL_ERROR, {"HY010"}), ""},
+        // A query timeout ends only a run that one may end, even after a cancel reached it.
+        {"a held run ended by its query timeout", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HYT00"}), mayTimeOut), ""},
+        {"a run with no query timeout answering HYT00", Call(CallKind::EXECUTE, SQL_ERROR, {"HYT00"}), "[state]"},
+        {"a fetch answering HYT00", With(Call(CallKind::FETCH, SQL_ERROR, {"HYT00"}), mayTimeOut), "[state]"},
+        {"a cancel reached a held run that its query timeout ended first",
+         With(With(Call(CallKind::EXECUTE, SQL_ERROR, {"HYT00"}), reached), mayTimeOut), ""},
+        {"a cancel reached a held run with no query timeout, which answered HYT00",
+         With(Call(CallKind::EXECUTE, SQL_ERROR, {"HYT00"}), reached), "[cancel-reached]"},
         {"a direct execute refused, nothing beside it", Call(CallKind::EXECUTE, SQL_ERROR, {"HY010"}), "[refusal]"},
         {"an execute of a statement another execute left unprepared",
          With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY010"}), [](Observation& io_call) { io_call.m_isExecuteOfPrepared = true; }),

@@ -2695,6 +2695,8 @@ private:
         }
         SQLHSTMT handle = stmt->m_handle;
         const milliseconds limit = LONG_LIMIT;
+        // For the query timeouts the statement may hold as its run begins.
+        const std::uint64_t timeoutSince = m_table.Stamp();
         // Whether the call that answered last went on as an asynchronous run, its end taken by the polls.
         bool isPolledEnd = false;
         auto polled = [&](SQLRETURN in_first, const std::function<SQLRETURN()>& in_again)
@@ -2746,6 +2748,13 @@ private:
         // The fake's latched query is an UPDATE, which counts its rows; every other query answers rows.
         observed.m_isRowCount = in_isLatched;
         observed.m_isExecuteOfPrepared = (0 == mode);
+        // The fake ends a held run at its statement's query timeout.
+        if (in_isLatched)
+        {
+            const std::vector<SQLULEN> timeouts = m_table.Values(stmt, SQL_ATTR_QUERY_TIMEOUT, 0, timeoutSince);
+            observed.m_mayTimeOut =
+                std::any_of(timeouts.begin(), timeouts.end(), [](SQLULEN in_timeout) { return 0 != in_timeout; });
+        }
         // An asynchronous run is this thread's alone once it began: its end is its own records. A call that
         // answered at once (cancelled while another thread's run held the statement, say) did not begin one.
         observed.m_isRunEnd = isPolledEnd;
@@ -2896,7 +2905,7 @@ private:
                                "SQLSetStmtAttrW(ASYNC_ENABLE off)", "SQLGetStmtAttr(APP_ROW_DESC)",
                                "SQLGetStmtAttr(MAX_ROWS)", "SQLGetStmtAttr(APP_PARAM_DESC)"};
         const SQLULEN asyncOn = m_settings.m_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
-        // A timer that cancels a latched run now and then.
+        // A query timeout, which ends a latched run now and then (the fake applies it as the service would).
         const SQLULEN timeout = ((p / 8) % 4 == 3) ? 2 : 0;
         Perform(io_context, names[op], Phase::SHORT, CallKind::STMT_ATTR, One(STMT, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string& out_answer)
@@ -2986,8 +2995,8 @@ private:
         // lock, which a statement's run holds; reading one is short.
         const bool isSet = (1 == op) || ((4 <= op) && (op <= 12));
         const bool isEndTran = (8 == op) || (9 == op);
-        // The defaults' values: a query timeout (which cancels a latched run of a statement allocated
-        // after it), a row limit above the fake's rows, the catalog arguments as identifiers.
+        // The defaults' values: a query timeout (which ends a latched run of its statements, those allocated
+        // after it too), a row limit above the fake's rows, the catalog arguments as identifiers.
         const std::uint64_t pick = (io_context.m_p / 16) % 2;
         const SQLINTEGER defaults[] = {SQL_ATTR_METADATA_ID, SQL_ATTR_QUERY_TIMEOUT, SQL_ATTR_MAX_ROWS};
         const SQLULEN values[][2] = {{SQL_FALSE, SQL_TRUE}, {0, 2}, {0, 5}};
@@ -4855,10 +4864,10 @@ void Fuzz(bool in_isAsync)
                 settings.m_steps, settings.m_actions.empty() ? "all" : settings.m_actions.c_str(),
                 in_isAsync ? ", asynchronous runs" : "", odbc2.c_str(), static_cast<unsigned long long>(settings.m_seed));
     std::fflush(stdout);
-    // The rows every query answers, for the process.
+    // The rows every query answers, and the query timeout that ends a held run, for the process.
     {
         Handles setup;
-        setup.Connect(std::string("FakeRows=") + FAKE_ROWS + ";FakeTransactions=Y;");
+        setup.Connect(std::string("FakeRows=") + FAKE_ROWS + ";FakeTransactions=Y;FakeQueryTimeout=Y;");
     }
     Fuzzer fuzzer(settings);
     fuzzer.Run();
