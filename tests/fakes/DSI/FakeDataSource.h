@@ -369,7 +369,7 @@ class FakeQueryExecutor : public IQueryExecutor
 {
 public:
     // in_statement: whose query timeout an execution reads as it begins (none: no timeout).
-    FakeQueryExecutor(const Support::orlek_wstring& in_query, IStatement* in_statement = nullptr);
+    explicit FakeQueryExecutor(const Support::orlek_wstring& in_query, IStatement* in_statement = nullptr);
 
     void CancelExecute() override;
     void ClearCancel() override { m_isCanceled = false; }
