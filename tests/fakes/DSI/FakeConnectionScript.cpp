@@ -81,6 +81,10 @@ void FakeConnectionScript::Apply(const DSIConnSettingRequestMap& in_settings, IC
     {
         FakeDataSourceConfig::Get().m_hasTransactionsOnceConnected = ("Y" == value);
     }
+    if (FindValue(in_settings, "FakeQueryTimeout", value))
+    {
+        FakeDataSourceConfig::Get().m_isQueryTimeoutApplied = ("Y" == value);
+    }
 }
 
 void FakeConnectionScript::HoldConnect(const DSIConnSettingRequestMap& in_settings,

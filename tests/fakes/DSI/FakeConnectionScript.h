@@ -23,6 +23,8 @@ namespace Fake
 //   brings back no rows in one column;
 //   "FakeTransactions=Y": the process's connections support transactions
 //   once connected, from then on;
+//   "FakeQueryTimeout=Y": a latched execution of the process ends at its
+//   statement's query timeout, from then on (FakeQueryCommand.cpp);
 //   "FakeConnectLatch=[<n>s ]<path>": this connect waits on the latch first
 //   (FakeExecutionLatch.h), as a service that does not answer: a cancel of
 //   the connection ends it with HY008.

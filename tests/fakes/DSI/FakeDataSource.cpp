@@ -7,8 +7,10 @@
 #include "DSI/DSIDriverFactory.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIMessageSource.h"
+#include "DSI/DSIStmtPropertyKey.h"
 #include "DSI/DSITypeUtilities.h"
 #include "DSI/ODBCSemantics.h"
+#include "Support/AttributeData.h"
 #include "Support/ComponentId.h"
 #include "Support/MessageKey.h"
 #include "Support/SqlTypeMetadataFactory.h"
@@ -308,7 +310,7 @@ void FakeStatement::ClonePropertyMap(DSIStmtPropertyKeyValueMap& out_properties)
 
 IDataEngine* FakeStatement::CreateDataEngine()
 {
-    return new FakeDataEngine();
+    return new FakeDataEngine(this);
 }
 
 Support::AttributeType FakeStatement::GetCustomPropertyType(std::int32_t)
@@ -380,8 +382,8 @@ bool FakeResultSet::RetrieveData(std::uint16_t in_column, Support::SqlData* io_d
                                                       in_maxSize);
 }
 
-FakeQueryExecutor::FakeQueryExecutor(const Support::orlek_wstring& in_query)
-    : m_query(in_query), m_command(FakeQueryCommand::Find(in_query)), m_isCanceled(false)
+FakeQueryExecutor::FakeQueryExecutor(const Support::orlek_wstring& in_query, IStatement* in_statement)
+    : m_query(in_query), m_command(FakeQueryCommand::Find(in_query)), m_isCanceled(false), m_statement(in_statement)
 {
     m_command->Prepare();
 }
@@ -439,8 +441,14 @@ void FakeQueryExecutor::CancelExecute()
 void FakeQueryExecutor::Execute(Support::IWarningListener* in_warningListener, IParameterSetIter* in_inputIter,
                                 IParameterSetIter* in_outputIter, IParameterSetStatusSet* io_statusSet)
 {
+    std::uint64_t timeout = 0;
+    if ((nullptr != m_statement) && FakeDataSourceConfig::Get().m_isQueryTimeoutApplied)
+    {
+        const Support::AttributeValue value = m_statement->GetProperty(DSI_STMT_QUERY_TIMEOUT);
+        timeout = (nullptr == value) ? 0 : value->GetUIntNativeValue();
+    }
     FakeExecution execution(m_query, in_warningListener, in_inputIter, in_outputIter, io_statusSet,
-                            m_executionPushes, m_isCanceled, m_results);
+                            m_executionPushes, m_isCanceled, m_results, timeout);
     m_command->Execute(execution);
 }
 
@@ -496,7 +504,7 @@ IQueryExecutor* FakeDataEngine::Prepare(const Support::orlek_wstring& in_sqlQuer
     {
         FakeDataSourceConfig::Get().m_onPrepare(in_sqlQuery);
     }
-    return new FakeQueryExecutor(in_sqlQuery);
+    return new FakeQueryExecutor(in_sqlQuery, m_statement);
 }
 
 }  // namespace Fake

@@ -114,6 +114,9 @@ struct FakeDataSourceConfig
     bool m_hasTransactions = false;
     // Transactions that the data source reports only once connected.
     bool m_hasTransactionsOnceConnected = false;
+    // A latched execution ends at its statement's query timeout (SQL_ATTR_QUERY_TIMEOUT, as the execution
+    // began) when it comes before the latch's own bound, with HYT00, as the service's timer would.
+    bool m_isQueryTimeoutApplied = false;
     bool m_failCommit = false;
     std::vector<std::pair<std::int32_t, std::uint32_t>> m_customProperties;
     // Run first by every connect of the data source, and by every read of a
@@ -365,7 +368,8 @@ private:
 class FakeQueryExecutor : public IQueryExecutor
 {
 public:
-    explicit FakeQueryExecutor(const Support::orlek_wstring& in_query);
+    // in_statement: whose query timeout an execution reads as it begins (none: no timeout).
+    explicit FakeQueryExecutor(const Support::orlek_wstring& in_query, IStatement* in_statement = nullptr);
 
     void CancelExecute() override;
     void ClearCancel() override { m_isCanceled = false; }
@@ -402,12 +406,14 @@ private:
     DSIResults m_results;
     // Raised by a cancel from another thread while Execute waits.
     std::atomic<bool> m_isCanceled;
+    IStatement* m_statement;
 };
 
 class FakeDataEngine : public IDataEngine
 {
 public:
-    FakeDataEngine() : m_isDirectExecute(false) {}
+    // in_statement: the statement whose executors it prepares.
+    explicit FakeDataEngine(IStatement* in_statement = nullptr) : m_isDirectExecute(false), m_statement(in_statement) {}
 
     IResult* MakeNewMetadataResult(DSIMetadataTableID in_tableId,
                                    const std::vector<Support::Variant>& in_restrictions,
@@ -419,6 +425,7 @@ public:
 
 private:
     bool m_isDirectExecute;
+    IStatement* m_statement;
 };
 
 }  // namespace Fake

@@ -23,7 +23,8 @@ public:
     FakeExecution(const Support::orlek_wstring& in_query, Support::IWarningListener* in_warningListener,
                   IParameterSetIter* in_inputIter, IParameterSetIter* in_outputIter,
                   IParameterSetStatusSet* io_statuses, std::vector<FakePush>& io_executionPushes,
-                  const std::atomic<bool>& in_isCanceled, DSIResults& io_results)
+                  const std::atomic<bool>& in_isCanceled, DSIResults& io_results,
+                  std::uint64_t in_timeoutSeconds = 0)
         : m_query(in_query),
           m_warningListener(in_warningListener),
           m_inputIter(in_inputIter),
@@ -31,7 +32,8 @@ public:
           m_statuses(io_statuses),
           m_executionPushes(io_executionPushes),
           m_isCanceled(in_isCanceled),
-          m_results(io_results)
+          m_results(io_results),
+          m_timeoutSeconds(in_timeoutSeconds)
     {
     }
 
@@ -52,6 +54,8 @@ public:
     IParameterSetStatusSet* GetStatuses() const { return m_statuses; }
     DSIResults& GetResults() const { return m_results; }
     const std::atomic<bool>& IsCanceled() const { return m_isCanceled; }
+    // The statement's query timeout as the execution began, when the data source applies it (0: none).
+    std::uint64_t GetTimeoutSeconds() const { return m_timeoutSeconds; }
     // Those of ReadInputs.
     const std::vector<FakePush>& GetInputs() const { return m_inputs; }
     const std::vector<FakePush>& GetPushes() const { return m_pushes; }
@@ -65,6 +69,7 @@ private:
     std::vector<FakePush>& m_executionPushes;
     const std::atomic<bool>& m_isCanceled;
     DSIResults& m_results;
+    const std::uint64_t m_timeoutSeconds;
     std::vector<FakePush> m_inputs;
     std::vector<FakePush> m_pushes;
 };

@@ -40,7 +40,8 @@ public:
     }
 };
 
-// "LATCH [<n>s ]<path>": an "UPDATE" held on the latch; a cancel ends the wait with HY008.
+// "LATCH [<n>s ]<path>": an "UPDATE" held on the latch; a cancel ends the wait with HY008, and a query
+// timeout shorter than the latch's bound, when the data source applies it, with HYT00.
 class FakeLatchQuery : public FakeQueryCommand
 {
 public:
@@ -53,7 +54,7 @@ public:
     {
         io_execution.ReadInputs();
         io_execution.Announce();
-        Wait(io_execution.IsCanceled());
+        Wait(io_execution.IsCanceled(), io_execution.GetTimeoutSeconds());
         io_execution.SetConfiguredStatuses();
         if (!io_execution.AddConfiguredResults())
         {
@@ -63,9 +64,24 @@ public:
     }
 
 private:
-    void Wait(const std::atomic<bool>& in_isCanceled) const
+    void Wait(const std::atomic<bool>& in_isCanceled, std::uint64_t in_timeoutSeconds) const
     {
-        AwaitLatch(m_path, in_isCanceled, m_seconds, "the execution");
+        if ((0 == in_timeoutSeconds) || (in_timeoutSeconds >= static_cast<std::uint64_t>(m_seconds)))
+        {
+            AwaitLatch(m_path, in_isCanceled, m_seconds, "the execution");
+            return;
+        }
+        switch (FakeExecutionLatch::Wait(m_path, in_isCanceled, static_cast<int>(in_timeoutSeconds)))
+        {
+            case FakeExecutionLatch::Outcome::OPENED:
+                return;
+            case FakeExecutionLatch::Outcome::CANCELED:
+                throw OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled"));
+            case FakeExecutionLatch::Outcome::TIMED_OUT:
+                break;
+        }
+        // The service's timer stops the query: its text is a cancel's, its state the timeout's.
+        throw Support::ErrorException(Support::DIAG_TIMEOUT_EXPIRED, Support::ODBC_ERROR, MSG_KEY("OperationCanceled"));
     }
 
     const std::string m_path;

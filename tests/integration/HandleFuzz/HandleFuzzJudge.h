@@ -38,6 +38,8 @@ enum class CallKind
     FREE_DBC,
     FREE_ENV,
     CURSOR_NAME,
+    // SQLBindParameter, SQLBindCol.
+    BIND,
     COUNT
 };
 
@@ -47,69 +49,88 @@ inline const char* KindName(CallKind in_kind)
         "allocate", "connect",    "execute",     "fetch",        "need data",          "copy desc",
         "desc field", "stmt attr", "set app desc", "conn attr",  "end tran",           "env attr",
         "diagnostics", "cancel",  "stmt option", "close",        "free implicit desc", "free stmt",
-        "free desc",  "disconnect", "free dbc",  "free env",     "cursor name"};
+        "free desc",  "disconnect", "free dbc",  "free env",     "cursor name",        "bind"};
     return NAMES[static_cast<int>(in_kind)];
 }
 
 // The states a call of each kind may answer SQL_ERROR with (its first record), whatever its handles'
-// state; a state the driver gives for a cause the fuzzer never makes is not listed.
+// state; a state the driver gives for a cause the fuzzer never makes is not listed. A refusal (HY010) is
+// in no row: what made it is judged on its own (RefusalCause).
 inline const std::vector<std::string>& AllowedStates(CallKind in_kind)
 {
-    // Any call that waits for a handle's turn may be refused while another call holds it (HY010), and a
-    // cancelled call answers HY008 (judged on its own: only while a cancel was made).
+    // A cancelled call answers HY008 (judged on its own: only while a cancel was made).
     static const std::vector<std::string> TABLE[static_cast<int>(CallKind::COUNT)] = {
-        // ALLOCATE: a statement on an unconnected connection, an environment without its version.
-        {"08003", "HY010"},
+        // ALLOCATE: a statement on an unconnected connection.
+        {"08003"},
         // CONNECT: already connected (08002), an interrupted connect.
-        {"08002", "HY010", "HY008"},
+        {"08002", "HY008"},
         // EXECUTE: a descriptor count or type another thread set (07002, HY003, HY004, HY090, HY021), a
         // cursor still open (24000), the ARD's array size another thread set (HYC00).
-        {"HY010", "HY008", "24000", "07002", "07006", "HY003", "HY004", "HY009", "HY021", "HY090", "HYC00",
-         "HY024"},
+        {"HY008", "24000", "07002", "07006", "HY003", "HY004", "HY009", "HY021", "HY090", "HYC00", "HY024"},
         // FETCH: no cursor (24000), a type another thread set in the ARD (07006, HY003, HY004), a cursor
         // that another thread's fetch moved past its last row (HY109).
-        {"HY010", "HY008", "24000", "07006", "07009", "HY003", "HY004", "HY009", "HY090", "HY106", "HY109",
-         "HYC00"},
-        // NEED_DATA: the sequence ended by a cancel or another call (HY010), a bound parameter another
-        // thread changed.
-        {"HY010", "HY008", "07002", "07006", "HY003", "HY004", "HY009", "HY021", "HY090", "22001", "HYC00"},
+        {"HY008", "24000", "07006", "07009", "HY003", "HY004", "HY009", "HY090", "HY106", "HY109", "HYC00"},
+        // NEED_DATA: a bound parameter another thread changed.
+        {"HY008", "07002", "07006", "HY003", "HY004", "HY009", "HY021", "HY090", "22001", "HYC00"},
         // COPY_DESC: into an IRD (HY016), from an IRD with no results (HY007), a field another thread set.
-        {"HY010", "HY016", "HY007", "HY021", "HY091", "HY092", "07009"},
+        {"HY016", "HY007", "HY021", "HY091", "HY092", "07009"},
         // DESC_FIELD: a record beyond the count (07009), an IRD's field (HY016), a count's bound.
-        {"HY010", "07009", "HY016", "HY021", "HY090", "HY091", "HY092", "HY007"},
+        {"07009", "HY016", "HY021", "HY090", "HY091", "HY092", "HY007"},
         // STMT_ATTR
-        {"HY010", "HY024", "HY092", "HYC00", "HY011", "01S02"},
+        {"HY024", "HY092", "HYC00", "HY011", "01S02"},
         // SET_APP_DESC: a descriptor of another connection, an implicit one (HY017), a freed one (HY024).
-        {"HY010", "HY017", "HY024", "HY092"},
+        {"HY017", "HY024", "HY092"},
         // CONN_ATTR: a setting refused on this connection's state (HY011), not supported (HYC00).
-        {"HY010", "HY011", "HY024", "HY092", "HYC00", "08003", "HY008"},
+        {"HY011", "HY024", "HY092", "HYC00", "08003", "HY008"},
         // END_TRAN: no connection (08003), not supported (HYC00).
-        {"HY010", "08003", "HYC00", "25000", "HY008"},
-        // ENV_ATTR: the version once connections exist (HY010 or HY011).
-        {"HY010", "HY011", "HY024", "HY092", "HYC00"},
+        {"08003", "HYC00", "25000", "HY008"},
+        // ENV_ATTR: the version once connections exist (HY011, or the refusal).
+        {"HY011", "HY024", "HY092", "HYC00"},
         // DIAGNOSTICS answer no SQL_ERROR with records of their own.
         {},
         // CANCEL
-        {"HY010", "HY018"},
+        {"HY018"},
         // STMT_OPTION (SQL_UNBIND, SQL_RESET_PARAMS, SQLCloseCursor)
-        {"HY010", "24000"},
-        // CLOSE (SQL_CLOSE)
-        {"HY010"},
+        {"24000"},
+        // CLOSE (SQL_CLOSE) goes through or is refused.
+        {},
         // FREE_IMPLICIT_DESC
-        {"HY017", "HY010"},
+        {"HY017"},
         // FREE_STMT, FREE_DESC
-        {"HY010"},
-        {"HY010"},
+        {},
+        {},
         // DISCONNECT: not connected (08003), a transaction open (25000).
-        {"HY010", "08003", "25000"},
-        // FREE_DBC: still connected.
-        {"HY010"},
-        // FREE_ENV: connections left.
-        {"HY010"},
+        {"08003", "25000"},
+        // FREE_DBC, FREE_ENV: refused only.
+        {},
+        {},
         // CURSOR_NAME: a name another statement of the connection holds (3C000), a cursor open (24000).
-        {"HY010", "3C000", "24000", "HY009", "HY090"},
+        {"3C000", "24000", "HY009", "HY090"},
+        // BIND: a record beyond the bound (07009), a type or length refused.
+        {"07009", "HY003", "HY004", "HY009", "HY090", "HY104", "HY105", "HYC00"},
     };
     return TABLE[static_cast<int>(in_kind)];
+}
+
+// Whether a call of in_kind may be refused (HY010) for a state of its handle that calls which ended
+// left, and that the model does not follow: a fetch on a statement never executed, SQLParamData and
+// SQLPutData outside need data (a cancel or a refused step ended it), the version of an environment
+// that has connections, the free of a connection still connected or of an environment with connections
+// (an execute only by SQLExecute: Observation::m_isExecuteOfPrepared). No teardown of a statement or
+// descriptor, no binding and no attribute has such a state.
+inline bool IsRefusedByState(CallKind in_kind)
+{
+    switch (in_kind)
+    {
+        case CallKind::FETCH:
+        case CallKind::NEED_DATA:
+        case CallKind::ENV_ATTR:
+        case CallKind::FREE_DBC:
+        case CallKind::FREE_ENV:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The return codes a call of each kind may answer. Every kind may answer SQL_INVALID_HANDLE (judged on its
@@ -150,10 +171,10 @@ inline const std::vector<SQLRETURN>& AllowedReturns(CallKind in_kind)
 }
 
 // Whether some call of the fuzzer may leave a record of in_state: a state of a kind's table, a cancel's
-// HY008, or a warning (of a call that answered SQL_SUCCESS_WITH_INFO).
+// HY008, a refusal, a query timeout's HYT00, or a warning (of a call that answered SQL_SUCCESS_WITH_INFO).
 inline bool IsAnyCallsState(const std::string& in_state)
 {
-    if (("HY008" == in_state) || (0 == in_state.rfind("01", 0)))
+    if (("HY008" == in_state) || ("HY010" == in_state) || ("HYT00" == in_state) || (0 == in_state.rfind("01", 0)))
     {
         return true;
     }
@@ -240,7 +261,77 @@ struct Observation
     // Another cancel was made while that call itself ran (m_isCancelDuring counts those made while the
     // calls that overlapped it ran, too): it may end that call with HY008.
     bool m_isCancelWhileItRan = false;
+    // What may refuse it (HY010), as the model saw it. Another call overlapped it on its handle, or on a
+    // handle its teardown deletes (a statement's implicit descriptors): a run, a call waiting for one, or
+    // a teardown meets it there. Unlike m_isShared, only calls that ran while it ran.
+    bool m_isCallBeside = false;
+    // A teardown that deletes or resets its handle (its own, its statement's, its connection's) was under
+    // way while it ran: its marks refuse the calls that meet them.
+    bool m_isTeardownDuring = false;
+    // The handles whose state refuses it were busy while it ran: for a descriptor, a call on a statement
+    // that may use it (its own statement's, for an implicit one; any of its connection's, for an explicit
+    // one: need data there refuses a change, a run a copy from its IRD or IPD); for a connection or an
+    // environment, a call on a statement or connection of its own.
+    bool m_isUserBusy = false;
+    // Its statement (for a descriptor or a connection, one that may use it or is its own) was left
+    // waiting while it ran by a call that ended: need data that no cancel ended, an asynchronous run whose
+    // poll was refused and that no poll took the end of since.
+    bool m_isStateLeft = false;
+    // For an execute: its statement counts rows (an UPDATE) instead of answering them, and may find none
+    // (SQL_NO_DATA).
+    bool m_isRowCount = false;
+    // For an execute: by SQLExecute, which finds the statement unprepared when another thread's execute
+    // came between its SQLPrepare and it.
+    bool m_isExecuteOfPrepared = false;
+    // For an execute: a run the data source holds, on a statement that may have held a query timeout as it
+    // began: the timeout may end it (HYT00), even after a cancel reached it.
+    bool m_mayTimeOut = false;
+    // For a diagnostics call: the text it read was cut short by its buffer (the length it answered is at
+    // least the buffer's), which SQL_SUCCESS_WITH_INFO tells.
+    bool m_isTextCutShort = false;
 };
+
+// What made a refusal (HY010) legitimate, as a short text for a report; empty when nothing did. Calls
+// on the same handle or on the handles that refuse it, a teardown that meets it, a state left by a call
+// that ended, or, for the few kinds whose function the driver refuses by such a state, that state.
+inline std::string RefusalCause(const Observation& in_call)
+{
+    if (in_call.m_isCallBeside)
+    {
+        return "a call beside it on its handle";
+    }
+    if (in_call.m_isTeardownDuring)
+    {
+        return "a teardown of its handle";
+    }
+    if (in_call.m_isStateLeft)
+    {
+        return "a state left waiting";
+    }
+    switch (in_call.m_kind)
+    {
+        // A teardown of a statement refuses only for a call of its own statement or of a handle it deletes;
+        // a binding or a statement attribute gives way to a teardown of its statement, and need data of
+        // its own statement refuses it.
+        case CallKind::FREE_STMT:
+        case CallKind::CLOSE:
+        case CallKind::STMT_ATTR:
+        case CallKind::SET_APP_DESC:
+        case CallKind::STMT_OPTION:
+        case CallKind::CURSOR_NAME:
+        case CallKind::BIND:
+            return std::string();
+        default:
+            break;
+    }
+    if (in_call.m_isUserBusy)
+    {
+        return "a call on a handle that uses it";
+    }
+    const bool isByState = IsRefusedByState(in_call.m_kind) ||
+                           ((CallKind::EXECUTE == in_call.m_kind) && in_call.m_isExecuteOfPrepared);
+    return isByState ? "its handle's state" : std::string();
+}
 
 inline std::string Joined(const std::vector<std::string>& in_states)
 {
@@ -338,6 +429,14 @@ inline std::vector<std::string> Judge(const Observation& in_call)
     {
         broken.push_back("[cancel-reached] a cancel reached its run, which answered " + answer + ", not HY008");
     }
+    // SQL_NO_DATA from an execute says a count found no row: a statement that answers rows has none to
+    // count.
+    if ((CallKind::EXECUTE == in_call.m_kind) && (SQL_NO_DATA == in_call.m_result) && !in_call.m_isRowCount)
+    {
+        broken.push_back("[no-data] an execute of a statement that answers rows answered SQL_NO_DATA");
+    }
+    // What made a refusal legitimate (empty: nothing did).
+    const std::string refusalCause = RefusalCause(in_call);
     if ((SQL_ERROR == in_call.m_result) && isRead && !in_call.m_isEndedDuring && !isClearable)
     {
         // Its own record: after a cancel in need data, HY010; after a cancel that reached its run, HY008;
@@ -349,11 +448,20 @@ inline std::vector<std::string> Judge(const Observation& in_call)
         const bool isBesideRun = in_call.m_isBesideRun && !in_call.m_isNeedDataEnded && !in_call.m_isCancelReachingRun;
         auto isOwn = [&](const std::string& in_state)
         {
+            if ("HY010" == in_state)
+            {
+                // SQLPutData finds need data ended; any other refusal by what made it.
+                return in_call.m_isNeedDataEnded || (!in_call.m_isCancelReachingRun && !refusalCause.empty());
+            }
+            if ("HYT00" == in_state)
+            {
+                // Only a run that a query timeout may end.
+                return (CallKind::EXECUTE == in_call.m_kind) && in_call.m_mayTimeOut;
+            }
             if (in_call.m_isNeedDataEnded || isBesideRun)
             {
                 // A cancel made while the call after need data ran may end that call itself.
-                return ("HY010" == in_state) ||
-                       (in_call.m_isNeedDataEnded && in_call.m_isCancelWhileItRan && ("HY008" == in_state));
+                return in_call.m_isNeedDataEnded && in_call.m_isCancelWhileItRan && ("HY008" == in_state);
             }
             if (in_call.m_isCancelReachingRun)
             {
@@ -361,10 +469,17 @@ inline std::vector<std::string> Judge(const Observation& in_call)
             }
             return std::find(allowed.begin(), allowed.end(), in_state) != allowed.end();
         };
+        const bool isRefusalUnexplained =
+            has("HY010") && refusalCause.empty() && !in_call.m_isNeedDataEnded && !in_call.m_isCancelReachingRun;
         const std::string rule = in_call.m_isNeedDataEnded       ? "[need-data-end]"
                                  : in_call.m_isCancelReachingRun ? "[cancel-reached]"
                                  : states.empty()                ? "[record]"
+                                 : isRefusalUnexplained          ? "[refusal]"
                                                                  : "[state]";
+        // A refusal that nothing made: no call beside it, no teardown, no state left.
+        const std::string unexplained =
+            isRefusalUnexplained ? " (HY010 with no call beside it, no teardown of its handle and no state left)"
+                                 : std::string();
         const bool isOwnFirst = !states.empty() && isOwn(states.front());
         const bool hasOwn = std::any_of(states.begin(), states.end(), isOwn);
         if (isShared && !hasOwn)
@@ -383,11 +498,12 @@ inline std::vector<std::string> Judge(const Observation& in_call)
         else if (!isShared && !isBesideRun && !isOwnFirst)
         {
             broken.push_back(rule + " answered SQL_ERROR with " + Joined(states) + ": " +
-                             (states.empty() ? std::string("no record") : states.front()) + " is not its own");
+                             (states.empty() ? std::string("no record") : states.front()) + " is not its own" +
+                             unexplained);
         }
         else if (!hasOwn)
         {
-            broken.push_back(rule + " answered SQL_ERROR with " + Joined(states) + ": none is its own");
+            broken.push_back(rule + " answered SQL_ERROR with " + Joined(states) + ": none is its own" + unexplained);
         }
     }
     if ((SQL_ERROR == in_call.m_result) && (in_call.m_isRunEnd || !isShared) && hasCancelState &&
@@ -396,8 +512,14 @@ inline std::vector<std::string> Judge(const Observation& in_call)
         broken.push_back("[cancel-first] the cancelled run's end answered " + Joined(states) +
                          ": another record before its HY008");
     }
-    // A warning is its own record, as an error's is. The diagnostics functions answer
-    // SQL_SUCCESS_WITH_INFO for a text they cut short, and post nothing.
+    // The diagnostics functions answer SQL_SUCCESS_WITH_INFO only for a text they cut short (01004, which
+    // they post nowhere): the handle's records say nothing of it.
+    if ((CallKind::DIAGNOSTICS == in_call.m_kind) && (SQL_SUCCESS_WITH_INFO == in_call.m_result) &&
+        !in_call.m_isTextCutShort)
+    {
+        broken.push_back("[warning] a diagnostics call answered SQL_SUCCESS_WITH_INFO with no text cut short");
+    }
+    // A warning is its own record, as an error's is.
     if ((SQL_SUCCESS_WITH_INFO == in_call.m_result) && isRead && !in_call.m_isEndedDuring && !isClearable &&
         (CallKind::DIAGNOSTICS != in_call.m_kind) &&
         std::none_of(states.begin(), states.end(),
@@ -482,6 +604,74 @@ std::vector<Value> PossibleValues(const std::vector<ValueSet<Value>>& in_sets, s
         }
     }
     return possible;
+}
+
+// A connect of a connection whose autocommit sets are in_sets begins at in_begin: whether an off was
+// asked before it and refused (HYC00, not connected yet: the connection remembers it for its connect) or
+// is still under way. A connect that goes through then applies it before it returns.
+inline bool IsAutocommitOffPending(const std::vector<ValueSet<SQLULEN>>& in_sets, std::uint64_t in_begin)
+{
+    return std::any_of(in_sets.begin(), in_sets.end(),
+                       [in_begin](const ValueSet<SQLULEN>& in_set)
+                       {
+                           return (SQL_AUTOCOMMIT_OFF == in_set.m_value) && !in_set.m_isUnsure &&
+                                  (in_set.m_begin < in_begin) && ((0 == in_set.m_end) || !in_set.m_hasSucceeded);
+                       });
+}
+
+// Adds to in_sets the off that a connect beginning at in_begin may apply, under way from its beginning
+// (ConnectApplied ends it): a read beside the connect may find it. Answers whether it added one.
+inline bool ConnectBegins(std::vector<ValueSet<SQLULEN>>& io_sets, std::uint64_t in_begin)
+{
+    if (!IsAutocommitOffPending(io_sets, in_begin))
+    {
+        return false;
+    }
+    ValueSet<SQLULEN> connect;
+    connect.m_begin = in_begin;
+    connect.m_value = SQL_AUTOCOMMIT_OFF;
+    connect.m_isUnsure = true;
+    io_sets.push_back(connect);
+    return true;
+}
+
+// The connect that began at in_begin returned at in_end, and went through or not: only one that went
+// through applied the off, and one that began before a refused off was asked may apply it too.
+inline void ConnectReturned(std::vector<ValueSet<SQLULEN>>& io_sets, std::uint64_t in_begin, std::uint64_t in_end,
+                            bool in_hasSucceeded)
+{
+    for (ValueSet<SQLULEN>& set : io_sets)
+    {
+        if (set.m_isUnsure && (in_begin == set.m_begin) && (0 == set.m_end))
+        {
+            set.m_end = in_end;
+            set.m_hasSucceeded = in_hasSucceeded;
+            return;
+        }
+    }
+    if (in_hasSucceeded && IsAutocommitOffPending(io_sets, in_end))
+    {
+        ValueSet<SQLULEN> connect;
+        connect.m_begin = in_begin;
+        connect.m_end = in_end;
+        connect.m_value = SQL_AUTOCOMMIT_OFF;
+        connect.m_hasSucceeded = true;
+        connect.m_isUnsure = true;
+        io_sets.push_back(connect);
+    }
+}
+
+// The values a statement's attribute read between in_begin and in_end may answer: its own sets and its
+// connection's (which the connection passes on to its statements as they return) in one order, from
+// in_base.
+template <typename Value>
+std::vector<Value> StatementValues(const std::vector<ValueSet<Value>>& in_own,
+                                   const std::vector<ValueSet<Value>>& in_connection, std::uint64_t in_begin,
+                                   std::uint64_t in_end, const Value& in_base)
+{
+    std::vector<ValueSet<Value>> sets = in_own;
+    sets.insert(sets.end(), in_connection.begin(), in_connection.end());
+    return PossibleValues(sets, in_begin, in_end, in_base);
 }
 
 // A value a getter answered, against the values the model allows (PossibleValues, and for a statement

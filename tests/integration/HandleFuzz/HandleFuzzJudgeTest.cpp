@@ -43,7 +43,20 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
     const auto endedDuring = [](Observation& io_call) { io_call.m_isEndedDuring = true; };
     // A descriptor the call took as a value (or a copy's source) was freed while it ran.
     const auto otherEndedDuring = [](Observation& io_call) { io_call.m_isOtherEndedDuring = true; };
-    const auto shared = [](Observation& io_call) { io_call.m_isShared = true; };
+    // Another call on its handle overlapped it: its records may come first, and it may be refused.
+    const auto shared = [](Observation& io_call)
+    {
+        io_call.m_isShared = true;
+        io_call.m_isCallBeside = true;
+    };
+    // What may refuse a call (HY010), one at a time.
+    const auto callBeside = [](Observation& io_call) { io_call.m_isCallBeside = true; };
+    const auto teardownDuring = [](Observation& io_call) { io_call.m_isTeardownDuring = true; };
+    const auto userBusy = [](Observation& io_call) { io_call.m_isUserBusy = true; };
+    const auto stateLeft = [](Observation& io_call) { io_call.m_isStateLeft = true; };
+    const auto rowCount = [](Observation& io_call) { io_call.m_isRowCount = true; };
+    const auto textCutShort = [](Observation& io_call) { io_call.m_isTextCutShort = true; };
+    const auto mayTimeOut = [](Observation& io_call) { io_call.m_mayTimeOut = true; };
     const auto cancelled = [](Observation& io_call) { io_call.m_isCancelDuring = true; };
     const auto cancelledWhileItRan = [](Observation& io_call)
     {
@@ -162,7 +175,9 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
         {"HY008 of a call after it, whose clear came after its exit",
          With(Call(CallKind::CLOSE, SQL_ERROR, {"HY008"}), clearedAt(12)), ""},
         {"a teardown refused beside a cancelled run, behind its HY008",
-         With(With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY008", "HY010"}), besideRun), cancelled), ""},
+         With(With(With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY008", "HY010"}), besideRun), cancelled), callBeside), ""},
+        {"a teardown refused after a run that ended before it began, behind its HY008",
+         With(With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY008", "HY010"}), besideRun), cancelled), "[refusal]"},
         {"a teardown refused beside a run, its HY010 missing",
          With(With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY008"}), besideRun), cancelled), "[state]"},
         // A cancel that reached a run: a fresh thread's first execute that the fuzzer did not cancel again
@@ -184,8 +199,11 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
          With(Call(CallKind::NEED_DATA, SQL_ERROR), needDataEnded), "[need-data-end]"},
         {"a state the call never answers", Call(CallKind::DIAGNOSTICS, SQL_ERROR, {"HY000"}), "[state]"},
         {"a refusal beside a run, behind another refused call's record",
-         With(Call(CallKind::SET_APP_DESC, SQL_ERROR, {"24000", "HY010"}), besideRun), ""},
-        {"another call's record first, no run", Call(CallKind::SET_APP_DESC, SQL_ERROR, {"24000", "HY010"}), "[state]"},
+         With(With(Call(CallKind::SET_APP_DESC, SQL_ERROR, {"24000", "HY010"}), besideRun), callBeside), ""},
+        {"a refusal after a run that ended, behind another call's record",
+         With(Call(CallKind::SET_APP_DESC, SQL_ERROR, {"24000", "HY010"}), besideRun), "[refusal]"},
+        {"another call's record first, no run",
+         With(Call(CallKind::SET_APP_DESC, SQL_ERROR, {"24000", "HY010"}), callBeside), "[state]"},
         {"a disconnect refused for its transaction", Call(CallKind::DISCONNECT, SQL_ERROR, {"25000"}), ""},
         {"a free refused for its transaction", Call(CallKind::FREE_STMT, SQL_ERROR, {"25000"}), "[state]"},
         {"a refused teardown", Call(CallKind::FREE_DBC, SQL_ERROR, {"HY010"}), ""},
@@ -230,7 +248,67 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
          With(Call(CallKind::STMT_ATTR, SQL_SUCCESS_WITH_INFO, {"HY010", "01S02"}), shared), ""},
         {"SQL_SUCCESS_WITH_INFO whose records a call after it took",
          With(Call(CallKind::STMT_ATTR, SQL_SUCCESS_WITH_INFO), clearable), ""},
-        {"a diagnostic record's text cut short", Call(CallKind::DIAGNOSTICS, SQL_SUCCESS_WITH_INFO), ""},
+        // The diagnostics warn only of a text their buffer cut short.
+        {"a diagnostic record's text cut short", With(Call(CallKind::DIAGNOSTICS, SQL_SUCCESS_WITH_INFO), textCutShort), ""},
+        {"a count of records warning, no text cut short", Call(CallKind::DIAGNOSTICS, SQL_SUCCESS_WITH_INFO), "[warning]"},
+        {"a diagnostics warning beside another call, no text cut short",
+         With(Call(CallKind::DIAGNOSTICS, SQL_SUCCESS_WITH_INFO, {"HY010"}), clearable), "[warning]"},
+        // An execute finds no row only where it counts them.
+        {"an execute of a query answering SQL_NO_DATA", Call(CallKind::EXECUTE, SQL_NO_DATA), "[no-data]"},
+        {"an execute of a query beside another call answering SQL_NO_DATA",
+         With(Call(CallKind::EXECUTE, SQL_NO_DATA), shared), "[no-data]"},
+        {"an execute of an update counting no row", With(Call(CallKind::EXECUTE, SQL_NO_DATA), rowCount), ""},
+        // A refusal, by what made it: a free, a close, a binding or an attribute only for a call or a
+        // teardown of its own statement, or a state a call that ended left it in.
+        {"an idle free refused", Call(CallKind::FREE_STMT, SQL_ERROR, {"HY010"}), "[refusal]"},
+        {"an idle close refused", Call(CallKind::CLOSE, SQL_ERROR, {"HY010"}), "[refusal]"},
+        {"an idle free refused while a sibling sharing its descriptor runs",
+         With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY010"}), userBusy), "[refusal]"},
+        {"an idle close refused while a sibling sharing its descriptor runs",
+         With(Call(CallKind::CLOSE, SQL_ERROR, {"HY010"}), userBusy), "[refusal]"},
+        {"a free refused beside a call on its statement", With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY010"}), callBeside), ""},
+        {"a close refused beside a call on its statement", With(Call(CallKind::CLOSE, SQL_ERROR, {"HY010"}), callBeside), ""},
+        {"a free refused beside another teardown", With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY010"}), teardownDuring), ""},
+        {"a free refused for need data left", With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HY010"}), stateLeft), ""},
+        {"an attribute set refused, nothing beside it", Call(CallKind::STMT_ATTR, SQL_ERROR, {"HY010"}), "[refusal]"},
+        {"an attribute set refused while a sibling sharing its descriptor runs",
+         With(Call(CallKind::STMT_ATTR, SQL_ERROR, {"HY010"}), userBusy), "[refusal]"},
+        {"an attribute set giving way to its statement's teardown",
+         With(Call(CallKind::STMT_ATTR, SQL_ERROR, {"HY010"}), teardownDuring), ""},
+        {"an attribute set refused beside its statement's run", With(Call(CallKind::STMT_ATTR, SQL_ERROR, {"HY010"}), callBeside),
+         ""},
+        {"a descriptor field set refused, nothing beside it", Call(CallKind::DESC_FIELD, SQL_ERROR, {"HY010"}), "[refusal]"},
+        {"a descriptor field set refused while its statement needs data",
+         With(Call(CallKind::DESC_FIELD, SQL_ERROR, {"HY010"}), userBusy), ""},
+        {"a descriptor field set giving way to its statement's teardown",
+         With(Call(CallKind::DESC_FIELD, SQL_ERROR, {"HY010"}), teardownDuring), ""},
+        {"a binding refused, nothing beside it", Call(CallKind::BIND, SQL_ERROR, {"HY010"}), "[refusal]"},
+        {"a binding refused while a sibling sharing its descriptor runs",
+         With(Call(CallKind::BIND, SQL_ERROR, {"HY010"}), userBusy), "[refusal]"},
+        {"a binding refused beside need data", With(Call(CallKind::BIND, SQL_ERROR, {"HY010"}), callBeside), ""},
+        {"an adoption refused, nothing beside it", Call(CallKind::SET_APP_DESC, SQL_ERROR, {"HY010"}), "[refusal]"},
+        {"a cursor name refused, nothing beside it", Call(CallKind::CURSOR_NAME, SQL_ERROR, {"HY010"}), "[refusal]"},
+        {"a disconnect refused, nothing beside it", Call(CallKind::DISCONNECT, SQL_ERROR, {"HY010"}), "[refusal]"},
+        {"a disconnect refused while a statement of it runs", With(Call(CallKind::DISCONNECT, SQL_ERROR, {"HY010"}), userBusy),
+         ""},
+        {"a connection's attribute refused, nothing beside it", Call(CallKind::CONN_ATTR, SQL_ERROR, {"HY010"}), "[refusal]"},
+        {"a copy refused while the run of its source's statement goes",
+         With(Call(CallKind::COPY_DESC, SQL_ERROR, {"HY010"}), userBusy), ""},
+        {"a copy refused, nothing beside it", Call(CallKind::COPY_DESC, SQL_ERROR, {"HY010"}), "[refusal]"},
+        {"a fetch refused on a statement never executed", Call(CallKind::FETCH, SQL_ERROR, {"HY010"}), ""},
+        // A query timeout ends only a run that one may end, even after a cancel reached it.
+        {"a held run ended by its query timeout", With(Call(CallKind::EXECUTE, SQL_ERROR, {"HYT00"}), mayTimeOut), ""},
+        {"a run with no query timeout answering HYT00", Call(CallKind::EXECUTE, SQL_ERROR, {"HYT00"}), "[state]"},
+        {"a fetch answering HYT00", With(Call(CallKind::FETCH, SQL_ERROR, {"HYT00"}), mayTimeOut), "[state]"},
+        {"a cancel reached a held run that its query timeout ended first",
+         With(With(Call(CallKind::EXECUTE, SQL_ERROR, {"HYT00"}), reached), mayTimeOut), ""},
+        {"a cancel reached a held run with no query timeout, which answered HYT00",
+         With(Call(CallKind::EXECUTE, SQL_ERROR, {"HYT00"}), reached), "[cancel-reached]"},
+        {"a direct execute refused, nothing beside it", Call(CallKind::EXECUTE, SQL_ERROR, {"HY010"}), "[refusal]"},
+        {"an execute of a statement another execute left unprepared",
+         With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY010"}), [](Observation& io_call) { io_call.m_isExecuteOfPrepared = true; }),
+         ""},
+        {"a cancel refused, nothing beside it", Call(CallKind::CANCEL, SQL_ERROR, {"HY010"}), "[refusal]"},
         {"SQL_SUCCESS_WITH_INFO whose records read answered SQL_INVALID_HANDLE",
          With(Call(CallKind::STMT_ATTR, SQL_SUCCESS_WITH_INFO), unread), "[live]"},
         // A descriptor taken as a value, freed while the call ran, excuses the value's refusal, never a
@@ -273,8 +351,8 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
         }
         else
         {
-            ASSERT_EQ(1u, broken.size()) << test.m_name << ": " << rules;
-            EXPECT_EQ(0u, broken[0].find(test.m_rule)) << test.m_name << ": " << rules;
+            EXPECT_EQ(1u, broken.size()) << test.m_name << ": " << rules;
+            EXPECT_EQ(0u, broken.empty() ? std::string::npos : broken[0].find(test.m_rule)) << test.m_name << ": " << rules;
         }
     }
 }
@@ -343,6 +421,99 @@ TEST(HandleFuzzJudgeTest, AValueReadIsTheLastSetsOrOneBesideIt)
     {
         const std::string wrong = HandleFuzz::JudgeValue(
             "AUTOCOMMIT", test.m_read, HandleFuzz::PossibleValues(test.m_sets, test.m_begin, test.m_end, ON));
+        if (std::string(test.m_rule).empty())
+        {
+            EXPECT_EQ("", wrong) << test.m_name;
+        }
+        else
+        {
+            EXPECT_EQ(0u, wrong.find(test.m_rule)) << test.m_name << ": " << wrong;
+        }
+    }
+}
+
+// A statement's attribute, set on it and on its connection (which passes its sets on to its statements):
+// the latest set of either that returned before the read, or one beside it.
+TEST(HandleFuzzJudgeTest, AStatementsValueOrdersItsConnectionsSetsWithItsOwn)
+{
+    using Sets = std::vector<HandleFuzz::ValueSet<SQLULEN>>;
+    struct StatementCase
+    {
+        const char* m_name;
+        Sets m_own;
+        Sets m_connection;
+        SQLULEN m_read;
+        const char* m_rule;
+    };
+    const StatementCase cases[] = {
+        {"nothing set, the default", {}, {}, 0, ""},
+        {"set on the connection, its value", {}, {Set(1, 2, 2)}, 2, ""},
+        {"set on the connection, then on the statement, the connection's", {Set(3, 4, 0)}, {Set(1, 2, 2)}, 2, "[value]"},
+        {"set on the connection, then on the statement, the statement's", {Set(3, 4, 0)}, {Set(1, 2, 2)}, 0, ""},
+        {"set on the statement, then on the connection, the statement's", {Set(1, 2, 2)}, {Set(3, 4, 0)}, 2, "[value]"},
+        {"set on the statement, then on the connection, the connection's", {Set(1, 2, 2)}, {Set(3, 4, 0)}, 0, ""},
+        {"set on the connection twice, the first", {}, {Set(1, 2, 2), Set(3, 4, 0)}, 2, "[value]"},
+        {"set on the connection beside a set on the statement, either",
+         {Set(1, 4, 2)}, {Set(2, 3, 0)}, 2, ""},
+        {"set on the connection beside the read, its value", {Set(1, 2, 2)}, {Set(4, 0, 0)}, 0, ""},
+        {"a set on the connection that failed, its value", {Set(1, 2, 2)}, {Set(3, 4, 0, false)}, 0, "[value]"},
+    };
+    for (const StatementCase& test : cases)
+    {
+        const std::string wrong = HandleFuzz::JudgeValue(
+            "QUERY_TIMEOUT", test.m_read, HandleFuzz::StatementValues<SQLULEN>(test.m_own, test.m_connection, 5, 6, 0));
+        if (std::string(test.m_rule).empty())
+        {
+            EXPECT_EQ("", wrong) << test.m_name;
+        }
+        else
+        {
+            EXPECT_EQ(0u, wrong.find(test.m_rule)) << test.m_name << ": " << wrong;
+        }
+    }
+}
+
+// A connect applies an autocommit off refused before it (and remembered) before it returns: a read
+// beside the connect may find it off, one after a connect that failed may not. The sets are made as the
+// fuzzer makes them: an off asked at 1-2, then the connect's beginning at 3 and its answer at in_end (0:
+// still under way); the read at 4-5.
+TEST(HandleFuzzJudgeTest, AReadBesideAConnectMayFindTheOffItApplies)
+{
+    const SQLULEN OFF = SQL_AUTOCOMMIT_OFF;
+    const SQLULEN ON = SQL_AUTOCOMMIT_ON;
+    struct ConnectCase
+    {
+        const char* m_name;
+        // An off asked at 1-2, and whether it was refused.
+        bool m_isOffAsked;
+        bool m_isOffRefused;
+        std::uint64_t m_connectEnd;
+        bool m_hasConnected;
+        SQLULEN m_read;
+        const char* m_rule;
+    };
+    const ConnectCase cases[] = {
+        {"a connect under way after a refused off, read beside it as off", true, true, 0, false, OFF, ""},
+        {"a connect under way after a refused off, read beside it as on", true, true, 0, false, ON, ""},
+        {"a connect after a refused off that returned beside the read, off", true, true, 6, true, OFF, ""},
+        {"a connect after a refused off that failed beside the read, off", true, true, 6, false, OFF, "[value]"},
+        {"a connect after an off that went through, read as on", true, false, 0, false, ON, "[value]"},
+        {"a connect with no off asked, read as off", false, false, 0, false, OFF, "[value]"},
+    };
+    for (const ConnectCase& test : cases)
+    {
+        std::vector<HandleFuzz::ValueSet<SQLULEN>> sets;
+        if (test.m_isOffAsked)
+        {
+            sets.push_back(Set(1, 2, OFF, !test.m_isOffRefused));
+        }
+        HandleFuzz::ConnectBegins(sets, 3);
+        if (0 != test.m_connectEnd)
+        {
+            HandleFuzz::ConnectReturned(sets, 3, test.m_connectEnd, test.m_hasConnected);
+        }
+        const std::string wrong =
+            HandleFuzz::JudgeValue("AUTOCOMMIT", test.m_read, HandleFuzz::PossibleValues(sets, 4, 5, ON));
         if (std::string(test.m_rule).empty())
         {
             EXPECT_EQ("", wrong) << test.m_name;

@@ -17,12 +17,18 @@
 // of a cancel that reached it, the HY010 of a call after need data ended or beside a run), and a
 // SQL_SUCCESS_WITH_INFO its warning, first unless another call on the handle overlapped it, whose records
 // may come before it: only a call still under way there once it returned (or a cancel made then) may have
-// taken them, and the records read are some call's states all the same; a cancel in need data ends need
-// data (the SQLPutData after it is refused); the rows read are the
+// taken them, and the records read are some call's states all the same; a refusal (HY010) is a call's own
+// only for what makes one (a call beside it on its handle or on what its teardown deletes, a teardown of
+// its handle, a state a call that ended left, a call on a statement that uses the descriptor or belongs
+// to the connection, or the state by which the driver refuses the few kinds that have one: never a
+// free's, a close's, a binding's or an attribute's); a cancel in need data ends need data (the
+// SQLPutData after it is refused); the diagnostics warn only of a text cut short, and an execute finds
+// no row only for a statement that counts them; the rows read are the
 // fake's, in order. Steps on a thread's own statement judge a cancel that comes 0-250 us into a fresh
 // thread's first call (a cancel that the driver's witness numbers after the call's entry read its count
-// must end it; one numbered before is not the call's), the rows of a query, and a short call on a
-// statement with no run while a copy from its sibling's running IPD waits.
+// must end it; one numbered before is not the call's), the rows of a query, a short call on a
+// statement with no run while a copy from its sibling's running IPD waits, and a close or free of a
+// statement, with nothing of its own under way, while its sibling, sharing its explicit ARD or APD, runs.
 //
 // Each call must also answer within its bound; a watchdog ends the process with every thread's call and
 // the seed when one does not. A short call's bound (15 s) is well below a latch's own (40 s): a short call
@@ -49,7 +55,8 @@
 // Values are judged too: a statement's ARD and APD name its implicit descriptor or a live explicit one of
 // its connection; an attribute read answers what the sets on its handle may have left, by the table's
 // order stamps (the latest set that returned before it began, or a set beside it; the default when none
-// returned), or, on a statement, a value set on its connection; a cursor name read is the statement's own
+// returned), a statement's sets and its connection's in one order, and the autocommit off that a connect
+// under way may apply; a cursor name read is the statement's own
 // (its sets', or the driver's implicit SQL_CUR and its handle's number), and no two statements of a
 // connection hold one name once their sets returned; on a thread's own connection, which no other thread
 // calls, every value set reads back (statement
@@ -242,6 +249,17 @@ struct Entry
     std::vector<HandleFuzz::ValueSet<std::string>> m_cursorNames;
     // When a free that went through ended it.
     Clock::time_point m_diedAt;
+    // When teardowns of it (as their target) began and ended (the far future while under way).
+    std::deque<std::pair<Clock::time_point, Clock::time_point>> m_teardownSpans;
+    // A statement's: when a call that ended may have left it waiting (the far future while it may still
+    // wait), and whether need data (which a cancel ends) or an asynchronous run (whose end a poll takes).
+    struct Left
+    {
+        Clock::time_point m_from;
+        Clock::time_point m_to;
+        bool m_isNeedData;
+    };
+    std::deque<Left> m_left;
 };
 
 // When a call returned and when the read of its records after it ended: a call on its handle that was
@@ -459,6 +477,7 @@ public:
             OpenSpan(target->m_parent, out_use.m_start);
         }
         out_use.m_starts[0] = target->m_teardownStarts;
+        Open(target->m_teardownSpans, out_use.m_start);
         ++m_teardowns;
         return true;
     }
@@ -588,6 +607,7 @@ public:
         if (io_use.m_isTeardown)
         {
             Entry* target = io_use.m_covered.front();
+            Close(target->m_teardownSpans, io_use.m_start, io_use.m_end);
             if (nullptr != target->m_parent)
             {
                 --target->m_parent->m_childTeardowns;
@@ -780,6 +800,124 @@ public:
                            });
     }
 
+    // What may have refused (HY010) a call on in_entry made from in_from to in_to, besides the calls on the
+    // entry itself: see HandleFuzz::Observation.
+    struct Causes
+    {
+        bool m_isTeardownDuring = false;
+        bool m_isUserBusy = false;
+        bool m_isStateLeft = false;
+    };
+    Causes CausesOf(const Entry* in_entry, Clock::time_point in_from, Clock::time_point in_to)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Causes causes;
+        // The calls and the states of the statements that use or belong to it.
+        auto users = [&](const Entry* in_stmt)
+        {
+            causes.m_isUserBusy = causes.m_isUserBusy || IsAnyBetween(in_stmt->m_callSpans, in_from, in_to);
+            causes.m_isStateLeft = causes.m_isStateLeft || IsLeftBetween(in_stmt, in_from, in_to);
+        };
+        switch (in_entry->m_kind)
+        {
+            case STMT:
+            {
+                causes.m_isStateLeft = IsLeftBetween(in_entry, in_from, in_to);
+                // The free of an explicit descriptor of its connection marks the statements that use it.
+                const Entry* dbc = in_entry->m_parent;
+                for (Entry* desc : m_slots[DESC])
+                {
+                    causes.m_isTeardownDuring = causes.m_isTeardownDuring ||
+                                                ((nullptr != desc) && (dbc == desc->m_parent) &&
+                                                 IsAnyBetween(desc->m_teardownSpans, in_from, in_to));
+                }
+                break;
+            }
+            case IMP_DESC:
+                users(in_entry->m_parent);
+                break;
+            case DESC:
+            {
+                // Any statement of its connection may use it; their teardowns and its connection's reset
+                // what they hold of it.
+                const Entry* dbc = in_entry->m_parent;
+                causes.m_isTeardownDuring = IsAnyBetween(dbc->m_teardownSpans, in_from, in_to);
+                ForEachStatement(
+                    [&](const Entry* in_stmt)
+                    {
+                        if (dbc == in_stmt->m_parent)
+                        {
+                            users(in_stmt);
+                            causes.m_isTeardownDuring = causes.m_isTeardownDuring ||
+                                                        IsAnyBetween(in_stmt->m_teardownSpans, in_from, in_to);
+                        }
+                    });
+                break;
+            }
+            case DBC:
+                ForEachStatement(
+                    [&](const Entry* in_stmt)
+                    {
+                        if (in_entry == in_stmt->m_parent)
+                        {
+                            users(in_stmt);
+                        }
+                    });
+                break;
+            case ENV:
+                for (Entry* dbc : m_slots[DBC])
+                {
+                    causes.m_isUserBusy = causes.m_isUserBusy ||
+                                          ((nullptr != dbc) && (in_entry == dbc->m_parent) &&
+                                           IsAnyBetween(dbc->m_callSpans, in_from, in_to));
+                }
+                ForEachStatement(
+                    [&](const Entry* in_stmt)
+                    {
+                        if (in_entry == in_stmt->m_parent->m_parent)
+                        {
+                            users(in_stmt);
+                        }
+                    });
+                break;
+        }
+        return causes;
+    }
+
+    // Whether a call ran on one of in_entries between in_from and in_to (a teardown's: on what it deletes).
+    bool IsCallBetween(const std::vector<Entry*>& in_entries, Clock::time_point in_from, Clock::time_point in_to)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::any_of(in_entries.begin(), in_entries.end(),
+                           [&](const Entry* in_entry) { return IsAnyBetween(in_entry->m_callSpans, in_from, in_to); });
+    }
+
+    // A call that ended may have left in_stmt waiting: need data, or an asynchronous run nobody polls.
+    void LeftWaiting(Entry* in_stmt, bool in_isNeedData)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        in_stmt->m_left.push_back(Entry::Left{Clock::now(), Clock::time_point::max(), in_isNeedData});
+        while ((in_stmt->m_left.size() > 64) && (Clock::time_point::max() != in_stmt->m_left.front().m_to))
+        {
+            in_stmt->m_left.pop_front();
+        }
+    }
+
+    // in_stmt waits no more, as a run that went through or a cancel that ended need data shows (a cancel
+    // ends need data, not a run left to its poll).
+    void NoLongerWaiting(Entry* in_stmt, bool in_isCancel)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const Clock::time_point now = Clock::now();
+        for (Entry::Left& left : in_stmt->m_left)
+        {
+            if ((Clock::time_point::max() == left.m_to) && (!in_isCancel || left.m_isNeedData))
+            {
+                left.m_to = now;
+            }
+        }
+    }
+
     // The table's order: each stamp comes after every stamp taken before it, under the lock. A call
     // stamped before the driver is called and again once it answered is ordered by them against every
     // other call so stamped: one whose end comes before another's beginning returned before that began.
@@ -803,54 +941,39 @@ public:
     }
 
     // The values a getter of in_attribute on in_entry that began at in_begin (a stamp) and answers now may
-    // read: what its sets may have left, from the default; on a statement, whatever was set on its
-    // connection too, which passes its values on to its statements.
+    // read: what its sets may have left, from the default; on a statement, its own sets and its
+    // connection's in one order, as the connection passes its values on to its statements.
     std::vector<SQLULEN> Values(const Entry* in_entry, SQLINTEGER in_attribute, SQLULEN in_default,
                                 std::uint64_t in_begin)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const std::uint64_t end = ++m_order;
-        std::vector<SQLULEN> values =
-            HandleFuzz::PossibleValues(SetsOf(in_entry, in_attribute), in_begin, end, in_default);
         if (STMT == in_entry->m_kind)
         {
-            for (const HandleFuzz::ValueSet<SQLULEN>& set : SetsOf(in_entry->m_parent, in_attribute))
-            {
-                if (std::find(values.begin(), values.end(), set.m_value) == values.end())
-                {
-                    values.push_back(set.m_value);
-                }
-            }
+            return HandleFuzz::StatementValues(SetsOf(in_entry, in_attribute), SetsOf(in_entry->m_parent, in_attribute),
+                                               in_begin, end, in_default);
         }
-        return values;
+        return HandleFuzz::PossibleValues(SetsOf(in_entry, in_attribute), in_begin, end, in_default);
     }
 
-    // A connect of in_dbc that began at in_begin (a stamp) answered in_result. A connection not connected
+    // A connect of in_dbc begins: answers its stamp, for ConnectReturned. A connection not connected
     // refuses autocommit off (HYC00) when it cannot tell yet whether its data source has transactions,
-    // and remembers the request: every successful connect after it turns autocommit off. The model does
-    // not follow the connection's state, so after a refused off such a connect may have set it off.
+    // and remembers the request: every successful connect after it turns autocommit off, before it
+    // returns. The model does not follow the connection's state, so after a refused off (or one under
+    // way) such a connect may set it off, from its beginning on: a read beside it may find it off.
+    std::uint64_t ConnectBegins(Entry* in_dbc)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const std::uint64_t begin = ++m_order;
+        HandleFuzz::ConnectBegins(in_dbc->m_sets[SQL_ATTR_AUTOCOMMIT], begin);
+        return begin;
+    }
+
+    // The connect that began at in_begin answered in_result (HandleFuzz::ConnectReturned).
     void ConnectReturned(Entry* in_dbc, std::uint64_t in_begin, SQLRETURN in_result)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const std::uint64_t end = ++m_order;
-        std::vector<HandleFuzz::ValueSet<SQLULEN>>& sets = in_dbc->m_sets[SQL_ATTR_AUTOCOMMIT];
-        const bool isOffRemembered = std::any_of(sets.begin(), sets.end(),
-                                                 [end](const HandleFuzz::ValueSet<SQLULEN>& in_set)
-                                                 {
-                                                     return (SQL_AUTOCOMMIT_OFF == in_set.m_value) &&
-                                                            !in_set.m_isUnsure && (in_set.m_begin < end) &&
-                                                            ((0 == in_set.m_end) || !in_set.m_hasSucceeded);
-                                                 });
-        if (SQL_SUCCEEDED(in_result) && isOffRemembered)
-        {
-            HandleFuzz::ValueSet<SQLULEN> connect;
-            connect.m_begin = in_begin;
-            connect.m_end = end;
-            connect.m_value = SQL_AUTOCOMMIT_OFF;
-            connect.m_hasSucceeded = true;
-            connect.m_isUnsure = true;
-            sets.push_back(connect);
-        }
+        HandleFuzz::ConnectReturned(in_dbc->m_sets[SQL_ATTR_AUTOCOMMIT], in_begin, ++m_order, SQL_SUCCEEDED(in_result));
     }
 
     // A statement's SQLSetCursorName of in_name begins: answers its stamp, for NameReturned.
@@ -1013,25 +1136,68 @@ private:
         }
     }
 
-    void OpenSpan(Entry* io_entry, Clock::time_point in_start)
-    {
-        std::deque<std::pair<Clock::time_point, Clock::time_point>>& spans = io_entry->m_callSpans;
-        spans.emplace_back(in_start, Clock::time_point::max());
-        // Ended spans go first; an open one is kept while any call can still be under way.
-        while ((spans.size() > 64) && (Clock::time_point::max() != spans.front().second))
-        {
-            spans.pop_front();
-        }
-    }
+    void OpenSpan(Entry* io_entry, Clock::time_point in_start) { Open(io_entry->m_callSpans, in_start); }
 
     void CloseSpan(Entry* io_entry, Clock::time_point in_start, Clock::time_point in_end)
     {
-        for (std::pair<Clock::time_point, Clock::time_point>& span : io_entry->m_callSpans)
+        Close(io_entry->m_callSpans, in_start, in_end);
+    }
+
+    static void Open(std::deque<std::pair<Clock::time_point, Clock::time_point>>& io_spans, Clock::time_point in_start)
+    {
+        io_spans.emplace_back(in_start, Clock::time_point::max());
+        // Ended spans go first; an open one is kept while any call can still be under way. Enough are kept
+        // for the calls that overlapped the longest run to find it.
+        while ((io_spans.size() > 256) && (Clock::time_point::max() != io_spans.front().second))
+        {
+            io_spans.pop_front();
+        }
+    }
+
+    static void Close(std::deque<std::pair<Clock::time_point, Clock::time_point>>& io_spans, Clock::time_point in_start,
+                      Clock::time_point in_end)
+    {
+        for (std::pair<Clock::time_point, Clock::time_point>& span : io_spans)
         {
             if ((in_start == span.first) && (Clock::time_point::max() == span.second))
             {
                 span.second = in_end;
                 return;
+            }
+        }
+    }
+
+    static bool IsAnyBetween(const std::deque<std::pair<Clock::time_point, Clock::time_point>>& in_spans,
+                             Clock::time_point in_from, Clock::time_point in_to)
+    {
+        return std::any_of(in_spans.begin(), in_spans.end(),
+                           [&](const std::pair<Clock::time_point, Clock::time_point>& in_span)
+                           { return (in_span.first < in_to) && (in_span.second > in_from); });
+    }
+
+    static bool IsLeftBetween(const Entry* in_stmt, Clock::time_point in_from, Clock::time_point in_to)
+    {
+        return std::any_of(in_stmt->m_left.begin(), in_stmt->m_left.end(),
+                           [&](const Entry::Left& in_left) { return (in_left.m_from < in_to) && (in_left.m_to > in_from); });
+    }
+
+    // Under the lock: every statement in the table, freed ones too (a call may have overlapped one
+    // before its free went through).
+    template <typename Visit>
+    void ForEachStatement(Visit in_visit) const
+    {
+        for (Entry* entry : m_slots[STMT])
+        {
+            if (nullptr != entry)
+            {
+                in_visit(entry);
+            }
+        }
+        for (Entry* entry : m_orphans)
+        {
+            if (STMT == entry->m_kind)
+            {
+                in_visit(entry);
             }
         }
     }
@@ -1285,8 +1451,11 @@ struct Figures
     long m_cancelledConnects = 0;
     long m_adoptionsDuringFree = 0;
     long m_closesOfEndedRuns = 0;
+    long m_freesBesideSharedRuns = 0;
     // SQLSTATEs of SQL_ERROR answers, by call kind, for the report.
     std::map<std::string, long> m_states;
+    // Refusals (HY010 among the records), by call kind and what made them (HandleFuzz::RefusalCause).
+    std::map<std::string, long> m_refusals;
 };
 
 enum Action
@@ -1323,6 +1492,7 @@ enum Action
     CURSOR_NAME,
     OWN_VALUES,
     CANCEL_IDLE,
+    FREE_BESIDE_SHARED_RUN,
     ACTION_COUNT
 };
 
@@ -1341,7 +1511,7 @@ const ActionInfo ACTIONS[ACTION_COUNT] = {
     {"disconnect", 2},     {"free_dbc", 2},      {"free_env", 1},
     {"first_call_cancel", 6}, {"rows", 2},       {"need_data", 5},      {"adopt_during_free", 3},
     {"copy_from_run", 1},  {"close_ended_run", 1}, {"cursor_name", 4},    {"own_values", 2},
-    {"cancel_idle", 2},
+    {"cancel_idle", 2},    {"free_beside_shared_run", 2},
 };
 
 // The text of a SQL_C_WCHAR cell of the interface's width (ASCII only).
@@ -1584,17 +1754,24 @@ public:
         std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld counted after the call "
                     "began, by the witness; %ld calls lost a cancel); "
                     "%ld need-data sequences (%ld cancelled, %ld steps skipped beside their bindings); %ld row checks; %ld latched connects (%ld cancels "
-                    "reached them); %ld adoptions during a free; %ld closes of an ended run before its poll\n",
+                    "reached them); %ld adoptions during a free; %ld closes of an ended run before its poll; %ld "
+                    "teardowns beside a sibling's run on a shared descriptor\n",
                     m_figures.m_freshThreadCalls, m_figures.m_firstCallCancels, m_figures.m_firstCallCancelsAfterEntry,
                     m_figures.m_firstCallCancelsLost, m_figures.m_needDataSequences, m_figures.m_needDataCancels, m_bindingGate.Skipped(), m_figures.m_rowChecks,
                     m_figures.m_latchedConnects, m_figures.m_cancelledConnects, m_figures.m_adoptionsDuringFree,
-                    m_figures.m_closesOfEndedRuns);
+                    m_figures.m_closesOfEndedRuns, m_figures.m_freesBesideSharedRuns);
         std::string states;
         for (const std::pair<const std::string, long>& state : m_figures.m_states)
         {
             states += " " + state.first + ":" + std::to_string(state.second);
         }
         std::printf("handle fuzz: SQL_ERROR answers by call and first state:%s\n", states.c_str());
+        std::string refusals;
+        for (const std::pair<const std::string, long>& refusal : m_figures.m_refusals)
+        {
+            refusals += "; " + refusal.first + ": " + std::to_string(refusal.second);
+        }
+        std::printf("handle fuzz: refusals (HY010) by call and what made them%s\n", refusals.c_str());
         for (const std::string& slow : m_figures.m_slow)
         {
             std::printf("SLOW: %s\n", slow.c_str());
@@ -1725,6 +1902,7 @@ private:
             case CURSOR_NAME: return CursorName(io_context);
             case OWN_VALUES: return OwnValues(io_context);
             case CANCEL_IDLE: return CancelIdle(io_context);
+            case FREE_BESIDE_SHARED_RUN: return FreeBesideSharedRun(io_context);
             default: return;
         }
     }
@@ -2104,6 +2282,22 @@ private:
             (i == in_recordsOf ? call.m_isEndedDuring : call.m_isOtherEndedDuring) |= in_use.IsEndedDuring(i);
         }
         call.m_isShared = in_use.IsShared(in_recordsOf);
+        // What may have refused it: calls on its handle (and on what its teardown deletes), a teardown of
+        // any handle it named, and the state of the handles that use or belong to them.
+        call.m_isCallBeside = call.m_isShared;
+        if (in_use.m_covered.size() > 1)
+        {
+            call.m_isCallBeside = call.m_isCallBeside ||
+                                  m_table.IsCallBetween(std::vector<Entry*>(in_use.m_covered.begin() + 1, in_use.m_covered.end()),
+                                                        in_use.m_start, in_use.m_end);
+        }
+        for (std::size_t i = 0; i < in_use.m_entries.size(); ++i)
+        {
+            const Table::Causes causes = m_table.CausesOf(in_use.m_entries[i], in_use.m_start, in_use.m_end);
+            call.m_isTeardownDuring = call.m_isTeardownDuring || in_use.IsRaced(i) || causes.m_isTeardownDuring;
+            call.m_isUserBusy = call.m_isUserBusy || causes.m_isUserBusy;
+            call.m_isStateLeft = call.m_isStateLeft || causes.m_isStateLeft;
+        }
         const Entry* first = in_use.m_entries.empty() ? nullptr : in_use.m_entries.front();
         if ((nullptr != first) && ((STMT == first->m_kind) || (DBC == first->m_kind)))
         {
@@ -2166,9 +2360,16 @@ private:
     {
         if ((SQL_ERROR == in_observed.m_result) && !in_observed.m_states.empty())
         {
+            const std::string kind = HandleFuzz::KindName(in_observed.m_kind);
+            const bool isRefused = std::find(in_observed.m_states.begin(), in_observed.m_states.end(), "HY010") !=
+                                   in_observed.m_states.end();
+            const std::string cause = isRefused ? HandleFuzz::RefusalCause(in_observed) : std::string();
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
-            ++m_figures.m_states[std::string(HandleFuzz::KindName(in_observed.m_kind)) + " " +
-                                 in_observed.m_states.front()];
+            ++m_figures.m_states[kind + " " + in_observed.m_states.front()];
+            if (isRefused)
+            {
+                ++m_figures.m_refusals[kind + " (" + (cause.empty() ? std::string("nothing") : cause) + ")"];
+            }
         }
         for (const std::string& broken : HandleFuzz::Judge(in_observed))
         {
@@ -2267,10 +2468,12 @@ private:
     // Runs in_call (which makes the ODBC calls and answers the last result) with the entries in_pick
     // picks held (a run holding its statement's turn: Table::EnterCall), and judges its answer, the
     // records read from entry in_recordsOf; nothing when nothing was picked.
+    // in_observed adds what the calls alone know to the model's view (a text cut short, say).
     template <typename Calls>
     void Perform(Context& io_context, const std::string& in_name, Phase in_phase, CallKind in_kind,
                  const Table::Picker& in_pick, std::size_t in_handles, Calls in_call, RunHold in_run = RunHold::NONE,
-                 std::size_t in_recordsOf = 0)
+                 std::size_t in_recordsOf = 0,
+                 const std::function<void(Observation&)>& in_observed = std::function<void(Observation&)>())
     {
         Use use;
         Gate(io_context, in_name);
@@ -2286,7 +2489,12 @@ private:
         const std::vector<std::string> states = ErrorStates(result, use.m_entries[in_recordsOf]);
         End(io_context, std::to_string(result) + answer + (HasRecords(result) ? " " + Joined(states) : ""));
         m_table.Leave(use, false, false, nullptr, 0, Settles(result));
-        Conclude(io_context, call, Observe(use, in_kind, result, states, in_handles, in_recordsOf));
+        Observation observed = Observe(use, in_kind, result, states, in_handles, in_recordsOf);
+        if (in_observed)
+        {
+            in_observed(observed);
+        }
+        Conclude(io_context, call, observed);
     }
 
     // An execute's or a fetch's: with asynchronous runs on, the thread polls the run to its end.
@@ -2407,7 +2615,7 @@ private:
             io_context.m_state.m_latch = latch;
             io_context.m_state.m_stmt = dbc;
         }
-        const std::uint64_t begin = m_table.Stamp();
+        const std::uint64_t begin = m_table.ConnectBegins(dbc);
         const SQLRETURN result = OnSomeThread(
             io_context,
             [&]()
@@ -2487,6 +2695,8 @@ private:
         }
         SQLHSTMT handle = stmt->m_handle;
         const milliseconds limit = LONG_LIMIT;
+        // For the query timeouts the statement may hold as its run begins.
+        const std::uint64_t timeoutSince = m_table.Stamp();
         // Whether the call that answered last went on as an asynchronous run, its end taken by the polls.
         bool isPolledEnd = false;
         auto polled = [&](SQLRETURN in_first, const std::function<SQLRETURN()>& in_again)
@@ -2527,6 +2737,7 @@ private:
         {
             m_table.RunWentThrough(stmt, use.m_start);
         }
+        LeftOrEnded(stmt, isPolledEnd, result, states);
         m_table.Leave(use, false, false, nullptr, 0, Settles(result));
         if (in_isLatched)
         {
@@ -2534,21 +2745,54 @@ private:
         }
         Observation observed = Observe(use, CallKind::EXECUTE, result, states, 1);
         observed.m_isCancelReachingRun = isReached;
+        // The fake's latched query is an UPDATE, which counts its rows; every other query answers rows.
+        observed.m_isRowCount = in_isLatched;
+        observed.m_isExecuteOfPrepared = (0 == mode);
+        // The fake ends a held run at its statement's query timeout.
+        if (in_isLatched)
+        {
+            const std::vector<SQLULEN> timeouts = m_table.Values(stmt, SQL_ATTR_QUERY_TIMEOUT, 0, timeoutSince);
+            observed.m_mayTimeOut =
+                std::any_of(timeouts.begin(), timeouts.end(), [](SQLULEN in_timeout) { return 0 != in_timeout; });
+        }
         // An asynchronous run is this thread's alone once it began: its end is its own records. A call that
         // answered at once (cancelled while another thread's run held the statement, say) did not begin one.
         observed.m_isRunEnd = isPolledEnd;
         Conclude(io_context, call, observed);
     }
 
+    // After an execute's or a fetch's answer on in_stmt: a run that went through (or found no row) shows
+    // the statement waits for nothing; an asynchronous run whose poll was refused (HY010, a teardown's
+    // marks meeting it) may be left to nobody, until a poll of another call takes its end.
+    void LeftOrEnded(Entry* in_stmt, bool in_isPolled, SQLRETURN in_result, const std::vector<std::string>& in_states)
+    {
+        if (SQL_SUCCEEDED(in_result) || (SQL_NO_DATA == in_result))
+        {
+            m_table.NoLongerWaiting(in_stmt, false);
+        }
+        else if (in_isPolled && (SQL_ERROR == in_result) &&
+                 (std::find(in_states.begin(), in_states.end(), "HY010") != in_states.end()))
+        {
+            m_table.LeftWaiting(in_stmt, false);
+        }
+    }
+
     void Fetch(Context& io_context)
     {
         const bool isWide = (0 == io_context.m_p % 2);
+        // Whether a call of the fetch went on as an asynchronous run, and the answer of the last.
+        bool isPolled = false;
+        SQLRETURN last = SQL_SUCCESS;
+        Entry* fetched = nullptr;
         Perform(io_context, isWide ? "SQLFetch+SQLGetData(W)" : "SQLFetch+SQLGetData", Phase::LONG, CallKind::FETCH, One(STMT, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string& out_answer)
              {
                  SQLHSTMT stmt = in_entries[0]->m_handle;
+                 fetched = in_entries[0];
                  auto fetch = [stmt]() { return Api().SQLFetch(stmt); };
-                 SQLRETURN result = Polled(fetch(), fetch, LONG_LIMIT);
+                 SQLRETURN result = fetch();
+                 isPolled = (SQL_STILL_EXECUTING == result);
+                 result = last = Polled(result, fetch, LONG_LIMIT);
                  if (!SQL_SUCCEEDED(result))
                  {
                      return result;
@@ -2560,7 +2804,9 @@ private:
                      return Api().SQLGetData(stmt, 1, isWide ? SQL_C_WCHAR : SQL_C_CHAR, cell.data(),
                                              static_cast<SQLLEN>(cell.size()), &length);
                  };
-                 result = Polled(getData(), getData, LONG_LIMIT);
+                 result = getData();
+                 isPolled = isPolled || (SQL_STILL_EXECUTING == result);
+                 result = last = Polled(result, getData, LONG_LIMIT);
                  out_answer = " (SQLFetch succeeded; the last result is SQLGetData's)";
                  // Whichever row the shared cursor stood on, it is one of the fake's.
                  const std::string text = isWide ? WideCell(cell) : std::string(reinterpret_cast<const char*>(cell.data()));
@@ -2572,7 +2818,14 @@ private:
                  }
                  return result;
              },
-             Runs());
+             Runs(), 0,
+             [&](Observation& io_observed)
+             {
+                 if (nullptr != fetched)
+                 {
+                     LeftOrEnded(fetched, isPolled, last, io_observed.m_states);
+                 }
+             });
     }
 
     void CopyDesc(Context& io_context)
@@ -2652,7 +2905,7 @@ private:
                                "SQLSetStmtAttrW(ASYNC_ENABLE off)", "SQLGetStmtAttr(APP_ROW_DESC)",
                                "SQLGetStmtAttr(MAX_ROWS)", "SQLGetStmtAttr(APP_PARAM_DESC)"};
         const SQLULEN asyncOn = m_settings.m_isAsync ? SQL_ASYNC_ENABLE_ON : SQL_ASYNC_ENABLE_OFF;
-        // A timer that cancels a latched run now and then.
+        // A query timeout, which ends a latched run now and then (the fake applies it as the service would).
         const SQLULEN timeout = ((p / 8) % 4 == 3) ? 2 : 0;
         Perform(io_context, names[op], Phase::SHORT, CallKind::STMT_ATTR, One(STMT, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string& out_answer)
@@ -2742,8 +2995,8 @@ private:
         // lock, which a statement's run holds; reading one is short.
         const bool isSet = (1 == op) || ((4 <= op) && (op <= 12));
         const bool isEndTran = (8 == op) || (9 == op);
-        // The defaults' values: a query timeout (which cancels a latched run of a statement allocated
-        // after it), a row limit above the fake's rows, the catalog arguments as identifiers.
+        // The defaults' values: a query timeout (which ends a latched run of its statements, those allocated
+        // after it too), a row limit above the fake's rows, the catalog arguments as identifiers.
         const std::uint64_t pick = (io_context.m_p / 16) % 2;
         const SQLINTEGER defaults[] = {SQL_ATTR_METADATA_ID, SQL_ATTR_QUERY_TIMEOUT, SQL_ATTR_MAX_ROWS};
         const SQLULEN values[][2] = {{SQL_FALSE, SQL_TRUE}, {0, 2}, {0, 5}};
@@ -2894,6 +3147,9 @@ private:
         const std::uint64_t op = (p / 5) % 4;
         const char* names[] = {"SQLGetDiagRec", "SQLGetDiagRecW", "SQLGetDiagField(NUMBER)",
                                "SQLGetDiagField(SQLSTATE)"};
+        // The length of the text read, against its buffer's (in characters); none for a number.
+        SQLSMALLINT textLength = 0;
+        SQLSMALLINT textBuffer = 0;
         Perform(io_context, names[op], Phase::SHORT, CallKind::DIAGNOSTICS, One(kind, io_context.m_a), 1,
              [&](std::vector<Entry*>& in_entries, std::string&)
              {
@@ -2908,14 +3164,21 @@ private:
                      {
                          SQLCHAR state[6] = {0};
                          SQLCHAR message[256] = {0};
-                         return Api().SQLGetDiagRec(type, handle, record, state, &native, message, sizeof(message), &length);
+                         textBuffer = sizeof(message);
+                         const SQLRETURN result =
+                             Api().SQLGetDiagRec(type, handle, record, state, &native, message, sizeof(message), &length);
+                         textLength = length;
+                         return result;
                      }
                      case 1:
                      {
                          WideText state(6);
                          WideText message(256);
-                         return Api().SQLGetDiagRecW(type, handle, record, state.Data(), &native, message.Data(), 256,
-                                                     &length);
+                         textBuffer = 256;
+                         const SQLRETURN result = Api().SQLGetDiagRecW(type, handle, record, state.Data(), &native,
+                                                                       message.Data(), 256, &length);
+                         textLength = length;
+                         return result;
                      }
                      case 2:
                      {
@@ -2925,11 +3188,17 @@ private:
                      default:
                      {
                          SQLCHAR state[16] = {0};
-                         return Api().SQLGetDiagField(type, handle, record, SQL_DIAG_SQLSTATE, state, sizeof(state),
-                                                      &length);
+                         textBuffer = sizeof(state);
+                         const SQLRETURN result = Api().SQLGetDiagField(type, handle, record, SQL_DIAG_SQLSTATE, state,
+                                                                        sizeof(state), &length);
+                         textLength = length;
+                         return result;
                      }
                  }
-             });
+             },
+             RunHold::NONE, 0,
+             [&](Observation& io_observed)
+             { io_observed.m_isTextCutShort = (0 != textBuffer) && (textLength >= textBuffer); });
     }
 
     void Cancel(Context& io_context)
@@ -2966,6 +3235,10 @@ private:
         if (SQL_SUCCEEDED(result))
         {
             MarkCancelled(reached, "thread " + std::to_string(io_context.m_index));
+            if (STMT == target->m_kind)
+            {
+                m_table.NoLongerWaiting(target, true);
+            }
         }
         m_table.Leave(use, false, false, nullptr, 0, Settles(result));
         Observation observed = Observe(use, CallKind::CANCEL, result, states, 1);
@@ -3541,6 +3814,225 @@ private:
         }
     }
 
+    // Two statements of the thread's own connection share an explicit descriptor, allocated for the step, as
+    // their ARD (or APD): a run that only a cancel ends holds it on the thread's own statement, and the
+    // other statement, with no run of its own, is closed (SQL_CLOSE) or freed meanwhile: the sibling's run
+    // is no reason to refuse it, and it answers at once. Now and then a set of a field of that descriptor
+    // through the statement (its row or parameter set size) waits for the descriptor first: it gives way
+    // to the teardown (HY010), and with no teardown it waits for the run's end, and goes through.
+    void FreeBesideSharedRun(Context& io_context)
+    {
+        const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
+        const bool isApd = (0 == io_context.m_p % 2);
+        // 0: the teardown alone; 1: the set, then the teardown; 2: the set alone.
+        const std::uint64_t mode = (io_context.m_p / 2) % 3;
+        const bool isSet = (0 != mode);
+        const bool isTeardown = (2 != mode);
+        const bool isFree = (0 == (io_context.m_p / 6) % 2);
+        const SQLINTEGER attribute = isApd ? SQL_ATTR_APP_PARAM_DESC : SQL_ATTR_APP_ROW_DESC;
+        const SQLINTEGER field = isApd ? SQL_ATTR_PARAMSET_SIZE : SQL_ATTR_ROW_ARRAY_SIZE;
+        const std::string setName = isApd ? "SQLSetStmtAttr(PARAMSET_SIZE)" : "SQLSetStmtAttr(ROW_ARRAY_SIZE)";
+        const std::string teardown = isFree ? "SQLFreeHandle(STMT)" : "SQLFreeStmt(SQL_CLOSE)";
+        const std::string call = (isSet ? setName + (isTeardown ? ", then " : "") : std::string()) +
+                                 (isTeardown ? teardown : std::string()) +
+                                 " on a statement of the thread's own connection whose " + (isApd ? "APD" : "ARD") +
+                                 ", an explicit descriptor, the thread's own statement shares while a latched run holds it";
+        // The statement and the descriptor may take the numbers of freed entries of the table: no call on a
+        // freed entry runs until they are freed again.
+        Use allocation;
+        Gate(io_context, "an allocation of the thread's own");
+        if (!m_table.EnterOwnAllocation(allocation))
+        {
+            Ungate(io_context);
+            return;
+        }
+        Begin(io_context, Phase::LONG, call);
+        SQLHSTMT sibling = SQL_NULL_HSTMT;
+        SQLHDESC desc = SQL_NULL_HDESC;
+        const SQLRETURN allocated = Api().SQLAllocHandle(SQL_HANDLE_STMT, own.m_dbc, &sibling);
+        const SQLRETURN described = Api().SQLAllocHandle(SQL_HANDLE_DESC, own.m_dbc, &desc);
+        const SQLRETURN shared =
+            (SQL_SUCCEEDED(allocated) && SQL_SUCCEEDED(described))
+                ? Api().SQLSetStmtAttr(sibling, attribute, desc, SQL_IS_POINTER)
+                : SQL_ERROR;
+        const SQLRETURN adopted = SQL_SUCCEEDED(shared) ? Api().SQLSetStmtAttr(own.m_stmt, attribute, desc, SQL_IS_POINTER)
+                                                        : SQL_ERROR;
+        std::string wrong;
+        // What the sibling's calls answered, with their records read on their own thread.
+        struct Answer
+        {
+            SQLRETURN m_result = SQL_SUCCESS;
+            std::vector<std::string> m_states;
+            SQLRETURN m_read = SQL_NO_DATA;
+            ReadTimes m_times;
+            std::atomic<bool> m_isDone{false};
+        };
+        Answer set;
+        Answer torn;
+        auto answer = [&](Answer& io_answer, const std::function<SQLRETURN()>& in_call)
+        {
+            io_answer.m_result = in_call();
+            io_answer.m_times.m_returned = Clock::now();
+            io_answer.m_times.m_exit = ExitOn(sibling);
+            if (HasRecords(io_answer.m_result))
+            {
+                io_answer.m_states = Odbc3States(States(SQL_HANDLE_STMT, sibling, &io_answer.m_read), own.m_isOdbc2);
+            }
+            io_answer.m_times.m_readEnd = Clock::now();
+            io_answer.m_times.m_clear = LatestClear(sibling);
+            io_answer.m_isDone = true;
+        };
+        SQLRETURN run = SQL_ERROR;
+        bool isRunning = false;
+        // The set was still under way when the teardown began.
+        bool isSetBesideTeardown = false;
+        if (!SQL_SUCCEEDED(adopted))
+        {
+            wrong = "[state] the step's set-up answered: allocations " + HandleFuzz::ResultName(allocated) + ", " +
+                    HandleFuzz::ResultName(described) + ", the adoptions " + HandleFuzz::ResultName(shared) + ", " +
+                    HandleFuzz::ResultName(adopted);
+        }
+        else
+        {
+            const std::string latch = FilesFolder() + "fuzz-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(io_context.m_index) + "-shared-" +
+                                      std::to_string(io_context.m_latches++);
+            FakeExecutionLatch::Close(latch);
+            const std::string query = FakeExecutionLatch::QueryFor(latch, LATCH_SECONDS);
+            Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+            std::atomic<bool> isRunDone{false};
+            std::thread runner(
+                [&]()
+                {
+                    run = Api().SQLExecDirect(own.m_stmt, Text(query), SQL_NTS);
+                    isRunDone = true;
+                });
+            const Clock::time_point started = Clock::now();
+            while ((0 != ::access((latch + ".entered").c_str(), F_OK)) && !isRunDone.load() &&
+                   (Clock::now() - started < CANCELLED_LIMIT))
+            {
+                std::this_thread::sleep_for(milliseconds(1));
+            }
+            isRunning = !isRunDone.load();
+            std::thread setter;
+            if (isSet)
+            {
+                setter = std::thread(
+                    [&]()
+                    {
+                        answer(set, [&]()
+                               { return Api().SQLSetStmtAttr(sibling, field, reinterpret_cast<SQLPOINTER>(1), 0); });
+                    });
+                // Time for the set to wait for the descriptor.
+                std::this_thread::sleep_for(milliseconds(20));
+            }
+            std::thread tearer;
+            const Clock::time_point tearStart = Clock::now();
+            if (isTeardown)
+            {
+                isSetBesideTeardown = isSet && !set.m_isDone.load();
+                tearer = std::thread(
+                    [&]()
+                    {
+                        answer(torn, [&]()
+                               { return isFree ? Api().SQLFreeHandle(SQL_HANDLE_STMT, sibling) : Api().SQLFreeStmt(sibling, SQL_CLOSE); });
+                    });
+                while (!torn.m_isDone.load() && !isRunDone.load() && (Clock::now() - tearStart < CANCELLED_LIMIT))
+                {
+                    std::this_thread::sleep_for(milliseconds(1));
+                }
+                if (!torn.m_isDone.load() && !isRunDone.load())
+                {
+                    wrong = "[wait-behind-run] " + teardown + " still waited " +
+                            std::to_string(MillisBetween(tearStart, Clock::now())) +
+                            " ms later, until the sibling's run was cancelled";
+                }
+            }
+            Clock::time_point lastCancel;
+            while (!isRunDone.load() && (Clock::now() - tearStart < LONG_LIMIT))
+            {
+                if (Clock::now() - lastCancel > milliseconds(100))
+                {
+                    Api().SQLCancel(own.m_stmt);
+                    lastCancel = Clock::now();
+                }
+                std::this_thread::sleep_for(milliseconds(1));
+            }
+            runner.join();
+            if (setter.joinable())
+            {
+                setter.join();
+            }
+            if (tearer.joinable())
+            {
+                tearer.join();
+            }
+            FakeExecutionLatch::Close(latch);
+        }
+        const bool isFreed = isTeardown && isFree && SQL_SUCCEEDED(torn.m_result);
+        Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
+        Api().SQLSetStmtAttr(own.m_stmt, attribute, SQL_NULL_HANDLE, SQL_IS_POINTER);
+        if (SQL_SUCCEEDED(allocated) && !isFreed)
+        {
+            Api().SQLFreeHandle(SQL_HANDLE_STMT, sibling);
+        }
+        if (SQL_SUCCEEDED(described))
+        {
+            Api().SQLFreeHandle(SQL_HANDLE_DESC, desc);
+        }
+        m_table.Leave(allocation, false, false);
+        End(io_context, "run " + std::to_string(run) +
+                            (isSet ? ", " + setName + " " + HandleFuzz::ResultName(set.m_result) + " " + Joined(set.m_states)
+                                   : std::string()) +
+                            (isTeardown ? ", " + teardown + " " + HandleFuzz::ResultName(torn.m_result) + " " +
+                                              Joined(torn.m_states)
+                                        : std::string()));
+        {
+            std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+            ++m_figures.m_freesBesideSharedRuns;
+        }
+        if (!wrong.empty())
+        {
+            Finding(io_context, call + ": " + wrong);
+            return;
+        }
+        if (!isRunning)
+        {
+            // The run ended before the sibling's calls came: nothing to judge beside it.
+            return;
+        }
+        // Nothing else calls the sibling, or tears it down: the set and the teardown are each other's only
+        // cause of a refusal.
+        auto observe = [&](const Answer& in_answer, CallKind in_kind)
+        {
+            Observation observed;
+            observed.m_kind = in_kind;
+            observed.m_result = in_answer.m_result;
+            observed.m_states = in_answer.m_states;
+            observed.m_recordsRead = in_answer.m_read;
+            observed.m_exitNumber = in_answer.m_times.m_exit;
+            observed.m_clearNumber = in_answer.m_times.m_clear.m_number;
+            observed.m_isCallBeside = isSetBesideTeardown;
+            observed.m_isShared = isSetBesideTeardown;
+            return observed;
+        };
+        if (isSet)
+        {
+            Observation observed = observe(set, CallKind::STMT_ATTR);
+            // Its statement's teardown began while it waited: it gives way to it, and a free that went
+            // through may take its records.
+            observed.m_isTeardownDuring = isSetBesideTeardown;
+            observed.m_isEndedDuring = isSetBesideTeardown && isFreed;
+            observed.m_isClearable = isSetBesideTeardown;
+            observed.m_isCallBeside = false;
+            Conclude(io_context, call + ": " + setName, observed);
+        }
+        if (isTeardown)
+        {
+            Conclude(io_context, call + ": " + teardown, observe(torn, isFree ? CallKind::FREE_STMT : CallKind::CLOSE));
+        }
+    }
+
     // With asynchronous runs: SQLFreeStmt(SQL_CLOSE) on the thread's own statement between the end of its
     // latched run (the latch opened, or the run cancelled) and the poll that takes that end. The close is
     // refused and leaves the ended run to its poll; were it to drop the run, a poll could begin another,
@@ -3690,7 +4182,7 @@ private:
         Api().SQLGetStmtAttr(handle, SQL_ATTR_APP_PARAM_DESC, &apd, SQL_IS_POINTER, nullptr);
         buffers.m_boundStmt = stmt;
         buffers.m_boundApd = (apd == stmt->m_implicit[1]->m_handle) ? nullptr : m_table.LiveDescriptor(apd);
-        SQLRETURN result = step("SQLBindParameter", CallKind::NEED_DATA,
+        SQLRETURN result = step("SQLBindParameter", CallKind::BIND,
                                 Api().SQLBindParameter(handle, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0,
                                                        buffers.m_token, sizeof(buffers.m_token), &buffers.m_indicator));
         if (SQL_SUCCEEDED(result))
@@ -3755,12 +4247,21 @@ private:
                             LONG_LIMIT));
             }
         }
+        // Need data that neither its end nor a cancel ended (a step refused beside another thread's call)
+        // is left to the next cancel of the statement.
+        const bool isNeedDataLeft =
+            std::any_of(made.begin(), made.end(), [](const Made& in_made) { return SQL_NEED_DATA == in_made.m_result; }) &&
+            !SQL_SUCCEEDED(result) && !isNeedDataEnded;
         // After a cancel the need-data answer judged is SQLPutData's.
         const std::size_t putData = made.size() - (SQL_SUCCEEDED(result) ? 2 : 1);
         const SQLRETURN reset =
             step("SQLFreeStmt(SQL_RESET_PARAMS)", CallKind::STMT_OPTION, Api().SQLFreeStmt(handle, SQL_RESET_PARAMS));
         const bool isUnbound = SQL_SUCCEEDED(reset) || ((SQL_INVALID_HANDLE == reset) && (nullptr == buffers.m_boundApd));
         End(io_context, answer);
+        if (isNeedDataLeft)
+        {
+            m_table.LeftWaiting(stmt, true);
+        }
         m_table.Leave(use, false, false, nullptr, 0,
                       std::any_of(made.begin(), made.end(),
                                   [](const Made& in_made)
@@ -3782,6 +4283,7 @@ private:
             Observation observed =
                 Observe(use, made[i].m_kind, made[i].m_result, made[i].m_states, 1, 0, made[i].m_read, &made[i].m_times);
             observed.m_isShared = observed.m_isShared || made[i].m_isShared;
+            observed.m_isCallBeside = observed.m_isCallBeside || made[i].m_isShared;
             observed.m_isClearable = observed.m_isClearable || made[i].m_isShared;
             observed.m_isNeedDataEnded = isNeedDataEnded && (i == putData) && ("SQLPutData" == made[i].m_call);
             if (observed.m_isNeedDataEnded)
@@ -3961,10 +4463,12 @@ private:
         }
         Observation observedFree = Observe(free, CallKind::FREE_DESC, freed, freeStates, 1, 0, freeRead);
         observedFree.m_isShared = true;
+        observedFree.m_isCallBeside = true;
         Conclude(io_context, "SQLFreeHandle(DESC) on " + desc->Name() + " during an adoption", observedFree);
         Observation observedAdopt =
             Observe(adopt, CallKind::SET_APP_DESC, adopted, adoptStates, 1, 0, adoptRead, &adoptTimes);
         observedAdopt.m_isShared = true;
+        observedAdopt.m_isCallBeside = true;
         Conclude(io_context, call, observedAdopt);
     }
 
@@ -4360,10 +4864,10 @@ void Fuzz(bool in_isAsync)
                 settings.m_steps, settings.m_actions.empty() ? "all" : settings.m_actions.c_str(),
                 in_isAsync ? ", asynchronous runs" : "", odbc2.c_str(), static_cast<unsigned long long>(settings.m_seed));
     std::fflush(stdout);
-    // The rows every query answers, for the process.
+    // The rows every query answers, and the query timeout that ends a held run, for the process.
     {
         Handles setup;
-        setup.Connect(std::string("FakeRows=") + FAKE_ROWS + ";FakeTransactions=Y;");
+        setup.Connect(std::string("FakeRows=") + FAKE_ROWS + ";FakeTransactions=Y;FakeQueryTimeout=Y;");
     }
     Fuzzer fuzzer(settings);
     fuzzer.Run();
