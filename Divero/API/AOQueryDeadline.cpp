@@ -1,6 +1,8 @@
 // The deadline of a query's first result.
 #include "Divero/API/AOQueryDeadline.h"
 
+#include "Support/CallStart.h"
+
 namespace Orlek
 {
 namespace Divero
@@ -15,7 +17,9 @@ AOQueryDeadline::AOQueryDeadline(std::uint64_t in_seconds) : m_seconds(in_second
 {
     if ((0 != in_seconds) && (in_seconds <= LONGEST_COUNTED_SECONDS))
     {
-        m_end = std::chrono::steady_clock::now() + std::chrono::seconds(in_seconds);
+        const std::optional<std::chrono::steady_clock::time_point> callStart =
+            Support::CallStartScope::Current();
+        m_end = callStart.value_or(std::chrono::steady_clock::now()) + std::chrono::seconds(in_seconds);
     }
 }
 }  // namespace Divero

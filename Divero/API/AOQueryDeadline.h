@@ -9,8 +9,8 @@ namespace Orlek
 {
 namespace Divero
 {
-// Counted from its making: the start of the execution it bounds. Waiting for the rows afterwards is not
-// bounded by it.
+// Counted from the start of the application's call that runs the query (Support::CallStartScope), or from
+// its making outside one. Waiting for the rows afterwards is not bounded by it.
 class AOQueryDeadline
 {
 public:

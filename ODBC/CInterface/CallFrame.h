@@ -150,6 +150,16 @@ SQLRETURN CallFrame(const char* in_functionName, ODBCFunctionId in_functionId, S
         return Frame::ReportUnknownHandle(in_functionName, HandleKind<HandleT>::INVALID_HANDLE_TEXT,
                                           in_onInvalid);
     }
+    if constexpr (std::is_same<HandleT, Statement>::value)
+    {
+        // An asynchronous run holds the statement's locks until it ends, and the statement is the run's until
+        // its poll takes that end: a call beside it (no poll comes through this frame) is refused at once
+        // instead of waiting for the run. One load of the run word when asynchronous execution is off.
+        if ((HoldKind::ADMITTED_CALL != HoldKindOf(in_functionId)) && hold->IsBesideTask())
+        {
+            return Frame::ReportRefusedCall(HeldDiagnostics(hold.Get()), in_handle, in_functionName);
+        }
+    }
     return Frame::Run<true, HandleT>(hold, in_functionName, in_functionId, in_handle, in_body,
                                      in_memoryFailure);
 }

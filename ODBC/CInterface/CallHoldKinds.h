@@ -75,6 +75,33 @@ namespace ODBC
     }
 }
 
+// Whether a call of in_functionId may run a query against the data source (an execution, a prepare that
+// learns its columns, the end of data at execution, a catalog call), whose timeout counts from the call.
+constexpr bool MayRunQuery(ODBCFunctionId in_functionId)
+{
+    switch (in_functionId)
+    {
+        case SQL_API_SQLEXECDIRECT:
+        case SQL_API_SQLEXECUTE:
+        case SQL_API_SQLPREPARE:
+        case SQL_API_SQLPARAMDATA:
+        case SQL_API_SQLCOLUMNPRIVILEGES:
+        case SQL_API_SQLCOLUMNS:
+        case SQL_API_SQLFOREIGNKEYS:
+        case SQL_API_SQLGETTYPEINFO:
+        case SQL_API_SQLPRIMARYKEYS:
+        case SQL_API_SQLPROCEDURECOLUMNS:
+        case SQL_API_SQLPROCEDURES:
+        case SQL_API_SQLSPECIALCOLUMNS:
+        case SQL_API_SQLSTATISTICS:
+        case SQL_API_SQLTABLEPRIVILEGES:
+        case SQL_API_SQLTABLES:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Whether a cancel may end a call of in_functionId (SQLCancel, SQLCancelHandle): a long call's.
 constexpr bool IsCancelable(ODBCFunctionId in_functionId)
 {

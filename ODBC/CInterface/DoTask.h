@@ -6,6 +6,7 @@
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/Task/AsyncConfig.h"
 #include "Support/AutoPtr.h"
+#include "Support/CallStart.h"
 #include "Support/ErrorException.h"
 #include "Support/MessageKey.h"
 #include "Support/SingletonWrapperT.h"
@@ -16,6 +17,7 @@
 #include <sql.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <type_traits>
 
@@ -161,14 +163,25 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
 
 }  // namespace Dispatch
 
-// The dispatched frame of the exports whose function has a task class.
+// The dispatched frame of the exports whose function has a task class. A function that may run a query
+// marks its call's start, from which the query timeout counts, on the calling thread and in a task it posts.
 template <typename TaskT>
 SQLRETURN DoTask(const char* in_functionName, SQLHANDLE in_handle, typename TaskT::TaskParameters& io_parameters)
 {
     using HandleT = typename TaskT::HandleType;
     return DispatchFrame<HandleT>(in_functionName, TaskT::FUNCTION_ID, in_handle,
                                   [&](HandleT& io_handle, RunEnd& io_runEnd)
-                                  { return Dispatch::Dispatch<TaskT>(io_handle, io_parameters, io_runEnd); });
+                                  {
+                                      if constexpr (MayRunQuery(TaskT::FUNCTION_ID))
+                                      {
+                                          const Support::CallStartScope callStart(std::chrono::steady_clock::now());
+                                          return Dispatch::Dispatch<TaskT>(io_handle, io_parameters, io_runEnd);
+                                      }
+                                      else
+                                      {
+                                          return Dispatch::Dispatch<TaskT>(io_handle, io_parameters, io_runEnd);
+                                      }
+                                  });
 }
 
 }  // namespace ODBC

@@ -338,6 +338,12 @@ SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events
             return RefuseMarking(io_logger, SQL_HANDLE_STMT, in_handle, io_holds, marking);
         }
     }
+    else if (statement.IsBesideTask())
+    {
+        // The bindings stay the pending run's until its poll takes its end: refused at once, instead of
+        // waiting for the locks the run holds.
+        return RefuseTeardown(io_logger, SQL_HANDLE_STMT, in_handle, io_holds);
+    }
     return statement.SQLFreeStmt(in_option);
 }
 

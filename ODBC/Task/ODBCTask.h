@@ -7,6 +7,7 @@
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/ODBCDiagnostics/DiagManager.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
+#include "Support/CallStart.h"
 #include "Support/ComponentId.h"
 #include "Support/CriticalSection.h"
 #include "Support/ErrorException.h"
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 
 namespace Orlek
 {
@@ -40,6 +42,7 @@ public:
     void Run() override
     {
         const RunningScope running(this);
+        const Support::CallStartScope callStart(m_callStart);
         EventHandlerHelper events(TaskT::FUNCTION_ID, m_eventHandler);
         Store(RunWork(events));
     }
@@ -169,6 +172,8 @@ private:
 
     // Copied when the task is made, so the run never reads the driver's field.
     Support::ThreadEventHandler m_eventHandler = Driver::GetDriver()->GetEventHandler();
+    // The application's call that posted the task, made on its thread: its query timeout counts from there.
+    const std::optional<Support::CallStartScope::TimePoint> m_callStart = Support::CallStartScope::Current();
     Support::CriticalSection m_taskLock{Support::LockRank::TASK};
     SQLRETURN m_result;
     bool m_isDone;

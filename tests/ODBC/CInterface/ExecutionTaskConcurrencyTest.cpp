@@ -82,10 +82,10 @@ TEST_F(ExecutionTaskConcurrencyTest, APreparedExecutionRunsOnThePoolButThePrepar
     ASSERT_EQ(SQL_SUCCESS, SQLPrepare(m_stmt, Query(), SQL_NTS));
     ASSERT_EQ(SQL_STILL_EXECUTING, SQLExecute(m_stmt));
     ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
-    // Attributes fixed by the preparation cannot change while it executes.
+    // No attribute changes while it executes, also one the preparation fixed.
     EXPECT_EQ(SQL_ERROR,
               SQLSetStmtAttrW(m_stmt, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
-    EXPECT_EQ("HY011", StateOf(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt));
     EXPECT_EQ(SQL_ERROR, SQLPrepare(m_stmt, Query(), SQL_NTS));
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_SUCCESS, Poll([this]() { return SQLExecute(m_stmt); }));
@@ -225,8 +225,8 @@ TEST_F(ExecutionTaskConcurrencyTest, RefusalsBesideTheRunLeaveItsEndFirstForTheP
     EXPECT_EQ(0, RecordCount(SQL_HANDLE_STMT, m_stmt)) << "the next run clears the records as usual";
 }
 
-// A call that goes through once the run has ended, before a poll took its end, leaves the run's records
-// to that poll.
+// A call once the run has ended, before a poll took its end, is still beside the pending run: refused, it
+// leaves the run's records first for that poll.
 TEST_F(ExecutionTaskConcurrencyTest, ACallAfterTheRunsEndLeavesItsRecordsToThePoll)
 {
     StartHeldRun();
@@ -238,9 +238,10 @@ TEST_F(ExecutionTaskConcurrencyTest, ACallAfterTheRunsEndLeavesItsRecordsToThePo
     ASSERT_FALSE(Stmt().HasRunningTask());
     static SQLINTEGER column = 0;
     static SQLLEN indicator = 0;
-    EXPECT_EQ(SQL_SUCCESS, SQLBindCol(m_stmt, 1, SQL_C_SLONG, &column, sizeof(column), &indicator));
+    EXPECT_EQ(SQL_ERROR, SQLBindCol(m_stmt, 1, SQL_C_SLONG, &column, sizeof(column), &indicator));
     EXPECT_EQ(SQL_ERROR, Poll([this]() { return ExecDirect(); }));
     EXPECT_EQ("HY008", StateOf(SQL_HANDLE_STMT, m_stmt));
+    EXPECT_EQ("HY010", StateOf(SQL_HANDLE_STMT, m_stmt, 2)) << "the refusal, after the run's record";
     FakeExecutionLatch::Open(m_latch);
 }
 

@@ -91,9 +91,8 @@ TEST_F(DirectLoadConcurrencyTest, APreparedExecutionPendsWhileItsPrepareDoesNot)
     ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
     EXPECT_EQ(SQL_ERROR, Api().SQLSetStmtAttrW(m_stmt, SQL_ATTR_CURSOR_TYPE,
                                                reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
-    const DiagRecord record = ReadDiagRec(SQL_HANDLE_STMT, m_stmt);
-    EXPECT_EQ("HY011", record.m_state);
-    EXPECT_NE(std::string::npos, record.m_message.find("cannot be set now")) << record.m_message;
+    // Refused beside the run, as any call but its polls, also for an attribute the preparation fixed.
+    EXPECT_EQ("HY010", ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state);
     FakeExecutionLatch::Open(m_latch);
     EXPECT_EQ(SQL_NO_DATA, Poll([this]() { return Api().SQLExecute(m_stmt); }));
 }

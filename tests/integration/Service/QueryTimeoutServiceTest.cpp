@@ -265,3 +265,67 @@ TEST_F(QueryTimeoutServiceTest, TheConnectionsTimeoutReachesItsStatements)
     m_stmt = before;
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, after));
 }
+
+// A run that waits for its turn on the connection (another statement's run holds it) counts its timeout from
+// the application's call, asynchronous as well: the timeout has passed by the time the other run ends, and
+// HYT00 comes then, not a whole timeout after the run could start.
+TEST_F(QueryTimeoutServiceTest, AnAsynchronousRunCountsItsTimeoutFromTheApplicationsCall)
+{
+    const int otherRunSeconds = 6;
+    const std::chrono::seconds timeout(4);
+    Reconnect("");
+    SQLHSTMT other = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &other));
+    const std::string otherSql = LocalDivero::UniqueSql("SELECT 5");
+    const LocalDivero::Script otherScript(LocalDivero::UniqueName("t_timeout"),
+                                          R"({"match": ")" + otherSql + R"(", "states": [{"state": "RUNNING", "seconds": )" +
+                                              std::to_string(otherRunSeconds) + "}]}");
+    const std::string sql = LocalDivero::UniqueSql("SELECT 6");
+    Hold(sql);
+    for (const SQLHSTMT stmt : {other, m_stmt})
+    {
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(stmt, SQL_ATTR_ASYNC_ENABLE,
+                                                    reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+    }
+    SetAttr(SQL_ATTR_QUERY_TIMEOUT, static_cast<SQLULEN>(timeout.count()));
+    ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(other, Text(otherSql), SQL_NTS));
+    // The other run holds the connection once its query has started.
+    const Clock::time_point startLimit = Clock::now() + HANG_LIMIT;
+    while (Logged("StartQueryExecution").empty() && (Clock::now() < startLimit))
+    {
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    ASSERT_FALSE(Logged("StartQueryExecution").empty());
+    const Clock::time_point called = Clock::now();
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect(sql));
+    SQLRETURN otherEnd = SQL_STILL_EXECUTING;
+    SQLRETURN end = SQL_STILL_EXECUTING;
+    Clock::time_point otherEnded;
+    Clock::time_point ended;
+    const Clock::time_point limit = called + HANG_LIMIT + std::chrono::seconds(otherRunSeconds);
+    while (((SQL_STILL_EXECUTING == otherEnd) || (SQL_STILL_EXECUTING == end)) && (Clock::now() < limit))
+    {
+        if ((SQL_STILL_EXECUTING == otherEnd) &&
+            (SQL_STILL_EXECUTING != (otherEnd = Api().SQLExecDirect(other, Text(otherSql), SQL_NTS))))
+        {
+            otherEnded = Clock::now();
+        }
+        if ((SQL_STILL_EXECUTING == end) && (SQL_STILL_EXECUTING != (end = ExecDirect(sql))))
+        {
+            ended = Clock::now();
+        }
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    ASSERT_EQ(SQL_SUCCESS, otherEnd) << ReadDiagRec(SQL_HANDLE_STMT, other).m_message;
+    ASSERT_EQ(SQL_ERROR, end) << Record().m_message;
+    ExpectState("HYT00");
+    const auto ms = [](Clock::duration in_duration)
+    { return static_cast<long long>(std::chrono::duration_cast<milliseconds>(in_duration).count()); };
+    std::printf("timeout %lld s: HYT00 %lld ms after the call, %lld ms after the other run's end (%lld ms)\n",
+                static_cast<long long>(timeout.count()), ms(ended - called), ms(ended - otherEnded),
+                ms(otherEnded - called));
+    EXPECT_GE(ended - called, timeout) << "the timeout came early";
+    // Counted from the run's start, the timeout would end no sooner than a whole timeout after the other run.
+    EXPECT_LT(ended - otherEnded, timeout - std::chrono::seconds(1)) << "counted from the run's start";
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, other));
+}

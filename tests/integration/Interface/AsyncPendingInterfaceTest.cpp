@@ -1,0 +1,249 @@
+// Every call on a statement while its asynchronous execution is pending, through the exported interface: each
+// but the execution's own polls answers HY010 at once and changes nothing, and the run goes on to its end.
+#include "fakes/DSI/FakeExecutionLatch.h"
+#include "integration/Support/OdbcApi.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+using namespace InterfaceTest;
+using Orlek::DSI::Fake::FakeExecutionLatch;
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A refused call answers within this: a hang check with room for a loaded machine. The latched run ends by
+// itself only after RUN_SECONDS, so that a call that waits for the run fails the check.
+constexpr milliseconds HANG_LIMIT(10000);
+constexpr int RUN_SECONDS = 120;
+
+SQLCHAR* Text(const char* in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
+}
+
+// Where the calls write: never read.
+struct Outputs
+{
+    SQLULEN number = 0;
+    SQLLEN length = 0;
+    SQLSMALLINT small = 0;
+    SQLINTEGER integer = 0;
+    SQLULEN size = 0;
+    SQLUSMALLINT rowStatus[1] = {};
+    SQLCHAR text[64] = {};
+    SQLPOINTER pointer = nullptr;
+};
+
+Outputs g_out;
+SQLINTEGER g_boundValue = 0;
+
+struct StatementCall
+{
+    const char* name;
+    std::function<SQLRETURN(SQLHSTMT)> call;
+};
+
+// Every export that takes a statement handle, but the polls, SQLCancel, the diagnostics and the free (below).
+// Each argument is one the call would take on an idle statement.
+const std::vector<StatementCall>& StatementCalls()
+{
+    static WideText s_wideName("pending_cursor");
+    static WideText s_wideTable("t");
+    static const std::vector<StatementCall> s_calls = {
+        {"SQLGetStmtAttr",
+         [](SQLHSTMT s) { return Api().SQLGetStmtAttr(s, SQL_ATTR_QUERY_TIMEOUT, &g_out.number, 0, nullptr); }},
+        {"SQLGetStmtAttrW",
+         [](SQLHSTMT s) { return Api().SQLGetStmtAttrW(s, SQL_ATTR_MAX_ROWS, &g_out.number, 0, nullptr); }},
+        {"SQLSetStmtAttr",
+         [](SQLHSTMT s)
+         { return Api().SQLSetStmtAttr(s, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0); }},
+        {"SQLSetStmtAttrW",
+         [](SQLHSTMT s) { return Api().SQLSetStmtAttrW(s, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(7), 0); }},
+        {"SQLRowCount", [](SQLHSTMT s) { return Api().SQLRowCount(s, &g_out.length); }},
+        {"SQLNumResultCols", [](SQLHSTMT s) { return Api().SQLNumResultCols(s, &g_out.small); }},
+        {"SQLDescribeCol",
+         [](SQLHSTMT s)
+         {
+             return Api().SQLDescribeCol(s, 1, g_out.text, sizeof(g_out.text), &g_out.small, &g_out.small,
+                                         &g_out.size, &g_out.small, &g_out.small);
+         }},
+        {"SQLColAttribute",
+         [](SQLHSTMT s) { return Api().SQLColAttribute(s, 1, SQL_DESC_TYPE, nullptr, 0, nullptr, &g_out.length); }},
+        {"SQLBindCol", [](SQLHSTMT s) { return Api().SQLBindCol(s, 1, SQL_C_SLONG, &g_boundValue, 0, nullptr); }},
+        {"SQLBindParameter",
+         [](SQLHSTMT s)
+         {
+             return Api().SQLBindParameter(s, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &g_boundValue, 0,
+                                           nullptr);
+         }},
+        {"SQLGetData",
+         [](SQLHSTMT s) { return Api().SQLGetData(s, 1, SQL_C_SLONG, &g_out.integer, 0, &g_out.length); }},
+        {"SQLFetch", [](SQLHSTMT s) { return Api().SQLFetch(s); }},
+        {"SQLFetchScroll", [](SQLHSTMT s) { return Api().SQLFetchScroll(s, SQL_FETCH_NEXT, 0); }},
+        {"SQLExtendedFetch",
+         [](SQLHSTMT s) { return Api().SQLExtendedFetch(s, SQL_FETCH_NEXT, 0, &g_out.size, g_out.rowStatus); }},
+        {"SQLSetPos", [](SQLHSTMT s) { return Api().SQLSetPos(s, 1, SQL_POSITION, SQL_LOCK_NO_CHANGE); }},
+        {"SQLMoreResults", [](SQLHSTMT s) { return Api().SQLMoreResults(s); }},
+        {"SQLPrepare", [](SQLHSTMT s) { return Api().SQLPrepare(s, Text("UPDATE"), SQL_NTS); }},
+        {"SQLExecute", [](SQLHSTMT s) { return Api().SQLExecute(s); }},
+        {"SQLNumParams", [](SQLHSTMT s) { return Api().SQLNumParams(s, &g_out.small); }},
+        {"SQLDescribeParam",
+         [](SQLHSTMT s)
+         { return Api().SQLDescribeParam(s, 1, &g_out.small, &g_out.size, &g_out.small, &g_out.small); }},
+        {"SQLParamData", [](SQLHSTMT s) { return Api().SQLParamData(s, &g_out.pointer); }},
+        {"SQLPutData", [](SQLHSTMT s) { return Api().SQLPutData(s, &g_boundValue, sizeof(g_boundValue)); }},
+        {"SQLTables",
+         [](SQLHSTMT s) { return Api().SQLTables(s, nullptr, 0, nullptr, 0, Text("%"), SQL_NTS, nullptr, 0); }},
+        {"SQLColumns",
+         [](SQLHSTMT s) { return Api().SQLColumns(s, nullptr, 0, nullptr, 0, Text("t"), SQL_NTS, nullptr, 0); }},
+        {"SQLForeignKeys",
+         [](SQLHSTMT s)
+         {
+             return Api().SQLForeignKeys(s, nullptr, 0, nullptr, 0, Text("t"), SQL_NTS, nullptr, 0, nullptr, 0,
+                                         nullptr, 0);
+         }},
+        {"SQLSpecialColumnsW",
+         [](SQLHSTMT s)
+         {
+             return Api().SQLSpecialColumnsW(s, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, s_wideTable.Data(), SQL_NTS,
+                                             SQL_SCOPE_CURROW, SQL_NULLABLE);
+         }},
+        {"SQLStatistics",
+         [](SQLHSTMT s)
+         {
+             return Api().SQLStatistics(s, nullptr, 0, nullptr, 0, Text("t"), SQL_NTS, SQL_INDEX_ALL, SQL_QUICK);
+         }},
+        {"SQLGetTypeInfo", [](SQLHSTMT s) { return Api().SQLGetTypeInfo(s, SQL_ALL_TYPES); }},
+        {"SQLGetCursorName",
+         [](SQLHSTMT s) { return Api().SQLGetCursorName(s, g_out.text, sizeof(g_out.text), &g_out.small); }},
+        {"SQLGetCursorNameW",
+         [](SQLHSTMT s)
+         {
+             static WideText s_read(64);
+             return Api().SQLGetCursorNameW(s, s_read.Data(), 64, &g_out.small);
+         }},
+        {"SQLSetCursorName", [](SQLHSTMT s) { return Api().SQLSetCursorName(s, Text("pending_cursor"), SQL_NTS); }},
+        {"SQLSetCursorNameW", [](SQLHSTMT s) { return Api().SQLSetCursorNameW(s, s_wideName.Data(), SQL_NTS); }},
+        {"SQLCloseCursor", [](SQLHSTMT s) { return Api().SQLCloseCursor(s); }},
+        {"SQLFreeStmt(SQL_UNBIND)", [](SQLHSTMT s) { return Api().SQLFreeStmt(s, SQL_UNBIND); }},
+        {"SQLFreeStmt(SQL_RESET_PARAMS)", [](SQLHSTMT s) { return Api().SQLFreeStmt(s, SQL_RESET_PARAMS); }},
+        {"SQLFreeStmt(SQL_CLOSE)", [](SQLHSTMT s) { return Api().SQLFreeStmt(s, SQL_CLOSE); }},
+    };
+    return s_calls;
+}
+
+// A statement whose asynchronous execution is held on a latch of its own until the test opens it.
+class AsyncPendingCallsTest : public ConnectedStatementTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectedStatementTest::SetUp();
+        m_latch = FilesFolder() + "async_pending.latch";
+        FakeExecutionLatch::Close(m_latch);
+        m_query = FakeExecutionLatch::QueryFor(m_latch, RUN_SECONDS);
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttrW(m_stmt, SQL_ATTR_ASYNC_ENABLE,
+                                                     reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+    }
+
+    void TearDown() override
+    {
+        FakeExecutionLatch::Open(m_latch);
+        Poll([this]() { return ExecDirect(); });
+        ConnectedStatementTest::TearDown();
+        FakeExecutionLatch::Close(m_latch);
+    }
+
+    SQLRETURN ExecDirect() { return Api().SQLExecDirect(m_stmt, Text(m_query.c_str()), SQL_NTS); }
+
+    // in_call's answer, on a thread of its own so that one that waits for the run fails in HANG_LIMIT: then
+    // the run is let go, and the call's answer waited for.
+    SQLRETURN CallWithinHangLimit(const StatementCall& in_call, milliseconds& out_took)
+    {
+        const SQLHSTMT statement = m_stmt;
+        const Clock::time_point started = Clock::now();
+        std::future<SQLRETURN> answer =
+            std::async(std::launch::async, [&in_call, statement]() { return in_call.call(statement); });
+        const bool isInTime = std::future_status::ready == answer.wait_for(HANG_LIMIT);
+        out_took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+        EXPECT_TRUE(isInTime) << in_call.name << " waited for the pending run";
+        if (!isInTime)
+        {
+            FakeExecutionLatch::Open(m_latch);
+        }
+        return answer.get();
+    }
+
+    std::string m_latch;
+    std::string m_query;
+};
+
+}  // namespace
+
+TEST_F(AsyncPendingCallsTest, EveryCallButThePollAnswersHY010AtOnceAndTheRunGoesOnToItsEnd)
+{
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect()) << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    std::vector<StatementCall> calls = StatementCalls();
+    // iODBC lets its own statement handle go whatever the driver answers.
+    if ("iODBC" != ManagerName())
+    {
+        calls.push_back(
+            {"SQLFreeHandle", [](SQLHSTMT s) { return Api().SQLFreeHandle(SQL_HANDLE_STMT, s); }});
+    }
+    milliseconds slowest(0);
+    const char* slowestName = "";
+    for (const StatementCall& call : calls)
+    {
+        SCOPED_TRACE(call.name);
+        milliseconds took(0);
+        EXPECT_EQ(SQL_ERROR, CallWithinHangLimit(call, took));
+        // This call's record is the last: the run's own records, and the refusals before, stay ahead of it.
+        const DiagRecord last = ReadDiagRec(SQL_HANDLE_STMT, m_stmt, DiagRecordCount(SQL_HANDLE_STMT, m_stmt));
+        EXPECT_TRUE(("HY010" == last.m_state) || ("S1010" == last.m_state)) << last.m_state;
+        if (took > slowest)
+        {
+            slowest = took;
+            slowestName = call.name;
+        }
+        ASSERT_FALSE(FakeExecutionLatch::HasEnded(m_latch)) << "the run ended under the calls";
+    }
+    std::printf("%s: %zu calls beside the pending run; the slowest, %s, answered in %lld ms\n",
+                ManagerName().c_str(), calls.size(), slowestName, static_cast<long long>(slowest.count()));
+    // The run is still pending: the execution's polls, in either form, find it so.
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    WideText wideQuery(m_query);
+    EXPECT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirectW(m_stmt, wideQuery.Data(), SQL_NTS));
+    FakeExecutionLatch::Open(m_latch);
+    // The latched query changes no row, as it would have without the calls.
+    EXPECT_EQ(SQL_NO_DATA, Poll([this]() { return ExecDirect(); }));
+    // None of the refused calls changed the statement.
+    SQLULEN value = 99;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(m_stmt, SQL_ATTR_QUERY_TIMEOUT, &value, 0, nullptr));
+    EXPECT_EQ(0u, value);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(m_stmt, SQL_ATTR_MAX_ROWS, &value, 0, nullptr));
+    EXPECT_EQ(0u, value);
+    if ("iODBC" == ManagerName())
+    {
+        // iODBC keeps a statement whose asynchronous execution answered SQL_NO_DATA in a state of its own,
+        // where it answers SQLRowCount and SQLGetCursorName itself.
+        return;
+    }
+    SQLCHAR name[64] = {};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetCursorName(m_stmt, name, sizeof(name), &length));
+    EXPECT_STRNE("pending_cursor", reinterpret_cast<char*>(name));
+    SQLLEN rows = 99;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLRowCount(m_stmt, &rows));
+    EXPECT_EQ(0, rows);
+}
