@@ -116,6 +116,11 @@ bool TeardownMarks::AwaitCallsOn(std::size_t in_mark, std::chrono::steady_clock:
 {
     const HandleSlots::Mark& mark = m_marks[in_mark];
     const std::uint32_t ownHolds = (mark.m_slot == t_frameSlot) ? 1 : 0;
+    // No call under way, the common case: one look, no clock read.
+    if (HandleSlots::AwaitOthers(mark, ownHolds, std::chrono::steady_clock::time_point::min()))
+    {
+        return true;
+    }
     const bool isToGiveWay = (Fate::DETACH != m_fates[in_mark]);
     for (;;)
     {
