@@ -82,6 +82,7 @@ namespace Support
     X(COLUMN_METADATA)                                                                                      \
     X(FILE_SYSTEM)                                                                                          \
     X(ATTRIBUTE_VALUES)                                                                                     \
+    X(DESCRIPTOR_WAITS)                                                                                     \
     X(MESSAGES)                                                                                             \
     X(MESSAGE_CACHE)                                                                                        \
     X(PLATFORM)                                                                                             \

@@ -26,8 +26,9 @@ namespace ODBC
 // asynchronous run holds both locks without holding a handle: a teardown whose marks stand on a
 // statement that still has one answers HY010 at once as well. The binding calls and the statement attributes
 // kept in the ARD or APD may wait for an explicit descriptor's lock, which the run of another statement
-// sharing it holds as long as it runs: such a wait gives way once the marks of any teardown of their
-// statement stand (AppDescriptorLock), which so never waits for that run. A call that may wait for a lock
+// sharing it holds as long as it runs: such a wait gives way to a teardown that deletes their statement
+// or closes its cursor, once that teardown's marks stand settled (TeardownYield), which so never waits
+// for that run; the free of a descriptor the statement only uses answers HY010 instead. A call that may wait for a lock
 // held long by anything else (a call on a handle the teardown does not mark, or other work with no hold) is
 // long: SQLCopyDesc is, as its source may be the IRD or IPD of a statement whose run holds that statement's
 // lock and the IPD's for as long as it runs, and the teardown of the target (an explicit descriptor, or

@@ -330,7 +330,7 @@ SQLRETURN ResetStatement(ProfileLogger& io_logger, EventHandlerHelper& io_events
         // while it stands, and again before the wait, as a short call under way may wait for the
         // statement's lock, which the run holds). Another statement's run does not refuse it, also one
         // holding an explicit ARD or APD this statement shares: a binding call under way here that waits
-        // for that descriptor gives way to the mark.
+        // for that descriptor gives way to the close once its marks stand settled.
         const Driver::TeardownMarking marking =
             Driver::MarkTeardown(marks, Driver::Teardown::OfStatement(TeardownKind::CLOSE_CURSOR, statement));
         if (Driver::TeardownMarking::MARKED != marking)

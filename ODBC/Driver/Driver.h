@@ -139,7 +139,7 @@ public:
     // connection (reset) and its statements with their implicit descriptors (deleted); the free of a
     // connection the connection, its statements with theirs and its explicit descriptors (deleted); the
     // free of an explicit descriptor the descriptor (deleted) and the statements that use it as ARD or APD
-    // (reset); the exported free of the environment the environment (it refuses one that owns
+    // (detached: set back to their implicit one); the exported free of the environment the environment (it refuses one that owns
     // connections), the driver's own free of it the environment and whatever it still owns (deleted). What
     // in_marked marks already is left out: the same function, asked again once the calls under way have
     // ended, gives what joined meanwhile (a statement or descriptor allocated, a statement that adopted

@@ -186,8 +186,8 @@ Driver::TeardownPlan Driver::PlanTeardown(const Teardown& in_teardown, const Tea
             }
             plan.m_statements.push_back(in_teardown.m_statement);
             // Another statement sharing its explicit ARD or APD is no part of it: a binding call of this
-            // statement that waits for that descriptor while the other one runs gives way to the marks
-            // (AppDescriptorLock), so the teardown does not wait for that run.
+            // statement that waits for that descriptor while the other one runs gives way to the free
+            // (TeardownYield), so the teardown does not wait for that run.
             break;
         case TeardownKind::CLOSE_CURSOR:
             add(in_teardown.m_handle, HandleType::STATEMENT, TeardownMarks::Fate::RESET);
@@ -213,7 +213,9 @@ Driver::TeardownPlan Driver::PlanTeardown(const Teardown& in_teardown, const Tea
                     if ((io_statement.GetARD() == in_teardown.m_descriptor) ||
                         (io_statement.GetAPD() == in_teardown.m_descriptor))
                     {
-                        add(io_statement.GetHandle(), HandleType::STATEMENT, TeardownMarks::Fate::RESET);
+                        // Detached: its binding call waiting for another shared descriptor refuses the
+                        // free, as the application tore nothing of the statement down.
+                        add(io_statement.GetHandle(), HandleType::STATEMENT, TeardownMarks::Fate::DETACH);
                         plan.m_statements.push_back(&io_statement);
                     }
                     return true;

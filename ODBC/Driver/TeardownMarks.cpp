@@ -1,8 +1,11 @@
 // A teardown's marks on the handles it is about to release or reset.
 #include "ODBC/Driver/TeardownMarks.h"
 
+#include "ODBC/Driver/TeardownYield.h"
 #include "Support/OrlekAbort.h"
 #include "Support/StepUtilities.h"
+
+#include <algorithm>
 
 namespace Orlek
 {
@@ -56,6 +59,8 @@ bool TeardownMarks::MarkAll(const std::vector<Handle>& in_handles)
         m_fates.push_back(handle.m_fate);
         m_markedSlots.emplace(mark.m_slot, handle.m_fate);
     }
+    // Placed, not yet settled: the teardown may still meet a long call and change nothing.
+    Support::StepUtilities::SendStepMessage("Placed_Teardown");
     if (!HandleSlots::SettleMarks(m_marks.data() + first, m_marks.size() - first))
     {
         LiftFrom(first);
@@ -93,15 +98,47 @@ std::chrono::steady_clock::time_point TeardownMarks::GetDeadline()
 bool TeardownMarks::AwaitCallsUnderWay()
 {
     const std::chrono::steady_clock::time_point deadline = GetDeadline();
-    for (const HandleSlots::Mark& mark : m_marks)
+    for (std::size_t i = 0; i < m_marks.size(); ++i)
     {
-        const std::uint32_t ownHolds = (mark.m_slot == t_frameSlot) ? 1 : 0;
-        if (!HandleSlots::AwaitOthers(mark, ownHolds, deadline))
+        if (!AwaitCallsOn(i, deadline))
         {
             return false;
         }
     }
     return true;
+}
+
+// A call still under way after a look may be one of the marked statement's that waits for a shared
+// descriptor's lock, which another statement's run may hold for as long as it runs: the teardown looks
+// for such waits between its looks at the holds, tells them to give way when it deletes or resets the
+// statement, and answers HY010 instead of waiting for that run when it only detaches it.
+bool TeardownMarks::AwaitCallsOn(std::size_t in_mark, std::chrono::steady_clock::time_point in_deadline)
+{
+    const HandleSlots::Mark& mark = m_marks[in_mark];
+    const std::uint32_t ownHolds = (mark.m_slot == t_frameSlot) ? 1 : 0;
+    // No call under way, the common case: one look, no clock read.
+    if (HandleSlots::AwaitOthers(mark, ownHolds, std::chrono::steady_clock::time_point::min()))
+    {
+        return true;
+    }
+    const bool isToGiveWay = (Fate::DETACH != m_fates[in_mark]);
+    for (;;)
+    {
+        const std::chrono::steady_clock::time_point lookEnd =
+            std::min(in_deadline, std::chrono::steady_clock::now() + TeardownYield::LOOK_INTERVAL);
+        if (HandleSlots::AwaitOthers(mark, ownHolds, lookEnd))
+        {
+            return true;
+        }
+        if (lookEnd >= in_deadline)
+        {
+            return false;
+        }
+        if (TeardownYield::Meet(mark.m_slot, isToGiveWay) && !isToGiveWay)
+        {
+            return false;
+        }
+    }
 }
 
 bool TeardownMarks::SealDeleted()

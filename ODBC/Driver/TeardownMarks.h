@@ -51,11 +51,16 @@ public:
     // execution may hold it for as long as it runs. Beyond it the teardown answers HY010.
     static const std::chrono::milliseconds CONNECTION_LOCK_WAIT;
 
-    // What the teardown does with a marked handle's object.
+    // What the teardown does with a marked handle's object. A call of a statement it deletes or resets
+    // that waits for a shared descriptor's lock, which another statement's run may hold as long as it
+    // runs, gives way to it (TeardownYield); one of a statement it detaches makes it answer HY010.
     enum class Fate
     {
         RESET,
-        DELETE
+        DELETE,
+        // The statement stays as it was but for its use of the torn-down handle (the free of an explicit
+        // descriptor sets the statements using it back to their implicit one).
+        DETACH
     };
 
     // in_waitLimit: the plan's deadline from its first wait (shorter only in tests).
@@ -85,7 +90,8 @@ public:
     std::size_t Count() const { return m_marks.size(); }
     void LiftFrom(std::size_t in_first);
     // Waits for the calls under way on every marked handle, the caller's own frame excepted; false
-    // when one still runs at the deadline.
+    // when one still runs at the deadline, or when a call of a detached statement waits for a shared
+    // descriptor (a call of a deleted or reset one is told to give way).
     bool AwaitCallsUnderWay();
     // Seals every handle marked for deletion and waits until no call holds any of them (the caller's
     // own holds on them dropped first); false, with the seals lifted, when one is still held at the
@@ -113,6 +119,7 @@ private:
     static thread_local const TeardownMarks* t_deleting;
 
     std::chrono::steady_clock::time_point GetDeadline();
+    bool AwaitCallsOn(std::size_t in_mark, std::chrono::steady_clock::time_point in_deadline);
 
     std::vector<HandleSlots::Mark> m_marks;
     std::vector<Fate> m_fates;

@@ -6,7 +6,6 @@
 #include "ODBC/Descriptor/DescriptorHelper.h"
 #include "ODBC/Driver/Driver.h"
 #include "ODBC/Driver/TeardownMarks.h"
-#include "ODBC/Driver/TeardownYield.h"
 #include "ODBC/ODBCDiagnostics/FailurePosting.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
@@ -284,9 +283,6 @@ SQLRETURN Statement::RunEntry(const char* in_functionName, Section in_section, C
     }
     Support::StepUtilities::SendStepMessage(in_steps.m_lockTaken);
     Support::CriticalSectionLock statementLock(m_statementLock);
-    // A wait of the body for an explicit ARD or APD that another statement's run holds gives way to a
-    // teardown of this statement.
-    const TeardownYield yield(m_handle);
     // A cancel that came before this call took the lock left its work on the state to do: done before
     // the body, on the state as the cancel found it, and not posting into this call's records.
     if (NO_STATE_CANCEL != m_stateCancelOwed.load())

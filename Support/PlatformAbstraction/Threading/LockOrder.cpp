@@ -174,6 +174,9 @@ constexpr Tier ORDER[] = {
     // The values of an attribute or property store: looked up, copied out or replaced under it, from
     // under any lock, and nothing is called while it is held.
     {LockRank::ATTRIBUTE_VALUES},
+    // The list of statement calls waiting for a shared application descriptor's lock (TeardownYield):
+    // named and looked up under it, from under a statement's locks or a teardown's, calling nothing.
+    {LockRank::DESCRIPTOR_WAITS},
     // The log and the trace: any code writes them under any lock, and they take nothing.
     {LockRank::LOG},
     {LockRank::TRACE},

@@ -1,6 +1,6 @@
 // The free of a statement beside another statement's run on an explicit descriptor they share, raced by
-// binding calls of the freed statement that wait for that descriptor, cancels, a disconnect and the run's
-// end.
+// binding calls of the freed statement that wait for that descriptor, cancels, a disconnect, the run's end
+// and frees of the statement's own other descriptor.
 #include "ExportTestSupport.h"
 
 #include <atomic>
@@ -43,8 +43,12 @@ enum class Race
     // A cancel of the running statement ends the run meanwhile.
     RUN_CANCELLED,
     // Disconnects of the connection, and the run's latch opened meanwhile.
-    DISCONNECT
+    DISCONNECT,
+    // Frees of the idle statement's own explicit descriptor (its other one) while its binding calls wait:
+    // refused while one waits, as they do not give way to it.
+    OWN_DESCRIPTOR_FREED
 };
+const int RACES = 5;
 
 const char* RaceName(Race in_race)
 {
@@ -58,6 +62,8 @@ const char* RaceName(Race in_race)
             return "the run cancelled meanwhile";
         case Race::DISCONNECT:
             return "disconnects and the run's end meanwhile";
+        case Race::OWN_DESCRIPTOR_FREED:
+            return "frees of the idle statement's own descriptor meanwhile";
     }
     return "";
 }
@@ -70,6 +76,7 @@ struct Tally
     std::atomic<long> m_bindingsRefused{0};
     std::atomic<long> m_cancels{0};
     std::atomic<long> m_disconnectsRefused{0};
+    std::atomic<long> m_descriptorFreesRefused{0};
     std::atomic<long> m_unexpected{0};
     // The first unexpected answer: the call, its return code and the handle's first record.
     std::mutex m_firstLock;
@@ -116,7 +123,7 @@ protected:
 // that statement.
 void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_tally)
 {
-    const Race race = static_cast<Race>(in_round % 4);
+    const Race race = static_cast<Race>(in_round % RACES);
     SCOPED_TRACE(std::string("round ") + std::to_string(in_round) + ": " + RaceName(race));
     std::mt19937 random(static_cast<unsigned>(in_round));
     const SQLHANDLE connection = Alloc(SQL_HANDLE_DBC, m_env);
@@ -125,9 +132,18 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
     const SQLHANDLE runner = Alloc(SQL_HANDLE_STMT, connection);
     ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(runner, SQL_ATTR_APP_PARAM_DESC, descriptor, 0));
     const SQLHANDLE idle = Alloc(SQL_HANDLE_STMT, connection);
-    const bool isIdleArd = (0 != (in_round / 4) % 2);
+    const bool isIdleArd = (0 != (in_round / RACES) % 2);
     ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(idle, isIdleArd ? SQL_ATTR_APP_ROW_DESC : SQL_ATTR_APP_PARAM_DESC,
                                           descriptor, 0));
+    // The idle statement's own explicit descriptor, as its other one.
+    SQLHANDLE own = SQL_NULL_HANDLE;
+    std::atomic<bool> isOwnFreed{false};
+    if (Race::OWN_DESCRIPTOR_FREED == race)
+    {
+        own = Alloc(SQL_HANDLE_DESC, connection);
+        ASSERT_EQ(SQL_SUCCESS, SQLSetStmtAttr(idle, isIdleArd ? SQL_ATTR_APP_PARAM_DESC : SQL_ATTR_APP_ROW_DESC,
+                                              own, 0));
+    }
 
     const std::string latch = m_latch + "-" + std::to_string(in_round);
     FakeExecutionLatch::Close(latch);
@@ -242,6 +258,30 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
                 }
             });
     }
+    if (Race::OWN_DESCRIPTOR_FREED == race)
+    {
+        threads.emplace_back(
+            [&]()
+            {
+                while (!isStopped.load())
+                {
+                    const SQLRETURN result = SQLFreeHandle(SQL_HANDLE_DESC, own);
+                    if (SQL_SUCCESS == result)
+                    {
+                        isOwnFreed = true;
+                        break;
+                    }
+                    ++io_tally.m_descriptorFreesRefused;
+                    if (SQL_ERROR != result)
+                    {
+                        NoteUnexpected(io_tally, "SQLFreeHandle of the idle statement's own descriptor", result,
+                                       SQL_HANDLE_DESC, own);
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+            });
+    }
     struct Joined
     {
         std::vector<std::thread>& m_threads;
@@ -270,10 +310,11 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
                     return closed;
                 }
             }
-            // A disconnect's marks may stand on the statement for a moment: that free is refused, and made
-            // again.
+            // A disconnect's marks, or the own descriptor's free's, may stand on the statement for a moment:
+            // that free is refused, and made again.
+            const bool isRefusedAMoment = (Race::DISCONNECT == race) || (Race::OWN_DESCRIPTOR_FREED == race);
             SQLRETURN result = SQLFreeHandle(SQL_HANDLE_STMT, idle);
-            while ((Race::DISCONNECT == race) && (SQL_ERROR == result) && (Clock::now() - start < HANG_LIMIT))
+            while (isRefusedAMoment && (SQL_ERROR == result) && (Clock::now() - start < HANG_LIMIT))
             {
                 std::this_thread::yield();
                 result = SQLFreeHandle(SQL_HANDLE_STMT, idle);
@@ -299,7 +340,7 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
     {
         EXPECT_EQ(SQL_SUCCESS, result) << StateOf(SQL_HANDLE_STMT, idle);
     }
-    if ((Race::NONE == race) || (Race::CLOSE_FIRST == race))
+    if ((Race::NONE == race) || (Race::CLOSE_FIRST == race) || (Race::OWN_DESCRIPTOR_FREED == race))
     {
         EXPECT_TRUE(isRunHeld) << "the free waited for the run";
         // The binding calls end with the free, not with the run.
@@ -327,6 +368,10 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
     EXPECT_TRUE(!isIdleInvalid.load() || (SQL_SUCCESS == result) || isDisconnected.load());
     if (!isDisconnected.load())
     {
+        if ((Race::OWN_DESCRIPTOR_FREED == race) && !isOwnFreed.load())
+        {
+            EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DESC, own));
+        }
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_STMT, runner));
         EXPECT_EQ(SQL_SUCCESS, SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
         EXPECT_EQ(SQL_SUCCESS, SQLDisconnect(connection));
@@ -338,14 +383,16 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
 
 // Each round ends with every call answered: the idle statement's free goes through beside the run (the run
 // still held when it does, unless the race ends it), the binding calls waiting for the descriptor give way
-// to it, and cancels and disconnects meanwhile answer as they may (SQLCancel succeeds or finds the
-// statement gone, a disconnect is refused while the run goes).
+// to it, and cancels, disconnects and frees of its own descriptor meanwhile answer as they may (SQLCancel
+// succeeds or finds the statement gone, a disconnect is refused while the run goes, the free of the own
+// descriptor is refused while a binding call waits or its marks meet the free's, and goes through once
+// nothing waits); none waits for the run.
 TEST_F(SharedDescriptorTeardownConcurrencyTest, TheIdleStatementsFreeRacesBindingsCancelsAndDisconnects)
 {
     Tally tally;
     const Clock::time_point end = Clock::now() + RACE_TIME;
     int rounds = 0;
-    for (; (rounds < ROUNDS) && ((rounds < 4) || (Clock::now() < end)); ++rounds)
+    for (; (rounds < ROUNDS) && ((rounds < 2 * RACES) || (Clock::now() < end)); ++rounds)
     {
         RunRound(rounds, tally);
         if (HasFatalFailure())
@@ -355,9 +402,10 @@ TEST_F(SharedDescriptorTeardownConcurrencyTest, TheIdleStatementsFreeRacesBindin
     }
     std::printf(
         "%d rounds: %ld binding calls, %ld of them refused beside the free; %ld cancels; %ld disconnects "
-        "refused; slowest free %.3f s (hang check %lld s)\n",
+        "refused; %ld frees of the own descriptor refused; slowest free %.3f s (hang check %lld s)\n",
         rounds, tally.m_bindings.load(), tally.m_bindingsRefused.load(), tally.m_cancels.load(),
-        tally.m_disconnectsRefused.load(), tally.m_slowestFree, static_cast<long long>(HANG_LIMIT.count()));
+        tally.m_disconnectsRefused.load(), tally.m_descriptorFreesRefused.load(), tally.m_slowestFree,
+        static_cast<long long>(HANG_LIMIT.count()));
     EXPECT_EQ(0, tally.m_unexpected.load()) << "the first: " << tally.m_firstUnexpected;
     EXPECT_GT(tally.m_bindingsRefused.load(), 0) << "no binding call ever met the free";
 }

@@ -640,16 +640,21 @@ SQLRETURN CallOnIdle(IdleCall in_call, SQLHSTMT in_statement)
 void ExpectWaitingForTheRun(BoundedCall& io_call, const std::atomic<pid_t>& in_callThread,
                             const std::atomic<pid_t>& in_runThread, SQLHSTMT in_statement)
 {
+    // The call sleeps on the lock in spans, looking in between whether it is to give way: it is seen
+    // asleep once, not read again.
     const Clock::time_point end = Clock::now() + HANG_LIMIT;
-    while ((Clock::now() < end) && !io_call.HasReturned() &&
-           ((0 == in_callThread.load()) || (in_runThread.load() != LockOwnerAwaitedBy(in_callThread.load()))))
+    bool isSeenAsleep = false;
+    while ((Clock::now() < end) && !io_call.HasReturned() && !isSeenAsleep)
     {
-        std::this_thread::sleep_for(milliseconds(1));
+        isSeenAsleep = (0 != in_callThread.load()) && (in_runThread.load() == LockOwnerAwaitedBy(in_callThread.load()));
+        if (!isSeenAsleep)
+        {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
     }
     ASSERT_FALSE(io_call.HasReturned()) << "the idle statement's call did not wait for the run: "
                                         << ReadDiagRec(SQL_HANDLE_STMT, in_statement).m_message;
-    ASSERT_EQ(in_runThread.load(), LockOwnerAwaitedBy(in_callThread.load()))
-        << "the idle statement's call never waited for the run's lock";
+    ASSERT_TRUE(isSeenAsleep) << "the idle statement's call never waited for the run's lock";
 }
 
 class SharedDescriptorTeardownTest : public TeardownPlanInterfaceTest,
@@ -805,3 +810,108 @@ TEST_F(TeardownPlanInterfaceTest, ARefusedDisconnectLeavesTheWaitingBindingCallT
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, idle));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, descriptor));
 }
+
+// The free of an explicit descriptor that a statement uses sets that statement back to its implicit one:
+// the application tore nothing of the statement down. When a binding call of that statement waits
+// meanwhile for another explicit descriptor, whose lock a sibling statement's run holds, the free does not
+// wait for the run and does not make the call give up: it answers HY010 at once and changes nothing. The
+// call goes on waiting and goes through once the run has ended, the statement still on the descriptor,
+// whose free made again then succeeds. Through a manager the refusal itself is not seen (it lets go of
+// its own descriptor whatever the driver answers), the call's wait is.
+struct DetachedDescriptorCase
+{
+    const char* m_name;
+    // How the running statement and the waiting one use the shared descriptor, and the waiting call.
+    SQLINTEGER m_runAttribute;
+    SQLINTEGER m_sharedAttribute;
+    IdleCall m_call;
+    // The waiting statement's own descriptor, the one freed.
+    SQLINTEGER m_ownAttribute;
+};
+
+void PrintTo(const DetachedDescriptorCase& in_case, std::ostream* out_stream)
+{
+    *out_stream << in_case.m_name;
+}
+
+class DetachedDescriptorTeardownTest : public TeardownPlanInterfaceTest,
+                                       public ::testing::WithParamInterface<DetachedDescriptorCase>
+{
+};
+
+TEST_P(DetachedDescriptorTeardownTest, TheFreeOfTheWaitingStatementsOwnDescriptorLeavesTheCallToItsWait)
+{
+    const DetachedDescriptorCase& detached = GetParam();
+    const SQLHANDLE shared = AllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, detached.m_runAttribute, shared, 0));
+    const SQLHSTMT waiting = AllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(waiting, detached.m_sharedAttribute, shared, 0));
+    const SQLHANDLE own = AllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(waiting, detached.m_ownAttribute, own, 0));
+
+    const std::shared_ptr<std::atomic<pid_t>> runThread = std::make_shared<std::atomic<pid_t>>(0);
+    const std::shared_ptr<std::atomic<pid_t>> callThread = std::make_shared<std::atomic<pid_t>>(0);
+    const std::unique_ptr<BoundedCall> run = StartRun(m_stmt, m_query, runThread);
+    const LatchOpenedOnExit opened(m_latch);
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    const IdleCall call = detached.m_call;
+    BoundedCall bound(
+        [call, waiting, callThread]()
+        {
+            callThread->store(KernelThreadId());
+            return CallOnIdle(call, waiting);
+        });
+    ASSERT_NO_FATAL_FAILURE(ExpectWaitingForTheRun(bound, *callThread, *runThread, waiting));
+
+    if (IsDirect())
+    {
+        ExpectRefusedAtOnce("the free of the waiting statement's own descriptor", SQL_HANDLE_DESC, own,
+                            [own]() { return Api().SQLFreeHandle(SQL_HANDLE_DESC, own); });
+    }
+    else
+    {
+        // The driver's refusal does not reach the application: the manager lets go of its own descriptor
+        // whatever the driver answers (unixODBC answers SQL_SUCCESS, iODBC the driver's SQL_ERROR with the
+        // handle and its record gone), so the descriptor is left alone afterwards. What the application
+        // sees of the statement is the same: its call goes on.
+        SQLRETURN result = SQL_SUCCESS;
+        milliseconds took(0);
+        ASSERT_TRUE(WithinLimit([own]() { return Api().SQLFreeHandle(SQL_HANDLE_DESC, own); }, HANG_LIMIT, result,
+                                took))
+            << "the free of the waiting statement's own descriptor waits for the run";
+        std::printf("%s: the free of the waiting statement's own descriptor answered %d in %lld ms (the manager's "
+                    "answer; hang check %lld ms)\n",
+                    ManagerName().c_str(), static_cast<int>(result), static_cast<long long>(took.count()),
+                    static_cast<long long>(HANG_LIMIT.count()));
+    }
+    // Looked at again past the time the call takes to look whether it is to give way.
+    std::this_thread::sleep_for(COPY_WAITS);
+    EXPECT_FALSE(bound.HasReturned()) << "the binding call gave up for the free of a descriptor: "
+                                      << ReadDiagRec(SQL_HANDLE_STMT, waiting).m_message;
+
+    FakeExecutionLatch::Open(m_latch);
+    ASSERT_TRUE(run->WaitFor(HANG_LIMIT)) << "the run did not end once its latch opened";
+    ASSERT_TRUE(bound.WaitFor(HANG_LIMIT)) << "the binding call did not end with the run";
+    EXPECT_EQ(SQL_SUCCESS, bound.Result()) << ReadDiagRec(SQL_HANDLE_STMT, waiting).m_message;
+    if (IsDirect())
+    {
+        EXPECT_EQ(own, DescriptorAttribute(waiting, detached.m_ownAttribute))
+            << "the refused free changed the statement";
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, own));
+        EXPECT_NE(own, DescriptorAttribute(waiting, detached.m_ownAttribute)) << "the statement went back to its own";
+    }
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, waiting));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, shared));
+}
+
+// The waiting call binds a column (the shared descriptor is its ARD, the run's APD) while its own APD is
+// freed, or binds a parameter (both statements' APD) while its own ARD is freed.
+INSTANTIATE_TEST_SUITE_P(
+    OwnArdOrApd, DetachedDescriptorTeardownTest,
+    ::testing::Values(DetachedDescriptorCase{"BindColOwnApdFreed", SQL_ATTR_APP_PARAM_DESC, SQL_ATTR_APP_ROW_DESC,
+                                             IdleCall::BIND_COL, SQL_ATTR_APP_PARAM_DESC},
+                      DetachedDescriptorCase{"BindParameterOwnArdFreed", SQL_ATTR_APP_PARAM_DESC,
+                                             SQL_ATTR_APP_PARAM_DESC, IdleCall::BIND_PARAMETER,
+                                             SQL_ATTR_APP_ROW_DESC}),
+    [](const ::testing::TestParamInfo<DetachedDescriptorCase>& in_info)
+    { return std::string(in_info.param.m_name); });

@@ -76,10 +76,11 @@ void StepHost::AnswerWith(char in_byte)
     m_answer = in_byte;
 }
 
-void StepHost::HoldAt(const std::string& in_stepName)
+void StepHost::HoldAt(const std::string& in_stepName, int in_occurrence)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_heldStep = in_stepName;
+    m_heldSkips = in_occurrence - 1;
 }
 
 bool StepHost::WaitUntilHeld()
@@ -149,9 +150,14 @@ void StepHost::OnMessage(const std::string& in_message)
     m_messages.push_back(in_message);
     // Taken before the answer lets the driver's thread go on.
     m_places.push_back(++s_lastPlace);
-    const bool isHeld =
+    const bool isNamed =
         !m_heldStep.empty() && (in_message.size() >= m_heldStep.size()) &&
         (0 == in_message.compare(in_message.size() - m_heldStep.size(), m_heldStep.size(), m_heldStep));
+    const bool isHeld = isNamed && (0 == m_heldSkips);
+    if (isNamed && (0 < m_heldSkips))
+    {
+        --m_heldSkips;
+    }
     if (isHeld)
     {
         m_isHeld = true;

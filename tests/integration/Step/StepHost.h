@@ -19,8 +19,9 @@ namespace StepTest
 {
 
 // Keeps one thread's step record and answers its messages from a thread of its
-// own over a socket pair: 0 to each, or the byte set with AnswerWith; a message
-// ending in the name given to HoldAt waits for Release before its answer.
+// own over a socket pair: 0 to each, or the byte set with AnswerWith; the message
+// ending in the name given to HoldAt (its in_occurrence-th) waits for Release
+// before its answer.
 class StepHost
 {
 public:
@@ -35,7 +36,7 @@ public:
     static void Uninstall();
 
     void AnswerWith(char in_byte);
-    void HoldAt(const std::string& in_stepName);
+    void HoldAt(const std::string& in_stepName, int in_occurrence = 1);
     // Whether the held message came within the time given.
     bool WaitUntilHeld();
     void Release();
@@ -64,6 +65,8 @@ private:
     std::string m_bytes;
     char m_answer;
     std::string m_heldStep;
+    // The messages ending in the held name still to pass before the one held.
+    int m_heldSkips = 0;
     bool m_isHeld;
     bool m_isReleased;
     bool m_isDriverEndClosed;

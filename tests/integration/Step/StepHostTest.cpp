@@ -113,8 +113,9 @@ TEST_F(StepHostTest, AThreadReportsEachLockedAndCancelableStepOfItsCallsInOrder)
                                "Starting_SQLExecDirect",            "GetConnectionLock_SQLExecDirect",
                                "SetCancelable_SQLExecDirect",       "FreeConnectionLock_SQLExecDirect",
                                "GetConnectionLock_SQLMoreResults",  "FreeConnectionLock_SQLMoreResults",
-                               "LookedForRuns_Teardown",            "GetConnectionLock_SQLFreeStmt",
-                               "FreeConnectionLock_SQLFreeStmt",    "LookedForRuns_Teardown",
+                               "Placed_Teardown",                   "LookedForRuns_Teardown",
+                               "GetConnectionLock_SQLFreeStmt",     "FreeConnectionLock_SQLFreeStmt",
+                               "LookedForRuns_Teardown",            "Placed_Teardown",
                                "GetConnectionLock_SQLFreeHandle",   "Sealed_Teardown",
                                "FreeConnectionLock_SQLFreeHandle",  "Claimed_Run"}),
               host.Messages());
