@@ -14,7 +14,7 @@ RELEASE_BUILD_DIR ?= build-release
 BENCH_ROWS ?= 1000000
 BENCH_MEMORY_ROWS ?= 10000000
 BENCH_ROUNDS ?= 3
-BENCH_CASES ?= floor,connect,first,divero,memory,peer,pyodbc,threads
+BENCH_CASES ?= floor,connect,first,divero,memory,peer,pyodbc,threads,instructions
 # A second build of the library that the threads case also measures, side by side (none when empty).
 BENCH_COMPARE_LIB ?=
 # Seconds per fuzz target, and the targets (all when empty).

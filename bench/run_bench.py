@@ -4,8 +4,8 @@ same rows, pyodbc through both, connect time, the first query of a new process a
 the table and the targets, and writes results.csv and a chart.
 
 run_bench.py --build-dir DIR --source-dir DIR --out DIR [--rows N] [--memory-rows N] [--rounds N]
-             [--connects N] [--cases floor,connect,first,divero,memory,peer,pyodbc,threads] [--smoke]
-             [--thread-calls N] [--free-seconds S] [--compare-lib PATH]
+             [--connects N] [--cases floor,connect,first,divero,memory,peer,pyodbc,threads,instructions]
+             [--smoke] [--thread-calls N] [--free-seconds S] [--counted-calls N] [--compare-lib PATH]
 
 The floors read the same stream bytes as the driver: "dom" parses each NUL-terminated row line into
 a RapidJSON document (every CPU ratio of the targets is against it), "own-dom" into a document
@@ -23,6 +23,13 @@ threads on statements of their own (of one connection, and of two), the two thre
 client's two cores, and the wall time of a statement's free while sixteen threads call on
 statements of their own, the process on those two cores. --compare-lib runs it on a second build
 of the library too, in turns with the first, and prints both side by side.
+
+The instructions case counts, with callgrind, the instructions executed inside each of SQLGetData,
+SQLGetStmtAttr, SQLGetConnectAttr and SQLGetDiagRec per call (collecting inside that export only,
+--toggle-collect), over --counted-calls calls a thread, from one thread and from two threads on handles
+of one connection (SQLGetConnectAttr: the connection itself), the library loaded directly; with
+--compare-lib for the second build too, side by side. Unlike CPU time, the count does not move with
+the machine's load.
 
 --smoke: every check holds or the exit status is 1 (rows and checksums against the floor's);
 figures are printed but no target is judged.
@@ -71,11 +78,15 @@ THREADS_QUERY = "SELECT * FROM bench_narrow WHERE id = 1"
 # Paged without prefetching: no reading thread of the driver's runs beside the measured threads.
 THREADS_SETTINGS = "UseResultsetStreaming=0;UseMultipleBuffering=0"
 THREAD_FUNCTIONS = ("SQLGetStmtAttr", "SQLGetDiagRec", "SQLGetData")
+COUNTED_FUNCTIONS = ("SQLGetData", "SQLGetStmtAttr", "SQLGetConnectAttr", "SQLGetDiagRec")
+COUNTED_LAYOUTS = ((1, "one thread"), (2, "two threads, one connection"))
 ONE_THREAD = "one thread"
 TWO_THREADS = ("two threads, one connection", "two threads, two connections")
 FREE_CALLERS = 16
 TARGET_THREADS_RATIO = 1.3
 TARGET_FREE_P99_MS = 1.0
+# The cases of calls on one held row, beside the fetch rounds.
+SIDE_CASES = {"threads", "instructions"}
 # The cases that read the tables' rows; without them the service holds a few rows a table.
 ROW_CASES = {"floor", "divero", "memory", "peer", "pyodbc"}
 FEW_ROWS = 1000
@@ -334,6 +345,58 @@ def measure_threads(run, service, client_cores):
     summarise_threads(run, answers)
 
 
+def callgrind_total(path):
+    """The instructions a callgrind run collected (its totals line), or None."""
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(("totals:", "summary:")):
+                return int(line.split()[1])
+    return None
+
+
+def measure_instructions(run, service):
+    """Instructions per call inside each counted export (callgrind, collecting inside that export only), for
+    each library and layout: one valgrind run each, the calls of the run's threads made on handles made
+    before they start."""
+    if not shutil.which("valgrind"):
+        run.add(case="instructions", table="-", mode="-", rounds=0, rows=0, wall_s=0.0, wall_min_s=0.0,
+                cpu_s=0.0, cpu_min_s=0.0, checksum="", status="not measured: no valgrind")
+        return
+    connection, env = service.connection_string(THREADS_SETTINGS), service.environment()
+    for function in COUNTED_FUNCTIONS:
+        for threads, layout in COUNTED_LAYOUTS:
+            row = dict(case="instructions", table=function, mode=layout, rounds=1, rows=0, wall_s=0.0,
+                       wall_min_s=0.0, cpu_s=0.0, cpu_min_s=0.0, checksum="", status="ok")
+            for prefix, library in thread_libraries(run):
+                out = os.path.join(run.args.out, f"callgrind-{prefix or 'library_'}{function}-{threads}.out")
+                answer = run_json(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                                   "--collect-atstart=no", f"--toggle-collect={function}", run.args.threads_client,
+                                   "count", library, connection, THREADS_QUERY, function, str(threads),
+                                   str(run.args.counted_calls)], env=env)
+                total = callgrind_total(out) if "error" not in answer and os.path.exists(out) else None
+                if total is None or not answer.get("calls"):
+                    row["status"] = status_of(answer) if "error" in answer else "no callgrind totals"
+                    run.check(False, f"instructions {function} {layout} {library}: {row['status']} "
+                                     f"{answer.get('detail', '')}")
+                    continue
+                row[prefix + "instructions_per_call"] = total / answer["calls"]
+            run.add(**row)
+            print(f"instructions {function}, {layout}: " +
+                  ", ".join(f"{prefix or 'library_'}{row.get(prefix + 'instructions_per_call', 0):.1f}"
+                            for prefix, _ in thread_libraries(run)), flush=True)
+
+
+def judge_instructions(run):
+    """Where a compare library is given: no export costs more instructions a call than in it."""
+    if not run.args.compare_lib:
+        return
+    for row in (r for r in run.rows if r["case"] == "instructions" and "rounds" in r and r["rounds"]):
+        mine, theirs = row.get("instructions_per_call"), row.get("compare_instructions_per_call")
+        run.target(f"{row['table']}, {row['mode']}: instructions a call <= the compare library's",
+                   f"{mine:.1f} / {theirs:.1f}" if mine and theirs else "",
+                   None if not (mine and theirs) else mine <= theirs)
+
+
 def answered(run, what, answers):
     """The answers without an error, and the status of the first error (each error a failed check)."""
     failed = [a for a in answers if "error" in a]
@@ -471,10 +534,11 @@ def judge_targets(run):
 
 
 def print_table(run, pinning):
-    fetched = [r for r in run.rows if r["case"] not in ("threads", "free wait")]
+    fetched = [r for r in run.rows if r["case"] not in ("threads", "free wait", "instructions")]
     if fetched:
         print_fetched(run, fetched, pinning)
     print_threads(run)
+    print_instructions(run)
     if run.targets and not run.args.smoke:
         print("\ntargets (each CPU ratio names its floor; rows/s from median wall time; two client cores):")
         for text, figure, met in run.targets:
@@ -510,6 +574,26 @@ def print_fetched(run, rows, pinning):
                       f"next query {r['next_query_cpu_ms']:.2f}")
         print(f"{r['case']:<16}{r['table']:<7}{r['mode']:<40}{r['rows']:>9}{wall:>16}{cpu:>16}{per_second:>12}"
               f"{per_row:>8}{ratio(r, 'dom'):>8}{ratio(r, 'own-dom'):>8}{ratio(r, 'sax'):>8}  {r['status']}{extra}")
+
+
+def print_instructions(run):
+    """The instructions case: a column for each library, and the ratio of the two."""
+    rows = [r for r in run.rows if r["case"] == "instructions" and r["table"] != "-"]
+    if not rows:
+        return
+    libraries = thread_libraries(run)
+    print(f"\ninstructions inside the export per call (callgrind, --toggle-collect on the export), the driver "
+          f"loaded directly, {run.args.counted_calls} calls a thread")
+    for prefix, library in libraries:
+        print(f"  {'compare' if prefix else 'library'}: {os.path.abspath(library)}")
+    columns = "".join(f"{prefix + 'instr/call':>22}" for prefix, _ in libraries)
+    print(f"{'function':<20}{'layout':<32}{columns}{'new/old' if len(libraries) > 1 else '':>9}  status")
+    for r in rows:
+        figures = "".join(f"{format(r[prefix + 'instructions_per_call'], '.1f') if prefix + 'instructions_per_call' in r else '':>22}"
+                          for prefix, _ in libraries)
+        mine, theirs = r.get("instructions_per_call"), r.get("compare_instructions_per_call")
+        ratio = f"{mine / theirs:.3f}" if mine and theirs else ""
+        print(f"{r['table']:<20}{r['mode']:<32}{figures}{ratio:>9}  {r['status']}")
 
 
 def print_threads(run):
@@ -551,7 +635,7 @@ def write_csv(run, path):
               "next_query_cpu_ms"]
     fields += [prefix + key for prefix, _ in thread_libraries(run)
                for key in ("cpu_ns_per_call", "wall_ns_per_call", "two_over_one", "frees", "free_p50_us",
-                           "free_p99_us", "free_max_us")]
+                           "free_p99_us", "free_max_us", "instructions_per_call")]
     with open(path, "w", newline="", encoding="utf-8") as f:
         writer = csv.DictWriter(f, fieldnames=fields, extrasaction="ignore")
         writer.writeheader()
@@ -607,11 +691,12 @@ def parse_arguments():
     parser.add_argument("--memory-rows", type=int, default=10_000_000)  # a multiple of 1,000
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--connects", type=int, default=50)
-    parser.add_argument("--cases", default="floor,connect,first,divero,memory,peer,pyodbc,threads")
+    parser.add_argument("--cases", default="floor,connect,first,divero,memory,peer,pyodbc,threads,instructions")
     parser.add_argument("--smoke", action="store_true")
     parser.add_argument("--thread-calls", type=int, default=1_000_000)
     parser.add_argument("--free-seconds", type=float, default=2.0)
-    parser.add_argument("--compare-lib", help="a second build of the library, for the threads case")
+    parser.add_argument("--counted-calls", type=int, default=20_000)
+    parser.add_argument("--compare-lib", help="a second build of the library, for the threads and instructions cases")
     args = parser.parse_args()
     args.cases = set(args.cases.split(","))
     args.rounds = max(1, args.rounds)
@@ -682,7 +767,7 @@ def main():
     with contextlib.ExitStack() as stack:
         service = stack.enter_context(benchservice.BenchService(args, tables, service_cores))
         streams = prepare(run, service) if reads_rows else {}
-        if args.cases - {"threads"}:
+        if args.cases - SIDE_CASES:
             with contextlib.ExitStack() as peer_stack:
                 peer = start_peer(run, peer_stack, streams, service_cores)
                 guarded(run, "rounds", measure_all, run, service, streams, peer, client_cores)
@@ -690,12 +775,16 @@ def main():
             guarded(run, "memory", measure_memory, run, service, client_cores)
         if "threads" in args.cases:
             guarded(run, "threads", measure_threads, run, service, client_cores)
+        if "instructions" in args.cases:
+            guarded(run, "instructions", measure_instructions, run, service)
     if not args.smoke:
-        # A run of the threads case alone lists its own targets only.
-        if args.cases - {"threads"}:
+        # A run of the threads or instructions case alone lists its own targets only.
+        if args.cases - SIDE_CASES:
             judge_targets(run)
         if "threads" in args.cases:
             judge_threads(run)
+        if "instructions" in args.cases:
+            judge_instructions(run)
     print_table(run, pinning)
     csv_path = os.path.join(args.out, "results.csv")
     write_csv(run, csv_path)

@@ -1,10 +1,14 @@
 // The benchmark's calls from several threads, each on handles of its own, the driver loaded directly
 // (no driver manager, whose own locks would be measured too): the CPU time per call of SQLGetStmtAttr,
 // SQLGetDiagRec and SQLGetData from one thread and from two, and the wall time of a statement's free
-// while many threads call on statements of their own.
+// while many threads call on statements of their own. The count mode makes an exact number of calls of
+// one function, for an instruction counter run over the process (callgrind, collecting inside that
+// export only): one thread, or two threads on handles of one connection (SQLGetConnectAttr: on the
+// connection itself, which both threads call).
 //
 //   threads_bench calls <library> <connection string> <query> <cpu> <cpu> <calls>
 //   threads_bench free <library> <connection string> <cpu> <cpu> <callers> <seconds>
+//   threads_bench count <library> <connection string> <query> <function> <threads> <calls>
 //
 // The query's first two columns are a bigint and a double (bench_narrow). Prints one JSON object.
 #include <dlfcn.h>
@@ -30,7 +34,7 @@ namespace
     // clang-format off
 #define BENCH_ODBC_FUNCTIONS(F) \
     F(SQLAllocHandle) F(SQLSetEnvAttr) F(SQLDriverConnect) F(SQLDisconnect) F(SQLFreeHandle) \
-    F(SQLExecDirect) F(SQLFetch) F(SQLGetData) F(SQLGetStmtAttr) F(SQLGetDiagRec)
+    F(SQLExecDirect) F(SQLFetch) F(SQLGetData) F(SQLGetStmtAttr) F(SQLGetDiagRec) F(SQLGetConnectAttr)
     // clang-format on
 
     struct Api
@@ -192,6 +196,19 @@ namespace
         return SQL_SUCCESS == g_api.SQLGetData(in_stmt, 2, SQL_C_DOUBLE, &amount, 0, &indicator) && 0.25 == amount;
     }
 
+    // On the connection: autocommit and the login timeout in turn, each answering what the first call read.
+    bool GetConnectAttr(SQLHDBC in_dbc, std::uint64_t in_index)
+    {
+        static const SQLUINTEGER AUTOCOMMIT_ON = SQL_AUTOCOMMIT_ON;
+        SQLUINTEGER value = 0;
+        const SQLINTEGER attribute = (0 == in_index % 2) ? SQL_ATTR_AUTOCOMMIT : SQL_ATTR_LOGIN_TIMEOUT;
+        if (SQL_SUCCESS != g_api.SQLGetConnectAttr(in_dbc, attribute, &value, 0, nullptr))
+        {
+            return false;
+        }
+        return (SQL_ATTR_AUTOCOMMIT != attribute) || (AUTOCOMMIT_ON == value);
+    }
+
     struct Function
     {
         const char* name;
@@ -336,6 +353,67 @@ namespace
         return 0;
     }
 
+    // Exactly in_calls calls of in_name on each of in_threads threads, each on a statement of its own of one
+    // connection positioned on the query's first row (SQLGetConnectAttr: on that connection), the statements
+    // made before any thread starts: what an instruction counter collects inside the export is that many
+    // calls' work.
+    int CountCalls(const std::string& in_connectionString, const std::string& in_query, const std::string& in_name,
+                   int in_threads, std::uint64_t in_calls)
+    {
+        const bool isConnectionCall = ("SQLGetConnectAttr" == in_name);
+        const Function connectionCall = {"SQLGetConnectAttr", GetConnectAttr};
+        const Function* function = isConnectionCall ? &connectionCall : nullptr;
+        for (const Function& candidate : FUNCTIONS)
+        {
+            function = (in_name == candidate.name) ? &candidate : function;
+        }
+        if ((nullptr == function) || (in_threads < 1))
+        {
+            FailWith("count", "", in_name + " on " + std::to_string(in_threads) + " threads");
+        }
+        Connection connection(in_connectionString);
+        std::vector<SQLHANDLE> handles;
+        for (int i = 0; i < in_threads; ++i)
+        {
+            handles.push_back(isConnectionCall ? connection.m_dbc : connection.OnFirstRow(in_query));
+        }
+        std::vector<Tally> tallies(handles.size());
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < handles.size(); ++i)
+        {
+            threads.emplace_back(
+                [&tallies, function, in_calls, i, handle = handles[i]]
+                {
+                    for (std::uint64_t call = 0; call < in_calls; ++call)
+                    {
+                        tallies[i].failures += function->call(handle, call) ? 0 : 1;
+                    }
+                    tallies[i].calls = in_calls;
+                });
+        }
+        Tally total;
+        for (std::size_t i = 0; i < threads.size(); ++i)
+        {
+            threads[i].join();
+            total.calls += tallies[i].calls;
+            total.failures += tallies[i].failures;
+        }
+        if (0 != total.failures)
+        {
+            FailWith(in_name, "", std::to_string(total.failures) + " calls answered otherwise");
+        }
+        for (SQLHANDLE handle : handles)
+        {
+            if (!isConnectionCall)
+            {
+                g_api.SQLFreeHandle(SQL_HANDLE_STMT, handle);
+            }
+        }
+        std::printf("{\"function\": \"%s\", \"threads\": %d, \"calls\": %llu}\n", in_name.c_str(), in_threads,
+                    static_cast<unsigned long long>(total.calls));
+        return 0;
+    }
+
     double Percentile(const std::vector<double>& in_sorted, double in_fraction)
     {
         const std::size_t rank = static_cast<std::size_t>(std::ceil(in_fraction * in_sorted.size()));
@@ -428,8 +506,14 @@ int main(int argc, char** argv)
         Load(argv[2]);
         return MeasureFree(argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atof(argv[7]));
     }
+    if ("count" == mode && 8 == argc)
+    {
+        Load(argv[2]);
+        return CountCalls(argv[3], argv[4], argv[5], std::atoi(argv[6]), std::strtoull(argv[7], nullptr, 10));
+    }
     std::fprintf(stderr,
                  "usage: threads_bench calls <library> <connection string> <query> <cpu> <cpu> <calls>\n"
-                 "       threads_bench free <library> <connection string> <cpu> <cpu> <callers> <seconds>\n");
+                 "       threads_bench free <library> <connection string> <cpu> <cpu> <callers> <seconds>\n"
+                 "       threads_bench count <library> <connection string> <query> <function> <threads> <calls>\n");
     return 1;
 }

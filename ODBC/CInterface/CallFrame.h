@@ -135,16 +135,19 @@ SQLRETURN Run(HandleHold<HandleT>& io_hold, const char* in_functionName, ODBCFun
 // The direct frame: the export's body gets the handle object once it is held and its start event
 // reported. in_onInvalid stores what an export answers in its outputs for an unknown handle. The
 // handle's count of cancels is read first (CallCancels), before the exit (CallExit) and the hold touch
-// the thread's state; the hold is dropped last, after the exit line and the events; the exit is told
-// after all of them.
+// the thread's state, which the entry looks up once for both; the hold is dropped last, after the exit
+// line and the events; the exit is told after all of them.
+// The frames are always inlined into their export (each instance serves one export, its body being the
+// export's own): the function's kind of hold and whether a cancel may end it are then known there.
 template <typename HandleT, typename Body, typename OnInvalid = Frame::NoOutputs>
-SQLRETURN CallFrame(const char* in_functionName, ODBCFunctionId in_functionId, SQLHANDLE in_handle,
-                    Body in_body, OnInvalid in_onInvalid = OnInvalid(),
-                    MemoryFailure in_memoryFailure = MemoryFailure::AS_GENERAL_ERROR)
+[[gnu::always_inline]] inline SQLRETURN CallFrame(const char* in_functionName, ODBCFunctionId in_functionId,
+                                                  SQLHANDLE in_handle, Body in_body,
+                                                  OnInvalid in_onInvalid = OnInvalid(),
+                                                  MemoryFailure in_memoryFailure = MemoryFailure::AS_GENERAL_ERROR)
 {
     const CallCancels cancels(in_handle, IsCancelable(in_functionId));
-    const CallExit callExit(in_handle);
-    HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));
+    const CallExit callExit(in_handle, cancels);
+    HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId), cancels.GetThread());
     if (nullptr == hold.Get())
     {
         return Frame::ReportUnknownHandle(in_functionName, HandleKind<HandleT>::INVALID_HANDLE_TEXT,
@@ -166,8 +169,8 @@ SQLRETURN CallFrame(const char* in_functionName, ODBCFunctionId in_functionId, S
 
 // The frame of the ANSI adapters, whose own scratch buffers may exhaust the heap.
 template <typename HandleT, typename Body>
-SQLRETURN AnsiCallFrame(const char* in_functionName, ODBCFunctionId in_functionId, SQLHANDLE in_handle,
-                        Body in_body)
+[[gnu::always_inline]] inline SQLRETURN AnsiCallFrame(const char* in_functionName, ODBCFunctionId in_functionId,
+                                                      SQLHANDLE in_handle, Body in_body)
 {
     return CallFrame<HandleT>(in_functionName, in_functionId, in_handle, in_body, Frame::NoOutputs(),
                               MemoryFailure::AS_MEM_ALLOC_ERROR);
@@ -177,12 +180,12 @@ SQLRETURN AnsiCallFrame(const char* in_functionName, ODBCFunctionId in_functionI
 // run on the pool reports its own). A body that takes a RunEnd as well hands it the run it claims on
 // the handle, which ends after the barrier and the exit line, while the handle is still held.
 template <typename HandleT, typename Body>
-SQLRETURN DispatchFrame(const char* in_functionName, ODBCFunctionId in_functionId, SQLHANDLE in_handle,
-                        Body in_body)
+[[gnu::always_inline]] inline SQLRETURN DispatchFrame(const char* in_functionName, ODBCFunctionId in_functionId,
+                                                      SQLHANDLE in_handle, Body in_body)
 {
     const CallCancels cancels(in_handle, IsCancelable(in_functionId));
-    CallExit callExit(in_handle);
-    HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId));
+    CallExit callExit(in_handle, cancels);
+    HandleHold<HandleT> hold = HandleKind<HandleT>::Find(in_handle, HoldKindOf(in_functionId), cancels.GetThread());
     if (nullptr == hold.Get())
     {
         Frame::NoOutputs noOutputs;

@@ -104,7 +104,7 @@ constexpr bool MayRunQuery(ODBCFunctionId in_functionId)
 }
 
 // Whether a cancel may end a call of in_functionId (SQLCancel, SQLCancelHandle): a long call's.
-constexpr bool IsCancelable(ODBCFunctionId in_functionId)
+[[gnu::always_inline]] constexpr bool IsCancelable(ODBCFunctionId in_functionId)
 {
     return HoldKind::LONG_CALL == HoldKindOf(in_functionId);
 }

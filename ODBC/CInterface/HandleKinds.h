@@ -18,7 +18,9 @@ namespace ODBC
 {
 
 // Find looks a handle up as an export does and holds the object for the
-// call; empty when unknown. LogLookup writes what a lookup of that kind adds
+// call; empty when unknown. Given the thread's calls the frame looked up, the
+// lookup of a statement or connection takes its hold record from them instead of
+// looking the thread up again. LogLookup writes what a lookup of that kind adds
 // to the export's lines (a descriptor's lookup has an entrance line of its own).
 template <typename HandleT>
 struct HandleKind;
@@ -32,6 +34,10 @@ struct HandleKind<Environment>
     static HandleHold<Environment> Find(SQLHANDLE in_handle, HoldKind in_kind)
     {
         return Driver::GetEnvironment(in_handle, in_kind);
+    }
+    static HandleHold<Environment> Find(SQLHANDLE in_handle, HoldKind in_kind, ThreadCalls&)
+    {
+        return Find(in_handle, in_kind);
     }
     static void LogLookup(ProfileLogger&) {}
     static void Start(EventHandlerHelper& io_events, Environment& io_environment)
@@ -49,6 +55,11 @@ struct HandleKind<Connection>
     static HandleHold<Connection> Find(SQLHANDLE in_handle, HoldKind in_kind)
     {
         return ConnectionHandleMap::MapConnectionHandle(in_handle, in_kind);
+    }
+    [[gnu::always_inline]] static HandleHold<Connection> Find(SQLHANDLE in_handle, HoldKind in_kind,
+                                                              ThreadCalls& io_thread)
+    {
+        return ConnectionHandleMap::MapConnectionHandle(in_handle, in_kind, io_thread);
     }
     static void LogLookup(ProfileLogger&) {}
     static Connection* GetConnection(Connection& io_connection) { return &io_connection; }
@@ -68,6 +79,11 @@ struct HandleKind<Statement>
     {
         return StatementHandleMap::MapStatementHandle(in_handle, in_kind);
     }
+    [[gnu::always_inline]] static HandleHold<Statement> Find(SQLHANDLE in_handle, HoldKind in_kind,
+                                                             ThreadCalls& io_thread)
+    {
+        return StatementHandleMap::MapStatementHandle(in_handle, in_kind, io_thread);
+    }
     static void LogLookup(ProfileLogger&) {}
     static Connection* GetConnection(Statement& io_statement) { return io_statement.GetParentConnection(); }
     static void Start(EventHandlerHelper& io_events, Statement& io_statement)
@@ -86,6 +102,10 @@ struct HandleKind<Descriptor>
     static HandleHold<Descriptor> Find(SQLHANDLE in_handle, HoldKind in_kind)
     {
         return Driver::GetDescriptor(in_handle, in_kind);
+    }
+    static HandleHold<Descriptor> Find(SQLHANDLE in_handle, HoldKind in_kind, ThreadCalls&)
+    {
+        return Find(in_handle, in_kind);
     }
     static void LogLookup(ProfileLogger& io_logger);
     static Connection* GetConnection(Descriptor& io_descriptor) { return io_descriptor.GetParentConnection(); }

@@ -19,7 +19,7 @@ class RunEnd
 public:
     explicit RunEnd(CallExit& io_exit) : m_exit(io_exit) {}
 
-    ~RunEnd()
+    [[gnu::always_inline]] ~RunEnd()
     {
         if (nullptr == m_container)
         {

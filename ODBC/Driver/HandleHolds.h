@@ -40,7 +40,14 @@ public:
         }
         return *this;
     }
-    ~HandleHold() { Reset(); }
+    // Drops the hold without clearing the ticket first, as Reset must: nothing reads it afterwards.
+    ~HandleHold()
+    {
+        if (nullptr != m_ticket.m_slot)
+        {
+            HandleSlots::Drop(m_ticket);
+        }
+    }
 
     HandleHold(const HandleHold&) = delete;
     HandleHold& operator=(const HandleHold&) = delete;

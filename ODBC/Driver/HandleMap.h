@@ -54,11 +54,17 @@ public:
     // the handle is under way, or empty for a handle that is not mapped as this kind.
     static HandleHold<T> Hold(void* in_handle, HoldKind in_kind)
     {
+        return Hold(in_handle, in_kind, HandleSlots::ThisThread());
+    }
+    // The same, for a frame that looked its thread up already. Always inlined into the frame, whose call's
+    // kind of hold is known there.
+    [[gnu::always_inline]] static HandleHold<T> Hold(void* in_handle, HoldKind in_kind, ThreadCalls& io_thread)
+    {
         // The lookup writes the hold's own ticket: one hold, no copy of it.
         HandleHold<T> hold;
         void* object = nullptr;
-        const HoldOutcome outcome =
-            HandleSlots::Hold(HandleSlots::Find(in_handle), TYPE, in_kind, object, hold.TicketToFill());
+        const HoldOutcome outcome = HandleSlots::Hold(HandleSlots::Find(in_handle), TYPE, in_kind, object,
+                                                      hold.TicketToFill(), io_thread);
         if (HoldOutcome::UNKNOWN != outcome)
         {
             hold.SetObject(static_cast<T*>(object), HoldOutcome::REFUSED == outcome);

@@ -38,6 +38,11 @@ public:
     {
         return Hold(in_handle, in_kind);
     }
+    [[gnu::always_inline]] static HandleHold<Connection> MapConnectionHandle(void* in_handle, HoldKind in_kind,
+                                                                             ThreadCalls& io_thread)
+    {
+        return Hold(in_handle, in_kind, io_thread);
+    }
     using HandleMap::Withdraw;
     static void RemoveConnection(void* in_handle) { Remove(in_handle); }
 };
@@ -54,6 +59,11 @@ public:
     static HandleHold<Statement> MapStatementHandle(void* in_handle, HoldKind in_kind)
     {
         return Hold(in_handle, in_kind);
+    }
+    [[gnu::always_inline]] static HandleHold<Statement> MapStatementHandle(void* in_handle, HoldKind in_kind,
+                                                                           ThreadCalls& io_thread)
+    {
+        return Hold(in_handle, in_kind, io_thread);
     }
     using HandleMap::Withdraw;
     static void RemoveStatement(void* in_handle) { Remove(in_handle); }

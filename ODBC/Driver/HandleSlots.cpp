@@ -100,10 +100,11 @@ struct HandleSlots::RecordReturn
     ~RecordReturn()
     {
         m_isEnded = true;
-        if (nullptr != t_record)
+        ThreadCalls& thread = ThisThread();
+        if (nullptr != thread.m_record)
         {
-            t_record->m_isOwned.store(false, std::memory_order_release);
-            t_record = nullptr;
+            thread.m_record->m_isOwned.store(false, std::memory_order_release);
+            thread.m_record = nullptr;
         }
     }
 };
@@ -197,7 +198,7 @@ HandleSlot* HandleSlots::Reserve(std::uint64_t in_number)
 
 std::atomic<std::uintptr_t>* HandleSlots::NameCountedSlot(HandleSlot* in_slot)
 {
-    HoldRecord* record = t_record;
+    HoldRecord* record = ThisThread().m_record;
     if (nullptr == record)
     {
         return nullptr;
@@ -220,13 +221,14 @@ HoldOutcome HandleSlots::HoldCounted(HandleSlot* in_slot, HandleType in_type, Ho
     {
         return HoldOutcome::UNKNOWN;
     }
-    if ((nullptr == t_record) && !t_recordReturn.m_isEnded)
+    ThreadCalls& thread = ThisThread();
+    if ((nullptr == thread.m_record) && !t_recordReturn.m_isEnded)
     {
-        t_record = TakeRecord();
-        if (nullptr != t_record)
+        thread.m_record = TakeRecord();
+        if (nullptr != thread.m_record)
         {
             // A thread's first call takes an entry too: a cancel finds a long hold by its entry.
-            return Hold(in_slot, in_type, in_kind, out_object, out_ticket);
+            return Hold(in_slot, in_type, in_kind, out_object, out_ticket, thread);
         }
     }
     for (;;)

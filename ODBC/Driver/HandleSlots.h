@@ -107,6 +107,22 @@ struct HoldTicket
     std::atomic<std::uintptr_t>* m_countedSlot = nullptr;
 };
 
+class CallCancels;
+
+// The calling thread's state of the library's calls, in one thread-local: each look-up of a loaded
+// library's thread-local is a call into the loader, so a call's frame looks it up once, after it read
+// its count of cancels (CallCancels), and hands it to its exit and its hold.
+struct ThreadCalls
+{
+    // The thread's record of holds (HandleSlots::Hold); null before its first hold.
+    HoldRecord* m_record = nullptr;
+    // The innermost exported call that may be cancelled (CallCancels); null outside one.
+    const CallCancels* m_entered = nullptr;
+    // How deep the thread's exported calls go (CallExit), and the outermost one's handle.
+    int m_depth = 0;
+    const void* m_handle = nullptr;
+};
+
 class HandleSlots
 {
 public:
@@ -182,6 +198,17 @@ public:
         return (HoldKind::LONG_CALL == in_kind) ? LONG_UNIT : SHORT_UNIT;
     }
 
+    // The calling thread's calls (the one look-up of the thread-local that a frame makes). The address
+    // stays the same for the thread's life, but is passed through an empty asm statement that hides where
+    // it comes from: the compiler would otherwise compute it again (a call into the loader) at each use
+    // of the reference a frame keeps, instead of keeping it.
+    static ThreadCalls& ThisThread()
+    {
+        ThreadCalls* calls = &t_calls;
+        asm("" : "+r"(calls));
+        return *calls;
+    }
+
     // The lookup of every call. Writes nothing shared when the number is live and no teardown marks
     // it: an entry of the calling thread's record, published before the slot's word is read (the
     // barrier a teardown sends to all threads stands for the store-load fence here). Otherwise, or
@@ -190,7 +217,13 @@ public:
     static HoldOutcome Hold(HandleSlot* in_slot, HandleType in_type, HoldKind in_kind, void*& out_object,
                             HoldTicket& out_ticket)
     {
-        HoldRecord* record = t_record;
+        return Hold(in_slot, in_type, in_kind, out_object, out_ticket, ThisThread());
+    }
+    // The same, for a frame that looked its thread up already.
+    [[gnu::always_inline]] static HoldOutcome Hold(HandleSlot* in_slot, HandleType in_type, HoldKind in_kind,
+                                                   void*& out_object, HoldTicket& out_ticket, ThreadCalls& io_thread)
+    {
+        HoldRecord* record = io_thread.m_record;
         if ((nullptr != in_slot) && (nullptr != record))
         {
             for (std::atomic<std::uintptr_t>& entry : record->m_entries)
@@ -292,35 +325,40 @@ public:
     static bool IsHeldByLongCall(const HandleSlot* in_slot);
 
     // The calling thread's record of holds; null before its first hold.
-    static const HoldRecord* OwnRecord() { return t_record; }
+    static const HoldRecord* OwnRecord() { return ThisThread().m_record; }
     // Whether the calling thread holds in_slot now (a thread's first hold takes an entry of its record too).
     static bool IsHeldByOwnThread(const HandleSlot* in_slot)
     {
-        const HoldRecord* record = t_record;
+        const HoldRecord* record = ThisThread().m_record;
         return (nullptr != record) &&
                IsHeldBy(record, record->m_exits.load(std::memory_order_relaxed), in_slot, nullptr);
     }
-    // The calling thread's call has told its exit: the records it posted stay for it no longer, though
-    // it may still hold the handle (a dispatched call ends its run before it drops its hold), and the
-    // next run's clear takes them.
-    static void EndOwnRecords()
+    // The outermost call of in_record's thread has told its exit: the records it posted stay for it no
+    // longer, though it may still hold the handle (a dispatched call ends its run before it drops its
+    // hold), and the next run's clear takes them. Only a thread that posted since its last exit has
+    // records marked with its present count (each post names the call, NameOwnCall): a call that posted
+    // none, the common case, moves nothing, and writes nothing.
+    static void EndOwnRecords(HoldRecord* io_record)
     {
-        if (HoldRecord* record = t_record)
+        // Written only when named: the line it shares with the list's links is read by every teardown.
+        if ((nullptr != io_record) && (nullptr != io_record->m_callHandle.load(std::memory_order_relaxed)))
         {
-            record->m_exits.store(record->m_exits.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-            // Written only when named: the line it shares with the list's links is read by every teardown.
-            if (nullptr != record->m_callHandle.load(std::memory_order_relaxed))
-            {
-                record->m_callHandle.store(nullptr, std::memory_order_relaxed);
-            }
+            io_record->m_exits.store(io_record->m_exits.load(std::memory_order_relaxed) + 1,
+                                     std::memory_order_relaxed);
+            io_record->m_callHandle.store(nullptr, std::memory_order_relaxed);
         }
     }
-    // The calling thread's exported call, on in_handle, posts a record (null outside an exported call).
+    // The calling thread posts a record, under its present count of exits, in its exported call on
+    // in_handle. Outside an exported call (a pool thread's task), or in one with a null handle, the call
+    // is named as none: no handle is that, and the thread's next outermost exit still ends the record's
+    // stay.
     static void NameOwnCall(const void* in_handle)
     {
-        if (HoldRecord* record = t_record)
+        if (HoldRecord* record = ThisThread().m_record)
         {
-            record->m_callHandle.store(in_handle, std::memory_order_relaxed);
+            // CAPACITY: beyond every number the table issues.
+            record->m_callHandle.store((nullptr == in_handle) ? reinterpret_cast<const void*>(CAPACITY) : in_handle,
+                                       std::memory_order_relaxed);
         }
     }
     // Whether an entry of in_record holds in_slot now (a lookup under way included), or a count that
@@ -420,7 +458,7 @@ private:
     // Constant-initialised, so that a lookup reads them without a guard of their own.
     static std::atomic<HandleSlot*> s_chunks[CHUNKS];
     static inline std::atomic<bool> s_isBarrierSent{false};
-    static inline thread_local HoldRecord* t_record = nullptr;
+    static inline thread_local ThreadCalls t_calls;
     // Guards the generator and the making of chunks.
     Support::Mutex m_lock{Support::LockRank::HANDLE_SLOTS};
     HandleGenerator m_generator;
@@ -445,27 +483,28 @@ private:
 class CallCancels
 {
 public:
-    CallCancels(void* in_handle, bool in_isCancelable)
+    [[gnu::always_inline]] CallCancels(void* in_handle, bool in_isCancelable)
         : m_slot(in_isCancelable ? HandleSlots::Find(in_handle) : nullptr),
-          m_cancels((nullptr != m_slot) ? Support::CancelWitness::ReadAtEntry(m_slot->m_cancels) : 0)
+          m_cancels((nullptr != m_slot) ? Support::CancelWitness::ReadAtEntry(m_slot->m_cancels) : 0),
+          // Only now may the call touch its thread's state.
+          m_thread(HandleSlots::ThisThread())
     {
-        // Only now may the call touch its thread's state.
         CheckEntered();
         if (nullptr != m_slot)
         {
-            m_outer = t_entered;
+            m_outer = m_thread.m_entered;
             if ((nullptr != m_outer) && (m_outer->m_slot == m_slot))
             {
                 m_cancels = m_outer->m_cancels;
             }
-            t_entered = this;
+            m_thread.m_entered = this;
         }
     }
-    ~CallCancels()
+    [[gnu::always_inline]] ~CallCancels()
     {
         if (nullptr != m_slot)
         {
-            t_entered = m_outer;
+            m_thread.m_entered = m_outer;
         }
         CheckLeft();
     }
@@ -473,11 +512,14 @@ public:
     CallCancels(const CallCancels&) = delete;
     CallCancels& operator=(const CallCancels&) = delete;
 
+    // The calling thread's calls, looked up once the count was read: for the call's exit and its hold.
+    ThreadCalls& GetThread() const { return m_thread; }
+
     // Whether a cancel of in_slot came after the calling thread's exported call entered on it. The caller
     // has raised its cancel point's mark before (sequentially consistent, as the cancel's count is).
     static bool IsCancelledSinceEntry(const HandleSlot* in_slot)
     {
-        const CallCancels* entered = t_entered;
+        const CallCancels* entered = HandleSlots::ThisThread().m_entered;
         return (nullptr != in_slot) && (nullptr != entered) && (entered->m_slot == in_slot) &&
                (in_slot->m_cancels.load(std::memory_order_seq_cst) != entered->m_cancels);
     }
@@ -490,8 +532,8 @@ public:
 private:
     HandleSlot* const m_slot;
     std::uint32_t m_cancels;
+    ThreadCalls& m_thread;
     const CallCancels* m_outer = nullptr;
-    static inline thread_local const CallCancels* t_entered = nullptr;
 
 #ifndef NDEBUG
     void CheckEntered();
@@ -515,31 +557,18 @@ inline void CallCancels::ClaimForExit(const void*) {}
 // hold, it is numbered last, after the hold's drop, the exit line and the events, once nothing of the call
 // can post or clear records any more, or earlier where the call tells it (a dispatched call's run ends
 // last, once it told its exit). A host orders by it the call's return against another call's clear of the
-// same records.
-// The calling thread's exported calls: how deep, and the outermost one's handle. One thread-local,
-// looked up once a call: each look-up of a loaded library's thread-local is a call into the loader.
-struct ThreadCalls
-{
-    int m_depth = 0;
-    const void* m_handle = nullptr;
-};
-
+// same records. The outermost exit ends the stay of the records the thread's call posted
+// (HandleSlots::EndOwnRecords). Given its entry, the exit takes the thread the entry looked up.
 class CallExit
 {
 public:
-    explicit CallExit(const void* in_handle) : m_handle(in_handle), m_thread(&t_thread)
-    {
-        CallCancels::ClaimForExit(in_handle);
-        if (0 == m_thread->m_depth++)
-        {
-            m_thread->m_handle = in_handle;
-        }
-    }
+    explicit CallExit(const void* in_handle) : CallExit(in_handle, HandleSlots::ThisThread()) {}
+    CallExit(const void* in_handle, const CallCancels& in_entry) : CallExit(in_handle, in_entry.GetThread()) {}
     ~CallExit() { Tell(); }
 
     // Numbers the exit, once; the outermost call's ends its records' stay (an export the driver calls
     // from another, an ANSI one's wide form say, leaves them to the caller's exit).
-    void Tell()
+    [[gnu::always_inline]] void Tell()
     {
         if (!m_isTold)
         {
@@ -547,25 +576,33 @@ public:
             // Numbered while the call's records still stay for it: a clear the witness numbers before
             // this exit must find them kept.
             Support::CancelWitness::Exited(m_handle);
-            if (0 == --m_thread->m_depth)
+            if (0 == --m_thread.m_depth)
             {
-                m_thread->m_handle = nullptr;
-                HandleSlots::EndOwnRecords();
+                m_thread.m_handle = nullptr;
+                HandleSlots::EndOwnRecords(m_thread.m_record);
             }
         }
     }
 
     // The handle the calling thread's outermost exported call names; null outside one (a pool thread).
-    static const void* OutermostHandle() { return t_thread.m_handle; }
+    static const void* OutermostHandle() { return HandleSlots::ThisThread().m_handle; }
 
     CallExit(const CallExit&) = delete;
     CallExit& operator=(const CallExit&) = delete;
 
 private:
+    CallExit(const void* in_handle, ThreadCalls& io_thread) : m_handle(in_handle), m_thread(io_thread)
+    {
+        CallCancels::ClaimForExit(in_handle);
+        if (0 == m_thread.m_depth++)
+        {
+            m_thread.m_handle = in_handle;
+        }
+    }
+
     const void* const m_handle;
-    ThreadCalls* const m_thread;
+    ThreadCalls& m_thread;
     bool m_isTold = false;
-    static inline thread_local ThreadCalls t_thread;
 };
 
 }  // namespace ODBC
