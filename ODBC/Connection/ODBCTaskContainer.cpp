@@ -96,7 +96,11 @@ void ODBCTaskContainer::WaitForSynchronousRunLocked(RunTurn& io_turn)
                 break;
             }
             ORLEK_TRACE(2, "%s", "Waiting for synchronous operation to finish...");
+            // A test host may hold the queued call here: not under the task lock, which the run's end takes.
+            m_taskCondition.Leave();
             Support::StepUtilities::SendStepMessage("Queued_Run");
+            m_taskCondition.Enter();
+            continue;
         }
         m_taskCondition.Wait();
     }

@@ -124,6 +124,25 @@ Waiting AwaitQueued(StepHost& io_host, std::future<SQLRETURN>& io_call, const st
     return Waiting::NOWHERE;
 }
 
+// Until the runner's next call has queued behind the waiter (true), or gone ahead of it to the held point.
+bool IsQueuedBehind(StepHost& io_runner, const std::string& in_queued, const std::string& in_held)
+{
+    const auto end = std::chrono::steady_clock::now() + BOUND;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (HasMessage(io_runner, in_queued))
+        {
+            return true;
+        }
+        if (HasMessage(io_runner, in_held))
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 class WaitingCallServedNextTest : public ::testing::Test
 {
 };
@@ -131,9 +150,10 @@ class WaitingCallServedNextTest : public ::testing::Test
 }  // namespace
 
 // The runner's first call is held inside, holding the connection's lock (an execution) or the statement's
-// lock and run (a fetch); the other thread's call queues for it; the runner's call is let go, and its next
-// call is held at the same point. By then the other call has had the lock or run: its thread reported the
-// take before the runner's next call could reach the point. Each thread follows its own steps only.
+// lock and run (a fetch); the other thread's call queues for it and is held right there, before it even
+// waits; the runner's call is let go. Its next call queues behind the waiter instead of going ahead to the
+// held point, and once the waiter is let go, the runner's next call reaches that point only after the
+// waiter's take. Each thread follows its own steps only, so the order is the driver's whatever the scheduler.
 TEST_F(WaitingCallServedNextTest, ACallWaitingBesideCallsBackToBackIsServedBeforeTheNextOne)
 {
     const Case cases[] = {
@@ -155,12 +175,15 @@ TEST_F(WaitingCallServedNextTest, ACallWaitingBesideCallsBackToBackIsServedBefor
             ASSERT_EQ(SQL_SUCCESS,
                       Api().SQLExecDirect(stmt, Text("COLUMNS n INTEGER ROWS 1|2|3 STEPPED"), SQL_NTS));
         }
+        const std::string queued = std::string("Queued_") + c.m_waitsFor;
+        const std::string held = HeldStepOf(c.m_runner);
 
         StepHost first("R1:");
         StepHost second("R2:");
         StepHost waiter("W:");
-        first.HoldAt(HeldStepOf(c.m_runner));
-        second.HoldAt(HeldStepOf(c.m_runner));
+        first.HoldAt(held);
+        second.HoldAt(held);
+        waiter.HoldAt(queued);
         std::future<SQLRETURN> running = std::async(std::launch::async,
                                                     [&]()
                                                     {
@@ -173,7 +196,7 @@ TEST_F(WaitingCallServedNextTest, ACallWaitingBesideCallsBackToBackIsServedBefor
                                                     });
         const bool isFirstHeld = first.WaitUntilHeld();
         std::future<SQLRETURN> waiting;
-        Waiting queued = Waiting::NOWHERE;
+        Waiting waiterState = Waiting::NOWHERE;
         // The state of a refusal, read by the waiting thread as its call returns.
         std::string refusal;
         if (isFirstHeld)
@@ -190,12 +213,15 @@ TEST_F(WaitingCallServedNextTest, ACallWaitingBesideCallsBackToBackIsServedBefor
                                      }
                                      return result;
                                  });
-            queued = AwaitQueued(waiter, waiting, std::string("W:Queued_") + c.m_waitsFor);
+            waiterState = AwaitQueued(waiter, waiting, "W:" + queued);
         }
         first.Release();
+        const bool isRunnerBehind =
+            (Waiting::QUEUED == waiterState) && IsQueuedBehind(second, "R2:" + queued, "R2:" + held);
+        waiter.Release();
         const bool isSecondHeld = isFirstHeld && second.WaitUntilHeld();
         // Read while the runner's next call holds the point: a waiter still queued now waits behind it.
-        const bool isTakenFirst = HasMessage(waiter, std::string("W:Took_") + c.m_waitsFor);
+        const bool isTakenFirst = HasMessage(waiter, "W:Took_" + std::string(c.m_waitsFor));
         second.Release();
         if ((std::future_status::ready != running.wait_for(BOUND)) ||
             (waiting.valid() && (std::future_status::ready != waiting.wait_for(BOUND))))
@@ -203,20 +229,21 @@ TEST_F(WaitingCallServedNextTest, ACallWaitingBesideCallsBackToBackIsServedBefor
             ADD_FAILURE() << "a call was still inside the driver after the bound";
             std::_Exit(1);
         }
-        ASSERT_TRUE(isFirstHeld) << "the runner's call never reached " << HeldStepOf(c.m_runner);
-        if ((Waiting::RETURNED == queued) && ("iODBC" == ManagerName()) && (Runner::FETCHES == c.m_runner) &&
+        ASSERT_TRUE(isFirstHeld) << "the runner's call never reached " << held;
+        if ((Waiting::RETURNED == waiterState) && ("iODBC" == ManagerName()) && (Runner::FETCHES == c.m_runner) &&
             (SQL_ERROR == waiting.get()) && ((refusal == "HY010") || (refusal == "S1010")))
         {
             // iODBC refuses a call on a statement while another thread's call runs on it: the two never meet
             // in the driver.
             std::printf("%s: iODBC answered %s itself\n", c.m_name, refusal.c_str());
-            EXPECT_TRUE(SQL_SUCCEEDED(running.get()));
+            EXPECT_TRUE(IsAnswered(running.get()));
             EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
             continue;
         }
-        ASSERT_EQ(Waiting::QUEUED, queued) << "the other call never queued in the driver";
-        ASSERT_TRUE(isSecondHeld) << "the runner's next call never reached " << HeldStepOf(c.m_runner);
-        EXPECT_TRUE(isTakenFirst) << "the runner's next call went ahead of the waiting call";
+        ASSERT_EQ(Waiting::QUEUED, waiterState) << "the other call never queued in the driver";
+        ASSERT_TRUE(isSecondHeld) << "the runner's next call never reached " << held;
+        EXPECT_TRUE(isRunnerBehind) << "the runner's next call went ahead of the waiting call";
+        EXPECT_TRUE(isTakenFirst) << "the runner's next call took what the other call waited for first";
         EXPECT_TRUE(IsAnswered(running.get()));
         EXPECT_TRUE(SQL_SUCCEEDED(waiting.get()));
         EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
