@@ -114,14 +114,12 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
     }
     // The end of a run this call took from its task.
     std::optional<SQLRETURN> takenEnd;
-    bool hasWaited = false;
     {
         Support::CriticalSectionLock lock(container.GetTaskCondition());
         ODBCTaskContainer::RunTurn turn(container);
         do
         {
             container.WaitForSynchronousRunLocked(turn);
-            hasWaited = turn.HasWaited();
             // Looked at after every wait: the wait leaves the lock, and another thread's call may have
             // posted a task meanwhile, which a new task must never replace while the pool runs it.
             if (IODBCTask* pending = container.GetTask())
@@ -153,7 +151,6 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
         Support::StepUtilities::SendStepMessage("TookEnd_Task");
         return *takenEnd;
     }
-    Support::StepUtilities::SendStepMessage(hasWaited ? "Took_Run" : nullptr);
     ClearEndedCallsRecords(io_handle);
     return TaskT::DoSynchronously(io_handle, io_parameters);
 }

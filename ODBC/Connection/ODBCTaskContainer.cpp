@@ -68,6 +68,9 @@ ODBCTaskContainer::RunTurn::RunTurn(ODBCTaskContainer& io_container)
 
 ODBCTaskContainer::RunTurn::~RunTurn()
 {
+    // For a test host: a call that waited has claimed the handle (or taken a task's end), ahead of the calls
+    // queued after it.
+    Support::StepUtilities::SendStepMessage(m_hasWaited ? "Took_Run" : nullptr);
     if (++m_container.m_turnsEnded != m_container.m_turnsGiven)
     {
         m_container.m_taskCondition.NotifyAll();
