@@ -4,6 +4,9 @@
 
 #include <pthread.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace Orlek
 {
 namespace Support
@@ -11,6 +14,13 @@ namespace Support
 // A recursive mutex: the thread that holds it may enter again, and must leave
 // as often as it entered. Its rank places it in the driver's one lock order;
 // Debug builds stop a thread that takes it out of that order.
+//
+// A thread that has to wait for it waits its turn: once a waiter has queued, a thread that does not hold the
+// section queues behind it instead of taking the section as it comes free, so the holder's next entry (its
+// next call on the same handle, say) comes after the waiter's. A wait thus spans the calls of the threads
+// that were queued before it and the one holding the section, never a run of one thread's calls. An entry
+// that meets no waiter reads the queue's count (a load of the section's own line) and takes the mutex as
+// before; only a thread that finds the section held writes the queue.
 class CriticalSection
 {
 public:
@@ -29,15 +39,22 @@ public:
     bool TryEnter(const char* in_file = __builtin_FILE(), int in_line = __builtin_LINE());
 
     void Leave();
-
-    LockRank GetRank() const { return m_rank; }
 #else
-    inline void Enter() { pthread_mutex_lock(&m_mutex); }
+    inline void Enter()
+    {
+        if (!TryEnterUnqueued())
+        {
+            EnterQueued(nullptr);
+        }
+    }
 
+    // A try does not wait, so it does not queue either: it may take the section ahead of a waiter.
     inline bool TryEnter() { return 0 == pthread_mutex_trylock(&m_mutex); }
 
     inline void Leave() { pthread_mutex_unlock(&m_mutex); }
 #endif
+
+    LockRank GetRank() const { return m_rank; }
 
 protected:
 #ifdef ORLEK_LOCK_ORDER_CHECKED
@@ -45,9 +62,28 @@ protected:
     void NoteEntered(const char* in_file, int in_line);
     // Stops the process when the calling thread holds a lock that the order puts at or after this one.
     void CheckOrder(const char* in_file, int in_line) const;
+#endif
+
+    // Asked by a queued wait that may give up, at least every CANCEL_CHECK_INTERVAL: true ends the wait.
+    struct GiveUpCheck
+    {
+        bool (*m_isGivenUp)(void* in_context);
+        void* m_context;
+    };
+
+    // The entry of a thread that meets no waiter: the mutex when it is free.
+    bool TryEnterUnqueued()
+    {
+        return (0 == m_queued.load(std::memory_order_relaxed)) && (0 == pthread_mutex_trylock(&m_mutex));
+    }
+    // The entry of a thread that found the section held or waiters queued: at once when the thread holds the
+    // section already, else in its turn. Without a check it waits until it enters; with one, the check
+    // ends the wait (false, nothing held).
+    bool EnterQueued(const GiveUpCheck* in_check);
 
     LockRank m_rank;
-#endif
+    // The threads queued for the section (EnterQueued), from their queuing until they entered or gave up.
+    std::atomic<std::uint32_t> m_queued{0};
     mutable pthread_mutex_t m_mutex;
 };
 

@@ -16,18 +16,16 @@ public:
 
 #ifdef ORLEK_LOCK_ORDER_CHECKED
     // Enters unless in_isGivenUp answers true first; it is asked every
-    // CANCEL_CHECK_INTERVAL (Support/CancelCheck.h) while another thread holds
-    // the section. Whether it entered. A wait that may give up still waits, so it keeps the order.
+    // CANCEL_CHECK_INTERVAL (Support/CancelCheck.h) while the waiter waits for
+    // another thread (the holder, or a waiter queued before it). Whether it entered. A wait that may
+    // give up still waits, so it keeps the order.
     template <typename GivenUp>
     bool EnterUnless(GivenUp in_isGivenUp, const char* in_file = __builtin_FILE(), int in_line = __builtin_LINE())
     {
         CheckOrder(in_file, in_line);
-        while (!TryEnterBriefly())
+        if (!EnterUnlessQueued(in_isGivenUp))
         {
-            if (in_isGivenUp())
-            {
-                return false;
-            }
+            return false;
         }
         NoteEntered(in_file, in_line);
         return true;
@@ -44,14 +42,7 @@ public:
     template <typename GivenUp>
     bool EnterUnless(GivenUp in_isGivenUp)
     {
-        while (!TryEnterBriefly())
-        {
-            if (in_isGivenUp())
-            {
-                return false;
-            }
-        }
-        return true;
+        return EnterUnlessQueued(in_isGivenUp);
     }
 
     template <typename Duration>
@@ -63,8 +54,18 @@ public:
 #endif
 
 private:
-    // Waits CANCEL_CHECK_INTERVAL at most; whether it entered.
-    bool TryEnterBriefly();
+    // An idle section is taken without reading the clock.
+    template <typename GivenUp>
+    bool EnterUnlessQueued(GivenUp& io_isGivenUp)
+    {
+        if (TryEnterUnqueued())
+        {
+            return true;
+        }
+        const GiveUpCheck check{[](void* in_context) { return (*static_cast<GivenUp*>(in_context))(); },
+                                &io_isGivenUp};
+        return EnterQueued(&check);
+    }
 };
 }  // namespace Support
 }  // namespace Orlek

@@ -122,9 +122,10 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
     std::optional<SQLRETURN> takenEnd;
     {
         Support::CriticalSectionLock lock(container.GetTaskCondition());
+        ODBCTaskContainer::RunTurn turn(container);
         do
         {
-            container.WaitForSynchronousRunLocked();
+            container.WaitForSynchronousRunLocked(turn);
             // Looked at after every wait: the wait leaves the lock, and another thread's call may have
             // posted a task meanwhile, which a new task must never replace while the pool runs it.
             if (IODBCTask* pending = container.GetTask())

@@ -72,19 +72,52 @@ void ODBCTaskContainer::UpdateIdleLocked()
     }
 }
 
-void ODBCTaskContainer::WaitForSynchronousRunLocked()
+// Under the task lock. A turn that meets no other call writes nothing but the two counts of its own handle.
+ODBCTaskContainer::RunTurn::RunTurn(ODBCTaskContainer& io_container)
+    : m_container(io_container), m_number(io_container.m_turnsGiven++)
 {
-    unsigned word = m_runWord.load();
-    while (0 != (word & SYNCHRONOUS_RUN))
+}
+
+ODBCTaskContainer::RunTurn::~RunTurn()
+{
+    // For a test host: a call that waited has claimed the handle (or taken a task's end), ahead of the calls
+    // queued after it.
+    Support::StepUtilities::SendStepMessage(m_hasWaited ? "Took_Run" : nullptr);
+    if (++m_container.m_turnsEnded != m_container.m_turnsGiven)
     {
-        // The mark is set in the same step that sees the run still going, so its end cannot miss
-        // this waiter: it takes the task lock to wake it, which Wait releases only once waiting.
-        if ((0 != (word & RUN_AWAITED)) || m_runWord.compare_exchange_weak(word, word | RUN_AWAITED))
+        m_container.m_taskCondition.NotifyAll();
+    }
+    else if (0 != (m_container.m_runWord.load(std::memory_order_relaxed) & RUN_AWAITED))
+    {
+        m_container.m_runWord.fetch_and(~RUN_AWAITED, std::memory_order_acq_rel);
+    }
+}
+
+// The mark is set in the same step that sees the run still going, or a turn before this one: a run's end
+// cannot miss the waiter (it takes the task lock to wake it, which Wait releases only once waiting), and
+// until the last turn ended no call claims the handle without the lock (the word is not idle): the thread
+// whose run ends queues behind the waiter.
+void ODBCTaskContainer::WaitForSynchronousRunLocked(RunTurn& io_turn)
+{
+    while ((0 != (m_runWord.load() & SYNCHRONOUS_RUN)) || (io_turn.m_number != m_turnsEnded))
+    {
+        if (!io_turn.m_hasWaited)
         {
+            io_turn.m_hasWaited = true;
+            m_runWord.fetch_or(RUN_AWAITED, std::memory_order_acq_rel);
+            // Looked at again: a run that ended before the mark stood woke nobody.
+            if ((0 == (m_runWord.load() & SYNCHRONOUS_RUN)) && (io_turn.m_number == m_turnsEnded))
+            {
+                break;
+            }
             ORLEK_TRACE(2, "%s", "Waiting for synchronous operation to finish...");
-            m_taskCondition.Wait();
-            word = m_runWord.load();
+            // A test host may hold the queued call here: not under the task lock, which the run's end takes.
+            m_taskCondition.Leave();
+            Support::StepUtilities::SendStepMessage("Queued_Run");
+            m_taskCondition.Enter();
+            continue;
         }
+        m_taskCondition.Wait();
     }
 }
 
@@ -103,16 +136,16 @@ bool ODBCTaskContainer::StartSynchronousRunLocked(bool in_isClearOwed)
     return false;
 }
 
+// The turns' mark stays: the queued calls claim the handle in their order.
 void ODBCTaskContainer::EndSynchronousRunLocked()
 {
-    m_runWord.fetch_and(~(SYNCHRONOUS_RUN | RUN_AWAITED | CLEAR_OWED), std::memory_order_acq_rel);
+    m_runWord.fetch_and(~(SYNCHRONOUS_RUN | CLEAR_OWED), std::memory_order_acq_rel);
     m_taskCondition.NotifyAll();
 }
 
 void ODBCTaskContainer::EndQuickRunAwaited()
 {
-    const unsigned word =
-        m_runWord.fetch_and(~(SYNCHRONOUS_RUN | RUN_AWAITED | CLEAR_OWED), std::memory_order_acq_rel);
+    const unsigned word = m_runWord.fetch_and(~(SYNCHRONOUS_RUN | CLEAR_OWED), std::memory_order_acq_rel);
     if (0 != (word & RUN_AWAITED))
     {
         Support::CriticalSectionLock lock(m_taskCondition);

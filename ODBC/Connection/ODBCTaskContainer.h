@@ -6,6 +6,7 @@
 #include "Support/ConditionVariable.h"
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 namespace Orlek
@@ -64,8 +65,13 @@ public:
     IODBCTask* GetTask() { return m_task.Get(); }
     bool IsAsyncEnabledLocked() const { return m_isAsyncEnabled; }
     bool IsExecutingSynchronously() const { return 0 != (m_runWord.load() & SYNCHRONOUS_RUN); }
-    // Another thread's synchronous run holds the handle: waits for its end.
-    void WaitForSynchronousRunLocked();
+    // A call's place among those that found the handle taken (RunTurn): the runs are claimed in the order
+    // of their turns, so that a call waiting for another thread's run gets the handle when that run ends,
+    // before the same thread's next call does.
+    class RunTurn;
+    // Another thread's synchronous run holds the handle, or a call queued before in_turn has not had its
+    // turn yet: waits for both.
+    void WaitForSynchronousRunLocked(RunTurn& io_turn);
     // Claims the handle for a synchronous run; false when another thread's run came first. in_isClearOwed:
     // the run clears the records of the calls that ended before it once it has the handle (TakeOwedClear);
     // not so the poll that takes a task's end, whose records are that task's.
@@ -74,7 +80,8 @@ public:
     void EndSynchronousRunLocked();
 
     // Without the task lock: claims an idle handle for a synchronous run, or
-    // answers false and leaves the call to the dispatcher's locked path.
+    // answers false and leaves the call to the dispatcher's locked path (also while calls are queued for
+    // their turn: the word is not idle then).
     bool TryStartQuickRun()
     {
         unsigned idle = 0;
@@ -148,7 +155,8 @@ protected:
     ~ODBCTaskContainer() {}
 
     static constexpr unsigned SYNCHRONOUS_RUN = 1;
-    // A thread waits on the task condition for the run's end.
+    // Calls hold turns (RunTurn) not yet ended: they wait on the task condition for a run's end or for
+    // their turn, and a new call queues behind them.
     static constexpr unsigned RUN_AWAITED = 2;
     // A task is pending or asynchronous execution is on: every call takes the locked path.
     static constexpr unsigned NOT_IDLE = 4;
@@ -178,6 +186,30 @@ protected:
     // The thread of the last synchronous run, stored just after the run claims the word: for that moment a
     // thread that ran the run before takes the new run for its own, and posts as if no run were there.
     std::atomic<std::thread::id> m_runner{};
+    // Under the task lock: the turns given and those ended, in order.
+    std::uint32_t m_turnsGiven = 0;
+    std::uint32_t m_turnsEnded = 0;
+};
+
+// Held, under the task lock, by a call of the dispatcher's locked path from its first look at the handle
+// until it claimed a run, took a task's end, posted a task or failed: the turn ends with the scope.
+class ODBCTaskContainer::RunTurn
+{
+public:
+    explicit RunTurn(ODBCTaskContainer& io_container);
+    ~RunTurn();
+
+    RunTurn(const RunTurn&) = delete;
+    RunTurn& operator=(const RunTurn&) = delete;
+
+    // Whether the call waited for another call's run or turn.
+    bool HasWaited() const { return m_hasWaited; }
+
+private:
+    friend class ODBCTaskContainer;
+    ODBCTaskContainer& m_container;
+    const std::uint32_t m_number;
+    bool m_hasWaited = false;
 };
 
 }  // namespace ODBC

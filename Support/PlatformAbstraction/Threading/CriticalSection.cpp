@@ -1,20 +1,22 @@
 #include "Support/CriticalSection.h"
 
+#include "Support/CancelCheck.h"
 #include "Support/OrlekAbort.h"
+#include "Support/StepUtilities.h"
 
 #ifdef ORLEK_LOCK_ORDER_CHECKED
 #include "LockOrderCheck.h"
 #endif
 
+#include "SectionQueue.h"
+
+#include <string>
+
 namespace Orlek
 {
 namespace Support
 {
-#ifdef ORLEK_LOCK_ORDER_CHECKED
 CriticalSection::CriticalSection(LockRank in_rank) : m_rank(in_rank)
-#else
-CriticalSection::CriticalSection(LockRank)
-#endif
 {
     pthread_mutexattr_t attributes;
     int res = pthread_mutexattr_init(&attributes);
@@ -35,11 +37,67 @@ CriticalSection::~CriticalSection()
     pthread_mutex_destroy(&m_mutex);
 }
 
+namespace
+{
+
+// The step points of a queued wait, for a test host that follows which thread entered first: named
+// after the section's kind ("Queued_CONNECTION"), built only when a host listens.
+void SendQueueStep(const char* in_what, LockRank in_rank)
+{
+    if (nullptr != StepUtilities::s_stepKey)
+    {
+        const std::string step = std::string(in_what) + GetLockRankName(in_rank);
+        StepUtilities::SendStepMessage(step.c_str());
+    }
+}
+
+}  // namespace
+
+bool CriticalSection::EnterQueued(const GiveUpCheck* in_check)
+{
+    // The holder enters again at once: it must not wait behind threads that wait for it.
+    if (SectionQueue::IsHeldByCaller(m_mutex))
+    {
+        pthread_mutex_lock(&m_mutex);
+        return true;
+    }
+    bool isEntered = false;
+    {
+        SectionQueue::Turn turn(this, m_queued);
+        SendQueueStep("Queued_", m_rank);
+        while (!isEntered)
+        {
+            if (nullptr == in_check)
+            {
+                // Bounded as the calls of the threads ahead in the queue are, and the holder's.
+                turn.AwaitFirst();
+                pthread_mutex_lock(&m_mutex);
+                isEntered = true;
+            }
+            else
+            {
+                isEntered = turn.AwaitFirstWithin(CANCEL_CHECK_INTERVAL) &&
+                            SectionQueue::LockWithin(m_mutex, CANCEL_CHECK_INTERVAL);
+                if (!isEntered && in_check->m_isGivenUp(in_check->m_context))
+                {
+                    return false;
+                }
+            }
+        }
+        // The turn ends here, the section held: the next thread in the queue waits for this one's leave.
+    }
+    SendQueueStep("Took_", m_rank);
+    return true;
+}
+
 #ifdef ORLEK_LOCK_ORDER_CHECKED
 void CriticalSection::Enter(const char* in_file, int in_line)
 {
     CheckOrder(in_file, in_line);
-    pthread_mutex_lock(&m_mutex);
+    if (!TryEnterUnqueued())
+    {
+        EnterQueued(nullptr);
+    }
     NoteEntered(in_file, in_line);
 }
 

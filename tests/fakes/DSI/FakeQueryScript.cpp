@@ -40,6 +40,7 @@ const std::string PARAMS_PREFIX = "PARAMS ";
 const std::string COLUMNS_PREFIX = "COLUMNS ";
 const std::string COUNTS_PREFIX = "COUNTS ";
 const std::string ROWS_SEPARATOR = " ROWS ";
+const std::string STEPPED_SUFFIX = " STEPPED";
 const std::string NULL_TEXT = "NULL";
 
 template <typename Integer>
@@ -103,6 +104,12 @@ FakeQueryScript::FakeQueryScript(const Support::orlek_wstring& in_query)
     const bool isParams = StartsWith(text, PARAMS_PREFIX);
     m_command = isParams ? COMMAND_PARAMS : COMMAND_COLUMNS;
     std::string body = text.substr(isParams ? PARAMS_PREFIX.size() : COLUMNS_PREFIX.size());
+    m_isStepped = !isParams && (body.size() > STEPPED_SUFFIX.size()) &&
+                  (0 == body.compare(body.size() - STEPPED_SUFFIX.size(), STEPPED_SUFFIX.size(), STEPPED_SUFFIX));
+    if (m_isStepped)
+    {
+        body.erase(body.size() - STEPPED_SUFFIX.size());
+    }
     const std::size_t rows = isParams ? std::string::npos : body.find(ROWS_SEPARATOR);
     if (std::string::npos != rows)
     {
@@ -278,7 +285,12 @@ IResult* FakeQueryScript::MakeColumnsResult() const
             cells[row].push_back(MakeCell(text, *columns->GetColumn(index)->GetMetadata()));
         }
     }
-    return new FakeTypedResultSet(std::move(columns), cells);
+    FakeTypedResultSet* result = new FakeTypedResultSet(std::move(columns), cells);
+    if (m_isStepped)
+    {
+        result->SetStepped();
+    }
+    return result;
 }
 
 IColumns* FakeQueryScript::GetPrepareColumns()

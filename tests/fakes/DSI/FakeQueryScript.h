@@ -26,9 +26,11 @@ struct FakePush;
 //   THROW BAD_ALLOC               the execution throws std::bad_alloc
 //   THROW <text>                  the execution throws std::runtime_error(<text>)
 //   PARAMS <decl>[; <decl>...]    one parameter per declaration, in order
-//   COLUMNS <column>[; <column>...] [ROWS <row>[|<row>...]]
+//   COLUMNS <column>[; <column>...] [ROWS <row>[|<row>...]] [STEPPED]
 //                                 a result set of these columns, with the
-//                                 rows given (values split by ","; NULL)
+//                                 rows given (values split by ","; NULL);
+//                                 STEPPED: each move to a row is a step
+//                                 point ("Moved_FakeRow") for a test host
 //   COUNTS <n>[,<n>...]           one row-count result per number
 //
 // A declaration is "<IN|OUT|INOUT> <INTEGER|VARCHAR(n)> [<output>]". The
@@ -110,6 +112,7 @@ private:
     std::vector<Declaration> m_declarations;
     std::vector<Column> m_columns;
     std::vector<std::vector<std::string>> m_rows;
+    bool m_isStepped = false;
     std::unique_ptr<DSIResultSetColumns> m_prepareColumns;
     std::vector<std::uint64_t> m_counts;
 };

@@ -8,6 +8,7 @@
 #include "Support/ErrorException.h"
 #include "Support/SqlData.h"
 #include "Support/SqlTypeMetadata.h"
+#include "Support/StepUtilities.h"
 
 #include <cstring>
 
@@ -32,6 +33,7 @@ FakeTypedResultSet::FakeTypedResultSet(std::unique_ptr<DSIResultSetColumns> in_c
 
 bool FakeTypedResultSet::MoveToNextRow()
 {
+    Support::StepUtilities::SendStepMessage(m_isStepped ? "Moved_FakeRow" : nullptr);
     ++m_moves;
     if (m_current < static_cast<std::int64_t>(m_rows.size()))
     {

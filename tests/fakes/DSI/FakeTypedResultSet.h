@@ -66,6 +66,8 @@ public:
 
     // Character cells of this column (from 0) honour the asked size too.
     void SetChunked(std::uint16_t in_column) { m_chunked.insert(in_column); }
+    // Each move to a row reports the step point "Moved_FakeRow" to a test host, inside the fetch's call.
+    void SetStepped() { m_isStepped = true; }
     // Retrieving this cell (row from 0, column from 0) throws an error.
     void FailCell(std::uint64_t in_row, std::uint16_t in_column) { m_failing.insert({in_row, in_column}); }
 
@@ -89,6 +91,7 @@ private:
     std::uint64_t m_retrievals;
     std::uint64_t m_bulkQuestions;
     bool m_isClosed;
+    bool m_isStepped = false;
     std::vector<std::uint64_t> m_rowsetSizes;
 };
 
