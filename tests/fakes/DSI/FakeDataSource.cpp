@@ -13,6 +13,8 @@
 #include "Support/MessageKey.h"
 #include "Support/SqlTypeMetadataFactory.h"
 #include "fakes/DSI/FakeExecution.h"
+#include "fakes/DSI/FakeExecutionLatch.h"
+#include "fakes/DSI/FakeLatchWait.h"
 #include "fakes/DSI/FakeOdbcConnection.h"
 #include "fakes/Support/HostCancelWitness.h"
 
@@ -486,6 +488,17 @@ IResult* FakeDataEngine::MakeNewMetadataResult(DSIMetadataTableID in_tableId,
     {
         const std::lock_guard<std::mutex> lock(FakeDataSourceConfig::RecordsLock());
         config.m_catalogCalls.push_back(call);
+    }
+    static const std::atomic<bool> s_neverCanceled(false);
+    for (const Support::orlek_wstring& argument : call.m_arguments)
+    {
+        const std::string text = argument.GetAsAnsiString(Support::ENC_UTF8);
+        const std::string latch = FakeExecutionLatch::PathOf(text);
+        if (!latch.empty())
+        {
+            AwaitLatch(latch, (nullptr != m_isCanceled) ? *m_isCanceled : s_neverCanceled,
+                       FakeExecutionLatch::SecondsOf(text), "the catalog function");
+        }
     }
     return FakeQueryExecutor::MakeResultSet();
 }

@@ -404,10 +404,16 @@ private:
     std::atomic<bool> m_isCanceled;
 };
 
+// A catalog function one of whose text arguments is "LATCH [<n>s ]<path>" waits on that latch first
+// (FakeExecutionLatch.h), as a service slow to answer: a cancel of its statement, when the statement tells
+// the engine of one, ends the wait with HY008.
 class FakeDataEngine : public IDataEngine
 {
 public:
-    FakeDataEngine() : m_isDirectExecute(false) {}
+    explicit FakeDataEngine(const std::atomic<bool>* in_isCanceled = nullptr)
+        : m_isCanceled(in_isCanceled), m_isDirectExecute(false)
+    {
+    }
 
     IResult* MakeNewMetadataResult(DSIMetadataTableID in_tableId,
                                    const std::vector<Support::Variant>& in_restrictions,
@@ -418,6 +424,7 @@ public:
     void SetDirectExecute() override { m_isDirectExecute = true; }
 
 private:
+    const std::atomic<bool>* m_isCanceled;
     bool m_isDirectExecute;
 };
 
