@@ -509,6 +509,17 @@ IQueryExecutor* FakeDataEngine::Prepare(const Support::orlek_wstring& in_sqlQuer
     {
         FakeDataSourceConfig::Get().m_onPrepare(in_sqlQuery);
     }
+    const std::string text = in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8);
+    const std::string held = (0 == text.rfind(FakeQueryCommand::PREPARE_PREFIX, 0))
+                                 ? text.substr(std::string(FakeQueryCommand::PREPARE_PREFIX).size())
+                                 : std::string();
+    const std::string latch = FakeExecutionLatch::PathOf(held);
+    if (!latch.empty())
+    {
+        static const std::atomic<bool> s_neverCanceled(false);
+        AwaitLatch(latch, (nullptr != m_isCanceled) ? *m_isCanceled : s_neverCanceled,
+                   FakeExecutionLatch::SecondsOf(held), "the preparation");
+    }
     return new FakeQueryExecutor(in_sqlQuery);
 }
 

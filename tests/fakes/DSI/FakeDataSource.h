@@ -405,8 +405,9 @@ private:
 };
 
 // A catalog function one of whose text arguments is "LATCH [<n>s ]<path>" waits on that latch first
-// (FakeExecutionLatch.h), as a service slow to answer: a cancel of its statement, when the statement tells
-// the engine of one, ends the wait with HY008.
+// (FakeExecutionLatch.h), as a service slow to answer, and so does the preparation of a text
+// "PREPARE LATCH [<n>s ]<path>": a cancel of their statement, when the statement tells the engine of one,
+// ends the wait with HY008.
 class FakeDataEngine : public IDataEngine
 {
 public:
