@@ -5,9 +5,10 @@
 // the driver's place numbers it at its export's first instructions, after the manager's own work), and a
 // cancel numbered after that begin must end the call. The driver reads its count of cancels before it sets
 // up anything of the thread's state, as the loader tells at its read. One case is excused: a cancel
-// numbered between the begin and the driver's read, which a stalled CPU stretches from a few instructions
-// to hundreds of microseconds; its share is bounded, so that a driver that does work of its own before its
-// read (which the excuse would hide) fails.
+// numbered between the begin and the driver's read, which a thread switched out there (or a stalled
+// machine) stretches from a few instructions to hundreds of microseconds. Its share is bounded, the more
+// tightly for the rounds whose thread kept its CPU throughout (the scheduler's count of its switches), so
+// that a driver that does work of its own before its read, which the excuse would hide, fails.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Support/CancelWitnessHost.h"
 #include "integration/Support/OdbcApi.h"
@@ -63,10 +64,14 @@ const std::chrono::seconds CALL_TIME(3);
 const int MOST_LOSSES = 5;
 // The cancel comes up to this long after the program saw the call begin.
 const long long MOST_DELAY_NANOSECONDS = 250000;
-// The excused rounds allowed: one in EXCUSED_PER of the rounds of all calls, and one more. A correct
-// driver shows fewer than 1 in 5,000 on a loaded 2-CPU machine; a driver that spins a few microseconds
-// before its read shows 1 in 100, one that sets up anything of the thread first 1 in 4.
-const int EXCUSED_PER = 1000;
+// The excused rounds allowed: those whose thread kept its CPU from its begin to the driver's read (the
+// cancel came while the driver ran instructions of its own, or the machine stalled), one in
+// EXCUSED_ON_CPU_PER of the rounds of all calls and one more; all of them, one in EXCUSED_PER and one more.
+// A correct driver shows 1 in 5,000 of the first and 1 in 300 of all on a machine whose CPUs are all
+// taken; a driver that spins a few microseconds before its read shows 1 in 100 of the first, one that
+// spins 70 us or sets up anything of the thread first 1 in 4.
+const int EXCUSED_ON_CPU_PER = 1000;
+const int EXCUSED_PER = 100;
 
 // Every third round warms its thread up first: it calls the driver (a call that no cancel ends) before its
 // cancelable call, so that the driver's thread-locals are set up when the call enters.
@@ -87,6 +92,7 @@ struct Rounds
     int m_lost = 0;
     int m_excused = 0;
     int m_excusedWarm = 0;
+    int m_excusedOnCpu = 0;
     int m_stateFirst = 0;
     int m_beforeBegin = 0;
     int m_unnumbered = 0;
@@ -122,11 +128,14 @@ SQLCHAR* Narrow(const std::string& in_text)
 
 // One cancelable call that the driver holds until a cancel ends it: made ready on the test's thread (the
 // handle it runs on), made on the round's thread, and undone after. in_held is the text that holds it
-// (a latched query, or a catalog argument naming the latch).
+// (a latched query, a catalog argument naming the latch, a connection string), made before the call
+// begins, so that nothing of the program's runs between the begin and the export.
 struct CancelableCall
 {
     const char* m_name;
     bool m_isOnConnection;
+    // From the latched query ("LATCH <n>s <path>").
+    std::string m_prefix = std::string();
     // The handle the call and its cancel name (a statement ready for the call, or a new connection).
     std::function<SQLHANDLE(SQLHSTMT in_stmt, SQLHENV in_env, const std::string& in_held)> m_ready;
     std::function<SQLRETURN(SQLHANDLE in_handle, const std::string& in_held)> m_call;
@@ -137,27 +146,42 @@ SQLHANDLE TheStatement(SQLHSTMT in_stmt, SQLHENV, const std::string&)
     return in_stmt;
 }
 
+// A result whose first page the service answers late: the fetch waits.
+SQLHANDLE ExecutedForFetch(SQLHSTMT in_stmt, SQLHENV, const std::string& in_held)
+{
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLExecDirect(in_stmt, Narrow(in_held), SQL_NTS));
+    return in_stmt;
+}
+
 template <typename Call>
 CancelableCall OnStatement(const char* in_name, Call in_call)
 {
-    return CancelableCall{in_name, false, &TheStatement, in_call};
+    return CancelableCall{in_name, false, std::string(), &TheStatement, in_call};
 }
 
-// Every call the driver reads a count for and the fake holds: executions, each catalog function that runs
-// a query (its table or procedure name names the latch), and a connect to a service that does not answer.
+// Every call the driver reads a count for and the fake holds: executions, a preparation, the fetch of a page
+// answered late, each catalog function that runs a query (its table or procedure name names the latch),
+// and a connect to a service that does not answer.
 // iODBC has no SQLCancelHandle: the connect is cancelled only without it.
 std::vector<CancelableCall> CancelableCalls()
 {
     std::vector<CancelableCall> calls = {
         OnStatement("SQLExecDirect", [](SQLHANDLE in_stmt, const std::string& in_held)
                     { return Api().SQLExecDirect(in_stmt, Narrow(in_held), SQL_NTS); }),
-        CancelableCall{"SQLExecute", false,
+        CancelableCall{"SQLExecute", false, std::string(),
                        [](SQLHSTMT in_stmt, SQLHENV, const std::string& in_held)
                        {
                            EXPECT_EQ(SQL_SUCCESS, Api().SQLPrepare(in_stmt, Narrow(in_held), SQL_NTS));
                            return static_cast<SQLHANDLE>(in_stmt);
                        },
                        [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLExecute(in_stmt); }},
+        CancelableCall{"SQLPrepare", false, "PREPARE ", &TheStatement,
+                       [](SQLHANDLE in_stmt, const std::string& in_held)
+                       { return Api().SQLPrepare(in_stmt, Narrow(in_held), SQL_NTS); }},
+        CancelableCall{"SQLFetch", false, "FETCH ", &ExecutedForFetch,
+                       [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLFetch(in_stmt); }},
+        CancelableCall{"SQLFetchScroll", false, "FETCH ", &ExecutedForFetch,
+                       [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLFetchScroll(in_stmt, SQL_FETCH_NEXT, 0); }},
         OnStatement("SQLTables", [](SQLHANDLE in_stmt, const std::string& in_held)
                     { return Api().SQLTables(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS, nullptr, 0); }),
         OnStatement("SQLColumns", [](SQLHANDLE in_stmt, const std::string& in_held)
@@ -202,7 +226,7 @@ std::vector<CancelableCall> CancelableCalls()
     if (nullptr != Api().SQLCancelHandle)
     {
         calls.push_back(CancelableCall{
-            "SQLDriverConnect", true,
+            "SQLDriverConnect", true, "DSN=" + DataSourceName() + ";FakeConnectLatch=",
             [](SQLHSTMT, SQLHENV in_env, const std::string&)
             {
                 SQLHDBC dbc = SQL_NULL_HDBC;
@@ -211,10 +235,9 @@ std::vector<CancelableCall> CancelableCalls()
             },
             [](SQLHANDLE in_dbc, const std::string& in_held)
             {
-                const std::string text = "DSN=" + DataSourceName() + ";FakeConnectLatch=" + in_held + ";";
                 SQLCHAR out[512] = {0};
                 SQLSMALLINT length = 0;
-                return Api().SQLDriverConnect(in_dbc, nullptr, Narrow(text), SQL_NTS, out, sizeof(out), &length,
+                return Api().SQLDriverConnect(in_dbc, nullptr, Narrow(in_held), SQL_NTS, out, sizeof(out), &length,
                                               SQL_DRIVER_NOPROMPT);
             }});
     }
@@ -226,7 +249,7 @@ std::vector<CancelableCall> CancelableCalls()
 // Each round a thread makes one cancelable call that the driver holds until cancelled: a new thread, its
 // first call (or, every third round, after a call that warmed it up), and the cancel comes 0-250 us after
 // the program saw the call begin. Every call ends with HY008; a fresh thread's driver had set up nothing of
-// the thread's state when it read its count; the rounds excused stay within their bound.
+// the thread's state when it read its count; the rounds excused stay within their bounds.
 TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
 {
     std::mt19937 random(20261214);
@@ -241,9 +264,12 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
         }
         const bool isStatement = !call.m_isOnConnection;
         const SQLSMALLINT handleType = isStatement ? SQL_HANDLE_STMT : SQL_HANDLE_DBC;
-        // A catalog function's argument names the latch as a query does.
-        const std::string held = call.m_isOnConnection ? std::to_string(RUN_SECONDS) + "s " + m_latch
-                                                       : FakeExecutionLatch::QueryFor(m_latch, RUN_SECONDS);
+        // A catalog function's argument names the latch as a query does, and a connect's setting (";" ends
+        // it) as the query's text after its "LATCH ".
+        const std::string query = FakeExecutionLatch::QueryFor(m_latch, RUN_SECONDS);
+        const std::string held = call.m_prefix + (call.m_isOnConnection
+                                                      ? query.substr(std::string(FakeExecutionLatch::PREFIX).size()) + ";"
+                                                      : query);
         const Clock::time_point end = Clock::now() + CALL_TIME;
         WitnessedSteps cancels;
         const WitnessedThread canceller(cancels);
@@ -355,6 +381,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
             else if (!isEnded && isBeforeRead())
             {
                 ++(isWarm ? figures.m_excusedWarm : figures.m_excused);
+                figures.m_excusedOnCpu += IsSwitchedOutBeforeEntry(steps) ? 0 : 1;
             }
             else if (!isEnded && (CancelOrder::AFTER_BEGIN == order))
             {
@@ -423,17 +450,20 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                                                                      " us after the begin";
         std::printf("%s %s: %d rounds (%d on warm threads); ended by the cancel: %d; not ended: %d cancels lost "
                     "(counted after the call began%s), %d excused (counted before the driver's read: %d on fresh "
-                    "threads, %d on warm ones, %.5f of the rounds); %d counted before the begin, %d not numbered; "
+                    "threads, %d on warm ones, %.5f of the rounds; %d with the thread on its CPU throughout, %.5f); %d "
+                    "counted before the begin, %d not numbered; "
                     "%d other answers; %d fresh threads' reads of the count after their state was set up\n",
                     ManagerName().c_str(), call.m_name, figures.m_rounds, figures.m_warm, figures.m_ended,
                     figures.m_lost, lostDelays.c_str(), figures.m_excused + figures.m_excusedWarm, figures.m_excused,
                     figures.m_excusedWarm,
                     static_cast<double>(figures.m_excused + figures.m_excusedWarm) / std::max(1, figures.m_rounds),
+                    figures.m_excusedOnCpu, static_cast<double>(figures.m_excusedOnCpu) / std::max(1, figures.m_rounds),
                     figures.m_beforeBegin, figures.m_unnumbered, figures.m_otherAnswers, figures.m_stateFirst);
         std::fflush(stdout);
         EXPECT_EQ(0, figures.m_lost) << call.m_name << ": cancels counted after the call began were lost";
         all.m_rounds += figures.m_rounds;
         all.m_excused += figures.m_excused + figures.m_excusedWarm;
+        all.m_excusedOnCpu += figures.m_excusedOnCpu;
         FakeExecutionLatch::Open(m_latch);
         if (isStatement)
         {
@@ -445,9 +475,16 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
         FakeExecutionLatch::Close(m_latch);
     }
     const int excusedAllowed = 1 + all.m_rounds / EXCUSED_PER;
-    std::printf("%s: %d rounds, %d excused (%.5f; at most %d allowed)\n", ManagerName().c_str(), all.m_rounds,
-                all.m_excused, static_cast<double>(all.m_excused) / std::max(1, all.m_rounds), excusedAllowed);
+    const int excusedOnCpuAllowed = 1 + all.m_rounds / EXCUSED_ON_CPU_PER;
+    std::printf("%s: %d rounds, %d excused (%.5f; at most %d allowed), %d of them with the thread on its CPU "
+                "throughout (%.5f; at most %d allowed)\n",
+                ManagerName().c_str(), all.m_rounds, all.m_excused,
+                static_cast<double>(all.m_excused) / std::max(1, all.m_rounds), excusedAllowed, all.m_excusedOnCpu,
+                static_cast<double>(all.m_excusedOnCpu) / std::max(1, all.m_rounds), excusedOnCpuAllowed);
+    EXPECT_LE(all.m_excusedOnCpu, excusedOnCpuAllowed)
+        << "more cancels counted between the call's begin and the driver's read, with the thread on its CPU, than "
+           "a driver that reads its count first shows: the driver works before its read";
     EXPECT_LE(all.m_excused, excusedAllowed)
         << "more cancels counted between the call's begin and the driver's read than a driver that reads its "
-           "count first shows: the driver works before its read";
+           "count first shows, even on a machine whose CPUs are all taken";
 }
