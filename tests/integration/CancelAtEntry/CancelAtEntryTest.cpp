@@ -62,8 +62,10 @@ const int LEAST_ROUNDS = 100;
 const std::chrono::seconds CALL_TIME(3);
 // A driver that loses cancels has shown it by then: each lost round waits LOST_AFTER.
 const int MOST_LOSSES = 5;
-// The cancel comes up to this long after the program saw the call begin.
+// The cancel comes up to this long after the program saw the call begin; every other round within the
+// first microseconds, where a driver that works a few microseconds before its read is met.
 const long long MOST_DELAY_NANOSECONDS = 250000;
+const long long MOST_SHORT_DELAY_NANOSECONDS = 5000;
 // The excused rounds allowed: those whose thread kept its CPU from its begin to the driver's read (the
 // cancel came while the driver ran instructions of its own, or the machine stalled), one in
 // EXCUSED_ON_CPU_PER of the rounds of all calls and one more; all of them, one in EXCUSED_PER and one more.
@@ -247,13 +249,14 @@ std::vector<CancelableCall> CancelableCalls()
 }  // namespace
 
 // Each round a thread makes one cancelable call that the driver holds until cancelled: a new thread, its
-// first call (or, every third round, after a call that warmed it up), and the cancel comes 0-250 us after
-// the program saw the call begin. Every call ends with HY008; a fresh thread's driver had set up nothing of
-// the thread's state when it read its count; the rounds excused stay within their bounds.
+// first call (or, every third round, after a call that warmed it up), and the cancel comes 0-5 us or
+// 0-250 us after the program saw the call begin. Every call ends with HY008; a fresh thread's driver had
+// set up nothing of the thread's state when it read its count; the rounds excused stay within their bounds.
 TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
 {
     std::mt19937 random(20261214);
     std::uniform_int_distribution<long long> delay(0, MOST_DELAY_NANOSECONDS);
+    std::uniform_int_distribution<long long> shortDelay(0, MOST_SHORT_DELAY_NANOSECONDS);
     const int mostRounds = MostRounds();
     Rounds all;
     for (const CancelableCall& call : CancelableCalls())
@@ -334,7 +337,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                 caller.join();
                 break;
             }
-            const long long delayNs = delay(random);
+            const long long delayNs = (0 == round % 2) ? shortDelay(random) : delay(random);
             while (Clock::now() - begunAt < std::chrono::nanoseconds(delayNs))
             {
             }
