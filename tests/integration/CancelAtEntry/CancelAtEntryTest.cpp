@@ -1,14 +1,14 @@
 // A cancel that comes in the first microseconds of a cancelable call ends that call, on a thread that makes
 // its first call as on one that called the driver before: the cancel belongs to the call from its entry
-// into the driver. Judged from the program's side: the program numbers the call's begin in the witness's
-// sequence right before it calls the driver's export (through a driver manager, the library registered in
-// the driver's place numbers it at its export's first instructions, after the manager's own work), and a
-// cancel numbered after that begin must end the call. The driver reads its count of cancels before it sets
-// up anything of the thread's state, as the loader tells at its read. One case is excused: a cancel
-// numbered between the begin and the driver's read, which a thread switched out there (or a stalled
-// machine) stretches from a few instructions to hundreds of microseconds. Its share is bounded, the more
-// tightly for the rounds whose thread kept its CPU throughout (the scheduler's count of its switches), so
-// that a driver that does work of its own before its read, which the excuse would hide, fails.
+// into the driver. Judged from the program's side: the library loaded in the driver's place numbers the
+// call's begin in the witness's sequence at its export's first instructions (through a driver manager,
+// after the manager's own work) and jumps to the driver's export, and a cancel numbered after that begin
+// must end the call. The driver reads its count of cancels before it sets up anything of the thread's
+// state, as the loader tells at its read. One case is excused: a cancel numbered between the begin and the
+// driver's read, which a thread stalled there (switched out, or a fresh stack's page mapped, or the machine
+// stalled) stretches from a few instructions to hundreds of microseconds. Its share is bounded, the more
+// tightly for the rounds whose thread ran throughout (the kernel's count of its switches and page faults),
+// so that a driver that does work of its own before its read, which the excuse would hide, fails.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Support/CancelWitnessHost.h"
 #include "integration/Support/OdbcApi.h"
@@ -63,16 +63,18 @@ const std::chrono::seconds CALL_TIME(3);
 // A driver that loses cancels has shown it by then: each lost round waits LOST_AFTER.
 const int MOST_LOSSES = 5;
 // The cancel comes up to this long after the program saw the call begin; every other round within the
-// first microseconds, where a driver that works a few microseconds before its read is met.
+// first microseconds, where a driver that works a few microseconds before its read is met (a cancel takes
+// some microseconds itself to reach its count). Sooner, the driver's own first instructions on a fresh
+// thread of a Debug build are met as well.
 const long long MOST_DELAY_NANOSECONDS = 250000;
 const long long MOST_SHORT_DELAY_NANOSECONDS = 5000;
-// The excused rounds allowed: those whose thread kept its CPU from its begin to the driver's read (the
+// The excused rounds allowed: those whose thread ran from its begin to the driver's read without a stall (the
 // cancel came while the driver ran instructions of its own, or the machine stalled), one in
-// EXCUSED_ON_CPU_PER of the rounds of all calls and one more; all of them, one in EXCUSED_PER and one more.
+// EXCUSED_RUNNING_PER of the rounds of all calls and one more; all of them, one in EXCUSED_PER and one more.
 // A correct driver shows 1 in 5,000 of the first and 1 in 300 of all on a machine whose CPUs are all
 // taken; a driver that spins a few microseconds before its read shows 1 in 100 of the first, one that
 // spins 70 us or sets up anything of the thread first 1 in 4.
-const int EXCUSED_ON_CPU_PER = 1000;
+const int EXCUSED_RUNNING_PER = 1000;
 const int EXCUSED_PER = 100;
 
 // Every third round warms its thread up first: it calls the driver (a call that no cancel ends) before its
@@ -94,7 +96,7 @@ struct Rounds
     int m_lost = 0;
     int m_excused = 0;
     int m_excusedWarm = 0;
-    int m_excusedOnCpu = 0;
+    int m_excusedRunning = 0;
     int m_stateFirst = 0;
     int m_beforeBegin = 0;
     int m_unnumbered = 0;
@@ -311,12 +313,8 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                     }
                     // A fresh slice of its CPU for the call: the spin above may have spent the last.
                     sched_yield();
-                    // Loaded alone, the driver's export is the next call; a manager's library in the driver's
-                    // place numbers the begin itself once the manager hands the call over.
-                    if (IsDirect())
-                    {
-                        NumberCallBegin(handle);
-                    }
+                    // The library in the driver's place numbers the begin at its export (through a manager,
+                    // once the manager hands the call over).
                     result = call.m_call(handle, held);
                     state = ReadDiagRec(handleType, handle).m_state;
                     isDone.store(true);
@@ -384,7 +382,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
             else if (!isEnded && isBeforeRead())
             {
                 ++(isWarm ? figures.m_excusedWarm : figures.m_excused);
-                figures.m_excusedOnCpu += IsSwitchedOutBeforeEntry(steps) ? 0 : 1;
+                figures.m_excusedRunning += IsStalledBeforeEntry(steps) ? 0 : 1;
             }
             else if (!isEnded && (CancelOrder::AFTER_BEGIN == order))
             {
@@ -453,20 +451,20 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                                                                      " us after the begin";
         std::printf("%s %s: %d rounds (%d on warm threads); ended by the cancel: %d; not ended: %d cancels lost "
                     "(counted after the call began%s), %d excused (counted before the driver's read: %d on fresh "
-                    "threads, %d on warm ones, %.5f of the rounds; %d with the thread on its CPU throughout, %.5f); %d "
+                    "threads, %d on warm ones, %.5f of the rounds; %d with the thread running throughout, %.5f); %d "
                     "counted before the begin, %d not numbered; "
                     "%d other answers; %d fresh threads' reads of the count after their state was set up\n",
                     ManagerName().c_str(), call.m_name, figures.m_rounds, figures.m_warm, figures.m_ended,
                     figures.m_lost, lostDelays.c_str(), figures.m_excused + figures.m_excusedWarm, figures.m_excused,
                     figures.m_excusedWarm,
                     static_cast<double>(figures.m_excused + figures.m_excusedWarm) / std::max(1, figures.m_rounds),
-                    figures.m_excusedOnCpu, static_cast<double>(figures.m_excusedOnCpu) / std::max(1, figures.m_rounds),
+                    figures.m_excusedRunning, static_cast<double>(figures.m_excusedRunning) / std::max(1, figures.m_rounds),
                     figures.m_beforeBegin, figures.m_unnumbered, figures.m_otherAnswers, figures.m_stateFirst);
         std::fflush(stdout);
         EXPECT_EQ(0, figures.m_lost) << call.m_name << ": cancels counted after the call began were lost";
         all.m_rounds += figures.m_rounds;
         all.m_excused += figures.m_excused + figures.m_excusedWarm;
-        all.m_excusedOnCpu += figures.m_excusedOnCpu;
+        all.m_excusedRunning += figures.m_excusedRunning;
         FakeExecutionLatch::Open(m_latch);
         if (isStatement)
         {
@@ -478,14 +476,14 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
         FakeExecutionLatch::Close(m_latch);
     }
     const int excusedAllowed = 1 + all.m_rounds / EXCUSED_PER;
-    const int excusedOnCpuAllowed = 1 + all.m_rounds / EXCUSED_ON_CPU_PER;
-    std::printf("%s: %d rounds, %d excused (%.5f; at most %d allowed), %d of them with the thread on its CPU "
+    const int excusedRunningAllowed = 1 + all.m_rounds / EXCUSED_RUNNING_PER;
+    std::printf("%s: %d rounds, %d excused (%.5f; at most %d allowed), %d of them with the thread running "
                 "throughout (%.5f; at most %d allowed)\n",
                 ManagerName().c_str(), all.m_rounds, all.m_excused,
-                static_cast<double>(all.m_excused) / std::max(1, all.m_rounds), excusedAllowed, all.m_excusedOnCpu,
-                static_cast<double>(all.m_excusedOnCpu) / std::max(1, all.m_rounds), excusedOnCpuAllowed);
-    EXPECT_LE(all.m_excusedOnCpu, excusedOnCpuAllowed)
-        << "more cancels counted between the call's begin and the driver's read, with the thread on its CPU, than "
+                static_cast<double>(all.m_excused) / std::max(1, all.m_rounds), excusedAllowed, all.m_excusedRunning,
+                static_cast<double>(all.m_excusedRunning) / std::max(1, all.m_rounds), excusedRunningAllowed);
+    EXPECT_LE(all.m_excusedRunning, excusedRunningAllowed)
+        << "more cancels counted between the call's begin and the driver's read, with the thread running, than "
            "a driver that reads its count first shows: the driver works before its read";
     EXPECT_LE(all.m_excused, excusedAllowed)
         << "more cancels counted between the call's begin and the driver's read than a driver that reads its "
