@@ -71,9 +71,9 @@ const long long MOST_SHORT_DELAY_NANOSECONDS = 5000;
 // The excused rounds allowed: those whose thread ran from its begin to the driver's read without a stall (the
 // cancel came while the driver ran instructions of its own, or the machine stalled), one in
 // EXCUSED_RUNNING_PER of the rounds of all calls and one more; all of them, one in EXCUSED_PER and one more.
-// A correct driver shows 1 in 5,000 of the first and 1 in 300 of all on a machine whose CPUs are all
-// taken; a driver that spins a few microseconds before its read shows 1 in 100 of the first, one that
-// spins 70 us or sets up anything of the thread first 1 in 4.
+// In a Debug build on a machine whose CPUs are all taken, a correct driver shows some 1 in 2,000 of the
+// first and 1 in 1,000 of all; a driver that spins 3 us before its read 1 in 300 of the first, one that
+// spins 70 us 1 in 15 (a driver that sets up the thread's state first fails every round on its own).
 const int EXCUSED_RUNNING_PER = 1000;
 const int EXCUSED_PER = 100;
 
