@@ -71,10 +71,11 @@ const long long MOST_SHORT_DELAY_NANOSECONDS = 5000;
 // The excused rounds allowed: those whose thread ran from its begin to the driver's read without a stall (the
 // cancel came while the driver ran instructions of its own, or the machine stalled), one in
 // EXCUSED_RUNNING_PER of the rounds of all calls and one more; all of them, one in EXCUSED_PER and one more.
-// In a Debug build on a machine whose CPUs are all taken, a correct driver shows some 1 in 2,000 of the
-// first and 1 in 1,000 of all; a driver that spins 3 us before its read 1 in 300 of the first, one that
-// spins 70 us 1 in 15 (a driver that sets up the thread's state first fails every round on its own).
-const int EXCUSED_RUNNING_PER = 1000;
+// On a machine whose CPUs are all taken, a correct driver shows up to 1 in 1,000 of the first (30,000
+// rounds of a call, Release) and 1 in 1,000 of all; a driver that spins 3 us before its read 1 in 300 of
+// the first, one that spins 70 us 1 in 15 (a driver that sets up the thread's state first fails every
+// round on its own).
+const int EXCUSED_RUNNING_PER = 500;
 const int EXCUSED_PER = 100;
 
 // Every third round warms its thread up first: it calls the driver (a call that no cancel ends) before its
