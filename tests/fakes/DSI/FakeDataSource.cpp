@@ -15,6 +15,8 @@
 #include "Support/MessageKey.h"
 #include "Support/SqlTypeMetadataFactory.h"
 #include "fakes/DSI/FakeExecution.h"
+#include "fakes/DSI/FakeExecutionLatch.h"
+#include "fakes/DSI/FakeLatchWait.h"
 #include "fakes/DSI/FakeOdbcConnection.h"
 #include "fakes/Support/HostCancelWitness.h"
 
@@ -495,6 +497,17 @@ IResult* FakeDataEngine::MakeNewMetadataResult(DSIMetadataTableID in_tableId,
         const std::lock_guard<std::mutex> lock(FakeDataSourceConfig::RecordsLock());
         config.m_catalogCalls.push_back(call);
     }
+    static const std::atomic<bool> s_neverCanceled(false);
+    for (const Support::orlek_wstring& argument : call.m_arguments)
+    {
+        const std::string text = argument.GetAsAnsiString(Support::ENC_UTF8);
+        const std::string latch = FakeExecutionLatch::PathOf(text);
+        if (!latch.empty())
+        {
+            AwaitLatch(latch, (nullptr != m_isCanceled) ? *m_isCanceled : s_neverCanceled,
+                       FakeExecutionLatch::SecondsOf(text), "the catalog function");
+        }
+    }
     return FakeQueryExecutor::MakeResultSet();
 }
 
@@ -503,6 +516,17 @@ IQueryExecutor* FakeDataEngine::Prepare(const Support::orlek_wstring& in_sqlQuer
     if (FakeDataSourceConfig::Get().m_onPrepare)
     {
         FakeDataSourceConfig::Get().m_onPrepare(in_sqlQuery);
+    }
+    const std::string text = in_sqlQuery.GetAsAnsiString(Support::ENC_UTF8);
+    const std::string held = (0 == text.rfind(FakeQueryCommand::PREPARE_PREFIX, 0))
+                                 ? text.substr(std::string(FakeQueryCommand::PREPARE_PREFIX).size())
+                                 : std::string();
+    const std::string latch = FakeExecutionLatch::PathOf(held);
+    if (!latch.empty())
+    {
+        static const std::atomic<bool> s_neverCanceled(false);
+        AwaitLatch(latch, (nullptr != m_isCanceled) ? *m_isCanceled : s_neverCanceled,
+                   FakeExecutionLatch::SecondsOf(held), "the preparation");
     }
     return new FakeQueryExecutor(in_sqlQuery, m_statement);
 }

@@ -409,11 +409,18 @@ private:
     IStatement* m_statement;
 };
 
+// A catalog function one of whose text arguments is "LATCH [<n>s ]<path>" waits on that latch first
+// (FakeExecutionLatch.h), as a service slow to answer, and so does the preparation of a text
+// "PREPARE LATCH [<n>s ]<path>": a cancel of their statement, when the statement tells the engine of one,
+// ends the wait with HY008.
 class FakeDataEngine : public IDataEngine
 {
 public:
-    // in_statement: the statement whose executors it prepares.
-    explicit FakeDataEngine(IStatement* in_statement = nullptr) : m_isDirectExecute(false), m_statement(in_statement) {}
+    // in_statement: the statement whose executors it prepares; in_isCanceled: raised by its cancel.
+    explicit FakeDataEngine(IStatement* in_statement = nullptr, const std::atomic<bool>* in_isCanceled = nullptr)
+        : m_isCanceled(in_isCanceled), m_isDirectExecute(false), m_statement(in_statement)
+    {
+    }
 
     IResult* MakeNewMetadataResult(DSIMetadataTableID in_tableId,
                                    const std::vector<Support::Variant>& in_restrictions,
@@ -424,6 +431,7 @@ public:
     void SetDirectExecute() override { m_isDirectExecute = true; }
 
 private:
+    const std::atomic<bool>* m_isCanceled;
     bool m_isDirectExecute;
     IStatement* m_statement;
 };

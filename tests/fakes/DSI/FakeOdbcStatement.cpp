@@ -17,7 +17,7 @@ FakeOdbcStatement::FakeOdbcStatement(IConnection* in_connection)
 
 IDataEngine* FakeOdbcStatement::CreateDataEngine()
 {
-    return new FakeDataEngine(this);
+    return new FakeDataEngine(this, &m_isCanceled);
 }
 
 IBatchResult* FakeOdbcStatement::ExecuteBatch(const std::vector<Support::orlek_wstring>&)

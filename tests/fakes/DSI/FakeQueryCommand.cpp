@@ -13,6 +13,8 @@
 #include "fakes/DSI/FakeLatchWait.h"
 #include "fakes/DSI/FakeQueryScript.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -88,6 +90,57 @@ private:
     const int m_seconds;
 };
 
+// One row in one column, whose first fetch waits on a latch: a page the service answers late. A cancel of
+// the execution ends the wait with HY008.
+class FakeLatchedRows : public FakeResultSet
+{
+public:
+    FakeLatchedRows(const std::string& in_path, int in_seconds, const std::atomic<bool>& in_isCanceled)
+        : FakeResultSet(1, {{Support::orlek_wstring(L"1")}}),
+          m_path(in_path),
+          m_seconds(in_seconds),
+          m_isCanceled(in_isCanceled)
+    {
+    }
+
+protected:
+    bool MoveToNextRow() override
+    {
+        if (!m_isWaited)
+        {
+            m_isWaited = true;
+            AwaitLatch(m_path, m_isCanceled, m_seconds, "the fetch");
+        }
+        return FakeResultSet::MoveToNextRow();
+    }
+
+private:
+    const std::string m_path;
+    const int m_seconds;
+    const std::atomic<bool>& m_isCanceled;
+    bool m_isWaited = false;
+};
+
+// "FETCH LATCH [<n>s ]<path>": answered at once with FakeLatchedRows.
+class FakeFetchLatchQuery : public FakeQueryCommand
+{
+public:
+    FakeFetchLatchQuery(const Support::orlek_wstring& in_query, const std::string& in_path, int in_seconds)
+        : FakeQueryCommand(in_query), m_path(in_path), m_seconds(in_seconds)
+    {
+    }
+
+    void Execute(FakeExecution& io_execution) override
+    {
+        AnswerAsConfigured(io_execution,
+                           [&]() { return new FakeLatchedRows(m_path, m_seconds, io_execution.IsCanceled()); });
+    }
+
+private:
+    const std::string m_path;
+    const int m_seconds;
+};
+
 // "BULK ...": the column-at-a-time result the text describes.
 class FakeBulkCommand : public FakeQueryCommand
 {
@@ -117,6 +170,13 @@ std::unique_ptr<FakeQueryCommand> FakeQueryCommand::Find(const Support::orlek_ws
     if (FakeBulkQuery::IsBulkQuery(text))
     {
         return std::unique_ptr<FakeQueryCommand>(new FakeBulkCommand(in_query));
+    }
+    const std::string fetched = (0 == text.rfind(FETCH_PREFIX, 0)) ? text.substr(std::string(FETCH_PREFIX).size()) : "";
+    const std::string fetchLatch = FakeExecutionLatch::PathOf(fetched);
+    if (!fetchLatch.empty())
+    {
+        return std::unique_ptr<FakeQueryCommand>(
+            new FakeFetchLatchQuery(in_query, fetchLatch, FakeExecutionLatch::SecondsOf(fetched)));
     }
     const std::string latch = FakeExecutionLatch::PathOf(text);
     if (!latch.empty())

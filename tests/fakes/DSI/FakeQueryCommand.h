@@ -27,6 +27,13 @@ class FakeExecution;
 class FakeQueryCommand
 {
 public:
+    // Before a latched query ("FETCH LATCH [<n>s ]<path>"): the execution answers at once with one row,
+    // whose fetch waits on the latch.
+    static constexpr const char* FETCH_PREFIX = "FETCH ";
+    // Before a latched query ("PREPARE LATCH [<n>s ]<path>"): the preparation waits on the latch (a cancel
+    // of the statement ends it with HY008), and the text runs as a plain query.
+    static constexpr const char* PREPARE_PREFIX = "PREPARE ";
+
     // The command the text names (a plain query when none); never null.
     static std::unique_ptr<FakeQueryCommand> Find(const Support::orlek_wstring& in_query);
 

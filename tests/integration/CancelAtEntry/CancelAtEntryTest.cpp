@@ -1,10 +1,14 @@
-// A cancel that comes in the first microseconds of an execution, on a thread that makes its first call,
-// ends that execution: the cancel belongs to the call from its entry into the driver. Judged from the
-// program's side: the program numbers the execution's begin in the witness's sequence right before it
-// calls the driver's export (through a driver manager, the library registered in the driver's place
-// numbers it at its export's first instruction, after the manager's own work), and a cancel numbered
-// after that begin must end the execution. The driver reads its count of cancels before it sets up
-// anything of the thread's state, as the loader tells at its read (every round, whatever the timing).
+// A cancel that comes in the first microseconds of a cancelable call ends that call, on a thread that makes
+// its first call as on one that called the driver before: the cancel belongs to the call from its entry
+// into the driver. Judged from the program's side: the library loaded in the driver's place numbers the
+// call's begin in the witness's sequence at its export's first instructions (through a driver manager,
+// after the manager's own work) and jumps to the driver's export, and a cancel numbered after that begin
+// must end the call. The driver reads its count of cancels before it sets up anything of the thread's
+// state, as the loader tells at its read. One case is excused: a cancel numbered between the begin and the
+// driver's read, which a thread stalled there (switched out, or a fresh stack's page mapped, or the machine
+// stalled) stretches from a few instructions to hundreds of microseconds. Its share is bounded, the more
+// tightly for the rounds whose thread ran throughout (the kernel's count of its switches and page faults),
+// so that a driver that does work of its own before its read, which the excuse would hide, fails.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Support/CancelWitnessHost.h"
 #include "integration/Support/OdbcApi.h"
@@ -19,9 +23,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace InterfaceTest;
 using Orlek::DSI::Fake::FakeExecutionLatch;
@@ -29,40 +35,69 @@ using Orlek::DSI::Fake::FakeExecutionLatch;
 namespace
 {
 
-// An execution the cancel reached ends within a millisecond or two; one still running after
-// LOST_AFTER lost its cancel (the query runs until RUN_SECONDS). Both leave room for a loaded machine.
+// A call the cancel reached ends within a millisecond or two; one still running after LOST_AFTER lost its
+// cancel (the latch holds it until RUN_SECONDS). Both leave room for a loaded machine.
 const int RUN_SECONDS = 60;
 const milliseconds LOST_AFTER(5000);
 const milliseconds HANG_LIMIT(30000);
 
-// Rounds: CANCEL_AT_ENTRY_ROUNDS when set (a measurement, every round run), else 2,000, fewer only when
-// the time runs out on a slow build (a sanitizer's), never fewer than LEAST_ROUNDS.
+// Rounds of each call: CANCEL_AT_ENTRY_ROUNDS when set (a measurement, every round run), else as many as
+// CALL_TIME allows, never fewer than LEAST_ROUNDS. CANCEL_AT_ENTRY_CALLS (names separated by ",") runs
+// only the calls it names.
 int MostRounds()
 {
     const char* rounds = std::getenv("CANCEL_AT_ENTRY_ROUNDS");
-    return (nullptr != rounds) ? std::max(1, std::atoi(rounds)) : 2000;
+    return (nullptr != rounds) ? std::max(1, std::atoi(rounds)) : 100000;
 }
 bool IsTimed()
 {
     return nullptr == std::getenv("CANCEL_AT_ENTRY_ROUNDS");
 }
-const int LEAST_ROUNDS = 200;
+bool IsChosen(const std::string& in_name)
+{
+    const char* calls = std::getenv("CANCEL_AT_ENTRY_CALLS");
+    return (nullptr == calls) || (std::string(",") + calls + ",").find("," + in_name + ",") != std::string::npos;
+}
+const int LEAST_ROUNDS = 100;
+const std::chrono::seconds CALL_TIME(3);
 // A driver that loses cancels has shown it by then: each lost round waits LOST_AFTER.
-const int MOST_LOSSES = 10;
-const std::chrono::seconds TIME_LIMIT(40);
-// The cancel comes up to this long after the program saw the execution begin.
+const int MOST_LOSSES = 5;
+// The cancel comes up to this long after the program saw the call begin; every other round within the
+// first microseconds, where a driver that works a few microseconds before its read is met (a cancel takes
+// some microseconds itself to reach its count). Sooner, the driver's own first instructions on a fresh
+// thread of a Debug build are met as well.
 const long long MOST_DELAY_NANOSECONDS = 250000;
+const long long MOST_SHORT_DELAY_NANOSECONDS = 5000;
+// The excused rounds allowed: those whose thread ran from its begin to the driver's read without a stall (the
+// cancel came while the driver ran instructions of its own, or the machine stalled), one in
+// EXCUSED_RUNNING_PER of the rounds of all calls and one more; all of them, one in EXCUSED_PER and one more.
+// On a machine whose CPUs are all taken, a correct driver shows up to 1 in 1,000 of the first (30,000
+// rounds of a call, Release) and 1 in 1,000 of all; a driver that spins 3 us before its read 1 in 300 of
+// the first, one that spins 70 us 1 in 15 (a driver that sets up the thread's state first fails every
+// round on its own).
+const int EXCUSED_RUNNING_PER = 500;
+const int EXCUSED_PER = 100;
 
-// The rounds by how the cancel stood to the execution's begin (the witness's numbers, CancelOrder): an
-// execution the cancel did not end lost it when the cancel was counted after the begin, unless it came in
-// the driver's first instructions. The canceller waits for the begin, so none should come before it.
-// Apart, the rounds whose driver had set up the thread's state before it read its count.
+// Every third round warms its thread up first: it calls the driver (a call that no cancel ends) before its
+// cancelable call, so that the driver's thread-locals are set up when the call enters.
+bool IsWarmRound(int in_round)
+{
+    return 2 == in_round % 3;
+}
+
+// The rounds of one call by how the cancel stood to the call's begin (the witness's numbers): a call the
+// cancel did not end lost it when the cancel was counted after the begin, unless it was counted before the
+// driver's read (excused, on a fresh thread only while the driver had set up nothing of the thread's
+// state). The canceller waits for the begin, so none should come before it.
 struct Rounds
 {
     int m_rounds = 0;
+    int m_warm = 0;
     int m_ended = 0;
     int m_lost = 0;
-    int m_inPrologue = 0;
+    int m_excused = 0;
+    int m_excusedWarm = 0;
+    int m_excusedRunning = 0;
     int m_stateFirst = 0;
     int m_beforeBegin = 0;
     int m_unnumbered = 0;
@@ -91,170 +126,367 @@ protected:
     std::string m_latch;
 };
 
+SQLCHAR* Narrow(const std::string& in_text)
+{
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
+}
+
+// One cancelable call that the driver holds until a cancel ends it: made ready on the test's thread (the
+// handle it runs on), made on the round's thread, and undone after. in_held is the text that holds it
+// (a latched query, a catalog argument naming the latch, a connection string), made before the call
+// begins, so that nothing of the program's runs between the begin and the export.
+struct CancelableCall
+{
+    const char* m_name;
+    bool m_isOnConnection;
+    // From the latched query ("LATCH <n>s <path>").
+    std::string m_prefix = std::string();
+    // The handle the call and its cancel name (a statement ready for the call, or a new connection).
+    std::function<SQLHANDLE(SQLHSTMT in_stmt, SQLHENV in_env, const std::string& in_held)> m_ready;
+    std::function<SQLRETURN(SQLHANDLE in_handle, const std::string& in_held)> m_call;
+};
+
+SQLHANDLE TheStatement(SQLHSTMT in_stmt, SQLHENV, const std::string&)
+{
+    return in_stmt;
+}
+
+// A result whose first page the service answers late: the fetch waits.
+SQLHANDLE ExecutedForFetch(SQLHSTMT in_stmt, SQLHENV, const std::string& in_held)
+{
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLExecDirect(in_stmt, Narrow(in_held), SQL_NTS));
+    return in_stmt;
+}
+
+template <typename Call>
+CancelableCall OnStatement(const char* in_name, Call in_call)
+{
+    return CancelableCall{in_name, false, std::string(), &TheStatement, in_call};
+}
+
+// Every call the driver reads a count for and the fake holds: executions, a preparation, the fetch of a page
+// answered late, each catalog function that runs a query (its table or procedure name names the latch),
+// and a connect to a service that does not answer.
+// iODBC has no SQLCancelHandle: the connect is cancelled only without it.
+std::vector<CancelableCall> CancelableCalls()
+{
+    std::vector<CancelableCall> calls = {
+        OnStatement("SQLExecDirect", [](SQLHANDLE in_stmt, const std::string& in_held)
+                    { return Api().SQLExecDirect(in_stmt, Narrow(in_held), SQL_NTS); }),
+        CancelableCall{"SQLExecute", false, std::string(),
+                       [](SQLHSTMT in_stmt, SQLHENV, const std::string& in_held)
+                       {
+                           EXPECT_EQ(SQL_SUCCESS, Api().SQLPrepare(in_stmt, Narrow(in_held), SQL_NTS));
+                           return static_cast<SQLHANDLE>(in_stmt);
+                       },
+                       [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLExecute(in_stmt); }},
+        CancelableCall{"SQLPrepare", false, "PREPARE ", &TheStatement,
+                       [](SQLHANDLE in_stmt, const std::string& in_held)
+                       { return Api().SQLPrepare(in_stmt, Narrow(in_held), SQL_NTS); }},
+        CancelableCall{"SQLFetch", false, "FETCH ", &ExecutedForFetch,
+                       [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLFetch(in_stmt); }},
+        CancelableCall{"SQLFetchScroll", false, "FETCH ", &ExecutedForFetch,
+                       [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLFetchScroll(in_stmt, SQL_FETCH_NEXT, 0); }},
+        OnStatement("SQLTables", [](SQLHANDLE in_stmt, const std::string& in_held)
+                    { return Api().SQLTables(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS, nullptr, 0); }),
+        OnStatement("SQLColumns", [](SQLHANDLE in_stmt, const std::string& in_held)
+                    { return Api().SQLColumns(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS, nullptr, 0); }),
+        OnStatement("SQLPrimaryKeys", [](SQLHANDLE in_stmt, const std::string& in_held)
+                    { return Api().SQLPrimaryKeys(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS); }),
+        OnStatement("SQLForeignKeys",
+                    [](SQLHANDLE in_stmt, const std::string& in_held)
+                    {
+                        return Api().SQLForeignKeys(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS, nullptr,
+                                                    0, nullptr, 0, nullptr, 0);
+                    }),
+        OnStatement("SQLStatistics",
+                    [](SQLHANDLE in_stmt, const std::string& in_held)
+                    {
+                        return Api().SQLStatistics(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS,
+                                                   SQL_INDEX_ALL, SQL_QUICK);
+                    }),
+        OnStatement("SQLSpecialColumns",
+                    [](SQLHANDLE in_stmt, const std::string& in_held)
+                    {
+                        return Api().SQLSpecialColumns(in_stmt, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, Narrow(in_held),
+                                                       SQL_NTS, SQL_SCOPE_CURROW, SQL_NULLABLE);
+                    }),
+        OnStatement("SQLTablePrivileges", [](SQLHANDLE in_stmt, const std::string& in_held)
+                    { return Api().SQLTablePrivileges(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS); }),
+        OnStatement("SQLColumnPrivileges",
+                    [](SQLHANDLE in_stmt, const std::string& in_held)
+                    {
+                        return Api().SQLColumnPrivileges(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS,
+                                                         nullptr, 0);
+                    }),
+        OnStatement("SQLProcedures", [](SQLHANDLE in_stmt, const std::string& in_held)
+                    { return Api().SQLProcedures(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS); }),
+        OnStatement("SQLProcedureColumns",
+                    [](SQLHANDLE in_stmt, const std::string& in_held)
+                    {
+                        return Api().SQLProcedureColumns(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS,
+                                                         nullptr, 0);
+                    }),
+    };
+    if (nullptr != Api().SQLCancelHandle)
+    {
+        calls.push_back(CancelableCall{
+            "SQLDriverConnect", true, "DSN=" + DataSourceName() + ";FakeConnectLatch=",
+            [](SQLHSTMT, SQLHENV in_env, const std::string&)
+            {
+                SQLHDBC dbc = SQL_NULL_HDBC;
+                EXPECT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DBC, in_env, &dbc));
+                return static_cast<SQLHANDLE>(dbc);
+            },
+            [](SQLHANDLE in_dbc, const std::string& in_held)
+            {
+                SQLCHAR out[512] = {0};
+                SQLSMALLINT length = 0;
+                return Api().SQLDriverConnect(in_dbc, nullptr, Narrow(in_held), SQL_NTS, out, sizeof(out), &length,
+                                              SQL_DRIVER_NOPROMPT);
+            }});
+    }
+    return calls;
+}
+
 }  // namespace
 
-// Each round a new thread makes its first call, an execution of a query that runs until stopped, and
-// the cancel comes 0-250 us after the program saw the execution begin: every execution ends with HY008,
-// and the driver had set up nothing of the thread's state when it read its count.
-TEST_F(CancelAtEntryTest, ACancelJustAfterAFreshThreadsExecutionBeganEndsIt)
+// Each round a thread makes one cancelable call that the driver holds until cancelled: a new thread, its
+// first call (or, every third round, after a call that warmed it up), and the cancel comes 0-5 us or
+// 0-250 us after the program saw the call begin. Every call ends with HY008; a fresh thread's driver had
+// set up nothing of the thread's state when it read its count; the rounds excused stay within their bounds.
+TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
 {
-    const std::string query = FakeExecutionLatch::QueryFor(m_latch, RUN_SECONDS);
     std::mt19937 random(20261214);
     std::uniform_int_distribution<long long> delay(0, MOST_DELAY_NANOSECONDS);
+    std::uniform_int_distribution<long long> shortDelay(0, MOST_SHORT_DELAY_NANOSECONDS);
     const int mostRounds = MostRounds();
-    const Clock::time_point end = Clock::now() + TIME_LIMIT;
-    WitnessedSteps cancels;
-    const WitnessedThread canceller(cancels);
-    Rounds figures;
-    for (; (figures.m_rounds < mostRounds) && (figures.m_lost + figures.m_stateFirst < MOST_LOSSES) &&
-           (!IsTimed() || (figures.m_rounds < LEAST_ROUNDS) || (Clock::now() < end));
-         ++figures.m_rounds)
+    Rounds all;
+    for (const CancelableCall& call : CancelableCalls())
     {
-        const int round = figures.m_rounds;
-        WitnessedSteps execution;
-        std::atomic<bool> isDone{false};
-        std::atomic<bool> isStarted{false};
-        std::atomic<bool> isGo{false};
-        SQLRETURN result = SQL_SUCCESS;
-        std::string state;
-        std::thread executor(
-            [&]()
-            {
-                const WitnessedThread witnessed(execution);
-                isStarted.store(true);
-                const Clock::time_point go = Clock::now() + HANG_LIMIT;
-                while (!isGo.load() && (Clock::now() < go))
-                {
-                }
-                // A fresh slice of its CPU for the call: the spin above may have spent the last.
-                sched_yield();
-                // Loaded alone, the driver's export is the next call; a manager's library in the driver's
-                // place numbers the begin itself once the manager hands the call over.
-                if (IsDirect())
-                {
-                    NumberCallBegin(m_stmt);
-                }
-                result = Api().SQLExecDirect(m_stmt, Text(query), SQL_NTS);
-                state = ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
-                isDone.store(true);
-            });
-        const Clock::time_point started = Clock::now() + HANG_LIMIT;
-        while (!isStarted.load() && (Clock::now() < started))
+        if (!IsChosen(call.m_name))
         {
-        }
-        isGo.store(true);
-        while ((0 == execution.m_begin.load()) && !isDone.load() && (Clock::now() < started))
-        {
-        }
-        const Clock::time_point begunAt = Clock::now();
-        if (0 == execution.m_begin.load())
-        {
-            ADD_FAILURE() << "round " << round << ": the execution's begin was not numbered";
-            FakeExecutionLatch::Open(m_latch);
-            executor.join();
-            break;
-        }
-        const long long delayNs = delay(random);
-        while (Clock::now() - begunAt < std::chrono::nanoseconds(delayNs))
-        {
-        }
-        EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
-        // Waited for only while the cancel may be the execution's.
-        const Clock::time_point lostAt = Clock::now() + LOST_AFTER;
-        while (!isDone.load() && (Clock::now() < lostAt) && (CancelOrder::IN_PROLOGUE != OrderOf(execution, cancels)))
-        {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        // A call still running has entered the driver (it waits on its latch there): its entry is numbered.
-        const bool isEnded = isDone.load();
-        const CancelOrder order = OrderOf(execution, cancels);
-        const long long delayUs = delayNs / 1000;
-        if (ThreadStateAtEntry::SET_UP == execution.m_stateAtEntry.load())
-        {
-            ++figures.m_stateFirst;
-            ADD_FAILURE() << "round " << round << ": the driver had set up the thread's state before it read its "
-                          << "count of cancels: a cancel counted meanwhile is lost (" << OrderName(order) << ")";
-        }
-        else if (ThreadStateAtEntry::NOT_KNOWN == execution.m_stateAtEntry.load())
-        {
-            ADD_FAILURE() << "round " << round << ": the loader did not say what the driver had set up at its read";
-        }
-        if (CancelOrder::UNKNOWN == order)
-        {
-            ++figures.m_unnumbered;
-            ADD_FAILURE() << "round " << round << ": the witness numbered the execution's begin "
-                          << execution.m_begin.load() << ", its entry " << execution.m_entry.load()
-                          << " and the cancel " << cancels.m_cancel.load() << " (on one handle: "
-                          << (execution.m_entryCounter.load() == cancels.m_cancelCounter.load()) << ")";
-        }
-        else if (!isEnded && (CancelOrder::AFTER_BEGIN == order))
-        {
-            ++figures.m_lost;
-            std::printf("round %d: a cancel lost, %lld us after the execution began, numbered %llu after its "
-                        "begin %llu (the driver's read of the count: %llu)\n",
-                        round, delayUs, static_cast<unsigned long long>(cancels.m_cancel.load()),
-                        static_cast<unsigned long long>(execution.m_begin.load()),
-                        static_cast<unsigned long long>(execution.m_entry.load()));
-            figures.m_lostDelayLeast =
-                (figures.m_lostDelayLeast < 0) ? delayUs : std::min(figures.m_lostDelayLeast, delayUs);
-            figures.m_lostDelayMost = std::max(figures.m_lostDelayMost, delayUs);
-        }
-        else if (!isEnded && (CancelOrder::IN_PROLOGUE == order))
-        {
-            ++figures.m_inPrologue;
-        }
-        else if (CancelOrder::BEFORE_BEGIN == order)
-        {
-            ++figures.m_beforeBegin;
-            ADD_FAILURE() << "round " << round << ": the cancel was numbered before the begin it waited for";
-        }
-        else
-        {
-            ++figures.m_ended;
-        }
-        if (!isEnded)
-        {
-            // The query runs on; its latch ends it (a second cancel while the execution returns makes
-            // unixODBC free its records of the statement twice).
-            FakeExecutionLatch::Open(m_latch);
-            const Clock::time_point hang = Clock::now() + HANG_LIMIT;
-            while (!isDone.load() && (Clock::now() < hang))
-            {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-            if (!isDone.load())
-            {
-                DumpThreadStacks("an execution outlived its cancel and its latch");
-                std::_Exit(1);
-            }
-            executor.join();
-            FakeExecutionLatch::Close(m_latch);
-            Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
             continue;
         }
-        executor.join();
-        if ((SQL_ERROR != result) || ("HY008" != state))
+        const bool isStatement = !call.m_isOnConnection;
+        const SQLSMALLINT handleType = isStatement ? SQL_HANDLE_STMT : SQL_HANDLE_DBC;
+        // A catalog function's argument names the latch as a query does, and a connect's setting (";" ends
+        // it) as the query's text after its "LATCH ".
+        const std::string query = FakeExecutionLatch::QueryFor(m_latch, RUN_SECONDS);
+        const std::string held = call.m_prefix + (call.m_isOnConnection
+                                                      ? query.substr(std::string(FakeExecutionLatch::PREFIX).size()) + ";"
+                                                      : query);
+        const Clock::time_point end = Clock::now() + CALL_TIME;
+        WitnessedSteps cancels;
+        const WitnessedThread canceller(cancels);
+        Rounds figures;
+        for (; (figures.m_rounds < mostRounds) &&
+               (figures.m_lost + figures.m_stateFirst + figures.m_unnumbered < MOST_LOSSES) &&
+               (!IsTimed() || (figures.m_rounds < LEAST_ROUNDS) || (Clock::now() < end));
+             ++figures.m_rounds)
         {
-            ++figures.m_otherAnswers;
-            ADD_FAILURE() << "round " << round << ": " << result << " " << state;
+            const int round = figures.m_rounds;
+            const bool isWarmedUp = IsWarmRound(round);
+            // Through a manager a connect's thread has met the driver before the driver's connect: the manager
+            // allocated the driver's handles on it.
+            const bool isWarm = isWarmedUp || (call.m_isOnConnection && !IsDirect());
+            const SQLHANDLE handle = call.m_ready(m_stmt, m_handles.m_env, held);
+            WitnessedSteps steps;
+            std::atomic<bool> isDone{false};
+            std::atomic<bool> isStarted{false};
+            std::atomic<bool> isGo{false};
+            SQLRETURN result = SQL_SUCCESS;
+            std::string state;
+            std::thread caller(
+                [&]()
+                {
+                    if (isWarmedUp)
+                    {
+                        // A call on the test's statement that no cancel ends sets up the driver's thread-locals.
+                        SQLULEN rows = 0;
+                        Api().SQLGetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr);
+                    }
+                    const WitnessedThread witnessed(steps);
+                    isStarted.store(true);
+                    const Clock::time_point go = Clock::now() + HANG_LIMIT;
+                    while (!isGo.load() && (Clock::now() < go))
+                    {
+                    }
+                    // A fresh slice of its CPU for the call: the spin above may have spent the last.
+                    sched_yield();
+                    // The library in the driver's place numbers the begin at its export (through a manager,
+                    // once the manager hands the call over).
+                    result = call.m_call(handle, held);
+                    state = ReadDiagRec(handleType, handle).m_state;
+                    isDone.store(true);
+                });
+            const Clock::time_point started = Clock::now() + HANG_LIMIT;
+            while (!isStarted.load() && (Clock::now() < started))
+            {
+            }
+            isGo.store(true);
+            while ((0 == steps.m_begin.load()) && !isDone.load() && (Clock::now() < started))
+            {
+            }
+            const Clock::time_point begunAt = Clock::now();
+            if (0 == steps.m_begin.load())
+            {
+                ADD_FAILURE() << call.m_name << " round " << round << ": the call's begin was not numbered";
+                FakeExecutionLatch::Open(m_latch);
+                caller.join();
+                break;
+            }
+            const long long delayNs = (0 == round % 2) ? shortDelay(random) : delay(random);
+            while (Clock::now() - begunAt < std::chrono::nanoseconds(delayNs))
+            {
+            }
+            EXPECT_EQ(SQL_SUCCESS, isStatement ? Api().SQLCancel(handle) : Api().SQLCancelHandle(handleType, handle));
+            // A cancel between the begin and the driver's read: whether the thread was fresh or not, the
+            // driver did nothing of its own meanwhile.
+            const auto isBeforeRead = [&]()
+            {
+                const CancelOrder order = OrderOf(steps, cancels);
+                return (CancelOrder::IN_PROLOGUE == order) ||
+                       (isWarm && (CancelOrder::AFTER_BEGIN == order) && (cancels.m_cancel.load() < steps.m_entry.load()));
+            };
+            // Waited for only while the cancel may be the call's.
+            const Clock::time_point lostAt = Clock::now() + LOST_AFTER;
+            while (!isDone.load() && (Clock::now() < lostAt) && !isBeforeRead())
+            {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            // A call still running has entered the driver (it waits on its latch there): its entry is numbered.
+            const bool isEnded = isDone.load();
+            const CancelOrder order = OrderOf(steps, cancels);
+            const long long delayUs = delayNs / 1000;
+            figures.m_warm += isWarm ? 1 : 0;
+            if (!isWarm && (ThreadStateAtEntry::SET_UP == steps.m_stateAtEntry.load()))
+            {
+                ++figures.m_stateFirst;
+                ADD_FAILURE() << call.m_name << " round " << round << ": the driver had set up the thread's state "
+                              << "before it read its count of cancels: a cancel counted meanwhile is lost ("
+                              << OrderName(order) << ")";
+            }
+            else if (ThreadStateAtEntry::NOT_KNOWN == steps.m_stateAtEntry.load())
+            {
+                ADD_FAILURE() << call.m_name << " round " << round
+                              << ": the loader did not say what the driver had set up at its read";
+            }
+            if (CancelOrder::UNKNOWN == order)
+            {
+                ++figures.m_unnumbered;
+                ADD_FAILURE() << call.m_name << " round " << round << ": the witness numbered the call's begin "
+                              << steps.m_begin.load() << ", its entry " << steps.m_entry.load() << " and the cancel "
+                              << cancels.m_cancel.load() << " (on one handle: "
+                              << (steps.m_entryCounter.load() == cancels.m_cancelCounter.load()) << ")";
+            }
+            else if (!isEnded && isBeforeRead())
+            {
+                ++(isWarm ? figures.m_excusedWarm : figures.m_excused);
+                figures.m_excusedRunning += IsStalledBeforeEntry(steps) ? 0 : 1;
+            }
+            else if (!isEnded && (CancelOrder::AFTER_BEGIN == order))
+            {
+                ++figures.m_lost;
+                std::printf("%s round %d%s: a cancel lost, %lld us after the call began, numbered %llu after its "
+                            "begin %llu (the driver's read of the count: %llu)\n",
+                            call.m_name, round, isWarm ? " (warm thread)" : "", delayUs,
+                            static_cast<unsigned long long>(cancels.m_cancel.load()),
+                            static_cast<unsigned long long>(steps.m_begin.load()),
+                            static_cast<unsigned long long>(steps.m_entry.load()));
+                figures.m_lostDelayLeast =
+                    (figures.m_lostDelayLeast < 0) ? delayUs : std::min(figures.m_lostDelayLeast, delayUs);
+                figures.m_lostDelayMost = std::max(figures.m_lostDelayMost, delayUs);
+            }
+            else if (CancelOrder::BEFORE_BEGIN == order)
+            {
+                ++figures.m_beforeBegin;
+                ADD_FAILURE() << call.m_name << " round " << round
+                              << ": the cancel was numbered before the begin it waited for";
+            }
+            else if (isEnded)
+            {
+                ++figures.m_ended;
+            }
+            if (!isEnded)
+            {
+                // The call runs on; its latch ends it (a second cancel while the call returns makes
+                // unixODBC free its records of the statement twice).
+                FakeExecutionLatch::Open(m_latch);
+                const Clock::time_point hang = Clock::now() + HANG_LIMIT;
+                while (!isDone.load() && (Clock::now() < hang))
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                if (!isDone.load())
+                {
+                    DumpThreadStacks("a call outlived its cancel and its latch");
+                    std::_Exit(1);
+                }
+                FakeExecutionLatch::Close(m_latch);
+            }
+            caller.join();
+            if (isEnded && ((SQL_ERROR != result) || ("HY008" != state)))
+            {
+                ++figures.m_otherAnswers;
+                ADD_FAILURE() << call.m_name << " round " << round << ": " << result << " " << state;
+            }
+            // Leaves no record for the next call's start to clear: unixODBC clears a statement's records at a
+            // call's start and in SQLCancel alike, without a lock (two threads free them).
+            if (isStatement)
+            {
+                Api().SQLFreeStmt(handle, SQL_CLOSE);
+            }
+            else
+            {
+                if (SQL_SUCCEEDED(result))
+                {
+                    Api().SQLDisconnect(handle);
+                }
+                Api().SQLFreeHandle(SQL_HANDLE_DBC, handle);
+            }
         }
-        // Leaves no record for the next execution's start to clear: unixODBC clears a statement's
-        // records at a call's start and in SQLCancel alike, without a lock (two threads free them).
-        Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
+        const std::string lostDelays = (0 == figures.m_lost) ? std::string()
+                                                               : " " + std::to_string(figures.m_lostDelayLeast) + "-" +
+                                                                     std::to_string(figures.m_lostDelayMost) +
+                                                                     " us after the begin";
+        std::printf("%s %s: %d rounds (%d on warm threads); ended by the cancel: %d; not ended: %d cancels lost "
+                    "(counted after the call began%s), %d excused (counted before the driver's read: %d on fresh "
+                    "threads, %d on warm ones, %.5f of the rounds; %d with the thread running throughout, %.5f); %d "
+                    "counted before the begin, %d not numbered; "
+                    "%d other answers; %d fresh threads' reads of the count after their state was set up\n",
+                    ManagerName().c_str(), call.m_name, figures.m_rounds, figures.m_warm, figures.m_ended,
+                    figures.m_lost, lostDelays.c_str(), figures.m_excused + figures.m_excusedWarm, figures.m_excused,
+                    figures.m_excusedWarm,
+                    static_cast<double>(figures.m_excused + figures.m_excusedWarm) / std::max(1, figures.m_rounds),
+                    figures.m_excusedRunning, static_cast<double>(figures.m_excusedRunning) / std::max(1, figures.m_rounds),
+                    figures.m_beforeBegin, figures.m_unnumbered, figures.m_otherAnswers, figures.m_stateFirst);
+        std::fflush(stdout);
+        EXPECT_EQ(0, figures.m_lost) << call.m_name << ": cancels counted after the call began were lost";
+        all.m_rounds += figures.m_rounds;
+        all.m_excused += figures.m_excused + figures.m_excusedWarm;
+        all.m_excusedRunning += figures.m_excusedRunning;
+        FakeExecutionLatch::Open(m_latch);
+        if (isStatement)
+        {
+            EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt)) << call.m_name << ": a cancel with nothing running";
+            const SQLRETURN next = call.m_call(call.m_ready(m_stmt, m_handles.m_env, held), held);
+            EXPECT_TRUE(SQL_SUCCEEDED(next) || (SQL_NO_DATA == next)) << call.m_name << ": and the next runs: " << next;
+            Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
+        }
+        FakeExecutionLatch::Close(m_latch);
     }
-    const std::string lostDelays = (0 == figures.m_lost) ? std::string()
-                                                           : " " + std::to_string(figures.m_lostDelayLeast) + "-" +
-                                                                 std::to_string(figures.m_lostDelayMost) +
-                                                                 " us after the begin";
-    std::printf("%s: %d rounds; ended by the cancel: %d; not ended: %d cancels lost (counted after the "
-                "execution began%s), %d counted in the driver's first instructions; %d counted before the begin, "
-                "%d not numbered; %d other answers; %d reads of the count after the thread's state was set up\n",
-                ManagerName().c_str(), figures.m_rounds, figures.m_ended, figures.m_lost, lostDelays.c_str(),
-                figures.m_inPrologue, figures.m_beforeBegin, figures.m_unnumbered, figures.m_otherAnswers,
-                figures.m_stateFirst);
-    EXPECT_EQ(0, figures.m_lost) << "cancels counted after the execution began were lost";
-    FakeExecutionLatch::Open(m_latch);
-    EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt)) << "a cancel with nothing running";
-    const SQLRETURN next = Api().SQLExecDirect(m_stmt, Text(query), SQL_NTS);
-    EXPECT_TRUE(SQL_SUCCEEDED(next) || (SQL_NO_DATA == next)) << "and the next query runs: " << next;
+    const int excusedAllowed = 1 + all.m_rounds / EXCUSED_PER;
+    const int excusedRunningAllowed = 1 + all.m_rounds / EXCUSED_RUNNING_PER;
+    std::printf("%s: %d rounds, %d excused (%.5f; at most %d allowed), %d of them with the thread running "
+                "throughout (%.5f; at most %d allowed)\n",
+                ManagerName().c_str(), all.m_rounds, all.m_excused,
+                static_cast<double>(all.m_excused) / std::max(1, all.m_rounds), excusedAllowed, all.m_excusedRunning,
+                static_cast<double>(all.m_excusedRunning) / std::max(1, all.m_rounds), excusedRunningAllowed);
+    EXPECT_LE(all.m_excusedRunning, excusedRunningAllowed)
+        << "more cancels counted between the call's begin and the driver's read, with the thread running, than "
+           "a driver that reads its count first shows: the driver works before its read";
+    EXPECT_LE(all.m_excused, excusedAllowed)
+        << "more cancels counted between the call's begin and the driver's read than a driver that reads its "
+           "count first shows, even on a machine whose CPUs are all taken";
 }

@@ -105,6 +105,10 @@ namespace
 const milliseconds CALL_LIMIT(30000);
 // A latched run that nobody opens or cancels ends by itself after this.
 const int LATCH_SECONDS = 40;
+// The first-call cancels excused (counted before the driver's read) allowed: one in this many, and one more;
+// of them, with the thread running without a stall from its begin to the read, one in the second.
+const long FIRST_CALL_EXCUSED_PER = 100;
+const long FIRST_CALL_EXCUSED_RUNNING_PER = 1000;
 const milliseconds LONG_LIMIT(LATCH_SECONDS * 1000 + 30000);
 // A short call may wait for a lock that a run holds, and the run for its turn behind its connection's
 // other runs, each of which a release opens or the timer cancels within seconds: well below a latch's
@@ -1444,6 +1448,10 @@ struct Figures
     long m_firstCallCancels = 0;
     long m_firstCallCancelsAfterEntry = 0;
     long m_firstCallCancelsLost = 0;
+    // Those whose first cancel was counted in the driver's first instructions (CancelOrder::IN_PROLOGUE),
+    // and of them those whose thread ran without a stall from its begin to the driver's read.
+    long m_firstCallCancelsExcused = 0;
+    long m_firstCallCancelsExcusedRunning = 0;
     long m_needDataSequences = 0;
     long m_needDataCancels = 0;
     long m_rowChecks = 0;
@@ -1752,11 +1760,13 @@ public:
                     static_cast<long long>(SHORT_LIMIT.count()), static_cast<long long>(CALL_LIMIT.count()));
         std::printf("handle fuzz: %ld errors judged without a numbered exit\n", m_figures.m_unnumberedErrors);
         std::printf("handle fuzz: %ld calls on fresh threads; %ld first-call cancels (%ld counted after the call "
-                    "began, by the witness; %ld calls lost a cancel); "
+                    "began, by the witness; %ld in the driver's first instructions, %ld of them with the thread running "
+                    "throughout; %ld calls lost a cancel); "
                     "%ld need-data sequences (%ld cancelled, %ld steps skipped beside their bindings); %ld row checks; %ld latched connects (%ld cancels "
                     "reached them); %ld adoptions during a free; %ld closes of an ended run before its poll; %ld "
                     "teardowns beside a sibling's run on a shared descriptor\n",
                     m_figures.m_freshThreadCalls, m_figures.m_firstCallCancels, m_figures.m_firstCallCancelsAfterEntry,
+                    m_figures.m_firstCallCancelsExcused, m_figures.m_firstCallCancelsExcusedRunning,
                     m_figures.m_firstCallCancelsLost, m_figures.m_needDataSequences, m_figures.m_needDataCancels, m_bindingGate.Skipped(), m_figures.m_rowChecks,
                     m_figures.m_latchedConnects, m_figures.m_cancelledConnects, m_figures.m_adoptionsDuringFree,
                     m_figures.m_closesOfEndedRuns, m_figures.m_freesBesideSharedRuns);
@@ -1777,6 +1787,24 @@ public:
             std::printf("SLOW: %s\n", slow.c_str());
         }
         std::lock_guard<std::mutex> findingsLock(m_findingsMutex);
+        // The first-call cancels excused (counted in the driver's first instructions) stay as rare as a driver
+        // that reads its count first shows them, the more so those whose thread ran without a stall: more hide work
+        // the driver does before its read.
+        const long excusedAllowed = 1 + m_figures.m_firstCallCancels / FIRST_CALL_EXCUSED_PER;
+        const long excusedRunningAllowed = 1 + m_figures.m_firstCallCancels / FIRST_CALL_EXCUSED_RUNNING_PER;
+        if ((m_figures.m_firstCallCancelsExcused > excusedAllowed) ||
+            (m_figures.m_firstCallCancelsExcusedRunning > excusedRunningAllowed))
+        {
+            ++m_findingCount;
+            m_findings.push_back("seed=" + std::to_string(m_settings.m_seed) + ": [cancel-excuse] " +
+                                 std::to_string(m_figures.m_firstCallCancelsExcused) + " of " +
+                                 std::to_string(m_figures.m_firstCallCancels) +
+                                 " first-call cancels counted in the driver's first instructions, before its read "
+                                 "(at most " + std::to_string(excusedAllowed) + "), " +
+                                 std::to_string(m_figures.m_firstCallCancelsExcusedRunning) +
+                                 " of them with the thread running throughout (at most " +
+                                 std::to_string(excusedRunningAllowed) + "): the driver works before its read");
+        }
         for (const std::string& finding : m_known)
         {
             std::printf("KNOWN: %s\n", finding.c_str());
@@ -3633,6 +3661,10 @@ private:
             ++m_figures.m_firstCallCancels;
             m_figures.m_firstCallCancelsAfterEntry += (0 == ownIndex) ? 1 : 0;
             m_figures.m_firstCallCancelsLost += isLost ? 1 : 0;
+            const bool isExcused =
+                (CancelOrder::IN_PROLOGUE == OrderOf(execution, made.front().first, cancels.m_cancelCounter.load()));
+            m_figures.m_firstCallCancelsExcused += isExcused ? 1 : 0;
+            m_figures.m_firstCallCancelsExcusedRunning += (isExcused && !IsStalledBeforeEntry(execution)) ? 1 : 0;
         }
         const std::string numbers = " (the witness's numbers: the execute's begin " +
                                     std::to_string(execution.m_begin.load()) + ", its entry " +

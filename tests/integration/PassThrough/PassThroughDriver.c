@@ -1,17 +1,14 @@
 /* The library a driver manager loads in the test library's place, for tests that judge a call from its
    begin: a driver manager's own work on a call (some 200 us of a new thread's time) comes before the
    driver's export, and a cancel that lands there is no cancel of the driver's. Each export jumps to the
-   test library's own, arguments untouched; an execution first numbers its begin in the host's witness
-   (Orlek_cancelWitness), at its first instruction, before it touches anything of its own or of the
-   driver's: the test library reads its count of cancels some instructions later, unless something of
-   its own comes first. */
+   test library's own, arguments untouched; every call that a cancel may end first numbers its begin in
+   the host's witness (Orlek_cancelWitness), at its first instructions, before it touches anything of its
+   own or of the driver's: the test library reads its count of cancels some instructions later, unless
+   something of its own comes first. */
 #define _GNU_SOURCE
 #include "Support/CancelWitnessRecord.h"
 
 #include <dlfcn.h>
-#include <sql.h>
-#include <sqlext.h>
-#include <sqlucode.h>
 #include <stddef.h>
 #include <stdio.h>
 
@@ -23,17 +20,7 @@
 
 /* The driver's exports, found when this library is loaded; the stubs jump through them. */
 #define PASS_THROUGH(Name) __attribute__((visibility("hidden"))) void* g_forward_##Name = NULL;
-#define NUMBERED(Name) PASS_THROUGH(Name)
-#include "PassThroughFunctions.def"
-#undef NUMBERED
-#undef PASS_THROUGH
-
-/* A jump, so that any export's arguments (in registers and on the stack) reach the driver as they came; in
-   a section pushed and popped, so that what the compiler places after it stays where it expects. */
-#define PASS_THROUGH(Name)                                                                             \
-    __asm__(".pushsection .text\n.globl " #Name "\n.type " #Name ", @function\n" #Name               \
-            ":\n\tjmp *g_forward_" #Name "(%rip)\n.size " #Name ", .-" #Name "\n.popsection\n");
-#define NUMBERED(Name)
+#define NUMBERED(Name, HandleRegister) PASS_THROUGH(Name)
 #include "PassThroughFunctions.def"
 #undef NUMBERED
 #undef PASS_THROUGH
@@ -41,7 +28,9 @@
 static void* s_driver = NULL;
 static struct orlek_cancel_witness* s_witness = NULL;
 
-static void NumberBegin(const void* in_handle)
+/* Called by the numbered stubs before anything else of the call: touches nothing of this library's
+   thread-locals nor of the driver's. */
+__attribute__((visibility("hidden"), used)) void PassThrough_NumberBegin(const void* in_handle)
 {
     struct orlek_cancel_witness* witness = s_witness;
     if (NULL != witness)
@@ -50,20 +39,25 @@ static void NumberBegin(const void* in_handle)
     }
 }
 
-typedef SQLRETURN(SQL_API* ExecDirect)(SQLHSTMT, SQLCHAR*, SQLINTEGER);
-typedef SQLRETURN(SQL_API* ExecDirectW)(SQLHSTMT, SQLWCHAR*, SQLINTEGER);
-
-EXPORTED SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText, SQLINTEGER TextLength)
-{
-    NumberBegin(StatementHandle);
-    return ((ExecDirect)g_forward_SQLExecDirect)(StatementHandle, StatementText, TextLength);
-}
-
-EXPORTED SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT StatementHandle, SQLWCHAR* StatementText, SQLINTEGER TextLength)
-{
-    NumberBegin(StatementHandle);
-    return ((ExecDirectW)g_forward_SQLExecDirectW)(StatementHandle, StatementText, TextLength);
-}
+/* A jump, so that any export's arguments (in registers and on the stack) reach the driver as they came; in
+   a section pushed and popped, so that what the compiler places after it stays where it expects. */
+#define PASS_THROUGH(Name)                                                                             \
+    __asm__(".pushsection .text\n.globl " #Name "\n.type " #Name ", @function\n" #Name               \
+            ":\n\tjmp *g_forward_" #Name "(%rip)\n.size " #Name ", .-" #Name "\n.popsection\n");
+/* A numbered export first saves the argument registers (no ODBC function takes floating-point arguments,
+   and those on the stack stay where they are), numbers the begin with the handle its caller named, puts
+   the registers back and jumps as the others do: one stub for every signature. The six pushes and the
+   eight bytes below keep the stack aligned for the call. */
+#define NUMBERED(Name, HandleRegister)                                                                 \
+    __asm__(".pushsection .text\n.globl " #Name "\n.type " #Name ", @function\n" #Name ":\n"         \
+            "\tpushq %rdi\n\tpushq %rsi\n\tpushq %rdx\n\tpushq %rcx\n\tpushq %r8\n\tpushq %r9\n"       \
+            "\tsubq $8, %rsp\n\tmovq %" #HandleRegister ", %rdi\n\tcall PassThrough_NumberBegin\n"    \
+            "\taddq $8, %rsp\n"                                                                         \
+            "\tpopq %r9\n\tpopq %r8\n\tpopq %rcx\n\tpopq %rdx\n\tpopq %rsi\n\tpopq %rdi\n"             \
+            "\tjmp *g_forward_" #Name "(%rip)\n.size " #Name ", .-" #Name "\n.popsection\n");
+#include "PassThroughFunctions.def"
+#undef NUMBERED
+#undef PASS_THROUGH
 
 __attribute__((constructor)) static void LoadDriver(void)
 {
@@ -74,7 +68,7 @@ __attribute__((constructor)) static void LoadDriver(void)
         return;
     }
 #define PASS_THROUGH(Name) g_forward_##Name = dlsym(s_driver, #Name);
-#define NUMBERED(Name) PASS_THROUGH(Name)
+#define NUMBERED(Name, HandleRegister) PASS_THROUGH(Name)
 #include "PassThroughFunctions.def"
 #undef NUMBERED
 #undef PASS_THROUGH

@@ -6,6 +6,7 @@
 #include "Support/CancelWitnessRecord.h"
 
 #include <link.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <mutex>
@@ -65,10 +66,21 @@ ThreadStateAtEntry StateOfLibraryAt(const void* in_code)
     return search.m_state;
 }
 
+// The times the calling thread stalled so far: left its CPU, or waited for a page to be mapped.
+long ThreadStalls()
+{
+    rusage usage{};
+    return (0 == ::getrusage(RUSAGE_THREAD, &usage))
+               ? usage.ru_nvcsw + usage.ru_nivcsw + usage.ru_minflt + usage.ru_majflt
+               : -1;
+}
+
 // Called on the thread that made the step (by the driver, or by the library in its place for a begin):
-// for begins and cancels nothing but stores in the program's own thread-local record (the program's
-// thread-locals are set up with the thread), so that a thread's first call into the driver takes no longer
-// than without it; a thread's first entry asks the loader too, once the driver has read its count.
+// for cancels nothing but stores in the program's own thread-local record (the program's thread-locals are
+// set up with the thread), so that a thread's first call into the driver takes no longer than without it;
+// a begin asks the kernel's count of the thread's stalls before it stores its number (a canceller that
+// waits for the number finds the count taken), and a thread's first entry asks that count and the loader,
+// once the driver has read its count.
 __attribute__((noinline)) void Witnessed(int in_kind, const void* in_counter, std::uint64_t in_sequence,
                                         std::uint32_t)
 {
@@ -102,6 +114,7 @@ __attribute__((noinline)) void Witnessed(int in_kind, const void* in_counter, st
     }
     else if ((ORLEK_WITNESSED_ENTRY == in_kind) && (0 == steps->m_entry.load()))
     {
+        steps->m_stallsAtEntry.store(ThreadStalls());
         // Called from the driver's code, right after its read: the driver's thread-locals as they stood then.
         steps->m_stateAtEntry.store(StateOfLibraryAt(__builtin_return_address(0)));
         steps->m_entryCounter.store(in_counter);
@@ -109,6 +122,7 @@ __attribute__((noinline)) void Witnessed(int in_kind, const void* in_counter, st
     }
     else if ((ORLEK_WITNESSED_BEGIN == in_kind) && (0 == steps->m_begin.load()))
     {
+        steps->m_stallsAtBegin.store(ThreadStalls());
         steps->m_begin.store(in_sequence);
     }
 }
@@ -168,6 +182,13 @@ WitnessedClear LatestClear(const void* in_handle)
 void LabelThread(int in_label)
 {
     t_label = in_label;
+}
+
+bool IsStalledBeforeEntry(const WitnessedSteps& in_call)
+{
+    const long atBegin = in_call.m_stallsAtBegin.load();
+    const long atEntry = in_call.m_stallsAtEntry.load();
+    return (0 <= atBegin) && (atEntry > atBegin);
 }
 
 const char* OrderName(CancelOrder in_order)

@@ -32,6 +32,11 @@ struct WitnessedSteps
     std::atomic<ThreadStateAtEntry> m_stateAtEntry{ThreadStateAtEntry::NOT_KNOWN};
     std::atomic<std::uint64_t> m_cancel{0};
     std::atomic<const void*> m_cancelCounter{nullptr};
+    // The times the thread had stalled (left its CPU, switched out by the scheduler or giving it up, or
+    // waited for the kernel to map a page, as a fresh thread's stack does at its first touch) right after
+    // its begin was numbered and right after the driver's read at its entry; -1 while not known.
+    std::atomic<long> m_stallsAtBegin{-1};
+    std::atomic<long> m_stallsAtEntry{-1};
 };
 
 // Puts a record under the calling thread for as long as it lives.
@@ -71,6 +76,12 @@ CancelOrder OrderOf(const WitnessedSteps& in_call, std::uint64_t in_cancel, cons
 CancelOrder OrderOf(const WitnessedSteps& in_call, const WitnessedSteps& in_canceller);
 
 const char* OrderName(CancelOrder in_order);
+
+// Whether in_call's thread stalled between its begin and the driver's read: a cancel counted meanwhile
+// (IN_PROLOGUE) came while the thread did not run its instructions, which explains it; one counted while
+// the thread ran throughout came while the driver ran instructions of its own, which a stall of the
+// machine itself explains only rarely.
+bool IsStalledBeforeEntry(const WitnessedSteps& in_call);
 
 // A call's exit from the driver: its number (0: none) and the handle the call named.
 struct WitnessedExit
