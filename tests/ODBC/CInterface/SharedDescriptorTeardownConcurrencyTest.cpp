@@ -286,15 +286,19 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
     {
         std::vector<std::thread>& m_threads;
         std::atomic<bool>& m_isStopped;
-        ~Joined()
+        ~Joined() { JoinAll(); }
+        void JoinAll()
         {
             m_isStopped = true;
             for (std::thread& thread : m_threads)
             {
-                thread.join();
+                if (thread.joinable())
+                {
+                    thread.join();
+                }
             }
         }
-    } const joined{threads, isStopped};
+    } joined{threads, isStopped};
 
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     const Clock::time_point start = Clock::now();
@@ -333,6 +337,12 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
     const SQLRETURN result = freed.get();
     if (Race::DISCONNECT == race)
     {
+        // A disconnect that went through ended the statement before its thread could say so.
+        const Clock::time_point said = Clock::now() + HANG_LIMIT;
+        while ((SQL_INVALID_HANDLE == result) && !isDisconnected.load() && (Clock::now() < said))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         EXPECT_TRUE((SQL_SUCCESS == result) || ((SQL_INVALID_HANDLE == result) && isDisconnected.load()))
             << result;
     }
@@ -363,7 +373,9 @@ void SharedDescriptorTeardownConcurrencyTest::RunRound(int in_round, Tally& io_t
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    isStopped = true;
+    // The racing threads end before the handles go: a free of the own descriptor still under way would
+    // meet the last one.
+    joined.JoinAll();
     // A handle that no successful free ended never answers SQL_INVALID_HANDLE.
     EXPECT_TRUE(!isIdleInvalid.load() || (SQL_SUCCESS == result) || isDisconnected.load());
     if (!isDisconnected.load())
