@@ -14,19 +14,20 @@ namespace Orlek
 namespace Support
 {
 
-pthread_key_t* StepUtilities::s_stepKey = nullptr;
+std::atomic<pthread_key_t*> StepUtilities::s_stepKey{nullptr};
 
 void StepUtilities::GetStepKey()
 {
     void* self = ::dlopen(nullptr, RTLD_LAZY | RTLD_LOCAL);
     if (nullptr == self)
     {
-        s_stepKey = nullptr;
+        s_stepKey.store(nullptr, std::memory_order_release);
         return;
     }
-    s_stepKey = static_cast<pthread_key_t*>(::dlsym(self, "Orlek_stepKey"));
+    pthread_key_t* const key = static_cast<pthread_key_t*>(::dlsym(self, "Orlek_stepKey"));
+    s_stepKey.store(key, std::memory_order_release);
     ::dlclose(self);
-    if (nullptr != s_stepKey)
+    if (nullptr != key)
     {
         ORLEK_TRACE(3, "%s", "Step reporting hook found.");
     }
@@ -34,7 +35,7 @@ void StepUtilities::GetStepKey()
 
 void StepUtilities::SendToHost(const char* in_stepName)
 {
-    step_at(static_cast<orlek_step_record*>(::pthread_getspecific(*s_stepKey)), in_stepName);
+    step_at(static_cast<orlek_step_record*>(::pthread_getspecific(*s_stepKey.load(std::memory_order_acquire))), in_stepName);
 }
 
 }  // namespace Support

@@ -3,6 +3,8 @@
 
 #include <pthread.h>
 
+#include <atomic>
+
 struct orlek_step_record;
 
 namespace Orlek
@@ -23,7 +25,7 @@ public:
     // the key has none at all: both cost a test here, without a call.
     static void SendStepMessage(const char* in_stepName)
     {
-        if ((nullptr != in_stepName) && (nullptr != s_stepKey))
+        if ((nullptr != in_stepName) && (nullptr != s_stepKey.load(std::memory_order_acquire)))
         {
             SendToHost(in_stepName);
         }
@@ -32,8 +34,9 @@ public:
     // Sends the step to the host when the thread has a record; the key exists.
     static void SendToHost(const char* in_stepName);
 
-    // The host's key; null when the host exports none.
-    static pthread_key_t* s_stepKey;
+    // The host's key; null when the host exports none. Atomic: a thread queued for the lock under which the
+    // first call looks it up reads it (the step point of a queued wait) while that call writes it.
+    static std::atomic<pthread_key_t*> s_stepKey;
 };
 
 }  // namespace Support

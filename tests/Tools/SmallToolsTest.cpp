@@ -95,6 +95,6 @@ TEST(BufTest, GrowsFormatsAndPacks)
 TEST(StepHookTest, WithoutTheHostsKeyStepsDoNothing)
 {
     Orlek::Support::StepUtilities::GetStepKey();
-    EXPECT_EQ(nullptr, Orlek::Support::StepUtilities::s_stepKey);
+    EXPECT_EQ(nullptr, Orlek::Support::StepUtilities::s_stepKey.load());
     Orlek::Support::StepUtilities::SendStepMessage("GetConnectionLock_SQLPrepare");
 }

@@ -44,7 +44,7 @@ namespace
 // after the section's kind ("Queued_CONNECTION"), built only when a host listens.
 void SendQueueStep(const char* in_what, LockRank in_rank)
 {
-    if (nullptr != StepUtilities::s_stepKey)
+    if (nullptr != StepUtilities::s_stepKey.load(std::memory_order_acquire))
     {
         const std::string step = std::string(in_what) + GetLockRankName(in_rank);
         StepUtilities::SendStepMessage(step.c_str());

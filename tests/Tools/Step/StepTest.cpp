@@ -77,7 +77,7 @@ protected:
 
 TEST_F(StepTest, TheKeyIsFoundInTheHost)
 {
-    EXPECT_EQ(&Orlek_stepKey, StepUtilities::s_stepKey);
+    EXPECT_EQ(&Orlek_stepKey, StepUtilities::s_stepKey.load());
 }
 
 TEST_F(StepTest, AThreadSendsItsPrefixedStepsEachWithItsNul)
