@@ -190,6 +190,9 @@ set(DIVERO_LEAK_SUPPRESSED_TESTS
   test_integration_Service_iODBC
   "(WaitServiceTest|QueryTimeoutServiceTest|Runs/QueryTimeoutOfEveryRun)[.].+"
   lsan-iodbc.supp
+  test_integration_Step_iODBC
+  "(SharedDescriptorWaitStepTest|SharingOrNot/OtherStatementTeardownStepTest)[.].+"
+  lsan-iodbc.supp
   CACHE INTERNAL "")
 
 # divero_suppress_library_leaks(<program> <properties-file>): appends to the
