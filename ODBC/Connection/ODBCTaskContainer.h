@@ -202,9 +202,6 @@ public:
     RunTurn(const RunTurn&) = delete;
     RunTurn& operator=(const RunTurn&) = delete;
 
-    // Whether the call waited for another call's run or turn.
-    bool HasWaited() const { return m_hasWaited; }
-
 private:
     friend class ODBCTaskContainer;
     ODBCTaskContainer& m_container;

@@ -313,13 +313,6 @@ public:
     static const std::chrono::seconds WITHDRAW_LIMIT;
     static bool Withdraw(HandleSlot* in_slot, HandleType in_type);
 
-    // Whether a teardown's mark stands settled on the slot now: the teardown met no long call at its marks
-    // and waits for the calls under way.
-    static bool IsMarkSettled(const HandleSlot* in_slot)
-    {
-        return (CLOSING | SETTLED) == (in_slot->m_word.load(std::memory_order_acquire) & (CLOSING | SETTLED));
-    }
-
     // Whether a long call holds the object now, by an entry of a thread's record or by a count in the
     // slot's word. Reads every record: for a refused call, never on the way of a held one.
     static bool IsHeldByLongCall(const HandleSlot* in_slot);
