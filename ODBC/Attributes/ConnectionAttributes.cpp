@@ -111,18 +111,23 @@ void ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute, SQLPOINTER out_
                                         SQLINTEGER in_bufferLength, SQLINTEGER* out_stringLength)
 {
     Support::CriticalSectionLock lock(m_criticalSection);
-    ExtractAttrData(&m_connection->GetDiagManager(), *GetAttribute(in_attribute), in_bufferLength, out_value,
-                    out_stringLength);
+    ExtractAttrData(&m_connection->GetDiagManager(), *GetAttributeLocked(in_attribute), in_bufferLength,
+                    out_value, out_stringLength);
 }
 
 Support::AttributeValue ConnectionAttributes::GetAttribute(SQLINTEGER in_attribute)
+{
+    Support::CriticalSectionLock lock(m_criticalSection);
+    return GetAttributeLocked(in_attribute);
+}
+
+Support::AttributeValue ConnectionAttributes::GetAttributeLocked(SQLINTEGER in_attribute)
 {
     // The reset is an action, not a value.
     if (SQL_ATTR_RESET_CONNECTION == in_attribute)
     {
         ThrowInvalidIdent(Support::orlek_wstring("SQL_ATTR_RESET_CONNECTION"));
     }
-    Support::CriticalSectionLock lock(m_criticalSection);
     if (IsStatementAttributeHere(in_attribute))
     {
         Support::AttributeValue found = m_attributeValues.Find(in_attribute);

@@ -41,7 +41,8 @@ public:
     Support::AttributeType GetCustomAttributeType(SQLINTEGER in_attribute);
 
 private:
-    // The caller holds the store's lock.
+    // The caller holds the store's lock (each of these).
+    Support::AttributeValue GetAttributeLocked(SQLINTEGER in_attribute);
     Support::AttributeValue GetAttributeData(SQLINTEGER in_attribute);
     void CheckSettable(SQLINTEGER in_attribute, SQLPOINTER in_value, SQLINTEGER in_stringLength);
     Support::AttributeType GetSetType(SQLINTEGER in_attribute);

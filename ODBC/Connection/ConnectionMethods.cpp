@@ -261,11 +261,17 @@ SQLRETURN Connection::WarningFlag()
     return m_diagMgr.HasWarning() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
 
+// The attribute's name is looked up only when someone reads it.
 void Connection::LogAttributeArgument(const char* in_functionName, SQLINTEGER in_attribute)
 {
+    const bool isLogged = (nullptr != m_log) && (Support::LOG_INFO <= m_log->GetLogLevel());
+    if ((0 == orlek_trace_mode) && !isLogged)
+    {
+        return;
+    }
     const char* name = ODBCFunctionsHelper::GetConnAttrName(in_attribute);
     ORLEK_TRACE(3, "Attribute: %s (%d)", name, static_cast<int>(in_attribute));
-    if ((nullptr != m_log) && (Support::LOG_INFO <= m_log->GetLogLevel()))
+    if (isLogged)
     {
         m_log->LogInfo(ODBC_LOG_NAMESPACE, CLASS_NAME, in_functionName, "Attribute: %s (%d)", name,
                        static_cast<int>(in_attribute));

@@ -36,6 +36,20 @@ ConnectionStateManager::ConnectionStateManager(ConnectionTransactionManager& in_
 {
 }
 
+// Inlined into the getters: every call on a connection asks for its state.
+inline ConnectionState* ConnectionStateManager::GetStateLocked(bool in_isInTransaction)
+{
+    if (!m_isConnected)
+    {
+        return m_needsData ? Instance<ConnectionState3>() : Instance<ConnectionState2>();
+    }
+    if (in_isInTransaction)
+    {
+        return Instance<ConnectionState6>();
+    }
+    return (0 != m_numChildStatements) ? Instance<ConnectionState5>() : Instance<ConnectionState4>();
+}
+
 ConnectionState* ConnectionStateManager::GetCurrentState()
 {
     Support::CriticalSectionLock lock(m_criticalSection);
@@ -49,19 +63,6 @@ ConnectionState* ConnectionStateManager::GetStateOfDisconnect()
 {
     Support::CriticalSectionLock lock(m_criticalSection);
     return GetStateLocked(false);
-}
-
-ConnectionState* ConnectionStateManager::GetStateLocked(bool in_isInTransaction)
-{
-    if (!m_isConnected)
-    {
-        return m_needsData ? Instance<ConnectionState3>() : Instance<ConnectionState2>();
-    }
-    if (in_isInTransaction)
-    {
-        return Instance<ConnectionState6>();
-    }
-    return (0 != m_numChildStatements) ? Instance<ConnectionState5>() : Instance<ConnectionState4>();
 }
 
 void ConnectionStateManager::NotifyConnected()
