@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Support/AttributeData.h"
-#include "Support/CriticalSection.h"
+#include "Support/Mutex.h"
 
 #include <map>
 #include <utility>
@@ -15,16 +15,17 @@ namespace Support
 struct SetOnlyWhileBuilt
 {
     explicit SetOnlyWhileBuilt(LockRank) {}
-    void Enter() {}
-    void Leave() {}
+    void lock() {}
+    void unlock() {}
 };
 
 // The one way an attribute or property store keeps its values: each value is shared by the store and by
 // every reader that holds it. A set replaces the store's share under the store's lock, and the replaced
 // value ends with the last reader's share, so a reader on another thread never meets a deleted value. Every
 // member takes the lock and calls nothing outside the map while it holds it (a replaced value is let go
-// after the lock), so the lock is taken last whatever its caller holds.
-template <typename Key, typename Lock = CriticalSection>
+// after the lock), so the lock is taken last whatever its caller holds. Held that briefly, and never entered
+// twice, it is a plain mutex: a reader pays for no recursion and no queue, and nobody waits long behind it.
+template <typename Key, typename Lock = Mutex>
 class AttributeValueMap
 {
 public:
@@ -81,8 +82,8 @@ private:
     class Guard
     {
     public:
-        explicit Guard(Lock& io_lock) : m_held(io_lock) { m_held.Enter(); }
-        ~Guard() { m_held.Leave(); }
+        explicit Guard(Lock& io_lock) : m_held(io_lock) { m_held.lock(); }
+        ~Guard() { m_held.unlock(); }
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
 
