@@ -58,7 +58,7 @@ public:
     }
 
     // An exported call's exit from the driver, on the handle the application named.
-    static void Exited(const void* in_handle)
+    [[gnu::always_inline]] static void Exited(const void* in_handle)
     {
         orlek_cancel_witness* witness = s_witness.load(std::memory_order_relaxed);
         if (nullptr != witness)

@@ -331,7 +331,7 @@ public:
     // hold), and the next run's clear takes them. Only a thread that posted since its last exit has
     // records marked with its present count (each post names the call, NameOwnCall): a call that posted
     // none, the common case, moves nothing, and writes nothing.
-    static void EndOwnRecords(HoldRecord* io_record)
+    [[gnu::always_inline]] static void EndOwnRecords(HoldRecord* io_record)
     {
         // Written only when named: the line it shares with the list's links is read by every teardown.
         if ((nullptr != io_record) && (nullptr != io_record->m_callHandle.load(std::memory_order_relaxed)))

@@ -404,12 +404,8 @@ void Statement::SettleNeedDataMarkLocked(bool in_isNeedData, bool in_isChange)
 }
 
 // An execution of this thread's entry placed the mark and the entry failed before its state changed.
-void Statement::SettleUnclaimedNeedDataMark()
+void Statement::SettlePlacedNeedDataMark()
 {
-    if (nullptr == m_needDataAPD.load(std::memory_order_relaxed))
-    {
-        return;
-    }
     Support::CriticalSectionLock lock(m_cancelLock);
     SettleNeedDataMarkLocked(m_state->IsNeedDataState(), false);
 }

@@ -334,7 +334,15 @@ private:
     // Under the cancel lock. The mark follows the state when the state changes need data (in_isChange),
     // or when this thread's execution placed it.
     void SettleNeedDataMarkLocked(bool in_isNeedData, bool in_isChange);
-    void SettleUnclaimedNeedDataMark();
+    // Every entry asks; only one whose execution placed a mark goes further.
+    void SettleUnclaimedNeedDataMark()
+    {
+        if (nullptr != m_needDataAPD.load(std::memory_order_relaxed))
+        {
+            SettlePlacedNeedDataMark();
+        }
+    }
+    void SettlePlacedNeedDataMark();
     Support::orlek_wstring m_cursorName;
     std::atomic<bool> m_isPreparedBySQLPrepare;
     std::unique_ptr<QueryManager> m_queryManager;
