@@ -112,9 +112,11 @@ SQLRETURN LogDiagnosticFailure(ProfileLogger& io_logger, bool in_isMemAllocNamed
     return SQL_ERROR;
 }
 
+// Inlined into the frame: a reading loop's last call, which finds no record, costs little more than the hold.
 template <typename Body>
-SQLRETURN RunDiagnosticBody(ProfileLogger& io_logger, DiagManager* in_diagnostics, bool in_isAnsi,
-                            Body& in_body)
+[[gnu::always_inline]] inline SQLRETURN RunDiagnosticBody(ProfileLogger& io_logger,
+                                                          DiagManager* in_diagnostics, bool in_isAnsi,
+                                                          Body& in_body)
 {
     try
     {
