@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -106,6 +107,20 @@ struct Rounds
     long long m_lostDelayMost = -1;
 };
 
+// A DSN whose connect waits on the latch at in_latch, as a service that does not answer: added to the
+// process's odbc.ini at its first use (SQLConnect reads nothing but the DSN's section).
+const std::string& HeldConnectDataSource(const std::string& in_latch)
+{
+    static const std::string s_name = [&in_latch]()
+    {
+        std::ofstream ini(FilesFolder() + "odbc.ini", std::ios::app);
+        ini << "\n[HeldConnect]\nDriver=DiveroUnderTest\nFakeConnectLatch=" << RUN_SECONDS << "s " << in_latch
+            << "\n";
+        return std::string("HeldConnect");
+    }();
+    return s_name;
+}
+
 class CancelAtEntryTest : public ConnectedStatementTest
 {
 protected:
@@ -114,6 +129,7 @@ protected:
         ConnectedStatementTest::SetUp();
         m_latch = FilesFolder() + "/latch-cancel-at-entry-" + std::to_string(::getpid());
         FakeExecutionLatch::Close(m_latch);
+        m_heldConnectDataSource = HeldConnectDataSource(m_latch);
     }
 
     void TearDown() override
@@ -124,6 +140,7 @@ protected:
     }
 
     std::string m_latch;
+    std::string m_heldConnectDataSource;
 };
 
 SQLCHAR* Narrow(const std::string& in_text)
@@ -146,6 +163,29 @@ struct CancelableCall
     std::function<SQLRETURN(SQLHANDLE in_handle, const std::string& in_held)> m_call;
 };
 
+// A statement in need data of a parameter sent at execution, its value put: the SQLParamData that follows
+// runs the held query. The value and its length outlive the round.
+SQLHANDLE InNeedData(SQLHSTMT in_stmt, SQLHENV, const std::string& in_held)
+{
+    static char s_value[] = "abc";
+    static SQLLEN s_atExecution = SQL_DATA_AT_EXEC;
+    s_atExecution = SQL_DATA_AT_EXEC;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLBindParameter(in_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0,
+                                                  s_value, 0, &s_atExecution));
+    EXPECT_EQ(SQL_NEED_DATA, Api().SQLExecDirect(in_stmt, Narrow(in_held), SQL_NTS));
+    SQLPOINTER token = nullptr;
+    EXPECT_EQ(SQL_NEED_DATA, Api().SQLParamData(in_stmt, &token));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLPutData(in_stmt, s_value, 3));
+    return in_stmt;
+}
+
+SQLHANDLE NewConnection(SQLHSTMT, SQLHENV in_env, const std::string&)
+{
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DBC, in_env, &dbc));
+    return static_cast<SQLHANDLE>(dbc);
+}
+
 SQLHANDLE TheStatement(SQLHSTMT in_stmt, SQLHENV, const std::string&)
 {
     return in_stmt;
@@ -164,11 +204,12 @@ CancelableCall OnStatement(const char* in_name, Call in_call)
     return CancelableCall{in_name, false, std::string(), &TheStatement, in_call};
 }
 
-// Every call the driver reads a count for and the fake holds: executions, a preparation, the fetch of a page
-// answered late, each catalog function that runs a query (its table or procedure name names the latch),
-// and a connect to a service that does not answer.
-// iODBC has no SQLCancelHandle: the connect is cancelled only without it.
-std::vector<CancelableCall> CancelableCalls()
+// Every call the driver reads a count for and the fake holds: executions (one the end of need data runs),
+// a preparation, the fetch of a page answered late, each catalog function that runs a query (its table or
+// procedure name names the latch), and connects to a service that does not answer (by connection string,
+// by in_heldDataSource).
+// iODBC has no SQLCancelHandle: the connects are cancelled only without it.
+std::vector<CancelableCall> CancelableCalls(const std::string& in_heldDataSource)
 {
     std::vector<CancelableCall> calls = {
         OnStatement("SQLExecDirect", [](SQLHANDLE in_stmt, const std::string& in_held)
@@ -180,6 +221,12 @@ std::vector<CancelableCall> CancelableCalls()
                            return static_cast<SQLHANDLE>(in_stmt);
                        },
                        [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLExecute(in_stmt); }},
+        CancelableCall{"SQLParamData", false, "PARAMETER ", &InNeedData,
+                       [](SQLHANDLE in_stmt, const std::string&)
+                       {
+                           SQLPOINTER token = nullptr;
+                           return Api().SQLParamData(in_stmt, &token);
+                       }},
         CancelableCall{"SQLPrepare", false, "PREPARE ", &TheStatement,
                        [](SQLHANDLE in_stmt, const std::string& in_held)
                        { return Api().SQLPrepare(in_stmt, Narrow(in_held), SQL_NTS); }},
@@ -231,13 +278,7 @@ std::vector<CancelableCall> CancelableCalls()
     if (nullptr != Api().SQLCancelHandle)
     {
         calls.push_back(CancelableCall{
-            "SQLDriverConnect", true, "DSN=" + DataSourceName() + ";FakeConnectLatch=",
-            [](SQLHSTMT, SQLHENV in_env, const std::string&)
-            {
-                SQLHDBC dbc = SQL_NULL_HDBC;
-                EXPECT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DBC, in_env, &dbc));
-                return static_cast<SQLHANDLE>(dbc);
-            },
+            "SQLDriverConnect", true, "DSN=" + DataSourceName() + ";FakeConnectLatch=", &NewConnection,
             [](SQLHANDLE in_dbc, const std::string& in_held)
             {
                 SQLCHAR out[512] = {0};
@@ -245,6 +286,12 @@ std::vector<CancelableCall> CancelableCalls()
                 return Api().SQLDriverConnect(in_dbc, nullptr, Narrow(in_held), SQL_NTS, out, sizeof(out), &length,
                                               SQL_DRIVER_NOPROMPT);
             }});
+        calls.push_back(CancelableCall{"SQLConnect", true, std::string(), &NewConnection,
+                                       [in_heldDataSource](SQLHANDLE in_dbc, const std::string&)
+                                       {
+                                           return Api().SQLConnect(in_dbc, Narrow(in_heldDataSource), SQL_NTS,
+                                                                   nullptr, 0, nullptr, 0);
+                                       }});
     }
     return calls;
 }
@@ -262,7 +309,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
     std::uniform_int_distribution<long long> shortDelay(0, MOST_SHORT_DELAY_NANOSECONDS);
     const int mostRounds = MostRounds();
     Rounds all;
-    for (const CancelableCall& call : CancelableCalls())
+    for (const CancelableCall& call : CancelableCalls(m_heldConnectDataSource))
     {
         if (!IsChosen(call.m_name))
         {
@@ -473,6 +520,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
             const SQLRETURN next = call.m_call(call.m_ready(m_stmt, m_handles.m_env, held), held);
             EXPECT_TRUE(SQL_SUCCEEDED(next) || (SQL_NO_DATA == next)) << call.m_name << ": and the next runs: " << next;
             Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
+            Api().SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
         }
         FakeExecutionLatch::Close(m_latch);
     }
