@@ -111,7 +111,8 @@ bool IsWarmRound(int in_round)
 // The rounds of one call by how the cancel stood to the call's begin (the witness's numbers): a call the
 // cancel did not end lost it when the cancel was counted after the begin, unless it was counted before the
 // driver's read (excused, on a fresh thread only while the driver had set up nothing of the thread's
-// state). The canceller waits for the begin, so none should come before it.
+// state; a need-data call whose need data such a cancel ended first answers HY010, excused as well). The
+// canceller waits for the begin, so none should come before it.
 struct Rounds
 {
     int m_rounds = 0;
@@ -549,10 +550,21 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                 FakeExecutionLatch::Close(m_latch);
             }
             caller.join();
-            if (isEnded && ((SQL_ERROR != result) || ("HY008" != state)))
+            // A cancel counted before the driver's read is no cancel of the call's: with nothing running on
+            // the statement it ended the need data, and the call found none (HY010). Excused as the others.
+            const bool isNeedDataEndedFirst = isEnded && call.m_isNeedData && (SQL_ERROR == result) &&
+                                              ("HY010" == state) && isBeforeRead();
+            if (isNeedDataEndedFirst)
+            {
+                --figures.m_ended;
+                ++(isWarm ? figures.m_excusedWarm : figures.m_excused);
+                figures.m_excusedRunning += IsStalledBeforeEntry(steps) ? 0 : 1;
+            }
+            else if (isEnded && ((SQL_ERROR != result) || ("HY008" != state)))
             {
                 ++figures.m_otherAnswers;
-                ADD_FAILURE() << call.m_name << " round " << round << ": " << result << " " << state;
+                ADD_FAILURE() << call.m_name << " round " << round << ": " << result << " " << state << " ("
+                              << OrderName(OrderOf(steps, cancels)) << ")";
             }
             // Leaves no record for the next call's start to clear: unixODBC clears a statement's records at a
             // call's start and in SQLCancel alike, without a lock (two threads free them).
