@@ -73,10 +73,11 @@ StateResult StatementStateNeedData::LeaveOnFailure(const char* in_className, con
 NextState StatementStateNeedData::SQLCancel()
 {
     EnterCancel(CLASS_NAME);
+    // The SQLParamData that put the last value runs the execution while the statement is still in need
+    // data: the running query must hear the cancel as any execution's does.
     if (m_statement.IsInCancelableFunction())
     {
-        m_statement.GetDSIStatement().OnCancel();
-        return NextState();
+        return StatementState::SQLCancel();
     }
     m_statement.GetQueryManager()->CancelOperation(false);
     return MakeNewLeaveNeedDataState();

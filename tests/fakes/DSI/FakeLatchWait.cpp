@@ -15,7 +15,7 @@ namespace Fake
 {
 
 void AwaitLatch(const std::string& in_path, const std::atomic<bool>& in_isCanceled, int in_seconds,
-                const char* in_what)
+                const std::function<void()>& in_throwTimedOut)
 {
     switch (FakeExecutionLatch::Wait(in_path, in_isCanceled, in_seconds))
     {
@@ -26,7 +26,16 @@ void AwaitLatch(const std::string& in_path, const std::atomic<bool>& in_isCancel
         case FakeExecutionLatch::Outcome::TIMED_OUT:
             break;
     }
-    throw std::runtime_error(std::string(in_what) + "'s latch was never opened");
+    in_throwTimedOut();
+    // A thrower that returned still must not let the wait pass as opened.
+    throw std::logic_error("a latch's timeout threw nothing");
+}
+
+void AwaitLatch(const std::string& in_path, const std::atomic<bool>& in_isCanceled, int in_seconds,
+                const char* in_what)
+{
+    AwaitLatch(in_path, in_isCanceled, in_seconds,
+               [in_what]() { throw std::runtime_error(std::string(in_what) + "'s latch was never opened"); });
 }
 
 }  // namespace Fake

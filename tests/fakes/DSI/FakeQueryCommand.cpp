@@ -13,9 +13,10 @@
 #include "fakes/DSI/FakeLatchWait.h"
 #include "fakes/DSI/FakeQueryScript.h"
 
-#include <atomic>
+#include <sql.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -42,15 +43,31 @@ public:
     }
 };
 
-// "LATCH [<n>s ]<path>": an "UPDATE" held on the latch; a cancel ends the wait with HY008, and a query
-// timeout shorter than the latch's bound, when the data source applies it, with HYT00.
+// "[PARAMETER ]LATCH [<n>s ]<path>": an "UPDATE" held on the latch; a cancel ends the wait with HY008, and a
+// query timeout shorter than the latch's bound, when the data source applies it, with HYT00.
 class FakeLatchQuery : public FakeQueryCommand
 {
 public:
-    FakeLatchQuery(const Support::orlek_wstring& in_query, const std::string& in_path, int in_seconds)
-        : FakeQueryCommand(in_query), m_path(in_path), m_seconds(in_seconds)
+    FakeLatchQuery(const Support::orlek_wstring& in_query, const std::string& in_path, int in_seconds,
+                   bool in_hasParameter)
+        : FakeQueryCommand(in_query), m_path(in_path), m_seconds(in_seconds), m_hasParameter(in_hasParameter)
     {
     }
+
+    void Declare(IParameterManager& io_manager) override
+    {
+        if (!m_hasParameter)
+        {
+            return;
+        }
+        IParameterSource* source = io_manager.RegisterParameter(1);
+        source->SetSQLType(SQL_VARCHAR);
+        source->SetLength(PARAMETER_LENGTH);
+        source->SetParameterType(PARAMETER_TYPE_INPUT);
+        source->SetNullable(DSI_NULLABLE);
+    }
+
+    std::uint16_t GetNumParams() override { return m_hasParameter ? 1 : FakeQueryCommand::GetNumParams(); }
 
     void Execute(FakeExecution& io_execution) override
     {
@@ -73,21 +90,19 @@ private:
             AwaitLatch(m_path, in_isCanceled, m_seconds, "the execution");
             return;
         }
-        switch (FakeExecutionLatch::Wait(m_path, in_isCanceled, static_cast<int>(in_timeoutSeconds)))
-        {
-            case FakeExecutionLatch::Outcome::OPENED:
-                return;
-            case FakeExecutionLatch::Outcome::CANCELED:
-                throw OperationCanceledException(Support::ODBC_ERROR, MSG_KEY("OperationCanceled"));
-            case FakeExecutionLatch::Outcome::TIMED_OUT:
-                break;
-        }
         // The service's timer stops the query: its text is a cancel's, its state the timeout's.
-        throw Support::ErrorException(Support::DIAG_TIMEOUT_EXPIRED, Support::ODBC_ERROR, MSG_KEY("OperationCanceled"));
+        AwaitLatch(m_path, in_isCanceled, static_cast<int>(in_timeoutSeconds),
+                   []() {
+                       throw Support::ErrorException(Support::DIAG_TIMEOUT_EXPIRED, Support::ODBC_ERROR,
+                                                     MSG_KEY("OperationCanceled"));
+                   });
     }
+
+    static constexpr std::uint32_t PARAMETER_LENGTH = 20;
 
     const std::string m_path;
     const int m_seconds;
+    const bool m_hasParameter;
 };
 
 // One row in one column, whose first fetch waits on a latch: a page the service answers late. A cancel of
@@ -178,10 +193,13 @@ std::unique_ptr<FakeQueryCommand> FakeQueryCommand::Find(const Support::orlek_ws
         return std::unique_ptr<FakeQueryCommand>(
             new FakeFetchLatchQuery(in_query, fetchLatch, FakeExecutionLatch::SecondsOf(fetched)));
     }
-    const std::string latch = FakeExecutionLatch::PathOf(text);
+    const bool hasParameter = (0 == text.rfind(PARAMETER_PREFIX, 0));
+    const std::string held = hasParameter ? text.substr(std::string(PARAMETER_PREFIX).size()) : text;
+    const std::string latch = FakeExecutionLatch::PathOf(held);
     if (!latch.empty())
     {
-        return std::unique_ptr<FakeQueryCommand>(new FakeLatchQuery(in_query, latch, FakeExecutionLatch::SecondsOf(text)));
+        return std::unique_ptr<FakeQueryCommand>(
+            new FakeLatchQuery(in_query, latch, FakeExecutionLatch::SecondsOf(held), hasParameter));
     }
     if (in_query.IsEqual(Support::orlek_wstring(L"UPDATE"), false))
     {

@@ -33,6 +33,9 @@ public:
     // Before a latched query ("PREPARE LATCH [<n>s ]<path>"): the preparation waits on the latch (a cancel
     // of the statement ends it with HY008), and the text runs as a plain query.
     static constexpr const char* PREPARE_PREFIX = "PREPARE ";
+    // Before a latched query ("PARAMETER LATCH [<n>s ]<path>"): the query declares one VARCHAR(20) input
+    // parameter, so that its value may come at execution (SQLParamData then runs the held execution).
+    static constexpr const char* PARAMETER_PREFIX = "PARAMETER ";
 
     // The command the text names (a plain query when none); never null.
     static std::unique_ptr<FakeQueryCommand> Find(const Support::orlek_wstring& in_query);

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -77,6 +78,28 @@ const long long MOST_SHORT_DELAY_NANOSECONDS = 5000;
 // round on its own).
 const int EXCUSED_RUNNING_PER = 500;
 const int EXCUSED_PER = 100;
+// Loaded without a manager, every fourth round aims its cancel at the call's begin instead: both threads
+// wait for one instant, the call starts then and the cancel is made at an offset from it, within
+// AIM_JITTER_NANOSECONDS of the aim. A cancel takes microseconds of its own to reach its count, how many
+// depends on the build and the machine: the aim moves by AIM_STEP_NANOSECONDS after each round, later when
+// the cancel was counted before the begin, sooner when after the driver's read, so that the counts
+// gather around the call's first instructions, where a driver that works before its read is met. One
+// counted before the begin is made again once the begin is seen. (A manager's own start of a call, before
+// the begin, clears the statement's records as its SQLCancel does, without a lock: no cancel is made
+// there.) The aimed rounds excused with the thread running throughout are bounded on their own: one in
+// EXCUSED_AIMED_RUNNING_PER and one more. A correct driver in a Debug build shows from 1 in 65 (two CPUs, one
+// of them busy) to 1 in 8 of them; one that spins 3 us before its read 1 in 4 on CPUs of its own, but no
+// more than a correct one once other work shares its CPUs: the cancel's own path then varies by more than
+// the stall.
+const long long AIM_FIRST_NANOSECONDS = -5000;
+const long long AIM_JITTER_NANOSECONDS = 2000;
+const long long AIM_STEP_NANOSECONDS = 250;
+const int EXCUSED_AIMED_RUNNING_PER = 4;
+
+bool IsAimedRound(int in_round)
+{
+    return IsDirect() && (3 == in_round % 4);
+}
 
 // Every third round warms its thread up first: it calls the driver (a call that no cancel ends) before its
 // cancelable call, so that the driver's thread-locals are set up when the call enters.
@@ -88,7 +111,8 @@ bool IsWarmRound(int in_round)
 // The rounds of one call by how the cancel stood to the call's begin (the witness's numbers): a call the
 // cancel did not end lost it when the cancel was counted after the begin, unless it was counted before the
 // driver's read (excused, on a fresh thread only while the driver had set up nothing of the thread's
-// state). The canceller waits for the begin, so none should come before it.
+// state; a need-data call whose need data such a cancel ended first answers HY010, excused as well). The
+// canceller waits for the begin, so none should come before it.
 struct Rounds
 {
     int m_rounds = 0;
@@ -98,6 +122,9 @@ struct Rounds
     int m_excused = 0;
     int m_excusedWarm = 0;
     int m_excusedRunning = 0;
+    int m_aimed = 0;
+    int m_excusedAimed = 0;
+    int m_excusedAimedRunning = 0;
     int m_stateFirst = 0;
     int m_beforeBegin = 0;
     int m_unnumbered = 0;
@@ -105,6 +132,20 @@ struct Rounds
     long long m_lostDelayLeast = -1;
     long long m_lostDelayMost = -1;
 };
+
+// A DSN whose connect waits on the latch at in_latch, as a service that does not answer: added to the
+// process's odbc.ini at its first use (SQLConnect reads nothing but the DSN's section).
+const std::string& HeldConnectDataSource(const std::string& in_latch)
+{
+    static const std::string s_name = [&in_latch]()
+    {
+        std::ofstream ini(FilesFolder() + "odbc.ini", std::ios::app);
+        ini << "\n[HeldConnect]\nDriver=DiveroUnderTest\nFakeConnectLatch=" << RUN_SECONDS << "s " << in_latch
+            << "\n";
+        return std::string("HeldConnect");
+    }();
+    return s_name;
+}
 
 class CancelAtEntryTest : public ConnectedStatementTest
 {
@@ -114,6 +155,7 @@ protected:
         ConnectedStatementTest::SetUp();
         m_latch = FilesFolder() + "/latch-cancel-at-entry-" + std::to_string(::getpid());
         FakeExecutionLatch::Close(m_latch);
+        m_heldConnectDataSource = HeldConnectDataSource(m_latch);
     }
 
     void TearDown() override
@@ -124,6 +166,7 @@ protected:
     }
 
     std::string m_latch;
+    std::string m_heldConnectDataSource;
 };
 
 SQLCHAR* Narrow(const std::string& in_text)
@@ -144,7 +187,32 @@ struct CancelableCall
     // The handle the call and its cancel name (a statement ready for the call, or a new connection).
     std::function<SQLHANDLE(SQLHSTMT in_stmt, SQLHENV in_env, const std::string& in_held)> m_ready;
     std::function<SQLRETURN(SQLHANDLE in_handle, const std::string& in_held)> m_call;
+    // A cancel with nothing running ends the handle's need data: no cancel is aimed before the begin.
+    bool m_isNeedData = false;
 };
+
+// A statement in need data of a parameter sent at execution, its value put: the SQLParamData that follows
+// runs the held query. The value and its length outlive the round.
+SQLHANDLE InNeedData(SQLHSTMT in_stmt, SQLHENV, const std::string& in_held)
+{
+    static char s_value[] = "abc";
+    static SQLLEN s_atExecution = SQL_DATA_AT_EXEC;
+    s_atExecution = SQL_DATA_AT_EXEC;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLBindParameter(in_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0,
+                                                  s_value, 0, &s_atExecution));
+    EXPECT_EQ(SQL_NEED_DATA, Api().SQLExecDirect(in_stmt, Narrow(in_held), SQL_NTS));
+    SQLPOINTER token = nullptr;
+    EXPECT_EQ(SQL_NEED_DATA, Api().SQLParamData(in_stmt, &token));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLPutData(in_stmt, s_value, 3));
+    return in_stmt;
+}
+
+SQLHANDLE NewConnection(SQLHSTMT, SQLHENV in_env, const std::string&)
+{
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DBC, in_env, &dbc));
+    return static_cast<SQLHANDLE>(dbc);
+}
 
 SQLHANDLE TheStatement(SQLHSTMT in_stmt, SQLHENV, const std::string&)
 {
@@ -164,11 +232,12 @@ CancelableCall OnStatement(const char* in_name, Call in_call)
     return CancelableCall{in_name, false, std::string(), &TheStatement, in_call};
 }
 
-// Every call the driver reads a count for and the fake holds: executions, a preparation, the fetch of a page
-// answered late, each catalog function that runs a query (its table or procedure name names the latch),
-// and a connect to a service that does not answer.
-// iODBC has no SQLCancelHandle: the connect is cancelled only without it.
-std::vector<CancelableCall> CancelableCalls()
+// Every call the driver reads a count for and the fake holds: executions (one the end of need data runs),
+// a preparation, the fetch of a page answered late, each catalog function that runs a query (its table or
+// procedure name names the latch), and connects to a service that does not answer (by connection string,
+// by in_heldDataSource).
+// iODBC has no SQLCancelHandle: the connects are cancelled only without it.
+std::vector<CancelableCall> CancelableCalls(const std::string& in_heldDataSource)
 {
     std::vector<CancelableCall> calls = {
         OnStatement("SQLExecDirect", [](SQLHANDLE in_stmt, const std::string& in_held)
@@ -227,17 +296,20 @@ std::vector<CancelableCall> CancelableCalls()
                         return Api().SQLProcedureColumns(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS,
                                                          nullptr, 0);
                     }),
+        // Last of the statement's: iODBC refuses the statement's next preparation (S1010) once a need-data
+        // sequence ended this way, whatever the driver answered.
+        CancelableCall{"SQLParamData", false, "PARAMETER ", &InNeedData,
+                       [](SQLHANDLE in_stmt, const std::string&)
+                       {
+                           SQLPOINTER token = nullptr;
+                           return Api().SQLParamData(in_stmt, &token);
+                       },
+                       true},
     };
     if (nullptr != Api().SQLCancelHandle)
     {
         calls.push_back(CancelableCall{
-            "SQLDriverConnect", true, "DSN=" + DataSourceName() + ";FakeConnectLatch=",
-            [](SQLHSTMT, SQLHENV in_env, const std::string&)
-            {
-                SQLHDBC dbc = SQL_NULL_HDBC;
-                EXPECT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DBC, in_env, &dbc));
-                return static_cast<SQLHANDLE>(dbc);
-            },
+            "SQLDriverConnect", true, "DSN=" + DataSourceName() + ";FakeConnectLatch=", &NewConnection,
             [](SQLHANDLE in_dbc, const std::string& in_held)
             {
                 SQLCHAR out[512] = {0};
@@ -245,6 +317,12 @@ std::vector<CancelableCall> CancelableCalls()
                 return Api().SQLDriverConnect(in_dbc, nullptr, Narrow(in_held), SQL_NTS, out, sizeof(out), &length,
                                               SQL_DRIVER_NOPROMPT);
             }});
+        calls.push_back(CancelableCall{"SQLConnect", true, std::string(), &NewConnection,
+                                       [in_heldDataSource](SQLHANDLE in_dbc, const std::string&)
+                                       {
+                                           return Api().SQLConnect(in_dbc, Narrow(in_heldDataSource), SQL_NTS,
+                                                                   nullptr, 0, nullptr, 0);
+                                       }});
     }
     return calls;
 }
@@ -260,9 +338,10 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
     std::mt19937 random(20261214);
     std::uniform_int_distribution<long long> delay(0, MOST_DELAY_NANOSECONDS);
     std::uniform_int_distribution<long long> shortDelay(0, MOST_SHORT_DELAY_NANOSECONDS);
+    std::uniform_int_distribution<long long> jitter(-AIM_JITTER_NANOSECONDS, AIM_JITTER_NANOSECONDS);
     const int mostRounds = MostRounds();
     Rounds all;
-    for (const CancelableCall& call : CancelableCalls())
+    for (const CancelableCall& call : CancelableCalls(m_heldConnectDataSource))
     {
         if (!IsChosen(call.m_name))
         {
@@ -280,6 +359,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
         WitnessedSteps cancels;
         const WitnessedThread canceller(cancels);
         Rounds figures;
+        long long aimNs = AIM_FIRST_NANOSECONDS;
         for (; (figures.m_rounds < mostRounds) &&
                (figures.m_lost + figures.m_stateFirst + figures.m_unnumbered < MOST_LOSSES) &&
                (!IsTimed() || (figures.m_rounds < LEAST_ROUNDS) || (Clock::now() < end));
@@ -290,7 +370,10 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
             // Through a manager a connect's thread has met the driver before the driver's connect: the manager
             // allocated the driver's handles on it.
             const bool isWarm = isWarmedUp || (call.m_isOnConnection && !IsDirect());
+            const bool isAimed = IsAimedRound(round) && !call.m_isNeedData;
             const SQLHANDLE handle = call.m_ready(m_stmt, m_handles.m_env, held);
+            // The instant an aimed call starts at.
+            std::atomic<Clock::rep> startAt{0};
             WitnessedSteps steps;
             std::atomic<bool> isDone{false};
             std::atomic<bool> isStarted{false};
@@ -314,6 +397,9 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                     }
                     // A fresh slice of its CPU for the call: the spin above may have spent the last.
                     sched_yield();
+                    while (Clock::now() < Clock::time_point(Clock::duration(startAt.load())))
+                    {
+                    }
                     // The library in the driver's place numbers the begin at its export (through a manager,
                     // once the manager hands the call over).
                     result = call.m_call(handle, held);
@@ -324,23 +410,44 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
             while (!isStarted.load() && (Clock::now() < started))
             {
             }
+            const Clock::time_point startsAt = Clock::now() + std::chrono::microseconds(100);
+            const long long offsetNs = aimNs + jitter(random);
+            if (isAimed)
+            {
+                startAt.store(startsAt.time_since_epoch().count());
+            }
             isGo.store(true);
+            if (isAimed)
+            {
+                while (Clock::now() < startsAt + std::chrono::nanoseconds(offsetNs))
+                {
+                }
+                EXPECT_EQ(SQL_SUCCESS,
+                          isStatement ? Api().SQLCancel(handle) : Api().SQLCancelHandle(handleType, handle));
+            }
+            const std::uint64_t aimedCancel = isAimed ? cancels.m_cancel.load() : 0;
             while ((0 == steps.m_begin.load()) && !isDone.load() && (Clock::now() < started))
             {
             }
             const Clock::time_point begunAt = Clock::now();
             if (0 == steps.m_begin.load())
             {
-                ADD_FAILURE() << call.m_name << " round " << round << ": the call's begin was not numbered";
                 FakeExecutionLatch::Open(m_latch);
                 caller.join();
+                ADD_FAILURE() << call.m_name << " round " << round << ": the call's begin was not numbered (it answered "
+                              << result << " " << state << ")";
                 break;
             }
             const long long delayNs = (0 == round % 2) ? shortDelay(random) : delay(random);
-            while (Clock::now() - begunAt < std::chrono::nanoseconds(delayNs))
+            // An aimed cancel counted before the begin is no cancel of the call's: the next is made at once.
+            if (!isAimed || (cancels.m_cancel.load() < steps.m_begin.load()))
             {
+                while (!isAimed && (Clock::now() - begunAt < std::chrono::nanoseconds(delayNs)))
+                {
+                }
+                EXPECT_EQ(SQL_SUCCESS,
+                          isStatement ? Api().SQLCancel(handle) : Api().SQLCancelHandle(handleType, handle));
             }
-            EXPECT_EQ(SQL_SUCCESS, isStatement ? Api().SQLCancel(handle) : Api().SQLCancelHandle(handleType, handle));
             // A cancel between the begin and the driver's read: whether the thread was fresh or not, the
             // driver did nothing of its own meanwhile.
             const auto isBeforeRead = [&]()
@@ -358,8 +465,15 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
             // A call still running has entered the driver (it waits on its latch there): its entry is numbered.
             const bool isEnded = isDone.load();
             const CancelOrder order = OrderOf(steps, cancels);
-            const long long delayUs = delayNs / 1000;
+            const long long delayUs = isAimed ? offsetNs / 1000 : delayNs / 1000;
+            if (isAimed && (0 != steps.m_entry.load()))
+            {
+                aimNs += (aimedCancel < steps.m_begin.load())   ? AIM_STEP_NANOSECONDS
+                         : (aimedCancel > steps.m_entry.load()) ? -AIM_STEP_NANOSECONDS
+                                                                : 0;
+            }
             figures.m_warm += isWarm ? 1 : 0;
+            figures.m_aimed += isAimed ? 1 : 0;
             if (!isWarm && (ThreadStateAtEntry::SET_UP == steps.m_stateAtEntry.load()))
             {
                 ++figures.m_stateFirst;
@@ -382,15 +496,25 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
             }
             else if (!isEnded && isBeforeRead())
             {
-                ++(isWarm ? figures.m_excusedWarm : figures.m_excused);
-                figures.m_excusedRunning += IsStalledBeforeEntry(steps) ? 0 : 1;
+                const int running = IsStalledBeforeEntry(steps) ? 0 : 1;
+                if (isAimed)
+                {
+                    ++figures.m_excusedAimed;
+                    figures.m_excusedAimedRunning += running;
+                }
+                else
+                {
+                    ++(isWarm ? figures.m_excusedWarm : figures.m_excused);
+                    figures.m_excusedRunning += running;
+                }
             }
             else if (!isEnded && (CancelOrder::AFTER_BEGIN == order))
             {
                 ++figures.m_lost;
-                std::printf("%s round %d%s: a cancel lost, %lld us after the call began, numbered %llu after its "
+                std::printf("%s round %d%s: a cancel lost, %lld us after the call began%s, numbered %llu after its "
                             "begin %llu (the driver's read of the count: %llu)\n",
                             call.m_name, round, isWarm ? " (warm thread)" : "", delayUs,
+                            isAimed ? " (aimed: after the instant it began at)" : "",
                             static_cast<unsigned long long>(cancels.m_cancel.load()),
                             static_cast<unsigned long long>(steps.m_begin.load()),
                             static_cast<unsigned long long>(steps.m_entry.load()));
@@ -426,10 +550,21 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                 FakeExecutionLatch::Close(m_latch);
             }
             caller.join();
-            if (isEnded && ((SQL_ERROR != result) || ("HY008" != state)))
+            // A cancel counted before the driver's read is no cancel of the call's: with nothing running on
+            // the statement it ended the need data, and the call found none (HY010). Excused as the others.
+            const bool isNeedDataEndedFirst = isEnded && call.m_isNeedData && (SQL_ERROR == result) &&
+                                              ("HY010" == state) && isBeforeRead();
+            if (isNeedDataEndedFirst)
+            {
+                --figures.m_ended;
+                ++(isWarm ? figures.m_excusedWarm : figures.m_excused);
+                figures.m_excusedRunning += IsStalledBeforeEntry(steps) ? 0 : 1;
+            }
+            else if (isEnded && ((SQL_ERROR != result) || ("HY008" != state)))
             {
                 ++figures.m_otherAnswers;
-                ADD_FAILURE() << call.m_name << " round " << round << ": " << result << " " << state;
+                ADD_FAILURE() << call.m_name << " round " << round << ": " << result << " " << state << " ("
+                              << OrderName(OrderOf(steps, cancels)) << ")";
             }
             // Leaves no record for the next call's start to clear: unixODBC clears a statement's records at a
             // call's start and in SQLCancel alike, without a lock (two threads free them).
@@ -450,22 +585,30 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                                                                : " " + std::to_string(figures.m_lostDelayLeast) + "-" +
                                                                      std::to_string(figures.m_lostDelayMost) +
                                                                      " us after the begin";
-        std::printf("%s %s: %d rounds (%d on warm threads); ended by the cancel: %d; not ended: %d cancels lost "
-                    "(counted after the call began%s), %d excused (counted before the driver's read: %d on fresh "
-                    "threads, %d on warm ones, %.5f of the rounds; %d with the thread running throughout, %.5f); %d "
-                    "counted before the begin, %d not numbered; "
+        const int madeAfterBegin = figures.m_rounds - figures.m_aimed;
+        std::printf("%s %s: %d rounds (%d on warm threads, %d aimed); ended by the cancel: %d; not ended: %d cancels "
+                    "lost (counted after the call began%s), %d excused of the %d made after the begin (counted "
+                    "before the driver's read: %d on fresh threads, %d on warm ones, %.5f; %d with the thread running "
+                    "throughout, %.5f), %d excused of the aimed (%.5f; %d with the thread running throughout, %.5f); "
+                    "%d counted before the begin, %d not numbered; "
                     "%d other answers; %d fresh threads' reads of the count after their state was set up\n",
-                    ManagerName().c_str(), call.m_name, figures.m_rounds, figures.m_warm, figures.m_ended,
-                    figures.m_lost, lostDelays.c_str(), figures.m_excused + figures.m_excusedWarm, figures.m_excused,
-                    figures.m_excusedWarm,
-                    static_cast<double>(figures.m_excused + figures.m_excusedWarm) / std::max(1, figures.m_rounds),
-                    figures.m_excusedRunning, static_cast<double>(figures.m_excusedRunning) / std::max(1, figures.m_rounds),
+                    ManagerName().c_str(), call.m_name, figures.m_rounds, figures.m_warm, figures.m_aimed,
+                    figures.m_ended, figures.m_lost, lostDelays.c_str(), figures.m_excused + figures.m_excusedWarm,
+                    madeAfterBegin, figures.m_excused, figures.m_excusedWarm,
+                    static_cast<double>(figures.m_excused + figures.m_excusedWarm) / std::max(1, madeAfterBegin),
+                    figures.m_excusedRunning, static_cast<double>(figures.m_excusedRunning) / std::max(1, madeAfterBegin),
+                    figures.m_excusedAimed, static_cast<double>(figures.m_excusedAimed) / std::max(1, figures.m_aimed),
+                    figures.m_excusedAimedRunning,
+                    static_cast<double>(figures.m_excusedAimedRunning) / std::max(1, figures.m_aimed),
                     figures.m_beforeBegin, figures.m_unnumbered, figures.m_otherAnswers, figures.m_stateFirst);
         std::fflush(stdout);
         EXPECT_EQ(0, figures.m_lost) << call.m_name << ": cancels counted after the call began were lost";
-        all.m_rounds += figures.m_rounds;
+        all.m_rounds += madeAfterBegin;
         all.m_excused += figures.m_excused + figures.m_excusedWarm;
         all.m_excusedRunning += figures.m_excusedRunning;
+        all.m_aimed += figures.m_aimed;
+        all.m_excusedAimed += figures.m_excusedAimed;
+        all.m_excusedAimedRunning += figures.m_excusedAimedRunning;
         FakeExecutionLatch::Open(m_latch);
         if (isStatement)
         {
@@ -473,16 +616,25 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
             const SQLRETURN next = call.m_call(call.m_ready(m_stmt, m_handles.m_env, held), held);
             EXPECT_TRUE(SQL_SUCCEEDED(next) || (SQL_NO_DATA == next)) << call.m_name << ": and the next runs: " << next;
             Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
+            Api().SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
         }
         FakeExecutionLatch::Close(m_latch);
     }
     const int excusedAllowed = 1 + all.m_rounds / EXCUSED_PER;
     const int excusedRunningAllowed = 1 + all.m_rounds / EXCUSED_RUNNING_PER;
-    std::printf("%s: %d rounds, %d excused (%.5f; at most %d allowed), %d of them with the thread running "
-                "throughout (%.5f; at most %d allowed)\n",
+    const int excusedAimedRunningAllowed = 1 + all.m_aimed / EXCUSED_AIMED_RUNNING_PER;
+    std::printf("%s: %d rounds cancelled after the begin, %d excused (%.5f; at most %d allowed), %d of them with the "
+                "thread running throughout (%.5f; at most %d allowed); %d aimed, %d excused (%.5f), %d of them with "
+                "the thread running throughout (%.5f; at most %d allowed)\n",
                 ManagerName().c_str(), all.m_rounds, all.m_excused,
                 static_cast<double>(all.m_excused) / std::max(1, all.m_rounds), excusedAllowed, all.m_excusedRunning,
-                static_cast<double>(all.m_excusedRunning) / std::max(1, all.m_rounds), excusedRunningAllowed);
+                static_cast<double>(all.m_excusedRunning) / std::max(1, all.m_rounds), excusedRunningAllowed,
+                all.m_aimed, all.m_excusedAimed, static_cast<double>(all.m_excusedAimed) / std::max(1, all.m_aimed),
+                all.m_excusedAimedRunning, static_cast<double>(all.m_excusedAimedRunning) / std::max(1, all.m_aimed),
+                excusedAimedRunningAllowed);
+    EXPECT_LE(all.m_excusedAimedRunning, excusedAimedRunningAllowed)
+        << "more cancels aimed at the call's begin counted before the driver's read, with the thread running, than "
+           "a driver that reads its count first shows: the driver works before its read";
     EXPECT_LE(all.m_excusedRunning, excusedRunningAllowed)
         << "more cancels counted between the call's begin and the driver's read, with the thread running, than "
            "a driver that reads its count first shows: the driver works before its read";

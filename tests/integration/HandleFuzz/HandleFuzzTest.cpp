@@ -109,6 +109,19 @@ const int LATCH_SECONDS = 40;
 // of them, with the thread running without a stall from its begin to the read, one in the second.
 const long FIRST_CALL_EXCUSED_PER = 100;
 const long FIRST_CALL_EXCUSED_RUNNING_PER = 1000;
+// Half the first-call cancels are aimed at the call's begin instead of made once it was seen: both threads
+// wait for one instant, the call starts then and the cancel is made at an offset from it, within AIM_JITTER
+// of the aim (one for all threads). A cancel takes microseconds of its own to reach its count, how many
+// depends on the build and the machine: the aim moves by AIM_STEP after each, later when the cancel was
+// counted before the begin, sooner when after the driver's read, so that the counts gather around the call's first
+// instructions, where a driver that works before its read is met. Of the aimed cancels excused with the
+// thread running throughout, one in FIRST_CALL_AIMED_EXCUSED_RUNNING_PER and one more: a correct driver in a
+// Debug build shows 1 in 20 to 1 in 50 of them. (Eight threads share the CPUs: a cancel's own path varies by
+// tens of microseconds, and a driver that spins 3 us before its read shows no more.)
+const std::chrono::nanoseconds AIM_FIRST(-5000);
+const std::chrono::nanoseconds AIM_JITTER(2000);
+const std::chrono::nanoseconds AIM_STEP(500);
+const long FIRST_CALL_AIMED_EXCUSED_RUNNING_PER = 8;
 const milliseconds LONG_LIMIT(LATCH_SECONDS * 1000 + 30000);
 // A short call may wait for a lock that a run holds, and the run for its turn behind its connection's
 // other runs, each of which a release opens or the timer cancels within seconds: well below a latch's
@@ -1452,6 +1465,14 @@ struct Figures
     // and of them those whose thread ran without a stall from its begin to the driver's read.
     long m_firstCallCancelsExcused = 0;
     long m_firstCallCancelsExcusedRunning = 0;
+    // The same of the aimed ones (with those on a thread that had called the driver before).
+    long m_aimedCancels = 0;
+    long m_aimedCancelsWarm = 0;
+    long m_aimedCancelsExcused = 0;
+    long m_aimedCancelsExcusedRunning = 0;
+    long long m_aimSumNs = 0;
+    // Where the first-call cancels are aimed, from the instant the call starts at.
+    std::atomic<long long> m_aimNs{AIM_FIRST.count()};
     long m_needDataSequences = 0;
     long m_needDataCancels = 0;
     long m_rowChecks = 0;
@@ -1770,6 +1791,12 @@ public:
                     m_figures.m_firstCallCancelsLost, m_figures.m_needDataSequences, m_figures.m_needDataCancels, m_bindingGate.Skipped(), m_figures.m_rowChecks,
                     m_figures.m_latchedConnects, m_figures.m_cancelledConnects, m_figures.m_adoptionsDuringFree,
                     m_figures.m_closesOfEndedRuns, m_figures.m_freesBesideSharedRuns);
+        std::printf("handle fuzz: %ld first-call cancels aimed at the begin (%ld on warm threads; %ld in the "
+                    "driver's first instructions, %ld of them with the thread running throughout; made %lld ns "
+                    "from the call's start on average)\n",
+                    m_figures.m_aimedCancels, m_figures.m_aimedCancelsWarm, m_figures.m_aimedCancelsExcused,
+                    m_figures.m_aimedCancelsExcusedRunning,
+                    m_figures.m_aimSumNs / std::max(1L, m_figures.m_aimedCancels));
         std::string states;
         for (const std::pair<const std::string, long>& state : m_figures.m_states)
         {
@@ -1799,11 +1826,22 @@ public:
             m_findings.push_back("seed=" + std::to_string(m_settings.m_seed) + ": [cancel-excuse] " +
                                  std::to_string(m_figures.m_firstCallCancelsExcused) + " of " +
                                  std::to_string(m_figures.m_firstCallCancels) +
-                                 " first-call cancels counted in the driver's first instructions, before its read "
-                                 "(at most " + std::to_string(excusedAllowed) + "), " +
+                                 " first-call cancels made after the begin counted in the driver's first "
+                                 "instructions, before its read (at most " + std::to_string(excusedAllowed) + "), " +
                                  std::to_string(m_figures.m_firstCallCancelsExcusedRunning) +
                                  " of them with the thread running throughout (at most " +
                                  std::to_string(excusedRunningAllowed) + "): the driver works before its read");
+        }
+        const long aimedRunningAllowed = 1 + m_figures.m_aimedCancels / FIRST_CALL_AIMED_EXCUSED_RUNNING_PER;
+        if (m_figures.m_aimedCancelsExcusedRunning > aimedRunningAllowed)
+        {
+            ++m_findingCount;
+            m_findings.push_back("seed=" + std::to_string(m_settings.m_seed) + ": [cancel-excuse] " +
+                                 std::to_string(m_figures.m_aimedCancelsExcusedRunning) + " of " +
+                                 std::to_string(m_figures.m_aimedCancels) +
+                                 " first-call cancels aimed at the begin counted in the driver's first instructions, "
+                                 "before its read, with the thread running throughout (at most " +
+                                 std::to_string(aimedRunningAllowed) + "): the driver works before its read");
         }
         for (const std::string& finding : m_known)
         {
@@ -3565,13 +3603,15 @@ private:
         }
     }
 
-    // A freshly started thread's first call into the driver is an execute that only a cancel ends (a
-    // latch nobody opens), and the cancel comes 0-250 us after the call began. The fuzzer numbers the
-    // execute's begin right before it calls the export, in the witness's sequence, where the driver numbers
-    // each cancel: a cancel counted after the begin ends the execute, with HY008; one counted before is not
-    // its own, nor one counted in the driver's first instructions before its read of the count when the
-    // driver had set up nothing of the thread's state by then (CancelOrder::IN_PROLOGUE): it is cancelled
-    // again every 100 ms until a cancel of its own ends it. A driver that set up the thread's state before
+    // A freshly started thread's first cancelable call into the driver is an execute that only a cancel
+    // ends (a latch nobody opens); one thread in three has made a call that no cancel ends first (warm).
+    // The cancel comes 0-250 us after the call began, or, half the time, is aimed at its begin (AIM_BEFORE).
+    // The fuzzer numbers the execute's begin right before it calls the export, in the witness's sequence,
+    // where the driver numbers each cancel: a cancel counted after the begin ends the execute, with HY008;
+    // one counted before is not its own (an aimed one is made again at once), nor one counted in the
+    // driver's first instructions before its read of the count when the driver had set up nothing of the
+    // thread's state by then (CancelOrder::IN_PROLOGUE), or on a warm thread: it is cancelled again every
+    // 100 ms until a cancel of its own ends it. A fresh thread's driver that set up the thread's state before
     // its read is a finding whatever the timing.
     void FirstCallCancel(Context& io_context)
     {
@@ -3580,9 +3620,18 @@ private:
                                   std::to_string(io_context.m_index) + "-first-" + std::to_string(io_context.m_latches++);
         FakeExecutionLatch::Close(latch);
         const std::string query = FakeExecutionLatch::QueryFor(latch, LATCH_SECONDS);
+        const bool isAimed = (0 == io_context.m_p % 2);
+        const bool isWarm = (0 == (io_context.m_p / 2) % 3);
         const long long delayNs = static_cast<long long>(io_context.m_a % 250001);
-        const std::string call = "SQLExecDirect (a fresh thread's first call, latched " + latch + ", cancelled " +
-                                 std::to_string(delayNs / 1000) + " us after it began) on the thread's own statement";
+        const std::chrono::nanoseconds aim =
+            std::chrono::nanoseconds(m_figures.m_aimNs.load()) +
+            std::chrono::nanoseconds(static_cast<long long>(io_context.m_a % (2 * AIM_JITTER.count() + 1))) - AIM_JITTER;
+        const std::string call =
+            "SQLExecDirect (a fresh thread's first " + std::string(isWarm ? "cancelable " : "") + "call, latched " +
+            latch + ", cancelled " +
+            (isAimed ? std::to_string(aim.count()) + " ns after the instant it began at"
+                     : std::to_string(delayNs / 1000) + " us after it began") +
+            ") on the thread's own statement";
         Begin(io_context, Phase::LONG, call);
         // The statement's last cursor closed: the execute meets nothing but the cancel.
         Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
@@ -3593,38 +3642,93 @@ private:
         SQLRETURN result = SQL_ERROR;
         std::vector<std::string> states;
         SQLRETURN read = SQL_NO_DATA;
+        // The instant an aimed call starts at (0 until set).
+        std::atomic<Clock::rep> startAt{0};
         std::thread fresh(
             [&]()
             {
+                if (isWarm)
+                {
+                    SQLULEN rows = 0;
+                    Api().SQLGetStmtAttr(own.m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr);
+                }
                 const WitnessedThread witnessed(execution);
                 stage = 1;
+                if (isAimed)
+                {
+                    const Clock::time_point bound = Clock::now() + CANCELLED_LIMIT;
+                    while ((0 == startAt.load()) && (Clock::now() < bound))
+                    {
+                    }
+                    while (Clock::now() < Clock::time_point(Clock::duration(startAt.load())))
+                    {
+                    }
+                }
                 NumberCallBegin(own.m_stmt);
                 result = Api().SQLExecDirect(own.m_stmt, Text(query), SQL_NTS);
                 stage = 2;
             });
         const Clock::time_point started = Clock::now();
-        while ((0 == execution.m_begin.load()) && (Clock::now() - started < CANCELLED_LIMIT))
+        const auto awaitBegin = [&]()
         {
-            std::this_thread::yield();
+            while ((0 == execution.m_begin.load()) && (Clock::now() - started < CANCELLED_LIMIT))
+            {
+                std::this_thread::yield();
+            }
+        };
+        Clock::time_point cancelAt;
+        if (isAimed)
+        {
+            while ((0 == stage.load()) && (Clock::now() - started < CANCELLED_LIMIT))
+            {
+                std::this_thread::yield();
+            }
+            // Room for both threads to reach their spin.
+            const Clock::time_point startsAt = Clock::now() + std::chrono::microseconds(50);
+            startAt.store(startsAt.time_since_epoch().count());
+            cancelAt = startsAt + aim;
         }
-        const Clock::time_point from = Clock::now();
-        while (Clock::now() - from < std::chrono::nanoseconds(delayNs))
+        else
+        {
+            awaitBegin();
+            cancelAt = Clock::now() + std::chrono::nanoseconds(delayNs);
+        }
+        while (Clock::now() < cancelAt)
         {
         }
         const bool wasRunning = (1 == stage.load());
         const SQLRETURN cancel = Api().SQLCancel(own.m_stmt);
         // Every cancel made, by its number and time, until one is known to be the execute's own.
         std::vector<std::pair<std::uint64_t, Clock::time_point>> made{{cancels.m_cancel.load(), Clock::now()}};
+        // On a warm thread the driver's thread state was set up before the call: a cancel counted before the
+        // driver's read came in its first instructions all the same.
+        const auto orderOf = [&](std::uint64_t in_cancel)
+        {
+            const CancelOrder order = OrderOf(execution, in_cancel, cancels.m_cancelCounter.load());
+            return (isWarm && (CancelOrder::AFTER_BEGIN == order) && (in_cancel < execution.m_entry.load()))
+                       ? CancelOrder::IN_PROLOGUE
+                       : order;
+        };
         const auto firstOwn = [&]()
         {
             std::size_t index = 0;
-            while ((index < made.size()) &&
-                   (CancelOrder::AFTER_BEGIN != OrderOf(execution, made[index].first, cancels.m_cancelCounter.load())))
+            while ((index < made.size()) && (CancelOrder::AFTER_BEGIN != orderOf(made[index].first)))
             {
                 ++index;
             }
             return index;
         };
+        // An aimed cancel counted before the begin is no cancel of the call's: the next is made once the
+        // begin is seen, as soon as the call is known to run.
+        if (isAimed && ((0 == execution.m_begin.load()) || (made.front().first < execution.m_begin.load())))
+        {
+            awaitBegin();
+            Api().SQLCancel(own.m_stmt);
+            made.emplace_back(cancels.m_cancel.load(), Clock::now());
+        }
+        // The first cancel counted after the begin: the one whose excuse is judged.
+        const std::size_t judged = isAimed ? made.size() - 1 : 0;
+        const std::uint64_t aimed = made.front().first;
         const Clock::time_point cancelled = made.front().second;
         Clock::time_point lastCancel = cancelled;
         bool isLost = false;
@@ -3644,6 +3748,12 @@ private:
             }
         }
         fresh.join();
+        if (isAimed && (0 != execution.m_entry.load()))
+        {
+            m_figures.m_aimNs += (aimed < execution.m_begin.load())   ? AIM_STEP.count()
+                                 : (aimed > execution.m_entry.load()) ? -AIM_STEP.count()
+                                                                      : 0;
+        }
         const std::size_t ownIndex = firstOwn();
         const bool isNumbered = (0 != execution.m_begin.load()) && (0 != execution.m_entry.load()) &&
                                 (0 != made.front().first);
@@ -3658,13 +3768,24 @@ private:
         FakeExecutionLatch::Close(latch);
         {
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
-            ++m_figures.m_firstCallCancels;
-            m_figures.m_firstCallCancelsAfterEntry += (0 == ownIndex) ? 1 : 0;
             m_figures.m_firstCallCancelsLost += isLost ? 1 : 0;
-            const bool isExcused =
-                (CancelOrder::IN_PROLOGUE == OrderOf(execution, made.front().first, cancels.m_cancelCounter.load()));
-            m_figures.m_firstCallCancelsExcused += isExcused ? 1 : 0;
-            m_figures.m_firstCallCancelsExcusedRunning += (isExcused && !IsStalledBeforeEntry(execution)) ? 1 : 0;
+            const bool isExcused = (CancelOrder::IN_PROLOGUE == orderOf(made[judged].first));
+            const bool isExcusedRunning = isExcused && !IsStalledBeforeEntry(execution);
+            if (isAimed)
+            {
+                ++m_figures.m_aimedCancels;
+                m_figures.m_aimSumNs += aim.count();
+                m_figures.m_aimedCancelsWarm += isWarm ? 1 : 0;
+                m_figures.m_aimedCancelsExcused += isExcused ? 1 : 0;
+                m_figures.m_aimedCancelsExcusedRunning += isExcusedRunning ? 1 : 0;
+            }
+            else
+            {
+                ++m_figures.m_firstCallCancels;
+                m_figures.m_firstCallCancelsAfterEntry += (0 == ownIndex) ? 1 : 0;
+                m_figures.m_firstCallCancelsExcused += isExcused ? 1 : 0;
+                m_figures.m_firstCallCancelsExcusedRunning += isExcusedRunning ? 1 : 0;
+            }
         }
         const std::string numbers = " (the witness's numbers: the execute's begin " +
                                     std::to_string(execution.m_begin.load()) + ", its entry " +
@@ -3676,7 +3797,7 @@ private:
         {
             Finding(io_context, call + ": [witness] the execute's begin, its entry or the cancel has no number" + numbers);
         }
-        if (ThreadStateAtEntry::SET_UP == execution.m_stateAtEntry.load())
+        if (!isWarm && (ThreadStateAtEntry::SET_UP == execution.m_stateAtEntry.load()))
         {
             // The loader's word, whatever the timing: a cancel counted while the driver set up the thread's
             // state (a thread's first touch allocates) is in the count it then read, and is lost.
