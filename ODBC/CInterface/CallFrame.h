@@ -163,6 +163,14 @@ template <typename HandleT, typename Body, typename OnInvalid = Frame::NoOutputs
             return Frame::ReportRefusedCall(HeldDiagnostics(hold.Get()), in_handle, in_functionName);
         }
     }
+    if constexpr (std::is_same<HandleT, Descriptor>::value)
+    {
+        // The same for the descriptors of a statement with a pending run, which holds them until it ends.
+        if (hold->IsBesideTask())
+        {
+            return Frame::ReportRefusedCall(HeldDiagnostics(hold.Get()), in_handle, in_functionName);
+        }
+    }
     return Frame::Run<true, HandleT>(hold, in_functionName, in_functionId, in_handle, in_body,
                                      in_memoryFailure);
 }

@@ -66,6 +66,11 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLCopyDesc(SQLHDESC SourceDescHandle, SQLHD
                 // whose records its refusal would go beside.
                 return Frame::ReportRefusedCall(HeldDiagnostics(target.Get()), TargetDescHandle, "SQLCopyDesc", !target);
             }
+            // A statement's pending run holds either descriptor until it ends.
+            if (target->IsBesideTask() || source->IsBesideTask())
+            {
+                return Frame::ReportRefusedCall(HeldDiagnostics(target.Get()), TargetDescHandle, "SQLCopyDesc");
+            }
             HandleKind<Descriptor>::Start(events, *source);
             return target->SQLCopyDesc(source.Get());
         }

@@ -458,7 +458,8 @@ void Connection::ForgetCursorName(const Statement* in_statement)
 namespace
 {
 
-void CountUp(std::uint32_t& io_counter, const char* in_overflowText)
+template <typename Counter>
+void CountUp(Counter& io_counter, const char* in_overflowText)
 {
     if (std::numeric_limits<std::uint32_t>::max() == io_counter)
     {
@@ -467,7 +468,8 @@ void CountUp(std::uint32_t& io_counter, const char* in_overflowText)
     ++io_counter;
 }
 
-void CountDown(std::uint32_t& io_counter, const char* in_underflowText)
+template <typename Counter>
+void CountDown(Counter& io_counter, const char* in_underflowText)
 {
     if (0 == io_counter)
     {

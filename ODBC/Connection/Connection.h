@@ -188,6 +188,9 @@ public:
     void NotifyCursorClosed() { m_stateManager.NotifyCursorClosed(1); }
     void OnChildStatementStartAsync();
     void OnChildStatementFinishAsync();
+    // Whether one of the statements has an asynchronous function pending: raised before the task is posted,
+    // lowered as its end is taken. One load.
+    bool HasStatementTaskPending() const { return 0 != m_numChildStatementsInAsync.load(std::memory_order_acquire); }
     void OnChildStatementEnteringNeedData();
     void OnChildStatementExitingNeedData();
 
@@ -297,7 +300,8 @@ private:
     Support::CriticalSection m_explicitAppDescriptorsLock{Support::LockRank::CONNECTION_APP_DESCRIPTORS};
     std::vector<AppDescriptor*> m_explicitAppDescriptors;
     Support::CriticalSection m_childCountersLock{Support::LockRank::CONNECTION_CHILD_COUNTERS};
-    std::uint32_t m_numChildStatementsInAsync;
+    // Changed under m_childCountersLock; read without it by the calls on the connection's descriptors.
+    std::atomic<std::uint32_t> m_numChildStatementsInAsync;
     std::uint32_t m_numChildStatementsInNeedData;
     // The names SQLSetCursorName gave the connection's statements, each unique. Kept apart from the
     // statements' list, which a connection-wide change holds while it takes each statement's lock: a

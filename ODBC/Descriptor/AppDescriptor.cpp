@@ -8,6 +8,7 @@
 #include "ODBC/Descriptor/DescriptorValues.h"
 #include "ODBC/Descriptor/IDescriptorListener.h"
 #include "ODBC/ODBCDiagnostics/ODBCExceptions.h"
+#include "ODBC/Statement/Statement.h"
 #include "Support/ComponentId.h"
 #include "Support/MessageKey.h"
 #include "Support/SqlCDataTypeUtilities.h"
@@ -458,6 +459,24 @@ ExplicitAppDescriptor::~ExplicitAppDescriptor()
             ORLEK_TRACE(1, "%s", "Exception thrown during EXCEPTION_LOG_SWALLOW_EXCEPTIONS.");
         }
     }
+}
+
+bool ExplicitAppDescriptor::IsOfTaskBeside()
+{
+    Support::CriticalSectionLock lock(m_listenersLock);
+    for (IDescriptorListener* listener : m_listeners)
+    {
+        if (listener->HasPendingTaskBeside())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ImplicitAppDescriptor::IsOfTaskBeside()
+{
+    return (nullptr != m_owner) && m_owner->IsBesideTask();
 }
 
 void ExplicitAppDescriptor::RegisterListener(IDescriptorListener* in_listener)

@@ -20,6 +20,8 @@ class IConnection;
 namespace ODBC
 {
 
+class Statement;
+
 // Records are indexed by number; slot 0 is the bookmark record, empty slots
 // read as the default record. Each record number has a change count that
 // grows whenever its binding changes, so that the cursor can keep converters
@@ -106,7 +108,18 @@ private:
 class ImplicitAppDescriptor : public AppDescriptor
 {
 public:
-    using AppDescriptor::AppDescriptor;
+    // in_owner: the statement the descriptor belongs to, which outlives it.
+    ImplicitAppDescriptor(void* in_handle, Support::ILogger* in_log, bool in_isBookmarkCapable,
+                          Connection* in_parent, Statement* in_owner = nullptr)
+        : AppDescriptor(in_handle, in_log, in_isBookmarkCapable, in_parent), m_owner(in_owner)
+    {
+    }
+
+protected:
+    bool IsOfTaskBeside() override;
+
+private:
+    Statement* m_owner;
 };
 
 // Allocated by an application on a connection; any of that connection's
@@ -121,6 +134,10 @@ public:
     bool IsExplicit() const override { return true; }
     void RegisterListener(IDescriptorListener* in_listener) override;
     void UnregisterListener(IDescriptorListener* in_listener) override;
+
+protected:
+    // Any of the statements that use it: each leaves the set before it is deleted.
+    bool IsOfTaskBeside() override;
 
 private:
     // Apart from the descriptor's lock, which an execution using it holds for the whole run: a statement

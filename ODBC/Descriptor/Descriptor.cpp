@@ -260,6 +260,11 @@ void Descriptor::LogField(const char* in_functionName, std::int16_t in_fieldId)
     }
 }
 
+bool Descriptor::IsBesideTask()
+{
+    return m_parentConnection->HasStatementTaskPending() && IsOfTaskBeside();
+}
+
 std::uint16_t Descriptor::CheckRecordNumber(SQLSMALLINT in_recNumber)
 {
     if (in_recNumber < 0)

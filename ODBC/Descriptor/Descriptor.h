@@ -35,6 +35,10 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     virtual bool IsExplicit() const { return false; }
+    // Whether a statement using the descriptor has an asynchronous function pending that the calling thread
+    // does not run: the run holds the descriptor until it ends, so a call on it is refused (HY010) instead of
+    // waiting. One load of the connection's count of pending tasks while no statement of it has one.
+    bool IsBesideTask();
     // Whether the descriptor is a statement's own implementation descriptor while that statement runs a
     // function asynchronously: a copy from it is refused (HY010) rather than left to wait for the run.
     virtual bool IsOfAsynchronousRun() { return false; }
@@ -102,6 +106,8 @@ public:
                                 std::uint16_t in_targetRecord);
 
 protected:
+    // IsBesideTask's look at the statements that use the descriptor, once one of the connection's has a task.
+    virtual bool IsOfTaskBeside() { return false; }
     template <typename Body>
     SQLRETURN RunFrame(const char* in_functionName, Body in_body);
     void LogField(const char* in_functionName, std::int16_t in_fieldId);

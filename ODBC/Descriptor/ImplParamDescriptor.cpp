@@ -471,5 +471,10 @@ bool ImplParamDescriptor::IsOfAsynchronousRun()
     return m_statement.HasRunningTask();
 }
 
+bool ImplParamDescriptor::IsOfTaskBeside()
+{
+    return m_statement.IsBesideTask();
+}
+
 }  // namespace ODBC
 }  // namespace Orlek

@@ -74,6 +74,7 @@ public:
     Statement& GetStatement() { return m_statement; }
 
 private:
+    bool IsOfTaskBeside() override;
     bool HasRecordSlot(std::uint16_t in_recNumber) const { return in_recNumber < m_records.size(); }
     void RejectBookmark(std::uint16_t in_recNumber) const;
     bool IsCustomField(std::uint16_t in_recNumber, std::int16_t in_fieldId);

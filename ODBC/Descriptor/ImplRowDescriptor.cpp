@@ -444,6 +444,11 @@ bool ImplRowDescriptor::IsOfAsynchronousRun()
     return m_statement->HasRunningTask();
 }
 
+bool ImplRowDescriptor::IsOfTaskBeside()
+{
+    return m_statement->IsBesideTask();
+}
+
 Support::CriticalSection* ImplRowDescriptor::GetStatementLock()
 {
     return &m_statement->GetCriticalSection();

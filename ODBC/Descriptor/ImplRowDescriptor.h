@@ -57,6 +57,7 @@ public:
                         std::int32_t* out_length, bool in_isLengthInChars);
 
 private:
+    bool IsOfTaskBeside() override;
     void CheckPopulated() const;
     void CheckRecordNumber(std::uint16_t in_recNumber);
     std::int64_t GetTransferOctetLength(DSI::IColumn& in_column);

@@ -183,11 +183,11 @@ void Statement::InitializeDescriptors(Support::IMessageSource*)
     adopt(*m_ird);
     driver->RegisterImplDescriptor(m_ird->GetHandle(), m_ird.get());
     m_implicitAPD.reset(
-        new ImplicitAppDescriptor(driver->GenerateDescriptorHandle(), m_log, false, m_parentConnection));
+        new ImplicitAppDescriptor(driver->GenerateDescriptorHandle(), m_log, false, m_parentConnection, this));
     adopt(*m_implicitAPD);
     driver->RegisterAppDescriptor(m_implicitAPD->GetHandle(), m_implicitAPD.get());
     m_implicitARD.reset(
-        new ImplicitAppDescriptor(driver->GenerateDescriptorHandle(), m_log, true, m_parentConnection));
+        new ImplicitAppDescriptor(driver->GenerateDescriptorHandle(), m_log, true, m_parentConnection, this));
     adopt(*m_implicitARD);
     driver->RegisterAppDescriptor(m_implicitARD->GetHandle(), m_implicitARD.get());
     m_currentAPD = m_implicitAPD.get();

@@ -107,6 +107,7 @@ public:
 
     // The listener callback of explicit descriptors being freed.
     void DropDescriptor(Descriptor* in_descriptor) override;
+    bool HasPendingTaskBeside() override { return IsBesideTask(); }
     void OnTaskStarted() override;
     void OnTaskFinished() override;
 

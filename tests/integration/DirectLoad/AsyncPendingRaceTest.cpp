@@ -1,5 +1,6 @@
-// Calls beside a pending asynchronous run, refused at once, while other threads cancel the run, free its
-// statement or disconnect its connection, with the driver loaded alone.
+// Calls beside a pending asynchronous run, on its statement, its descriptors and its connection, refused at once,
+// while other threads cancel the run, free its statement or disconnect its connection, with the driver loaded
+// alone.
 #include "fakes/DSI/FakeExecutionLatch.h"
 #include "integration/Support/OdbcApi.h"
 
@@ -56,10 +57,25 @@ struct Answer
     Clock::time_point returned;
 };
 
+// The handles of one round: the statement with the pending run, its descriptors (the ARD an explicit one) and its
+// connection.
+struct RoundHandles
+{
+    SQLHSTMT stmt;
+    SQLHDBC dbc;
+    SQLHDESC ird;
+    SQLHDESC ipd;
+    SQLHDESC apd;
+    SQLHDESC explicitArd;
+};
+
 struct SideCall
 {
     const char* name;
-    std::function<SQLRETURN(SQLHSTMT)> call;
+    std::function<SQLRETURN(const RoundHandles&)> call;
+    // A handle that outlives the statement's free (the explicit ARD, the connection): once a teardown took
+    // the run, the call may succeed there.
+    bool isOnSurvivor;
 };
 
 const std::vector<SideCall>& SideCalls()
@@ -67,28 +83,63 @@ const std::vector<SideCall>& SideCalls()
     static SQLINTEGER s_bound = 0;
     static const std::vector<SideCall> s_calls = {
         {"SQLGetStmtAttr",
-         [](SQLHSTMT s)
+         [](const RoundHandles& h)
          {
              SQLULEN value = 0;
-             return Api().SQLGetStmtAttr(s, SQL_ATTR_QUERY_TIMEOUT, &value, 0, nullptr);
-         }},
+             return Api().SQLGetStmtAttr(h.stmt, SQL_ATTR_QUERY_TIMEOUT, &value, 0, nullptr);
+         },
+         false},
         {"SQLSetStmtAttr",
-         [](SQLHSTMT s) { return Api().SQLSetStmtAttr(s, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(3), 0); }},
+         [](const RoundHandles& h)
+         { return Api().SQLSetStmtAttr(h.stmt, SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(3), 0); },
+         false},
         {"SQLRowCount",
-         [](SQLHSTMT s)
+         [](const RoundHandles& h)
          {
              SQLLEN rows = 0;
-             return Api().SQLRowCount(s, &rows);
-         }},
-        {"SQLBindCol", [](SQLHSTMT s) { return Api().SQLBindCol(s, 1, SQL_C_SLONG, &s_bound, 0, nullptr); }},
-        {"SQLFreeStmt(SQL_UNBIND)", [](SQLHSTMT s) { return Api().SQLFreeStmt(s, SQL_UNBIND); }},
-        {"SQLCloseCursor", [](SQLHSTMT s) { return Api().SQLCloseCursor(s); }},
+             return Api().SQLRowCount(h.stmt, &rows);
+         },
+         false},
+        {"SQLBindCol",
+         [](const RoundHandles& h) { return Api().SQLBindCol(h.stmt, 1, SQL_C_SLONG, &s_bound, 0, nullptr); },
+         false},
+        {"SQLFreeStmt(SQL_UNBIND)", [](const RoundHandles& h) { return Api().SQLFreeStmt(h.stmt, SQL_UNBIND); },
+         false},
+        {"SQLCloseCursor", [](const RoundHandles& h) { return Api().SQLCloseCursor(h.stmt); }, false},
         {"SQLNumResultCols",
-         [](SQLHSTMT s)
+         [](const RoundHandles& h)
          {
              SQLSMALLINT columns = 0;
-             return Api().SQLNumResultCols(s, &columns);
-         }},
+             return Api().SQLNumResultCols(h.stmt, &columns);
+         },
+         false},
+        {"SQLGetDescField(IRD)",
+         [](const RoundHandles& h)
+         {
+             SQLSMALLINT count = 0;
+             return Api().SQLGetDescField(h.ird, 0, SQL_DESC_COUNT, &count, 0, nullptr);
+         },
+         false},
+        {"SQLSetDescRec(APD)",
+         [](const RoundHandles& h)
+         {
+             return Api().SQLSetDescRec(h.apd, 1, SQL_C_SLONG, 0, sizeof(s_bound), 0, 0, &s_bound, nullptr,
+                                        nullptr);
+         },
+         false},
+        {"SQLSetDescField(explicit ARD)",
+         [](const RoundHandles& h)
+         { return Api().SQLSetDescField(h.explicitArd, 0, SQL_DESC_COUNT, reinterpret_cast<SQLPOINTER>(2), 0); },
+         true},
+        {"SQLCopyDesc(IPD to explicit ARD)",
+         [](const RoundHandles& h) { return Api().SQLCopyDesc(h.ipd, h.explicitArd); }, true},
+        {"SQLSetConnectAttr",
+         [](const RoundHandles& h)
+         {
+             return Api().SQLSetConnectAttr(h.dbc, SQL_ATTR_AUTOCOMMIT,
+                                            reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+         },
+         true},
     };
     return s_calls;
 }
@@ -104,7 +155,8 @@ protected:
 // Each round posts a latched run, lets it go after a random moment, and polls it to its end, while one thread
 // keeps calling beside it and another cancels it, frees its statement or disconnects (retrying the HY010 a
 // teardown answers while the run is pending). Every call that returned before the poll that took the run's
-// end began was beside the pending run: refused (SQL_ERROR), or SQL_INVALID_HANDLE once a teardown went.
+// end began was beside the pending run: refused (SQL_ERROR), or SQL_INVALID_HANDLE once a teardown went (a call
+// on the explicit ARD or the connection may then succeed: the run is gone).
 TEST_F(AsyncPendingRaceTest, RefusalsBesideAPendingRunRaceItsCancelFreeAndDisconnect)
 {
     std::mt19937 random(20261216);
@@ -123,6 +175,13 @@ TEST_F(AsyncPendingRaceTest, RefusalsBesideAPendingRunRaceItsCancelFreeAndDiscon
         ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &stmt));
         ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttrW(stmt, SQL_ATTR_ASYNC_ENABLE,
                                                      reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+        RoundHandles handles = {stmt, m_handles.m_dbc, SQL_NULL_HDESC, SQL_NULL_HDESC, SQL_NULL_HDESC,
+                                SQL_NULL_HDESC};
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc, &handles.explicitArd));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(stmt, SQL_ATTR_APP_ROW_DESC, handles.explicitArd, 0));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(stmt, SQL_ATTR_IMP_ROW_DESC, &handles.ird, 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(stmt, SQL_ATTR_IMP_PARAM_DESC, &handles.ipd, 0, nullptr));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(stmt, SQL_ATTR_APP_PARAM_DESC, &handles.apd, 0, nullptr));
         const std::string latch = FilesFolder() + "async_race_" + std::to_string(rounds) + ".latch";
         FakeExecutionLatch::Close(latch);
         const std::string query = FakeExecutionLatch::QueryFor(latch, RUN_SECONDS);
@@ -140,7 +199,7 @@ TEST_F(AsyncPendingRaceTest, RefusalsBesideAPendingRunRaceItsCancelFreeAndDiscon
                 for (std::size_t i = 0; !isStopped.load(); ++i)
                 {
                     const std::size_t call = i % SideCalls().size();
-                    const SQLRETURN result = SideCalls()[call].call(stmt);
+                    const SQLRETURN result = SideCalls()[call].call(handles);
                     answers.push_back({call, result, Clock::now()});
                 }
             });
@@ -210,8 +269,10 @@ TEST_F(AsyncPendingRaceTest, RefusalsBesideAPendingRunRaceItsCancelFreeAndDiscon
             {
                 break;
             }
-            const bool isLegitimate = (SQL_ERROR == answer.result) ||
-                                      (isTornDown.load() && (SQL_INVALID_HANDLE == answer.result));
+            const bool isLegitimate =
+                (SQL_ERROR == answer.result) ||
+                (isTornDown.load() && ((SQL_INVALID_HANDLE == answer.result) ||
+                                       (SideCalls()[answer.call].isOnSurvivor && SQL_SUCCEEDED(answer.result))));
             EXPECT_TRUE(isLegitimate) << SideCalls()[answer.call].name << " answered " << answer.result
                                       << " beside the pending run";
             refusals += (SQL_ERROR == answer.result) ? 1 : 0;
@@ -220,9 +281,13 @@ TEST_F(AsyncPendingRaceTest, RefusalsBesideAPendingRunRaceItsCancelFreeAndDiscon
         {
             EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
         }
-        else if (Racer::DISCONNECT == racer)
+        if (Racer::DISCONNECT == racer)
         {
             m_handles.m_isConnected = false;
+        }
+        else
+        {
+            EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, handles.explicitArd));
         }
         FakeExecutionLatch::Close(latch);
         if (HasFailure())

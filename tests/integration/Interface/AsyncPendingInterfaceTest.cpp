@@ -142,6 +142,62 @@ const std::vector<StatementCall>& StatementCalls()
     return s_calls;
 }
 
+// A call on another handle beside the statement's pending run: one of the statement's descriptors, or its
+// connection. in_handleType and in_handle: where the call posts its records.
+struct SiblingCall
+{
+    std::string name;
+    SQLSMALLINT handleType;
+    SQLHANDLE handle;
+    std::function<SQLRETURN()> call;
+};
+
+// The descriptor functions on in_descriptor (named in_role), as target and as source of a copy with in_spare,
+// a descriptor no statement uses.
+void AddDescriptorCalls(std::vector<SiblingCall>& io_calls, const std::string& in_role, SQLHDESC in_descriptor,
+                        SQLHDESC in_spare)
+{
+    static WideText s_wideName(64);
+    const SQLHDESC d = in_descriptor;
+    const auto add = [&](const char* in_name, SQLHDESC in_recordsOn, std::function<SQLRETURN()> in_call)
+    { io_calls.push_back({in_role + " " + in_name, SQL_HANDLE_DESC, in_recordsOn, std::move(in_call)}); };
+    add("SQLGetDescField", d,
+        [d]() { return Api().SQLGetDescField(d, 0, SQL_DESC_COUNT, &g_out.small, 0, nullptr); });
+    add("SQLGetDescFieldW", d,
+        [d]() { return Api().SQLGetDescFieldW(d, 0, SQL_DESC_COUNT, &g_out.small, 0, nullptr); });
+    add("SQLSetDescField", d,
+        [d]() { return Api().SQLSetDescField(d, 0, SQL_DESC_COUNT, reinterpret_cast<SQLPOINTER>(3), 0); });
+    add("SQLSetDescFieldW", d,
+        [d]() { return Api().SQLSetDescFieldW(d, 0, SQL_DESC_COUNT, reinterpret_cast<SQLPOINTER>(4), 0); });
+    add("SQLGetDescRec", d,
+        [d]()
+        {
+            return Api().SQLGetDescRec(d, 1, g_out.text, sizeof(g_out.text), &g_out.small, &g_out.small,
+                                       &g_out.small, &g_out.length, &g_out.small, &g_out.small, &g_out.small);
+        });
+    add("SQLGetDescRecW", d,
+        [d]()
+        {
+            return Api().SQLGetDescRecW(d, 1, s_wideName.Data(), 64, &g_out.small, &g_out.small, &g_out.small,
+                                        &g_out.length, &g_out.small, &g_out.small, &g_out.small);
+        });
+    add("SQLSetDescRec", d,
+        [d]()
+        {
+            return Api().SQLSetDescRec(d, 2, SQL_INTEGER, 0, sizeof(g_boundValue), 0, 0, &g_boundValue, nullptr,
+                                       nullptr);
+        });
+    add("SQLCopyDesc to it", d, [d, in_spare]() { return Api().SQLCopyDesc(in_spare, d); });
+    add("SQLCopyDesc from it", in_spare, [d, in_spare]() { return Api().SQLCopyDesc(d, in_spare); });
+}
+
+SQLSMALLINT DescriptorCount(SQLHDESC in_descriptor)
+{
+    SQLSMALLINT count = -1;
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetDescField(in_descriptor, 0, SQL_DESC_COUNT, &count, 0, nullptr));
+    return count;
+}
+
 // A statement whose asynchronous execution is held on a latch of its own until the test opens it.
 class AsyncPendingCallsTest : public ConnectedStatementTest
 {
@@ -168,20 +224,26 @@ protected:
 
     // in_call's answer, on a thread of its own so that one that waits for the run fails in HANG_LIMIT: then
     // the run is let go, and the call's answer waited for.
-    SQLRETURN CallWithinHangLimit(const StatementCall& in_call, milliseconds& out_took)
+    SQLRETURN CallWithinHangLimit(const char* in_name, const std::function<SQLRETURN()>& in_call,
+                                  milliseconds& out_took)
     {
-        const SQLHSTMT statement = m_stmt;
         const Clock::time_point started = Clock::now();
-        std::future<SQLRETURN> answer =
-            std::async(std::launch::async, [&in_call, statement]() { return in_call.call(statement); });
+        std::future<SQLRETURN> answer = std::async(std::launch::async, in_call);
         const bool isInTime = std::future_status::ready == answer.wait_for(HANG_LIMIT);
         out_took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
-        EXPECT_TRUE(isInTime) << in_call.name << " waited for the pending run";
+        EXPECT_TRUE(isInTime) << in_name << " waited for the pending run";
         if (!isInTime)
         {
             FakeExecutionLatch::Open(m_latch);
         }
         return answer.get();
+    }
+
+    SQLRETURN CallWithinHangLimit(const StatementCall& in_call, milliseconds& out_took)
+    {
+        const SQLHSTMT statement = m_stmt;
+        return CallWithinHangLimit(in_call.name, [&in_call, statement]() { return in_call.call(statement); },
+                                   out_took);
     }
 
     std::string m_latch;
@@ -246,4 +308,104 @@ TEST_F(AsyncPendingCallsTest, EveryCallButThePollAnswersHY010AtOnceAndTheRunGoes
     SQLLEN rows = 99;
     EXPECT_EQ(SQL_SUCCESS, Api().SQLRowCount(m_stmt, &rows));
     EXPECT_EQ(0, rows);
+}
+
+// The calls on the statement's descriptors (an implicit ARD, an explicit APD, its IRD and IPD) and the calls on
+// its connection that a pending run forbids answer HY010 at once, and change nothing.
+TEST_F(AsyncPendingCallsTest, CallsOnItsDescriptorsAndConnectionAnswerHY010AtOnce)
+{
+    SQLHDESC explicitApd = SQL_NULL_HDESC;
+    SQLHDESC spare = SQL_NULL_HDESC;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc, &explicitApd));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc, &spare));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetDescField(spare, 0, SQL_DESC_COUNT, reinterpret_cast<SQLPOINTER>(5), 0));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_APP_PARAM_DESC, explicitApd, 0));
+    struct Role
+    {
+        const char* name;
+        SQLINTEGER attribute;
+        SQLHDESC handle;
+    };
+    Role roles[] = {{"ARD", SQL_ATTR_APP_ROW_DESC, SQL_NULL_HDESC},
+                    {"explicit APD", SQL_ATTR_APP_PARAM_DESC, SQL_NULL_HDESC},
+                    {"IRD", SQL_ATTR_IMP_ROW_DESC, SQL_NULL_HDESC},
+                    {"IPD", SQL_ATTR_IMP_PARAM_DESC, SQL_NULL_HDESC}};
+    std::vector<SiblingCall> calls;
+    for (Role& role : roles)
+    {
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(m_stmt, role.attribute, &role.handle, 0, nullptr));
+        AddDescriptorCalls(calls, role.name, role.handle, spare);
+    }
+    ASSERT_EQ(explicitApd, roles[1].handle);
+    // Those the run changes not: the IRD's count is the run's result.
+    const std::vector<SQLHDESC> unchanged = {roles[0].handle, explicitApd, roles[3].handle, spare};
+    std::vector<SQLSMALLINT> countsBefore;
+    for (SQLHDESC descriptor : unchanged)
+    {
+        countsBefore.push_back(DescriptorCount(descriptor));
+    }
+    const SQLHDBC dbc = m_handles.m_dbc;
+    SQLUINTEGER loginTimeoutBefore = 99;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, &loginTimeoutBefore, 0, nullptr));
+    calls.push_back({"SQLSetConnectAttr(SQL_ATTR_AUTOCOMMIT)", SQL_HANDLE_DBC, dbc,
+                     [dbc]()
+                     {
+                         return Api().SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                                                        reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+                     }});
+    calls.push_back({"SQLSetConnectAttrW(SQL_ATTR_LOGIN_TIMEOUT)", SQL_HANDLE_DBC, dbc,
+                     [dbc, loginTimeoutBefore]()
+                     {
+                         return Api().SQLSetConnectAttrW(
+                             dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutBefore + 7)), 0);
+                     }});
+    calls.push_back({"SQLEndTran", SQL_HANDLE_DBC, dbc,
+                     [dbc]() { return Api().SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT); }});
+    calls.push_back({"SQLDisconnect", SQL_HANDLE_DBC, dbc, [dbc]() { return Api().SQLDisconnect(dbc); }});
+
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect()) << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    milliseconds slowest(0);
+    std::string slowestName;
+    for (const SiblingCall& call : calls)
+    {
+        SCOPED_TRACE(call.name);
+        milliseconds took(0);
+        EXPECT_EQ(SQL_ERROR, CallWithinHangLimit(call.name.c_str(), call.call, took));
+        const SQLINTEGER records = DiagRecordCount(call.handleType, call.handle);
+        // unixODBC answers a copy from a descriptor of the pending statement itself, with no record on the target.
+        if ((0 != records) || ("unixODBC" != ManagerName()))
+        {
+            const DiagRecord last = ReadDiagRec(call.handleType, call.handle, records);
+            EXPECT_TRUE(("HY010" == last.m_state) || ("S1010" == last.m_state)) << last.m_state;
+        }
+        if (took > slowest)
+        {
+            slowest = took;
+            slowestName = call.name;
+        }
+        ASSERT_FALSE(FakeExecutionLatch::HasEnded(m_latch)) << "the run ended under the calls";
+    }
+    std::printf("%s: %zu calls on the descriptors and the connection beside the pending run; the slowest, %s, "
+                "answered in %lld ms\n",
+                ManagerName().c_str(), calls.size(), slowestName.c_str(), static_cast<long long>(slowest.count()));
+    EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_NO_DATA, Poll([this]() { return ExecDirect(); }));
+    // Nothing the refused calls would have changed did change, and the connection is still connected.
+    for (std::size_t i = 0; i < unchanged.size(); ++i)
+    {
+        EXPECT_EQ(countsBefore[i], DescriptorCount(unchanged[i])) << "descriptor " << i;
+    }
+    SQLUINTEGER value = 99;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, &value, 0, nullptr));
+    EXPECT_EQ(static_cast<SQLUINTEGER>(SQL_AUTOCOMMIT_ON), value);
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, &value, 0, nullptr));
+    EXPECT_EQ(loginTimeoutBefore, value);
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLGetInfo(dbc, SQL_DBMS_NAME, g_out.text, sizeof(g_out.text), &g_out.small));
+    EXPECT_EQ(explicitApd, roles[1].handle);
+    SQLHDESC apdAfter = SQL_NULL_HDESC;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(m_stmt, SQL_ATTR_APP_PARAM_DESC, &apdAfter, 0, nullptr));
+    EXPECT_EQ(explicitApd, apdAfter);
 }
