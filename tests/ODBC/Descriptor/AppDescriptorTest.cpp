@@ -50,6 +50,7 @@ class RecordingListener : public Orlek::ODBC::IDescriptorListener
 {
 public:
     void DropDescriptor(Descriptor* in_descriptor) override { m_dropped.push_back(in_descriptor); }
+    bool HasPendingTaskBeside() override { return false; }
     std::vector<Descriptor*> m_dropped;
 };
 
