@@ -408,4 +408,7 @@ TEST_F(AsyncPendingCallsTest, CallsOnItsDescriptorsAndConnectionAnswerHY010AtOnc
     SQLHDESC apdAfter = SQL_NULL_HDESC;
     ASSERT_EQ(SQL_SUCCESS, Api().SQLGetStmtAttr(m_stmt, SQL_ATTR_APP_PARAM_DESC, &apdAfter, 0, nullptr));
     EXPECT_EQ(explicitApd, apdAfter);
+    // A manager keeps its own handle of an explicit descriptor until the application frees it.
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, spare));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, explicitApd));
 }
