@@ -46,8 +46,10 @@ struct Racer
     // handle another thread frees, and unixODBC frees a statement's records outside its locks as two calls
     // on the statement post theirs (it crashes in its own code).
     bool m_isDirectOnly;
-    // unixODBC also frees a statement's records as a SQLCancel races the statement's call, in its own code.
-    bool m_isBesideUnixOdbc;
+    // A manager also handles a statement's records in its own code as a SQLCancel races the statement's call,
+    // outside its lock: unixODBC frees them (it crashes), iODBC frees and allocates them (ThreadSanitizer
+    // reports the race inside libiodbc).
+    bool m_isBesideManager;
 };
 
 void RunAndFetch(Shared& io_shared, const std::function<void(SQLRETURN)>& in_answer)
@@ -171,7 +173,7 @@ TEST_F(WaitingTurnConcurrencyTest, TurnsRacingCancelsFreesAndDisconnectsAllAnswe
     std::vector<std::future<long>> threads;
     for (const Racer& racer : racers)
     {
-        if ((racer.m_isDirectOnly && !IsDirect()) || (!racer.m_isBesideUnixOdbc && ("unixODBC" == ManagerName())))
+        if ((racer.m_isDirectOnly && !IsDirect()) || (!racer.m_isBesideManager && !IsDirect()))
         {
             continue;
         }
