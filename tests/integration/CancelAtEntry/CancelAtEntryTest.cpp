@@ -90,7 +90,8 @@ const int EXCUSED_PER = 100;
 // EXCUSED_AIMED_RUNNING_PER and one more. A correct driver in a Debug build shows from 1 in 65 (two CPUs, one
 // of them busy) to 1 in 8 of them; one that spins 3 us before its read 1 in 4 on CPUs of its own, but no
 // more than a correct one once other work shares its CPUs: the cancel's own path then varies by more than
-// the stall.
+// the stall. What finds such a driver on any machine and through every manager is the time from the begin
+// to the driver's read (PrologueTimes), timed in every fourth round.
 const long long AIM_FIRST_NANOSECONDS = -5000;
 const long long AIM_JITTER_NANOSECONDS = 2000;
 const long long AIM_STEP_NANOSECONDS = 250;
@@ -99,6 +100,12 @@ const int EXCUSED_AIMED_RUNNING_PER = 4;
 bool IsAimedRound(int in_round)
 {
     return IsDirect() && (3 == in_round % 4);
+}
+
+// Every fourth round times its call's prologue (PrologueTimes).
+bool IsTimedRound(int in_round)
+{
+    return 1 == in_round % 4;
 }
 
 // Every third round warms its thread up first: it calls the driver (a call that no cancel ends) before its
@@ -341,6 +348,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
     std::uniform_int_distribution<long long> jitter(-AIM_JITTER_NANOSECONDS, AIM_JITTER_NANOSECONDS);
     const int mostRounds = MostRounds();
     Rounds all;
+    PrologueTimes allPrologues;
     for (const CancelableCall& call : CancelableCalls(m_heldConnectDataSource))
     {
         if (!IsChosen(call.m_name))
@@ -359,6 +367,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
         WitnessedSteps cancels;
         const WitnessedThread canceller(cancels);
         Rounds figures;
+        PrologueTimes prologues;
         long long aimNs = AIM_FIRST_NANOSECONDS;
         for (; (figures.m_rounds < mostRounds) &&
                (figures.m_lost + figures.m_stateFirst + figures.m_unnumbered < MOST_LOSSES) &&
@@ -371,6 +380,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
             // allocated the driver's handles on it.
             const bool isWarm = isWarmedUp || (call.m_isOnConnection && !IsDirect());
             const bool isAimed = IsAimedRound(round) && !call.m_isNeedData;
+            const bool isTimed = IsTimedRound(round);
             const SQLHANDLE handle = call.m_ready(m_stmt, m_handles.m_env, held);
             // The instant an aimed call starts at.
             std::atomic<Clock::rep> startAt{0};
@@ -389,14 +399,20 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                         SQLULEN rows = 0;
                         Api().SQLGetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr);
                     }
+                    MapStackAhead();
+                    steps.m_isTimed.store(isTimed);
                     const WitnessedThread witnessed(steps);
                     isStarted.store(true);
                     const Clock::time_point go = Clock::now() + HANG_LIMIT;
                     while (!isGo.load() && (Clock::now() < go))
                     {
                     }
-                    // A fresh slice of its CPU for the call: the spin above may have spent the last.
-                    sched_yield();
+                    // A fresh slice of its CPU for the call: the spin above may have spent the last. Not for a
+                    // timed call, whose prologue would then start from the system call's cold caches.
+                    if (!isTimed)
+                    {
+                        sched_yield();
+                    }
                     while (Clock::now() < Clock::time_point(Clock::duration(startAt.load())))
                     {
                     }
@@ -474,6 +490,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
             }
             figures.m_warm += isWarm ? 1 : 0;
             figures.m_aimed += isAimed ? 1 : 0;
+            prologues.Add(steps, cancels.m_cancel.load());
             if (!isWarm && (ThreadStateAtEntry::SET_UP == steps.m_stateAtEntry.load()))
             {
                 ++figures.m_stateFirst;
@@ -601,8 +618,14 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                     figures.m_excusedAimedRunning,
                     static_cast<double>(figures.m_excusedAimedRunning) / std::max(1, figures.m_aimed),
                     figures.m_beforeBegin, figures.m_unnumbered, figures.m_otherAnswers, figures.m_stateFirst);
+        std::printf("%s %s: from the begin to the driver's read, of %zu calls timed: the shortest %lld ns (at most %lld "
+                    "allowed), a tenth within %lld ns, half within %lld ns, the longest %lld ns\n",
+                    ManagerName().c_str(), call.m_name, prologues.Count(), prologues.Shortest(),
+                    MOST_SHORTEST_PROLOGUE_NANOSECONDS, prologues.LowestTenth(), prologues.Median(),
+                    prologues.Longest());
         std::fflush(stdout);
         EXPECT_EQ(0, figures.m_lost) << call.m_name << ": cancels counted after the call began were lost";
+        allPrologues.Add(prologues);
         all.m_rounds += madeAfterBegin;
         all.m_excused += figures.m_excused + figures.m_excusedWarm;
         all.m_excusedRunning += figures.m_excusedRunning;
@@ -632,6 +655,15 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                 all.m_aimed, all.m_excusedAimed, static_cast<double>(all.m_excusedAimed) / std::max(1, all.m_aimed),
                 all.m_excusedAimedRunning, static_cast<double>(all.m_excusedAimedRunning) / std::max(1, all.m_aimed),
                 excusedAimedRunningAllowed);
+    std::printf("%s: from the begin to the driver's read, of %zu calls timed: the shortest %lld ns (at most %lld "
+                "allowed), a tenth within %lld ns, half within %lld ns\n",
+                ManagerName().c_str(), allPrologues.Count(), allPrologues.Shortest(), MOST_SHORTEST_PROLOGUE_NANOSECONDS,
+                allPrologues.LowestTenth(), allPrologues.Median());
+    EXPECT_TRUE(allPrologues.IsJudged()) << "too few calls timed from the begin to the driver's read";
+    EXPECT_TRUE(allPrologues.IsWithinBound())
+        << "the shortest of the calls timed took " << allPrologues.Shortest()
+        << " ns from the begin to the driver's read: the driver works before its read, and the cancels counted "
+           "meanwhile are excused";
     EXPECT_LE(all.m_excusedAimedRunning, excusedAimedRunningAllowed)
         << "more cancels aimed at the call's begin counted before the driver's read, with the thread running, than "
            "a driver that reads its count first shows: the driver works before its read";

@@ -117,7 +117,8 @@ const long FIRST_CALL_EXCUSED_RUNNING_PER = 1000;
 // instructions, where a driver that works before its read is met. Of the aimed cancels excused with the
 // thread running throughout, one in FIRST_CALL_AIMED_EXCUSED_RUNNING_PER and one more: a correct driver in a
 // Debug build shows 1 in 20 to 1 in 50 of them. (Eight threads share the CPUs: a cancel's own path varies by
-// tens of microseconds, and a driver that spins 3 us before its read shows no more.)
+// tens of microseconds, and a driver that spins 3 us before its read shows no more. The time from the begin to
+// the driver's read finds it: PrologueTimes, over a third of the calls whose cancel is not aimed.)
 const std::chrono::nanoseconds AIM_FIRST(-5000);
 const std::chrono::nanoseconds AIM_JITTER(2000);
 const std::chrono::nanoseconds AIM_STEP(500);
@@ -1471,6 +1472,8 @@ struct Figures
     long m_aimedCancelsExcused = 0;
     long m_aimedCancelsExcusedRunning = 0;
     long long m_aimSumNs = 0;
+    // The first calls' times from the begin to the driver's read.
+    PrologueTimes m_prologues;
     // Where the first-call cancels are aimed, from the instant the call starts at.
     std::atomic<long long> m_aimNs{AIM_FIRST.count()};
     long m_needDataSequences = 0;
@@ -1797,6 +1800,10 @@ public:
                     m_figures.m_aimedCancels, m_figures.m_aimedCancelsWarm, m_figures.m_aimedCancelsExcused,
                     m_figures.m_aimedCancelsExcusedRunning,
                     m_figures.m_aimSumNs / std::max(1L, m_figures.m_aimedCancels));
+        std::printf("handle fuzz: first calls from the begin to the driver's read, of %zu timed: the shortest %lld ns "
+                    "(at most %lld allowed), a tenth within %lld ns, half within %lld ns\n",
+                    m_figures.m_prologues.Count(), m_figures.m_prologues.Shortest(), MOST_SHORTEST_PROLOGUE_NANOSECONDS,
+                    m_figures.m_prologues.LowestTenth(), m_figures.m_prologues.Median());
         std::string states;
         for (const std::pair<const std::string, long>& state : m_figures.m_states)
         {
@@ -1842,6 +1849,16 @@ public:
                                  " first-call cancels aimed at the begin counted in the driver's first instructions, "
                                  "before its read, with the thread running throughout (at most " +
                                  std::to_string(aimedRunningAllowed) + "): the driver works before its read");
+        }
+        if (!m_figures.m_prologues.IsWithinBound())
+        {
+            ++m_findingCount;
+            m_findings.push_back("seed=" + std::to_string(m_settings.m_seed) + ": [cancel-prologue] the shortest of " +
+                                 std::to_string(m_figures.m_prologues.Count()) +
+                                 " first calls timed from the begin to the driver's read took " +
+                                 std::to_string(m_figures.m_prologues.Shortest()) + " ns (at most " +
+                                 std::to_string(MOST_SHORTEST_PROLOGUE_NANOSECONDS) +
+                                 "): the driver works before its read, and the cancels counted meanwhile are excused");
         }
         for (const std::string& finding : m_known)
         {
@@ -3622,6 +3639,8 @@ private:
         const std::string query = FakeExecutionLatch::QueryFor(latch, LATCH_SECONDS);
         const bool isAimed = (0 == io_context.m_p % 2);
         const bool isWarm = (0 == (io_context.m_p / 2) % 3);
+        // A third of the calls made on a fresh thread whose cancel is not aimed are timed (PrologueTimes).
+        const bool isTimed = !isAimed && (1 == (io_context.m_p / 2) % 3);
         const long long delayNs = static_cast<long long>(io_context.m_a % 250001);
         const std::chrono::nanoseconds aim =
             std::chrono::nanoseconds(m_figures.m_aimNs.load()) +
@@ -3652,6 +3671,8 @@ private:
                     SQLULEN rows = 0;
                     Api().SQLGetStmtAttr(own.m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, &rows, 0, nullptr);
                 }
+                MapStackAhead();
+                execution.m_isTimed.store(isTimed);
                 const WitnessedThread witnessed(execution);
                 stage = 1;
                 if (isAimed)
@@ -3769,6 +3790,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
             m_figures.m_firstCallCancelsLost += isLost ? 1 : 0;
+            m_figures.m_prologues.Add(execution, made.front().first);
             const bool isExcused = (CancelOrder::IN_PROLOGUE == orderOf(made[judged].first));
             const bool isExcusedRunning = isExcused && !IsStalledBeforeEntry(execution);
             if (isAimed)

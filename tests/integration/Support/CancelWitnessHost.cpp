@@ -7,7 +7,9 @@
 
 #include <link.h>
 #include <sys/resource.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -75,6 +77,13 @@ long ThreadStalls()
                : -1;
 }
 
+std::int64_t MonotonicNanoseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // Called on the thread that made the step (by the driver, or by the library in its place for a begin):
 // for cancels nothing but stores in the program's own thread-local record (the program's thread-locals are
 // set up with the thread), so that a thread's first call into the driver takes no longer than without it;
@@ -114,6 +123,7 @@ __attribute__((noinline)) void Witnessed(int in_kind, const void* in_counter, st
     }
     else if ((ORLEK_WITNESSED_ENTRY == in_kind) && (0 == steps->m_entry.load()))
     {
+        steps->m_entryNs.store(MonotonicNanoseconds());
         steps->m_stallsAtEntry.store(ThreadStalls());
         // Called from the driver's code, right after its read: the driver's thread-locals as they stood then.
         steps->m_stateAtEntry.store(StateOfLibraryAt(__builtin_return_address(0)));
@@ -122,8 +132,12 @@ __attribute__((noinline)) void Witnessed(int in_kind, const void* in_counter, st
     }
     else if ((ORLEK_WITNESSED_BEGIN == in_kind) && (0 == steps->m_begin.load()))
     {
-        steps->m_stallsAtBegin.store(ThreadStalls());
+        if (!steps->m_isTimed.load())
+        {
+            steps->m_stallsAtBegin.store(ThreadStalls());
+        }
         steps->m_begin.store(in_sequence);
+        steps->m_beginLeftNs.store(MonotonicNanoseconds());
     }
 }
 
@@ -186,9 +200,61 @@ void LabelThread(int in_label)
 
 bool IsStalledBeforeEntry(const WitnessedSteps& in_call)
 {
+    if (in_call.m_isTimed.load())
+    {
+        return true;
+    }
     const long atBegin = in_call.m_stallsAtBegin.load();
     const long atEntry = in_call.m_stallsAtEntry.load();
     return (0 <= atBegin) && (atEntry > atBegin);
+}
+
+long long PrologueNanoseconds(const WitnessedSteps& in_call)
+{
+    const std::int64_t left = in_call.m_beginLeftNs.load();
+    const std::int64_t entered = in_call.m_entryNs.load();
+    return ((0 == left) || (0 == entered) || (0 == in_call.m_begin.load()) || (in_call.m_entry.load() < in_call.m_begin.load()))
+               ? -1
+               : std::max<long long>(0, entered - left);
+}
+
+void PrologueTimes::Add(const WitnessedSteps& in_call, std::uint64_t in_cancel)
+{
+    const long long time = PrologueNanoseconds(in_call);
+    if ((0 <= time) && in_call.m_isTimed.load() && (in_cancel > in_call.m_entry.load()))
+    {
+        m_times.push_back(time);
+    }
+}
+
+__attribute__((noinline)) void MapStackAhead()
+{
+    volatile char pages[128 * 1024];
+    for (std::size_t offset = 0; offset < sizeof(pages); offset += 4096)
+    {
+        pages[offset] = 0;
+    }
+}
+
+bool PrologueTimes::IsWithinBound() const
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return !IsJudged() || (Shortest() <= MOST_SHORTEST_PROLOGUE_NANOSECONDS);
+#endif
+}
+
+long long PrologueTimes::Quantile(std::size_t in_numerator, std::size_t in_denominator) const
+{
+    if (m_times.empty())
+    {
+        return -1;
+    }
+    std::vector<long long> sorted(m_times);
+    const std::size_t index = std::min(sorted.size() - 1, (sorted.size() - 1) * in_numerator / in_denominator);
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(index), sorted.end());
+    return sorted[index];
 }
 
 const char* OrderName(CancelOrder in_order)

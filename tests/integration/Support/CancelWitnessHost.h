@@ -6,7 +6,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace InterfaceTest
 {
@@ -37,6 +39,14 @@ struct WitnessedSteps
     // its begin was numbered and right after the driver's read at its entry; -1 while not known.
     std::atomic<long> m_stallsAtBegin{-1};
     std::atomic<long> m_stallsAtEntry{-1};
+    // The monotonic clock in nanoseconds as the begin's witness returned to the call and as the driver's
+    // entry reached the witness, right after its read; 0 while not known.
+    std::atomic<std::int64_t> m_beginLeftNs{0};
+    std::atomic<std::int64_t> m_entryNs{0};
+    // Set before the call for one whose prologue is timed (PrologueTimes): its begin asks the kernel
+    // nothing, as a system call there would leave the driver's first instructions to cold caches and a
+    // flushed TLB, so its stalls at the begin stay unknown and the call counts as stalled.
+    std::atomic<bool> m_isTimed{false};
 };
 
 // Puts a record under the calling thread for as long as it lives.
@@ -82,6 +92,54 @@ const char* OrderName(CancelOrder in_order);
 // the thread ran throughout came while the driver ran instructions of its own, which a stall of the
 // machine itself explains only rarely.
 bool IsStalledBeforeEntry(const WitnessedSteps& in_call);
+
+// The time from the begin to the driver's read of its count, measured on the calling thread: from the
+// witness's return to the call's begin to the driver's entry reaching it (the stub's or the program's
+// own jump into the export included). -1 unless both came.
+long long PrologueNanoseconds(const WitnessedSteps& in_call);
+
+// The prologue times of a run's calls, judged by the shortest. A cancel counted between the begin and the
+// driver's read is excused (IN_PROLOGUE), so the time the driver spends there is what the excuse covers. A
+// driver that reads its count at its first instructions takes under a microsecond there in its shortest
+// call, on a quiet machine as on two CPUs shared with other tests and a busy loop; one that works before
+// its read, even 3 us, adds the work to every call, the shortest included. The excused shares find the same
+// fault only where the cancel's own path varies by less than the work. Timed only are calls marked so
+// (m_isTimed: no system call before the driver's) whose cancel came after the read (a cancel made
+// meanwhile shares the count's line and the witness's step with the read); a stalled call only takes
+// longer. Not judged under a sanitizer, which slows every instruction of the prologue by a factor of its
+// own.
+const long long MOST_SHORTEST_PROLOGUE_NANOSECONDS = 2000;
+class PrologueTimes
+{
+public:
+    // Adds the call's time when it was timed as above.
+    void Add(const WitnessedSteps& in_call, std::uint64_t in_cancel);
+    void Add(const PrologueTimes& in_times)
+    {
+        m_times.insert(m_times.end(), in_times.m_times.begin(), in_times.m_times.end());
+    }
+    std::size_t Count() const { return m_times.size(); }
+    // The shortest time, the time a tenth of the calls took at most (half of them, all of them); -1 with
+    // no call.
+    long long Shortest() const { return Quantile(0, 1); }
+    long long LowestTenth() const { return Quantile(1, 10); }
+    long long Median() const { return Quantile(1, 2); }
+    long long Longest() const { return Quantile(1, 1); }
+    // Whether enough calls were timed for the shortest to say something of the driver.
+    bool IsJudged() const { return m_times.size() >= LEAST_TIMED; }
+    bool IsWithinBound() const;
+
+    static const std::size_t LEAST_TIMED = 20;
+
+private:
+    long long Quantile(std::size_t in_numerator, std::size_t in_denominator) const;
+
+    std::vector<long long> m_times;
+};
+
+// Touches the next pages of the calling thread's stack, so that a call made from here finds them mapped:
+// a thread's stack comes unmapped, and each page's first touch waits for the kernel.
+void MapStackAhead();
 
 // A call's exit from the driver: its number (0: none) and the handle the call named.
 struct WitnessedExit
