@@ -236,9 +236,18 @@ __attribute__((noinline)) void MapStackAhead()
     }
 }
 
+// GCC names its sanitizers by macros, clang (the ThreadSanitizer build's compiler) by __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORLEK_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORLEK_TEST_SANITIZED 1
+#endif
+#endif
+
 bool PrologueTimes::IsWithinBound() const
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef ORLEK_TEST_SANITIZED
     return true;
 #else
     return !IsJudged() || (Shortest() <= MOST_SHORTEST_PROLOGUE_NANOSECONDS);
