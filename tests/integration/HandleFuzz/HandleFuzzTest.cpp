@@ -138,8 +138,12 @@ const std::vector<std::string> FAKE_ROW_CELLS{"a,1", "b,2", "c,3"};
 // The cursor names the fuzzer gives the statements of the table: few, so that a name another statement
 // of the connection holds is refused now and then.
 const std::vector<std::string> CURSOR_NAMES{"fuzz_cur_0", "fuzz_cur_1", "fuzz_cur_2"};
-// A wait of the table's gate lasts as long as the calls it waits for.
+// A wait of the table's gate lasts as long as the calls it waits for; then the gate gives up by itself.
 const milliseconds GATE_LIMIT(LONG_LIMIT + milliseconds(10000));
+// The watch reports a gate still shut this long after its own limit: a gate that gave up wakes from its
+// wait some milliseconds late on busy CPUs, and an action of a thread's own allocation (a latched run
+// among others) may keep every gate shut that long.
+const milliseconds GATE_WAKE_SLACK(5000);
 const std::size_t HISTORY = 24;
 const std::size_t OTHERS_HISTORY = 8;
 // For Observe: the records' read is the last that ErrorStates made on this thread.
@@ -2203,7 +2207,7 @@ private:
                 switch (state.m_phase)
                 {
                     case Phase::IDLE: continue;
-                    case Phase::GATE: limit = GATE_LIMIT; break;
+                    case Phase::GATE: limit = GATE_LIMIT + GATE_WAKE_SLACK; break;
                     // A short call may wait for its statement's lock, or a descriptor's, which a run
                     // holds while it waits for its turn behind the other runs of its connection: it
                     // ends with them, well before a latch nobody opens would. A teardown never waits
