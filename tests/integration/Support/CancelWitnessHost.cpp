@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace InterfaceTest
@@ -40,7 +41,7 @@ Clears& TheClears()
 
 // Whether the library whose code is at in_code has set up its thread-locals on the calling thread, as
 // the loader tells (it sets them up at a thread's first touch of one of them).
-ThreadStateAtEntry StateOfLibraryAt(const void* in_code)
+ThreadStateAtEntry LoaderStateAt(const void* in_code)
 {
     struct Search
     {
@@ -66,6 +67,26 @@ ThreadStateAtEntry StateOfLibraryAt(const void* in_code)
         },
         &search);
     return search.m_state;
+}
+
+// The loader's state of the library at in_code on a thread that never called it, asked once: set up there,
+// the library's thread-locals are set up with every thread.
+ThreadStateAtEntry StateOfLibraryAt(const void* in_code)
+{
+    const ThreadStateAtEntry state = LoaderStateAt(in_code);
+    if (ThreadStateAtEntry::SET_UP != state)
+    {
+        return state;
+    }
+    static std::atomic<int> s_isWithThread{-1};
+    if (s_isWithThread.load() < 0)
+    {
+        ThreadStateAtEntry untouched = ThreadStateAtEntry::NOT_KNOWN;
+        std::thread probe([&]() { untouched = LoaderStateAt(in_code); });
+        probe.join();
+        s_isWithThread.store((ThreadStateAtEntry::SET_UP == untouched) ? 1 : 0);
+    }
+    return (1 == s_isWithThread.load()) ? ThreadStateAtEntry::WITH_THREAD : state;
 }
 
 // The times the calling thread stalled so far: left its CPU, or waited for a page to be mapped.
@@ -165,7 +186,8 @@ CancelOrder OrderOf(const WitnessedSteps& in_call, std::uint64_t in_cancel, cons
     {
         return CancelOrder::BEFORE_BEGIN;
     }
-    const bool isCleanPrologue = (ThreadStateAtEntry::NOT_SET_UP == in_call.m_stateAtEntry.load());
+    const ThreadStateAtEntry state = in_call.m_stateAtEntry.load();
+    const bool isCleanPrologue = (ThreadStateAtEntry::NOT_SET_UP == state) || (ThreadStateAtEntry::WITH_THREAD == state);
     return ((in_cancel < entry) && isCleanPrologue) ? CancelOrder::IN_PROLOGUE : CancelOrder::AFTER_BEGIN;
 }
 

@@ -14,12 +14,17 @@ namespace InterfaceTest
 {
 
 // What the loader said, at a thread's first entry into the driver, of the driver's thread-locals on that
-// thread: a driver that read its count of cancels first had set up none of them.
+// thread: a driver that read its count of cancels first had set up none of them. A driver whose
+// thread-locals the loader placed in the static block (a build that reaches them through TLS descriptors,
+// where room was left) has them set up with every thread, so the loader cannot say whether it touched them
+// (WITH_THREAD); a first touch allocates nothing there, and the time to the driver's read (PrologueTimes)
+// bounds what it did before.
 enum class ThreadStateAtEntry
 {
     NOT_KNOWN,
     NOT_SET_UP,
-    SET_UP
+    SET_UP,
+    WITH_THREAD
 };
 
 // The numbers of one thread's steps since the record was put under it: the begin of its first call and
