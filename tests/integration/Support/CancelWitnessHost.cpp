@@ -6,6 +6,7 @@
 #include "Support/CancelWitnessRecord.h"
 
 #include <link.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -267,12 +268,21 @@ __attribute__((noinline)) void MapStackAhead()
 #endif
 #endif
 
+// On one CPU the calling thread takes its CPU from the canceller's spin before every call, and the driver's
+// first instructions run from caches that thread left cold: the shortest time then comes near the bound.
+bool HasCpusApart()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    return (0 == ::sched_getaffinity(0, sizeof(cpus), &cpus)) && (CPU_COUNT(&cpus) >= 2);
+}
+
 bool PrologueTimes::IsWithinBound() const
 {
 #ifdef ORLEK_TEST_SANITIZED
     return true;
 #else
-    return !IsJudged() || (Shortest() <= MOST_SHORTEST_PROLOGUE_NANOSECONDS);
+    return !IsJudged() || !HasCpusApart() || (Shortest() <= MOST_SHORTEST_PROLOGUE_NANOSECONDS);
 #endif
 }
 

@@ -112,7 +112,7 @@ long long PrologueNanoseconds(const WitnessedSteps& in_call);
 // (m_isTimed: no system call before the driver's) whose cancel came after the read (a cancel made
 // meanwhile shares the count's line and the witness's step with the read); a stalled call only takes
 // longer. Not judged under a sanitizer, which slows every instruction of the prologue by a factor of its
-// own.
+// own, nor on a single CPU, where the calling thread takes the CPU from the canceller before every call.
 const long long MOST_SHORTEST_PROLOGUE_NANOSECONDS = 2000;
 class PrologueTimes
 {
