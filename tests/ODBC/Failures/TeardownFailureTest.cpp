@@ -1,5 +1,6 @@
 // Allocations that fail inside a teardown, at every point in turn: whatever throws, the teardown leaves
 // no lock and no mark behind, so the handle answers its next call and can be freed.
+#include "SanitizerBuild.h"
 #include "../Statement/StatementTestSupport.h"
 #include "ODBC/Driver/HandleMap.h"
 #include "ODBC/Driver/TeardownMarks.h"
@@ -22,15 +23,6 @@ using namespace Orlek::ODBC;
 
 namespace
 {
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define DIVERO_SANITIZER_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DIVERO_SANITIZER_ALLOCATOR 1
-#endif
 
 // Allocations this thread may still make before every further one fails; negative: no failure.
 thread_local long t_allocationsBeforeFailure = -1;
@@ -56,7 +48,7 @@ public:
 
 }  // namespace
 
-#ifndef DIVERO_SANITIZER_ALLOCATOR
+#ifndef DIVERO_TEST_SANITIZED
 // The program's allocator: malloc's, with failures on demand.
 void* operator new(std::size_t in_size)
 {
@@ -140,7 +132,7 @@ class TeardownFailureTest : public OdbcTest::StatementTest
 protected:
     void SetUp() override
     {
-#ifdef DIVERO_SANITIZER_ALLOCATOR
+#ifdef DIVERO_TEST_SANITIZED
         GTEST_SKIP() << "the sanitizer's allocator cannot be replaced to fail on demand";
 #endif
         OdbcTest::StatementTest::SetUp();

@@ -1,4 +1,5 @@
 // The escape scanner's keywords in every case, and what its expressions cost to build.
+#include "SanitizerBuild.h"
 #include "Support/ODBCEscaper.h"
 #include "Support/ODBCEscaperPatterns.h"
 #include "Support/orlek_wstring.h"
@@ -222,7 +223,7 @@ TEST(EscapeKeywordCaseTest, CaselessKeywordsMatchAsAWhollyCaselessExpression)
 // (more under the sanitizers); the bound leaves room for a loaded machine, and
 // for the sanitizers' instrumentation. ICU's own tables are built by the first
 // expression of the process, before the clock starts.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef DIVERO_TEST_SANITIZED
 const double EXPRESSIONS_BOUND_SECONDS = 0.008;
 #else
 const double EXPRESSIONS_BOUND_SECONDS = 0.003;

@@ -1,6 +1,7 @@
 // The pairs run in a child process of the test: each pair on a fresh connection, its two calls on two
 // threads for a bounded time, watched for a hang; every step reported to the supervising process.
 #include "integration/Pairs/PairRun.h"
+#include "SanitizerBuild.h"
 
 #include "integration/Pairs/PairCalls.h"
 #include "integration/Teardown/TeardownSupport.h"
@@ -73,17 +74,8 @@ long ThreadId()
     return static_cast<long>(syscall(SYS_gettid));
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define CALL_PAIRS_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define CALL_PAIRS_SANITIZED 1
-#endif
-
 // A sanitizer prints its own report of a crash.
-#ifndef CALL_PAIRS_SANITIZED
+#ifndef DIVERO_TEST_SANITIZED
 // The command that prints every thread's stack, made before any crash: a signal handler makes nothing.
 char s_stacksCommand[256] = {0};
 
@@ -145,7 +137,7 @@ void OnCrash(int in_signal)
 
 void PrintStacksOnCrash()
 {
-#ifndef CALL_PAIRS_SANITIZED
+#ifndef DIVERO_TEST_SANITIZED
     std::snprintf(s_stacksCommand, sizeof(s_stacksCommand),
                   "echo 'the stacks of process %d:' 1>&2; timeout -s KILL 60 gdb -batch -nx -q -p %d "
                   "-ex 'set pagination off' -ex 'thread apply all bt' 1>&2 </dev/null",

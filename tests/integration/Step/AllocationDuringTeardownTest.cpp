@@ -101,7 +101,7 @@ void Forget(Handles& io_handles, const ConnectionTeardown& in_teardown, SQLRETUR
     }
 }
 
-#ifdef DIVERO_UNDER_TSAN
+#ifdef DIVERO_TEST_TSAN
 const int STRESS_ROUNDS = 300;
 #else
 const int STRESS_ROUNDS = 2000;

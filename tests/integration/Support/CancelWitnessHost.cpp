@@ -2,6 +2,7 @@
 // begins, of the driver's entries and cancels, and how a cancel stands to a call by them; in the same
 // sequence, the exits of a thread's calls and the clears of each handle's records.
 #include "integration/Support/CancelWitnessHost.h"
+#include "SanitizerBuild.h"
 
 #include "Support/CancelWitnessRecord.h"
 
@@ -259,15 +260,6 @@ __attribute__((noinline)) void MapStackAhead()
     }
 }
 
-// GCC names its sanitizers by macros, clang (the ThreadSanitizer build's compiler) by __has_feature.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ORLEK_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ORLEK_TEST_SANITIZED 1
-#endif
-#endif
-
 // On one CPU the calling thread takes its CPU from the canceller's spin before every call, and the driver's
 // first instructions run from caches that thread left cold: the shortest time then comes near the bound.
 bool HasCpusApart()
@@ -279,7 +271,7 @@ bool HasCpusApart()
 
 bool PrologueTimes::IsWithinBound() const
 {
-#ifdef ORLEK_TEST_SANITIZED
+#ifdef DIVERO_TEST_SANITIZED
     return true;
 #else
     return !IsJudged() || !HasCpusApart() || (Shortest() <= MOST_SHORTEST_PROLOGUE_NANOSECONDS);

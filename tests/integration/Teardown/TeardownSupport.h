@@ -2,6 +2,7 @@
 // under test: a call still inside the driver at the end of a test is left running, the test fails.
 #pragma once
 
+#include "SanitizerBuild.h"
 #include "integration/Support/OdbcApi.h"
 
 #include <atomic>
@@ -22,14 +23,6 @@
 #include <unistd.h>
 
 // Under ThreadSanitizer a race test's rounds run some twenty times slower: such tests run fewer.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DIVERO_UNDER_TSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define DIVERO_UNDER_TSAN 1
-#endif
 
 namespace InterfaceTest
 {

@@ -31,7 +31,7 @@ const std::chrono::seconds SHORT_STORM(20);
 // A round waits this long at most for its execute to end (the storm cancels it at once) and for the
 // free, which waits for the cancels under way: their stop requests end within twice the request timeout.
 // ThreadSanitizer runs the driver some twenty times slower.
-#ifdef DIVERO_UNDER_TSAN
+#ifdef DIVERO_TEST_TSAN
 const milliseconds STEP_LIMIT(90000);
 #else
 const milliseconds STEP_LIMIT(45000);

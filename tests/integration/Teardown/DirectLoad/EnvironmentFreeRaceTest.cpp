@@ -22,7 +22,7 @@ namespace
 // several times that when the racers share one CPU with it, and twenty times that under
 // ThreadSanitizer, which finds the race within the first rounds. The rounds stop at a time limit
 // once the least of them have run, so that the test takes about as long on any number of CPUs.
-#ifdef DIVERO_UNDER_TSAN
+#ifdef DIVERO_TEST_TSAN
 const int ROUNDS = 300;
 #else
 const int ROUNDS = 2000;

@@ -24,7 +24,7 @@ namespace
 // idle CPUs (printed); on one CPU shared with the callers and a busy process it waits seconds for them
 // to be scheduled. The limit is a hang check: a step held up by the stream of calls never returns
 // while the stream goes on; one that is only slow returns well within it.
-#ifdef DIVERO_UNDER_TSAN
+#ifdef DIVERO_TEST_TSAN
 const int ROUNDS = 50;
 #else
 const int ROUNDS = 200;
