@@ -60,6 +60,25 @@ const DiveroTypeRow DIVERO_TYPES[] = {
     {"struct",    SQL_VARCHAR},
 };
 
+// The widest text of a value of a type of one width: sign and digits, "false", a date.
+struct TextWidthRow
+{
+    const char* m_name;
+    std::int32_t m_width;
+};
+const TextWidthRow FIXED_TEXT_WIDTHS[] = {
+    {"boolean",  5},
+    {"tinyint",  4},
+    {"smallint", 6},
+    {"int",      11},
+    {"integer",  11},
+    {"bigint",   20},
+    {"float",    24},
+    {"real",     24},
+    {"double",   24},
+    {"date",     10},
+};
+
 // ODBC SQL type name, also accepted with the prefix "SQL_" -> Divero type name.
 struct SqlTypeNameRow
 {
@@ -89,6 +108,13 @@ const SqlTypeNameRow SQL_TYPE_NAMES[] = {
 // clang-format on
 
 const char SQL_PREFIX[] = "SQL_";
+const char* const BINARY_TYPES[] = {BINARY_TYPE_NAME, VARBINARY_TYPE_NAME};
+const char WITH_TIME_ZONE[] = "with time zone";
+const std::int32_t CLOCK_WIDTH = 8;        // hh:mm:ss
+const std::int32_t DATE_TIME_WIDTH = 19;   // yyyy-mm-dd hh:mm:ss
+const std::int32_t ZONE_OFFSET_WIDTH = 7;  // " +hh:mm"
+const std::int32_t DEFAULT_FRACTION_DIGITS = 3;
+const std::int32_t MAX_FRACTION_DIGITS = 12;
 
 template <std::size_t N>
 bool IsOneOfCI(const std::string& in_text, const char* const (&in_names)[N])
@@ -136,6 +162,35 @@ const char* FindDiveroNameForSqlName(const std::string& in_sqlName)
         }
     }
     return nullptr;
+}
+
+// The fractional digits of a time or timestamp: those written in the type text ("time(6)"), else the
+// service's precision, else the service's usual milliseconds.
+std::int32_t FractionDigits(const std::string& in_typeText, std::int32_t in_precision)
+{
+    std::int32_t digits = (in_precision > 0) ? in_precision : DEFAULT_FRACTION_DIGITS;
+    const std::string::size_type open = in_typeText.find('(');
+    if (std::string::npos != open)
+    {
+        std::int32_t written = 0;
+        std::string::size_type i = open + 1;
+        for (; (i < in_typeText.size()) && ('0' <= in_typeText[i]) && (in_typeText[i] <= '9') &&
+               (written < 100);
+             ++i)
+        {
+            written = written * 10 + (in_typeText[i] - '0');
+        }
+        if ((i < in_typeText.size()) && (')' == in_typeText[i]) && (i > open + 1))
+        {
+            digits = written;
+        }
+    }
+    return (digits > MAX_FRACTION_DIGITS) ? MAX_FRACTION_DIGITS : digits;
+}
+
+std::int32_t SecondsWidth(std::int32_t in_fractionDigits)
+{
+    return (0 == in_fractionDigits) ? 0 : 1 + in_fractionDigits;
 }
 
 SQLSMALLINT ToOdbc2Code(SQLSMALLINT in_sqlType)
@@ -245,6 +300,52 @@ bool AOTypeUtilities::IsCharacterType(const std::string& in_typeName)
 std::int32_t AOTypeUtilities::GetDefaultCharacterLength(const std::string& in_typeName)
 {
     return IsOneOfCI(in_typeName, FIXED_CHARACTER_TYPES) ? 1 : 65535;
+}
+
+std::int32_t AOTypeUtilities::GetTextWidth(const std::string& in_typeText, std::int32_t in_precision,
+                                           std::int32_t in_scale)
+{
+    std::string text = in_typeText;
+    Support::LTrim(Support::RTrim(text));
+    const std::size_t zoneLength = sizeof(WITH_TIME_ZONE) - 1;
+    const bool withZone =
+        (text.size() >= zoneLength) && IsEqualCI(text.substr(text.size() - zoneLength), WITH_TIME_ZONE);
+    std::string name = CanonicalizeTypeName(withZone ? text.substr(0, text.size() - zoneLength) : text);
+    Support::RTrim(name);
+    for (const TextWidthRow& row : FIXED_TEXT_WIDTHS)
+    {
+        if (IsEqualCI(name, row.m_name) && !withZone)
+        {
+            return row.m_width;
+        }
+    }
+    if (IsEqualCI(name, "time"))
+    {
+        return CLOCK_WIDTH + SecondsWidth(FractionDigits(text, in_precision)) +
+               (withZone ? ZONE_OFFSET_WIDTH : 0);
+    }
+    if (IsEqualCI(name, "timestamp") && !withZone)
+    {
+        // A zone of a timestamp may be a region's name, whose length has no bound here.
+        return DATE_TIME_WIDTH + SecondsWidth(FractionDigits(text, in_precision));
+    }
+    if (IsDecimalName(name))
+    {
+        std::int16_t precision = static_cast<std::int16_t>(
+            ((in_precision < 1) || (MAX_DECIMAL_PRECISION < in_precision)) ? MAX_DECIMAL_PRECISION
+                                                                           : in_precision);
+        std::int16_t scale =
+            static_cast<std::int16_t>(((in_scale < 0) || (precision < in_scale)) ? 0 : in_scale);
+        ExtractDecimalPrecisionAndScale(text, precision, scale);
+        // A sign, the point, and the zero before it when every digit is a fraction's.
+        return precision + 1 + ((scale > 0) ? 1 : 0) + ((scale == precision) ? 1 : 0);
+    }
+    return 0;
+}
+
+bool AOTypeUtilities::IsBinaryType(const std::string& in_typeName)
+{
+    return IsOneOfCI(in_typeName, BINARY_TYPES);
 }
 
 std::int16_t AOTypeUtilities::GetUserDefinedDataType(const orlek_wstring& in_typeText)

@@ -37,6 +37,16 @@ public:
     // 1 for the fixed-length character types, 65535 otherwise.
     static std::int32_t GetDefaultCharacterLength(const std::string& in_typeName);
 
+    // The most characters in the text of a value of a type whose service precision counts digits, not
+    // characters: booleans, numbers, dates, times and timestamps, which the driver reads as text under
+    // Unicode types or when it does not know the type (time). in_precision and in_scale are the
+    // service's, 0 when it gave none; parameters written in the type text win. 0 for the types whose
+    // length is their precision or a setting (character, binary, complex) and for text of no known bound.
+    static std::int32_t GetTextWidth(const std::string& in_typeText, std::int32_t in_precision,
+                                     std::int32_t in_scale);
+
+    static bool IsBinaryType(const std::string& in_typeName);
+
     // The USER_DATA_TYPE code of a complex type, 0 for any other.
     static std::int16_t GetUserDefinedDataType(const Support::orlek_wstring& in_typeText);
 

@@ -68,6 +68,11 @@ AOColumnMetadata* MakeColumnMetadata(const std::string& in_catalog, const std::s
     {
         columnSize = in_settings.m_complexTypeColumnLength;
     }
+    else if ((columnSize < 0) && (0 < AOTypeUtilities::GetTextWidth(in_typeName, 0, 0)))
+    {
+        // A type read as text (time; every type under Unicode types) is as long as its widest value.
+        columnSize = AOTypeUtilities::GetTextWidth(in_typeName, 0, 0);
+    }
     const std::string reported = Support::IsEqualCI(canonical, VARCHAR_TYPE_NAME)
                                      ? AOTypeUtilities::RectifyTypeName(canonical, columnSize)
                                      : AOTypeUtilities::RectifyTypeName(canonical);

@@ -57,21 +57,27 @@ std::string RectifiedTypeName(const Model::ColumnInfo& in_column)
                : AOTypeUtilities::RectifyTypeName(type);
 }
 
-// The character length of a column: its precision, the complex-type length
-// for complex types and unknown precisions, the string length for strings.
-std::int32_t CharacterLength(const std::string& in_typeName, std::int32_t in_precision,
+// The character length of a column: the string length for strings, the complex-type length for complex
+// types; the precision of a character or binary type (the complex-type length when it is unknown); for
+// any other type read as text, the width of its text, as the precision of a time or a number counts its
+// digits and not the characters of its text, and the complex-type length when that width is unbounded.
+std::int32_t CharacterLength(const std::string& in_typeName, std::int32_t in_precision, std::int32_t in_scale,
                              const DiveroSettings& in_settings)
 {
-    std::int32_t length = in_precision;
-    if (AOTypeUtilities::IsComplexType(in_typeName) || (0 == in_precision))
-    {
-        length = in_settings.m_complexTypeColumnLength;
-    }
     if (Support::IsEqualCI(in_typeName, STRING_TYPE_NAME))
     {
-        length = in_settings.m_stringColumnLength;
+        return in_settings.m_stringColumnLength;
     }
-    return length;
+    if (AOTypeUtilities::IsComplexType(in_typeName))
+    {
+        return in_settings.m_complexTypeColumnLength;
+    }
+    if (AOTypeUtilities::IsCharacterType(in_typeName) || AOTypeUtilities::IsBinaryType(in_typeName))
+    {
+        return (0 == in_precision) ? in_settings.m_complexTypeColumnLength : in_precision;
+    }
+    const std::int32_t width = AOTypeUtilities::GetTextWidth(in_typeName, in_precision, in_scale);
+    return (0 < width) ? width : in_settings.m_complexTypeColumnLength;
 }
 
 Support::AutoPtr<Support::SqlTypeMetadata> MakeTypeMetadata(std::int16_t in_sqlType)
@@ -173,7 +179,8 @@ void AOBaseResultSet::InitializeColumns(const std::vector<Model::ColumnInfo>& in
         std::uint32_t size = 0;
         if (typeMetadata->IsAnyCharacterType())
         {
-            const std::int32_t length = CharacterLength(typeName, column.GetPrecision(), m_settings);
+            const std::int32_t length =
+                CharacterLength(typeName, column.GetPrecision(), column.GetScale(), m_settings);
             size = static_cast<std::uint32_t>(length);
             typeMetadata->SetLengthOrIntervalPrecision(size);
             typeMetadata->SetEncoding(Support::ENC_UTF8);

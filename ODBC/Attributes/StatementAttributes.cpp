@@ -170,6 +170,8 @@ bool StatementAttributes::IsValueSupported(SQLINTEGER in_attribute, const Attrib
             return SQL_NONSCROLLABLE == value;
         case SQL_ATTR_CURSOR_TYPE:
             return SQL_CURSOR_FORWARD_ONLY == value;
+        case SQL_ROWSET_SIZE:
+            return 0 != value;
         case SQL_ATTR_CONCURRENCY:
             return SQL_CONCUR_READ_ONLY == value;
         case SQL_ATTR_USE_BOOKMARKS:

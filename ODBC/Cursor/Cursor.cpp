@@ -20,6 +20,7 @@
 #include "Support/OrlekAbort.h"
 #include "Support/SqlCData.h"
 #include "Support/SqlCTypeMetadata.h"
+#include "Support/SqlCTypeMetadataFactory.h"
 #include "Support/SqlTypeMetadata.h"
 #include "Support/Trace.h"
 #include "Support/TypeConversionInfo.h"
@@ -60,9 +61,15 @@ void Cursor::RecordCache::Empty()
     m_record = nullptr;
     m_cData = nullptr;
     m_changeCount = 0;
+    m_defaultTypeSize = 0;
     m_isChanged = false;
     m_multipartConverter.Attach(nullptr);
     m_fixedWidthConverter.Attach(nullptr);
+}
+
+std::int64_t Cursor::RecordCache::ColumnWiseStep() const
+{
+    return (0 != m_defaultTypeSize) ? m_defaultTypeSize : m_cData->GetMetadata()->GetBufferLength();
 }
 
 Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in_diagMgr, bool in_useBookmarks,
@@ -215,6 +222,7 @@ bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
                 entry.m_record = record;
                 entry.m_cData = record->GetData();
                 entry.m_changeCount = changeCount;
+                entry.m_defaultTypeSize = DefaultTypeSize(c, record->GetData()->GetMetadata()->GetCType());
                 entry.m_isChanged = true;
                 changed = true;
             }
@@ -268,6 +276,18 @@ std::int16_t Cursor::ResolveMultipartType(std::uint16_t in_column, std::int16_t 
     }
     return Support::TypeConversionInfo::GetSqlTypeForTDWType(
         m_typeConversionInfo->GetCDefaultType(m_columnTypeInfos[in_column - 1].m_metadata->GetTDWType()));
+}
+
+std::int64_t Cursor::DefaultTypeSize(std::uint16_t in_column, std::int16_t in_cType) const
+{
+    if (SQL_C_DEFAULT != in_cType)
+    {
+        return 0;
+    }
+    Support::SqlCTypeMetadataFactory factory;
+    const Support::AutoPtr<Support::SqlCTypeMetadata> resolved =
+        factory.CreateNewSqlCTypeMetadata(ResolveMultipartType(in_column, in_cType));
+    return resolved->IsFixedLength() ? resolved->GetFixedSize() : 0;
 }
 
 void Cursor::CreateConverters()

@@ -72,12 +72,21 @@ protected:
 
     struct RecordCache
     {
-        RecordCache() : m_record(nullptr), m_cData(nullptr), m_changeCount(0), m_isChanged(false) {}
+        RecordCache()
+            : m_record(nullptr), m_cData(nullptr), m_changeCount(0), m_defaultTypeSize(0), m_isChanged(false)
+        {
+        }
         void Empty();
+
+        // The bytes from one row's data to the next in a column-wise binding.
+        std::int64_t ColumnWiseStep() const;
 
         AppDescriptorRecord* m_record;
         Support::SqlCData* m_cData;
         std::uint64_t m_changeCount;
+        // For SQL_C_DEFAULT, the size of the fixed-length type it stands for, or 0 when that type is of
+        // variable length: the application's buffer length does not count for a fixed-length type.
+        std::int64_t m_defaultTypeSize;
         bool m_isChanged;
         Support::AutoPtr<OutputDataMultipartConverter> m_multipartConverter;
         Support::AutoPtr<FixedWidthCellConverter> m_fixedWidthConverter;
@@ -110,6 +119,7 @@ protected:
     void CheckForIllegalConversion(std::int16_t in_sqlType, std::int16_t in_cType, std::uint16_t in_column);
     // The C type a multipart value is delivered as: SQL_C_DEFAULT resolved.
     std::int16_t ResolveMultipartType(std::uint16_t in_column, std::int16_t in_cType) const;
+    std::int64_t DefaultTypeSize(std::uint16_t in_column, std::int16_t in_cType) const;
     bool NeedsMultipart(std::uint16_t in_column, std::int16_t in_cType) const;
 
     Statement& m_statement;

@@ -190,7 +190,8 @@ void ForwardOnlyCursor::SetBindOffsets(AppDescriptor& in_ard)
     const std::uint64_t bindType = header.GetBindType();
     for (std::uint16_t c = 1; c <= m_highestBoundRecord; ++c)
     {
-        AppDescriptorRecord* record = m_recordCaches[c].m_record;
+        const RecordCache& entry = m_recordCaches[c];
+        AppDescriptorRecord* record = entry.m_record;
         if (nullptr == record)
         {
             continue;
@@ -205,7 +206,7 @@ void ForwardOnlyCursor::SetBindOffsets(AppDescriptor& in_ard)
         else
         {
             record->SetLengthStep(static_cast<std::int64_t>(sizeof(std::int64_t)));
-            record->SetDataStep(record->GetData()->GetMetadata()->GetBufferLength());
+            record->SetDataStep(entry.ColumnWiseStep());
         }
     }
 }
@@ -351,7 +352,7 @@ ForwardOnlyCursor::BulkGeometry ForwardOnlyCursor::GeometryOf(AppDescriptor& in_
     geometry.m_lengthPtr = Offset(entry.m_record->GetOctetLengthPtr(), offset);
     geometry.m_indicatorPtr = Offset(entry.m_record->GetIndicatorPtr(), offset);
     const bool rowWise = (SQL_BIND_BY_COLUMN != bindType);
-    geometry.m_targetStride = rowWise ? static_cast<std::int64_t>(bindType) : geometry.m_targetLength;
+    geometry.m_targetStride = rowWise ? static_cast<std::int64_t>(bindType) : entry.ColumnWiseStep();
     geometry.m_lengthStride =
         rowWise ? static_cast<std::int64_t>(bindType) : static_cast<std::int64_t>(sizeof(std::int64_t));
     return geometry;

@@ -70,6 +70,11 @@ void FixedWidthCellConverter::ConvertFixedWidthType(std::int64_t* io_lengthPtr, 
         }
         *io_indicatorPtr = SQL_NULL_DATA;
     }
+    else if ((nullptr != io_indicatorPtr) && (io_indicatorPtr != io_lengthPtr))
+    {
+        // An indicator of its own still holds the previous row's value, which may be SQL_NULL_DATA.
+        *io_indicatorPtr = 0;
+    }
 }
 
 }  // namespace ODBC

@@ -17,6 +17,8 @@
 
 #include <sqlext.h>
 
+#include <cstring>
+
 namespace Orlek
 {
 namespace ODBC
@@ -95,6 +97,23 @@ void AppDescriptor::RejectBookmark(std::uint16_t in_recNumber) const
     {
         ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_DSCPTR_INDEX, Support::ODBC_ERROR,
                                             MSG_KEY("BookmarkColumnNotSupported")));
+    }
+}
+
+// A rowset of no rows would answer every fetch with success and no rows, so a loop that fetches until
+// there is no data never ends. The implicit APD keeps its own rule for its parameter-set size.
+void AppDescriptor::RefuseEmptyRowset(std::int16_t in_fieldId, const void* in_value) const
+{
+    if ((SQL_DESC_ARRAY_SIZE != in_fieldId) || !(m_isBookmarkCapable || IsExplicit()))
+    {
+        return;
+    }
+    std::uint64_t arraySize = 0;
+    std::memcpy(&arraySize, in_value, sizeof(arraySize));
+    if (0 == arraySize)
+    {
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_ATTR_VAL, Support::ODBC_ERROR,
+                                            MSG_KEY("InvalidAttrVal")));
     }
 }
 
@@ -208,6 +227,7 @@ void AppDescriptor::SetField(std::uint16_t in_recNumber, std::int16_t in_fieldId
     RefuseChangeInNeedData();
     if (IsHeaderField(in_fieldId))
     {
+        RefuseEmptyRowset(in_fieldId, in_value);
         m_header.SetField(in_fieldId, in_value);
         if (SQL_DESC_COUNT == in_fieldId)
         {

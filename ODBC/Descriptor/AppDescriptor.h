@@ -88,6 +88,7 @@ public:
 private:
     bool HasRecordSlot(std::uint16_t in_recNumber) const { return in_recNumber < m_records.size(); }
     void RejectBookmark(std::uint16_t in_recNumber) const;
+    void RefuseEmptyRowset(std::int16_t in_fieldId, const void* in_value) const;
     void ResizeToCount();
     AppDescriptorRecord* CustomFieldRecord(std::uint16_t in_recNumber, std::int16_t in_fieldId);
     void CopyPointerFields(Descriptor* in_source, std::uint16_t in_recNumber);

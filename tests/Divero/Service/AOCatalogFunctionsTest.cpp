@@ -253,17 +253,17 @@ TEST_F(AOCatalogFunctions, AnOdbc2ApplicationGetsTheOldTimestampCode)
     EXPECT_EQ("3", rows[0][14]);
 }
 
-TEST_F(AOCatalogFunctions, UnicodeTypesMakeEveryColumnWideTextOfTheStringLength)
+TEST_F(AOCatalogFunctions, UnicodeTypesMakeEveryColumnWideTextOfItsWidestValue)
 {
     Set("UseSQLUnicodeTypes", "1");
     Connect();
     std::unique_ptr<DSI::IResult> result = CallColumns("AwsDataCatalog", "default", "sample", "id");
     const Rows rows = DiveroTest::ReadRows(*result);
     ASSERT_EQ(1u, rows.size());
-    // DATA_TYPE, TYPE_NAME, COLUMN_SIZE, BUFFER_LENGTH; CHAR_OCTET_LENGTH.
-    EXPECT_EQ((std::vector<std::string>{"-9", "integer", "255", "255"}),
+    // DATA_TYPE, TYPE_NAME, COLUMN_SIZE, BUFFER_LENGTH; CHAR_OCTET_LENGTH: the text of -2147483648.
+    EXPECT_EQ((std::vector<std::string>{"-9", "integer", "11", "11"}),
               std::vector<std::string>(rows[0].begin() + 4, rows[0].begin() + 8));
-    EXPECT_EQ("255", rows[0][15]);
+    EXPECT_EQ("11", rows[0][15]);
 }
 
 TEST_F(AOCatalogFunctions, PartitionKeysComeLastUnderTheCatalogApiAndQuery)

@@ -1,6 +1,8 @@
 // Divero type names: cutting, precision and scale, character lengths, rectified names and SQL type codes.
 #include "Divero/AOErrors.h"
 #include "Divero/AOTypeUtilities.h"
+#include "Divero/API/AODescribeLines.h"
+#include "Divero/API/AOMetadataRecords.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "Support/ErrorException.h"
 #include "Support/SQLState.h"
@@ -9,6 +11,7 @@
 
 #include <sqlext.h>
 
+#include <memory>
 #include <string>
 
 using Orlek::Divero::AOTypeUtilities;
@@ -195,5 +198,67 @@ TEST(AOTypeUtilitiesTest, RefusesUnknownSqlTypeNamesWithTheGivenText)
             ASSERT_EQ(1u, e.GetMessageParams().size());
             EXPECT_EQ(orlek_wstring(name), e.GetMessageParams()[0]);
         }
+    }
+}
+
+TEST(AOTypeUtilitiesTest, TextWidthHoldsTheWidestTextOfTypesWhosePrecisionCountsDigits)
+{
+    struct Case
+    {
+        const char* text;
+        std::int32_t precision;
+        std::int32_t scale;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"time", 3, 0, 12},                     // 23:59:59.999
+        {"time", 0, 0, 12},                     // the service's usual milliseconds
+        {"time(6)", 3, 0, 15},                  // written digits win
+        {"time(0)", 3, 0, 8},                   //
+        {"time with time zone", 0, 0, 19},      // 23:59:59.999 +05:30
+        {"time(3) with time zone", 0, 0, 19},   //
+        {"timestamp", 3, 0, 23},                // 2024-02-29 10:20:30.123
+        {"timestamp with time zone", 3, 0, 0},  // a region's name has no bound here
+        {"boolean", 0, 0, 5},                   // false
+        {"integer", 10, 0, 11},                 // -2147483648
+        {"bigint", 19, 0, 20},                  // -9223372036854775808
+        {"double", 17, 0, 24},                  // -2.2250738585072014E-308
+        {"decimal", 5, 5, 8},                   // -0.12345
+        {"decimal(10,2)", 0, 0, 12},            // -12345678.90
+        {"decimal(10,0)", 0, 0, 11},            //
+        {"decimal", 0, 0, 39},                  // a precision of 38 when none is known
+        {"date", 0, 0, 10},                     //
+        {"varchar", 20, 0, 0},                  // a length of its own
+        {"varbinary", 0, 0, 0},                 //
+        {"array", 0, 0, 0},                     //
+        {"json", 7, 0, 0},                      // no known bound
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.expected, AOTypeUtilities::GetTextWidth(c.text, c.precision, c.scale));
+    }
+}
+
+// The catalog's record of a column read from DESCRIBE: a type read as text is as long as its widest value.
+TEST(AOTypeUtilitiesTest, ACatalogColumnReadAsTextIsAsLongAsItsWidestValue)
+{
+    struct Case
+    {
+        const char* type;
+        bool unicode;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"time", false, 12},     {"time with time zone", false, 19},
+        {"integer", true, 11},   {"decimal(10,2)", true, 12},
+        {"timestamp", true, 23}, {"varchar(20)", false, 20},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        const std::unique_ptr<Orlek::Divero::AOColumnMetadata> column(Orlek::Divero::MakeColumnMetadata(
+            "AwsDataCatalog", "default", "clock", "c", "", 1, c.type, Options(c.unicode, false)));
+        EXPECT_EQ(c.expected, column->m_columnSize);
     }
 }

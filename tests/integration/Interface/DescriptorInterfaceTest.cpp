@@ -145,9 +145,10 @@ TEST_F(DescriptorInterfaceTest, ArrayAndPointerAttributesAreDescriptorHeaderFiel
         SQLINTEGER m_descriptor;
         SQLSMALLINT m_field;
         SQLULEN m_value;
+        SQLULEN m_reset = 0;  // set on the descriptor afterwards: a rowset has at least one row
     };
     const Case cases[] = {
-        {SQL_ATTR_ROW_ARRAY_SIZE, SQL_ATTR_APP_ROW_DESC, SQL_DESC_ARRAY_SIZE, 10},
+        {SQL_ATTR_ROW_ARRAY_SIZE, SQL_ATTR_APP_ROW_DESC, SQL_DESC_ARRAY_SIZE, 10, 1},
         {SQL_ATTR_ROW_BIND_TYPE, SQL_ATTR_APP_ROW_DESC, SQL_DESC_BIND_TYPE, 24},
         {SQL_ATTR_ROW_BIND_OFFSET_PTR, SQL_ATTR_APP_ROW_DESC, SQL_DESC_BIND_OFFSET_PTR,
          reinterpret_cast<SQLULEN>(&offset)},
@@ -171,8 +172,9 @@ TEST_F(DescriptorInterfaceTest, ArrayAndPointerAttributesAreDescriptorHeaderFiel
         SQLULEN read = 0;
         ASSERT_EQ(SQL_SUCCESS, Api().SQLGetDescField(desc, 0, c.m_field, &read, sizeof(read), nullptr));
         EXPECT_EQ(c.m_value, read);
-        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetDescField(desc, 0, c.m_field, nullptr, 0));
-        EXPECT_EQ(0u, ReadAttr(c.m_attribute)) << "a field set on the descriptor reads through the attribute";
+        ASSERT_EQ(SQL_SUCCESS,
+                  Api().SQLSetDescField(desc, 0, c.m_field, reinterpret_cast<SQLPOINTER>(c.m_reset), 0));
+        EXPECT_EQ(c.m_reset, ReadAttr(c.m_attribute)) << "a field set on the descriptor reads through the attribute";
     }
 }
 
