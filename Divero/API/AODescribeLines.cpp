@@ -8,6 +8,8 @@
 #include "Divero/Core/DiveroSettings.h"
 #include "Support/NarrowStringUtilities.h"
 
+#include <sqlext.h>
+
 namespace Orlek
 {
 namespace Divero
@@ -16,6 +18,12 @@ namespace
 {
 const std::int16_t DEFAULT_DECIMAL_PRECISION = MAX_DECIMAL_PRECISION;
 const std::int16_t DEFAULT_DECIMAL_SCALE = 0;
+
+bool IsTextType(std::int16_t in_sqlType)
+{
+    return (SQL_CHAR == in_sqlType) || (SQL_VARCHAR == in_sqlType) || (SQL_WCHAR == in_sqlType) ||
+           (SQL_WVARCHAR == in_sqlType);
+}
 
 std::string Trimmed(std::string in_text)
 {
@@ -68,7 +76,7 @@ AOColumnMetadata* MakeColumnMetadata(const std::string& in_catalog, const std::s
     {
         columnSize = in_settings.m_complexTypeColumnLength;
     }
-    else if ((columnSize < 0) && (0 < AOTypeUtilities::GetTextWidth(in_typeName, 0, 0)))
+    else if ((columnSize < 0) && IsTextType(sqlType) && (0 < AOTypeUtilities::GetTextWidth(in_typeName, 0, 0)))
     {
         // A type read as text (time; every type under Unicode types) is as long as its widest value.
         columnSize = AOTypeUtilities::GetTextWidth(in_typeName, 0, 0);
