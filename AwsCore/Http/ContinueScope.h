@@ -25,6 +25,8 @@ public:
     ContinueScope& operator=(const ContinueScope&) = delete;
 
     // Whether every scope open on the calling thread still wants its work (true outside any scope).
+    // A scope's handler is asked with only the scopes outside it open, so that whatever it calls
+    // (this function, a request) never asks the same scope again.
     static bool IsWanted();
 
 private:
