@@ -55,6 +55,9 @@ const std::unordered_map<std::string, CoreErrorEntry>& CoreErrorNames()
             {"SignatureDoesNotMatch", CoreErrors::SIGNATURE_DOES_NOT_MATCH, false},
             {"InvalidAccessKeyId", CoreErrors::INVALID_ACCESS_KEY_ID, false},
             {"RequestTimeout", CoreErrors::REQUEST_TIMEOUT, true},
+            // Keys renewed when they expire may still be valid when a request is signed and have
+            // expired when the service reads it; the retry signs with the keys that replace them.
+            {"ExpiredToken", CoreErrors::SESSION_TOKEN_EXPIRED, true},
             {"NetworkingError", CoreErrors::NETWORK_CONNECTION, true},
         };
         std::unordered_map<std::string, CoreErrorEntry> names;

@@ -31,6 +31,8 @@
     X_(SIGNATURE_DOES_NOT_MATCH, 22)            \
     X_(INVALID_ACCESS_KEY_ID, 23)               \
     X_(REQUEST_TIMEOUT, 24)                     \
+    /* Temporary keys that ran out on the way: sent again, the request is signed with renewed keys. */ \
+    X_(SESSION_TOKEN_EXPIRED, 25)               \
     X_(NETWORK_CONNECTION, 99)                  \
     X_(UNKNOWN, 100)                            \
     /* The caller gave the request up (its continue handler said no); never retried. */ \

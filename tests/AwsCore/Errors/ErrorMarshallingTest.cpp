@@ -144,7 +144,7 @@ const XmlCase s_xmlCases[] = {
      "<Response><Errors><Error><Code>InvalidClientTokenId</Code><Message>bad token</Message></Error></Errors>"
      "</Response>",
      3, "InvalidClientTokenId", "bad token"},
-    {"BareError", 400, "<Error><Code>ExpiredToken</Code><Message>expired</Message></Error>", 100,
+    {"BareError", 400, "<Error><Code>ExpiredToken</Code><Message>expired</Message></Error>", 25,
      "ExpiredToken", "expired"},
     {"Malformed", 503, "<Error><Code>", 12, "", "Failed to parse error payload: <Error><Code>"},
 };
@@ -187,6 +187,7 @@ TEST(CoreErrors, NumberingAndNames)
         {"SignatureDoesNotMatch", CoreErrors::SIGNATURE_DOES_NOT_MATCH, 22},
         {"InvalidAccessKeyId", CoreErrors::INVALID_ACCESS_KEY_ID, 23},
         {"RequestTimeout", CoreErrors::REQUEST_TIMEOUT, 24},
+        {"ExpiredTokenException", CoreErrors::SESSION_TOKEN_EXPIRED, 25},
         {"NetworkingError", CoreErrors::NETWORK_CONNECTION, 99},
         {"NoSuchName", CoreErrors::UNKNOWN, 100},
     };
