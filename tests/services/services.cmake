@@ -36,6 +36,18 @@ divero_add_python_test(divero_service_sts_keys
 divero_add_python_test(divero_service_lifecycle SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_lifecycle.py)
 divero_add_python_test(divero_service_bench_mode SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_bench_mode.py)
 
+# The same peers with keys that live 3 seconds (instance role, STS and SAML sign-ins alike), and a
+# Divero service that checks requests against them: a query polled or fetched across their expiry
+# runs only if the driver renews its keys inside that request.
+divero_add_service_fixture(aws_brief_keys
+  COMMAND ${Python3_EXECUTABLE} ${DIVERO_AWS_DIR}/awsservice.py --port {port}
+          --credentials ${DIVERO_AWS_DIR}/credentials.json --key-seconds 3)
+divero_add_service_fixture(divero_brief_keys
+  COMMAND ${Python3_EXECUTABLE} ${DIVERO_SERVICE_DIR}/diveroservice.py --dir {dir} --aws-fixture aws_brief_keys
+          --region eu-west-1 --queued-seconds 0.05 --running-seconds 0.05)
+divero_add_python_test(divero_service_brief_keys
+  SCRIPT ${DIVERO_SERVICE_DIR}/tests/test_brief_keys.py FIXTURES divero_brief_keys aws_brief_keys)
+
 # A throwaway Kerberos realm with a client and "divero/localhost" (see kdc/kdc.py).
 divero_add_service_fixture(kdc COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/kdc/kdc.py --dir {dir})
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The local STS, Glue and instance-metadata peer of the tests, with the standard library only.
 
-Run: awsservice.py --port N [--credentials FILE] [--imds-v2-required]
+Run: awsservice.py --port N [--credentials FILE] [--imds-v2-required] [--key-seconds S]
      (listens on 127.0.0.1:N, servicectl's "{port}"; with 0 it picks a port and names it on its
      first line of output)
 
@@ -22,8 +22,12 @@ forms the services use:
 - Instance metadata: the IMDSv2 token (its TTL header is required), the role list and the role's
   keys, valid for a day. A token that was not issued is refused with 401; with
   --imds-v2-required, so is a read without a token.
-- GET /moto-api/data.json: the keys STS handed out, in the shape of moto's data dump, which the
-  local Divero service reads to check requests signed with them.
+- --key-seconds S: every key STS issues lives S seconds, whatever the request or the assertion
+  asked, and each read of the instance role's keys issues new ones that live S seconds, so that a
+  test can run a query across their expiry. The Divero service learns them from the data dump.
+- GET /moto-api/data.json: the keys STS handed out, in the shape of moto's data dump, with the
+  time each one expires (ISO 8601), which the local Divero service reads to check requests signed
+  with them.
 A request the peer cannot answer gets a 500 in the service's error form, never a dropped
 connection.
 """
@@ -174,9 +178,10 @@ class Keys:
 class Sts:
     """Temporary keys for assumed roles; every key it handed out stays known."""
 
-    def __init__(self):
+    def __init__(self, key_seconds=None):
         self._lock = threading.Lock()
         self._assumed = []
+        self.key_seconds = key_seconds
 
     def call(self, form):
         action = form.get("Action", "")
@@ -193,8 +198,13 @@ class Sts:
             return action, self._assume(role_arn or form_role, session_name, asked or duration)
         raise ServiceError("InvalidAction", f"Could not find operation {action} for version 2011-06-15")
 
+    def instance_role(self):
+        """New keys of the instance role that live --key-seconds."""
+        return self._assume(f"arn:aws:iam::{DEFAULT_ACCOUNT}:role/{IMDS_ROLE}", "instance", self.key_seconds)
+
     def _assume(self, role_arn, session_name, duration):
         _check_session_name(session_name)
+        duration = self.key_seconds or duration
         parts = role_arn.split(":")
         account = parts[4] if len(parts) > 5 and parts[4] else DEFAULT_ACCOUNT
         role_name = role_arn.rsplit("/", 1)[-1]
@@ -241,7 +251,7 @@ class Sts:
 
     def dump(self):
         with self._lock:
-            return [{k: v for k, v in role.items() if k != "expiration"} for role in self._assumed]
+            return [dict(role, expiration=role["expiration"].isoformat()) for role in self._assumed]
 
     @staticmethod
     def answer(action, role):
@@ -426,8 +436,14 @@ class Handler(BaseHTTPRequestHandler):
         if path == IMDS_ROLE_PATH:
             return self._send(200, "text/plain", IMDS_ROLE)
         if path == IMDS_ROLE_PATH + IMDS_ROLE:
-            expiry = _expiration(IMDS_KEY_SECONDS).strftime("%Y-%m-%dT%H:%M:%SZ")
-            return self._send(200, "application/json", json.dumps(dict(IMDS_KEYS, Expiration=expiry)))
+            keys, expiration = IMDS_KEYS, _expiration(IMDS_KEY_SECONDS)
+            if self.server.sts.key_seconds:
+                role = self.server.sts.instance_role()
+                keys = {"AccessKeyId": role["access_key_id"], "SecretAccessKey": role["secret_access_key"],
+                        "Token": role["session_token"]}
+                expiration = role["expiration"]
+            expiry = expiration.strftime("%Y-%m-%dT%H:%M:%SZ")
+            return self._send(200, "application/json", json.dumps(dict(keys, Expiration=expiry)))
         self._send(404, "text/plain", "Not Found")
 
     # ---- STS and Glue ----------------------------------------------------------------------
@@ -488,10 +504,12 @@ def main():
     parser.add_argument("--credentials", default="", help="JSON list of the long-term keys requests may be signed with")
     parser.add_argument("--imds-v2-required", action="store_true",
                         help="instance metadata answers only reads that carry the session token")
+    parser.add_argument("--key-seconds", type=float, default=None,
+                        help="the lifetime of every key STS issues, and of new instance role keys at each read")
     args = parser.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
-    server.sts = Sts()
+    server.sts = Sts(args.key_seconds)
     server.glue = Glue()
     server.keys = Keys.read(args.credentials)
     server.keys.issued_by = server.sts

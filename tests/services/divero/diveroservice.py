@@ -67,6 +67,8 @@ def main():
     parser.add_argument("--aws-port", type=int, default=0,
                         help="port of the local AWS peer (the aws fixture) for Glue operations other than "
                              "GetCatalogImportStatus")
+    parser.add_argument("--aws-fixture", default="aws",
+                        help="the fixture of that peer, found through its ports.json, when --aws-port is not given")
     parser.add_argument("--region", default="",
                         help="refuse requests signed for another region (default: any)")
     parser.add_argument("--queued-seconds", type=float, default=0.0)
@@ -92,7 +94,7 @@ def main():
                                      args.queued_seconds, args.running_seconds, bench)
     log_file = os.path.join(directory, "requests.jsonl")
     services_dir = os.environ.get("DIVERO_SERVICES_DIR") or os.path.dirname(directory)
-    aws_ports_file = os.path.join(services_dir, "aws", "ports.json")
+    aws_ports_file = os.path.join(services_dir, args.aws_fixture, "ports.json")
     the_service = service.Service(
         catalogs, query_store, script_store, requestlog.RequestLog(log_file),
         {keys.ACCESS_KEY_ID: sigv4.Key(keys.SECRET_ACCESS_KEY)}, fixture,

@@ -1,4 +1,5 @@
 """The service's operations: the Divero API, Glue, and the result stream."""
+import datetime
 import http.client
 import json
 import os
@@ -56,6 +57,18 @@ def _sts_dump(port):
         connection.close()
 
 
+def _expiry(text):
+    """The expiry of a dumped key as an aware time, or None for one that the dump gives no
+    readable expiry (moto's form has none)."""
+    if not isinstance(text, str):
+        return None
+    try:
+        expiry = datetime.datetime.fromisoformat(text.replace("Z", "+00:00"))
+    except ValueError:
+        return None
+    return expiry if expiry.tzinfo else expiry.replace(tzinfo=datetime.timezone.utc)
+
+
 def _assumed_roles(dump):
     """The roles of a data dump that carry keys, as dicts."""
     sts = dump.get("sts")
@@ -77,7 +90,8 @@ class Service:
         self._aws_port = aws_port
         self._aws_ports_file = aws_ports_file
         self.stopping = threading.Event()
-        # Keys of the local STS found so far: an issued key never changes.
+        # Keys of the local STS found so far, with the time each expires (None: never); an issued key
+        # never changes.
         self._sts_keys = {}
         self._sts_keys_lock = threading.Lock()
 
@@ -101,10 +115,11 @@ class Service:
         return self._lookup_sts_key(access_key)
 
     def _lookup_sts_key(self, access_key):
-        """A temporary key that the local STS handed out, from its data dump."""
+        """A temporary key that the local STS handed out, from its data dump; past its expiry, as
+        the service refuses it."""
         with self._sts_keys_lock:
             if access_key in self._sts_keys:
-                return self._sts_keys[access_key]
+                return self._current(self._sts_keys[access_key])
         port = self._aws_peer()
         if not port:
             return None
@@ -120,9 +135,18 @@ class Service:
         with self._sts_keys_lock:
             for role in _assumed_roles(dump):
                 if role.get("access_key_id") and role.get("secret_access_key"):
-                    self._sts_keys[role["access_key_id"]] = sigv4.Key(
-                        role["secret_access_key"], role.get("session_token"), False)
-            return self._sts_keys.get(access_key)
+                    self._sts_keys[role["access_key_id"]] = (
+                        sigv4.Key(role["secret_access_key"], role.get("session_token"), False),
+                        _expiry(role.get("expiration")))
+            found = self._sts_keys.get(access_key)
+            return self._current(found) if found else None
+
+    @staticmethod
+    def _current(found):
+        key, expiry = found
+        if expiry is None or datetime.datetime.now(datetime.timezone.utc) < expiry:
+            return key
+        return key._replace(expired=True)
 
     def _authenticate(self, method, path, query, headers, body, signing_name,
                       allow_unsigned_payload):
