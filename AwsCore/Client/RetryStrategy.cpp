@@ -12,6 +12,13 @@ constexpr long s_maximumDelayMs = 5L * 60L * 1000L;
 
 bool DefaultRetryStrategy::ShouldRetry(const AWSError<CoreErrors>& in_error, long in_attemptedRetries) const
 {
+    // Keys that ran out on the way are renewed by the time the request is signed again, so one resend
+    // settles it; a session token that is simply expired (static keys) must fail at once, not after
+    // the back-off of a throttled request.
+    if (CoreErrors::SESSION_TOKEN_EXPIRED == in_error.GetErrorType())
+    {
+        return (0 == in_attemptedRetries) && (0 < m_maxRetries);
+    }
     return in_attemptedRetries < m_maxRetries && in_error.ShouldRetry();
 }
 

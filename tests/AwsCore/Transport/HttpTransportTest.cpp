@@ -448,6 +448,22 @@ TEST(Retries, RetryableErrorIsRetriedWithGrowingDelaysUpToTheLimit)
     EXPECT_GT(gap2, gap1);
 }
 
+TEST(Retries, ExpiredTokenIsSentOnceMoreAtOnceThenReturned)
+{
+    // Keys renewed on the way sign the resend; a token that is simply expired fails without the back-off.
+    const std::string log = AwsCoreTest::MakeTempDir() + "/attempts.log";
+    PeerProcess peer(
+        {"--mode", "fail", "--status", "400", "--error-name", "ExpiredTokenException", "--attempt-log", log});
+    const auto started = std::chrono::steady_clock::now();
+    auto outcome = TestJsonClient(Client::ClientConfiguration())
+                       .MakeRequest(Http::URI(LocalUri(peer)), TestJsonRequest());
+    ASSERT_FALSE(outcome.IsSuccess());
+    EXPECT_EQ(Client::CoreErrors::SESSION_TOKEN_EXPIRED, outcome.GetError().GetErrorType());
+    EXPECT_EQ(2u, ReadAttempts(log).size());
+    // The default strategy's back-off would wait 25 s; a hang check with room for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
 TEST(Retries, NonRetryableServiceErrorIsReturnedAfterOneAttempt)
 {
     const std::string log = AwsCoreTest::MakeTempDir() + "/attempts.log";
