@@ -172,8 +172,13 @@ void AOClient::StartQuery(AOExecutionContext& io_context, const std::string& in_
         BuildStartRequest(m_settings, io_context, in_catalog), m_settings.m_requestTimeout);
     {
         Support::CriticalSectionLock lock(m_lock);
-        // A statement cancelled before its start never sends it.
+        // A statement cancelled before its start never sends it, nor one whose thread's work was given up
+        // (a cancelled catalog call or connect): the start is sent from another thread, which asks no scope.
         CheckCancelFlag(io_context);
+        if (!Aws::Http::ContinueScope::IsWanted())
+        {
+            ThrowQueryCancelled(io_context);
+        }
         io_context.m_startUnderWay = start;
     }
     // Read on a thread of its own, so that a cancel ends this call at once while the answer, which names

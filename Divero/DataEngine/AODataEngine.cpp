@@ -7,6 +7,7 @@
 #include "Divero/AOLogging.h"
 #include "Divero/AOReplacer.h"
 #include "Divero/AOTextConversion.h"
+#include "Divero/API/AOCatalogCallErrors.h"
 #include "Divero/API/AOClient.h"
 #include "Divero/Core/AOConnection.h"
 #include "Divero/Core/AOStatement.h"
@@ -164,7 +165,13 @@ DSI::DSIMetadataSource* AODataEngine::MakeNewMetadataTable(
             return new AOTablesMetadataSource(m_statement, in_restrictions, &GetClient(),
                                               WhileNotCancelled(*static_cast<AOStatement*>(m_statement)));
         case DSI::DSI_CATALOGONLY_METADATA:
-            return new DriverSupport::DSCatalogOnlyMetadataSource(in_restrictions, CatalogNames(GetClient()));
+        {
+            AOClient& client = GetClient();
+            return new DriverSupport::DSCatalogOnlyMetadataSource(
+                in_restrictions,
+                RunCatalogRequests(WhileNotCancelled(*static_cast<AOStatement*>(m_statement)),
+                                   [&client]() { return CatalogNames(client); }));
+        }
         case DSI::DSI_SCHEMAONLY_METADATA:
             return new AOSchemaOnlyMetadataSource(m_statement, in_restrictions, &GetClient(),
                                                   WhileNotCancelled(*static_cast<AOStatement*>(m_statement)));

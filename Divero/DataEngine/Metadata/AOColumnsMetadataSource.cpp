@@ -40,10 +40,14 @@ AOColumnsMetadataSource::~AOColumnsMetadataSource() {}
 void AOColumnsMetadataSource::PassdownFilters(std::vector<DSI::DSIMetadataFilter*>& io_filters)
 {
     LogEntrance("PassdownFilters");
-    InitMetadata(FindFilter(io_filters, DSI::DSI_TAG_TABLE_CAT),
-                 FindFilter(io_filters, DSI::DSI_TAG_TABLE_SCHEM),
-                 FindFilter(io_filters, DSI::DSI_TAG_TABLE_NAME),
-                 FindFilter(io_filters, DSI::DSI_TAG_COLUMN_NAME), *m_client);
+    GatherUnlessCancelled(
+        [&]()
+        {
+            InitMetadata(FindFilter(io_filters, DSI::DSI_TAG_TABLE_CAT),
+                         FindFilter(io_filters, DSI::DSI_TAG_TABLE_SCHEM),
+                         FindFilter(io_filters, DSI::DSI_TAG_TABLE_NAME),
+                         FindFilter(io_filters, DSI::DSI_TAG_COLUMN_NAME), *m_client);
+        });
 }
 
 void AOColumnsMetadataSource::InitMetadata(const DSI::DSIMetadataFilter* in_catalogFilter,

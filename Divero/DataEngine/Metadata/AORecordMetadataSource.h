@@ -8,6 +8,7 @@
 #include "DSI/IStatement.h"
 #include "Divero/AOLogging.h"
 #include "Divero/AOTextConversion.h"
+#include "Divero/API/AOCatalogCallErrors.h"
 #include "Divero/API/AOClient.h"
 #include "Divero/DataEngine/AOQueryTimeout.h"
 #include "Divero/DataEngine/Metadata/AOMetadataHelperUtilities.h"
@@ -60,6 +61,14 @@ protected:
           m_cursor(0),
           m_className(in_className)
     {
+    }
+
+    // Gathers the rows: a cancel of the statement ends the requests with HY008, whatever the metadata
+    // retrieval method.
+    template <typename t_Gather>
+    void GatherUnlessCancelled(t_Gather in_gather)
+    {
+        RunCatalogRequests(m_shouldContinue, in_gather);
     }
 
     void LogEntrance(const char* in_function)

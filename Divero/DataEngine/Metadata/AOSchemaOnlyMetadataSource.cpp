@@ -15,10 +15,14 @@ AOSchemaOnlyMetadataSource::AOSchemaOnlyMetadataSource(DSI::IStatement* in_state
                              in_shouldContinue)
 {
     LogEntrance("AOSchemaOnlyMetadataSource");
-    for (const AOCatalog& catalog : m_client->GetCatalogs())
-    {
-        m_client->GetSchemas(catalog, m_records, m_shouldContinue, m_queryTimeoutSeconds);
-    }
+    GatherUnlessCancelled(
+        [this]()
+        {
+            for (const AOCatalog& catalog : m_client->GetCatalogs())
+            {
+                m_client->GetSchemas(catalog, m_records, m_shouldContinue, m_queryTimeoutSeconds);
+            }
+        });
 }
 
 AOSchemaOnlyMetadataSource::~AOSchemaOnlyMetadataSource() {}

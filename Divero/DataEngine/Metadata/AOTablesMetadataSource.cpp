@@ -25,9 +25,13 @@ AOTablesMetadataSource::~AOTablesMetadataSource() {}
 void AOTablesMetadataSource::PassdownFilters(std::vector<DSI::DSIMetadataFilter*>& io_filters)
 {
     LogEntrance("PassdownFilters");
-    InitMetadata(FindFilter(io_filters, DSI::DSI_TAG_TABLE_CAT),
-                 FindFilter(io_filters, DSI::DSI_TAG_TABLE_SCHEM),
-                 FindFilter(io_filters, DSI::DSI_TAG_TABLE_NAME), *m_client);
+    GatherUnlessCancelled(
+        [&]()
+        {
+            InitMetadata(FindFilter(io_filters, DSI::DSI_TAG_TABLE_CAT),
+                         FindFilter(io_filters, DSI::DSI_TAG_TABLE_SCHEM),
+                         FindFilter(io_filters, DSI::DSI_TAG_TABLE_NAME), *m_client);
+        });
 }
 
 void AOTablesMetadataSource::InitMetadata(const DSI::DSIMetadataFilter* in_catalogFilter,
