@@ -40,6 +40,8 @@ const NumberProperty NUMBER_PROPERTIES[] = {
                                           SQL_FN_NUM_PI | SQL_FN_NUM_RAND | SQL_FN_NUM_DEGREES | SQL_FN_NUM_LOG10 |
                                           SQL_FN_NUM_POWER | SQL_FN_NUM_RADIANS | SQL_FN_NUM_ROUND |
                                           SQL_FN_NUM_TRUNCATE},
+    // The escape rewriting refuses {oj ...}: no outer-join escape is promised.
+    {DSI_CONN_OJ_CAPABILITIES,            0},
     {DSI_CONN_SCHEMA_USAGE,               SQL_SU_DML_STATEMENTS | SQL_SU_TABLE_DEFINITION},
     {DSI_CONN_SQL92_VALUE_EXPRESSIONS,    SQL_SVE_CASE | SQL_SVE_CAST | SQL_SVE_COALESCE | SQL_SVE_NULLIF},
     {DSI_CONN_STRING_FUNCTIONS,           SQL_FN_STR_CONCAT | SQL_FN_STR_INSERT | SQL_FN_STR_LEFT | SQL_FN_STR_LTRIM |
@@ -70,6 +72,8 @@ const NumberProperty NUMBER_PROPERTIES[] = {
                                           SQL_CVT_TINYINT | SQL_CVT_BIGINT | SQL_CVT_DATE | SQL_CVT_TIMESTAMP |
                                           SQL_CVT_WCHAR | SQL_CVT_WVARCHAR},
     {DSI_CONN_CONVERT_BINARY,             0},
+    // Divero has no GUID type, and CONVERT to or from SQL_GUID is refused.
+    {DSI_CONN_CONVERT_GUID,               0},
     {DSI_CONN_CONVERT_FLOAT,              0},
     {DSI_CONN_CONVERT_INTERVAL_YEAR_MONTH, 0},
     {DSI_CONN_CONVERT_INTERVAL_DAY_TIME,  0},
@@ -96,8 +100,11 @@ const TextProperty TEXT_PROPERTIES[] = {
     {DSI_CONN_DBMS_NAME,                   L"Zazire Divero"},
     {DSI_CONN_DBMS_VER,                    L"01.00.0000"},
     {DSI_CONN_DESCRIBE_PARAMETER,          L"N"},
+    // The escape rewriting refuses the LIKE escape clause and {oj ...}: neither is promised.
+    {DSI_CONN_LIKE_ESCAPE_CLAUSE,          L"N"},
     {DSI_CONN_MULTIPLE_ACTIVE_TXN,         L"N"},
     {DSI_CONN_ORDER_BY_COLUMNS_IN_SELECT,  L"Y"},
+    {DSI_CONN_OUTER_JOINS,                 L"N"},
     {DSI_CONN_SERVER_NAME,                 L"Zazire Divero"},
 };
 // clang-format on

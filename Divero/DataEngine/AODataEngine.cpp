@@ -3,6 +3,8 @@
 
 #include "DSI/Client/DSIEmptyMetadataSource.h"
 #include "DSI/Client/DSITableTypeOnlyMetadataSource.h"
+#include "DSI/DSIStmtPropertyKey.h"
+#include "DSI/IStatement.h"
 #include "Divero/AOErrors.h"
 #include "Divero/AOLogging.h"
 #include "Divero/AOReplacer.h"
@@ -22,6 +24,8 @@
 #include "Support/MessageKey.h"
 #include "Support/NarrowStringUtilities.h"
 #include "Support/ODBCEscaper.h"
+
+#include <sqlext.h>
 
 #include <string_view>
 
@@ -80,6 +84,22 @@ std::vector<Support::orlek_wstring> CatalogNames(AOClient& io_client)
     return names;
 }
 
+// SQL_ATTR_NOSCAN on: the text goes to the service as written, escapes and all (Divero's own
+// "LIKE 'a!_%' ESCAPE '!'" has no other way through, since the escape rewriting refuses it).
+bool IsScanOff(DSI::IStatement& in_statement)
+{
+    const Support::AttributeValue noScan = in_statement.GetProperty(DSI::DSI_STMT_NOSCAN);
+    return (nullptr != noScan) && (SQL_NOSCAN_ON == noScan->GetUIntNativeValue());
+}
+
+Support::orlek_wstring RewriteEscapes(const Support::orlek_wstring& in_sqlQuery,
+                                      const DiveroSettings& in_settings)
+{
+    Support::ODBCEscaper escaper;
+    AOReplacer replacer(in_settings.m_stringColumnLength);
+    return escaper.Apply(replacer, in_sqlQuery);
+}
+
 // A catalog call's requests wait only while the statement is not cancelled: SQLCancel ends the wait.
 AOClient::ShouldContinue WhileNotCancelled(const AOStatement& in_statement)
 {
@@ -123,9 +143,8 @@ DSI::IQueryExecutor* AODataEngine::Prepare(const Support::orlek_wstring& in_sqlQ
 {
     AO_ENGINE_ENTRANCE("Prepare");
     AOClient& client = GetClient();
-    Support::ODBCEscaper escaper;
-    AOReplacer replacer(m_settings.m_stringColumnLength);
-    const std::string query = ToUtf8(escaper.Apply(replacer, in_sqlQuery));
+    const std::string query =
+        ToUtf8(IsScanOff(*m_statement) ? in_sqlQuery : RewriteEscapes(in_sqlQuery, m_settings));
     Support::ILogger* log = GetLog();
     AO_LOG_DEBUG(log, LOG_CLASS, "Prepare", "Query after escape: %s", query.c_str());
     const StatementKind kind = Classify(in_sqlQuery);

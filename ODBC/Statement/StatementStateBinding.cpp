@@ -30,6 +30,8 @@
 
 #include <sqlext.h>
 
+#include <limits>
+
 namespace Orlek
 {
 namespace ODBC
@@ -74,12 +76,24 @@ void SetRecordField(Descriptor& io_descriptor, std::uint16_t in_record, std::int
     io_descriptor.SetField(in_record, in_fieldId, &in_value, 0);
 }
 
+// A descriptor counts its records in SQL_DESC_COUNT, an SQLSMALLINT: a record beyond it would wrap the count
+// negative and leave the descriptor unusable, so such a number is refused before anything changes.
+void RefuseUncountableRecord(std::uint16_t in_record)
+{
+    if (in_record > static_cast<std::uint16_t>(std::numeric_limits<SQLSMALLINT>::max()))
+    {
+        ORLEK_THROW(Support::ErrorException(Support::DIAG_INVALID_DSCPTR_INDEX, Support::ODBC_ERROR,
+                                            MSG_KEY("InvalidDescIndex")));
+    }
+}
+
 }  // namespace
 
 void StatementState::SQLBindCol(std::uint16_t in_column, std::int16_t in_cType, void* in_target,
                                 std::int64_t in_bufferLength, std::int64_t* in_lengthOrIndicator)
 {
     Enter(CLASS_NAME, "SQLBindCol");
+    RefuseUncountableRecord(in_column);
     if (0 == in_column)
     {
         Throw(Support::DIAG_OPTL_FEAT_NOT_IMPLD, MSG_KEY("BookmarkColumnNotSupported"));
@@ -125,6 +139,7 @@ void StatementState::SQLBindParameter(std::uint16_t in_parameter, std::int16_t i
                                       std::int64_t* in_lengthOrIndicator)
 {
     Enter(CLASS_NAME, "SQLBindParameter");
+    RefuseUncountableRecord(in_parameter);
     DSI::ODBCSemantics* semantics = Driver::GetDriver()->GetSemantics();
     DSI::IStatement* dsiStatement = &m_statement.GetDSIStatement();
     if (nullptr != semantics)
