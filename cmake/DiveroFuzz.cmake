@@ -93,6 +93,8 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Service_iODBC\\.TeardownServiceTest\\."
   "^test_integration_Service_unixODBC\\..*QueryTimeout"
   "^test_integration_Service_iODBC\\..*QueryTimeout"
+  "^test_integration_Service_unixODBC\\..*CatalogCancelServiceTest\\."
+  "^test_integration_Service_iODBC\\..*CatalogCancelServiceTest\\."
   "^test_integration_Teardown_direct\\."
   "^test_integration_Teardown_unixODBC\\."
   "^test_integration_Interface_direct\\.DirectLoadTeardownRaceTest\\."
