@@ -26,8 +26,8 @@ public:
     // Divero runs one statement at a time: "FuncNotSupported".
     DSI::IBatchResult* ExecuteBatch(const std::vector<Support::orlek_wstring>& in_queries) override;
 
-    // Values are truncated to no maximum length and bound buffers are always written: a maximum length
-    // or SQL_RD_OFF is refused for the value in effect (0, SQL_RD_ON), which the caller answers with 01S02.
+    // Nothing cuts a value to a maximum length or leaves a bound buffer unwritten: a maximum length or
+    // SQL_RD_OFF is refused for the value in effect (0, SQL_RD_ON), which the caller answers with 01S02.
     bool IsValueSupported(DSI::DSIStmtPropertyKey in_key, Support::AttributeData* in_value) override;
     Support::AttributeData* GetNewSimilarValue(DSI::DSIStmtPropertyKey in_key,
                                                Support::AttributeData* in_value) override;
