@@ -190,7 +190,7 @@ set(DIVERO_LEAK_SUPPRESSED_TESTS
   "(ConnectionInterfaceTest[.](AnsiAndWideDriverConnectGiveTheSameNonAsciiText|StringAttributesReadTheSameInBothForms|AMalformedConnectionStringNamesOnlyThePositionOfItsFault)|CatalogInterfaceTest[.]ANullCatalogBecomesTheCurrentCatalogUnlessNamesAreIdentifiers|FakeResultsWithoutCatalogsInterfaceTest[.]ANullCatalogReachesTheDataEngineAsNull)"
   lsan-iodbc.supp
   test_integration_Service_iODBC
-  "(WaitServiceTest|QueryTimeoutServiceTest|Runs/QueryTimeoutOfEveryRun)[.].+"
+  "(WaitServiceTest|QueryTimeoutServiceTest|Runs/QueryTimeoutOfEveryRun|PromisesServiceTest|Methods/CatalogCancelServiceTest)[.].+"
   lsan-iodbc.supp
   test_integration_Step_iODBC
   "(SharedDescriptorWaitStepTest|SharingOrNot/OtherStatementTeardownStepTest)[.].+"
