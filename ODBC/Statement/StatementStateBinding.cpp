@@ -139,7 +139,6 @@ void StatementState::SQLBindParameter(std::uint16_t in_parameter, std::int16_t i
                                       std::int64_t* in_lengthOrIndicator)
 {
     Enter(CLASS_NAME, "SQLBindParameter");
-    RefuseUncountableRecord(in_parameter);
     DSI::ODBCSemantics* semantics = Driver::GetDriver()->GetSemantics();
     DSI::IStatement* dsiStatement = &m_statement.GetDSIStatement();
     if (nullptr != semantics)
@@ -148,6 +147,8 @@ void StatementState::SQLBindParameter(std::uint16_t in_parameter, std::int16_t i
                                            in_sqlType, in_columnSize, in_decimalDigits, in_value,
                                            in_bufferLength, in_lengthOrIndicator);
     }
+    // The number as the hook leaves it is the one bound.
+    RefuseUncountableRecord(in_parameter);
     DSI::IConnection& dsiConnection = m_statement.GetParentConnection()->GetDSIConnection();
     const Support::TypeConversionInfo& conversions = *dsiConnection.GetTypeConversionInfo();
     if (!conversions.IsSupportedCType(in_cType))
