@@ -3,6 +3,7 @@
 
 #include "DSI/DSIConnPropertyKey.h"
 #include "DSI/IConnection.h"
+#include "Divero/AOErrors.h"
 #include "Divero/Core/AOConstants.h"
 #include "Divero/Core/AOKeySets.h"
 #include "DriverIamSupport/Core/DriverIamSettings.h"
@@ -10,6 +11,7 @@
 #include "DriverSupport/Core/DSLoggerFactory.h"
 #include "Support/AttributeData.h"
 #include "Support/ILogger.h"
+#include "Support/MessageKey.h"
 #include "Support/NumberConverter.h"
 #include "Support/Trace.h"
 
@@ -96,18 +98,32 @@ std::int32_t IndexOf(const std::string& in_text, std::initializer_list<const cha
     return -1;
 }
 
-void ReadOutputEncryption(Reader& io_reader)
+// An encryption option the driver does not know is refused: passing it over would write the results
+// with the bucket's default while the user believes them encrypted. The service's documentation spells
+// the options with a hyphen, so those spellings count as the underscore ones.
+void ReadEncryptionOption(Reader& io_reader)
 {
     std::string option;
-    if (io_reader.Text(L"S3OutputEncOption", option))
+    if (!io_reader.Text(L"S3OutputEncOption", option) || option.empty())
     {
-        const std::int32_t index =
-            IndexOf(option, {NOT_SET_ENC_TYPE, SSE_S3_ENC_TYPE, SSE_KMS_ENC_TYPE, CSE_KMS_ENC_TYPE});
-        if (0 <= index)
-        {
-            io_reader.m_target.m_encryptionOption = index;
-        }
+        return;
     }
+    const std::int32_t options[] = {AO_ENC_NOT_SET, AO_ENC_SSE_S3,  AO_ENC_SSE_KMS, AO_ENC_CSE_KMS,
+                                    AO_ENC_SSE_S3,  AO_ENC_SSE_KMS, AO_ENC_CSE_KMS};
+    const std::int32_t index = IndexOf(option, {NOT_SET_ENC_TYPE, SSE_S3_ENC_TYPE, SSE_KMS_ENC_TYPE,
+                                                CSE_KMS_ENC_TYPE, "SSE-S3", "SSE-KMS", "CSE-KMS"});
+    if (0 > index)
+    {
+        ThrowAOError(
+            Support::DIAG_GENERAL_ERROR, MSG_KEY("AOInvalidEncryptionOption"),
+            {orlek_wstring(option.data(), static_cast<std::int32_t>(option.size()), Support::ENC_UTF8)});
+    }
+    io_reader.m_target.m_encryptionOption = options[index];
+}
+
+void ReadOutputEncryption(Reader& io_reader)
+{
+    ReadEncryptionOption(io_reader);
     const std::int32_t encryption = io_reader.m_target.m_encryptionOption;
     if ((AO_ENC_SSE_KMS == encryption) || (AO_ENC_CSE_KMS == encryption))
     {

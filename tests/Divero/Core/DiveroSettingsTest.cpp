@@ -328,8 +328,47 @@ TEST_F(DiveroSettingsTest, EncryptionOptionAndKmsKey)
     Read({{"S3OutputEncOption", "SSE_S3"}, {"S3OutputEncKMSKey", "key-2"}});
     EXPECT_EQ(AO_ENC_SSE_S3, m_settings->m_encryptionOption);
     EXPECT_EQ("key-1", m_settings->m_kmsKey);
-    Read({{"S3OutputEncOption", "rot13"}});
+    Read({{"S3OutputEncOption", ""}});
     EXPECT_EQ(AO_ENC_SSE_S3, m_settings->m_encryptionOption);
+}
+
+// The service's own hyphenated spellings count as the underscore ones; anything else is refused.
+TEST_F(DiveroSettingsTest, EncryptionOptionSpellings)
+{
+    struct Case
+    {
+        const char* text;
+        std::int32_t option;  // -1: refused
+    };
+    const Case cases[] = {
+        {"NOT_SET", AO_ENC_NOT_SET},
+        {"not_set", AO_ENC_NOT_SET},
+        {"SSE_S3", AO_ENC_SSE_S3},
+        {"SSE-S3", AO_ENC_SSE_S3},
+        {"sse-s3", AO_ENC_SSE_S3},
+        {"SSE_KMS", AO_ENC_SSE_KMS},
+        {"SSE-KMS", AO_ENC_SSE_KMS},
+        {"Cse-Kms", AO_ENC_CSE_KMS},
+        {"CSE_KMS", AO_ENC_CSE_KMS},
+        {"rot13", -1},
+        {"NOT-SET", -1},
+        {"SSE S3", -1},
+        {"SSE_S3 ", -1},
+        {"AES256", -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Read({{"S3OutputEncOption", "NOT_SET"}});
+        if (0 <= c.option)
+        {
+            Read({{"S3OutputEncOption", c.text}});
+            EXPECT_EQ(c.option, m_settings->m_encryptionOption);
+            continue;
+        }
+        EXPECT_EQ(std::string("AOInvalidEncryptionOption ") + c.text,
+                  Failure({{"S3OutputEncOption", c.text}}));
+    }
 }
 
 TEST_F(DiveroSettingsTest, MetadataMethodTableTypesAndPort)
