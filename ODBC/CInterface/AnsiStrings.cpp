@@ -88,14 +88,24 @@ WideInput::WideInput(const SQLCHAR* in_text, SQLINTEGER in_length, LengthUnit in
 }
 
 NarrowOutput::NarrowOutput(SQLPOINTER io_applicationBuffer, SQLINTEGER in_bufferLength, LengthUnit in_unit,
-                           LengthWidth in_width)
+                           LengthWidth in_width, WideCallKind in_kind)
     : m_applicationBuffer(static_cast<SQLCHAR*>(io_applicationBuffer)),
       m_bufferLength(in_bufferLength),
       m_unit(in_unit),
       m_width(in_width),
       m_scratchLength(in_bufferLength),
+      m_kind(in_kind),
+      m_isWhole(false),
       m_isTruncated(false)
 {
+    if (WideCallKind::ONCE == in_kind)
+    {
+        // Every text a 16-bit length can tell, in the method's unit.
+        MakeRoomFor((LengthUnit::BYTES == in_unit)
+                        ? std::numeric_limits<SQLSMALLINT>::max() - WideCodeUnitSize()
+                        : std::numeric_limits<SQLSMALLINT>::max() - 1);
+        return;
+    }
     if (nullptr == m_applicationBuffer)
     {
         return;
@@ -105,20 +115,54 @@ NarrowOutput::NarrowOutput(SQLPOINTER io_applicationBuffer, SQLINTEGER in_buffer
     m_scratchLength = ToSqlInteger(capacity);
 }
 
+bool NarrowOutput::IsWhole(std::int64_t in_wideLength) const
+{
+    if (m_scratch.IsNull() || (0 > in_wideLength))
+    {
+        return false;
+    }
+    // What the method was told it may write, terminator included.
+    std::int64_t room = m_scratchLength;
+    if (LengthWidth::SMALL == m_width)
+    {
+        room = std::min<std::int64_t>(room, std::numeric_limits<SQLSMALLINT>::max());
+    }
+    const std::int64_t unit = (LengthUnit::BYTES == m_unit) ? WideCodeUnitSize() : 1;
+    return in_wideLength / unit + 1 <= room / unit;
+}
+
+void NarrowOutput::MakeRoomFor(std::int64_t in_wideLength)
+{
+    const std::int64_t unit = (LengthUnit::BYTES == m_unit) ? WideCodeUnitSize() : 1;
+    const std::int64_t room = (std::max<std::int64_t>(in_wideLength, 0) / unit + 1) * unit;
+    m_scratch = MakeScratch(ToBytes(room, m_unit));
+    m_scratchLength = ToSqlInteger(room);
+}
+
 template <typename LengthT>
 SQLRETURN NarrowOutput::Finish(SQLRETURN in_result, LengthT* io_length, DiagManager* io_diagnostics,
                                Support::EncodingType in_encoding, bool in_isNeedDataNarrowed)
 {
     const bool isNarrowed = (SQL_SUCCESS == in_result) || (SQL_SUCCESS_WITH_INFO == in_result) ||
                             (in_isNeedDataNarrowed && (SQL_NEED_DATA == in_result));
-    if (!isNarrowed || (nullptr == m_applicationBuffer))
+    if (!isNarrowed)
     {
         return in_result;
     }
-    const SQLINTEGER narrowLength = Narrow(in_encoding);
-    if ((nullptr != io_length) && (*io_length < narrowLength))
+    if (nullptr == m_applicationBuffer)
     {
-        *io_length = static_cast<LengthT>(std::min<SQLINTEGER>(narrowLength, std::numeric_limits<LengthT>::max()));
+        if (m_isWhole && (nullptr != io_length))
+        {
+            *io_length = static_cast<LengthT>(CountNarrow(in_encoding));
+        }
+        return in_result;
+    }
+    const SQLINTEGER narrowLength = Narrow(in_encoding);
+    if ((nullptr != io_length) && (m_isWhole || (*io_length < narrowLength)))
+    {
+        // Narrowing into an empty buffer counts nothing.
+        const SQLINTEGER wholeLength = (0 <= narrowLength) ? narrowLength : CountNarrow(in_encoding);
+        *io_length = static_cast<LengthT>(m_isWhole ? wholeLength : narrowLength);
     }
     if (!m_isTruncated || (nullptr == io_diagnostics))
     {
@@ -131,6 +175,19 @@ template SQLRETURN NarrowOutput::Finish<SQLSMALLINT>(SQLRETURN, SQLSMALLINT*, Di
                                                      bool);
 template SQLRETURN NarrowOutput::Finish<SQLINTEGER>(SQLRETURN, SQLINTEGER*, DiagManager*, Support::EncodingType,
                                                     bool);
+
+SQLINTEGER NarrowOutput::CountNarrow(Support::EncodingType in_encoding) const
+{
+    const SQLINTEGER limit = (LengthWidth::INTEGER == m_width) ? std::numeric_limits<SQLINTEGER>::max()
+                                                               : std::numeric_limits<SQLSMALLINT>::max();
+    SQLCHAR none = 0;
+    SQLINTEGER narrowLength = 0;
+    bool isTruncated = false;
+    CInterfaceUtilities::ConvertSQLWCHARBufferToSQLCHARBuffer(GetScratch(), SQL_NTS, &none, 1, &narrowLength,
+                                                              LengthUnit::BYTES == m_unit, in_encoding,
+                                                              isTruncated);
+    return std::min(narrowLength, limit);
+}
 
 SQLINTEGER NarrowOutput::Narrow(Support::EncodingType in_encoding)
 {

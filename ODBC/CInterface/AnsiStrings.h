@@ -4,6 +4,8 @@
 #include "Support/AutoArrayPtr.h"
 #include "Support/EncodingType.h"
 
+#include <cstdint>
+
 #include <sql.h>
 #include <sqlucode.h>
 
@@ -54,14 +56,59 @@ enum class LengthWidth
     INTEGER
 };
 
+// Whether a wide method may be called again for the whole of its text:
+// reading a name or a value may, a connect may not, so its scratch is made
+// large enough for any text a 16-bit length can tell.
+enum class WideCallKind
+{
+    REPEATABLE,
+    ONCE
+};
+
 // A scratch buffer for a wide method's output text, narrowed afterwards
 // into the application's buffer in its ANSI encoding. The caller refuses a
 // negative BufferLength first where the function has text to return.
+//
+// An ANSI length counts the bytes of the narrow text, which only the whole
+// text tells: a non-ASCII text has more bytes than characters. So when the
+// application asks for a length with a null or short buffer, CallWide calls
+// the method again with a scratch that holds the whole text.
 class NarrowOutput
 {
 public:
     NarrowOutput(SQLPOINTER io_applicationBuffer, SQLINTEGER in_bufferLength, LengthUnit in_unit,
-                 LengthWidth in_width = LengthWidth::SMALL);
+                 LengthWidth in_width = LengthWidth::SMALL, WideCallKind in_kind = WideCallKind::REPEATABLE);
+
+    // Calls in_wideCall(scratch, scratch length), which stores the whole
+    // text's length in its unit (bytes or code units) into *io_wideLength;
+    // a second time with room for the whole text when a length is asked for
+    // and the first scratch did not hold it.
+    template <typename LengthT, typename WideCall>
+    SQLRETURN CallWide(LengthT* io_wideLength, WideCall in_wideCall)
+    {
+        // Neither a buffer nor a length asked for: the method writes nothing, and so cuts nothing.
+        const bool isTextWanted = (nullptr != m_applicationBuffer) || (nullptr != io_wideLength);
+        const SQLRETURN first = isTextWanted ? in_wideCall(GetScratch(), GetScratchLength())
+                                             : in_wideCall(nullptr, m_bufferLength);
+        if ((nullptr == io_wideLength) || !IsTextResult(first))
+        {
+            return first;
+        }
+        if (!IsWhole(*io_wideLength) && (WideCallKind::REPEATABLE == m_kind))
+        {
+            MakeRoomFor(*io_wideLength);
+            const SQLRETURN second = in_wideCall(GetScratch(), GetScratchLength());
+            if (!IsTextResult(second))
+            {
+                return second;
+            }
+            // The first call's records stay on the handle.
+            m_isWhole = IsWhole(*io_wideLength);
+            return (SQL_SUCCESS_WITH_INFO == first) ? first : second;
+        }
+        m_isWhole = IsWhole(*io_wideLength);
+        return first;
+    }
 
     NarrowOutput(const NarrowOutput&) = delete;
     NarrowOutput& operator=(const NarrowOutput&) = delete;
@@ -73,8 +120,9 @@ public:
 
     // After the wide call: on success (and on SQL_NEED_DATA when asked) the
     // scratch text goes into the application's buffer, at most BufferLength-1
-    // bytes and a NUL, and a length slot holding less than the narrow byte
-    // length is raised to it. A cut posts 01004 "StrRightTruncWarn" on
+    // bytes and a NUL. When CallWide got the whole text, the length slot gets
+    // its narrow byte length, whatever the buffer; otherwise a slot holding
+    // less than the narrowed byte length is raised to it. A cut posts 01004 "StrRightTruncWarn" on
     // io_diagnostics (when given) and turns SQL_SUCCESS into
     // SQL_SUCCESS_WITH_INFO. BufferLength 0 narrows nothing and counts as a cut.
     template <typename LengthT>
@@ -85,8 +133,19 @@ public:
     bool IsTruncated() const { return m_isTruncated; }
 
 private:
+    static bool IsTextResult(SQLRETURN in_result)
+    {
+        return (SQL_SUCCESS == in_result) || (SQL_SUCCESS_WITH_INFO == in_result) ||
+               (SQL_NEED_DATA == in_result);
+    }
+    // Whether the scratch holds a wide text of that length (in the method's unit) whole.
+    bool IsWhole(std::int64_t in_wideLength) const;
+    void MakeRoomFor(std::int64_t in_wideLength);
+
     // The narrow byte length of the scratch text, or -1 when nothing was narrowed.
     SQLINTEGER Narrow(Support::EncodingType in_encoding);
+    // The narrow byte length of the whole scratch text, written nowhere.
+    SQLINTEGER CountNarrow(Support::EncodingType in_encoding) const;
 
     SQLCHAR* m_applicationBuffer;
     SQLINTEGER m_bufferLength;
@@ -94,6 +153,9 @@ private:
     LengthWidth m_width;
     Support::AutoArrayPtr<unsigned char> m_scratch;
     SQLINTEGER m_scratchLength;
+    WideCallKind m_kind;
+    // The scratch holds the method's whole text, so its narrow length is the one to report.
+    bool m_isWhole;
     bool m_isTruncated;
 };
 
@@ -136,7 +198,7 @@ SQLRETURN CallWithNarrowBytes(DiagManager& io_diagnostics, Support::EncodingType
         return RefuseBufferLength(io_diagnostics);
     }
     NarrowOutput value(io_value, in_bufferLength, LengthUnit::BYTES);
-    const SQLRETURN result = in_wideCall(value.GetScratch(), value.GetScratchLength());
+    const SQLRETURN result = value.CallWide(io_length, in_wideCall);
     BytesToCharacters(io_length);
     return value.Finish(result, io_length, &io_diagnostics, in_encoding);
 }
@@ -144,10 +206,11 @@ SQLRETURN CallWithNarrowBytes(DiagManager& io_diagnostics, Support::EncodingType
 template <typename LengthT, typename WideCall>
 SQLRETURN CallWithNarrowCharacters(DiagManager& io_diagnostics, Support::EncodingType in_encoding,
                                    SQLCHAR* io_text, SQLINTEGER in_bufferLength, LengthT* io_length,
-                                   WideCall in_wideCall, bool in_isNeedDataNarrowed = false)
+                                   WideCall in_wideCall, bool in_isNeedDataNarrowed = false,
+                                   WideCallKind in_kind = WideCallKind::REPEATABLE)
 {
-    NarrowOutput text(io_text, in_bufferLength, LengthUnit::CHARACTERS);
-    const SQLRETURN result = in_wideCall(text.GetScratch(), text.GetScratchLength());
+    NarrowOutput text(io_text, in_bufferLength, LengthUnit::CHARACTERS, LengthWidth::SMALL, in_kind);
+    const SQLRETURN result = text.CallWide(io_length, in_wideCall);
     return text.Finish(result, io_length, &io_diagnostics, in_encoding, in_isNeedDataNarrowed);
 }
 

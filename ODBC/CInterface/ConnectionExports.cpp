@@ -217,8 +217,13 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLNativeSql(SQLHDBC ConnectionHandle, SQLCH
             const WideInput input(InStatementText, TextLength1, LengthUnit::CHARACTERS);
             // Unlike the other ANSI texts, a statement's length has 32 bits.
             NarrowOutput output(OutStatementText, BufferLength, LengthUnit::CHARACTERS, LengthWidth::INTEGER);
-            const SQLRETURN result = io_connection.SQLNativeSqlW(input.Get(), input.GetLength(), output.GetScratch(),
-                                                                 output.GetScratchLength(), TextLength2Ptr);
+            const SQLRETURN result = output.CallWide(TextLength2Ptr,
+                                                     [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength)
+                                                     {
+                                                         return io_connection.SQLNativeSqlW(
+                                                             input.Get(), input.GetLength(), io_scratch,
+                                                             in_scratchLength, TextLength2Ptr);
+                                                     });
             return output.Finish(result, TextLength2Ptr, &io_connection.GetDiagManager(),
                                  io_connection.GetAppCharEncoding());
         });

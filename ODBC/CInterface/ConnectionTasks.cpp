@@ -67,12 +67,14 @@ SQLRETURN SQLDriverConnectTask<false>::DoSynchronously(Connection& io_connection
     return CallWithNarrowCharacters(
         io_connection.GetDiagManager(), io_connection.GetAppCharEncoding(), in_parameters.OutConnectionString,
         in_parameters.BufferLength, in_parameters.StringLength2Ptr,
-        [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+        [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength)
+        {
             return io_connection.SQLDriverConnectW(in_parameters.WindowHandle, input.Get(),
                                                    ToSmallTextLength(input), io_scratch,
                                                    ToSmallLength(in_scratchLength), in_parameters.StringLength2Ptr,
                                                    in_parameters.DriverCompletion);
-        });
+        },
+        false, WideCallKind::ONCE);
 }
 
 template <>
@@ -97,11 +99,12 @@ SQLRETURN SQLBrowseConnectTask<false>::DoSynchronously(Connection& io_connection
     return CallWithNarrowCharacters(
         io_connection.GetDiagManager(), io_connection.GetAppCharEncoding(), in_parameters.OutConnectionString,
         in_parameters.BufferLength, in_parameters.StringLength2Ptr,
-        [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength) {
+        [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength)
+        {
             return io_connection.SQLBrowseConnectW(input.Get(), ToSmallTextLength(input), io_scratch,
                                                    ToSmallLength(in_scratchLength), in_parameters.StringLength2Ptr);
         },
-        true);
+        true, WideCallKind::ONCE);
 }
 
 Support::AttributeType GetConnectionAttributeType(Connection& in_connection, SQLINTEGER in_attribute)

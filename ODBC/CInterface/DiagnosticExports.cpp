@@ -256,9 +256,14 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHAN
                 std::memset(stateScratch.Get(), 0, stateScratch.GetLength());
             }
             NarrowOutput message(MessageText, BufferLength, LengthUnit::CHARACTERS);
-            const SQLRETURN result = CInterfaceUtilities::DoGetDiagRecW(
-                io_held, RecNumber, reinterpret_cast<SQLWCHAR*>(stateScratch.Get()), NativeErrorPtr,
-                message.GetScratch(), ToSmallLength(message.GetScratchLength()), TextLengthPtr);
+            const SQLRETURN result = message.CallWide(
+                TextLengthPtr,
+                [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength)
+                {
+                    return CInterfaceUtilities::DoGetDiagRecW(
+                        io_held, RecNumber, reinterpret_cast<SQLWCHAR*>(stateScratch.Get()), NativeErrorPtr,
+                        io_scratch, ToSmallLength(in_scratchLength), TextLengthPtr);
+                });
             if (!IsSuccess(result))
             {
                 return result;
@@ -294,9 +299,16 @@ ORLEK_ODBC_EXPORT SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLH
             }
             NarrowOutput field(DiagInfoPtr, BufferLength, LengthUnit::BYTES);
             SQLSMALLINT wideLength = -1;
-            const SQLRETURN result = CInterfaceUtilities::DoGetDiagFieldW(
-                io_held, HandleType, RecNumber, DiagIdentifier, field.GetScratch(),
-                ToSmallLength(field.GetScratchLength()), &wideLength);
+            // Without a length slot no whole text is needed.
+            SQLSMALLINT* wholeLength = (nullptr == StringLengthPtr) ? nullptr : &wideLength;
+            const SQLRETURN result =
+                field.CallWide(wholeLength,
+                               [&](SQLWCHAR* io_scratch, SQLINTEGER in_scratchLength)
+                               {
+                                   return CInterfaceUtilities::DoGetDiagFieldW(
+                                       io_held, HandleType, RecNumber, DiagIdentifier, io_scratch,
+                                       ToSmallLength(in_scratchLength), &wideLength);
+                               });
             if (!IsSuccess(result) || (-1 == wideLength))
             {
                 return result;
