@@ -141,47 +141,55 @@ void DSIMessageManager::FindMessage(const std::string& in_locale, const orlek_ws
                 out_message, out_nativeErrorCode);
         return;
     }
-    if (0 == m_preparedLocales.count(in_locale))
+    DSIXmlMessageReader* reader = nullptr;
+    DSIXmlMessageReader* fallback = nullptr;
+    MessageLookupResult result = LookUp(in_locale, in_messageKey, in_componentId, file->second, reader,
+                                        out_message, out_nativeErrorCode);
+    if ((LOOKUP_NO_FILE == result) && (DEFAULT_LOCALE != in_locale))
     {
-        InitializeSDKMessages(in_locale);
+        // A DriverLocale without message files of its own reads en-US's, which every build and install
+        // puts beside the library: a user who names a locale the driver has no texts for still reads them.
+        const MessageLookupResult fallbackResult =
+            LookUp(DEFAULT_LOCALE, in_messageKey, in_componentId, file->second, fallback, out_message,
+                   out_nativeErrorCode);
+        if (LOOKUP_NO_FILE != fallbackResult)
+        {
+            result = fallbackResult;
+            reader = fallback;
+        }
     }
-    ReaderMap& readers = GetReaders(in_locale);
-    ReaderMap::iterator found = readers.find(file->second);
-    DSIXmlMessageReader* reader = (readers.end() == found) ? nullptr : found->second;
+    if (LOOKUP_FOUND == result)
+    {
+        return;
+    }
     if (nullptr == reader)
     {
-        if (IsSDKComponent(in_componentId))
-        {
-            if ((DEFAULT_LOCALE == in_locale) ||
-                !m_cache.GetErrorMessage(DEFAULT_LOCALE, in_messageKey, in_componentId, out_message,
-                                         out_nativeErrorCode))
-            {
-                OnError(in_messageKey, in_messageParams, in_componentId,
-                        Ascii("No message found for the given MessageID/Component combination."), out_message,
-                        out_nativeErrorCode);
-            }
-            return;
-        }
-        reader = new DSIXmlMessageReader(file->second, in_locale, true);
-        readers.TakeOwnership(file->second, reader);
+        OnError(in_messageKey, in_messageParams, in_componentId,
+                Ascii("No message found for the given MessageID/Component combination."), out_message,
+                out_nativeErrorCode);
+        return;
     }
-
-    const MessageLookupResult result = m_cache.GetErrorMessage(
-        *reader, in_locale, in_messageKey, in_componentId, m_useVendorPrefix ? &m_vendorPrefix : nullptr,
-        out_message, out_nativeErrorCode);
     switch (result)
     {
         case LOOKUP_FOUND:
             return;
         case LOOKUP_NO_FILE:
         {
-            const std::vector<orlek_wstring> candidates = reader->GetCandidatePaths(true);
+            std::vector<orlek_wstring> candidates = reader->GetCandidatePaths(true);
+            if ((nullptr != fallback) && (fallback != reader))
+            {
+                const std::vector<orlek_wstring> more = fallback->GetCandidatePaths(true);
+                candidates.insert(candidates.end(), more.begin(), more.end());
+            }
             const orlek_wstring joined =
                 orlek_wstring::Join(candidates.begin(), candidates.end(), Ascii(" or "));
-            OnError(in_messageKey, in_messageParams, in_componentId,
-                    Ascii("Could not open error message files - Check that ") + joined +
-                        Ascii(" exists and are accessible."),
-                    out_message, out_nativeErrorCode);
+            OnError(
+                in_messageKey, in_messageParams, in_componentId,
+                Ascii("Could not open error message files - Check that ") + joined +
+                    Ascii(" exists and are accessible. The files are read from the locale's folder "
+                          "(en-US/) beside the driver library, or below the folder that ERRORMESSAGESPATH "
+                          "names in the [Driver] section of orlek.diveroodbc.ini."),
+                out_message, out_nativeErrorCode);
             return;
         }
         case LOOKUP_NOT_IN_FILE:
@@ -196,6 +204,37 @@ void DSIMessageManager::FindMessage(const std::string& in_locale, const orlek_ws
         default:
             ::orlek_abort(__func__, __FILE__, __LINE__, "%s", "Invalid enum value.");
     }
+}
+
+MessageLookupResult DSIMessageManager::LookUp(const std::string& in_locale,
+                                              const orlek_wstring& in_messageKey, std::int32_t in_componentId,
+                                              const orlek_wstring& in_fileName,
+                                              DSIXmlMessageReader*& out_reader, orlek_wstring& out_message,
+                                              std::int32_t& out_nativeErrorCode)
+{
+    if (0 == m_preparedLocales.count(in_locale))
+    {
+        InitializeSDKMessages(in_locale);
+    }
+    ReaderMap& readers = GetReaders(in_locale);
+    ReaderMap::iterator found = readers.find(in_fileName);
+    out_reader = (readers.end() == found) ? nullptr : found->second;
+    if (nullptr == out_reader)
+    {
+        if (IsSDKComponent(in_componentId))
+        {
+            // The SDK's texts were read for en-US when the manager started.
+            return m_cache.GetErrorMessage(DEFAULT_LOCALE, in_messageKey, in_componentId, out_message,
+                                           out_nativeErrorCode)
+                       ? LOOKUP_FOUND
+                       : LOOKUP_NOT_IN_FILE;
+        }
+        out_reader = new DSIXmlMessageReader(in_fileName, in_locale, true);
+        readers.TakeOwnership(in_fileName, out_reader);
+    }
+    return m_cache.GetErrorMessage(*out_reader, in_locale, in_messageKey, in_componentId,
+                                   m_useVendorPrefix ? &m_vendorPrefix : nullptr, out_message,
+                                   out_nativeErrorCode);
 }
 
 void DSIMessageManager::OnError(const orlek_wstring& in_messageKey,

@@ -61,6 +61,11 @@ private:
     void FindMessage(const std::string& in_locale, const Support::orlek_wstring& in_messageKey,
                      const std::vector<Support::orlek_wstring>* in_messageParams, std::int32_t in_componentId,
                      Support::orlek_wstring& out_message, std::int32_t& out_nativeErrorCode);
+    // The message in one locale's files; out_reader is the reader of the component's file, when it has one.
+    MessageLookupResult LookUp(const std::string& in_locale, const Support::orlek_wstring& in_messageKey,
+                               std::int32_t in_componentId, const Support::orlek_wstring& in_fileName,
+                               DSIXmlMessageReader*& out_reader, Support::orlek_wstring& out_message,
+                               std::int32_t& out_nativeErrorCode);
     void OnError(const Support::orlek_wstring& in_messageKey,
                  const std::vector<Support::orlek_wstring>* in_messageParams, std::int32_t in_componentId,
                  const Support::orlek_wstring& in_reason, Support::orlek_wstring& out_message,

@@ -132,6 +132,27 @@ endfunction()
 # Every layer linked whole, only the ODBC entry points exported. The driver
 # layer is the data source unless another one (the fake of tests/fakes) takes
 # its place.
+# The message files (messages/<locale>/*.xml) copied into <locale>/ beside the library, where the driver
+# looks when nothing names another folder: a library of any build folder, registered as it stands,
+# reads its texts.
+function(divero_place_messages_beside name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/messages
+       ${PROJECT_SOURCE_DIR}/messages/*.xml)
+  set(placed)
+  foreach(relative IN LISTS sources)
+    set(target_file ${CMAKE_CURRENT_BINARY_DIR}/${relative})
+    add_custom_command(OUTPUT ${target_file}
+                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/messages/${relative}
+                               ${target_file}
+                       DEPENDS ${PROJECT_SOURCE_DIR}/messages/${relative}
+                       COMMENT "Placing ${relative} beside lib${name}.so" VERBATIM)
+    list(APPEND placed ${target_file})
+  endforeach()
+  add_custom_target(${name}_messages ALL DEPENDS ${placed})
+  add_dependencies(${name} ${name}_messages)
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
 function(divero_add_shared_library name)
   cmake_parse_arguments(ARG "" "DATA_SOURCE" "" ${ARGN})
   set(stub ${PROJECT_BINARY_DIR}/generated/${name}_link.cpp)
@@ -149,6 +170,7 @@ function(divero_add_shared_library name)
     target_link_options(${name} PRIVATE -Wl,-z,defs)
   endif()
   set_target_properties(${name} PROPERTIES LINK_DEPENDS ${exports})
+  divero_place_messages_beside(${name})
   # The layers' objects themselves, so every layer is in whole and none twice.
   get_property(layers GLOBAL PROPERTY DIVERO_LAYERS)
   if(ARG_DATA_SOURCE)

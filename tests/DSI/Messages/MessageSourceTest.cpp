@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -97,6 +98,10 @@ protected:
 
 const char* const FAILURE_PREFIX =
     "[Orlek][DSI] An error occurred while attempting to retrieve the error message for key '";
+// What the text about missing files adds on how to point the driver at them.
+const std::string HOW_TO_SET =
+    " The files are read from the locale's folder (en-US/) beside the driver library, or below the folder "
+    "that ERRORMESSAGESPATH names in the [Driver] section of orlek.diveroodbc.ini.";
 
 }  // namespace
 
@@ -121,7 +126,7 @@ TEST_F(MessageSourceTest, MissingFileGivesTheFailureText)
             "K' with message parameters ['p'] and component ID 101: Could not open error message files - "
             "Check that \"" +
             Base() + "en-US/AOMessages.xml\" or \"" + Base() +
-            "AOMessages_en-US.xml\" exists and are accessible.",
+            "AOMessages_en-US.xml\" exists and are accessible." + HOW_TO_SET,
         Load("K", 101, code, &params));
     EXPECT_EQ(-1, code);
     EXPECT_EQ(-1, m_source->GetNativeErrorCode(W("K"), 101));
@@ -260,6 +265,28 @@ TEST_F(MessageSourceTest, VendorNameAndLocales)
     EXPECT_EQ("[Zazire][Divero] (7) us", Load("K", 101, code));
 }
 
+// A locale without files of its own reads en-US's; when en-US's are missing too, the text names both
+// locales' paths.
+TEST_F(MessageSourceTest, ALocaleWithoutFilesReadsEnUs)
+{
+    UseFiles({{"messages/en-US/AOMessages.xml", Messages(Package("101", Error("K", "7", "us")))}});
+    std::int32_t code = 0;
+    EXPECT_EQ("[Orlek][Divero] (7) us", Load("K", 101, code, nullptr, "fr-FR"));
+    EXPECT_EQ(7, code);
+
+    ASSERT_EQ(0, std::remove((Base() + "en-US/AOMessages.xml").c_str()));
+    // A new source, which has read nothing yet; the old one leaves before its settings do.
+    m_source = Orlek::Support::SharedPtr<DSIMessageSource>();
+    UseFiles({});
+    const std::string text = Load("K", 101, code, nullptr, "fr-FR");
+    EXPECT_EQ(-1, code);
+    for (const char* path : {"fr-FR/AOMessages.xml", "en-US/AOMessages.xml"})
+    {
+        EXPECT_NE(std::string::npos, text.find(Base() + path)) << text;
+    }
+    EXPECT_NE(std::string::npos, text.find(HOW_TO_SET)) << text;
+}
+
 TEST_F(MessageSourceTest, ParameterSubstitution)
 {
     UseFiles({});
@@ -343,7 +370,7 @@ TEST(DSIMessageManagerTest, QuotesInCandidatePathsAreDoubled)
         "[V][DSI] An error occurred while attempting to retrieve the error message for key 'K' and component "
         "ID 101: Could not open error message files - Check that \"" +
             quoted + "en-US/AOMessages.xml\" or \"" + quoted +
-            "AOMessages_en-US.xml\" exists and are accessible.",
+            "AOMessages_en-US.xml\" exists and are accessible." + HOW_TO_SET,
         Utf8(text));
     EXPECT_EQ(-1, code);
 }

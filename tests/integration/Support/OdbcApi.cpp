@@ -58,9 +58,17 @@ struct ProcessSetup
         m_folder = std::string(mkdtemp(pattern)) + "/";
         const char* messages = std::getenv("DIVERO_MESSAGES_DIR");
         messages = (nullptr == messages) ? DIVERO_MESSAGES_FOLDER : messages;
-        const std::string settings =
-            "[Driver]\nERRORMESSAGESPATH=" + std::string(messages ? messages : "") + "\nLogPath=" + m_folder +
-            "\nLogLevel=6\nANSIENCODING=UTF-8\nODBCInstLib=" DM_LIB_DIR "/libodbcinst.so.2\n";
+#ifdef ODBC_INTERFACE_MESSAGES_BESIDE_LIBRARY
+        // No folder named, and a locale the driver has no texts for: it reads the en-US files that the
+        // build put beside the library.
+        (void)messages;
+        const std::string messagesLine = "DriverLocale=de-DE";
+#else
+        const std::string messagesLine = "ERRORMESSAGESPATH=" + std::string(messages ? messages : "");
+#endif
+        const std::string settings = "[Driver]\n" + messagesLine + "\nLogPath=" + m_folder +
+                                     "\nLogLevel=6\nANSIENCODING=UTF-8\nODBCInstLib=" DM_LIB_DIR
+                                     "/libodbcinst.so.2\n";
         WriteFile(m_folder + "orlek.ini", settings);
         WriteFile(m_folder + "odbcinst.ini", "[DiveroUnderTest]\nDriver=" ODBC_INTERFACE_DRIVER "\n");
         WriteFile(m_folder + "odbc.ini",
