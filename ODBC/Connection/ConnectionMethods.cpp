@@ -788,8 +788,10 @@ void Connection::CompleteConnection(ConnectionSettings& io_settings)
 // data source, SQL_DATA_SOURCE_NAME names the one connected now.
 void Connection::SetDataSourceName()
 {
-    InsertInfoValue(SQL_DATA_SOURCE_NAME, Support::AttributeData::MakeNewWStringAttributeData(
-                                              m_dsiConnection->GetDataSourceName()));
+    const Support::orlek_wstring name = m_dsiConnection->GetDataSourceName();
+    InsertInfoValue(SQL_DATA_SOURCE_NAME, Support::AttributeData::MakeNewWStringAttributeData(name));
+    // The records' server name is the data source name, on the connection and on what it allocates later.
+    m_diagMgr.SetServerName(name);
 }
 
 void Connection::SetConnectionLocale()

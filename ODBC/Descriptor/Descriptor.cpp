@@ -188,6 +188,7 @@ Descriptor::Descriptor(void* in_handle, Support::ILogger* in_log, Connection* in
       m_parentConnection(in_parent)
 {
     m_diagMgr.SetHandleNumber(in_handle);
+    m_diagMgr.SetServerName(in_parent->GetDiagManager().GetServerName());
 }
 
 Descriptor::~Descriptor() {}

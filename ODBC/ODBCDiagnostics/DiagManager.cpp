@@ -65,6 +65,18 @@ DiagManager::~DiagManager()
     Clear();
 }
 
+orlek_wstring DiagManager::GetServerName()
+{
+    Support::CriticalSectionLock lock(m_lock);
+    return m_serverName;
+}
+
+void DiagManager::SetServerName(const orlek_wstring& in_serverName)
+{
+    Support::CriticalSectionLock lock(m_lock);
+    m_serverName = in_serverName;
+}
+
 std::string DiagManager::GetLocale()
 {
     Support::CriticalSectionLock lock(m_lock);

@@ -84,6 +84,10 @@ public:
     DiagManager(const DiagManager&) = delete;
     DiagManager& operator=(const DiagManager&) = delete;
 
+    // SQL_DIAG_SERVER_NAME of every record: the data source of the connection, once it connected.
+    Support::orlek_wstring GetServerName();
+    void SetServerName(const Support::orlek_wstring& in_serverName);
+
     std::string GetLocale() override;
     void SetLocale(const std::string& in_locale) override;
 
@@ -245,7 +249,7 @@ private:
     // Guarded by m_lock.
     DiagHeader m_header;
     // Fixed at construction.
-    const Support::orlek_wstring m_serverName;
+    Support::orlek_wstring m_serverName;
     const Support::orlek_wstring m_connectionName;
     const Support::SQLState m_truncationState;
     // Guarded by m_lock.

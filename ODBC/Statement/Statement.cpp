@@ -81,6 +81,7 @@ Statement::Statement(void* in_handle, Connection* in_connection)
         m_log = m_dsiStatement->GetLog();
         m_dsiStatement->RegisterWarningListener(&m_diagMgr);
         m_diagMgr.SetLocale(in_connection->GetDiagManager().GetLocale());
+        m_diagMgr.SetServerName(in_connection->GetDiagManager().GetServerName());
         m_diagMgr.SetODBCVersion(in_connection->GetDiagManager().GetODBCVersion());
         InitializeDescriptors(messages);
         // The attribute store reads the descriptors, so it comes after them.

@@ -92,6 +92,42 @@ TEST_F(DiagnosticsInterfaceTest, StringFieldsAreNarrowedAndCountedInBytes)
     EXPECT_EQ(5, length);
 }
 
+// On a connection made through a DSN, every record's server name is the data source name that
+// SQL_DATA_SOURCE_NAME gives, on the connection and on a statement of it.
+TEST_F(DiagnosticsInterfaceTest, TheServerNameIsTheDataSourceName)
+{
+    if ("iODBC" == ManagerName())
+    {
+        // iODBC answers this field itself through SQLGetInfo, under a lock it already holds: on a
+        // statement the call never returns.
+        GTEST_SKIP() << "iODBC answers SQL_DIAG_SERVER_NAME itself";
+    }
+    auto expectServerName = [](SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+    {
+        SCOPED_TRACE(in_handleType);
+        SQLCHAR server[64] = {0};
+        SQLSMALLINT serverLength = 0;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLGetDiagField(in_handleType, in_handle, 1, SQL_DIAG_SERVER_NAME,
+                                                     server, sizeof(server), &serverLength));
+        EXPECT_EQ(DataSourceName(), reinterpret_cast<char*>(server));
+        EXPECT_EQ(static_cast<SQLSMALLINT>(DataSourceName().size()), serverLength);
+    };
+    expectServerName(SQL_HANDLE_DBC, m_handles.m_dbc);
+    // Read after the record: a call on the connection clears its records.
+    SQLCHAR source[64] = {0};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQL_SUCCESS,
+              Api().SQLGetInfo(m_handles.m_dbc, SQL_DATA_SOURCE_NAME, source, sizeof(source), &length));
+    EXPECT_EQ(DataSourceName(), reinterpret_cast<char*>(source));
+
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &stmt));
+    SQLUINTEGER value = 1;
+    ASSERT_EQ(SQL_ERROR, Api().SQLSetStmtAttr(stmt, 99999, &value, SQL_IS_UINTEGER));
+    expectServerName(SQL_HANDLE_STMT, stmt);
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
 TEST_F(DiagnosticsInterfaceTest, TheRowNumberOfAConnectionRecordIsAnError)
 {
     SQLLEN row = 0;
