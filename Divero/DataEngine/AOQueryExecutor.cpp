@@ -39,6 +39,16 @@ bool IsBlank(char in_char)
     return (' ' == in_char) || ('\t' == in_char) || ('\n' == in_char) || ('\r' == in_char) ||
            ('\f' == in_char) || ('\v' == in_char);
 }
+
+// The statement runs once whatever the number of parameter sets: each of them succeeded with it.
+void MarkParameterSetsRun(DSI::IParameterSetIter* in_inputIter, DSI::IParameterSetStatusSet* io_statusSet)
+{
+    const std::uint64_t sets = (nullptr == in_inputIter) ? 0 : in_inputIter->GetParameterSetCount();
+    for (std::uint64_t set = 1; (nullptr != io_statusSet) && (set <= sets); ++set)
+    {
+        io_statusSet->SetStatus(set, DSI::DSI_PARAM_SET_SUCCESS);
+    }
+}
 }  // namespace
 
 AOQueryExecutor::AOQueryExecutor(DSI::IStatement& in_statement, Support::ILogger* in_log,
@@ -120,7 +130,10 @@ void AOQueryExecutor::Execute(Support::IWarningListener*, DSI::IParameterSetIter
     m_results.Reset();
     if (!m_isExecutePending)
     {
+        // The prepare-time run is this execution's: it succeeded like any other, and a parameter set left
+        // without a status would make the execution count as failed.
         m_isExecutePending = true;
+        MarkParameterSetsRun(in_inputIter, io_statusSet);
         return;
     }
     m_results.Clear();
@@ -135,12 +148,7 @@ void AOQueryExecutor::Execute(Support::IWarningListener*, DSI::IParameterSetIter
     {
         m_results.AddResult(CreateResultSet());
     }
-    // The statement runs once whatever the number of parameter sets.
-    const std::uint64_t sets = (nullptr == in_inputIter) ? 0 : in_inputIter->GetParameterSetCount();
-    for (std::uint64_t set = 1; (nullptr != io_statusSet) && (set <= sets); ++set)
-    {
-        io_statusSet->SetStatus(set, static_cast<DSI::DSIParamSetStatus>(0));
-    }
+    MarkParameterSetsRun(in_inputIter, io_statusSet);
 }
 
 DSI::IResult* AOQueryExecutor::CreateResultSet()

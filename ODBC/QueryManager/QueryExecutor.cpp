@@ -288,6 +288,13 @@ SQLRETURN QueryExecutor::DoCompleteExecution(std::unique_ptr<ParameterSetStatusS
             WriteParamsProcessed(m_parameterSetStatuses->GetParamsProcessed());
             if (CheckExecutionFailed(*m_parameterSetStatuses))
             {
+                // No SQL_ERROR without a record: a data source that failed its sets in silence gets one.
+                DiagManager& diagnostics = m_statement.GetDiagManager();
+                if (!diagnostics.HasOwnError())
+                {
+                    diagnostics.PostError(Support::DIAG_GENERAL_ERROR, Support::ODBC_ERROR,
+                                          Support::orlek_wstring(MSG_KEY("NoParameterSetRan")), -1, -1);
+                }
                 return SQL_ERROR;
             }
             break;

@@ -130,6 +130,15 @@ TEST_F(QueryExecutorTest, AnArrayInWhichEverySetFailedIsAnErrorUnlessTheDataSour
     }
 }
 
+TEST_F(QueryExecutorTest, AnExecutionWhoseOnlySetFailedInSilenceAnswersAnErrorWithARecord)
+{
+    FakeDataSourceConfig::Get().m_setStatuses = {Orlek::DSI::DSI_PARAM_SET_ERROR};
+    std::unique_ptr<QueryExecutor> executor = Make();
+    ASSERT_EQ(SQL_ERROR, Run(*executor));
+    ASSERT_TRUE(Stmt().GetDiagManager().HasOwnError()) << "an error without a record";
+    EXPECT_EQ(1, Stmt().GetDiagManager().GetRecordCount());
+}
+
 TEST_F(QueryExecutorTest, APushedParameterModeOtherThanClassicOrStreamingIsRefused)
 {
     FakeDataSourceConfig::Get().m_pushedParamMode = 2;
