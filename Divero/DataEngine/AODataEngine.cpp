@@ -15,6 +15,7 @@
 #include "Divero/Core/AOStatement.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "Divero/DataEngine/AOQueryExecutor.h"
+#include "Divero/DataEngine/AOSqlText.h"
 #include "Divero/DataEngine/Metadata/AOColumnsMetadataSource.h"
 #include "Divero/DataEngine/Metadata/AOSchemaOnlyMetadataSource.h"
 #include "Divero/DataEngine/Metadata/AOTablesMetadataSource.h"
@@ -39,21 +40,10 @@ const char* const LOG_CLASS = "AODataEngine";
 
 #define AO_ENGINE_ENTRANCE(function) AO_LOG_ENTRANCE(GetLog(), LOG_CLASS, function)
 
-// Line comments that end in a line break and block comments, each with the blanks after it.
-const wchar_t* const COMMENTS_PATTERN =
-    L"((--)(.)*(\\r\\n|\\n)+(\\s)*)|((\\/\\*)((.|\\r\\n|\\n)*?)(\\*\\/)(\\r\\n|\\n|\\s)*)";
-
-// Whether COMMENTS_PATTERN can match at all: without this test the first
-// query of a process would build the regular expression machinery for
-// nothing.
-bool HasCommentOpener(const Support::orlek_wstring& in_text)
-{
-    const std::u16string_view units(in_text.GetConstBuffer(), static_cast<std::size_t>(in_text.GetLength()));
-    return (std::u16string_view::npos != units.find(u"--")) || (std::u16string_view::npos != units.find(u"/*"));
-}
-
 const char* const SELECT_LIKE_KEYWORDS[] = {"SELECT", "WITH", "USING", "VALUES"};
 const char* const SHOW_OR_DESCRIBE_KEYWORDS[] = {"DESCRIBE", "SHOW"};
+// The length of "DESCRIBE".
+const std::int32_t LONGEST_KEYWORD = 8;
 
 template <std::size_t N>
 bool BeginsWithOneOf(const std::string& in_text, const char* const (&in_keywords)[N])
@@ -121,13 +111,11 @@ AODataEngine::~AODataEngine()
 
 AODataEngine::StatementKind AODataEngine::Classify(const Support::orlek_wstring& in_sqlQuery)
 {
-    Support::orlek_wstring text = in_sqlQuery;
-    text.Trim();
-    if (HasCommentOpener(text))
-    {
-        text.RegexReplace(Support::orlek_wstring(COMMENTS_PATTERN), Support::orlek_wstring(""), 0);
-    }
-    const std::string start = ToUtf8(text);
+    const std::u16string_view units(in_sqlQuery.GetConstBuffer(),
+                                    static_cast<std::size_t>(in_sqlQuery.GetLength()));
+    // The keywords are short and ASCII: what lies beyond the longest of them decides nothing.
+    const std::size_t first = AOSqlText::FirstWordOffset(units);
+    const std::string start = ToUtf8(in_sqlQuery.Substr(static_cast<std::int32_t>(first), LONGEST_KEYWORD));
     if (BeginsWithOneOf(start, SELECT_LIKE_KEYWORDS))
     {
         return SELECT_LIKE;

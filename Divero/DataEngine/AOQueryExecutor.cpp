@@ -10,6 +10,7 @@
 #include "Divero/DataEngine/AOMultiBufferedResultSet.h"
 #include "Divero/DataEngine/AOQueryTimeout.h"
 #include "Divero/DataEngine/AOResultSet.h"
+#include "Divero/DataEngine/AOSqlText.h"
 #include "Divero/DataEngine/AOStreamingResultSet.h"
 #include "Support/ComponentId.h"
 #include "Support/ILogger.h"
@@ -33,12 +34,6 @@ const char* const LOG_CLASS = "AOQueryExecutor";
 #define AO_EXECUTOR_LOG_DEBUG(function, ...) AO_LOG_DEBUG(m_log, LOG_CLASS, function, __VA_ARGS__)
 
 const std::uint64_t UNKNOWN_ROW_COUNT = std::numeric_limits<std::uint64_t>::max();
-
-bool IsBlank(char in_char)
-{
-    return (' ' == in_char) || ('\t' == in_char) || ('\n' == in_char) || ('\r' == in_char) ||
-           ('\f' == in_char) || ('\v' == in_char);
-}
 
 // The statement runs once whatever the number of parameter sets: each of them succeeded with it.
 void MarkParameterSetsRun(DSI::IParameterSetIter* in_inputIter, DSI::IParameterSetStatusSet* io_statusSet)
@@ -100,18 +95,9 @@ AOQueryExecutor::~AOQueryExecutor()
 
 std::string AOQueryExecutor::MakeMetadataQuery(const std::string& in_query)
 {
-    std::string::size_type end = in_query.size();
-    while ((0 < end) && IsBlank(in_query[end - 1]))
-    {
-        --end;
-    }
-    // A closing semicolon would end the statement inside the parentheses.
-    if ((0 < end) && (';' == in_query[end - 1]))
-    {
-        --end;
-    }
-    // The line break ends a closing "--" comment before the parenthesis.
-    return "SELECT * FROM (" + in_query.substr(0, end) + "\n) T LIMIT 0";
+    // A closing semicolon, wherever comments put it, would end the statement inside the parentheses; the
+    // line break ends a closing "--" comment before the parenthesis.
+    return "SELECT * FROM (" + AOSqlText::WithoutClosingSemicolon(in_query) + "\n) T LIMIT 0";
 }
 
 void AOQueryExecutor::Run(const std::string& in_text)
