@@ -15,11 +15,18 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace Orlek
 {
 namespace Support
 {
+// The match callback's way to the escaper's interruption.
+struct InterruptionAccess
+{
+    static bool Poll(ODBCEscaper* io_escaper) { return io_escaper->PollInterruption(); }
+};
+
 namespace
 {
 // Backstop for a pattern that would still backtrack badly: a match may take
@@ -31,6 +38,15 @@ const std::int32_t TIME_LIMIT_UNITS_PER_STEP = 64;
 // The matcher keeps a few words per loop iteration; texts dense in tokens
 // need more than ICU's default of 8 MB before they fail with a stack error.
 const std::int32_t STACK_LIMIT_BYTES = 64 * 1024 * 1024;
+
+// Scan steps between two calls of the interruption: a step is a search or a replacement, each bounded by
+// the match limits, so the calls stay frequent while costing the scan nothing it would notice.
+const std::uint32_t STEPS_PER_INTERRUPTION_CHECK = 16;
+
+// A match that the interruption stopped: Apply throws what the interruption threw in its place.
+struct ScanInterrupted
+{
+};
 
 enum WalkState
 {
@@ -55,6 +71,10 @@ void CheckICUStatus(const char* in_function, UErrorCode in_status)
     {
         throw std::bad_alloc();
     }
+    if (U_REGEX_STOPPED_BY_CALLER == in_status)
+    {
+        throw ScanInterrupted();
+    }
     if (U_REGEX_TIME_OUT == in_status)
     {
         ORLEK_THROW(ErrorException(DIAG_GENERAL_ERROR, SUPPORT_ERROR, MSG_KEY("EscapeScanTimeLimit")));
@@ -67,6 +87,13 @@ void CheckICUStatus(const char* in_function, UErrorCode in_status)
         ORLEK_THROW(SupportException(SupportError(SI_ERR_ICU), params));
     }
     ORLEK_TRACE(3, "%s() => %s", in_function, u_errorName(in_status));
+}
+
+// ICU calls this every few thousand steps of a match; false stops the match.
+UBool U_CALLCONV OnMatchProgress(const void* in_escaper, int32_t)
+{
+    // The escaper handed itself over as the callback's context.
+    return InterruptionAccess::Poll(static_cast<ODBCEscaper*>(const_cast<void*>(in_escaper)));
 }
 
 // The budget of one match on a text of in_length units.
@@ -272,6 +299,14 @@ std::int32_t ODBCEscaper::RAIIRegularExpression::GetGroupEnd(std::int32_t in_gro
     return end;
 }
 
+void ODBCEscaper::RAIIRegularExpression::ReportProgressTo(ODBCEscaper* in_escaper)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    uregex_setMatchCallback(m_regex, (nullptr == in_escaper) ? nullptr : &OnMatchProgress, in_escaper,
+                            &status);
+    CheckICUStatus("uregex_setMatchCallback", status);
+}
+
 // The escaper's own clones of the process's three expressions.
 struct ODBCEscaper::Expressions
 {
@@ -291,11 +326,42 @@ std::uint64_t ODBCEscaper::GetScannedTextCount()
     return s_scannedTexts.load(std::memory_order_relaxed);
 }
 
+void ODBCEscaper::SetInterruption(std::function<void()> in_interruption)
+{
+    m_interruption = std::move(in_interruption);
+}
+
+void ODBCEscaper::Step()
+{
+    if (m_interruption && (0 == (++m_steps % STEPS_PER_INTERRUPTION_CHECK)))
+    {
+        m_interruption();
+    }
+}
+
+bool ODBCEscaper::PollInterruption() noexcept
+{
+    try
+    {
+        m_interruption();
+        return true;
+    }
+    catch (...)
+    {
+        m_interrupted = std::current_exception();
+        return false;
+    }
+}
+
 orlek_wstring ODBCEscaper::Apply(IReplacer& in_replacer, const orlek_wstring& in_text)
 {
     if (in_text.IsNull() || in_text.IsEmpty())
     {
         return in_text;
+    }
+    if (m_interruption)
+    {
+        m_interruption();
     }
 
     // Building the expressions is most of what the first query of a process
@@ -315,6 +381,11 @@ orlek_wstring ODBCEscaper::Apply(IReplacer& in_replacer, const orlek_wstring& in
     m_expressions->m_scan.SetText(in_text);
     m_expressions->m_type.SetText(in_text);
     m_expressions->m_likeEscape.SetText(in_text);
+    ODBCEscaper* const watcher = m_interruption ? this : nullptr;
+    m_expressions->m_scan.ReportProgressTo(watcher);
+    m_expressions->m_type.ReportProgressTo(watcher);
+    m_expressions->m_likeEscape.ReportProgressTo(watcher);
+    m_interrupted = nullptr;
 
     if (TraceOn(3))
     {
@@ -323,7 +394,19 @@ orlek_wstring ODBCEscaper::Apply(IReplacer& in_replacer, const orlek_wstring& in
     }
 
     orlek_wstring result;
-    const std::int32_t end = Apply(in_replacer, 0, 0, result);
+    std::int32_t end = 0;
+    try
+    {
+        end = Apply(in_replacer, 0, 0, result);
+    }
+    catch (const ScanInterrupted&)
+    {
+        if (m_interrupted)
+        {
+            std::rethrow_exception(m_interrupted);
+        }
+        throw;
+    }
 
     if (TraceOn(3))
     {
@@ -339,6 +422,7 @@ std::int32_t ODBCEscaper::Scan(std::int32_t in_start, const char* in_stopSet)
     std::int32_t start = in_start;
     for (;;)
     {
+        Step();
         if (!m_expressions->m_scan.Find(start))
         {
             return length;
@@ -376,6 +460,7 @@ void ODBCEscaper::DoReplace(IReplacer& in_replacer, ESC_TYPE in_type, std::vecto
     }
     io_result += in_replacer(in_type, io_args);
     io_args.clear();
+    Step();
 }
 
 std::int32_t ODBCEscaper::Apply(IReplacer& in_replacer, std::int32_t in_start, std::int32_t in_depth,

@@ -3,6 +3,7 @@
 
 #include "DSI/Client/DSIEmptyMetadataSource.h"
 #include "DSI/Client/DSITableTypeOnlyMetadataSource.h"
+#include "DSI/DSIException.h"
 #include "DSI/DSIStmtPropertyKey.h"
 #include "DSI/IStatement.h"
 #include "Divero/AOErrors.h"
@@ -11,10 +12,12 @@
 #include "Divero/AOTextConversion.h"
 #include "Divero/API/AOCatalogCallErrors.h"
 #include "Divero/API/AOClient.h"
+#include "Divero/API/AOQueryDeadline.h"
 #include "Divero/Core/AOConnection.h"
 #include "Divero/Core/AOStatement.h"
 #include "Divero/Core/DiveroSettings.h"
 #include "Divero/DataEngine/AOQueryExecutor.h"
+#include "Divero/DataEngine/AOQueryTimeout.h"
 #include "Divero/DataEngine/AOSqlText.h"
 #include "Divero/DataEngine/Metadata/AOColumnsMetadataSource.h"
 #include "Divero/DataEngine/Metadata/AOSchemaOnlyMetadataSource.h"
@@ -24,10 +27,13 @@
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
 #include "Support/NarrowStringUtilities.h"
+#include "Support/NumberConverter.h"
 #include "Support/ODBCEscaper.h"
+#include "Support/Trace.h"
 
 #include <sqlext.h>
 
+#include <functional>
 #include <string_view>
 
 namespace Orlek
@@ -82,10 +88,32 @@ bool IsScanOff(DSI::IStatement& in_statement)
     return (nullptr != noScan) && (SQL_NOSCAN_ON == noScan->GetUIntNativeValue());
 }
 
-Support::orlek_wstring RewriteEscapes(const Support::orlek_wstring& in_sqlQuery,
+// Ends the analysis of a statement's text, which a long text may make last, at a cancel of the call or
+// at its query timeout, counted from the call's start as the query's own wait is.
+std::function<void()> AnalysisInterruption(AOStatement& in_statement)
+{
+    const AOCancelFlag& cancel = in_statement.GetCatalogCancel();
+    const AOQueryDeadline deadline(QueryTimeoutOf(in_statement));
+    return [&cancel, deadline]()
+    {
+        if (cancel.IsSet())
+        {
+            ORLEK_THROW(DSI::OperationCanceledException(AO_ERROR_COMPONENT,
+                                                        Support::orlek_wstring(MSG_KEY("AOAnalysisCancel"))));
+        }
+        if (deadline.HasPassed())
+        {
+            ThrowAOError(Support::DIAG_TIMEOUT_EXPIRED, MSG_KEY("AOAnalysisTimeout"),
+                         {Support::NumberConverter::ConvertUInt64ToWString(deadline.GetSeconds())});
+        }
+    };
+}
+
+Support::orlek_wstring RewriteEscapes(const Support::orlek_wstring& in_sqlQuery, AOStatement& in_statement,
                                       const DiveroSettings& in_settings)
 {
     Support::ODBCEscaper escaper;
+    escaper.SetInterruption(AnalysisInterruption(in_statement));
     AOReplacer replacer(in_settings.m_stringColumnLength);
     return escaper.Apply(replacer, in_sqlQuery);
 }
@@ -131,8 +159,10 @@ DSI::IQueryExecutor* AODataEngine::Prepare(const Support::orlek_wstring& in_sqlQ
 {
     AO_ENGINE_ENTRANCE("Prepare");
     AOClient& client = GetClient();
-    const std::string query =
-        ToUtf8(IsScanOff(*m_statement) ? in_sqlQuery : RewriteEscapes(in_sqlQuery, m_settings));
+    const std::string query = ToUtf8(
+        IsScanOff(*m_statement)
+            ? in_sqlQuery
+            : RewriteEscapes(in_sqlQuery, *static_cast<AOStatement*>(m_statement), m_settings));
     Support::ILogger* log = GetLog();
     AO_LOG_DEBUG(log, LOG_CLASS, "Prepare", "Query after escape: %s", query.c_str());
     const StatementKind kind = Classify(in_sqlQuery);

@@ -3,6 +3,8 @@
 #include "Support/orlek_wstring.h"
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -81,6 +83,9 @@ public:
         std::int32_t GetGroupStart(std::int32_t in_group);
         std::int32_t GetGroupEnd(std::int32_t in_group);
 
+        // Long matches ask the escaper's interruption now and then.
+        void ReportProgressTo(ODBCEscaper* in_escaper);
+
     private:
         RAIIRegularExpression& operator=(const RAIIRegularExpression&) = delete;
 
@@ -101,7 +106,19 @@ public:
     // The texts the expressions have been run on in this process.
     static std::uint64_t GetScannedTextCount();
 
+    // Called when Apply starts and then now and then while it runs, also from inside a long match, so
+    // that a text's scan ends soon after it should (a cancel, a deadline): it throws to end the scan, and
+    // Apply throws what it threw. None by default.
+    void SetInterruption(std::function<void()> in_interruption);
+
 private:
+    friend struct InterruptionAccess;
+
+    // Runs the interruption every so many steps of the scan.
+    void Step();
+
+    // The interruption from inside a match: false when it threw, which it keeps for Apply to throw.
+    bool PollInterruption() noexcept;
     std::int32_t Apply(IReplacer& in_replacer, std::int32_t in_start, std::int32_t in_depth,
                        orlek_wstring& io_result);
 
@@ -117,6 +134,9 @@ private:
 
     std::unique_ptr<Expressions> m_expressions;
     const orlek_wstring* m_text;
+    std::function<void()> m_interruption;
+    std::exception_ptr m_interrupted;
+    std::uint32_t m_steps = 0;
 };
 }  // namespace Support
 }  // namespace Orlek

@@ -6,10 +6,12 @@
 #include "DSI/DSIDriverFactory.h"
 #include "DSI/DSIDriverPropertyKey.h"
 #include "DSI/DSIEnvPropertyKey.h"
+#include "DSI/DSIStmtPropertyKey.h"
 #include "DSI/IDataEngine.h"
 #include "Divero/AOErrorMatchers.h"
 #include "Divero/Core/AODriver.h"
 #include "Support/AttributeData.h"
+#include "Support/CallStart.h"
 #include "fakes/DSI/FakeConnectionSettingsRequest.h"
 #include "fakes/DSI/FakeDataSource.h"
 
@@ -152,6 +154,27 @@ TEST_F(AODataSource, RefusedEscapesSendNothing)
     const std::vector<std::string> params = {"SUBSTRING(name,2)"};
     DiveroTest::ExpectError([&] { Prepare("SELECT {fn SUBSTRING(name, 2)} FROM sample"); }, "07001",
                             "AOInvalidEscapeParams", &params);
+    EXPECT_TRUE(StartedQueries().empty());
+}
+
+// The reading of a text asks for the call's cancel and its query timeout, counted from the call's start,
+// as it goes: a call cancelled or out of time ends there, and nothing is sent.
+TEST_F(AODataSource, ACancelOrAPassedQueryTimeoutEndsTheReadingOfTheTextAndSendsNothing)
+{
+    const std::string sql = "SELECT {fn UCASE(name)} FROM sample WHERE id = ?";
+    Prepare("SELECT 1");
+    m_statement->OnCancel();
+    DiveroTest::ExpectError([&] { Prepare(sql); }, "HY008", "AOAnalysisCancel");
+    m_statement->ClearCancel();
+
+    m_statement->SetProperty(DSI::DSI_STMT_QUERY_TIMEOUT,
+                             Support::AttributeData::MakeNewUIntNativeAttributeData(1));
+    {
+        const Support::CallStartScope call(std::chrono::steady_clock::now() - std::chrono::seconds(2));
+        const std::vector<std::string> params = {"1"};
+        DiveroTest::ExpectError([&] { Prepare(sql); }, "HYT00", "AOAnalysisTimeout", &params);
+    }
+    Prepare(sql);
     EXPECT_TRUE(StartedQueries().empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include <time.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -355,4 +356,68 @@ TEST(ODBCEscaperTest, AMatchBeyondItsTimeBudgetIsADiagnostic)
         EXPECT_EQ("EscapeScanTimeLimit", ToUtf8(e.GetMessageKeyOrText()));
         EXPECT_EQ(DIAG_GENERAL_ERROR, e.GetStateKey());
     }
+}
+
+// What a cancel or a deadline does to a scan: the interruption throws, and Apply throws that.
+struct Interrupted
+{
+};
+
+TEST(ODBCEscaperTest, AnInterruptionEndsTheScanBeforeItStarts)
+{
+    RecordingReplacer replacer;
+    ODBCEscaper escaper;
+    int calls = 0;
+    escaper.SetInterruption(
+        [&calls]()
+        {
+            ++calls;
+            throw Interrupted();
+        });
+    EXPECT_THROW(escaper.Apply(replacer, Utf8("SELECT 1")), Interrupted);
+    EXPECT_EQ(1, calls);
+    EXPECT_TRUE(replacer.m_calls.empty());
+}
+
+TEST(ODBCEscaperTest, AnInterruptionEndsTheScanFromInsideOneLongMatch)
+{
+    // One search runs over the whole megabyte to the marker at its end.
+    const std::string plain = Repeat("ab ", MEGABYTE / 3);
+    const orlek_wstring text = Utf8(plain + "?");
+    RecordingReplacer replacer;
+    ODBCEscaper escaper;
+    int calls = 0;
+    escaper.SetInterruption(
+        [&calls]()
+        {
+            if (2 == ++calls)
+            {
+                throw Interrupted();
+            }
+        });
+    EXPECT_THROW(escaper.Apply(replacer, text), Interrupted);
+    EXPECT_EQ(2, calls) << "the first call is the scan's start, the second one from inside the match";
+    EXPECT_TRUE(replacer.m_calls.empty());
+
+    // Without a throw, the same escaper scans on, asking all along.
+    calls = 10;
+    escaper.SetInterruption([&calls]() { ++calls; });
+    EXPECT_EQ(plain + "@1", ToUtf8(escaper.Apply(replacer, text)));
+    EXPECT_LT(12, calls);
+}
+
+TEST(ODBCEscaperTest, TenThousandCommentMarkersInLiteralsAreScannedInLinearTime)
+{
+    std::string text = "SELECT {fn UCASE(x)} WHERE 'a' NOT IN ('--'";
+    for (int i = 1; i < 10000; ++i)
+    {
+        text += ", '--'";
+    }
+    text += ") AND y = ?";
+    std::string result;
+    const double seconds = TimedRewrite(text, result);
+    std::printf("scanned %zu characters in %.3f s of processor time\n", text.size(), seconds);
+    EXPECT_GT(5.0, seconds);
+    EXPECT_EQ("SELECT <FN:UCASE|x> WHERE 'a' NOT IN ('--'", result.substr(0, 42));
+    EXPECT_EQ(") AND y = @1", result.substr(result.size() - 12));
 }
