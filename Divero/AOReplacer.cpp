@@ -99,20 +99,37 @@ orlek_wstring AOReplacer::operator()(ODBCEscaper::ESC_TYPE in_type, std::vector<
         case ODBCEscaper::PARAM:
             return orlek_wstring("?");
         case ODBCEscaper::DATE:
-            return Literal(SQLEngine::SE_SQL92_DATE_STR, io_args);
+            return Bounded(Literal(SQLEngine::SE_SQL92_DATE_STR, io_args));
         case ODBCEscaper::TIME:
-            return Literal(SQLEngine::SE_SQL92_TIME_STR, io_args);
+            return Bounded(Literal(SQLEngine::SE_SQL92_TIME_STR, io_args));
         case ODBCEscaper::TIMESTAMP:
-            return Literal(SQLEngine::SE_SQL92_TIMESTAMP_STR, io_args);
+            return Bounded(Literal(SQLEngine::SE_SQL92_TIMESTAMP_STR, io_args));
         case ODBCEscaper::INTERVAL:
-            return Interval(io_args);
+            return Bounded(Interval(io_args));
         case ODBCEscaper::FUNC:
-            return BareConvert(io_args);
+            return Bounded(BareConvert(io_args));
         case ODBCEscaper::FN:
-            return FromUtf8(RewriteScalarFunction(ToCall(io_args)));
+            return Bounded(FromUtf8(RewriteScalarFunction(ToCall(io_args))));
         default:
             ThrowAOError(Support::DIAG_INVALID_ESC_SQNCE, MSG_KEY("AOUnsupportedOdbcEscape"));
     }
+}
+
+orlek_wstring AOReplacer::Bounded(orlek_wstring in_answer)
+{
+    // Units first: the characters are counted only for an answer that may be too long.
+    const std::int32_t units = in_answer.GetLength();
+    if ((units > MAX_STATEMENT_LENGTH) && (CharacterCount(ToUtf8(in_answer)) > MAX_STATEMENT_LENGTH))
+    {
+        ThrowEscapeTextTooLong();
+    }
+    m_builtLength += units;
+    if (m_builtLength > MAX_BUILT_LENGTH)
+    {
+        ThrowAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOEscapeRewriteTooLarge"),
+                     {Support::NumberConverter::ConvertInt64ToWString(MAX_BUILT_LENGTH)});
+    }
+    return in_answer;
 }
 
 void AOReplacer::WrapDateExpression(orlek_wstring& io_expression)

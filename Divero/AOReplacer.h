@@ -11,7 +11,7 @@ namespace Orlek
 {
 namespace Divero
 {
-// Stateless apart from the string column length; one per prepare.
+// One per prepare: it counts what the statement's clauses build.
 class AOReplacer : public Support::ODBCEscaper::IReplacer
 {
 public:
@@ -41,8 +41,21 @@ public:
     // REPEAT and SPACE counts above this are refused rather than built.
     static const std::int32_t MAX_REPEAT_COUNT = 10000;
 
+    // The longest statement the service accepts, in characters: a clause that rewrites into more is
+    // refused before the text is built.
+    static const std::int32_t MAX_STATEMENT_LENGTH = 262144;
+
+    // What the clauses of one statement may build in all, their nested clauses counted each time: text
+    // that nesting discards (a REPEAT of 0) is built too, and this bounds the work of a statement.
+    static const std::int64_t MAX_BUILT_LENGTH = 16 * static_cast<std::int64_t>(MAX_STATEMENT_LENGTH);
+
 private:
+    // in_answer once it is known to be within the bounds.
+    Support::orlek_wstring Bounded(Support::orlek_wstring in_answer);
+
     std::int32_t m_stringColumnLength;
+    // Characters the clauses of this statement have built so far.
+    std::int64_t m_builtLength = 0;
 };
 }  // namespace Divero
 }  // namespace Orlek

@@ -89,6 +89,11 @@ std::string Repeated(const std::string& in_item, std::int32_t in_count)
     {
         return in_item;
     }
+    // Nested repetitions multiply: the size is judged before anything is built.
+    if (8 + in_count * (CharacterCount(in_item) + 1) > AOReplacer::MAX_STATEMENT_LENGTH)
+    {
+        ThrowEscapeTextTooLong();
+    }
     std::string text = "CONCAT(";
     text.reserve(8 + in_count * (in_item.size() + 1));
     for (std::int32_t i = 0; i < in_count; ++i)
@@ -184,6 +189,23 @@ const ScalarFunctionRow SCALAR_FUNCTIONS[] = {
 
 #undef ARG
 }  // namespace
+
+std::int64_t CharacterCount(const std::string& in_text)
+{
+    std::int64_t count = 0;
+    for (const char byte : in_text)
+    {
+        // Every byte but a continuation byte starts a character.
+        count += (0x80 != (static_cast<unsigned char>(byte) & 0xC0)) ? 1 : 0;
+    }
+    return count;
+}
+
+void ThrowEscapeTextTooLong()
+{
+    ThrowAOError(Support::DIAG_GENERAL_ERROR, MSG_KEY("AOEscapeTextTooLong"),
+                 {Support::NumberConverter::ConvertInt32ToWString(AOReplacer::MAX_STATEMENT_LENGTH)});
+}
 
 std::string FormatCall(const AOScalarCall& in_call)
 {

@@ -196,3 +196,38 @@ TEST(AOReplacerTest, RefusesRepeatCountsThatAreNotSmallLiterals)
     DiveroTest::ExpectError([] { Rewrite("SELECT {fn SPACE(99999999999)}"); }, "",
                             "StrToNumConvFailedOverflow");
 }
+
+TEST(AOReplacerTest, RefusesAClauseThatRewritesIntoMoreThanTheServiceAccepts)
+{
+    const std::string limit = std::to_string(AOReplacer::MAX_STATEMENT_LENGTH);
+    const RefusalCase cases[] = {
+        // Three nested repetitions of 10,000 would build about 10^12 characters.
+        {"SELECT {fn REPEAT({fn REPEAT({fn REPEAT('x', 10000)}, 10000)}, 10000)} AS x", "HY000",
+         "AOEscapeTextTooLong", limit.c_str()},
+        // Ten thousand 26-character items and their commas: one clause alone is too long.
+        {"SELECT {fn REPEAT('abcdefghijklmnopqrstuvwx', 10000)}", "HY000", "AOEscapeTextTooLong",
+         limit.c_str()},
+    };
+    CheckRefusals(cases, sizeof(cases) / sizeof(cases[0]));
+    // "CONCAT(", ten thousand 25-character items, their commas and ")" fit.
+    EXPECT_EQ(7 + 10000 * 25 + 9999 + 1,
+              static_cast<int>(Rewrite("{fn REPEAT('abcdefghijklmnopqrstuvw', 10000)}").size()));
+}
+
+TEST(AOReplacerTest, BoundsWhatTheClausesOfAStatementBuildInAllEvenWhenNestingDiscardsIt)
+{
+    // Each inner repetition builds "CONCAT(", ten thousand 23-character items, their commas and ")", which
+    // the outer one, of 0, throws away for its "''".
+    const std::string discarded = "{fn REPEAT({fn REPEAT('abcdefghijklmnopqrstu', 10000)}, 0)}";
+    const std::int64_t perClause = (7 + 10000 * 23 + 9999 + 1) + 2;
+    const std::int64_t fitting = AOReplacer::MAX_BUILT_LENGTH / perClause;
+    std::string sql = "SELECT 1";
+    for (std::int64_t i = 0; i < fitting; ++i)
+    {
+        sql += "," + discarded;
+    }
+    EXPECT_EQ(std::string::npos, Rewrite(sql).find("CONCAT")) << "within the bound the statement rewrites";
+    sql += "," + discarded;
+    const std::vector<std::string> params{std::to_string(AOReplacer::MAX_BUILT_LENGTH)};
+    DiveroTest::ExpectError([&] { Rewrite(sql); }, "HY000", "AOEscapeRewriteTooLarge", &params);
+}
