@@ -145,6 +145,16 @@ class ClientsTest(unittest.TestCase):
                 self.assertEqual(3000, len(rows), run.stdout[-2000:] + run.stderr)
                 self.assertEqual(NUMBERS_DIGEST, numbers_digest(rows))
 
+    def test_isql_runs_show_describe_and_a_statement_closed_by_a_comment(self):
+        # isql prepares each statement, then executes it.
+        run = endtoend.run_client(["isql", "-v", "-b", "-d|", endtoend.DSN],
+                                  stdin="SHOW TABLES\nDESCRIBE sample\nSELECT 41 + 1 AS x; -- the end\n")
+        self.assertNotIn("ERROR", run.stdout + run.stderr)
+        lines = [line.strip() for line in run.stdout.splitlines()]
+        self.assertIn("sample", lines, run.stdout)
+        self.assertTrue(any(line.startswith("id") and "integer" in line for line in lines), run.stdout)
+        self.assertIn("42", lines, run.stdout)
+
     def test_isql_help_lists_the_columns_of_a_table(self):
         run = endtoend.run_client(["isql", "-v", "-b", "-d|", endtoend.DSN], stdin="help sample\n")
         columns = [line for line in run.stdout.splitlines() if "|sample|" in line]
