@@ -18,13 +18,14 @@ namespace
 // A hang check with room for a loaded machine or a sanitizer build; the figure is printed.
 constexpr std::chrono::seconds HANG_LIMIT(5);
 
-// "SELECT 1 AS x WHERE 'a' NOT IN ('--', ... )": ten thousand literals that hold a line comment's opener.
+// "SELECT 1 AS x WHERE 'a' NOT IN ('--','--',...)": ten thousand literals that hold a line comment's opener,
+// 50 KB on one line, which a pattern blind to literals read from every opener to the line's end.
 std::string TenThousandCommentMarkersInLiterals()
 {
     std::string sql = "SELECT 1 AS x WHERE 'a' NOT IN ('--'";
     for (int i = 1; i < 10000; ++i)
     {
-        sql += ", '--'";
+        sql += ",'--'";
     }
     return sql + ")";
 }

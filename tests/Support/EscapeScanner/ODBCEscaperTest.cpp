@@ -411,7 +411,7 @@ TEST(ODBCEscaperTest, TenThousandCommentMarkersInLiteralsAreScannedInLinearTime)
     std::string text = "SELECT {fn UCASE(x)} WHERE 'a' NOT IN ('--'";
     for (int i = 1; i < 10000; ++i)
     {
-        text += ", '--'";
+        text += ",'--'";
     }
     text += ") AND y = ?";
     std::string result;

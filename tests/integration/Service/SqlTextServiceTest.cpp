@@ -146,7 +146,7 @@ TEST_F(SqlTextServiceTest, TenThousandCommentMarkersInLiteralsAreReadAtOnceAndAC
     std::string sql = "SELECT 1 AS x WHERE 'a' NOT IN ('--'";
     for (int i = 1; i < 10000; ++i)
     {
-        sql += ", '--'";
+        sql += ",'--'";
     }
     sql += ")";
 
