@@ -95,6 +95,8 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_integration_Service_iODBC\\..*QueryTimeout"
   "^test_integration_Service_unixODBC\\..*CatalogCancelServiceTest\\."
   "^test_integration_Service_iODBC\\..*CatalogCancelServiceTest\\."
+  "^test_integration_Service_unixODBC\\.SqlTextServiceTest\\.TenThousand"
+  "^test_integration_Service_iODBC\\.SqlTextServiceTest\\.TenThousand"
   "^test_integration_Teardown_direct\\."
   "^test_integration_Teardown_unixODBC\\."
   "^test_integration_Interface_direct\\.DirectLoadTeardownRaceTest\\."
