@@ -119,6 +119,7 @@ private:
 
     // The interruption from inside a match: false when it threw, which it keeps for Apply to throw.
     bool PollInterruption() noexcept;
+
     std::int32_t Apply(IReplacer& in_replacer, std::int32_t in_start, std::int32_t in_depth,
                        orlek_wstring& io_result);
 
