@@ -32,8 +32,8 @@ public:
     // A zero fraction of a time is still written.
     static bool s_keepZeroTimeFraction;
 
-    // Floating-point text is read by the correctly rounded orlek_strtod
-    // when set, else by the faster atod.
+    // Floating-point text is read by orlek_strtod when set, else by the
+    // faster std::from_chars; both round correctly.
     static bool s_UseStdlibStrtod;
 
     // --- Helpers shared by the converters ---

@@ -96,7 +96,8 @@ public:
     static unsigned long long ConvertWStringToUIntNative(const orlek_wstring& in_text, bool in_strict);
 
     // Members for float and double. Accepts the words of infinity and NaN;
-    // otherwise reads with orlek_strtod or atod as the conversion switch says.
+    // otherwise reads with orlek_strtod or std::from_chars as the conversion
+    // switch says, correctly rounded either way.
     template <typename T>
     static T ConvertStringToType(const char* in_text, std::size_t in_length, bool in_strict);
 

@@ -5,7 +5,6 @@
 #include "Support/OrlekAbort.h"
 #include "Support/NonFiniteValueStrings.h"
 #include "Support/SupportExceptions.h"
-#include "Support/Transcoders.h"
 #include "Support/orlek_strtod.h"
 
 #include <charconv>
@@ -61,6 +60,115 @@ bool MatchesWord(const char* in_text, std::size_t in_length, const char* in_word
         MSG_KEY("StrToNumConvFailed"),
         std::vector<orlek_wstring>(1,
                                    orlek_wstring(in_text, static_cast<std::int32_t>(in_length), ENC_UTF8))));
+}
+
+// Exact doubles: every power of ten up to 10^22.
+const double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+bool IsAsciiDigit(char in_char)
+{
+    return ('0' <= in_char) && ('9' >= in_char);
+}
+
+// The common short number, the whole of [in_begin, in_end): digits, an optional point with
+// digits, an optional exponent. When its digits make an integer of at most 2^53 and its power of
+// ten is at most 22 either way, both are exact doubles and the one division or multiplication
+// that joins them rounds correctly. False, with nothing set, for any other text.
+bool ReadExactDecimal(const char* in_begin, const char* in_end, double& out_value)
+{
+    const char* at = in_begin;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    for (; (at != in_end) && IsAsciiDigit(*at); ++at, ++digits)
+    {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+    }
+    int exponent = 0;
+    if ((at != in_end) && ('.' == *at))
+    {
+        for (++at; (at != in_end) && IsAsciiDigit(*at); ++at, ++digits)
+        {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
+            --exponent;
+        }
+    }
+    if ((0 == digits) || (19 < digits) || ((1ULL << 53) < mantissa))
+    {
+        return false;
+    }
+    if ((at != in_end) && (('e' == *at) || ('E' == *at)))
+    {
+        ++at;
+        const bool isNegative = (at != in_end) && ('-' == *at);
+        at += ((at != in_end) && (('-' == *at) || ('+' == *at))) ? 1 : 0;
+        int exponentDigits = 0;
+        int value = 0;
+        for (; (at != in_end) && IsAsciiDigit(*at) && (exponentDigits < 4); ++at, ++exponentDigits)
+        {
+            value = value * 10 + (*at - '0');
+        }
+        if (0 == exponentDigits)
+        {
+            return false;
+        }
+        exponent += isNegative ? -value : value;
+    }
+    if ((at != in_end) || (22 < exponent) || (-22 > exponent))
+    {
+        return false;
+    }
+    const double whole = static_cast<double>(mantissa);
+    out_value = (0 > exponent) ? whole / EXACT_POWERS_OF_TEN[-exponent] : whole * EXACT_POWERS_OF_TEN[exponent];
+    return true;
+}
+
+// The double nearest to the decimal number at the start of the text, and the
+// characters it took; 0 and none without a number.
+// Leading blanks and a '+' are accepted. from_chars rounds correctly and
+// never looks at the locale; it is handed only what follows the sign and
+// starts with a digit, so that it cannot read words or hexadecimal forms.
+double ReadDecimal(const char* in_text, std::size_t in_length, std::size_t& out_consumed)
+{
+    out_consumed = 0;
+    const char* const end = in_text + in_length;
+    const char* pos = in_text;
+    while ((pos < end) && (1 <= *pos) && (32 >= *pos))
+    {
+        ++pos;
+    }
+    bool isNegative = false;
+    if ((pos < end) && (('+' == *pos) || ('-' == *pos)))
+    {
+        isNegative = ('-' == *pos);
+        ++pos;
+    }
+    const bool startsNumber =
+        (pos < end) && (IsAsciiDigit(*pos) || (('.' == *pos) && (pos + 1 < end) && IsAsciiDigit(pos[1])));
+    if (!startsNumber)
+    {
+        return 0.0;
+    }
+    double value = 0.0;
+    if (ReadExactDecimal(pos, end, value))
+    {
+        out_consumed = static_cast<std::size_t>(end - in_text);
+        return isNegative ? -value : value;
+    }
+    const std::from_chars_result parsed = std::from_chars(pos, end, value, std::chars_format::general);
+    if (std::errc::result_out_of_range == parsed.ec)
+    {
+        // Beyond the range of a double: the C library gives the infinity or
+        // the zero the text rounds to.
+        const std::string copy(pos, parsed.ptr);
+        value = orlek_strtod(copy.c_str(), nullptr);
+    }
+    else if (std::errc() != parsed.ec)
+    {
+        return 0.0;
+    }
+    out_consumed = static_cast<std::size_t>(parsed.ptr - in_text);
+    return isNegative ? -value : value;
 }
 
 // printf's "%.*g" of the C locale.
@@ -121,9 +229,9 @@ T ConvertStringToFloatingPoint(const char* in_text, std::size_t in_length, bool 
     }
     else
     {
-        std::int32_t consumed = static_cast<std::int32_t>(in_length);
-        result = atod(in_text, &consumed);
-        if (in_strict && (static_cast<std::int64_t>(consumed) != static_cast<std::int64_t>(in_length)))
+        std::size_t consumed = 0;
+        result = ReadDecimal(in_text, in_length, consumed);
+        if (in_strict && (consumed != in_length))
         {
             ThrowInvalid(in_text, in_length);
         }

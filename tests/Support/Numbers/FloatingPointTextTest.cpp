@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -91,21 +92,50 @@ TEST_P(FloatingPointText, NumbersAndStrictness)
 
 INSTANTIATE_TEST_SUITE_P(BothParsers, FloatingPointText, ::testing::Values(false, true));
 
-TEST(FloatingPointText, SwitchChoosesTheParser)
+TEST_P(FloatingPointText, ReadsTheNearestDouble)
 {
-    // The fast parser misses the correctly rounded result of these texts.
-    for (const std::string text : {"2.2250738585072011e-308", "3.14159265358979323846",
-                                   "1.00000000000000011102230246251565404236316680908203125"})
+    // Texts the service sends, each read as the double the compiler gives the
+    // same literal; a reader that is not correctly rounded misses some by one
+    // unit in the last place.
+    const struct
     {
-        std::int32_t length = static_cast<std::int32_t>(text.size());
-        const double fast = atod(text.c_str(), &length);
-        const double exact = orlek_strtod(text.c_str(), nullptr);
-        ASSERT_NE(Bits(fast), Bits(exact)) << text;
-
-        ConversionUtilities::s_UseStdlibStrtod = true;
-        EXPECT_EQ(Bits(exact), Bits(Parse(text))) << text;
-        ConversionUtilities::s_UseStdlibStrtod = false;
-        EXPECT_EQ(Bits(fast), Bits(Parse(text))) << text;
+        const char* m_text;
+        double m_value;
+    } cases[] = {
+        {"1.0E-5", 1.0E-5},
+        {"-8117399.161206349", -8117399.161206349},
+        {"0.3", 0.3},
+        {"0.7", 0.7},
+        {"2.675", 2.675},
+        {"+2.675", 2.675},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"3.14159265358979323846", 3.14159265358979323846},
+        {"1.00000000000000011102230246251565404236316680908203125",
+         1.00000000000000011102230246251565404236316680908203125},
+        {"4.9406564584124654E-324", 4.9406564584124654E-324},
+        {"1.7976931348623157E308", 1.7976931348623157E308},
+        {"1e400", std::numeric_limits<double>::infinity()},
+        {"-1e-400", -0.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1e22", 1e22},
+        {"1e23", 1e23},
+        {"9007199254740993", 9007199254740993.0},
+        {"0.1e-21", 0.1e-21},
+        {"123456789.123456789", 123456789.123456789},
+        {"-0", -0.0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Bits(c.m_value), Bits(Parse(c.m_text))) << c.m_text;
+        // A REAL column, or SQL_C_FLOAT of a double, rounds that double.
+        EXPECT_EQ(static_cast<float>(c.m_value),
+                  NumberConverter::ConvertStringToType<float>(c.m_text, std::strlen(c.m_text), true))
+            << c.m_text;
+    }
+    for (const char* text : {"0x10", "1e", "--1", "+-1", "1.0E-5 "})
+    {
+        EXPECT_THROW(Parse(text), NumberConversionInvalidDataException) << text;
     }
 }
 

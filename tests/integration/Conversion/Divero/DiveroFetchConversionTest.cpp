@@ -87,6 +87,29 @@ const DiveroColumnCase CASES[] = {
         {SQL_C_CHAR, 30, SQL_SUCCESS, "", "1.79769313486232e+308", 21},
         {SQL_C_FLOAT, 4, SQL_ERROR, "22003", "", NO_INDICATOR},
     }},
+    // Each double is the one nearest the service's text, the float the one
+    // nearest that double.
+    {"DoubleTenToTheMinusFive", "double", "1.0E-5", {
+        {SQL_C_DOUBLE, 8, SQL_SUCCESS, "", "1.0000000000000001e-05", 8},
+        {SQL_C_FLOAT, 4, SQL_SUCCESS, "", "9.99999975e-06", 4},
+        {SQL_C_CHAR, 30, SQL_SUCCESS, "", "0.00001", 7},
+    }},
+    {"DoubleManyDigits", "double", "-8117399.161206349", {
+        {SQL_C_DOUBLE, 8, SQL_SUCCESS, "", "-8117399.1612063488", 8},
+        {SQL_C_CHAR, 30, SQL_SUCCESS, "", "-8117399.16120635", 17},
+    }},
+    {"DoubleThreeTenths", "double", "0.3", {
+        {SQL_C_DOUBLE, 8, SQL_SUCCESS, "", "0.29999999999999999", 8},
+        {SQL_C_FLOAT, 4, SQL_SUCCESS, "", "0.300000012", 4},
+        {SQL_C_CHAR, 30, SQL_SUCCESS, "", "0.3", 3},
+    }},
+    {"DoubleSevenTenths", "double", "0.7", {
+        {SQL_C_DOUBLE, 8, SQL_SUCCESS, "", "0.69999999999999996", 8},
+    }},
+    {"DoubleHalfwayLooking", "double", "2.675", {
+        {SQL_C_DOUBLE, 8, SQL_SUCCESS, "", "2.6749999999999998", 8},
+        {SQL_C_CHAR, 30, SQL_SUCCESS, "", "2.675", 5},
+    }},
     {"DoubleNotANumber", "double", "NaN", {
         {SQL_C_SLONG, 4, SQL_ERROR, "22003", "", NO_INDICATOR},
         {SQL_C_BIT, 1, SQL_ERROR, "22003", "", NO_INDICATOR},
