@@ -46,16 +46,6 @@ std::int64_t Utf8Cut(const std::uint8_t* in_text, std::int64_t in_room, bool in_
     return endsOnHighSurrogate ? cut - 3 : cut;
 }
 
-std::int64_t Utf16Cut(const std::uint8_t* in_text, std::int64_t in_room, bool in_isBigEndian)
-{
-    if (in_room < 2)
-    {
-        return in_room;
-    }
-    const std::uint8_t high = in_isBigEndian ? in_text[in_room - 2] : in_text[in_room - 1];
-    return (0xD8 == (high & 0xFC)) ? in_room - 2 : in_room;
-}
-
 // Other multi-byte encodings cannot be read backwards: the prefix is decoded
 // and the bytes the decoder still holds are those of a split character.
 std::int64_t DecodedCut(const std::uint8_t* in_text, std::int64_t in_room, EncodingType in_encoding)
@@ -130,7 +120,9 @@ std::int64_t StringTypesConversion::CodePointCut(const std::uint8_t* in_text, st
             return Utf8Cut(in_text, in_room, ENC_CESU8 == in_encoding);
         case ENC_UTF16_LE:
         case ENC_UTF16_BE:
-            return Utf16Cut(in_text, in_room, ENC_UTF16_BE == in_encoding);
+            // Cut between code units, a surrogate pair too, so that the text
+            // fills its target and its pieces assemble exactly.
+            return in_room;
         default:
             break;
     }

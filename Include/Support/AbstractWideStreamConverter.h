@@ -43,6 +43,14 @@ protected:
     // Writes one zero code unit at the target position, not counted.
     void WriteTerminator();
 
+    // A UTF-16 target is cut between code units, a surrogate pair split where
+    // it must be, so that a truncated part fills its target; other targets
+    // are cut between characters.
+    bool CutsBetweenUnits() const
+    {
+        return (ENC_UTF16_LE == m_targetEncoding) || (ENC_UTF16_BE == m_targetEncoding);
+    }
+
     EncodingType m_sourceEncoding;
     EncodingType m_targetEncoding;
     bool m_isNulTerminated;

@@ -28,6 +28,10 @@ private:
     // because that space was full.
     bool DoSiconvConvert(BUF* io_target);
 
+    // Moves the whole code units of the own converted buffer that fit before
+    // in_limit to the target; true when that buffer is empty.
+    bool DeliverConverted(unsigned char* in_limit);
+
     [[noreturn]] void ThrowBadInput(const unsigned char* in_bytes, std::size_t in_count);
 
     siconv_proc_t m_siconvConv;

@@ -112,21 +112,12 @@ std::string FittingNarrowPrefix(const orlek_wstring& in_text, const std::string&
 }
 
 // Bytes of SQLWCHAR text that can be copied into in_room bytes: whole code
-// units, and never the first half of a UTF-16 surrogate pair.
-std::int64_t WholeCharacterBytes(const unsigned char* in_source, std::int64_t in_room)
+// units, a UTF-16 surrogate pair split where it must be, so that a truncated
+// text fills the buffer less its terminator.
+std::int64_t WholeCodeUnitBytes(std::int64_t in_room)
 {
     const std::int64_t unitSize = CodeUnitSize();
-    std::int64_t bytes = (in_room / unitSize) * unitSize;
-    if ((2 == unitSize) && (0 < bytes))
-    {
-        std::uint16_t last = 0;
-        std::memcpy(&last, in_source + bytes - unitSize, sizeof(last));
-        if (IsHighSurrogate(last))
-        {
-            bytes -= unitSize;
-        }
-    }
-    return bytes;
+    return (in_room / unitSize) * unitSize;
 }
 
 }  // namespace
@@ -243,7 +234,7 @@ void CInterfaceUtilities::CopySQLWCHARBufferToDriverManager(
     }
     const unsigned char* source = in_source.Get();
     const std::int64_t sourceBytes = static_cast<std::int64_t>(in_source.GetLength());
-    const std::int64_t copied = WholeCharacterBytes(source, std::min(room, sourceBytes));
+    const std::int64_t copied = WholeCodeUnitBytes(std::min(room, sourceBytes));
     unsigned char* target = reinterpret_cast<unsigned char*>(out_buffer);
     if (0 < copied)
     {

@@ -153,7 +153,8 @@ std::int64_t ODBCStringConverter::ConvertWStringToSQLWCHARString(const orlek_wst
     if (!finished)
     {
         // Close to the end of the buffer: one unit at a time, so that a code
-        // point that does not fit whole is left out whole.
+        // point that does not fit whole is left out whole; in UTF-16 its
+        // first unit stays, so that the text fills the buffer.
         char* const limit = start + (capacity - u);
         UErrorCode status = U_ZERO_ERROR;
         const UChar* const noInput = source;
@@ -181,8 +182,9 @@ std::int64_t ODBCStringConverter::ConvertWStringToSQLWCHARString(const orlek_wst
             ucnv_fromUnicode(m_converter, &target, limit, &source, source + 1, nullptr, false, &status);
             if (U_BUFFER_OVERFLOW_ERROR == status)
             {
-                std::memset(before, 0, static_cast<std::size_t>(limit - before));
-                target = before;
+                char* const kept = (2 == u) ? before + (target - before) / u * u : before;
+                std::memset(kept, 0, static_cast<std::size_t>(limit - kept));
+                target = kept;
                 out_truncated = true;
                 break;
             }

@@ -197,6 +197,25 @@ void SiconvStreamConverter::DoConvert()
     m_outputPending = true;
 }
 
+bool SiconvStreamConverter::DeliverConverted(unsigned char* in_limit)
+{
+    const std::size_t room =
+        static_cast<std::size_t>(in_limit - m_targetPos) / m_targetCodeUnitSize * m_targetCodeUnitSize;
+    std::size_t count = buf_len(&m_convertedBuff);
+    if (count > room)
+    {
+        count = room;
+    }
+    if (0 < count)
+    {
+        std::memcpy(m_targetPos, m_convertedBuff.data + m_convertedBuff.start, count);
+    }
+    m_convertedBuff.start += count;
+    m_targetPos += count;
+    m_bytesWritten += static_cast<std::int32_t>(count);
+    return 0 == buf_len(&m_convertedBuff);
+}
+
 void SiconvStreamConverter::DoConvertWithNul()
 {
     if (m_targetLength < m_targetCodeUnitSize)
@@ -205,7 +224,15 @@ void SiconvStreamConverter::DoConvertWithNul()
         m_outputPending = true;
         return;
     }
-    const std::int64_t room = (TargetEnd() - m_targetCodeUnitSize) - m_targetPos;
+    unsigned char* const terminatorPlace = TargetEnd() - m_targetCodeUnitSize;
+    if (!DeliverConverted(terminatorPlace))
+    {
+        m_targetFull = true;
+        m_outputPending = true;
+        WriteTerminator();
+        return;
+    }
+    const std::int64_t room = terminatorPlace - m_targetPos;
     BUF target;
     buf_init_borrowed(&target, m_targetPos, static_cast<std::size_t>((room > 0) ? room : 0));
     target.flags |= BUF_MAPPED;
@@ -214,6 +241,14 @@ void SiconvStreamConverter::DoConvertWithNul()
     m_bytesWritten += static_cast<std::int32_t>(target.end);
     if (stoppedFull)
     {
+        if (CutsBetweenUnits() && (terminatorPlace - m_targetPos >= m_targetCodeUnitSize))
+        {
+            // The next character is a pair that does not fit whole: its first
+            // unit fills the target, the rest waits in the own buffer.
+            m_convertedBuff.start = m_convertedBuff.end = 0;
+            DoSiconvConvert(&m_convertedBuff);
+            DeliverConverted(terminatorPlace);
+        }
         m_targetFull = true;
         m_outputPending = true;
     }

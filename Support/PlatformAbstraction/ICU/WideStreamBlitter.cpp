@@ -72,7 +72,9 @@ void WideStreamBlitter::DoConvertWithNul()
         m_outputPending = true;
         return;
     }
-    DoConvert(room - m_targetCodeUnitSize);
+    // Whole code units only: a target of an odd number of bytes never gets
+    // half a unit.
+    DoConvert((room - m_targetCodeUnitSize) / m_targetCodeUnitSize * m_targetCodeUnitSize);
     WriteTerminator();
 }
 }  // namespace Support

@@ -142,6 +142,12 @@ void WideStreamConverter::DoConvert()
 
 void WideStreamConverter::HoldBack(unsigned char* in_from)
 {
+    if (CutsBetweenUnits())
+    {
+        // The first half of a pair that does not fit whole stays; ICU keeps
+        // the second for the next target.
+        in_from += (m_targetPos - in_from) / m_targetCodeUnitSize * m_targetCodeUnitSize;
+    }
     const std::int64_t count = m_targetPos - in_from;
     if (count > m_maxBytesInTargetCodePoint)
     {

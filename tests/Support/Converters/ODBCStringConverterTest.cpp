@@ -82,19 +82,21 @@ TEST_F(ODBCStringConverterTest, LengthInCodeUnitsCountsUnits)
     EXPECT_TRUE(truncated);
 }
 
-TEST_F(ODBCStringConverterTest, NeverSplitsASurrogatePair)
+TEST_F(ODBCStringConverterTest, SplitsASurrogatePairToFillTheBuffer)
 {
     // "a" and U+1F600: the pair needs four bytes, but only two remain before
-    // the terminator.
+    // the terminator. A truncated text fills the buffer less its terminator,
+    // as an application that reads it in pieces counts it, so the pair's
+    // first unit stays.
     const orlek_wstring text = Utf8("a\xF0\x9F\x98\x80");
     for (std::int64_t length : {6, 7})
     {
         unsigned char buffer[16];
         std::memset(buffer, 0xEE, sizeof(buffer));
         bool truncated = false;
-        EXPECT_EQ(2, m_converter->ConvertWStringToSQLWCHARString(text, buffer, length, true, truncated));
+        EXPECT_EQ(4, m_converter->ConvertWStringToSQLWCHARString(text, buffer, length, true, truncated));
         EXPECT_TRUE(truncated);
-        const unsigned char expected[] = {'a', 0, 0, 0};
+        const unsigned char expected[] = {'a', 0, 0x3D, 0xD8, 0, 0};
         EXPECT_EQ(0, std::memcmp(buffer, expected, sizeof(expected)));
     }
     unsigned char buffer[16];

@@ -142,6 +142,44 @@ TEST(StreamConverterTest, KeepsWholeCharactersBeforeATerminator)
     }
 }
 
+// A part of UTF-16 text fills its target less the terminator, the first unit
+// of a surrogate pair in one part and the second in the next, so that the
+// parts assemble exactly as an application counts them.
+TEST(StreamConverterTest, SplitsASurrogatePairBeforeATerminatorInUtf16)
+{
+    const std::string pair = "\xF0\x9F\x98\x80";
+    const Bytes pairUnits = {0x3D, 0xD8, 0x00, 0xDE};
+    for (bool siconv : {true, false})
+    {
+        WideStreamConverterFactory factory(siconv);
+        for (int lead = 0; lead < 4; ++lead)
+        {
+            const std::string value = std::string(static_cast<std::size_t>(lead), 'a') + pair + pair + "b" + pair;
+            Bytes expected;
+            for (int i = 0; i < lead; ++i)
+            {
+                expected.insert(expected.end(), {'a', 0});
+            }
+            expected.insert(expected.end(), pairUnits.begin(), pairUnits.end());
+            expected.insert(expected.end(), pairUnits.begin(), pairUnits.end());
+            expected.insert(expected.end(), {'b', 0});
+            expected.insert(expected.end(), pairUnits.begin(), pairUnits.end());
+            for (std::int64_t size = 4; size <= 16; size += 2)
+            {
+                SCOPED_TRACE("siconv " + std::to_string(siconv) + ", " + std::to_string(lead) + " before, parts of " +
+                             std::to_string(size));
+                auto converter = Make(factory, ENC_UTF8, ENC_UTF16_LE, true);
+                const std::vector<Bytes> parts = Retrieve(*converter, {value}, size);
+                for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+                {
+                    EXPECT_EQ(static_cast<std::size_t>(size - 2), parts[i].size()) << "part " << i;
+                }
+                EXPECT_EQ(expected, Join(parts));
+            }
+        }
+    }
+}
+
 TEST(StreamConverterTest, TerminatorIsWrittenAfterEachPart)
 {
     WideStreamConverterFactory factory(false);
