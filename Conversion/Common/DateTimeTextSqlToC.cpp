@@ -109,8 +109,10 @@ bool BuildTimestampText(const TDWTimestamp& in_value, std::int16_t in_precision,
 }
 
 // How many characters of the text go into in_room characters with a
-// terminator: all, or the fixed part and as many fraction digits as fit
-// (the point only with a digit), or -1 when not even the fixed part fits.
+// terminator: all, or the fixed part, its point and as many fraction digits
+// as fit, or -1 when not even the fixed part and the point fit. A cut text
+// fills the buffer less its terminator, as an application that reads it in
+// parts counts it: the point stays also without a digit.
 std::int64_t KeptLength(const DateTimeText& in_text, std::int64_t in_room, bool in_mayCut)
 {
     if (in_text.m_length + 1 <= in_room)
@@ -121,8 +123,7 @@ std::int64_t KeptLength(const DateTimeText& in_text, std::int64_t in_room, bool 
     {
         return -1;
     }
-    const std::int64_t digits = in_room - in_text.m_fixedLength - 2;
-    return digits > 0 ? in_text.m_fixedLength + 1 + digits : in_text.m_fixedLength;
+    return in_room - 1;
 }
 
 // A shown fraction whose digits beyond those kept are not all 0 lost some.

@@ -53,6 +53,21 @@ void PackTime(const TDWTime& in_time, std::uint8_t (&out_image)[PACKED_TIME_SIZE
     std::memcpy(out_image + 6, &in_time.Fraction, 4);
 }
 
+// The fraction digits of a value's text: the column's precision, or more
+// where the service sent a finer value than the column declares, so that the
+// text keeps every digit. A fraction is stored in nanoseconds and its count of
+// digits is not kept: it shows in whole groups of three (milli-, micro- and
+// nanoseconds), the forms the service writes.
+std::int16_t ShownPrecision(std::int16_t in_precision, std::uint32_t in_fraction)
+{
+    int digits = 9;
+    for (std::uint32_t rest = in_fraction; (0 < digits) && (0 == rest % 10); rest /= 10)
+    {
+        --digits;
+    }
+    return (digits <= in_precision) ? in_precision : static_cast<std::int16_t>((digits + 2) / 3 * 3);
+}
+
 CTime TimeOf(std::uint16_t in_hour, std::uint16_t in_minute, std::uint16_t in_second)
 {
     return CTime{in_hour, in_minute, in_second};
@@ -133,13 +148,15 @@ void DateTimeToCRule::ConvertTime(const TDWTime& in_time, void* io_target, std::
     {
         case TDW_C_CHAR:
             DateTimeTypesConversion::ConvertTimeToChar(
-                in_time.Hour, in_time.Minute, in_time.Second, in_time.Fraction, m_sourcePrecision,
-                static_cast<char*>(io_target), io_targetLength, io_listener);
+                in_time.Hour, in_time.Minute, in_time.Second, in_time.Fraction,
+                ShownPrecision(m_sourcePrecision, in_time.Fraction), static_cast<char*>(io_target),
+                io_targetLength, io_listener);
             break;
         case TDW_C_WCHAR:
             DateTimeTypesConversion::ConvertTimeToWChar(in_time.Hour, in_time.Minute, in_time.Second,
-                                                        in_time.Fraction, m_sourcePrecision, io_target,
-                                                        io_targetLength, m_encoding, io_listener);
+                                                        in_time.Fraction,
+                                                        ShownPrecision(m_sourcePrecision, in_time.Fraction),
+                                                        io_target, io_targetLength, m_encoding, io_listener);
             break;
         case TDW_C_TYPE_TIME:
             io_targetLength = DATE_SIZE;
@@ -176,11 +193,13 @@ void DateTimeToCRule::ConvertTimestamp(const TDWTimestamp& in_value, void* io_ta
     {
         case TDW_C_CHAR:
             DateTimeTypesConversion::ConvertTimestampToChar(
-                in_value, m_sourcePrecision, static_cast<char*>(io_target), io_targetLength, io_listener);
+                in_value, ShownPrecision(m_sourcePrecision, in_value.Fraction), static_cast<char*>(io_target),
+                io_targetLength, io_listener);
             break;
         case TDW_C_WCHAR:
-            DateTimeTypesConversion::ConvertTimestampToWChar(in_value, m_sourcePrecision, io_target,
-                                                             io_targetLength, m_encoding, io_listener);
+            DateTimeTypesConversion::ConvertTimestampToWChar(
+                in_value, ShownPrecision(m_sourcePrecision, in_value.Fraction), io_target, io_targetLength,
+                m_encoding, io_listener);
             break;
         case TDW_C_TYPE_DATE:
         {

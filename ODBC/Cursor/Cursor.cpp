@@ -15,6 +15,7 @@
 #include "Support/ComponentId.h"
 #include "Support/CriticalSection.h"
 #include "Support/DiagState.h"
+#include "Support/EncodingInfo.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
 #include "Support/OrlekAbort.h"
@@ -27,6 +28,7 @@
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -659,6 +661,97 @@ void Cursor::ConvertOneStep(GetDataCache& io_cache, std::uint16_t in_column, boo
     io_cache.m_fixedWidthConverter->ConvertFixedWidthType(out_strLenOrInd, out_strLenOrInd, 1);
 }
 
+bool Cursor::IsDateTimeText(std::uint16_t in_column, const Support::SqlCTypeMetadata& in_target) const
+{
+    const std::int16_t sqlType = m_columnTypeInfos[in_column - 1].m_sqlType;
+    const bool hasFraction = (SQL_TYPE_TIMESTAMP == sqlType) || (SQL_TYPE_TIME == sqlType) ||
+                             (SQL_TIMESTAMP == sqlType) || (SQL_TIME == sqlType);
+    return hasFraction && ((SQL_C_CHAR == in_target.GetCType()) || (SQL_C_WCHAR == in_target.GetCType()));
+}
+
+void Cursor::StartDateTimeText(GetDataCache& io_cache, std::uint16_t in_column, std::int64_t* out_strLenOrInd)
+{
+    io_cache.m_textRest.clear();
+    Support::SqlCData* cell = io_cache.m_cData.Get();
+    Support::SqlCTypeMetadata* metadata = cell->GetMetadata();
+    std::uint8_t* const buffer = cell->GetBuffer();
+    const std::int64_t length = metadata->GetOctetLength();
+    const std::int64_t unit = Support::EncodingInfo::GetNumBytesInCodeUnit(metadata->GetEncoding());
+
+    // The whole text first, in room that holds any time or timestamp. A
+    // converter keeps the room of the target it was made for: each of the two
+    // steps makes its own.
+    std::uint8_t whole[64 * 4];
+    std::int64_t wholeLength = 0;
+    cell->SetBuffer(whole);
+    metadata->SetOctetLength(sizeof(whole));
+    try
+    {
+        ConvertOneStep(io_cache, in_column, true, &wholeLength);
+    }
+    catch (...)
+    {
+        cell->SetBuffer(buffer);
+        metadata->SetOctetLength(length);
+        throw;
+    }
+    cell->SetBuffer(buffer);
+    metadata->SetOctetLength(length);
+
+    std::int64_t fixedUnits = 0;
+    while ((fixedUnits * unit < wholeLength) && ('.' != whole[fixedUnits * unit]))
+    {
+        ++fixedUnits;
+    }
+    // A NULL, a read of the length alone, and a cut buffer that cannot hold
+    // the part before the fraction and its point (22003) are what one step
+    // makes of them.
+    const std::int64_t room = length / unit - 1;
+    if ((wholeLength < 0) || (nullptr == buffer) || ((room < wholeLength / unit) && (room <= fixedUnits)))
+    {
+        ConvertOneStep(io_cache, in_column, true, out_strLenOrInd);
+        return;
+    }
+    io_cache.m_textRest.assign(reinterpret_cast<const char*>(whole), static_cast<std::size_t>(wholeLength));
+    io_cache.m_textRestType = metadata->GetCType();
+    ContinueDateTimeText(io_cache, in_column, out_strLenOrInd);
+}
+
+// A part fills the buffer less its terminator; the indicator says what was
+// left before it, and 01004 that some is left after it.
+void Cursor::ContinueDateTimeText(GetDataCache& io_cache, std::uint16_t in_column, std::int64_t* out_strLenOrInd)
+{
+    Support::SqlCData* cell = io_cache.m_cData.Get();
+    Support::SqlCTypeMetadata* metadata = cell->GetMetadata();
+    if (metadata->GetCType() != io_cache.m_textRestType)
+    {
+        io_cache.m_textRest.clear();
+        ThrowColumnError(Support::DIAG_GENERAL_ERROR, MSG_KEY("ChangeTypesInMultipartSQLGetDataNotSupported"),
+                         in_column);
+    }
+    std::string& rest = io_cache.m_textRest;
+    if (nullptr != out_strLenOrInd)
+    {
+        *out_strLenOrInd = static_cast<std::int64_t>(rest.size());
+    }
+    std::uint8_t* const buffer = cell->GetBuffer();
+    const std::int64_t unit = Support::EncodingInfo::GetNumBytesInCodeUnit(metadata->GetEncoding());
+    const std::int64_t length = metadata->GetOctetLength();
+    std::size_t moved = 0;
+    if ((nullptr != buffer) && (length >= unit))
+    {
+        moved = std::min(rest.size(), static_cast<std::size_t>((length / unit - 1) * unit));
+        std::memcpy(buffer, rest.data(), moved);
+        std::memset(buffer + moved, 0, static_cast<std::size_t>(unit));
+    }
+    rest.erase(0, moved);
+    if (!rest.empty())
+    {
+        const DiagManager::CellCoordinate coordinate = {1, in_column};
+        m_diagMgr->PostTruncationWarnings(&coordinate, 1);
+    }
+}
+
 void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_t in_targetType,
                      void* out_targetValue, std::int64_t in_bufferLength, std::int64_t* out_strLenOrInd)
 {
@@ -706,11 +799,22 @@ void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_
     }
     if (m_getDataStarted && (m_lastGetDataColumn == in_column))
     {
-        ContinueMultipart(cache, in_column, in_targetType, changed, out_strLenOrInd);
+        if (cache.m_textRest.empty())
+        {
+            ContinueMultipart(cache, in_column, in_targetType, changed, out_strLenOrInd);
+        }
+        else
+        {
+            ContinueDateTimeText(cache, in_column, out_strLenOrInd);
+        }
     }
     else if (m_columnTypeInfos[in_column - 1].m_isCharOrBinary && IsCharOrBinaryCType(*cell->GetMetadata()))
     {
         StartMultipart(cache, in_column, changed, out_strLenOrInd);
+    }
+    else if (IsDateTimeText(in_column, *cell->GetMetadata()))
+    {
+        StartDateTimeText(cache, in_column, out_strLenOrInd);
     }
     else if (FixedWidthCellConverter* converter = ReadyConverter(cache, changed))
     {
@@ -723,6 +827,7 @@ void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_
     if (probe)
     {
         cache.m_multipartConverter.Attach(nullptr);
+        cache.m_textRest.clear();
         return;
     }
     m_lastGetDataColumn = in_column;

@@ -7,6 +7,7 @@
 #include "Support/SqlCData.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Orlek
@@ -102,6 +103,10 @@ protected:
         Support::AutoPtr<OutputDataMultipartConverter> m_multipartConverter;
         Support::AutoPtr<FixedWidthCellConverter> m_fixedWidthConverter;
         std::uint64_t m_changeCount;
+        // The text of a time or timestamp read in parts that the application
+        // has not read yet, in the target's encoding, and its C type.
+        std::string m_textRest;
+        std::int16_t m_textRestType = 0;
     };
 
     virtual std::int16_t DoFetchRowset(std::int16_t in_orientation, std::int64_t in_offset,
@@ -121,6 +126,11 @@ protected:
     std::int16_t ResolveMultipartType(std::uint16_t in_column, std::int16_t in_cType) const;
     std::int64_t DefaultTypeSize(std::uint16_t in_column, std::int16_t in_cType) const;
     bool NeedsMultipart(std::uint16_t in_column, std::int16_t in_cType) const;
+    // A time or timestamp read as text with SQLGetData: its text in parts, as
+    // long as the buffer holds the part before the fraction.
+    bool IsDateTimeText(std::uint16_t in_column, const Support::SqlCTypeMetadata& in_target) const;
+    void StartDateTimeText(GetDataCache& io_cache, std::uint16_t in_column, std::int64_t* out_strLenOrInd);
+    void ContinueDateTimeText(GetDataCache& io_cache, std::uint16_t in_column, std::int64_t* out_strLenOrInd);
 
     Statement& m_statement;
     std::vector<ColumnTypeInfo> m_columnTypeInfos;

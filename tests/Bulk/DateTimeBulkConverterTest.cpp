@@ -110,7 +110,7 @@ TEST_F(DateTimeBulkConverterTest, TimeTextFitsThePresetRoom)
     const Case cases[] = {
         {19, "", 18, "10:20:30.123456789"},
         {12, "01004", 18, "10:20:30.12"},
-        {10, "01004", 18, "10:20:30"},
+        {10, "01004", 18, "10:20:30."},
         {9, "22003", 18, ""},
     };
     Binding binding(SQL_TYPE_TIME, SQL_C_CHAR, 64);

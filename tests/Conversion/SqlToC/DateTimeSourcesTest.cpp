@@ -70,7 +70,7 @@ TEST(DateTimeSourcesTest, TimeTextCutsItsFractionToTheBuffer)
     const TDWTime time = MakeTime(13, 5, 9, 123000000);
     const TextCase cases[] = {
         {13, "13:05:09.123", ""},  {12, "13:05:09.12", "01004"}, {11, "13:05:09.1", "01004"},
-        {10, "13:05:09", "01004"}, {9, "", "22003 invalid"},
+        {10, "13:05:09.", "01004"}, {9, "", "22003 invalid"},
     };
     for (const TextCase& c : cases)
     {
@@ -78,9 +78,12 @@ TEST(DateTimeSourcesTest, TimeTextCutsItsFractionToTheBuffer)
     }
     CheckText(SQL_TYPE_TIME, 3, MakeTime(13, 5, 9, 0), 8, TextCase{9, "13:05:09", ""});
     CheckText(SQL_TYPE_TIME, 3, MakeTime(13, 5, 9, 0), 8, TextCase{8, "", "22003 invalid"});
-    CheckText(SQL_TYPE_TIME, 3, MakeTime(13, 5, 9, 123456789), 12, TextCase{40, "13:05:09.123", "01004"});
+    // A finer value than the column declares keeps its digits, in groups of three.
+    CheckText(SQL_TYPE_TIME, 3, MakeTime(13, 5, 9, 123456789), 18, TextCase{40, "13:05:09.123456789", ""});
+    CheckText(SQL_TYPE_TIME, 3, MakeTime(13, 5, 9, 123450000), 15, TextCase{40, "13:05:09.123450", ""});
     CheckText(SQL_TYPE_TIME, 9, MakeTime(13, 5, 9, 5), 18, TextCase{40, "13:05:09.000000005", ""});
-    CheckText(SQL_TYPE_TIME, 0, MakeTime(13, 5, 9, 5), 8, TextCase{40, "13:05:09", ""});
+    CheckText(SQL_TYPE_TIME, 0, MakeTime(13, 5, 9, 5), 18, TextCase{40, "13:05:09.000000005", ""});
+    CheckText(SQL_TYPE_TIME, 0, MakeTime(13, 5, 9, 0), 8, TextCase{40, "13:05:09", ""});
 }
 
 TEST(DateTimeSourcesTest, TimestampTextShowsTheColumnsDigits)
@@ -89,7 +92,7 @@ TEST(DateTimeSourcesTest, TimestampTextShowsTheColumnsDigits)
     const TextCase cases[] = {
         {24, "2021-03-07 13:05:09.123", ""},
         {23, "2021-03-07 13:05:09.12", "01004"},
-        {21, "2021-03-07 13:05:09", "01004"},
+        {21, "2021-03-07 13:05:09.", "01004"},
         {20, "", "22003 invalid"},
     };
     for (const TextCase& c : cases)
@@ -103,6 +106,27 @@ TEST(DateTimeSourcesTest, TimestampTextShowsTheColumnsDigits)
               TextCase{30, "-0044-03-15 01:02:03.5", ""});
     CheckText(SQL_TYPE_TIMESTAMP, 6, MakeTimestamp(2021, 3, 7, MakeTime(13, 5, 9, 120000000)), 26,
               TextCase{30, "2021-03-07 13:05:09.120000", ""});
+}
+
+// The service sends values finer than the precision it declares: the text
+// keeps every digit, and a cut one says so with the whole length.
+TEST(DateTimeSourcesTest, TimestampTextKeepsTheDigitsOfAFinerValue)
+{
+    const TDWTimestamp micro = MakeTimestamp(2024, 1, 31, MakeTime(12, 34, 56, 789123000));
+    const TDWTimestamp nano = MakeTimestamp(2024, 1, 31, MakeTime(12, 34, 56, 789123456));
+    const TextCase microCases[] = {
+        {27, "2024-01-31 12:34:56.789123", ""},
+        {24, "2024-01-31 12:34:56.789", "01004"},
+    };
+    for (const TextCase& c : microCases)
+    {
+        CheckText(SQL_TYPE_TIMESTAMP, 3, micro, 26, c);
+    }
+    CheckText(SQL_TYPE_TIMESTAMP, 3, nano, 29, TextCase{30, "2024-01-31 12:34:56.789123456", ""});
+    CheckText(SQL_TYPE_TIMESTAMP, 3, nano, 29, TextCase{27, "2024-01-31 12:34:56.789123", "01004"});
+    // What the column's precision shows already stays as it was.
+    CheckText(SQL_TYPE_TIMESTAMP, 3, MakeTimestamp(2024, 1, 31, MakeTime(12, 34, 56, 789000000)), 23,
+              TextCase{30, "2024-01-31 12:34:56.789", ""});
 }
 
 TEST(DateTimeSourcesTest, WideTimeCountsWholeCodeUnitsWideTimestampIsNeverCut)
@@ -119,7 +143,7 @@ TEST(DateTimeSourcesTest, WideTimeCountsWholeCodeUnitsWideTimestampIsNeverCut)
         {SQL_TYPE_TIME, 26, "13:05:09.123", ""},
         {SQL_TYPE_TIME, 25, "13:05:09.12", "01004"},
         {SQL_TYPE_TIME, 24, "13:05:09.12", "01004"},
-        {SQL_TYPE_TIME, 20, "13:05:09", "01004"},
+        {SQL_TYPE_TIME, 20, "13:05:09.", "01004"},
         {SQL_TYPE_TIME, 18, "", "22003 invalid"},
         {SQL_TYPE_TIMESTAMP, 48, "2021-03-07 13:05:09.123", ""},
         {SQL_TYPE_TIMESTAMP, 46, "", "22003 invalid"},

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
+#include <string>
 #include <vector>
 
 using namespace ConversionTest;
@@ -119,6 +121,16 @@ const DiveroColumnCase CASES[] = {
         {SQL_C_DOUBLE, 8, SQL_SUCCESS, "", "0.25", 8},
         {SQL_C_SBIGINT, 8, SQL_SUCCESS_WITH_INFO, "01S07", "0", 8},
     }},
+    // A timestamp finer than the column's declared milliseconds keeps every digit as text.
+    {"TimestampMicroseconds", "timestamp", "2024-01-31 12:34:56.789123", {
+        {SQL_C_CHAR, 30, SQL_SUCCESS, "", "2024-01-31 12:34:56.789123", 26},
+        {SQL_C_CHAR, 24, SQL_SUCCESS_WITH_INFO, "01004", "2024-01-31 12:34:56.789", 26},
+        {SQL_C_WCHAR, 30, SQL_SUCCESS, "", "2024-01-31 12:34:56.789123", 26},
+        {SQL_C_TYPE_TIMESTAMP, 16, SQL_SUCCESS, "", "2024-01-31 12:34:56.789123000", 16},
+    }},
+    {"TimestampNanoseconds", "timestamp", "2024-01-31 12:34:56.789123456", {
+        {SQL_C_CHAR, 30, SQL_SUCCESS, "", "2024-01-31 12:34:56.789123456", 29},
+    }},
     {"BigintBeyondALong", "bigint", "2147483648", {
         {SQL_C_SLONG, 4, SQL_ERROR, "22003", "", NO_INDICATOR},
         {SQL_C_SBIGINT, 8, SQL_SUCCESS, "", "2147483648", 8},
@@ -181,7 +193,7 @@ const DiveroColumnCase CASES[] = {
     {"Timestamp", "timestamp", "2021-03-07 13:05:09.123", {
         {SQL_C_CHAR, 30, SQL_SUCCESS, "", "2021-03-07 13:05:09.123", 23},
         {SQL_C_CHAR, 22, SQL_SUCCESS_WITH_INFO, "01004", "2021-03-07 13:05:09.1", 23},
-        {SQL_C_CHAR, 21, SQL_SUCCESS_WITH_INFO, "01004", "2021-03-07 13:05:09", 23},
+        {SQL_C_CHAR, 21, SQL_SUCCESS_WITH_INFO, "01004", "2021-03-07 13:05:09.", 23},
         {SQL_C_CHAR, 20, SQL_ERROR, "22003", "", NO_INDICATOR},
         {SQL_C_WCHAR, 30, SQL_SUCCESS, "", "2021-03-07 13:05:09.123", 23},
         {SQL_C_TYPE_TIMESTAMP, 16, SQL_SUCCESS, "", "2021-03-07 13:05:09.123000000", 16},
@@ -330,6 +342,64 @@ TEST(DiveroWideBindingTest, BytesBoundAsWideTextTakeTheManagersEncodingWhateverT
     EXPECT_EQ(SQL_SUCCESS, read.m_result) << read.m_diagnostic.m_message;
     EXPECT_EQ(static_cast<SQLLEN>(6 * InterfaceTest::WideWidth()), read.m_indicator);
     EXPECT_EQ("01ABFF", read.m_text);
+}
+
+// A timestamp read as text in parts: a cut part fills its buffer, the
+// indicator says what is left, and the next call returns the rest.
+TEST(DiveroTimestampTextTest, ACutTimestampGivesItsRestToTheNextCall)
+{
+    const struct
+    {
+        const char* m_value;
+        SQLLEN m_buffer;
+        std::vector<std::string> m_parts;
+    } cases[] = {
+        {"2024-01-31 12:34:56.789123", 24, {"2024-01-31 12:34:56.789", "123"}},
+        {"2024-01-31 12:34:56.789123456", 21, {"2024-01-31 12:34:56.", "789123456"}},
+        {"2024-01-31 12:34:56.789123456", 24, {"2024-01-31 12:34:56.789", "123456"}},
+        {"2024-01-31 12:34:56.789123456", 9, {"2024-01-31 12:34:56.789123456"}},
+    };
+    Statement statement(DiveroConnectionString());
+    for (const auto& c : cases)
+    {
+        const ScriptedValue value("timestamp", c.m_value);
+        SCOPED_TRACE(std::string(c.m_value) + " in " + std::to_string(c.m_buffer));
+        ASSERT_TRUE(SQL_SUCCEEDED(statement.ExecDirect(value.Query())))
+            << FirstDiagnostic(statement.Handle()).m_message;
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFetch(statement.Handle()));
+        SQLLEN left = static_cast<SQLLEN>(std::strlen(c.m_value));
+        if (c.m_parts.size() == 1 && c.m_buffer < 20)
+        {
+            // Not even the date and time fit: no part is written.
+            char buffer[64] = {};
+            SQLLEN indicator = 0;
+            EXPECT_EQ(SQL_ERROR, Calls().SQLGetData(statement.Handle(), 1, SQL_C_CHAR, buffer, c.m_buffer, &indicator));
+            EXPECT_EQ("22003", FirstDiagnostic(statement.Handle()).m_state);
+            statement.Reset();
+            continue;
+        }
+        for (std::size_t part = 0; part < c.m_parts.size(); ++part)
+        {
+            char buffer[64];
+            std::memset(buffer, 'x', sizeof(buffer));
+            SQLLEN indicator = 0;
+            const SQLRETURN result =
+                Calls().SQLGetData(statement.Handle(), 1, SQL_C_CHAR, buffer, c.m_buffer, &indicator);
+            const bool isLast = part + 1 == c.m_parts.size();
+            EXPECT_EQ(isLast ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO, result) << "part " << part;
+            if (!isLast)
+            {
+                EXPECT_EQ("01004", FirstDiagnostic(statement.Handle()).m_state);
+            }
+            EXPECT_EQ(left, indicator) << "part " << part;
+            EXPECT_EQ(c.m_parts[part], std::string(buffer)) << "part " << part;
+            left -= static_cast<SQLLEN>(c.m_parts[part].size());
+        }
+        char buffer[64] = {};
+        SQLLEN indicator = 0;
+        EXPECT_EQ(SQL_NO_DATA, Calls().SQLGetData(statement.Handle(), 1, SQL_C_CHAR, buffer, c.m_buffer, &indicator));
+        statement.Reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, DiveroFetchConversionTest, ::testing::ValuesIn(CASES),

@@ -43,7 +43,7 @@ const EchoFetchCase CASES[] = {
     // TIME with three fraction digits.
     {"TimeIntoThirteenBytes", SQL_TYPE_TIME, 0, 3, "13:05:09.123", {SQL_C_CHAR, 13, SQL_SUCCESS, "", "13:05:09.123", 12}},
     {"TimeIntoTwelveBytes", SQL_TYPE_TIME, 0, 3, "13:05:09.123", {SQL_C_CHAR, 12, SQL_SUCCESS_WITH_INFO, "01004", "13:05:09.12", 12}},
-    {"TimeIntoTenBytes", SQL_TYPE_TIME, 0, 3, "13:05:09.123", {SQL_C_CHAR, 10, SQL_SUCCESS_WITH_INFO, "01004", "13:05:09", 12}},
+    {"TimeIntoTenBytes", SQL_TYPE_TIME, 0, 3, "13:05:09.123", {SQL_C_CHAR, 10, SQL_SUCCESS_WITH_INFO, "01004", "13:05:09.", 12}},
     {"TimeIntoNineBytes", SQL_TYPE_TIME, 0, 3, "13:05:09.123", {SQL_C_CHAR, 9, SQL_ERROR, "22003", "", NO_INDICATOR}},
     {"TimeIntoWideText", SQL_TYPE_TIME, 0, 0, "13:05:09", {SQL_C_WCHAR, 9, SQL_SUCCESS, "", "13:05:09", 8}},
     {"TimeIntoTimeStructure", SQL_TYPE_TIME, 0, 0, "13:05:09", {SQL_C_TYPE_TIME, 6, SQL_SUCCESS, "", "13:05:09", 6}},
