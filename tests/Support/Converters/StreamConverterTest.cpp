@@ -170,10 +170,12 @@ TEST(StreamConverterTest, SplitsASurrogatePairBeforeATerminatorInUtf16)
                              std::to_string(size));
                 auto converter = Make(factory, ENC_UTF8, ENC_UTF16_LE, true);
                 const std::vector<Bytes> parts = Retrieve(*converter, {value}, size);
+                std::size_t shortParts = 0;
                 for (std::size_t i = 0; i + 1 < parts.size(); ++i)
                 {
-                    EXPECT_EQ(static_cast<std::size_t>(size - 2), parts[i].size()) << "part " << i;
+                    shortParts += (static_cast<std::size_t>(size - 2) == parts[i].size()) ? 0 : 1;
                 }
+                EXPECT_EQ(0u, shortParts) << "parts that do not fill their target, of " << parts.size();
                 EXPECT_EQ(expected, Join(parts));
             }
         }
