@@ -46,6 +46,16 @@ std::int64_t Utf8Cut(const std::uint8_t* in_text, std::int64_t in_room, bool in_
     return endsOnHighSurrogate ? cut - 3 : cut;
 }
 
+std::int64_t Utf16Cut(const std::uint8_t* in_text, std::int64_t in_room, bool in_isBigEndian)
+{
+    if (in_room < 2)
+    {
+        return in_room;
+    }
+    const std::uint8_t high = in_isBigEndian ? in_text[in_room - 2] : in_text[in_room - 1];
+    return (0xD8 == (high & 0xFC)) ? in_room - 2 : in_room;
+}
+
 // Other multi-byte encodings cannot be read backwards: the prefix is decoded
 // and the bytes the decoder still holds are those of a split character.
 std::int64_t DecodedCut(const std::uint8_t* in_text, std::int64_t in_room, EncodingType in_encoding)
@@ -120,9 +130,7 @@ std::int64_t StringTypesConversion::CodePointCut(const std::uint8_t* in_text, st
             return Utf8Cut(in_text, in_room, ENC_CESU8 == in_encoding);
         case ENC_UTF16_LE:
         case ENC_UTF16_BE:
-            // Cut between code units, a surrogate pair too, so that the text
-            // fills its target and its pieces assemble exactly.
-            return in_room;
+            return Utf16Cut(in_text, in_room, ENC_UTF16_BE == in_encoding);
         default:
             break;
     }
@@ -134,7 +142,8 @@ std::int64_t StringTypesConversion::CodePointCut(const std::uint8_t* in_text, st
 std::int64_t StringTypesConversion::CopyIdenticalText(const void* in_source, std::int64_t in_sourceLength,
                                                       void* io_target, std::int64_t& io_targetLength,
                                                       std::int64_t in_capacity, std::uint8_t in_unitSize,
-                                                      EncodingType in_encoding, IConversionListener& io_listener)
+                                                      EncodingType in_encoding, IConversionListener& io_listener,
+                                                      bool in_cutsBetweenUnits)
 {
     const std::int64_t length = in_sourceLength > 0 ? in_sourceLength : 0;
     io_targetLength = length;
@@ -148,7 +157,10 @@ std::int64_t StringTypesConversion::CopyIdenticalText(const void* in_source, std
     {
         io_listener.Post(MAKE_STRING_TRUNCATION());
         const std::int64_t room = in_capacity < unit ? 0 : (in_capacity - unit) / unit * unit;
-        stored = CodePointCut(static_cast<const std::uint8_t*>(in_source), length, room, in_encoding);
+        const bool isUtf16 = (ENC_UTF16_LE == in_encoding) || (ENC_UTF16_BE == in_encoding);
+        stored = (in_cutsBetweenUnits && isUtf16)
+                     ? room
+                     : CodePointCut(static_cast<const std::uint8_t*>(in_source), length, room, in_encoding);
     }
     std::uint8_t* target = static_cast<std::uint8_t*>(io_target);
     std::memcpy(target, in_source, static_cast<std::size_t>(stored));

@@ -26,24 +26,28 @@ class StringTypesConversion
 public:
     // --- Character data between buffers ---
 
-    // Copies text of one encoding (code units of N bytes) and appends one zero
-    // unit. A text that does not fit the capacity with its terminator is cut
-    // at a whole code point and 01004 is posted. io_targetLength receives the
-    // whole source length; the return value is the number of bytes stored.
-    // Without a target it only reports the length.
+    // Copies text of one encoding (code units of N bytes) into an application's
+    // buffer and appends one zero unit. A text that does not fit the capacity
+    // with its terminator is cut and 01004 is posted: UTF-16 between code
+    // units, so that the part fills the buffer (a surrogate pair may be
+    // split), other encodings at a whole code point. io_targetLength receives
+    // the whole source length; the return value is the number of bytes
+    // stored. Without a target it only reports the length.
     template <int N>
     static std::int64_t CharIdenticalHelper(const void* in_source, std::int64_t in_sourceLength, void* io_target,
                                             std::int64_t& io_targetLength, std::int64_t in_capacity,
                                             EncodingType in_encoding, IConversionListener& io_listener)
     {
         return CopyIdenticalText(in_source, in_sourceLength, io_target, io_targetLength, in_capacity, N,
-                                 in_encoding, io_listener);
+                                 in_encoding, io_listener, true);
     }
 
+    // The same copy; a cut keeps whole code points unless in_cutsBetweenUnits
+    // lets UTF-16 text be cut between units.
     static std::int64_t CopyIdenticalText(const void* in_source, std::int64_t in_sourceLength, void* io_target,
                                           std::int64_t& io_targetLength, std::int64_t in_capacity,
                                           std::uint8_t in_unitSize, EncodingType in_encoding,
-                                          IConversionListener& io_listener);
+                                          IConversionListener& io_listener, bool in_cutsBetweenUnits = false);
 
     // Transcodes text with a stream converter that it makes or reuses in
     // io_converter, writing at most in_capacity bytes (the terminator, when

@@ -73,6 +73,12 @@ TEST(CharacterCopyTest, CopiesAndCutsLikeTheApplicationExpects)
          std::string("a\0\0\0b\0\0\0\0\0\0\0", 12), 8, ""},
         {"UTF-16 to UTF-8 CHAR", SQL_WVARCHAR, SQL_C_CHAR, ENC_UTF16_LE, "\xC3\xA9t\xC3\xA9", 4,
          "\xC3\xA9t" + nul, 5, "01004"},
+        // A cut UTF-16 text fills the buffer less its terminator: the first
+        // unit of U+1F600 stays, copied or transcoded.
+        {"same wide encoding, a pair cut", SQL_WVARCHAR, SQL_C_WCHAR, ENC_UTF16_LE, "a\xF0\x9F\x98\x80", 6,
+         std::string("a\0\x3D\xD8\0\0", 6), 6, "01004"},
+        {"UTF-8 to UTF-16, a pair cut", SQL_VARCHAR, SQL_C_WCHAR, ENC_UTF16_LE, "a\xF0\x9F\x98\x80", 6,
+         std::string("a\0\x3D\xD8\0\0", 6), 6, "01004"},
     };
     for (const CopyCase& c : cases)
     {
