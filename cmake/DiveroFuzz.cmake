@@ -52,6 +52,7 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_Divero_Service\\.AOGlueCatalog\\..*Cancel"
   "^test_ServiceClients_Service\\..*(Callable|Async|Queued)"
   "^test_integration_Interface_direct\\.DirectLoadConcurrencyTest\\."
+  "^test_integration_Interface_direct\\.QueryTimeoutWaitRaceTest\\."
   "^test_integration_Interface_direct\\.AsyncPendingRaceTest\\."
   "^test_integration_Interface_direct\\.AsyncPendingCallsTest\\."
   "^test_integration_Interface_unixODBC\\.AsyncPendingCallsTest\\."

@@ -2,6 +2,7 @@
 
 #include "Support/CriticalSection.h"
 
+#include <chrono>
 #include <cstdint>
 
 namespace Orlek
@@ -19,6 +20,9 @@ public:
     virtual ~ConditionVariable();
 
     void Wait() const;
+
+    // Waits as Wait does, at most in_limit (on the monotonic clock): whether a notification came.
+    bool WaitFor(std::chrono::milliseconds in_limit) const;
 
     void Notify() const;
 

@@ -120,12 +120,24 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
     }
     // The end of a run this call took from its task.
     std::optional<SQLRETURN> takenEnd;
+    // The query timeout bounds the whole call, its wait behind another thread's run on the statement too.
+    std::optional<ODBCTaskContainer::WaitDeadline> deadline;
+    if constexpr (MayRunQuery(TaskT::FUNCTION_ID))
+    {
+        deadline.emplace([&io_handle]() { return io_handle.QueryWaitDeadline(); });
+    }
     {
         Support::CriticalSectionLock lock(container.GetTaskCondition());
         ODBCTaskContainer::RunTurn turn(container);
         do
         {
-            container.WaitForSynchronousRunLocked(turn);
+            if (!container.WaitForSynchronousRunLocked(turn, deadline ? &*deadline : nullptr))
+            {
+                if constexpr (MayRunQuery(TaskT::FUNCTION_ID))
+                {
+                    return io_handle.PostWaitTimedOutAside();
+                }
+            }
             // Looked at after every wait: the wait leaves the lock, and another thread's call may have
             // posted a task meanwhile, which a new task must never replace while the pool runs it.
             if (IODBCTask* pending = container.GetTask())

@@ -169,7 +169,8 @@ SQLRETURN Connection::RunStatementCancelable(Statement& io_statement, const char
     StatementConnectionLock lock(io_statement, m_criticalSection);
     if (!lock.IsTaken())
     {
-        return io_statement.ReportCanceledBeforeStart(in_functionName);
+        return lock.IsTimedOut() ? io_statement.ReportTimedOutBeforeStart(in_functionName)
+                                 : io_statement.ReportCanceledBeforeStart(in_functionName);
     }
     return RunCancelableLocked(in_functionName, in_isPendingCleared, io_statement.GetDiagManager(), in_body,
                                in_steps);

@@ -5,6 +5,8 @@
 #include "Support/StepUtilities.h"
 #include "Support/Trace.h"
 
+#include <algorithm>
+
 namespace Orlek
 {
 namespace ODBC
@@ -80,10 +82,23 @@ ODBCTaskContainer::RunTurn::RunTurn(ODBCTaskContainer& io_container)
 
 ODBCTaskContainer::RunTurn::~RunTurn()
 {
+    if (m_isGivenUp)
+    {
+        return;
+    }
     // For a test host: a call that waited has claimed the handle (or taken a task's end), ahead of the calls
     // queued after it.
     Support::StepUtilities::SendStepMessage(m_hasWaited ? "Took_Run" : nullptr);
-    if (++m_container.m_turnsEnded != m_container.m_turnsGiven)
+    ++m_container.m_turnsEnded;
+    // The turns given up behind this one end with it.
+    std::vector<std::uint32_t>& givenUp = m_container.m_givenUpTurns;
+    for (auto next = std::find(givenUp.begin(), givenUp.end(), m_container.m_turnsEnded); next != givenUp.end();
+         next = std::find(givenUp.begin(), givenUp.end(), m_container.m_turnsEnded))
+    {
+        givenUp.erase(next);
+        ++m_container.m_turnsEnded;
+    }
+    if (m_container.m_turnsEnded != m_container.m_turnsGiven)
     {
         m_container.m_taskCondition.NotifyAll();
     }
@@ -97,8 +112,9 @@ ODBCTaskContainer::RunTurn::~RunTurn()
 // cannot miss the waiter (it takes the task lock to wake it, which Wait releases only once waiting), and
 // until the last turn ended no call claims the handle without the lock (the word is not idle): the thread
 // whose run ends queues behind the waiter.
-void ODBCTaskContainer::WaitForSynchronousRunLocked(RunTurn& io_turn)
+bool ODBCTaskContainer::WaitForSynchronousRunLocked(RunTurn& io_turn, const WaitDeadline* in_deadline)
 {
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     while ((0 != (m_runWord.load() & SYNCHRONOUS_RUN)) || (io_turn.m_number != m_turnsEnded))
     {
         if (!io_turn.m_hasWaited)
@@ -112,13 +128,45 @@ void ODBCTaskContainer::WaitForSynchronousRunLocked(RunTurn& io_turn)
             }
             ORLEK_TRACE(2, "%s", "Waiting for synchronous operation to finish...");
             // A test host may hold the queued call here: not under the task lock, which the run's end takes.
+            // The deadline is read here too: it may take the statement's attribute lock.
             m_taskCondition.Leave();
             Support::StepUtilities::SendStepMessage("Queued_Run");
+            if (nullptr != in_deadline)
+            {
+                try
+                {
+                    deadline = (*in_deadline)();
+                }
+                catch (...)
+                {
+                    m_taskCondition.Enter();
+                    throw;
+                }
+            }
             m_taskCondition.Enter();
             continue;
         }
-        m_taskCondition.Wait();
+        if (!deadline)
+        {
+            m_taskCondition.Wait();
+            continue;
+        }
+        const std::chrono::steady_clock::duration left = *deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+        {
+            // The first in the queue ends its turn as it goes; one behind it leaves its number to the turn
+            // before it.
+            if (io_turn.m_number != m_turnsEnded)
+            {
+                io_turn.m_isGivenUp = true;
+                m_givenUpTurns.push_back(io_turn.m_number);
+            }
+            return false;
+        }
+        m_taskCondition.WaitFor(std::chrono::duration_cast<std::chrono::milliseconds>(left) +
+                                std::chrono::milliseconds(1));
     }
+    return true;
 }
 
 bool ODBCTaskContainer::StartSynchronousRunLocked(bool in_isClearOwed)

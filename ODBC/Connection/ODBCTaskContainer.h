@@ -6,8 +6,12 @@
 #include "Support/ConditionVariable.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace Orlek
 {
@@ -69,9 +73,13 @@ public:
     // of their turns, so that a call waiting for another thread's run gets the handle when that run ends,
     // before the same thread's next call does.
     class RunTurn;
+    // When a waiting call gives its turn up (its query timeout's end); none: it waits for its turn.
+    using WaitDeadline = std::function<std::optional<std::chrono::steady_clock::time_point>()>;
     // Another thread's synchronous run holds the handle, or a call queued before in_turn has not had its
-    // turn yet: waits for both.
-    void WaitForSynchronousRunLocked(RunTurn& io_turn);
+    // turn yet: waits for both, and true. in_deadline (may be null) is asked, without the task lock, once the
+    // call has to wait: false when the deadline passed first, and the turn is given up, so that the calls
+    // queued behind it keep their order.
+    bool WaitForSynchronousRunLocked(RunTurn& io_turn, const WaitDeadline* in_deadline = nullptr);
     // Claims the handle for a synchronous run; false when another thread's run came first. in_isClearOwed:
     // the run clears the records of the calls that ended before it once it has the handle (TakeOwedClear);
     // not so the poll that takes a task's end, whose records are that task's.
@@ -189,6 +197,8 @@ protected:
     // Under the task lock: the turns given and those ended, in order.
     std::uint32_t m_turnsGiven = 0;
     std::uint32_t m_turnsEnded = 0;
+    // Under the task lock: turns given up before they came, ended as the turn before them ends.
+    std::vector<std::uint32_t> m_givenUpTurns;
 };
 
 // Held, under the task lock, by a call of the dispatcher's locked path from its first look at the handle
@@ -207,6 +217,8 @@ private:
     ODBCTaskContainer& m_container;
     const std::uint32_t m_number;
     bool m_hasWaited = false;
+    // Given up before its turn came: the turn before it ends it.
+    bool m_isGivenUp = false;
 };
 
 }  // namespace ODBC

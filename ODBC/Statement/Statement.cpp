@@ -2,6 +2,7 @@
 #include "ODBC/Statement/Statement.h"
 
 #include "DSI/DSIException.h"
+#include "DSI/DSIStmtPropertyKey.h"
 #include "DSI/IConnection.h"
 #include "DSI/IDataEngine.h"
 #include "DSI/IStatement.h"
@@ -18,6 +19,8 @@
 #include "ODBC/ODBCDiagnostics/ODBCLogging.h"
 #include "ODBC/QueryManager/QueryManager.h"
 #include "ODBC/Statement/StatementStateAllocated.h"
+#include "Support/AttributeData.h"
+#include "Support/CallStart.h"
 #include "Support/CancelCheck.h"
 #include "Support/ComponentId.h"
 #include "Support/ErrorException.h"
@@ -736,22 +739,82 @@ SQLRETURN Statement::ReportCanceledBeforeStart(const char* in_functionName)
     }
 }
 
+SQLRETURN Statement::ReportTimedOutBeforeStart(const char* in_functionName)
+{
+    try
+    {
+        LogEntrance(m_log, CLASS_NAME, in_functionName);
+        const std::uint64_t seconds = QueryTimeoutSeconds();
+        ORLEK_THROW(Support::ErrorException(
+            Support::DIAG_TIMEOUT_EXPIRED, Support::ODBC_ERROR, MSG_KEY("WaitTimeoutExpired"),
+            {Support::NumberConverter::ConvertUIntNativeToWString(static_cast<unsigned long long>(seconds))}));
+    }
+    catch (...)
+    {
+        return PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName);
+    }
+}
+
+std::uint64_t Statement::QueryTimeoutSeconds()
+{
+    const Support::AttributeValue timeout = m_dsiStatement->GetProperty(DSI::DSI_STMT_QUERY_TIMEOUT);
+    return (nullptr == timeout) ? 0 : timeout->GetUIntNativeValue();
+}
+
+std::optional<std::chrono::steady_clock::time_point> Statement::QueryWaitDeadline()
+{
+    const std::optional<Support::CallStartScope::TimePoint> callStart = Support::CallStartScope::Current();
+    const std::uint64_t seconds = callStart ? QueryTimeoutSeconds() : 0;
+    if (0 == seconds)
+    {
+        return std::nullopt;
+    }
+    return *callStart + std::chrono::seconds(seconds);
+}
+
+SQLRETURN Statement::PostWaitTimedOutAside()
+{
+    Support::ErrorException timeout(
+        Support::DIAG_TIMEOUT_EXPIRED, Support::ODBC_ERROR, MSG_KEY("WaitTimeoutExpired"),
+        {Support::NumberConverter::ConvertUIntNativeToWString(static_cast<unsigned long long>(QueryTimeoutSeconds()))});
+    m_diagMgr.PostErrorAside(timeout);
+    return SQL_ERROR;
+}
+
 StatementConnectionLock::StatementConnectionLock(Statement& io_statement,
                                                  Support::InterruptibleCriticalSection& io_connectionLock)
-    : m_statement(io_statement), m_connectionLock(io_connectionLock), m_isOwnMark(false), m_isTaken(false)
+    : m_statement(io_statement),
+      m_connectionLock(io_connectionLock),
+      m_isOwnMark(false),
+      m_isTaken(false),
+      m_isTimedOut(false),
+      m_isDeadlineRead(false)
 {
     int none = Statement::NO_TASK_WAITING;
     m_isOwnMark = m_statement.m_taskStart.compare_exchange_strong(none, Statement::TASK_WAITING);
-    m_isTaken = m_connectionLock.EnterUnless(
-        [this]()
-        {
-            m_statement.AdoptCancelSinceEntry();
-            return Statement::TASK_CANCELED_BEFORE_START == m_statement.m_taskStart.load();
-        });
+    m_isTaken = m_connectionLock.EnterUnless([this]() { return IsGivenUp(); });
     if (!m_isTaken && m_isOwnMark)
     {
         m_statement.m_taskStart.store(Statement::NO_TASK_WAITING);
     }
+}
+
+bool StatementConnectionLock::IsGivenUp()
+{
+    m_statement.AdoptCancelSinceEntry();
+    if (Statement::TASK_CANCELED_BEFORE_START == m_statement.m_taskStart.load())
+    {
+        return true;
+    }
+    // The application bounded its whole call: the wait behind another statement's execution counts from
+    // the call's start as the query would (a task's run carries its call's start).
+    if (!m_isDeadlineRead)
+    {
+        m_isDeadlineRead = true;
+        m_deadline = m_statement.QueryWaitDeadline();
+    }
+    m_isTimedOut = m_deadline && (std::chrono::steady_clock::now() >= *m_deadline);
+    return m_isTimedOut;
 }
 
 StatementConnectionLock::~StatementConnectionLock()

@@ -14,8 +14,10 @@
 #include <sql.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace Orlek
@@ -129,6 +131,20 @@ public:
     // Posts HY008 for a call that a cancel ended before it began, while it waited for its
     // connection; SQL_ERROR.
     SQLRETURN ReportCanceledBeforeStart(const char* in_functionName);
+
+    // HYT00 for a call whose query timeout ran out while it waited for its turn: it started nothing.
+    SQLRETURN ReportTimedOutBeforeStart(const char* in_functionName);
+
+    // SQL_ATTR_QUERY_TIMEOUT in seconds as the statement holds it now; 0: no limit.
+    std::uint64_t QueryTimeoutSeconds();
+
+    // When a call that may run a query gives up its wait for its turn (the connection, or the statement
+    // behind another thread's run): its start (Support::CallStartScope) and the query timeout; none
+    // without a limit.
+    std::optional<std::chrono::steady_clock::time_point> QueryWaitDeadline();
+
+    // The HYT00 of a call that gave its wait for the statement up, posted beside the run it waited for.
+    SQLRETURN PostWaitTimedOutAside();
     // Set by the connection's frame of an execution once it cleared the records, before it waits
     // for its turn; the execution's entry then leaves them (another thread may have posted meanwhile).
     void SetRecordsClearedForCall() { t_recordsClearedForCall = this; }
@@ -372,7 +388,8 @@ private:
 };
 
 // Held by the connection's frame around an execution of the statement: takes
-// the connection's lock unless a cancel of the statement comes first. Until the
+// the connection's lock unless a cancel of the statement comes first, or the
+// statement's query timeout runs out, counted from the application's call. Until the
 // statement's own cancelable section begins, a cancel is kept as the one that a
 // task gets before its run (the same mark), so that the waiting call ends at
 // once and the call that got the lock still fails without starting anything.
@@ -385,15 +402,25 @@ public:
     StatementConnectionLock(const StatementConnectionLock&) = delete;
     StatementConnectionLock& operator=(const StatementConnectionLock&) = delete;
 
-    // False when a cancel ended the wait: the lock is not held.
+    // False when a cancel or the query timeout ended the wait: the lock is not held.
     bool IsTaken() const { return m_isTaken; }
 
+    // The query timeout ended the wait (a cancel met at the same time wins).
+    bool IsTimedOut() const { return m_isTimedOut; }
+
 private:
+    // Asked only while the call waits: an uncontended entry reads neither the timeout nor the clock.
+    bool IsGivenUp();
+
     Statement& m_statement;
     Support::InterruptibleCriticalSection& m_connectionLock;
     // Whether this wait raised the mark (a task's run finds it raised by the post).
     bool m_isOwnMark;
     bool m_isTaken;
+    bool m_isTimedOut;
+    // When the query timeout ends the wait, read at the wait's first check; none without a limit.
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    bool m_isDeadlineRead;
 };
 
 // Held by a non-cancelable entry for its whole run: the cancel lock, a

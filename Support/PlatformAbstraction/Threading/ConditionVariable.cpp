@@ -3,6 +3,8 @@
 #include "Support/OrlekAbort.h"
 #include "Support/Trace.h"
 
+#include <cerrno>
+#include <ctime>
 #include <new>
 
 namespace Orlek
@@ -11,7 +13,18 @@ namespace Support
 {
 ConditionVariable::ConditionVariable(LockRank in_rank) : CriticalSection(in_rank), m_waiterCount(0), m_pendingCount(0)
 {
-    const int res = pthread_cond_init(&m_condVariable, nullptr);
+    // Timed waits count on the monotonic clock: a change of the wall clock neither ends nor stretches them.
+    pthread_condattr_t attributes;
+    int res = pthread_condattr_init(&attributes);
+    if (0 == res)
+    {
+        res = pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC);
+        if (0 == res)
+        {
+            res = pthread_cond_init(&m_condVariable, &attributes);
+        }
+        pthread_condattr_destroy(&attributes);
+    }
     if (0 != res)
     {
         ORLEK_TRACE(1, "pthread_cond_init() failed: (%d) %s", res, orlek_strerror(res).c_str());
@@ -43,6 +56,37 @@ void ConditionVariable::Wait() const
             --m_waiterCount;
             --m_pendingCount;
             return;
+        }
+    }
+}
+
+bool ConditionVariable::WaitFor(std::chrono::milliseconds in_limit) const
+{
+    timespec end{};
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    const long long nanoseconds = static_cast<long long>(end.tv_nsec) + (in_limit.count() % 1000) * 1000000LL;
+    end.tv_sec += static_cast<time_t>(in_limit.count() / 1000 + nanoseconds / 1000000000LL);
+    end.tv_nsec = static_cast<long>(nanoseconds % 1000000000LL);
+    ++m_waiterCount;
+    for (;;)
+    {
+        const int res = pthread_cond_timedwait(&m_condVariable, &m_mutex, &end);
+        // A notification given while waiting is taken, even one that came with the limit.
+        if (0 != m_pendingCount)
+        {
+            --m_waiterCount;
+            --m_pendingCount;
+            return true;
+        }
+        if (ETIMEDOUT == res)
+        {
+            --m_waiterCount;
+            return false;
+        }
+        if (0 != res)
+        {
+            orlek_abort(__func__, __FILE__, __LINE__, "pthread_cond_timedwait() failed: (%d) %s", res,
+                        orlek_strerror(res).c_str());
         }
     }
 }
