@@ -621,7 +621,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
         std::printf("%s %s: from the begin to the driver's read, of %zu calls timed: the shortest %lld ns (at most %lld "
                     "allowed), a tenth within %lld ns, half within %lld ns, the longest %lld ns\n",
                     ManagerName().c_str(), call.m_name, prologues.Count(), prologues.Shortest(),
-                    MOST_SHORTEST_PROLOGUE_NANOSECONDS, prologues.LowestTenth(), prologues.Median(),
+                    ShortestPrologueBound(), prologues.LowestTenth(), prologues.Median(),
                     prologues.Longest());
         std::fflush(stdout);
         EXPECT_EQ(0, figures.m_lost) << call.m_name << ": cancels counted after the call began were lost";
@@ -657,7 +657,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                 excusedAimedRunningAllowed);
     std::printf("%s: from the begin to the driver's read, of %zu calls timed: the shortest %lld ns (at most %lld "
                 "allowed), a tenth within %lld ns, half within %lld ns\n",
-                ManagerName().c_str(), allPrologues.Count(), allPrologues.Shortest(), MOST_SHORTEST_PROLOGUE_NANOSECONDS,
+                ManagerName().c_str(), allPrologues.Count(), allPrologues.Shortest(), ShortestPrologueBound(),
                 allPrologues.LowestTenth(), allPrologues.Median());
     EXPECT_TRUE(allPrologues.IsJudged()) << "too few calls timed from the begin to the driver's read";
     EXPECT_TRUE(allPrologues.IsWithinBound())

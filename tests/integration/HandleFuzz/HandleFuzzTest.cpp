@@ -1806,7 +1806,7 @@ public:
                     m_figures.m_aimSumNs / std::max(1L, m_figures.m_aimedCancels));
         std::printf("handle fuzz: first calls from the begin to the driver's read, of %zu timed: the shortest %lld ns "
                     "(at most %lld allowed), a tenth within %lld ns, half within %lld ns\n",
-                    m_figures.m_prologues.Count(), m_figures.m_prologues.Shortest(), MOST_SHORTEST_PROLOGUE_NANOSECONDS,
+                    m_figures.m_prologues.Count(), m_figures.m_prologues.Shortest(), ShortestPrologueBound(),
                     m_figures.m_prologues.LowestTenth(), m_figures.m_prologues.Median());
         std::string states;
         for (const std::pair<const std::string, long>& state : m_figures.m_states)
@@ -1861,7 +1861,7 @@ public:
                                  std::to_string(m_figures.m_prologues.Count()) +
                                  " first calls timed from the begin to the driver's read took " +
                                  std::to_string(m_figures.m_prologues.Shortest()) + " ns (at most " +
-                                 std::to_string(MOST_SHORTEST_PROLOGUE_NANOSECONDS) +
+                                 std::to_string(ShortestPrologueBound()) +
                                  "): the driver works before its read, and the cancels counted meanwhile are excused");
         }
         for (const std::string& finding : m_known)

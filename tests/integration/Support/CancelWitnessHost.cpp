@@ -269,12 +269,36 @@ bool HasCpusApart()
     return (0 == ::sched_getaffinity(0, sizeof(cpus), &cpus)) && (CPU_COUNT(&cpus) >= 2);
 }
 
+long long ClockReadNanoseconds()
+{
+    static const long long s_gap = []()
+    {
+        long long shortest = -1;
+        for (int pair = 0; pair < 2000; ++pair)
+        {
+            const std::int64_t first = MonotonicNanoseconds();
+            const std::int64_t second = MonotonicNanoseconds();
+            if ((shortest < 0) || (second - first < shortest))
+            {
+                shortest = second - first;
+            }
+        }
+        return std::max<long long>(0, shortest);
+    }();
+    return s_gap;
+}
+
+long long ShortestPrologueBound()
+{
+    return MOST_SHORTEST_PROLOGUE_NANOSECONDS + 2 * ClockReadNanoseconds();
+}
+
 bool PrologueTimes::IsWithinBound() const
 {
 #ifdef DIVERO_TEST_SANITIZED
     return true;
 #else
-    return !IsJudged() || !HasCpusApart() || (Shortest() <= MOST_SHORTEST_PROLOGUE_NANOSECONDS);
+    return !IsJudged() || !HasCpusApart() || (Shortest() <= ShortestPrologueBound());
 #endif
 }
 

@@ -113,7 +113,17 @@ long long PrologueNanoseconds(const WitnessedSteps& in_call);
 // meanwhile shares the count's line and the witness's step with the read); a stalled call only takes
 // longer. Not judged under a sanitizer, which slows every instruction of the prologue by a factor of its
 // own, nor on a single CPU, where the calling thread takes the CPU from the canceller before every call.
+// The time holds the clock's own cost: where a clock read is a system call (a clock source the vDSO cannot
+// read), the tail of the first read and the head of the second fall inside it, and the kernel's exit leaves
+// the driver's first instructions to cold caches. So the bound is MOST_SHORTEST_PROLOGUE_NANOSECONDS above
+// twice the machine's shortest gap between two clock reads back to back (ClockReadNanoseconds): a few ns
+// with the vDSO, and a driver that works 3 us before its read stays above it either way.
 const long long MOST_SHORTEST_PROLOGUE_NANOSECONDS = 2000;
+// The shortest gap between two clock reads back to back on the calling thread, as the witness reads the
+// clock, measured once per process.
+long long ClockReadNanoseconds();
+// The bound the shortest prologue is judged by, as above.
+long long ShortestPrologueBound();
 class PrologueTimes
 {
 public:
