@@ -283,8 +283,9 @@ struct Observation
     // For an execute: by SQLExecute, which finds the statement unprepared when another thread's execute
     // came between its SQLPrepare and it.
     bool m_isExecuteOfPrepared = false;
-    // For an execute: a run the data source holds, on a statement that may have held a query timeout as it
-    // began: the timeout may end it (HYT00), even after a cancel reached it.
+    // For an execute on a statement that may have held a query timeout as it began: the timeout may end a
+    // run the data source holds, or the call's wait for its turn behind another thread's run (HYT00), even
+    // after a cancel reached it.
     bool m_mayTimeOut = false;
     // For a diagnostics call: the text it read was cut short by its buffer (the length it answered is at
     // least the buffer's), which SQL_SUCCESS_WITH_INFO tells.

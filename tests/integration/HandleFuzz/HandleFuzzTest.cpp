@@ -2835,8 +2835,8 @@ private:
         // The fake's latched query is an UPDATE, which counts its rows; every other query answers rows.
         observed.m_isRowCount = in_isLatched;
         observed.m_isExecuteOfPrepared = (0 == mode);
-        // The fake ends a held run at its statement's query timeout.
-        if (in_isLatched)
+        // The fake ends a held run at its statement's query timeout, and the timeout ends any execute's wait
+        // for its turn behind another thread's run.
         {
             const std::vector<SQLULEN> timeouts = m_table.Values(stmt, SQL_ATTR_QUERY_TIMEOUT, 0, timeoutSince);
             observed.m_mayTimeOut =
