@@ -131,7 +131,7 @@ TEST_F(NoStaticTlsRoomServiceTest, AnAsynchronousTimeoutBehindASiblingsRunCounts
         OnFreshThread([this, &sql, &end]() { end = ExecDirect(sql); });
     }
     const Clock::time_point ended = Clock::now();
-    std::printf("timeout %lld s: HYT00 %lld ms after the call\n", static_cast<long long>(timeout.count()),
+    std::printf("timeout %lld s: answered %lld ms after the call\n", static_cast<long long>(timeout.count()),
                 static_cast<long long>(std::chrono::duration_cast<milliseconds>(ended - called).count()));
     ASSERT_EQ(SQL_ERROR, end) << Record().m_message;
     ExpectState("HYT00");
