@@ -16,6 +16,8 @@
 #include "Support/Trace.h"
 #include "Support/UtilityFactory.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace Orlek
@@ -34,6 +36,8 @@ struct LogPrefixState
 {
     Support::CriticalSection m_lock{Support::LockRank::LOG_PREFIX};
     orlek_wstring m_prefix;
+    // The process the prefix names: the child of a fork builds its own.
+    pid_t m_pid = 0;
 };
 
 LogPrefixState& GetLogPrefixState()
@@ -306,8 +310,10 @@ orlek_wstring DSIDriver::GetDriverLogPrefix()
     LogPrefixState& state = GetLogPrefixState();
     Support::CriticalSectionLock lock(state.m_lock);
     if (Support::OrlekSettingReader::GetUseLogPrefix() &&
-        (state.m_prefix.IsNull() || state.m_prefix.IsEmpty()) && (nullptr != Support::Platform::s_platform))
+        (state.m_prefix.IsNull() || state.m_prefix.IsEmpty() || (getpid() != state.m_pid)) &&
+        (nullptr != Support::Platform::s_platform))
     {
+        state.m_pid = getpid();
         const std::string user =
             Support::Platform::s_platform->GetCurrentUserName().GetAsAnsiString(Support::ENC_UTF8);
         const std::string processId =

@@ -51,7 +51,8 @@ public:
     void SetProperty(DSIDriverPropertyKey in_key, Support::AttributeData* in_value);
     void ClearPropertyValues();
 
-    // "<user>_<process id>_" when "UseLogPrefix" is on, built once per process.
+    // "<user>_<process id>_" when "UseLogPrefix" is on, built once per process (a forked child's names
+    // its own).
     static Support::orlek_wstring GetDriverLogPrefix();
 
 protected:

@@ -28,6 +28,9 @@ public:
 
     void NotifyAll() const;
 
+    // As CriticalSection::ResetInForkedChild; the parent's waiters are forgotten too.
+    void ResetInForkedChild();
+
 private:
     mutable pthread_cond_t m_condVariable;
     mutable std::uint32_t m_waiterCount;

@@ -56,6 +56,12 @@ public:
 
     LockRank GetRank() const { return m_rank; }
 
+    // In the child of a fork, for a section the forking thread entered once just before the fork (the
+    // pool's fork handlers): the C library's mutex names the parent's thread as owner and may count
+    // waiters of the parent, none of which exist here. The section is made new and free; only the
+    // forking thread runs in the child, so nothing else can be using it.
+    void ResetInForkedChild();
+
 protected:
 #ifdef ORLEK_LOCK_ORDER_CHECKED
     // Records the section as held once the caller owns it (after a timed wait, say).

@@ -36,6 +36,11 @@ typedef void (*ThreadEventHandler)(ThreadEventID, void*);
 
 // The process-wide FIFO pool. A worker is started whenever a task arrives
 // and no worker is idle; workers wait for more work until the pool stops.
+//
+// The child of a fork starts with none of the parent's workers: the installed
+// pool is made empty there (no worker, no queued task, none idle), so that its
+// first task starts a worker as in a new process, and the parent's queued runs
+// are left to the parent.
 class ThreadPool
 {
 public:
@@ -69,6 +74,12 @@ public:
 
 private:
     void StopThreads();
+
+    // The fork handlers of the installed pool: the forking thread holds both locks across the fork, so
+    // that the child copies a pool no other thread was changing.
+    static void BeforeFork();
+    static void AfterForkInParent();
+    static void AfterForkInChild();
 
     std::deque<ITask*> m_tasks;
     std::uint32_t m_workerCount;

@@ -38,6 +38,16 @@ ConditionVariable::~ConditionVariable()
     ORLEK_ASSERT(!pthread_cond_destroy(&m_condVariable));
 }
 
+void ConditionVariable::ResetInForkedChild()
+{
+    CriticalSection::ResetInForkedChild();
+    // The parent's waiting threads are counted in the condition's state; none of them exists here, and a
+    // signal counted for one of them would wake nobody.
+    ORLEK_ASSERT(0 == pthread_cond_init(&m_condVariable, nullptr));
+    m_waiterCount = 0;
+    m_pendingCount = 0;
+}
+
 void ConditionVariable::Wait() const
 {
     ++m_waiterCount;

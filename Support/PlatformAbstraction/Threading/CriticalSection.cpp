@@ -16,7 +16,25 @@ namespace Orlek
 {
 namespace Support
 {
+namespace
+{
+void InitRecursiveMutex(pthread_mutex_t& out_mutex);
+}  // namespace
+
 CriticalSection::CriticalSection(LockRank in_rank) : m_rank(in_rank)
+{
+    InitRecursiveMutex(m_mutex);
+}
+
+CriticalSection::~CriticalSection()
+{
+    pthread_mutex_destroy(&m_mutex);
+}
+
+namespace
+{
+
+void InitRecursiveMutex(pthread_mutex_t& out_mutex)
 {
     pthread_mutexattr_t attributes;
     int res = pthread_mutexattr_init(&attributes);
@@ -25,16 +43,24 @@ CriticalSection::CriticalSection(LockRank in_rank) : m_rank(in_rank)
         res = pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
         if (0 == res)
         {
-            res = pthread_mutex_init(&m_mutex, &attributes);
+            res = pthread_mutex_init(&out_mutex, &attributes);
         }
         pthread_mutexattr_destroy(&attributes);
     }
     ORLEK_ASSERT(0 == res);
 }
 
-CriticalSection::~CriticalSection()
+}  // namespace
+
+void CriticalSection::ResetInForkedChild()
 {
-    pthread_mutex_destroy(&m_mutex);
+#ifdef ORLEK_LOCK_ORDER_CHECKED
+    LockOrderCheck::NoteLeft(this);
+#endif
+    // Initialised over the held one on purpose: it cannot be unlocked (its owner is the parent's thread id),
+    // and destroying a held mutex is not allowed either.
+    InitRecursiveMutex(m_mutex);
+    m_queued.store(0, std::memory_order_relaxed);
 }
 
 namespace

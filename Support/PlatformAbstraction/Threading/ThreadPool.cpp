@@ -6,10 +6,18 @@
 #include "Support/SingletonWrapperT.h"
 #include "Support/Thread.h"
 
+#include <pthread.h>
+
 namespace Orlek
 {
 namespace Support
 {
+namespace
+{
+// The pool whose locks the forking thread holds, from BeforeFork to the handler that runs after the fork.
+ThreadPool* s_forkingPool = nullptr;
+}  // namespace
+
 ThreadPool::ThreadPool()
     : m_workerCount(0),
       m_idleCount(0),
@@ -18,6 +26,51 @@ ThreadPool::ThreadPool()
       m_isStopping(false),
       m_eventHandler(nullptr)
 {
+    // Once per load of the library: the C library drops the handlers of a library as it is unloaded.
+    static const int s_registered = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+    ORLEK_ASSERT(0 == s_registered);
+}
+
+void ThreadPool::BeforeFork()
+{
+    if (!SingletonWrapperT<ThreadPool>::HasInstance())
+    {
+        return;
+    }
+    ThreadPool* pool = SingletonWrapperT<ThreadPool>::GetInstance();
+    pool->m_poolLock.Enter();
+    pool->m_condition->Enter();
+    s_forkingPool = pool;
+}
+
+void ThreadPool::AfterForkInParent()
+{
+    ThreadPool* pool = s_forkingPool;
+    if (nullptr == pool)
+    {
+        return;
+    }
+    s_forkingPool = nullptr;
+    pool->m_condition->Leave();
+    pool->m_poolLock.Leave();
+}
+
+void ThreadPool::AfterForkInChild()
+{
+    ThreadPool* pool = s_forkingPool;
+    if (nullptr == pool)
+    {
+        return;
+    }
+    s_forkingPool = nullptr;
+    pool->m_condition->ResetInForkedChild();
+    pool->m_poolLock.ResetInForkedChild();
+    // The queued tasks are the parent's runs: the parent's workers run them there, and running them here
+    // too would send each request twice. Their handles stay pending in the child.
+    pool->m_tasks.clear();
+    pool->m_workerCount = 0;
+    pool->m_idleCount = 0;
+    pool->m_isStopping = false;
 }
 
 ThreadPool::~ThreadPool()
