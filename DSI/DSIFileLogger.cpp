@@ -3,6 +3,7 @@
 #include "Support/ErrorException.h"
 #include "Support/FileHandler.h"
 #include "Support/OrlekSettingReader.h"
+#include "Support/StdErr.h"
 #include "Support/Thread.h"
 #include "Support/TraceError.h"
 
@@ -108,10 +109,8 @@ void DSIFileLogger::LogLine(Support::LogLevel in_level, const char* in_namespace
     {
         va_list args;
         va_copy(args, in_args);
-        vfprintf(stderr, in_format, args);
+        Support::StdErr::VPrintLine(in_format, args);
         va_end(args);
-        fputs("\n", stderr);
-        fflush(stderr);
     }
 }
 

@@ -16,7 +16,7 @@ namespace DSI
 {
 
 // Writes each line to a size-limited, rotated log file below "LogPath";
-// lines that cannot be written go to standard error.
+// lines that cannot be written go to the standard error of the library's load (Support/StdErr.h).
 class DSIFileLogger : public DSILogger
 {
 public:

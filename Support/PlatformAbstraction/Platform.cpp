@@ -6,6 +6,7 @@
 #include "Support/NumberConverter.h"
 #include "Support/ODBCStringConverter.h"
 #include "Support/OrlekAbort.h"
+#include "Support/StdErr.h"
 #include "Support/Trace.h"
 #include "Support/WideStreamConverterFactory.h"
 #include "Support/WideStringConverter.h"
@@ -31,9 +32,8 @@ Platform* Platform::InitializePlatform(bool in_logToStdErr)
 {
     if (in_logToStdErr)
     {
-        std::fprintf(stderr, "%s%s%s%d%s\n", "Entering Orlek::Platform::InitializePlatform(", "true",
-                     ") with s_initCount ==", s_initCount, ".");
-        std::fflush(stderr);
+        StdErr::PrintLine("%s%s%s%d%s", "Entering Orlek::Platform::InitializePlatform(", "true",
+                          ") with s_initCount ==", s_initCount, ".");
     }
     if (0 == s_initCount++)
     {
@@ -81,10 +81,8 @@ void Platform::UninitializePlatform()
 {
     if (s_traceToStdErr)
     {
-        std::fprintf(stderr, "%s%d%s\n",
-                     "Entering Orlek::Platform::UninitializePlatform() with s_initCount ==", s_initCount,
-                     ".");
-        std::fflush(stderr);
+        StdErr::PrintLine("%s%d%s", "Entering Orlek::Platform::UninitializePlatform() with s_initCount ==",
+                          s_initCount, ".");
     }
     if (1 == s_initCount--)
     {
@@ -104,8 +102,7 @@ void Platform::LogToStdErr(const char* in_text)
     ORLEK_TRACE(1, "%s", in_text);
     if (s_traceToStdErr)
     {
-        std::fprintf(stderr, "%s\n", in_text);
-        std::fflush(stderr);
+        StdErr::PrintLine("%s", in_text);
     }
 }
 
