@@ -70,6 +70,67 @@ std::string FormatVa(const char* in_format, va_list in_args)
     return std::string(text.data(), static_cast<std::size_t>(needed));
 }
 
+// Opens a file the driver writes: created readable by its owner only, never reached through a symlink
+// (the last component), and only when it is a regular file of the effective user. A log folder is often
+// one another local user can write (under /tmp, say), and the files hold SQL text. The checks come before
+// any truncation, so that a planted file is left as it was. Null with errno set when refused.
+std::FILE* OpenOwnFile(const std::string& in_name, FileOpenMode in_mode, const char* in_modeText)
+{
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_CREAT;
+    bool truncate = false;
+    switch (in_mode)
+    {
+        case OPENMODE_WRITE_NEW:
+            flags |= O_WRONLY;
+            truncate = true;
+            break;
+        case OPENMODE_APPEND:
+            flags |= O_WRONLY | O_APPEND;
+            break;
+        case OPENMODE_READWRITE:
+            flags = (flags & ~O_CREAT) | O_RDWR;
+            break;
+        case OPENMODE_READAPPEND:
+            flags |= O_RDWR | O_APPEND;
+            break;
+        default:
+            flags |= O_RDWR;
+            truncate = true;
+            break;
+    }
+    const int fd = open(in_name.c_str(), flags, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+    {
+        return nullptr;
+    }
+    struct stat status;
+    int error = 0;
+    if (0 != fstat(fd, &status))
+    {
+        error = errno;
+    }
+    else if (S_ISDIR(status.st_mode))
+    {
+        error = EISDIR;
+    }
+    else if (!S_ISREG(status.st_mode) || (status.st_uid != geteuid()))
+    {
+        error = EPERM;
+    }
+    else if (truncate && (0 != ftruncate(fd, 0)))
+    {
+        error = errno;
+    }
+    std::FILE* file = (0 == error) ? fdopen(fd, in_modeText) : nullptr;
+    if (nullptr == file)
+    {
+        error = (0 == error) ? errno : error;
+        close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 [[noreturn]] void ThrowIOError()
 {
     ORLEK_THROW(ProductException(MSG_KEY("IOError")));
@@ -130,7 +191,7 @@ BinaryFile::BinaryFile(const orlek_wstring& in_fileName, FileOpenMode in_mode, I
     }
 
     const std::string name = OpenName(in_fileName);
-    m_file = std::fopen(name.c_str(), mode);
+    m_file = (OPENMODE_READONLY == in_mode) ? std::fopen(name.c_str(), mode) : OpenOwnFile(name, in_mode, mode);
     if ((nullptr != m_file) && IsDirectory(m_file))
     {
         // A directory opens for reading here, but every read of it fails: it is no file.

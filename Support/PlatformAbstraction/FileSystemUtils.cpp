@@ -93,7 +93,8 @@ void FileSystemUtils::CreateFileDirectory(const orlek_wstring& in_path)
         return;
     }
     const std::string narrow = ToAppNarrowName(directory);
-    const int result = mkdir(narrow.c_str(), 0755);
+    // Owner-only: the files below it hold SQL text.
+    const int result = mkdir(narrow.c_str(), S_IRWXU);
     const int error = errno;
     if ((0 == result) || (EEXIST == error))
     {
