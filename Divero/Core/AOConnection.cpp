@@ -6,6 +6,7 @@
 #include "DSI/DSIEnvPropertyKey.h"
 #include "DSI/DSIException.h"
 #include "DSI/IEnvironment.h"
+#include "Divero/AOErrors.h"
 #include "Divero/AOLogging.h"
 #include "Divero/AOTextConversion.h"
 #include "Divero/API/AOClient.h"
@@ -21,6 +22,7 @@
 #include "Support/CriticalSection.h"
 #include "Support/ILogger.h"
 #include "Support/MessageKey.h"
+#include "Support/NumberConverter.h"
 #include "Support/Trace.h"
 
 namespace Orlek
@@ -137,6 +139,7 @@ DriverSupport::DSConnectionSettingProperties* AOConnection::GetConnectionSetting
 void AOConnection::HandleConnect(const Settings& in_settings)
 {
     AO_CONNECTION_ENTRANCE("HandleConnect");
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     m_settings.m_isConnected = false;
     DriverSupport::DSConnectionUtils::LogConnectionSettings(
         GetLog(), in_settings, [this](const Support::orlek_wstring& in_key) { return IsSensitiveAttribute(in_key); });
@@ -146,25 +149,38 @@ void AOConnection::HandleConnect(const Settings& in_settings)
     m_settings.m_isOdbc2Application = IsOdbc2Environment(GetParentEnvironment());
     SetMaxBinaryLiteralLength();
     // The previous wrapper stays until the new one is complete.
-    std::unique_ptr<AOClient> client = ConnectClient();
+    std::unique_ptr<AOClient> client = ConnectClient(start);
     m_client.swap(client);
     client.reset();
     m_settings.m_isConnected = true;
 }
 
-std::unique_ptr<AOClient> AOConnection::ConnectClient()
+std::unique_ptr<AOClient> AOConnection::ConnectClient(std::chrono::steady_clock::time_point in_start)
 {
+    // The login timeout bounds every request of the connect (credentials, the connection test) and the
+    // waits between their retries, on top of their own timeouts.
+    const Support::AttributeValue loginTimeout = GetProperty(DSI::DSI_CONN_LOGIN_TIMEOUT);
+    const std::uint32_t loginSeconds = (nullptr == loginTimeout) ? 0 : loginTimeout->GetUInt32Value();
+    const std::chrono::steady_clock::time_point deadline = in_start + std::chrono::seconds(loginSeconds);
+    const auto isInTime = [loginSeconds, deadline]()
+    { return (0 == loginSeconds) || (std::chrono::steady_clock::now() < deadline); };
     std::unique_ptr<AOClient> client;
     {
-        const Aws::Http::ContinueScope whileNotCancelled([this]() { return !m_connectCancel.IsSet(); });
+        const Aws::Http::ContinueScope whileWanted([this, &isInTime]()
+                                                   { return !m_connectCancel.IsSet() && isInTime(); });
         try
         {
             client.reset(new AOClient(m_settings, GetLog()));
         }
         catch (...)
         {
-            // Whatever a request given up for the cancel answered, the connect was cancelled.
+            // Whatever a request given up for the cancel or the timeout answered, that is why it ended.
             ThrowIfConnectCancelled();
+            if (!isInTime())
+            {
+                ThrowAOError(Support::DIAG_TIMEOUT_EXPIRED, MSG_KEY("AOLoginTimeout"),
+                             {Support::NumberConverter::ConvertUInt32ToWString(loginSeconds)});
+            }
             throw;
         }
     }

@@ -7,6 +7,7 @@
 #include "Support/AutoPtr.h"
 #include "Support/ILogger.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +59,9 @@ private:
     void SetConnectionPropertyValues();
     void SetMaxBinaryLiteralLength();
     // Builds the wrapper, whose checks make the connect's requests, while the connect is not cancelled.
-    std::unique_ptr<AOClient> ConnectClient();
+    // Builds the client within the connect's cancel and login timeout (whole seconds, 0 for none),
+    // counted from in_start.
+    std::unique_ptr<AOClient> ConnectClient(std::chrono::steady_clock::time_point in_start);
     void ThrowIfConnectCancelled() const;
 
     DiveroSettings m_settings;
