@@ -141,6 +141,22 @@ class ConnectTest(unittest.TestCase):
             each = self.assert_pyodbc_connect_fails_in_time(silent.port, 2, attrs_before={113: 2})
         self.assertGreater(each, 1.9)
 
+    def test_login_timeout_ends_a_connect_to_an_endpoint_that_never_answers(self):
+        # The kernel takes the connections, nobody reads or answers: only the login timeout ends the
+        # connect early. pyodbc's timeout is SQL_ATTR_LOGIN_TIMEOUT, and pyodbc connects twice.
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as listener:
+            listener.bind(("127.0.0.1", 0))
+            listener.listen(64)
+            port = listener.getsockname()[1]
+            start = time.monotonic()
+            with self.assertRaises(pyodbc.Error) as caught:
+                pyodbc.connect(endtoend.connection_string(EndpointOverride=f"https://127.0.0.1:{port}"),
+                               autocommit=True, timeout=2)
+            elapsed = time.monotonic() - start
+        self.assertEqual("HYT00", caught.exception.args[0], caught.exception)
+        print(f"[ figure ] pyodbc.connect(timeout=2) failed after {elapsed:.2f} s")
+        self.assertLess(elapsed, 5.0)
+
     def test_an_untrusted_service_certificate_fails_the_connect_at_once_with_08001(self):
         # The system's CAs, not the local service's: the handshake fails, which no retry mends.
         start = time.monotonic()
