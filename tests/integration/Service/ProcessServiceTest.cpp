@@ -246,19 +246,38 @@ TEST(ForkedChildServiceTest, ChildrenOfAParentThatRanAsynchronousStatementsRunTh
     Handles parent;
     parent.Connect(keys);
     ASSERT_FALSE(HasFatalFailure());
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLHSTMT stmts[2] = {SQL_NULL_HSTMT, SQL_NULL_HSTMT};
+    for (SQLHSTMT& each : stmts)
+    {
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, parent.m_dbc, &each));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(each, SQL_ATTR_ASYNC_ENABLE,
+                                                    reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
+    }
+    SQLHSTMT stmt = stmts[0];
+    // Two runs at once give the pool two workers. The texts outlive the runs: an asynchronous run reads
+    // its text after the call that started it.
+    const std::string texts[2] = {"SELECT 7", "SELECT 9"};
+    const std::string last = "SELECT 8";
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(stmts[i], Sql(texts[i]), SQL_NTS));
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(SQL_SUCCESS, Poll([&]() { return Api().SQLExecDirect(stmts[i], Sql(texts[i]), SQL_NTS); }))
+            << ReadDiagRec(SQL_HANDLE_STMT, stmts[i]).m_message;
+        ASSERT_EQ(7 + 2 * i, FetchOne(stmts[i]));
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmts[i]));
+        stmts[i] = SQL_NULL_HSTMT;
+    }
     ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, parent.m_dbc, &stmt));
     ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(stmt, SQL_ATTR_ASYNC_ENABLE,
                                                 reinterpret_cast<SQLPOINTER>(SQL_ASYNC_ENABLE_ON), 0));
-    // The texts outlive the runs: an asynchronous run reads its text after the call that started it.
-    const std::string first = "SELECT 7";
-    const std::string last = "SELECT 8";
-    ASSERT_EQ(SQL_SUCCESS, Poll([&]() { return Api().SQLExecDirect(stmt, Sql(first), SQL_NTS); }))
-        << ReadDiagRec(SQL_HANDLE_STMT, stmt).m_message;
-    ASSERT_EQ(7, FetchOne(stmt));
-    ASSERT_EQ(SQL_SUCCESS, Api().SQLFreeStmt(stmt, SQL_CLOSE));
-    // A run still pending in the parent as it forks: the parent's, not the children's.
+    // A run still pending in the parent as it forks, on one worker: the parent's, not the children's.
     ASSERT_EQ(SQL_STILL_EXECUTING, Api().SQLExecDirect(stmt, Sql(heldSql), SQL_NTS));
+    // The other worker has gone back to wait for work by now: a child that counted it would hand its
+    // first run to a thread that does not exist there.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
     std::vector<pid_t> children;
     for (int i = 0; i < 3; ++i)
@@ -370,7 +389,16 @@ TEST(LoginTimeoutServiceTest, BoundsTheWholeConnect)
 
 // --- A daemon without standard descriptors --------------------------------------------------------------
 
-TEST(DaemonServiceTest, ClosedStandardDescriptorsAndAnUnwritableLogFolderLeaveTheQueriesIntact)
+// How a child's standard descriptors stand as it loads the driver.
+enum class StandardDescriptors
+{
+    // A daemon's: none, so that the driver's own sockets take fd 0-2.
+    CLOSED,
+    // Standard error a pipe whose reader has gone: every write to it fails with EPIPE.
+    PIPE_WITHOUT_READER
+};
+
+TEST(DaemonServiceTest, AnUnwritableLogFolderLeavesTheQueriesIntactWhateverFd2Is)
 {
     REQUIRE_OWN_PROCESS();
     // A folder below a regular file: nobody can create it, root included.
@@ -378,37 +406,50 @@ TEST(DaemonServiceTest, ClosedStandardDescriptorsAndAnUnwritableLogFolderLeaveTh
     std::ofstream(blocker) << "x";
     SetDriverSetting("LogPath", blocker + "/logs/");
     const std::string keys = OwnEndpoints("/" + LocalDivero::UniqueName("daemon"));
-    const pid_t pid = fork();
-    ASSERT_LE(0, pid);
-    if (0 == pid)
+    for (StandardDescriptors descriptors : {StandardDescriptors::CLOSED, StandardDescriptors::PIPE_WITHOUT_READER})
     {
-        // As a daemon starts: no standard descriptors, SIGPIPE at its default action; the driver is loaded
-        // after that, by the first connect.
-        signal(SIGPIPE, SIG_DFL);
-        close(STDIN_FILENO);
-        close(STDOUT_FILENO);
-        close(STDERR_FILENO);
-        ChildConnection connection;
-        if (!connection.Connect(keys))
+        SCOPED_TRACE(StandardDescriptors::CLOSED == descriptors ? "fd 0-2 closed" : "fd 2 a pipe without reader");
+        const pid_t pid = fork();
+        ASSERT_LE(0, pid);
+        if (0 == pid)
         {
-            _exit(1);
-        }
-        for (int i = 0; i < 5; ++i)
-        {
-            SQLHSTMT stmt = SQL_NULL_HSTMT;
-            Api().SQLAllocHandle(SQL_HANDLE_STMT, connection.m_dbc, &stmt);
-            const std::string sql = "SELECT " + std::to_string(20 + i);
-            if ((SQL_SUCCESS != Api().SQLExecDirect(stmt, Sql(sql), SQL_NTS)) || (20 + i != FetchOne(stmt)) ||
-                (SQL_SUCCESS != Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt)))
+            // SIGPIPE at its default action; the driver is loaded after this, by the first connect.
+            signal(SIGPIPE, SIG_DFL);
+            close(STDIN_FILENO);
+            close(STDOUT_FILENO);
+            close(STDERR_FILENO);
+            if (StandardDescriptors::PIPE_WITHOUT_READER == descriptors)
             {
-                _exit(2);
+                int ends[2];
+                if ((0 != pipe(ends)) || (STDERR_FILENO != dup2(ends[1], STDERR_FILENO)))
+                {
+                    _exit(4);
+                }
+                close(ends[0]);
+                close(ends[1]);
             }
+            ChildConnection connection;
+            if (!connection.Connect(keys))
+            {
+                _exit(1);
+            }
+            for (int i = 0; i < 5; ++i)
+            {
+                SQLHSTMT stmt = SQL_NULL_HSTMT;
+                Api().SQLAllocHandle(SQL_HANDLE_STMT, connection.m_dbc, &stmt);
+                const std::string sql = "SELECT " + std::to_string(20 + i);
+                if ((SQL_SUCCESS != Api().SQLExecDirect(stmt, Sql(sql), SQL_NTS)) ||
+                    (20 + i != FetchOne(stmt)) || (SQL_SUCCESS != Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt)))
+                {
+                    _exit(2);
+                }
+            }
+            _exit(connection.Close() ? 0 : 3);
         }
-        _exit(connection.Close() ? 0 : 3);
+        const int status = WaitForChild(pid, std::chrono::seconds(120));
+        // 1-3: a connect, a query or the disconnect failed, as when log text corrupts the TLS stream.
+        EXPECT_TRUE(WIFEXITED(status) && (0 == WEXITSTATUS(status))) << Describe(status);
     }
-    const int status = WaitForChild(pid, std::chrono::seconds(120));
-    // 1-3: a connect, a query or the disconnect failed, as when log text corrupts the TLS stream.
-    EXPECT_TRUE(WIFEXITED(status) && (0 == WEXITSTATUS(status))) << Describe(status);
 }
 
 // --- Log files -------------------------------------------------------------------------------------------
@@ -480,7 +521,7 @@ TEST(LogFileServiceTest, ASymlinkOrAnotherUsersFilePlantedAsALogFileIsNeverWritt
     std::vector<std::string> foreign;
     for (int number = 0; number < 4; ++number)
     {
-        foreign.push_back(folder + "orlekdiveroodbc_connection_" + std::to_string(number) + ".log");
+        foreign.push_back(folder + "orlekdiveroodbcdriver_connection_" + std::to_string(number) + ".log");
         std::ofstream(foreign.back()) << "foreign\n";
         // Another user's file: tests run as root, which may give it away; otherwise any other owner
         // cannot be made, and the symlink alone is checked.
@@ -490,7 +531,7 @@ TEST(LogFileServiceTest, ASymlinkOrAnotherUsersFilePlantedAsALogFileIsNeverWritt
         }
     }
     RunOneQuery(OwnEndpoints("/" + LocalDivero::UniqueName("planted")));
-    EXPECT_EQ("victim\n", ReadFile(victim));
+    EXPECT_TRUE("victim\n" == ReadFile(victim)) << "log lines reached the symlink's target";
     struct stat link = {};
     ASSERT_EQ(0, lstat((folder + "orlekdiveroodbcdriver.log").c_str(), &link));
     EXPECT_TRUE(S_ISLNK(link.st_mode));
@@ -498,7 +539,7 @@ TEST(LogFileServiceTest, ASymlinkOrAnotherUsersFilePlantedAsALogFileIsNeverWritt
     {
         for (const std::string& path : foreign)
         {
-            EXPECT_EQ("foreign\n", ReadFile(path)) << path;
+            EXPECT_TRUE("foreign\n" == ReadFile(path)) << "log lines reached another user's " << path;
         }
     }
 }
