@@ -53,6 +53,8 @@ set(DIVERO_TSAN_TEST_PATTERNS
   "^test_ServiceClients_Service\\..*(Callable|Async|Queued)"
   "^test_integration_Interface_direct\\.DirectLoadConcurrencyTest\\."
   "^test_integration_Interface_direct\\.QueryTimeoutWaitRaceTest\\."
+  "^test_integration_Service_unixODBC\\.ForkedChildServiceTest\\."
+  "^test_integration_Service_iODBC\\.ForkedChildServiceTest\\."
   "^test_integration_Interface_direct\\.AsyncPendingRaceTest\\."
   "^test_integration_Interface_direct\\.AsyncPendingCallsTest\\."
   "^test_integration_Interface_unixODBC\\.AsyncPendingCallsTest\\."
