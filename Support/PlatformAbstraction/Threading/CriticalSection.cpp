@@ -18,22 +18,7 @@ namespace Support
 {
 namespace
 {
-void InitRecursiveMutex(pthread_mutex_t& out_mutex);
-}  // namespace
-
-CriticalSection::CriticalSection(LockRank in_rank) : m_rank(in_rank)
-{
-    InitRecursiveMutex(m_mutex);
-}
-
-CriticalSection::~CriticalSection()
-{
-    pthread_mutex_destroy(&m_mutex);
-}
-
-namespace
-{
-
+// The kind every section uses: the holder may enter again.
 void InitRecursiveMutex(pthread_mutex_t& out_mutex)
 {
     pthread_mutexattr_t attributes;
@@ -51,6 +36,16 @@ void InitRecursiveMutex(pthread_mutex_t& out_mutex)
 }
 
 }  // namespace
+
+CriticalSection::CriticalSection(LockRank in_rank) : m_rank(in_rank)
+{
+    InitRecursiveMutex(m_mutex);
+}
+
+CriticalSection::~CriticalSection()
+{
+    pthread_mutex_destroy(&m_mutex);
+}
 
 void CriticalSection::ResetInForkedChild()
 {

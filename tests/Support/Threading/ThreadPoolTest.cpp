@@ -1,3 +1,4 @@
+#include "SanitizerBuild.h"
 #include "Support/SingletonWrapperT.h"
 #include "Support/SupportExceptions.h"
 #include "Support/Thread.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
@@ -18,6 +21,15 @@
 #include <vector>
 
 using namespace Orlek::Support;
+
+#ifdef DIVERO_TEST_TSAN
+// A forked child starts a worker after a fork of a process with threads, which ThreadSanitizer refuses by
+// default although the C library supports it.
+extern "C" const char* __tsan_default_options()
+{
+    return "die_after_fork=0";
+}
+#endif
 
 namespace
 {
@@ -282,5 +294,41 @@ TEST_F(ThreadPoolTest, FailingTaskKeepsItsWorker)
     m_pool->Stop();
     EXPECT_TRUE(next.m_ran.load());
     EXPECT_TRUE(m_pool->IsStopped());
+    EXPECT_EQ(1, s_startEvents.load());
+}
+
+TEST_F(ThreadPoolTest, AForkedChildStartsItsOwnWorkerAndStops)
+{
+    // The parent's worker ran a task and waits idle for the next one as the process forks.
+    RecordingTask first;
+    m_pool->PostTask(&first);
+    ASSERT_TRUE(WaitFor([&] { return first.m_ran.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    const pid_t pid = fork();
+    ASSERT_LE(0, pid);
+    if (0 == pid)
+    {
+        // No test framework in the child: its exit status says which step failed.
+        RecordingTask childTask;
+        m_pool->PostTask(&childTask);
+        if (!WaitFor([&] { return childTask.m_ran.load(); }))
+        {
+            _exit(1);
+        }
+        m_pool->Stop();
+        _exit(m_pool->IsStopped() ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] { return pid == waitpid(pid, &status, WNOHANG); }, 60000))
+        << (kill(pid, SIGKILL), waitpid(pid, &status, 0), "the child still ran at the limit");
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: the child's task never ran, 2: its pool did not stop";
+
+    // The parent's pool goes on as before.
+    RecordingTask next;
+    m_pool->PostTask(&next);
+    m_pool->Stop();
+    EXPECT_TRUE(next.m_ran.load());
     EXPECT_EQ(1, s_startEvents.load());
 }
