@@ -24,6 +24,11 @@ void VPrintLine(const char* in_format, va_list in_args) __attribute__((format(pr
 // Whether fd 2 is the standard error of the library's load (what Write checks).
 bool IsLoadTimeStdErr();
 
+// Takes fd 2 as it is now for the standard error that Write writes to. The library does so as it is
+// loaded; a host that replaces its standard error on purpose afterwards (a test that captures it) calls
+// it again, and once more when it puts the old one back.
+void AdoptCurrentStdErr();
+
 }  // namespace StdErr
 }  // namespace Support
 }  // namespace Orlek

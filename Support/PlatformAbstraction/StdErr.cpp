@@ -32,11 +32,7 @@ LoadTimeStdErr s_loadTime = {false, 0, 0};
 
 __attribute__((constructor)) void NoteStdErrAtLoad()
 {
-    struct stat status;
-    if (0 == fstat(STDERR_FILENO, &status))
-    {
-        s_loadTime = {true, status.st_dev, status.st_ino};
-    }
+    AdoptCurrentStdErr();
 }
 
 // Whether the open file behind fd 2 is the load-time one; also whether it is a socket.
@@ -87,6 +83,13 @@ ssize_t WriteWithoutSigPipe(const char* in_bytes, std::size_t in_length)
 }
 
 }  // namespace
+
+void AdoptCurrentStdErr()
+{
+    struct stat status;
+    s_loadTime = (0 == fstat(STDERR_FILENO, &status)) ? LoadTimeStdErr{true, status.st_dev, status.st_ino}
+                                                      : LoadTimeStdErr{false, 0, 0};
+}
 
 bool IsLoadTimeStdErr()
 {

@@ -1,3 +1,4 @@
+#include "CapturedStdErr.h"
 #include "DSI/DSIException.h"
 #include "DSI/DSIFileLogger.h"
 #include "Support/FileHandler.h"
@@ -144,9 +145,9 @@ TEST(DSIFileLoggerTest, UnwritableFileFallsBackToStandardError)
     Orlek::DSI::Fake::TemporaryFolder logs;
     ScopedDriverSettings settings({{"LogLevel", "TRACE"}, {"LogPath", logs.GetPath() + "missing/dir"}});
     DSIFileLogger logger("x.log");
-    ::testing::internal::CaptureStderr();
+    CaptureDriverStderr();
     logger.LogError("Orlek::DSI", "Cls", "Fn", "to stderr %d", 7);
-    const std::string captured = ::testing::internal::GetCapturedStderr();
+    const std::string captured = GetCapturedDriverStderr();
     EXPECT_NE(std::string::npos, captured.find("to stderr 7\n")) << captured;
 }
 

@@ -1,3 +1,4 @@
+#include "CapturedStdErr.h"
 #include "Support/IODBCStringConverter.h"
 #include "Support/Platform.h"
 #include "Support/orlek_wstring.h"
@@ -23,34 +24,34 @@ std::string N(const orlek_wstring& in_text)
 TEST(PlatformTest, StartsAndStopsAreCounted)
 {
     ASSERT_EQ(nullptr, Platform::s_platform);
-    testing::internal::CaptureStderr();
+    CaptureDriverStderr();
     Platform* first = Platform::InitializePlatform(true);
     Platform* second = Platform::InitializePlatform(true);
-    const std::string banner = testing::internal::GetCapturedStderr();
+    const std::string banner = GetCapturedDriverStderr();
     EXPECT_EQ(first, second);
     EXPECT_NE(std::string::npos,
               banner.find("Entering Orlek::Platform::InitializePlatform(true) with s_initCount ==0."));
     EXPECT_NE(std::string::npos, banner.find("with s_initCount ==1."));
 
-    testing::internal::CaptureStderr();
+    CaptureDriverStderr();
     Platform::UninitializePlatform();
     EXPECT_EQ(first, Platform::s_platform);
     Platform::SetLogToStdErr(false);
     Platform::UninitializePlatform();
     EXPECT_EQ("Entering Orlek::Platform::UninitializePlatform() with s_initCount ==2.\n",
-              testing::internal::GetCapturedStderr());
+              GetCapturedDriverStderr());
     EXPECT_EQ(nullptr, Platform::s_platform);
 }
 
 TEST(PlatformTest, MirrorsStartupMessagesOnlyWhenAsked)
 {
     Platform::InitializePlatform(false);
-    testing::internal::CaptureStderr();
+    CaptureDriverStderr();
     Platform::LogToStdErr("hidden");
     Platform::SetLogToStdErr(true);
     Platform::LogToStdErr("x");
     Platform::SetLogToStdErr(false);
-    EXPECT_EQ("x\n", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("x\n", GetCapturedDriverStderr());
     Platform::UninitializePlatform();
 }
 

@@ -1,3 +1,4 @@
+#include "CapturedStdErr.h"
 #include "TempDirectory.h"
 
 #include "Support/ICUUtils.h"
@@ -70,10 +71,10 @@ TEST_F(StringEncodingTest, StartupStepsAreMirroredWhenAsked)
 {
     TempDirectory::Write(m_temp / "driver.ini", "[Driver]\nANSIENCODING=UTF-8\n");
     Platform::SetLogToStdErr(true);
-    testing::internal::CaptureStderr();
+    CaptureDriverStderr();
     orlek_wstring::InitializeAppCharEncoding();
     orlek_wstring::SetDriverManagerEncoding(ENC_UTF16_LE);
-    const std::string mirrored = testing::internal::GetCapturedStderr();
+    const std::string mirrored = GetCapturedDriverStderr();
     Platform::SetLogToStdErr(false);
     EXPECT_EQ(
         "orlek_wstring::InitializeAnsiEncoding()\n"
