@@ -528,12 +528,12 @@ bool Cursor::IsTypedForExplicitTarget(const GetDataCache& in_cache, std::int16_t
            (SQL_C_DEFAULT != in_targetType) && (nullptr == in_cache.m_record) && !in_cache.m_cData.IsNull();
 }
 
-// The one-step converter when ConvertOneStep would use it as it is: the target kept its type.
+// The one-step converter when ConvertOneStep would use it as it is: the target kept its type and the
+// size of its buffer.
 FixedWidthCellConverter* Cursor::ReadyConverter(GetDataCache& io_cache, bool in_changed)
 {
     FixedWidthCellConverter* converter = io_cache.m_fixedWidthConverter.Get();
-    if (in_changed || (nullptr == converter) ||
-        (converter->GetCType() != io_cache.m_cData->GetMetadata()->GetCType()))
+    if (in_changed || (nullptr == converter) || !converter->IsMadeFor(*io_cache.m_cData->GetMetadata()))
     {
         return nullptr;
     }
@@ -654,7 +654,7 @@ void Cursor::ConvertOneStep(GetDataCache& io_cache, std::uint16_t in_column, boo
         io_cache.m_fixedWidthConverter.Attach(new FixedWidthCellConverter(*m_connection, m_result, m_diagMgr, in_column));
         in_changed = true;
     }
-    if (in_changed || (io_cache.m_fixedWidthConverter->GetCType() != io_cache.m_cData->GetMetadata()->GetCType()))
+    if (in_changed || !io_cache.m_fixedWidthConverter->IsMadeFor(*io_cache.m_cData->GetMetadata()))
     {
         io_cache.m_fixedWidthConverter->Renew(io_cache.m_cData.Get());
     }
@@ -765,7 +765,8 @@ void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_
     if (IsTypedForExplicitTarget(cache, in_targetType))
     {
         // Each row of a SQLGetData loop asks a column for the C type of the row before: the cell
-        // and its converter stay as they are, as SQLFetch keeps unchanged bindings.
+        // stays as it is, as SQLFetch keeps unchanged bindings, and so does its converter while the
+        // buffer keeps its size.
         if (cell->GetMetadata()->IsCharacterType())
         {
             cell->GetMetadata()->SetLengthOrIntervalPrecision(static_cast<std::uint64_t>(in_bufferLength));

@@ -31,6 +31,7 @@ FixedWidthCellConverter::FixedWidthCellConverter(DSI::IConnection& in_connection
       m_listener(in_listener),
       m_column(static_cast<std::uint16_t>(in_column - 1)),
       m_cType(0),
+      m_bufferLength(-1),
       m_connection(&in_connection)
 {
     Support::SqlTypeMetadata* metadata = in_result->GetSelectColumns()->GetColumn(m_column)->GetMetadata();
@@ -44,6 +45,7 @@ void FixedWidthCellConverter::Renew(Support::SqlCData* in_target)
     m_target = in_target;
     m_converter = m_connection->GetSqlConverterFactory()->CreateNewSqlToCConverter(*m_sqlData, *in_target, m_listener);
     m_cType = in_target->GetMetadata()->GetCType();
+    m_bufferLength = in_target->GetMetadata()->GetBufferLength();
 }
 
 void FixedWidthCellConverter::ConvertFixedWidthType(std::int64_t* io_lengthPtr, std::int64_t* io_indicatorPtr,

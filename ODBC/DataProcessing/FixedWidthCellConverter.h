@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Support/AutoPtr.h"
+#include "Support/SqlCTypeMetadata.h"
 
 #include <cstdint>
 
@@ -42,6 +43,12 @@ public:
     void Renew(Support::SqlCData* in_target);
 
     std::int16_t GetCType() const { return m_cType; }
+    // Whether the converter writes a target of this type into room of this size: a converter holds the
+    // room of the buffer it was renewed for, and SQLGetData may hand a smaller one on the next row.
+    bool IsMadeFor(const Support::SqlCTypeMetadata& in_target) const
+    {
+        return (in_target.GetCType() == m_cType) && (in_target.GetBufferLength() == m_bufferLength);
+    }
 
 private:
     DSI::IResult* m_result;
@@ -51,6 +58,7 @@ private:
     Support::AutoPtr<Support::ISqlToCConverter> m_converter;
     std::uint16_t m_column;
     std::int16_t m_cType;
+    std::int64_t m_bufferLength;
     DSI::IConnection* m_connection;
 };
 
