@@ -28,6 +28,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 using namespace InterfaceTest;
@@ -181,13 +182,23 @@ SQLCHAR* Narrow(const std::string& in_text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
 }
 
+// in_text in the width of in_like, the held text a row's call was given: in_wide holds the wide form.
+SQLCHAR* TextAs(SQLCHAR*, const std::string& in_text, WideText&)
+{
+    return Narrow(in_text);
+}
+SQLWCHAR* TextAs(SQLWCHAR*, const std::string&, WideText& in_wide)
+{
+    return in_wide.Data();
+}
+
 // One cancelable call that the driver holds until a cancel ends it: made ready on the test's thread (the
 // handle it runs on), made on the round's thread, and undone after. in_held is the text that holds it
 // (a latched query, a catalog argument naming the latch, a connection string), made before the call
 // begins, so that nothing of the program's runs between the begin and the export.
 struct CancelableCall
 {
-    const char* m_name;
+    std::string m_name;
     bool m_isOnConnection;
     // From the latched query ("LATCH <n>s <path>").
     std::string m_prefix = std::string();
@@ -196,6 +207,9 @@ struct CancelableCall
     std::function<SQLRETURN(SQLHANDLE in_handle, const std::string& in_held)> m_call;
     // A cancel with nothing running ends the handle's need data: no cancel is aimed before the begin.
     bool m_isNeedData = false;
+    // The wide twin of a narrow row: the same work in the driver behind another export, whose own frame
+    // is what the row judges, in its LEAST_ROUNDS.
+    bool m_isWide = false;
 };
 
 // A statement in need data of a parameter sent at execution, its value put: the SQLParamData that follows
@@ -234,107 +248,236 @@ SQLHANDLE ExecutedForFetch(SQLHSTMT in_stmt, SQLHENV, const std::string& in_held
 }
 
 template <typename Call>
-CancelableCall OnStatement(const char* in_name, Call in_call)
+CancelableCall OnStatement(const std::string& in_name, Call in_call)
 {
     return CancelableCall{in_name, false, std::string(), &TheStatement, in_call};
 }
 
-// Every call the driver reads a count for and the fake holds: executions (one the end of need data runs),
-// a preparation, the fetch of a page answered late, each catalog function that runs a query (its table or
-// procedure name names the latch), and connects to a service that does not answer (by connection string,
-// by in_heldDataSource).
-// iODBC has no SQLCancelHandle: the connects are cancelled only without it.
+// A call of both widths: in_args(export, handle, text) makes it with the held text in the export's own
+// width. The wide one converts its text before the call, ahead of the begin the export numbers; a manager
+// without the wide export gets no wide row.
+template <typename NarrowExport, typename WideExport, typename Args>
+void AddBothWidths(std::vector<CancelableCall>& io_calls, const CancelableCall& in_narrow,
+                   NarrowExport OdbcApi::*in_narrowExport, WideExport OdbcApi::*in_wideExport, Args in_args,
+                   bool in_isWideJudged = true)
+{
+    CancelableCall narrow = in_narrow;
+    narrow.m_call = [in_narrowExport, in_args](SQLHANDLE in_handle, const std::string& in_held)
+    { return in_args(Api().*in_narrowExport, in_handle, Narrow(in_held)); };
+    io_calls.push_back(narrow);
+    if (in_isWideJudged && (nullptr != Api().*in_wideExport))
+    {
+        CancelableCall wide = in_narrow;
+        wide.m_name += "W";
+        wide.m_isWide = true;
+        wide.m_call = [in_wideExport, in_args](SQLHANDLE in_handle, const std::string& in_held)
+        {
+            WideText text(in_held);
+            return in_args(Api().*in_wideExport, in_handle, text.Data());
+        };
+        io_calls.push_back(wide);
+    }
+}
+
+// A catalog function that names the latch in its table or procedure name, in_args(export, statement, name).
+template <typename NarrowExport, typename WideExport, typename Args>
+void AddCatalog(std::vector<CancelableCall>& io_calls, const char* in_name, NarrowExport OdbcApi::*in_narrowExport,
+                WideExport OdbcApi::*in_wideExport, Args in_args)
+{
+    AddBothWidths(io_calls, CancelableCall{in_name, false, std::string(), &TheStatement, nullptr}, in_narrowExport,
+                  in_wideExport, in_args);
+}
+
+// Every call the driver reads a count for and the fake holds, in each width it is exported in: executions (one
+// the end of need data runs), a preparation, the fetch of a page answered late, each catalog function that
+// runs a query (its table or procedure name names the latch), and connects to a service that does not answer
+// (by connection string, by in_heldDataSource, and browsing the latter).
+// iODBC has no SQLCancelHandle: the connects are cancelled only without it. unixODBC hands a wide connect
+// on after a connection attribute of its own (SQLSetConnectAttr, numbered at its begin as well): the begin
+// the program sees first is that call's, and a cancel made then finds nothing running.
+bool AreWideConnectsJudged()
+{
+    return "unixODBC" != ManagerName();
+}
+
 std::vector<CancelableCall> CancelableCalls(const std::string& in_heldDataSource)
 {
-    std::vector<CancelableCall> calls = {
-        OnStatement("SQLExecDirect", [](SQLHANDLE in_stmt, const std::string& in_held)
-                    { return Api().SQLExecDirect(in_stmt, Narrow(in_held), SQL_NTS); }),
-        CancelableCall{"SQLExecute", false, std::string(),
-                       [](SQLHSTMT in_stmt, SQLHENV, const std::string& in_held)
-                       {
-                           EXPECT_EQ(SQL_SUCCESS, Api().SQLPrepare(in_stmt, Narrow(in_held), SQL_NTS));
-                           return static_cast<SQLHANDLE>(in_stmt);
-                       },
-                       [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLExecute(in_stmt); }},
-        CancelableCall{"SQLPrepare", false, "PREPARE ", &TheStatement,
-                       [](SQLHANDLE in_stmt, const std::string& in_held)
-                       { return Api().SQLPrepare(in_stmt, Narrow(in_held), SQL_NTS); }},
-        CancelableCall{"SQLFetch", false, "FETCH ", &ExecutedForFetch,
-                       [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLFetch(in_stmt); }},
-        CancelableCall{"SQLFetchScroll", false, "FETCH ", &ExecutedForFetch,
-                       [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLFetchScroll(in_stmt, SQL_FETCH_NEXT, 0); }},
-        OnStatement("SQLTables", [](SQLHANDLE in_stmt, const std::string& in_held)
-                    { return Api().SQLTables(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS, nullptr, 0); }),
-        OnStatement("SQLColumns", [](SQLHANDLE in_stmt, const std::string& in_held)
-                    { return Api().SQLColumns(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS, nullptr, 0); }),
-        OnStatement("SQLPrimaryKeys", [](SQLHANDLE in_stmt, const std::string& in_held)
-                    { return Api().SQLPrimaryKeys(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS); }),
-        OnStatement("SQLForeignKeys",
-                    [](SQLHANDLE in_stmt, const std::string& in_held)
-                    {
-                        return Api().SQLForeignKeys(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS, nullptr,
-                                                    0, nullptr, 0, nullptr, 0);
-                    }),
-        OnStatement("SQLStatistics",
-                    [](SQLHANDLE in_stmt, const std::string& in_held)
-                    {
-                        return Api().SQLStatistics(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS,
-                                                   SQL_INDEX_ALL, SQL_QUICK);
-                    }),
-        OnStatement("SQLSpecialColumns",
-                    [](SQLHANDLE in_stmt, const std::string& in_held)
-                    {
-                        return Api().SQLSpecialColumns(in_stmt, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, Narrow(in_held),
-                                                       SQL_NTS, SQL_SCOPE_CURROW, SQL_NULLABLE);
-                    }),
-        OnStatement("SQLTablePrivileges", [](SQLHANDLE in_stmt, const std::string& in_held)
-                    { return Api().SQLTablePrivileges(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS); }),
-        OnStatement("SQLColumnPrivileges",
-                    [](SQLHANDLE in_stmt, const std::string& in_held)
-                    {
-                        return Api().SQLColumnPrivileges(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS,
-                                                         nullptr, 0);
-                    }),
-        OnStatement("SQLProcedures", [](SQLHANDLE in_stmt, const std::string& in_held)
-                    { return Api().SQLProcedures(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS); }),
-        OnStatement("SQLProcedureColumns",
-                    [](SQLHANDLE in_stmt, const std::string& in_held)
-                    {
-                        return Api().SQLProcedureColumns(in_stmt, nullptr, 0, nullptr, 0, Narrow(in_held), SQL_NTS,
-                                                         nullptr, 0);
-                    }),
-        // Last of the statement's: iODBC refuses the statement's next preparation (S1010) once a need-data
-        // sequence ended this way, whatever the driver answered.
-        CancelableCall{"SQLParamData", false, "PARAMETER ", &InNeedData,
-                       [](SQLHANDLE in_stmt, const std::string&)
-                       {
-                           SQLPOINTER token = nullptr;
-                           return Api().SQLParamData(in_stmt, &token);
-                       },
-                       true},
-    };
+    std::vector<CancelableCall> calls;
+    AddBothWidths(calls, CancelableCall{"SQLExecDirect", false, std::string(), &TheStatement, nullptr},
+                  &OdbcApi::SQLExecDirect, &OdbcApi::SQLExecDirectW,
+                  [](auto in_export, SQLHANDLE in_stmt, auto* in_text) { return in_export(in_stmt, in_text, SQL_NTS); });
+    calls.push_back(CancelableCall{"SQLExecute", false, std::string(),
+                                   [](SQLHSTMT in_stmt, SQLHENV, const std::string& in_held)
+                                   {
+                                       EXPECT_EQ(SQL_SUCCESS, Api().SQLPrepare(in_stmt, Narrow(in_held), SQL_NTS));
+                                       return static_cast<SQLHANDLE>(in_stmt);
+                                   },
+                                   [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLExecute(in_stmt); }});
+    AddBothWidths(calls, CancelableCall{"SQLPrepare", false, "PREPARE ", &TheStatement, nullptr},
+                  &OdbcApi::SQLPrepare, &OdbcApi::SQLPrepareW,
+                  [](auto in_export, SQLHANDLE in_stmt, auto* in_text) { return in_export(in_stmt, in_text, SQL_NTS); });
+    calls.push_back(CancelableCall{"SQLFetch", false, "FETCH ", &ExecutedForFetch,
+                                   [](SQLHANDLE in_stmt, const std::string&) { return Api().SQLFetch(in_stmt); }});
+    calls.push_back(
+        CancelableCall{"SQLFetchScroll", false, "FETCH ", &ExecutedForFetch, [](SQLHANDLE in_stmt, const std::string&)
+                       { return Api().SQLFetchScroll(in_stmt, SQL_FETCH_NEXT, 0); }});
+    calls.push_back(CancelableCall{"SQLExtendedFetch", false, "FETCH ", &ExecutedForFetch,
+                                   [](SQLHANDLE in_stmt, const std::string&)
+                                   {
+                                       SQLULEN rows = 0;
+                                       SQLUSMALLINT statuses[1] = {0};
+                                       return Api().SQLExtendedFetch(in_stmt, SQL_FETCH_NEXT, 0, &rows, statuses);
+                                   }});
+    AddCatalog(calls, "SQLTables", &OdbcApi::SQLTables, &OdbcApi::SQLTablesW,
+               [](auto in_export, SQLHANDLE in_stmt, auto* in_text)
+               { return in_export(in_stmt, nullptr, 0, nullptr, 0, in_text, SQL_NTS, nullptr, 0); });
+    AddCatalog(calls, "SQLColumns", &OdbcApi::SQLColumns, &OdbcApi::SQLColumnsW,
+               [](auto in_export, SQLHANDLE in_stmt, auto* in_text)
+               { return in_export(in_stmt, nullptr, 0, nullptr, 0, in_text, SQL_NTS, nullptr, 0); });
+    AddCatalog(calls, "SQLPrimaryKeys", &OdbcApi::SQLPrimaryKeys, &OdbcApi::SQLPrimaryKeysW,
+               [](auto in_export, SQLHANDLE in_stmt, auto* in_text)
+               { return in_export(in_stmt, nullptr, 0, nullptr, 0, in_text, SQL_NTS); });
+    AddCatalog(calls, "SQLForeignKeys", &OdbcApi::SQLForeignKeys, &OdbcApi::SQLForeignKeysW,
+               [](auto in_export, SQLHANDLE in_stmt, auto* in_text)
+               {
+                   return in_export(in_stmt, nullptr, 0, nullptr, 0, in_text, SQL_NTS, nullptr, 0, nullptr, 0, nullptr,
+                                    0);
+               });
+    AddCatalog(calls, "SQLStatistics", &OdbcApi::SQLStatistics, &OdbcApi::SQLStatisticsW,
+               [](auto in_export, SQLHANDLE in_stmt, auto* in_text)
+               { return in_export(in_stmt, nullptr, 0, nullptr, 0, in_text, SQL_NTS, SQL_INDEX_ALL, SQL_QUICK); });
+    AddCatalog(calls, "SQLSpecialColumns", &OdbcApi::SQLSpecialColumns, &OdbcApi::SQLSpecialColumnsW,
+               [](auto in_export, SQLHANDLE in_stmt, auto* in_text)
+               {
+                   return in_export(in_stmt, SQL_BEST_ROWID, nullptr, 0, nullptr, 0, in_text, SQL_NTS, SQL_SCOPE_CURROW,
+                                    SQL_NULLABLE);
+               });
+    AddCatalog(calls, "SQLTablePrivileges", &OdbcApi::SQLTablePrivileges, &OdbcApi::SQLTablePrivilegesW,
+               [](auto in_export, SQLHANDLE in_stmt, auto* in_text)
+               { return in_export(in_stmt, nullptr, 0, nullptr, 0, in_text, SQL_NTS); });
+    AddCatalog(calls, "SQLColumnPrivileges", &OdbcApi::SQLColumnPrivileges, &OdbcApi::SQLColumnPrivilegesW,
+               [](auto in_export, SQLHANDLE in_stmt, auto* in_text)
+               { return in_export(in_stmt, nullptr, 0, nullptr, 0, in_text, SQL_NTS, nullptr, 0); });
+    AddCatalog(calls, "SQLProcedures", &OdbcApi::SQLProcedures, &OdbcApi::SQLProceduresW,
+               [](auto in_export, SQLHANDLE in_stmt, auto* in_text)
+               { return in_export(in_stmt, nullptr, 0, nullptr, 0, in_text, SQL_NTS); });
+    AddCatalog(calls, "SQLProcedureColumns", &OdbcApi::SQLProcedureColumns, &OdbcApi::SQLProcedureColumnsW,
+               [](auto in_export, SQLHANDLE in_stmt, auto* in_text)
+               { return in_export(in_stmt, nullptr, 0, nullptr, 0, in_text, SQL_NTS, nullptr, 0); });
+    // Last of the statement's: iODBC refuses the statement's next preparation (S1010) once a need-data
+    // sequence ended this way, whatever the driver answered.
+    calls.push_back(CancelableCall{"SQLParamData", false, "PARAMETER ", &InNeedData,
+                                   [](SQLHANDLE in_stmt, const std::string&)
+                                   {
+                                       SQLPOINTER token = nullptr;
+                                       return Api().SQLParamData(in_stmt, &token);
+                                   },
+                                   true});
     if (nullptr != Api().SQLCancelHandle)
     {
-        calls.push_back(CancelableCall{
-            "SQLDriverConnect", true, "DSN=" + DataSourceName() + ";FakeConnectLatch=", &NewConnection,
-            [](SQLHANDLE in_dbc, const std::string& in_held)
-            {
-                SQLCHAR out[512] = {0};
-                SQLSMALLINT length = 0;
-                return Api().SQLDriverConnect(in_dbc, nullptr, Narrow(in_held), SQL_NTS, out, sizeof(out), &length,
-                                              SQL_DRIVER_NOPROMPT);
-            }});
-        calls.push_back(CancelableCall{"SQLConnect", true, std::string(), &NewConnection,
-                                       [in_heldDataSource](SQLHANDLE in_dbc, const std::string&)
-                                       {
-                                           return Api().SQLConnect(in_dbc, Narrow(in_heldDataSource), SQL_NTS,
-                                                                   nullptr, 0, nullptr, 0);
-                                       }});
+        AddBothWidths(calls,
+                      CancelableCall{"SQLDriverConnect", true, "DSN=" + DataSourceName() + ";FakeConnectLatch=",
+                                     &NewConnection, nullptr},
+                      &OdbcApi::SQLDriverConnect, &OdbcApi::SQLDriverConnectW,
+                      [](auto in_export, SQLHANDLE in_dbc, auto* in_text)
+                      {
+                          std::remove_pointer_t<decltype(in_text)> out[512] = {0};
+                          SQLSMALLINT length = 0;
+                          return in_export(in_dbc, nullptr, in_text, SQL_NTS, out, 512, &length, SQL_DRIVER_NOPROMPT);
+                      },
+                      AreWideConnectsJudged());
+        // The held data source's name in place of the latch's text.
+        AddBothWidths(calls, CancelableCall{"SQLConnect", true, std::string(), &NewConnection, nullptr},
+                      &OdbcApi::SQLConnect, &OdbcApi::SQLConnectW,
+                      [in_heldDataSource](auto in_export, SQLHANDLE in_dbc, auto* in_like)
+                      {
+                          WideText wide(in_heldDataSource);
+                          return in_export(in_dbc, TextAs(in_like, in_heldDataSource, wide), SQL_NTS, nullptr, 0,
+                                           nullptr, 0);
+                      },
+                      AreWideConnectsJudged());
+        // A manager browses with the data source's name alone: the held one's settings hold the connect.
+        AddBothWidths(calls, CancelableCall{"SQLBrowseConnect", true, std::string(), &NewConnection, nullptr},
+                      &OdbcApi::SQLBrowseConnect, &OdbcApi::SQLBrowseConnectW,
+                      [in_heldDataSource](auto in_export, SQLHANDLE in_dbc, auto* in_like)
+                      {
+                          const std::string dsn = "DSN=" + in_heldDataSource;
+                          WideText wide(dsn);
+                          auto* text = TextAs(in_like, dsn, wide);
+                          std::remove_pointer_t<decltype(text)> out[512] = {0};
+                          SQLSMALLINT length = 0;
+                          return in_export(in_dbc, text, SQL_NTS, out, 512, &length);
+                      },
+                      AreWideConnectsJudged());
     }
     return calls;
 }
 
+// The exports the library in the driver's place numbers that no row above holds, and why: neither the fake
+// nor the local service has anything that keeps them waiting. (SQLBulkOperations is no export of the driver.)
+struct NotHeld
+{
+    const char* m_name;
+    const char* m_why;
+};
+const NotHeld NOT_HELD[] = {
+    {"SQLCloseCursor", "drops the result the driver holds; nothing is asked of the service"},
+    {"SQLColAttribute", "answered from the IRD that the preparation or execution filled"},
+    {"SQLColAttributeW", "answered from the IRD that the preparation or execution filled"},
+    {"SQLDescribeCol", "answered from the IRD that the preparation or execution filled"},
+    {"SQLDescribeColW", "answered from the IRD that the preparation or execution filled"},
+    {"SQLDescribeParam", "answered from the IPD that the preparation filled"},
+    {"SQLNumParams", "answered from the IPD that the preparation filled"},
+    {"SQLNumResultCols", "answered from the IRD that the preparation or execution filled"},
+    {"SQLEndTran", "the service has no transactions: a commit or rollback is answered in the driver"},
+    {"SQLGetData", "reads the row the fetch brought; the fetch is the row that waits for a page"},
+    {"SQLGetInfo", "answered from the connection's settings"},
+    {"SQLGetInfoW", "answered from the connection's settings"},
+    {"SQLGetTypeInfo", "the fake answers the types at once, and the call names nothing a latch can be named by"},
+    {"SQLGetTypeInfoW", "the fake answers the types at once, and the call names nothing a latch can be named by"},
+    {"SQLMoreResults", "every result of the fake and of the service comes with its execution: the next is "
+                       "handed over without a request"},
+    {"SQLNativeSql", "translated in the driver"},
+    {"SQLNativeSqlW", "translated in the driver"},
+    {"SQLPutData", "kept in the driver until the SQLParamData that runs the statement (a row above)"},
+    {"SQLSetConnectAttr", "kept in the driver; nothing is asked of the service"},
+    {"SQLSetConnectAttrW", "kept in the driver; nothing is asked of the service"},
+    {"SQLSetPos", "the cursor only moves forward: refused in the driver"},
+};
+
+// The exports the library in the driver's place numbers at their begin.
+std::vector<std::string> NumberedExports()
+{
+    std::vector<std::string> names;
+#define PASS_THROUGH(Name)
+#define NUMBERED(Name, HandleRegister) names.push_back(#Name);
+#include "integration/PassThrough/PassThroughFunctions.def"
+#undef NUMBERED
+#undef PASS_THROUGH
+    return names;
+}
+
 }  // namespace
+
+// Each export numbered at its begin has a row above, or a reason that nothing holds it (iODBC has no
+// SQLCancelHandle, and the connects no rows there; unixODBC's wide connects none either).
+TEST_F(CancelAtEntryTest, EveryNumberedExportHasARowOrAReasonForNone)
+{
+    const std::vector<CancelableCall> calls = CancelableCalls(m_heldConnectDataSource);
+    for (const std::string& name : NumberedExports())
+    {
+        const bool hasRow = std::any_of(calls.begin(), calls.end(),
+                                        [&name](const CancelableCall& in_call) { return name == in_call.m_name; });
+        const bool hasReason = std::any_of(std::begin(NOT_HELD), std::end(NOT_HELD),
+                                           [&name](const NotHeld& in_none) { return name == in_none.m_name; });
+        const bool isConnect = (name.find("Connect") != std::string::npos) && (name.find("Attr") == std::string::npos);
+        const bool isWide = 'W' == name.back();
+        const bool isConnectUnjudged =
+            isConnect && ((nullptr == Api().SQLCancelHandle) || (isWide && !AreWideConnectsJudged()));
+        EXPECT_TRUE((hasRow != hasReason) || (isConnectUnjudged && !hasRow && !hasReason))
+            << name << (hasRow ? " has a row and a reason for none" : " has neither a row nor a reason for none");
+    }
+}
 
 // Each round a thread makes one cancelable call that the driver holds until cancelled: a new thread, its
 // first call (or, every third round, after a call that warmed it up), and the cancel comes 0-5 us or
@@ -363,7 +506,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
         const std::string held = call.m_prefix + (call.m_isOnConnection
                                                       ? query.substr(std::string(FakeExecutionLatch::PREFIX).size()) + ";"
                                                       : query);
-        const Clock::time_point end = Clock::now() + CALL_TIME;
+        const Clock::time_point end = Clock::now() + (call.m_isWide ? Clock::duration::zero() : CALL_TIME);
         WitnessedSteps cancels;
         const WitnessedThread canceller(cancels);
         Rounds figures;
@@ -530,7 +673,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                 ++figures.m_lost;
                 std::printf("%s round %d%s: a cancel lost, %lld us after the call began%s, numbered %llu after its "
                             "begin %llu (the driver's read of the count: %llu)\n",
-                            call.m_name, round, isWarm ? " (warm thread)" : "", delayUs,
+                            call.m_name.c_str(), round, isWarm ? " (warm thread)" : "", delayUs,
                             isAimed ? " (aimed: after the instant it began at)" : "",
                             static_cast<unsigned long long>(cancels.m_cancel.load()),
                             static_cast<unsigned long long>(steps.m_begin.load()),
@@ -609,7 +752,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                     "throughout, %.5f), %d excused of the aimed (%.5f; %d with the thread running throughout, %.5f); "
                     "%d counted before the begin, %d not numbered; "
                     "%d other answers; %d fresh threads' reads of the count after their state was set up\n",
-                    ManagerName().c_str(), call.m_name, figures.m_rounds, figures.m_warm, figures.m_aimed,
+                    ManagerName().c_str(), call.m_name.c_str(), figures.m_rounds, figures.m_warm, figures.m_aimed,
                     figures.m_ended, figures.m_lost, lostDelays.c_str(), figures.m_excused + figures.m_excusedWarm,
                     madeAfterBegin, figures.m_excused, figures.m_excusedWarm,
                     static_cast<double>(figures.m_excused + figures.m_excusedWarm) / std::max(1, madeAfterBegin),
@@ -620,7 +763,7 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
                     figures.m_beforeBegin, figures.m_unnumbered, figures.m_otherAnswers, figures.m_stateFirst);
         std::printf("%s %s: from the begin to the driver's read, of %zu calls timed: the shortest %lld ns (at most %lld "
                     "allowed), a tenth within %lld ns, half within %lld ns, the longest %lld ns\n",
-                    ManagerName().c_str(), call.m_name, prologues.Count(), prologues.Shortest(),
+                    ManagerName().c_str(), call.m_name.c_str(), prologues.Count(), prologues.Shortest(),
                     ShortestPrologueBound(), prologues.LowestTenth(), prologues.Median(),
                     prologues.Longest());
         std::fflush(stdout);
