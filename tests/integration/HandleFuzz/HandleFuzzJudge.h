@@ -287,6 +287,13 @@ struct Observation
     // run the data source holds, or the call's wait for its turn behind another thread's run (HYT00), even
     // after a cancel reached it.
     bool m_mayTimeOut = false;
+    // A statement of its connection held a query timeout that was not zero at some time before its records
+    // were read: a run there may have ended at that timeout, and its HYT00 be read before this call's own
+    // record. Without one no call on these handles answers HYT00.
+    bool m_mayRunTimeOut = false;
+    // The model knows its handle out of every state by which the driver refuses a call of its kind (a get
+    // of an environment attribute, which no state refuses): no such state excuses its refusal.
+    bool m_isStateKnownReady = false;
     // For a diagnostics call: the text it read was cut short by its buffer (the length it answered is at
     // least the buffer's), which SQL_SUCCESS_WITH_INFO tells.
     bool m_isTextCutShort = false;
@@ -297,6 +304,11 @@ struct Observation
 // that ended, or, for the few kinds whose function the driver refuses by such a state, that state.
 inline std::string RefusalCause(const Observation& in_call)
 {
+    // A cancel runs as usual beside any call and any teardown's marks: nothing refuses it.
+    if (CallKind::CANCEL == in_call.m_kind)
+    {
+        return std::string();
+    }
     if (in_call.m_isCallBeside)
     {
         return "a call beside it on its handle";
@@ -329,7 +341,7 @@ inline std::string RefusalCause(const Observation& in_call)
     {
         return "a call on a handle that uses it";
     }
-    const bool isByState = IsRefusedByState(in_call.m_kind) ||
+    const bool isByState = (IsRefusedByState(in_call.m_kind) && !in_call.m_isStateKnownReady) ||
                            ((CallKind::EXECUTE == in_call.m_kind) && in_call.m_isExecuteOfPrepared);
     return isByState ? "its handle's state" : std::string();
 }
@@ -530,7 +542,13 @@ inline std::vector<std::string> Judge(const Observation& in_call)
                          ": no warning (01xxx)");
     }
     // Whoever posted them, the records read are those of calls the fuzzer makes: even a call whose own
-    // record another call may have taken reads none that no call may leave.
+    // record another call may have taken reads none that no call may leave, and a query timeout's only
+    // where a statement held one.
+    if (broken.empty() && hasRecords && isRead && has("HYT00") && !in_call.m_mayTimeOut && !in_call.m_mayRunTimeOut)
+    {
+        broken.push_back("[timeout] answered " + ResultName(in_call.m_result) + " with " + Joined(states) +
+                         ": HYT00 where no statement held a query timeout");
+    }
     if (broken.empty() && hasRecords && isRead)
     {
         const auto foreign =

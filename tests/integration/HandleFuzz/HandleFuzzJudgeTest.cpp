@@ -57,6 +57,8 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
     const auto rowCount = [](Observation& io_call) { io_call.m_isRowCount = true; };
     const auto textCutShort = [](Observation& io_call) { io_call.m_isTextCutShort = true; };
     const auto mayTimeOut = [](Observation& io_call) { io_call.m_mayTimeOut = true; };
+    const auto mayRunTimeOut = [](Observation& io_call) { io_call.m_mayRunTimeOut = true; };
+    const auto stateKnownReady = [](Observation& io_call) { io_call.m_isStateKnownReady = true; };
     const auto cancelled = [](Observation& io_call) { io_call.m_isCancelDuring = true; };
     const auto cancelledWhileItRan = [](Observation& io_call)
     {
@@ -309,6 +311,31 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
          With(Call(CallKind::EXECUTE, SQL_ERROR, {"HY010"}), [](Observation& io_call) { io_call.m_isExecuteOfPrepared = true; }),
          ""},
         {"a cancel refused, nothing beside it", Call(CallKind::CANCEL, SQL_ERROR, {"HY010"}), "[refusal]"},
+        // A cancel runs beside the call it ends and beside a teardown's marks: nothing refuses it.
+        {"a cancel refused beside the call it should end", With(Call(CallKind::CANCEL, SQL_ERROR, {"HY010"}), callBeside),
+         "[refusal]"},
+        {"a cancel refused beside a teardown's marks", With(Call(CallKind::CANCEL, SQL_ERROR, {"HY010"}), teardownDuring),
+         "[refusal]"},
+        {"a cancel refused beside a call on a handle that uses it",
+         With(Call(CallKind::CANCEL, SQL_ERROR, {"HY010"}), userBusy), "[refusal]"},
+        {"a cancel refused for a state left", With(Call(CallKind::CANCEL, SQL_ERROR, {"HY010"}), stateLeft), "[refusal]"},
+        // A refusal by state only where the model does not know the handle out of that state.
+        {"an environment attribute's get refused by state", With(Call(CallKind::ENV_ATTR, SQL_ERROR, {"HY010"}), stateKnownReady),
+         "[refusal]"},
+        {"an environment attribute's set refused once connections exist", Call(CallKind::ENV_ATTR, SQL_ERROR, {"HY010"}), ""},
+        {"a fetch refused on a statement known to hold a cursor",
+         With(Call(CallKind::FETCH, SQL_ERROR, {"HY010"}), stateKnownReady), "[refusal]"},
+        {"a free of a connection known disconnected, refused by state",
+         With(Call(CallKind::FREE_DBC, SQL_ERROR, {"HY010"}), stateKnownReady), "[refusal]"},
+        {"a free of a connection known disconnected, refused beside a call",
+         With(With(Call(CallKind::FREE_DBC, SQL_ERROR, {"HY010"}), stateKnownReady), userBusy), ""},
+        // Another call's HYT00 only where a statement held a query timeout.
+        {"another call's HYT00 first, no query timeout ever set",
+         With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HYT00", "HY010"}), shared), "[timeout]"},
+        {"another call's HYT00 first, a query timeout set on the connection",
+         With(With(Call(CallKind::FREE_STMT, SQL_ERROR, {"HYT00", "HY010"}), shared), mayRunTimeOut), ""},
+        {"a call whose records a later call took, that call's HYT00 with no query timeout",
+         With(Call(CallKind::STMT_ATTR, SQL_ERROR, {"HYT00"}), clearable), "[timeout]"},
         {"SQL_SUCCESS_WITH_INFO whose records read answered SQL_INVALID_HANDLE",
          With(Call(CallKind::STMT_ATTR, SQL_SUCCESS_WITH_INFO), unread), "[live]"},
         // A descriptor taken as a value, freed while the call ran, excuses the value's refusal, never a

@@ -233,6 +233,11 @@ struct Entry
     const std::string m_role;
     // A statement's ARD, APD, IRD and IPD, set before the statement is published.
     std::vector<Entry*> m_implicit;
+    // Guarded by the table's mutex. A statement's: the explicit descriptors an adoption on it named, from the
+    // adoption's start on (one of them may be its ARD or APD, and its free then resets the statement).
+    std::set<const Entry*> m_adopted;
+    // A connection's: a query timeout other than zero was set on it or on one of its statements.
+    bool m_hasHeldTimeout = false;
 
     // Guarded by the table's mutex.
     bool m_isDead = false;
@@ -754,6 +759,21 @@ public:
                            { return (in_cancel.first < in_to) && (in_cancel.second > in_from); });
     }
 
+    // Whether a run on in_entry's connection (its own, for a statement or an implicit descriptor) may have
+    // ended at a query timeout: one other than zero was set there.
+    bool MayHaveTimedOut(const Entry* in_entry)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Entry* entry = in_entry; nullptr != entry; entry = entry->m_parent)
+        {
+            if ((DBC == entry->m_kind) && entry->m_hasHeldTimeout)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
     Clock::time_point LastRunStart(const Entry* in_entry)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -845,13 +865,12 @@ public:
             case STMT:
             {
                 causes.m_isStateLeft = IsLeftBetween(in_entry, in_from, in_to);
-                // The free of an explicit descriptor of its connection marks the statements that use it.
-                const Entry* dbc = in_entry->m_parent;
-                for (Entry* desc : m_slots[DESC])
+                // The free of an explicit descriptor marks the statements that use it (it resets them to
+                // their own): only one an adoption on the statement named may be its.
+                for (const Entry* desc : in_entry->m_adopted)
                 {
-                    causes.m_isTeardownDuring = causes.m_isTeardownDuring ||
-                                                ((nullptr != desc) && (dbc == desc->m_parent) &&
-                                                 IsAnyBetween(desc->m_teardownSpans, in_from, in_to));
+                    causes.m_isTeardownDuring =
+                        causes.m_isTeardownDuring || IsAnyBetween(desc->m_teardownSpans, in_from, in_to);
                 }
                 break;
             }
@@ -953,6 +972,10 @@ public:
     std::uint64_t SetBegins(Entry* in_entry, SQLINTEGER in_attribute, SQLULEN in_value)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if ((SQL_ATTR_QUERY_TIMEOUT == in_attribute) && (0 != in_value))
+        {
+            (STMT == in_entry->m_kind ? in_entry->m_parent : in_entry)->m_hasHeldTimeout = true;
+        }
         return Begins(in_entry->m_sets[in_attribute], in_value);
     }
 
@@ -2386,6 +2409,7 @@ private:
             call.m_isStateLeft = call.m_isStateLeft || causes.m_isStateLeft;
         }
         const Entry* first = in_use.m_entries.empty() ? nullptr : in_use.m_entries.front();
+        call.m_mayRunTimeOut = m_table.MayHaveTimedOut(first);
         if ((nullptr != first) && ((STMT == first->m_kind) || (DBC == first->m_kind)))
         {
             // From the start of the earliest call that overlapped it: another call's records may be read. A
@@ -3182,7 +3206,10 @@ private:
                      default:
                          return Api().SQLGetEnvAttr(env, SQL_ATTR_OUTPUT_NTS, &value, 0, nullptr);
                  }
-             });
+             },
+             RunHold::NONE, 0,
+             // Only the version's set has a state that refuses it (connections on the environment).
+             [op](Observation& io_observed) { io_observed.m_isStateKnownReady = (1 != op); });
     }
 
     void SetAppDesc(Context& io_context)
@@ -3212,6 +3239,7 @@ private:
                  if (nullptr != desc)
                  {
                      out_entries.push_back(desc);
+                     stmt->m_adopted.insert(desc);
                  }
                  return true;
              },
@@ -4588,6 +4616,7 @@ private:
                         return false;
                     }
                     out_entries = {stmt, desc};
+                    stmt->m_adopted.insert(desc);
                     return true;
                 },
                 adopt))
