@@ -273,6 +273,11 @@ struct Observation
     // one: need data there refuses a change, a run a copy from its IRD or IPD); for a connection or an
     // environment, a call on a statement or connection of its own.
     bool m_isUserBusy = false;
+    // Of those calls, one that refuses the kinds a synchronous call of a sibling statement does not: an
+    // asynchronous run under way, or need data (which the model does not tell from another call of the
+    // statement). An allocation of a statement and a get of a connection attribute wait for a sibling's run
+    // instead, and a descriptor's field is refused only beside such a run or need data of a statement that uses it.
+    bool m_isUserRunPending = false;
     // Its statement (for a descriptor or a connection, one that may use it or is its own) was left
     // waiting while it ran by a call that ended: need data that no cancel ended, an asynchronous run whose
     // poll was refused and that no poll took the end of since.
@@ -337,7 +342,10 @@ inline std::string RefusalCause(const Observation& in_call)
         default:
             break;
     }
-    if (in_call.m_isUserBusy)
+    // A sibling statement's synchronous call refuses none of these: they wait for it, or go through.
+    const bool isRefusedByRunOnly = (CallKind::ALLOCATE == in_call.m_kind) || (CallKind::CONN_ATTR == in_call.m_kind) ||
+                                    (CallKind::DESC_FIELD == in_call.m_kind);
+    if (isRefusedByRunOnly ? in_call.m_isUserRunPending : in_call.m_isUserBusy)
     {
         return "a call on a handle that uses it";
     }

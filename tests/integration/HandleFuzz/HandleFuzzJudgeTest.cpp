@@ -53,6 +53,12 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
     const auto callBeside = [](Observation& io_call) { io_call.m_isCallBeside = true; };
     const auto teardownDuring = [](Observation& io_call) { io_call.m_isTeardownDuring = true; };
     const auto userBusy = [](Observation& io_call) { io_call.m_isUserBusy = true; };
+    // A statement that uses it has an asynchronous run under way, or needs data.
+    const auto userRunPending = [](Observation& io_call)
+    {
+        io_call.m_isUserBusy = true;
+        io_call.m_isUserRunPending = true;
+    };
     const auto stateLeft = [](Observation& io_call) { io_call.m_isStateLeft = true; };
     const auto rowCount = [](Observation& io_call) { io_call.m_isRowCount = true; };
     const auto textCutShort = [](Observation& io_call) { io_call.m_isTextCutShort = true; };
@@ -281,7 +287,17 @@ TEST(HandleFuzzJudgeTest, EachRuleFiresOnTheAnswerItForbidsAndOnlyThere)
          ""},
         {"a descriptor field set refused, nothing beside it", Call(CallKind::DESC_FIELD, SQL_ERROR, {"HY010"}), "[refusal]"},
         {"a descriptor field set refused while its statement needs data",
-         With(Call(CallKind::DESC_FIELD, SQL_ERROR, {"HY010"}), userBusy), ""},
+         With(Call(CallKind::DESC_FIELD, SQL_ERROR, {"HY010"}), userRunPending), ""},
+        // A sibling statement's synchronous call refuses neither a descriptor's field, an allocation nor a
+        // connection attribute: they wait for it or go through.
+        {"a descriptor field set refused beside a sibling's synchronous call",
+         With(Call(CallKind::DESC_FIELD, SQL_ERROR, {"HY010"}), userBusy), "[refusal]"},
+        {"an allocation refused beside a sibling's synchronous call",
+         With(Call(CallKind::ALLOCATE, SQL_ERROR, {"HY010"}), userBusy), "[refusal]"},
+        {"a connection attribute refused beside a sibling's synchronous call",
+         With(Call(CallKind::CONN_ATTR, SQL_ERROR, {"HY010"}), userBusy), "[refusal]"},
+        {"a connection attribute's set refused beside a sibling's asynchronous run",
+         With(Call(CallKind::CONN_ATTR, SQL_ERROR, {"HY010"}), userRunPending), ""},
         {"a descriptor field set giving way to its statement's teardown",
          With(Call(CallKind::DESC_FIELD, SQL_ERROR, {"HY010"}), teardownDuring), ""},
         {"a binding refused, nothing beside it", Call(CallKind::BIND, SQL_ERROR, {"HY010"}), "[refusal]"},

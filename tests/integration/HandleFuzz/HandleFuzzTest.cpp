@@ -2406,6 +2406,12 @@ private:
             const Table::Causes causes = m_table.CausesOf(in_use.m_entries[i], in_use.m_start, in_use.m_end);
             call.m_isTeardownDuring = call.m_isTeardownDuring || in_use.IsRaced(i) || causes.m_isTeardownDuring;
             call.m_isUserBusy = call.m_isUserBusy || causes.m_isUserBusy;
+            // In a run with asynchronous runs a sibling's call may be one; need data refuses a descriptor's change.
+            // An allocation waits for a sibling's run, as for its synchronous call.
+            call.m_isUserRunPending =
+                call.m_isUserRunPending ||
+                ((CallKind::ALLOCATE != in_kind) && causes.m_isUserBusy &&
+                 (m_settings.m_isAsync || (CallKind::DESC_FIELD == in_kind)));
             call.m_isStateLeft = call.m_isStateLeft || causes.m_isStateLeft;
         }
         const Entry* first = in_use.m_entries.empty() ? nullptr : in_use.m_entries.front();
@@ -3184,7 +3190,10 @@ private:
                                                    m_table.Values(entry, defaults[op - 13], 0, begin)));
                      }
                  }
-             });
+             },
+             RunHold::NONE, 0,
+             // A get waits for a sibling's asynchronous run: nothing of a statement's refuses it.
+             [isSet](Observation& io_observed) { io_observed.m_isUserRunPending = io_observed.m_isUserRunPending && isSet; });
     }
 
     void EnvAttr(Context& io_context)
