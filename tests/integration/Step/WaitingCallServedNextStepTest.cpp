@@ -231,10 +231,10 @@ TEST_F(WaitingCallServedNextTest, ACallWaitingBesideCallsBackToBackIsServedBefor
         }
         ASSERT_TRUE(isFirstHeld) << "the runner's call never reached " << held;
         if ((Waiting::RETURNED == waiterState) && ("iODBC" == ManagerName()) && (Runner::FETCHES == c.m_runner) &&
-            (SQL_ERROR == waiting.get()) && ((refusal == "HY010") || (refusal == "S1010")))
+            (SQL_ERROR == waiting.get()) && (refusal == "S1010"))
         {
-            // iODBC refuses a call on a statement while another thread's call runs on it: the two never meet
-            // in the driver.
+            // iODBC refuses a call on a statement while another thread's call runs on it, with its own S1010:
+            // the two never meet in the driver. The driver's HY010 would be a refusal of its own, a fault.
             std::printf("%s: iODBC answered %s itself\n", c.m_name, refusal.c_str());
             EXPECT_TRUE(IsAnswered(running.get()));
             EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
