@@ -429,7 +429,7 @@ const NotHeld NOT_HELD[] = {
     {"SQLDescribeParam", "answered from the IPD that the preparation filled"},
     {"SQLNumParams", "answered from the IPD that the preparation filled"},
     {"SQLNumResultCols", "answered from the IRD that the preparation or execution filled"},
-    {"SQLEndTran", "the service has no transactions: a commit or rollback is answered in the driver"},
+    {"SQLEndTran", "the service has no transactions, and the fake ends its own at once: nothing waits"},
     {"SQLGetData", "reads the row the fetch brought; the fetch is the row that waits for a page"},
     {"SQLGetInfo", "answered from the connection's settings"},
     {"SQLGetInfoW", "answered from the connection's settings"},
