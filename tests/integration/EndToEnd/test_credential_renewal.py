@@ -19,23 +19,10 @@ import unittest
 import urllib.request
 
 import endtoend
-from test_credentials import PRINCIPAL, IdpUser
+from test_credentials import AWS_VARIABLES, PRINCIPAL, IdpUser, ports, read
 
 ROWS = 2500
 KEY_SECONDS = 3
-AWS_VARIABLES = ("AWS_ACCESS_KEY_ID", "AWS_SECRET_ACCESS_KEY", "AWS_SESSION_TOKEN", "AWS_PROFILE",
-                 "AWS_DEFAULT_PROFILE", "AWS_CONTAINER_CREDENTIALS_RELATIVE_URI",
-                 "AWS_CONTAINER_CREDENTIALS_FULL_URI", "AWS_EC2_METADATA_SERVICE_ENDPOINT")
-
-
-def ports(fixture):
-    with open(os.path.join(os.environ["DIVERO_SERVICES_DIR"], fixture, "ports.json"), encoding="utf-8") as f:
-        return json.load(f)
-
-
-def read(path):
-    with open(path, encoding="utf-8") as f:
-        return f.read()
 
 
 def write_atomically(path, text):
