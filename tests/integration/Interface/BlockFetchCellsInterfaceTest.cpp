@@ -189,6 +189,8 @@ SQLSMALLINT Precision(SQLSMALLINT in_cType)
 class BlockFetchCellsInterfaceTest : public ConnectedStatementTest
 {
 protected:
+    SQLULEN m_fetched = 0;
+
     SQLRETURN SetAttribute(SQLINTEGER in_attribute, SQLULEN in_value)
     {
         return Api().SQLSetStmtAttr(m_stmt, in_attribute, reinterpret_cast<SQLPOINTER>(in_value), 0);
@@ -239,7 +241,8 @@ protected:
             EXPECT_EQ(SQL_SUCCESS,
                       Api().SQLBindCol(m_stmt, 1, cType, arrays.Value(0), bufferLength, arrays.Indicator(0)));
         }
-        SQLULEN fetched = 0;
+        // The statement keeps the pointer past this call: the count lives as long as the fixture.
+        SQLULEN& fetched = m_fetched;
         EXPECT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
         for (int rowset = 0; rowset < 10; ++rowset)
         {
