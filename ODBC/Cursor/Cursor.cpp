@@ -131,6 +131,8 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
         info.m_sqlType = metadata->GetSqlType();
         info.m_isCharOrBinary =
             metadata->IsBinaryType() || metadata->IsCharacterType() || metadata->IsWideCharacterType();
+        info.m_hasFraction = (SQL_TYPE_TIMESTAMP == info.m_sqlType) || (SQL_TYPE_TIME == info.m_sqlType) ||
+                             (SQL_TIMESTAMP == info.m_sqlType) || (SQL_TIME == info.m_sqlType);
     }
 }
 
@@ -663,10 +665,8 @@ void Cursor::ConvertOneStep(GetDataCache& io_cache, std::uint16_t in_column, boo
 
 bool Cursor::IsDateTimeText(std::uint16_t in_column, const Support::SqlCTypeMetadata& in_target) const
 {
-    const std::int16_t sqlType = m_columnTypeInfos[in_column - 1].m_sqlType;
-    const bool hasFraction = (SQL_TYPE_TIMESTAMP == sqlType) || (SQL_TYPE_TIME == sqlType) ||
-                             (SQL_TIMESTAMP == sqlType) || (SQL_TIME == sqlType);
-    return hasFraction && ((SQL_C_CHAR == in_target.GetCType()) || (SQL_C_WCHAR == in_target.GetCType()));
+    return m_columnTypeInfos[in_column - 1].m_hasFraction &&
+           ((SQL_C_CHAR == in_target.GetCType()) || (SQL_C_WCHAR == in_target.GetCType()));
 }
 
 void Cursor::StartDateTimeText(GetDataCache& io_cache, std::uint16_t in_column, std::int64_t* out_strLenOrInd)

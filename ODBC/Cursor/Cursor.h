@@ -69,6 +69,8 @@ protected:
         Support::SqlTypeMetadata* m_metadata;
         std::int16_t m_sqlType;
         bool m_isCharOrBinary;
+        // A time or timestamp, whose text may be longer than a buffer and is then read in parts.
+        bool m_hasFraction;
     };
 
     struct RecordCache
