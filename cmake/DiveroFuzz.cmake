@@ -195,7 +195,10 @@ set(DIVERO_LEAK_SUPPRESSED_TESTS
   "(ConnectionInterfaceTest[.](AnsiAndWideDriverConnectGiveTheSameNonAsciiText|StringAttributesReadTheSameInBothForms|AMalformedConnectionStringNamesOnlyThePositionOfItsFault)|CatalogInterfaceTest[.]ANullCatalogBecomesTheCurrentCatalogUnlessNamesAreIdentifiers|FakeResultsWithoutCatalogsInterfaceTest[.]ANullCatalogReachesTheDataEngineAsNull)"
   lsan-iodbc.supp
   test_integration_Service_iODBC
-  "(WaitServiceTest|QueryTimeoutServiceTest|Runs/QueryTimeoutOfEveryRun|PromisesServiceTest|Methods/CatalogCancelServiceTest)[.].+"
+  "(WaitServiceTest|QueryTimeoutServiceTest|Runs/QueryTimeoutOfEveryRun|PromisesServiceTest|Methods/CatalogCancelServiceTest|EncryptionOptionServiceTest|SqlTextServiceTest|TextSizeServiceTest)[.].+"
+  lsan-iodbc.supp
+  test_integration_NoStaticTlsRoom_iODBC
+  "NoStaticTlsRoomServiceTest[.].+"
   lsan-iodbc.supp
   test_integration_Step_iODBC
   "(SharedDescriptorWaitStepTest|SharingOrNot/OtherStatementTeardownStepTest)[.].+"

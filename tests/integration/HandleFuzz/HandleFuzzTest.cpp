@@ -2406,12 +2406,13 @@ private:
             const Table::Causes causes = m_table.CausesOf(in_use.m_entries[i], in_use.m_start, in_use.m_end);
             call.m_isTeardownDuring = call.m_isTeardownDuring || in_use.IsRaced(i) || causes.m_isTeardownDuring;
             call.m_isUserBusy = call.m_isUserBusy || causes.m_isUserBusy;
-            // In a run with asynchronous runs a sibling's call may be one; need data refuses a descriptor's change.
+            // In a run with asynchronous runs a sibling's call may be one; need data, which the model does not
+            // tell from a sibling's other calls, refuses a descriptor's change and a connection attribute's set.
             // An allocation waits for a sibling's run, as for its synchronous call.
             call.m_isUserRunPending =
                 call.m_isUserRunPending ||
                 ((CallKind::ALLOCATE != in_kind) && causes.m_isUserBusy &&
-                 (m_settings.m_isAsync || (CallKind::DESC_FIELD == in_kind)));
+                 (m_settings.m_isAsync || (CallKind::DESC_FIELD == in_kind) || (CallKind::CONN_ATTR == in_kind)));
             call.m_isStateLeft = call.m_isStateLeft || causes.m_isStateLeft;
         }
         const Entry* first = in_use.m_entries.empty() ? nullptr : in_use.m_entries.front();
