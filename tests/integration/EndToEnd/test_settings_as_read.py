@@ -8,9 +8,9 @@ Run with Debian's interpreter (it sees python3-pyodbc); needs the "divero" fixtu
 test_settings_as_read.py [IODBC_CLIENT]
 """
 import contextlib
-import fcntl
 import json
 import os
+import sys
 import threading
 import time
 import unittest
@@ -19,6 +19,9 @@ import uuid
 import pyodbc
 
 import endtoend
+
+sys.path.insert(0, os.path.join(endtoend.SOURCE, "tests", "services", "divero", "tests"))
+import keyfile  # noqa: E402 (found once the path is set)
 from endtoend import setUpModule, tearDownModule  # noqa: F401 (unittest calls them)
 
 WRONG_SECRET = "NotTheSecretOfThisKey000000000000000000001"
@@ -52,19 +55,7 @@ def script(body):
 
 
 def change_registered_keys(change):
-    """Reads, changes and renames credentials.json under its lock, as every test that shares it does."""
-    path = endtoend.service()["credentials_file"]
-    with open(path + ".lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        try:
-            with open(path, encoding="utf-8") as f:
-                listed = json.load(f)
-        except FileNotFoundError:
-            listed = []
-        temporary = f"{path}.{uuid.uuid4()}.tmp"
-        with open(temporary, "w", encoding="utf-8") as f:
-            json.dump(change(listed), f)
-        os.replace(temporary, path)
+    keyfile.change_registered_keys(endtoend.service()["credentials_file"], change)
 
 
 @contextlib.contextmanager

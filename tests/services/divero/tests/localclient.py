@@ -1,6 +1,5 @@
 """A small signed client of the local Divero service, for the service's own tests."""
 import contextlib
-import fcntl
 import http.client
 import json
 import os
@@ -12,6 +11,8 @@ import uuid
 from botocore.auth import SigV4Auth
 from botocore.awsrequest import AWSRequest
 from botocore.credentials import Credentials
+
+from keyfile import change_registered_keys
 
 POLL_LIMIT_SECONDS = 30
 
@@ -171,19 +172,7 @@ class LocalDivero:
         path = self.ports["credentials_file"]
 
         def update(change):
-            # Tests running in parallel share the file: each change is read, made and renamed
-            # into place under one lock.
-            with open(path + ".lock", "w") as lock:
-                fcntl.flock(lock, fcntl.LOCK_EX)
-                try:
-                    with open(path, encoding="utf-8") as f:
-                        listed = json.load(f)
-                except FileNotFoundError:
-                    listed = []
-                temporary = f"{path}.{uuid.uuid4()}.tmp"
-                with open(temporary, "w", encoding="utf-8") as f:
-                    json.dump(change(listed), f)
-                os.replace(temporary, path)
+            change_registered_keys(path, change)
 
         keys = {e["access_key_id"] for e in entries}
         update(lambda listed: listed + list(entries))
