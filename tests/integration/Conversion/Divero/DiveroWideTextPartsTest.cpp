@@ -167,7 +167,7 @@ private:
 // The streamed result and the paged one.
 const char* const READ_PATHS[] = {"", "UseResultsetStreaming=0;"};
 
-TEST(DiveroWidePiecesTest, SqlGetDataPiecesFillTheirBuffersAndAssembleExactly)
+TEST(DiveroWideTextPartsTest, SqlGetDataPartsFillTheirBuffersAndAssembleExactly)
 {
     for (const char* path : READ_PATHS)
     {
@@ -190,7 +190,7 @@ TEST(DiveroWidePiecesTest, SqlGetDataPiecesFillTheirBuffersAndAssembleExactly)
 }
 
 // A bound column gets the first piece: the buffer less its terminator, and the whole length.
-TEST(DiveroWidePiecesTest, BoundColumnsFillTheirBuffers)
+TEST(DiveroWideTextPartsTest, BoundColumnsFillTheirBuffers)
 {
     Statement statement(DiveroConnectionString());
     for (const std::string& value : Values())
@@ -229,7 +229,7 @@ TEST(DiveroWidePiecesTest, BoundColumnsFillTheirBuffers)
 
 // A column's name and a diagnostic's message, cut in every buffer from a unit before their first
 // pair to well past it, hold the first units of the whole text.
-TEST(DiveroWidePiecesTest, NamesAndMessagesFillTheirBuffers)
+TEST(DiveroWideTextPartsTest, NamesAndMessagesFillTheirBuffers)
 {
     const std::string name = "n" + PAIR + PAIR + "z" + PAIR;
     const std::string reason = "SYNTAX_ERROR: line 1:8: " + PAIR + "x" + PAIR + PAIR + " cannot be resolved";
