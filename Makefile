@@ -114,8 +114,9 @@ test: build configure-release
 	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS) --target integration-tests
 	status=0; failed=; \
 	(cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 --output-junit ctest-junit.xml) || { status=1; failed="$(BUILD_DIR)"; }; \
-	(cd $(RELEASE_BUILD_DIR) && ctest -L integration -E '^test_integration_Pairs' --output-on-failure -j $(JOBS) --timeout 300) || { status=1; failed="$$failed $(RELEASE_BUILD_DIR)"; }; \
+	(cd $(RELEASE_BUILD_DIR) && ctest -L integration -E '^test_integration_Pairs' --output-on-failure -j $(JOBS) --timeout 300 --output-junit ctest-junit.xml) || { status=1; failed="$$failed $(RELEASE_BUILD_DIR)"; }; \
 	(cd $(BUILD_DIR) && python3 $(CURDIR)/scripts/skipped-peers.py ctest-junit.xml); \
+	for dir in $$failed; do python3 $(CURDIR)/scripts/failed-tests.py $$dir/ctest-junit.xml; done; \
 	for dir in $$failed; do \
 		echo "make test: failed in $$dir:"; sed 's/^[0-9]*:/  /' $$dir/Testing/Temporary/LastTestsFailed.log 2>/dev/null; \
 	done; exit $$status
