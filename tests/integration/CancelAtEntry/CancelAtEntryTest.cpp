@@ -55,6 +55,14 @@ bool IsTimed()
 {
     return nullptr == std::getenv("CANCEL_AT_ENTRY_ROUNDS");
 }
+// CANCEL_AT_ENTRY_JUDGE=prologue judges the time from each call's begin to the driver's read and every
+// call's answer, but not the shares of cancels excused in that window: those count how the machine
+// schedules the two threads, which the run without the variable judges already.
+bool IsExcusedShareJudged()
+{
+    const char* judge = std::getenv("CANCEL_AT_ENTRY_JUDGE");
+    return (nullptr == judge) || (std::string("prologue") != judge);
+}
 bool IsChosen(const std::string& in_name)
 {
     const char* calls = std::getenv("CANCEL_AT_ENTRY_CALLS");
@@ -807,6 +815,10 @@ TEST_F(CancelAtEntryTest, ACancelJustAfterACallBeganEndsIt)
         << "the shortest of the calls timed took " << allPrologues.Shortest()
         << " ns from the begin to the driver's read: the driver works before its read, and the cancels counted "
            "meanwhile are excused";
+    if (!IsExcusedShareJudged())
+    {
+        return;
+    }
     EXPECT_LE(all.m_excusedAimedRunning, excusedAimedRunningAllowed)
         << "more cancels aimed at the call's begin counted before the driver's read, with the thread running, than "
            "a driver that reads its count first shows: the driver works before its read";
