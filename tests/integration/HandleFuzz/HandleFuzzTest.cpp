@@ -4551,6 +4551,8 @@ private:
                                               ", SQLPutData, SQLParamData)",
                                           use);
         Begin(io_context, Phase::LONG, call);
+        // For the query timeouts the statement may hold as its executes begin.
+        const std::uint64_t timeoutSince = m_table.Stamp();
         std::vector<Made> made;
         std::string answer;
         bool isNeedDataEnded = false;
@@ -4682,6 +4684,14 @@ private:
             if (CallKind::CANCEL == made[i].m_kind)
             {
                 observed.m_isCancelDuring = false;
+            }
+            if (CallKind::EXECUTE == made[i].m_kind)
+            {
+                // A timeout the statement held ends the execute's wait for its turn behind another thread's
+                // run (HYT00), as for any execute.
+                const std::vector<SQLULEN> timeouts = m_table.Values(stmt, SQL_ATTR_QUERY_TIMEOUT, 0, timeoutSince);
+                observed.m_mayTimeOut =
+                    std::any_of(timeouts.begin(), timeouts.end(), [](SQLULEN in_timeout) { return 0 != in_timeout; });
             }
             Conclude(io_context, call + ": " + made[i].m_call, observed);
         }
