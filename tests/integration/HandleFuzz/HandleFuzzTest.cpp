@@ -20,15 +20,18 @@
 // taken them, and the records read are some call's states all the same; a refusal (HY010) is a call's own
 // only for what makes one (a call beside it on its handle or on what its teardown deletes, a teardown of
 // its handle, a state a call that ended left, a call on a statement that uses the descriptor or belongs
-// to the connection, or the state by which the driver refuses the few kinds that have one: never a
-// free's, a close's, a binding's or an attribute's); a cancel in need data ends need data (the
-// SQLPutData after it is refused); the diagnostics warn only of a text cut short, and an execute finds
+// to the connection, or the state by which the driver refuses the few kinds that have one, unless the model
+// knows the handle out of it: a fetch right after an execute that answered rows, the free of a connection
+// right after its disconnect, with no other call on them since; never a free's, a close's, a binding's or
+// an attribute's); a query timeout's HYT00 only on a statement where it or its connection held one; a
+// cancel in need data ends need data (the SQLPutData after it is refused); the diagnostics warn only of a text cut short, and an execute finds
 // no row only for a statement that counts them; the rows read are the
 // fake's, in order. Steps on a thread's own statement judge a cancel that comes 0-250 us into a fresh
 // thread's first call (a cancel that the driver's witness numbers after the call's entry read its count
 // must end it; one numbered before is not the call's), the rows of a query, a short call on a
-// statement with no run while a copy from its sibling's running IPD waits, and a close or free of a
-// statement, with nothing of its own under way, while its sibling, sharing its explicit ARD or APD, runs.
+// statement with no run while a copy from its sibling's running IPD waits, a close or free of a
+// statement, with nothing of its own under way, while its sibling, sharing its explicit ARD or APD, runs,
+// and the free of a descriptor that only detaches such a statement while its call waits for that run.
 //
 // Each call must also answer within its bound; a watchdog ends the process with every thread's call and
 // the seed when one does not. A short call's bound (15 s) is well below a latch's own (40 s): a short call
@@ -236,8 +239,15 @@ struct Entry
     // Guarded by the table's mutex. A statement's: the explicit descriptors an adoption on it named, from the
     // adoption's start on (one of them may be its ARD or APD, and its free then resets the statement).
     std::set<const Entry*> m_adopted;
-    // A connection's: a query timeout other than zero was set on it or on one of its statements.
+    // A query timeout other than zero was set on it (a statement's, or a connection's, which it passes on to
+    // its statements); a connection's also, on one of its statements.
     bool m_hasHeldTimeout = false;
+    bool m_hasStatementTimeout = false;
+    // A statement's: when the last execute that went through and answered rows began, a cursor open since;
+    // a connection's: when the last disconnect that went through began, disconnected since. The model
+    // knows the state only while no other call on it (on its connection, for a statement) came since
+    // (Table::IsStateKnown).
+    Clock::time_point m_knownSince;
 
     // Guarded by the table's mutex.
     bool m_isDead = false;
@@ -759,19 +769,47 @@ public:
                            { return (in_cancel.first < in_to) && (in_cancel.second > in_from); });
     }
 
-    // Whether a run on in_entry's connection (its own, for a statement or an implicit descriptor) may have
-    // ended at a query timeout: one other than zero was set there.
+    // Whether a run whose records in_entry's may read may have ended at a query timeout: for a statement
+    // (or its implicit descriptor), one other than zero was set on it or on its connection, which passes it
+    // on; for any other handle, on its connection or one of the connection's statements.
     bool MayHaveTimedOut(const Entry* in_entry)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        const Entry* stmt = (nullptr == in_entry) ? nullptr
+                            : (STMT == in_entry->m_kind) ? in_entry
+                            : (IMP_DESC == in_entry->m_kind) ? in_entry->m_parent
+                                                             : nullptr;
+        if (nullptr != stmt)
+        {
+            return stmt->m_hasHeldTimeout || stmt->m_parent->m_hasHeldTimeout;
+        }
         for (const Entry* entry = in_entry; nullptr != entry; entry = entry->m_parent)
         {
-            if ((DBC == entry->m_kind) && entry->m_hasHeldTimeout)
+            if ((DBC == entry->m_kind) && (entry->m_hasHeldTimeout || entry->m_hasStatementTimeout))
             {
                 return true;
             }
         }
         return false;
+    }
+
+    // A call on io_entry that began at in_start went through and left it in a state the model knows (a
+    // statement's cursor open, a connection disconnected): only when no other call on it, and no cancel,
+    // overlapped it, as one could have changed the state after it.
+    void StateLearnt(Entry* io_entry, Clock::time_point in_start)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        io_entry->m_knownSince =
+            IsOtherCallBetween(io_entry, in_start, in_start, Clock::now()) ? Clock::time_point() : in_start;
+    }
+
+    // Whether in_entry is still in the state the model learnt (StateLearnt) as a call on it that began at
+    // in_start begins: no other call on it (on its connection, for a statement) and no cancel came between.
+    bool IsStateKnown(const Entry* in_entry, Clock::time_point in_start)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const Clock::time_point since = in_entry->m_knownSince;
+        return (Clock::time_point() != since) && !IsOtherCallBetween(in_entry, since, since, in_start);
     }
 
     Clock::time_point LastRunStart(const Entry* in_entry)
@@ -974,7 +1012,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if ((SQL_ATTR_QUERY_TIMEOUT == in_attribute) && (0 != in_value))
         {
-            (STMT == in_entry->m_kind ? in_entry->m_parent : in_entry)->m_hasHeldTimeout = true;
+            in_entry->m_hasHeldTimeout = true;
+            if (STMT == in_entry->m_kind)
+            {
+                in_entry->m_parent->m_hasStatementTimeout = true;
+            }
         }
         return Begins(in_entry->m_sets[in_attribute], in_value);
     }
@@ -1218,6 +1260,27 @@ private:
         return std::any_of(in_spans.begin(), in_spans.end(),
                            [&](const std::pair<Clock::time_point, Clock::time_point>& in_span)
                            { return (in_span.first < in_to) && (in_span.second > in_from); });
+    }
+
+    // Under the lock: whether a call on in_entry (or on its connection, for a statement) other than the one
+    // that began at in_own, or a cancel on it, ran at some time between in_from and in_to (one that began
+    // at in_to is the asking call's own); true, too, when the spans kept no longer reach back to in_own.
+    static bool IsOtherCallBetween(const Entry* in_entry, Clock::time_point in_own, Clock::time_point in_from,
+                                   Clock::time_point in_to)
+    {
+        const auto isOwn = [in_own](const std::pair<Clock::time_point, Clock::time_point>& in_span)
+        { return in_own == in_span.first; };
+        if (std::none_of(in_entry->m_callSpans.begin(), in_entry->m_callSpans.end(), isOwn))
+        {
+            return true;
+        }
+        const auto isBetween = [&](const std::pair<Clock::time_point, Clock::time_point>& in_span)
+        { return !isOwn(in_span) && (in_span.first < in_to) && (in_span.second >= in_from); };
+        return std::any_of(in_entry->m_callSpans.begin(), in_entry->m_callSpans.end(), isBetween) ||
+               std::any_of(in_entry->m_cancels.begin(), in_entry->m_cancels.end(), isBetween) ||
+               ((STMT == in_entry->m_kind) &&
+                (std::any_of(in_entry->m_parent->m_callSpans.begin(), in_entry->m_parent->m_callSpans.end(), isBetween) ||
+                 std::any_of(in_entry->m_parent->m_cancels.begin(), in_entry->m_parent->m_cancels.end(), isBetween)));
     }
 
     static bool IsLeftBetween(const Entry* in_stmt, Clock::time_point in_from, Clock::time_point in_to)
@@ -1511,6 +1574,11 @@ struct Figures
     long m_adoptionsDuringFree = 0;
     long m_closesOfEndedRuns = 0;
     long m_freesBesideSharedRuns = 0;
+    // Of them, frees of a descriptor that only detaches the statement whose set was seen waiting for the run.
+    long m_detachesBesideWaits = 0;
+    // Refusals by state that the model knew the handle out of (a fetch right after its execute, the free of
+    // a connection right after its disconnect): each the judge would take as a finding.
+    long m_statesKnown = 0;
     // SQLSTATEs of SQL_ERROR answers, by call kind, for the report.
     std::map<std::string, long> m_states;
     // Refusals (HY010 among the records), by call kind and what made them (HandleFuzz::RefusalCause).
@@ -1815,12 +1883,14 @@ public:
                     "throughout; %ld calls lost a cancel); "
                     "%ld need-data sequences (%ld cancelled, %ld steps skipped beside their bindings); %ld row checks; %ld latched connects (%ld cancels "
                     "reached them); %ld adoptions during a free; %ld closes of an ended run before its poll; %ld "
-                    "teardowns beside a sibling's run on a shared descriptor\n",
+                    "teardowns beside a sibling's run on a shared descriptor (%ld frees of a descriptor that only "
+                    "detaches a waiting statement); %ld answers judged in a state the model knew\n",
                     m_figures.m_freshThreadCalls, m_figures.m_firstCallCancels, m_figures.m_firstCallCancelsAfterEntry,
                     m_figures.m_firstCallCancelsExcused, m_figures.m_firstCallCancelsExcusedRunning,
                     m_figures.m_firstCallCancelsLost, m_figures.m_needDataSequences, m_figures.m_needDataCancels, m_bindingGate.Skipped(), m_figures.m_rowChecks,
                     m_figures.m_latchedConnects, m_figures.m_cancelledConnects, m_figures.m_adoptionsDuringFree,
-                    m_figures.m_closesOfEndedRuns, m_figures.m_freesBesideSharedRuns);
+                    m_figures.m_closesOfEndedRuns, m_figures.m_freesBesideSharedRuns, m_figures.m_detachesBesideWaits,
+                    m_figures.m_statesKnown);
         std::printf("handle fuzz: %ld first-call cancels aimed at the begin (%ld on warm threads; %ld in the "
                     "driver's first instructions, %ld of them with the thread running throughout; made %lld ns "
                     "from the call's start on average)\n",
@@ -2591,7 +2661,8 @@ private:
     void Perform(Context& io_context, const std::string& in_name, Phase in_phase, CallKind in_kind,
                  const Table::Picker& in_pick, std::size_t in_handles, Calls in_call, RunHold in_run = RunHold::NONE,
                  std::size_t in_recordsOf = 0,
-                 const std::function<void(Observation&)>& in_observed = std::function<void(Observation&)>())
+                 const std::function<void(Observation&, const Use&)>& in_observed =
+                     std::function<void(Observation&, const Use&)>())
     {
         Use use;
         Gate(io_context, in_name);
@@ -2610,9 +2681,18 @@ private:
         Observation observed = Observe(use, in_kind, result, states, in_handles, in_recordsOf);
         if (in_observed)
         {
-            in_observed(observed);
+            in_observed(observed, use);
         }
         Conclude(io_context, call, observed);
+    }
+
+    void CountKnownState(const Observation& in_observed)
+    {
+        if (in_observed.m_isStateKnownReady)
+        {
+            std::lock_guard<std::mutex> lock(m_figures.m_mutex);
+            ++m_figures.m_statesKnown;
+        }
     }
 
     // An execute's or a fetch's: with asynchronous runs on, the thread polls the run to its end.
@@ -2857,6 +2937,11 @@ private:
         }
         LeftOrEnded(stmt, isPolledEnd, result, states);
         m_table.Leave(use, false, false, nullptr, 0, Settles(result));
+        if (SQL_SUCCEEDED(result) && !in_isLatched)
+        {
+            // A query that answered rows: its cursor is open.
+            m_table.StateLearnt(stmt, use.m_start);
+        }
         if (in_isLatched)
         {
             DropLatch(latch);
@@ -2937,11 +3022,15 @@ private:
                  return result;
              },
              Runs(), 0,
-             [&](Observation& io_observed)
+             [&](Observation& io_observed, const Use& in_use)
              {
                  if (nullptr != fetched)
                  {
                      LeftOrEnded(fetched, isPolled, last, io_observed.m_states);
+                     // Right after an execute that answered rows, with nothing on the statement or its
+                     // connection since, the cursor is open: no state refuses the fetch.
+                     io_observed.m_isStateKnownReady = m_table.IsStateKnown(fetched, in_use.m_start);
+                     CountKnownState(io_observed);
                  }
              });
     }
@@ -3194,7 +3283,7 @@ private:
              },
              RunHold::NONE, 0,
              // A get waits for a sibling's asynchronous run: nothing of a statement's refuses it.
-             [isSet](Observation& io_observed) { io_observed.m_isUserRunPending = io_observed.m_isUserRunPending && isSet; });
+             [isSet](Observation& io_observed, const Use&) { io_observed.m_isUserRunPending = io_observed.m_isUserRunPending && isSet; });
     }
 
     void EnvAttr(Context& io_context)
@@ -3219,7 +3308,7 @@ private:
              },
              RunHold::NONE, 0,
              // Only the version's set has a state that refuses it (connections on the environment).
-             [op](Observation& io_observed) { io_observed.m_isStateKnownReady = (1 != op); });
+             [op](Observation& io_observed, const Use&) { io_observed.m_isStateKnownReady = (1 != op); });
     }
 
     void SetAppDesc(Context& io_context)
@@ -3322,7 +3411,7 @@ private:
                  }
              },
              RunHold::NONE, 0,
-             [&](Observation& io_observed)
+             [&](Observation& io_observed, const Use&)
              { io_observed.m_isTextCutShort = (0 != textBuffer) && (textLength >= textBuffer); });
     }
 
@@ -3628,9 +3717,18 @@ private:
         const std::vector<std::string> states = ErrorStates(result, target);
         End(io_context, std::to_string(result) + ((SQL_ERROR == result) ? " " + Joined(states) : std::string()));
         m_table.Leave(use, SQL_SUCCEEDED(result), isDisconnect, nullptr, 0, Settles(result));
+        if (isDisconnect && SQL_SUCCEEDED(result))
+        {
+            m_table.StateLearnt(target, use.m_start);
+        }
         const CallKind kinds[] = {CallKind::FREE_ENV, CallKind::FREE_DBC, CallKind::FREE_STMT, CallKind::FREE_DESC};
         const CallKind kind = isDisconnect ? CallKind::DISCONNECT : kinds[in_kind];
-        Conclude(io_context, call, Observe(use, kind, result, states, 1));
+        Observation observed = Observe(use, kind, result, states, 1);
+        // Right after a disconnect that went through, with nothing on the connection since, it is not
+        // connected: no state refuses its free.
+        observed.m_isStateKnownReady = (CallKind::FREE_DBC == kind) && m_table.IsStateKnown(target, use.m_start);
+        CountKnownState(observed);
+        Conclude(io_context, call, observed);
         if ((SQL_ERROR == result) && !use.WasDead(0))
         {
             CountRefusal(states);
@@ -4036,20 +4134,29 @@ private:
     // other statement, with no run of its own, is closed (SQL_CLOSE) or freed meanwhile: the sibling's run
     // is no reason to refuse it, and it answers at once. Now and then a set of a field of that descriptor
     // through the statement (its row or parameter set size) waits for the descriptor first: it gives way
-    // to the teardown (HY010), and with no teardown it waits for the run's end, and goes through.
+    // to the teardown (HY010), and with no teardown it waits for the run's end, and goes through. Or the
+    // other statement holds a second explicit descriptor as its other application descriptor, and once its
+    // set is seen waiting for the run (asleep on the lock the run's thread owns), that descriptor is freed:
+    // the free only sets the statement back to its implicit one, and the set keeps its wait (the free
+    // answers HY010 instead).
     void FreeBesideSharedRun(Context& io_context)
     {
         const Private& own = m_private[static_cast<std::size_t>(io_context.m_index)];
         const bool isApd = (0 == io_context.m_p % 2);
-        // 0: the teardown alone; 1: the set, then the teardown; 2: the set alone.
-        const std::uint64_t mode = (io_context.m_p / 2) % 3;
+        // 0: the teardown alone; 1: the set, then the teardown; 2: the set alone; 3: the set, then the free
+        // of the statement's other descriptor.
+        const std::uint64_t mode = (io_context.m_p / 2) % 4;
         const bool isSet = (0 != mode);
+        const bool isDetach = (3 == mode);
         const bool isTeardown = (2 != mode);
-        const bool isFree = (0 == (io_context.m_p / 6) % 2);
+        const bool isFree = (0 == (io_context.m_p / 8) % 2);
         const SQLINTEGER attribute = isApd ? SQL_ATTR_APP_PARAM_DESC : SQL_ATTR_APP_ROW_DESC;
+        const SQLINTEGER otherAttribute = isApd ? SQL_ATTR_APP_ROW_DESC : SQL_ATTR_APP_PARAM_DESC;
         const SQLINTEGER field = isApd ? SQL_ATTR_PARAMSET_SIZE : SQL_ATTR_ROW_ARRAY_SIZE;
         const std::string setName = isApd ? "SQLSetStmtAttr(PARAMSET_SIZE)" : "SQLSetStmtAttr(ROW_ARRAY_SIZE)";
-        const std::string teardown = isFree ? "SQLFreeHandle(STMT)" : "SQLFreeStmt(SQL_CLOSE)";
+        const std::string teardown = isDetach ? std::string("SQLFreeHandle(DESC) of its explicit ") + (isApd ? "ARD" : "APD")
+                                     : isFree ? "SQLFreeHandle(STMT)"
+                                              : "SQLFreeStmt(SQL_CLOSE)";
         const std::string call = (isSet ? setName + (isTeardown ? ", then " : "") : std::string()) +
                                  (isTeardown ? teardown : std::string()) +
                                  " on a statement of the thread's own connection whose " + (isApd ? "APD" : "ARD") +
@@ -4066,10 +4173,17 @@ private:
         Begin(io_context, Phase::LONG, call);
         SQLHSTMT sibling = SQL_NULL_HSTMT;
         SQLHDESC desc = SQL_NULL_HDESC;
+        // The sibling's other application descriptor, its alone (the detaching free's).
+        SQLHDESC otherDesc = SQL_NULL_HDESC;
         const SQLRETURN allocated = Api().SQLAllocHandle(SQL_HANDLE_STMT, own.m_dbc, &sibling);
         const SQLRETURN described = Api().SQLAllocHandle(SQL_HANDLE_DESC, own.m_dbc, &desc);
+        const SQLRETURN otherDescribed =
+            isDetach ? Api().SQLAllocHandle(SQL_HANDLE_DESC, own.m_dbc, &otherDesc) : SQL_SUCCESS;
+        const SQLRETURN otherAdopted = (isDetach && SQL_SUCCEEDED(allocated) && SQL_SUCCEEDED(otherDescribed))
+                                           ? Api().SQLSetStmtAttr(sibling, otherAttribute, otherDesc, SQL_IS_POINTER)
+                                           : otherDescribed;
         const SQLRETURN shared =
-            (SQL_SUCCEEDED(allocated) && SQL_SUCCEEDED(described))
+            (SQL_SUCCEEDED(allocated) && SQL_SUCCEEDED(described) && SQL_SUCCEEDED(otherAdopted))
                 ? Api().SQLSetStmtAttr(sibling, attribute, desc, SQL_IS_POINTER)
                 : SQL_ERROR;
         const SQLRETURN adopted = SQL_SUCCEEDED(shared) ? Api().SQLSetStmtAttr(own.m_stmt, attribute, desc, SQL_IS_POINTER)
@@ -4103,6 +4217,14 @@ private:
         bool isRunning = false;
         // The set was still under way when the teardown began.
         bool isSetBesideTeardown = false;
+        // The set was seen asleep on the lock the run's thread owns before the detaching free began.
+        bool isSeenWaiting = false;
+        std::atomic<pid_t> runThread{0};
+        std::atomic<pid_t> setThread{0};
+        // The detaching free's answer and its records (on the descriptor).
+        SQLRETURN detached = SQL_SUCCESS;
+        std::vector<std::string> detachedStates;
+        SQLRETURN detachedRead = SQL_NO_DATA;
         if (!SQL_SUCCEEDED(adopted))
         {
             wrong = "[state] the step's set-up answered: allocations " + HandleFuzz::ResultName(allocated) + ", " +
@@ -4121,6 +4243,7 @@ private:
             std::thread runner(
                 [&]()
                 {
+                    runThread = KernelThreadId();
                     run = Api().SQLExecDirect(own.m_stmt, Text(query), SQL_NTS);
                     isRunDone = true;
                 });
@@ -4137,20 +4260,50 @@ private:
                 setter = std::thread(
                     [&]()
                     {
+                        setThread = KernelThreadId();
                         answer(set, [&]()
                                { return Api().SQLSetStmtAttr(sibling, field, reinterpret_cast<SQLPOINTER>(1), 0); });
                     });
                 // Time for the set to wait for the descriptor.
                 std::this_thread::sleep_for(milliseconds(20));
             }
+            if (isDetach)
+            {
+                // A set refused at its entry by the free's marks is no wait given way: the free waits until the
+                // set is seen in its wait (it sleeps on the lock in spans, looking in between whether to give
+                // way, so it is seen once).
+                const Clock::time_point looked = Clock::now();
+                while (!isSeenWaiting && !set.m_isDone.load() && !isRunDone.load() &&
+                       (Clock::now() - looked < CANCELLED_LIMIT))
+                {
+                    isSeenWaiting = (0 != setThread.load()) && (0 != runThread.load()) &&
+                                    (runThread.load() == LockOwnerAwaitedBy(setThread.load()));
+                    if (!isSeenWaiting)
+                    {
+                        std::this_thread::sleep_for(milliseconds(1));
+                    }
+                }
+            }
             std::thread tearer;
             const Clock::time_point tearStart = Clock::now();
-            if (isTeardown)
+            if (isTeardown && (!isDetach || isSeenWaiting))
             {
-                isSetBesideTeardown = isSet && !set.m_isDone.load();
+                isSetBesideTeardown = isSet && !isDetach && !set.m_isDone.load();
                 tearer = std::thread(
                     [&]()
                     {
+                        if (isDetach)
+                        {
+                            detached = Api().SQLFreeHandle(SQL_HANDLE_DESC, otherDesc);
+                            if (HasRecords(detached))
+                            {
+                                detachedStates =
+                                    Odbc3States(States(SQL_HANDLE_DESC, otherDesc, &detachedRead), own.m_isOdbc2);
+                            }
+                            torn.m_result = detached;
+                            torn.m_isDone = true;
+                            return;
+                        }
                         answer(torn, [&]()
                                { return isFree ? Api().SQLFreeHandle(SQL_HANDLE_STMT, sibling) : Api().SQLFreeStmt(sibling, SQL_CLOSE); });
                     });
@@ -4186,12 +4339,16 @@ private:
             }
             FakeExecutionLatch::Close(latch);
         }
-        const bool isFreed = isTeardown && isFree && SQL_SUCCEEDED(torn.m_result);
+        const bool isFreed = isTeardown && !isDetach && isFree && SQL_SUCCEEDED(torn.m_result);
         Api().SQLFreeStmt(own.m_stmt, SQL_CLOSE);
         Api().SQLSetStmtAttr(own.m_stmt, attribute, SQL_NULL_HANDLE, SQL_IS_POINTER);
         if (SQL_SUCCEEDED(allocated) && !isFreed)
         {
             Api().SQLFreeHandle(SQL_HANDLE_STMT, sibling);
+        }
+        if (isDetach && SQL_SUCCEEDED(otherDescribed) && !(isSeenWaiting && SQL_SUCCEEDED(detached)))
+        {
+            Api().SQLFreeHandle(SQL_HANDLE_DESC, otherDesc);
         }
         if (SQL_SUCCEEDED(described))
         {
@@ -4207,15 +4364,17 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_figures.m_mutex);
             ++m_figures.m_freesBesideSharedRuns;
+            m_figures.m_detachesBesideWaits += (isSeenWaiting ? 1 : 0);
         }
         if (!wrong.empty())
         {
             Finding(io_context, call + ": " + wrong);
             return;
         }
-        if (!isRunning)
+        if (!isRunning || (isDetach && !isSeenWaiting))
         {
-            // The run ended before the sibling's calls came: nothing to judge beside it.
+            // The run ended before the sibling's calls came, or the set was not seen waiting for it before
+            // the free that only detaches it: nothing to judge beside it.
             return;
         }
         // Nothing else calls the sibling, or tears it down: the set and the teardown are each other's only
@@ -4244,7 +4403,18 @@ private:
             observed.m_isCallBeside = false;
             Conclude(io_context, call + ": " + setName, observed);
         }
-        if (isTeardown)
+        if (isTeardown && isDetach)
+        {
+            // Seen waiting, the set of the statement it detaches refuses it.
+            Observation observed;
+            observed.m_kind = CallKind::FREE_DESC;
+            observed.m_result = detached;
+            observed.m_states = detachedStates;
+            observed.m_recordsRead = detachedRead;
+            observed.m_isCallBeside = true;
+            Conclude(io_context, call + ": " + teardown, observed);
+        }
+        else if (isTeardown)
         {
             Conclude(io_context, call + ": " + teardown, observe(torn, isFree ? CallKind::FREE_STMT : CallKind::CLOSE));
         }
@@ -4381,6 +4551,8 @@ private:
                                               ", SQLPutData, SQLParamData)",
                                           use);
         Begin(io_context, Phase::LONG, call);
+        // For the query timeouts the statement may hold as its executes begin.
+        const std::uint64_t timeoutSince = m_table.Stamp();
         std::vector<Made> made;
         std::string answer;
         bool isNeedDataEnded = false;
@@ -4512,6 +4684,14 @@ private:
             if (CallKind::CANCEL == made[i].m_kind)
             {
                 observed.m_isCancelDuring = false;
+            }
+            if (CallKind::EXECUTE == made[i].m_kind)
+            {
+                // A timeout the statement held ends the execute's wait for its turn behind another thread's
+                // run (HYT00), as for any execute.
+                const std::vector<SQLULEN> timeouts = m_table.Values(stmt, SQL_ATTR_QUERY_TIMEOUT, 0, timeoutSince);
+                observed.m_mayTimeOut =
+                    std::any_of(timeouts.begin(), timeouts.end(), [](SQLULEN in_timeout) { return 0 != in_timeout; });
             }
             Conclude(io_context, call + ": " + made[i].m_call, observed);
         }
