@@ -31,14 +31,10 @@ class Connection;
 namespace Dispatch
 {
 
-// A synchronous run owns the handle's records from its claim: no task is pending and no other run goes,
-// so those standing are of calls that ended before it, and a call refused beside the run posts after the
-// run's own. Cleared as the run claims the handle, not only once the run has its locks: a call refused or
-// failed meanwhile beside the run put its record behind an ended call's (say the HY008 of a connect or an
-// execution a cancel ended before that call began), where the application read that cancel as the call's
-// answer. A connection's run clears once more as it has the connection's lock, which a statement's
-// execution may hold long. The first call met beside the run before it came here clears in its stead
-// (ODBCTaskContainer::TakeOwedClear).
+// A synchronous run owns the handle's records from its claim (DiagManager.h says whose records a call
+// reads). It clears the records of the calls that ended before it here, unless the first call met beside
+// it cleared them in its stead (ODBCTaskContainer::TakeOwedClear): that call's refusal then stays, after
+// the run's own records.
 template <typename HandleT>
 void ClearEndedCallsRecords(HandleT& io_handle)
 {
@@ -46,7 +42,11 @@ void ClearEndedCallsRecords(HandleT& io_handle)
     {
         Support::StepUtilities::SendStepMessage("Claimed_Run");
     }
-    io_handle.GetDiagManager().Clear();
+    ODBCTaskContainer& container = io_handle;
+    if (container.TakeOwedClear())
+    {
+        io_handle.GetDiagManager().Clear();
+    }
 }
 
 // The pending task is the caller's function: its result once it is done.

@@ -4,6 +4,7 @@
 #include "ODBC/Connection/ODBCTaskContainer.h"
 #include "ODBC/Driver/HandleSlots.h"
 #include "Support/CriticalSection.h"
+#include "Support/StepUtilities.h"
 
 namespace Orlek
 {
@@ -32,6 +33,9 @@ public:
         }
         else
         {
+            // Between the exit and the run's end: a call met beside the run here finds the run's records
+            // without their call (a test host holds the run here; not on the quick path, which every fetch takes).
+            Support::StepUtilities::SendStepMessage("Exited_Run");
             Support::CriticalSectionLock lock(m_container->GetTaskCondition());
             m_container->EndSynchronousRunLocked();
         }

@@ -136,12 +136,15 @@ void Connection::LeaveCancelableFunction()
 
 // The lock's step points bracket the call for a test host: taken right after
 // the lock, freed on every way out.
+// Once it holds the lock, which a statement's execution may hold long, the call clears the records of the
+// calls that ended meanwhile, but not the refusals posted aside beside its run: their callers, which
+// returned while this call waited, read them there (DiagManager.h).
 template <typename Body>
 SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body,
                                     const LockSteps& in_steps)
 {
     Support::CriticalSectionLock lock(m_criticalSection);
-    m_diagMgr.Clear();
+    m_diagMgr.ClearAllButAside();
     return RunCancelableLocked(in_functionName, in_isPendingCleared, m_diagMgr, in_body, in_steps);
 }
 

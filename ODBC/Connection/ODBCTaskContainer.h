@@ -101,11 +101,11 @@ public:
         return true;
     }
     // Ends a run TryStartQuickRun claimed; takes the task lock only to wake waiters.
-    // With no waiter, no call met beside the run and no task or asynchronous flag arrived meanwhile, one
-    // compare-and-swap, inline.
+    // With no waiter and no task or asynchronous flag arrived meanwhile, one compare-and-swap, inline: the
+    // owed clear was taken by then, by the run's own clear or by the first call met beside it.
     void EndQuickRun()
     {
-        unsigned running = SYNCHRONOUS_RUN | CLEAR_OWED;
+        unsigned running = SYNCHRONOUS_RUN;
         if (!m_runWord.compare_exchange_strong(running, 0, std::memory_order_acq_rel))
         {
             EndQuickRunAwaited();
@@ -141,11 +141,11 @@ public:
         return (0 != (word & NOT_IDLE)) && IsBesideRunLocking();
     }
 
-    // For a call beside another thread's synchronous run (IsBesideRun): whether it is the first to meet the
-    // run, which claimed the handle before it cleared the records of the calls that ended before it (it may
-    // be held between the two). The call then owes that clear: every record of a returned call goes before
-    // the call posts beside the run, and the run's own, whose call is in the driver, stay. Only the first
-    // call met beside the run pays: the refusals posted beside it after that are for the run's caller too.
+    // Whether the calling call pays the clear a synchronous run owes from its claim: the run's own clear
+    // (Dispatch::ClearEndedCallsRecords), or the first call met beside the run before that clear (it may be
+    // held between its claim and its clear). Exactly one of them pays: the run does not clear what the call
+    // beside it posted since, nor does a call met beside the run later take the run's records, whose
+    // caller may have told its exit already (RunEnd).
     bool TakeOwedClear()
     {
         return (0 != (m_runWord.load(std::memory_order_acquire) & CLEAR_OWED)) &&
@@ -168,8 +168,8 @@ protected:
     static constexpr unsigned RUN_AWAITED = 2;
     // A task is pending or asynchronous execution is on: every call takes the locked path.
     static constexpr unsigned NOT_IDLE = 4;
-    // Raised with SYNCHRONOUS_RUN, as a run claims the handle; lowered by the first call met beside the run
-    // (TakeOwedClear) or as the run ends. The run's claim itself writes no more than before.
+    // Raised with SYNCHRONOUS_RUN, as a run claims the handle; lowered by the run's own clear or by the first
+    // call met beside the run before it (TakeOwedClear), whichever comes first.
     static constexpr unsigned CLEAR_OWED = 8;
 
     bool IsOtherThreadsRun(unsigned in_word) const

@@ -46,8 +46,10 @@ extern const char* const TRUNCATION_WARNING_KEY;
 // (ClearAllButAside) keeps the refusals posted aside too; a call refused or failed at its frame clears
 // only where no run holds the handle, and otherwise posts aside. Whatever claims a handle clears the
 // records of the calls that ended before it as it claims it, on every kind of handle: a synchronous run
-// of a connection or statement at its claim, and the first call met beside it in its stead while the run
-// is between its claim and that clear (ODBCTaskContainer::TakeOwedClear); a task at its start; a call on
+// of a connection or statement at its claim, or the first call met beside it in its stead while the run
+// is between its claim and that clear: exactly one of the two clears (ODBCTaskContainer::TakeOwedClear), and
+// a call met beside the run later clears nothing, not even once the run's call told its exit; a connection's
+// run again once it holds the connection's lock, keeping the refusals posted aside (ClearAllButAside); a task at its start; a call on
 // an environment or descriptor, which claims nothing, as it enters, and a refusal beside a long call
 // there. So no call reads first, or at all, a record of a call that returned before it began. A clear
 // takes every record but one whose poster is still in the driver: the thread that posted it (m_poster)
