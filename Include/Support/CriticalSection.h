@@ -11,6 +11,11 @@ namespace Orlek
 {
 namespace Support
 {
+namespace SectionQueue
+{
+class Turn;
+}
+
 // A recursive mutex: the thread that holds it may enter again, and must leave
 // as often as it entered. Its rank places it in the driver's one lock order;
 // Debug builds stop a thread that takes it out of that order.
@@ -21,9 +26,45 @@ namespace Support
 // that were queued before it and the one holding the section, never a run of one thread's calls. An entry
 // that meets no waiter reads the queue's count (a load of the section's own line) and takes the mutex as
 // before; only a thread that finds the section held writes the queue.
+//
+// A call that has to wait for something else before it enters (its handle's run, which another call holds
+// that enters the section first) keeps its place from the start of that wait with a Reservation: threads
+// that come later queue behind it, and only the thread it waits for enters ahead of it (and of them).
 class CriticalSection
 {
 public:
+    // A place in the section's queue, taken (Take) when the calling thread starts to wait for what comes
+    // before its entry, and used by its next entry of the section on the same thread; given up unused with
+    // the scope. in_isPassedBy(in_context), asked of a thread queued behind the place, says whether that
+    // thread is the one the reserving thread waits for: it enters ahead of the place and of every turn
+    // behind it, else they would wait for each other. It may only read atomics: it is asked under the
+    // queue's own lock.
+    class Reservation
+    {
+    public:
+        Reservation(CriticalSection& io_section, bool (*in_isPassedBy)(const void*), const void* in_context)
+            : m_section(io_section), m_isPassedBy(in_isPassedBy), m_context(in_context)
+        {
+        }
+        ~Reservation();
+
+        Reservation(const Reservation&) = delete;
+        Reservation& operator=(const Reservation&) = delete;
+
+        // Queues the calling thread now, once.
+        void Take();
+
+    private:
+        friend class CriticalSection;
+        CriticalSection& m_section;
+        bool (*m_isPassedBy)(const void*);
+        const void* m_context;
+        SectionQueue::Turn* m_turn = nullptr;
+        // The thread's reservation taken before this one, while this one is taken.
+        Reservation* m_outer = nullptr;
+        bool m_isTaken = false;
+    };
+
     explicit CriticalSection(LockRank in_rank);
 
     virtual ~CriticalSection();
@@ -86,6 +127,8 @@ protected:
     // section already, else in its turn. Without a check it waits until it enters; with one, the check
     // ends the wait (false, nothing held).
     bool EnterQueued(const GiveUpCheck* in_check);
+    // The calling thread's reservation of this section, made a plain turn and handed over; null for none.
+    SectionQueue::Turn* TakeReservedTurn();
 
     LockRank m_rank;
     // The threads queued for the section (EnterQueued), from their queuing until they entered or gave up.

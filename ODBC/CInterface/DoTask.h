@@ -126,12 +126,23 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
     {
         deadline.emplace([&io_handle]() { return io_handle.QueryWaitDeadline(); });
     }
+    // A connection's call enters the connection's lock first thing once it has the connection's run; a
+    // statement's execution takes that lock without the connection's run. A call that waits for the run keeps
+    // its place at the lock from the start of its wait, so that an execution that comes meanwhile does not
+    // go ahead of it (the same thread's executions back to back would pass it again and again); only the
+    // run it waits for enters ahead. Unused where the call does not wait, or leaves without entering.
+    std::optional<Support::CriticalSection::Reservation> lockReservation;
+    if constexpr (std::is_same<HandleT, Connection>::value)
+    {
+        lockReservation.emplace(io_handle.GetCriticalSection(), &ODBCTaskContainer::IsRunOfCaller, &container);
+    }
     {
         Support::CriticalSectionLock lock(container.GetTaskCondition());
         ODBCTaskContainer::RunTurn turn(container);
         do
         {
-            if (!container.WaitForSynchronousRunLocked(turn, deadline ? &*deadline : nullptr))
+            if (!container.WaitForSynchronousRunLocked(turn, deadline ? &*deadline : nullptr,
+                                                       lockReservation ? &*lockReservation : nullptr))
             {
                 if constexpr (MayRunQuery(TaskT::FUNCTION_ID))
                 {

@@ -112,7 +112,8 @@ ODBCTaskContainer::RunTurn::~RunTurn()
 // cannot miss the waiter (it takes the task lock to wake it, which Wait releases only once waiting), and
 // until the last turn ended no call claims the handle without the lock (the word is not idle): the thread
 // whose run ends queues behind the waiter.
-bool ODBCTaskContainer::WaitForSynchronousRunLocked(RunTurn& io_turn, const WaitDeadline* in_deadline)
+bool ODBCTaskContainer::WaitForSynchronousRunLocked(RunTurn& io_turn, const WaitDeadline* in_deadline,
+                                                    Support::CriticalSection::Reservation* io_lockReservation)
 {
     std::optional<std::chrono::steady_clock::time_point> deadline;
     while ((0 != (m_runWord.load() & SYNCHRONOUS_RUN)) || (io_turn.m_number != m_turnsEnded))
@@ -120,6 +121,11 @@ bool ODBCTaskContainer::WaitForSynchronousRunLocked(RunTurn& io_turn, const Wait
         if (!io_turn.m_hasWaited)
         {
             io_turn.m_hasWaited = true;
+            // Before the call is seen waiting: a thread that sees it queues for the lock behind it.
+            if (nullptr != io_lockReservation)
+            {
+                io_lockReservation->Take();
+            }
             m_runWord.fetch_or(RUN_AWAITED, std::memory_order_acq_rel);
             // Looked at again: a run that ended before the mark stood woke nobody.
             if ((0 == (m_runWord.load() & SYNCHRONOUS_RUN)) && (io_turn.m_number == m_turnsEnded))
@@ -167,6 +173,13 @@ bool ODBCTaskContainer::WaitForSynchronousRunLocked(RunTurn& io_turn, const Wait
                                 std::chrono::milliseconds(1));
     }
     return true;
+}
+
+bool ODBCTaskContainer::IsRunOfCaller(const void* in_container)
+{
+    const ODBCTaskContainer& container = *static_cast<const ODBCTaskContainer*>(in_container);
+    return (0 != (container.m_runWord.load(std::memory_order_acquire) & SYNCHRONOUS_RUN)) &&
+           (container.m_runner.load(std::memory_order_relaxed) == std::this_thread::get_id());
 }
 
 bool ODBCTaskContainer::StartSynchronousRunLocked(bool in_isClearOwed)

@@ -78,8 +78,14 @@ public:
     // Another thread's synchronous run holds the handle, or a call queued before in_turn has not had its
     // turn yet: waits for both, and true. in_deadline (may be null) is asked, without the task lock, once the
     // call has to wait: false when the deadline passed first, and the turn is given up, so that the calls
-    // queued behind it keep their order.
-    bool WaitForSynchronousRunLocked(RunTurn& io_turn, const WaitDeadline* in_deadline = nullptr);
+    // queued behind it keep their order. io_lockReservation (may be null): the lock the call enters once it
+    // has the handle, reserved as the call starts to wait, so that a thread that takes that lock without the
+    // handle's run (a statement's execution, for a connection's lock) cannot go ahead of it meanwhile.
+    bool WaitForSynchronousRunLocked(RunTurn& io_turn, const WaitDeadline* in_deadline = nullptr,
+                                     Support::CriticalSection::Reservation* io_lockReservation = nullptr);
+    // For a reservation of the lock a run's holder enters (WaitForSynchronousRunLocked): whether the calling
+    // thread holds in_container's synchronous run, which the reserving call waits for. Atomics only.
+    static bool IsRunOfCaller(const void* in_container);
     // Claims the handle for a synchronous run; false when another thread's run came first. in_isClearOwed:
     // the run clears the records of the calls that ended before it once it has the handle (TakeOwedClear);
     // not so the poll that takes a task's end, whose records are that task's.

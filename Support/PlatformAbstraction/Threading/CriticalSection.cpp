@@ -10,6 +10,8 @@
 
 #include "SectionQueue.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace Orlek
@@ -74,6 +76,57 @@ void SendQueueStep(const char* in_what, LockRank in_rank)
 
 }  // namespace
 
+namespace
+{
+// The calling thread's innermost reservation taken and not yet used or given up.
+thread_local CriticalSection::Reservation* t_reservation = nullptr;
+}  // namespace
+
+void CriticalSection::Reservation::Take()
+{
+    if (m_isTaken)
+    {
+        return;
+    }
+    m_turn = new SectionQueue::Turn(&m_section, m_section.m_queued, m_isPassedBy, m_context);
+    m_isTaken = true;
+    m_outer = t_reservation;
+    t_reservation = this;
+}
+
+CriticalSection::Reservation::~Reservation()
+{
+    if (!m_isTaken)
+    {
+        return;
+    }
+    // Unused: the place goes, and the threads behind it move up.
+    delete m_turn;
+    for (Reservation** link = &t_reservation; nullptr != *link; link = &(*link)->m_outer)
+    {
+        if (this == *link)
+        {
+            *link = m_outer;
+            break;
+        }
+    }
+}
+
+SectionQueue::Turn* CriticalSection::TakeReservedTurn()
+{
+    for (Reservation* reservation = t_reservation; nullptr != reservation; reservation = reservation->m_outer)
+    {
+        if ((this == &reservation->m_section) && (nullptr != reservation->m_turn))
+        {
+            SectionQueue::Turn* turn = reservation->m_turn;
+            reservation->m_turn = nullptr;
+            turn->Adopt();
+            return turn;
+        }
+    }
+    return nullptr;
+}
+
 bool CriticalSection::EnterQueued(const GiveUpCheck* in_check)
 {
     // The holder enters again at once: it must not wait behind threads that wait for it.
@@ -84,8 +137,16 @@ bool CriticalSection::EnterQueued(const GiveUpCheck* in_check)
     }
     bool isEntered = false;
     {
-        SectionQueue::Turn turn(this, m_queued);
-        SendQueueStep("Queued_", m_rank);
+        // A place the thread reserved before is its turn: it waits from there, not behind those who came
+        // since.
+        const std::unique_ptr<SectionQueue::Turn> reserved(TakeReservedTurn());
+        std::optional<SectionQueue::Turn> queued;
+        if (nullptr == reserved)
+        {
+            queued.emplace(this, m_queued);
+            SendQueueStep("Queued_", m_rank);
+        }
+        SectionQueue::Turn& turn = (nullptr == reserved) ? *queued : *reserved;
         while (!isEntered)
         {
             if (nullptr == in_check)

@@ -73,10 +73,14 @@ bool IsFirstLocked(const Bucket& in_bucket, const Turn* in_turn)
 {
     for (const Turn* turn = in_bucket.m_first; nullptr != turn; turn = turn->m_next)
     {
-        if (turn->m_section == in_turn->m_section)
+        if (turn->m_section != in_turn->m_section)
         {
-            return turn == in_turn;
+            continue;
         }
+        // A reservation whose thread waits for the caller is passed, with every turn behind it: those came
+        // after that thread began to wait, so they wait for the caller too, and would wait for ever if the
+        // caller waited for them. Asked of the caller's own state, which does not change while it waits here.
+        return (turn == in_turn) || ((nullptr != turn->m_isPassedBy) && turn->m_isPassedBy(turn->m_passContext));
     }
     return false;
 }
@@ -120,12 +124,19 @@ bool LockWithin(pthread_mutex_t& io_mutex, std::chrono::nanoseconds in_wait)
 #endif
 }
 
+Turn::Turn(const void* in_section, std::atomic<std::uint32_t>& io_queued) : Turn(in_section, io_queued, nullptr, nullptr)
+{
+}
+
 // Counted under the gate, before the thread looks at the section again: a holder that enters after this
 // finds the count and queues behind.
-Turn::Turn(const void* in_section, std::atomic<std::uint32_t>& io_queued)
+Turn::Turn(const void* in_section, std::atomic<std::uint32_t>& io_queued, bool (*in_isPassedBy)(const void*),
+           const void* in_context)
     : m_section(in_section), m_queued(io_queued), m_bucket(BucketOf(in_section))
 {
     const GateLock gate(m_bucket);
+    m_isPassedBy = in_isPassedBy;
+    m_passContext = in_context;
     if (nullptr == m_bucket.m_last)
     {
         m_bucket.m_first = this;
@@ -136,6 +147,13 @@ Turn::Turn(const void* in_section, std::atomic<std::uint32_t>& io_queued)
     }
     m_bucket.m_last = this;
     m_queued.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void Turn::Adopt()
+{
+    const GateLock gate(m_bucket);
+    m_isPassedBy = nullptr;
+    m_passContext = nullptr;
 }
 
 Turn::~Turn()

@@ -28,6 +28,10 @@ class Turn
 {
 public:
     Turn(const void* in_section, std::atomic<std::uint32_t>& io_queued);
+    // A reservation: a thread behind it for which in_isPassedBy(in_context) answers true goes ahead of it,
+    // until Adopt makes it a plain turn.
+    Turn(const void* in_section, std::atomic<std::uint32_t>& io_queued, bool (*in_isPassedBy)(const void*),
+         const void* in_context);
     ~Turn();
 
     Turn(const Turn&) = delete;
@@ -38,9 +42,15 @@ public:
     // The same, for in_wait at most; whether the turn is this one's.
     bool AwaitFirstWithin(std::chrono::nanoseconds in_wait);
 
+    // The reserving thread waits here for its own entry: nobody passes the turn any more.
+    void Adopt();
+
     // The bucket's list.
     const void* m_section;
     Turn* m_next = nullptr;
+    // Under the bucket's gate; null for a plain turn.
+    bool (*m_isPassedBy)(const void*) = nullptr;
+    const void* m_passContext = nullptr;
 
 private:
     std::atomic<std::uint32_t>& m_queued;

@@ -278,3 +278,64 @@ TEST(SectionTurnTest, ThreadsRacingEveryWayOfEnteringStayExclusive)
         EXPECT_TRUE(section->AwaitQueued(0));
     }
 }
+
+// A place reserved before the reserving thread enters: a thread that comes later queues behind it, but the
+// thread the reservation is passed by (the one the reserving thread waits for) enters ahead; the reserving
+// thread's own entry takes the place. A reservation given up unused lets the threads behind it move up.
+TEST(SectionTurnTest, AReservedPlaceIsPassedOnlyByTheThreadItWaitsFor)
+{
+    for (const bool isUsed : {true, false})
+    {
+        SCOPED_TRACE(isUsed ? "used" : "given up");
+        ObservedSection section;
+        Entries entries;
+        std::atomic<std::thread::id> passer{};
+        const auto isPassedBy = [](const void* in_passer)
+        { return static_cast<const std::atomic<std::thread::id>*>(in_passer)->load() == std::this_thread::get_id(); };
+        std::promise<void> reserved;
+        std::promise<void> enter;
+        std::shared_future<void> entering = enter.get_future().share();
+        section.Enter();
+        std::future<void> reserving = std::async(std::launch::async,
+                                                 [&]()
+                                                 {
+                                                     CriticalSection::Reservation place(section, isPassedBy,
+                                                                                        &passer);
+                                                     place.Take();
+                                                     reserved.set_value();
+                                                     entering.wait();
+                                                     if (isUsed)
+                                                     {
+                                                         CriticalSectionLock lock(section);
+                                                         entries.Add("reserving");
+                                                     }
+                                                 });
+        reserved.get_future().wait();
+        std::future<void> other = std::async(std::launch::async,
+                                             [&]()
+                                             {
+                                                 CriticalSectionLock lock(section);
+                                                 entries.Add("other");
+                                             });
+        ASSERT_TRUE(section.AwaitQueued(2));
+        std::future<void> passing = std::async(std::launch::async,
+                                               [&]()
+                                               {
+                                                   passer.store(std::this_thread::get_id());
+                                                   CriticalSectionLock lock(section);
+                                                   entries.Add("passing");
+                                               });
+        ASSERT_TRUE(section.AwaitQueued(3));
+        section.Leave();
+        Join(passing);
+        // The other thread still waits behind the place: only the reserving thread moves it on.
+        EXPECT_EQ(std::vector<std::string>{"passing"}, entries.Get());
+        enter.set_value();
+        Join(reserving);
+        Join(other);
+        const std::vector<std::string> expected =
+            isUsed ? std::vector<std::string>{"passing", "reserving", "other"}
+                   : std::vector<std::string>{"passing", "other"};
+        EXPECT_EQ(expected, entries.Get());
+    }
+}

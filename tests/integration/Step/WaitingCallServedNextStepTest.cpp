@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,4 +249,141 @@ TEST_F(WaitingCallServedNextTest, ACallWaitingBesideCallsBackToBackIsServedBefor
         EXPECT_TRUE(SQL_SUCCEEDED(waiting.get()));
         EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
     }
+}
+
+// Three calls wait for the connection beside one thread's executions back to back: the first for the
+// connection's lock, which the runner's first execution holds; the two others, begun once the one before
+// them queued, for the connection's run, which the first holds until its call returns. Each is held where
+// it queued until the runner's next execution has queued too. Once they are let go, the runner's next
+// execution reaches the held point only after all three took the lock, in the order they began to wait.
+TEST_F(WaitingCallServedNextTest, EveryCallWaitingBesideCallsBackToBackIsServedInTurnBeforeTheNextOne)
+{
+    Handles handles;
+    handles.Connect();
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &stmt));
+    const std::string held = HeldStepOf(Runner::EXECUTIONS);
+    const std::string took = "Took_CONNECTION";
+
+    StepHost first("R1:");
+    StepHost second("R2:");
+    first.HoldAt(held);
+    second.HoldAt(held);
+    struct Waiter
+    {
+        const char* m_prefix;
+        // Where it waits: the first for the lock, the others for the run the first holds.
+        const char* m_queued;
+    };
+    // iODBC answers a call on a connection while another thread's call runs on it itself (S1010): the calls
+    // waiting behind the first there are executions of sibling statements, which wait for the lock alone.
+    const bool isIodbc = "iODBC" == ManagerName();
+    const Waiter waiters[] = {{"W1:", "Queued_CONNECTION"},
+                              {"W2:", isIodbc ? "Queued_CONNECTION" : "Queued_Run"},
+                              {"W3:", isIodbc ? "Queued_CONNECTION" : "Queued_Run"}};
+    const std::size_t count = sizeof(waiters) / sizeof(waiters[0]);
+    std::vector<SQLHSTMT> siblings(count, SQL_NULL_HSTMT);
+    for (std::size_t i = 1; isIodbc && (i < count); ++i)
+    {
+        ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, handles.m_dbc, &siblings[i]));
+    }
+    std::vector<std::unique_ptr<StepHost>> hosts;
+    std::vector<std::future<SQLRETURN>> calls(count);
+    std::vector<Waiting> states(count, Waiting::NOWHERE);
+    // The state of a refusal, read by each waiting thread as its call returns.
+    std::vector<std::string> refusals(count);
+
+    std::future<SQLRETURN> running = std::async(std::launch::async,
+                                                [&]()
+                                                {
+                                                    first.Install();
+                                                    const SQLRETURN result = RunOnce(Runner::EXECUTIONS, stmt);
+                                                    second.Install();
+                                                    const SQLRETURN next = RunOnce(Runner::EXECUTIONS, stmt);
+                                                    StepHost::Uninstall();
+                                                    return IsAnswered(result) ? next : result;
+                                                });
+    const bool isFirstHeld = first.WaitUntilHeld();
+    // Each waiter begins once the one before it queued, or returned.
+    for (std::size_t i = 0; isFirstHeld && (i < count); ++i)
+    {
+        hosts.push_back(std::make_unique<StepHost>(waiters[i].m_prefix));
+        StepHost& host = *hosts.back();
+        host.HoldAt(waiters[i].m_queued);
+        calls[i] = std::async(std::launch::async,
+                              [&, i]()
+                              {
+                                  host.Install();
+                                  const bool isExecution = SQL_NULL_HSTMT != siblings[i];
+                                  const SQLRETURN result = isExecution ? RunOnce(Runner::EXECUTIONS, siblings[i])
+                                                                       : SetAutocommit(handles.m_dbc, stmt);
+                                  StepHost::Uninstall();
+                                  if (SQL_ERROR == result)
+                                  {
+                                      refusals[i] = isExecution
+                                                        ? ReadDiagRec(SQL_HANDLE_STMT, siblings[i]).m_state
+                                                        : ReadDiagRec(SQL_HANDLE_DBC, handles.m_dbc).m_state;
+                                  }
+                                  return result;
+                              });
+        states[i] = AwaitQueued(host, calls[i], waiters[i].m_prefix + std::string(waiters[i].m_queued));
+    }
+    first.Release();
+    const bool isEveryWaiterQueued =
+        isFirstHeld && std::all_of(states.begin(), states.end(), [](Waiting s) { return Waiting::QUEUED == s; });
+    const bool isRunnerBehind = isEveryWaiterQueued && IsQueuedBehind(second, "R2:Queued_CONNECTION", "R2:" + held);
+    for (const std::unique_ptr<StepHost>& host : hosts)
+    {
+        host->Release();
+    }
+    const bool isSecondHeld = isFirstHeld && second.WaitUntilHeld();
+    // Read while the runner's next execution holds the lock: a waiter that has not taken it by now comes after.
+    std::vector<std::uint64_t> tookAt(count, 0);
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+    {
+        const std::vector<std::string> messages = hosts[i]->Messages();
+        const std::vector<std::uint64_t> places = hosts[i]->Places();
+        const auto found = std::find(messages.begin(), messages.end(), waiters[i].m_prefix + took);
+        if (messages.end() != found)
+        {
+            tookAt[i] = places[static_cast<std::size_t>(found - messages.begin())];
+        }
+    }
+    second.Release();
+    bool isEveryCallBack = std::future_status::ready == running.wait_for(BOUND);
+    for (std::future<SQLRETURN>& call : calls)
+    {
+        isEveryCallBack = isEveryCallBack && (!call.valid() || (std::future_status::ready == call.wait_for(BOUND)));
+    }
+    if (!isEveryCallBack)
+    {
+        ADD_FAILURE() << "a call was still inside the driver after the bound";
+        std::_Exit(1);
+    }
+    ASSERT_TRUE(isFirstHeld) << "the runner's call never reached " << held;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(waiters[i].m_prefix);
+        ASSERT_EQ(Waiting::QUEUED, states[i]) << "the call never queued in the driver; answered "
+                                              << (calls[i].valid() ? calls[i].get() : SQL_SUCCESS) << " "
+                                              << refusals[i];
+    }
+    ASSERT_TRUE(isSecondHeld) << "the runner's next execution never reached " << held;
+    EXPECT_TRUE(isRunnerBehind) << "the runner's next execution went ahead of the waiting calls";
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE(waiters[i].m_prefix);
+        EXPECT_NE(0u, tookAt[i]) << "the runner's next execution took the lock before this waiting call";
+        if ((0 < i) && (0 != tookAt[i]))
+        {
+            EXPECT_LT(tookAt[i - 1], tookAt[i]) << "a call that began waiting later took the lock first";
+        }
+        EXPECT_TRUE(IsAnswered(calls[i].get())) << refusals[i];
+        if (SQL_NULL_HSTMT != siblings[i])
+        {
+            EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, siblings[i]));
+        }
+    }
+    EXPECT_TRUE(IsAnswered(running.get()));
+    EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_STMT, stmt));
 }
