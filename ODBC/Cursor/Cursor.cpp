@@ -226,7 +226,8 @@ bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
                 entry.m_record = record;
                 entry.m_cData = record->GetData();
                 entry.m_changeCount = changeCount;
-                entry.m_defaultTypeSize = DefaultTypeSize(c, record->GetData()->GetMetadata()->GetCType());
+                entry.m_defaultTypeSize = static_cast<std::int32_t>(
+                    DefaultTypeSize(c, record->GetData()->GetMetadata()->GetCType()));
                 entry.m_isChanged = true;
                 changed = true;
             }

@@ -88,8 +88,10 @@ protected:
         Support::SqlCData* m_cData;
         std::uint64_t m_changeCount;
         // For SQL_C_DEFAULT, the size of the fixed-length type it stands for, or 0 when that type is of
-        // variable length: the application's buffer length does not count for a fixed-length type.
-        std::int64_t m_defaultTypeSize;
+        // variable length: the application's buffer length does not count for a fixed-length type. No
+        // fixed-length C type is near 2^31 bytes; 32 bits keep the entry, which every bound cell of every
+        // row indexes, at 48 bytes.
+        std::int32_t m_defaultTypeSize;
         bool m_isChanged;
         Support::AutoPtr<OutputDataMultipartConverter> m_multipartConverter;
         Support::AutoPtr<FixedWidthCellConverter> m_fixedWidthConverter;
