@@ -133,6 +133,7 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
             metadata->IsBinaryType() || metadata->IsCharacterType() || metadata->IsWideCharacterType();
         info.m_hasFraction = (SQL_TYPE_TIMESTAMP == info.m_sqlType) || (SQL_TYPE_TIME == info.m_sqlType) ||
                              (SQL_TIMESTAMP == info.m_sqlType) || (SQL_TIME == info.m_sqlType);
+        info.m_mayReadInParts = info.m_isCharOrBinary || info.m_hasFraction;
     }
 }
 
@@ -753,6 +754,23 @@ void Cursor::ContinueDateTimeText(GetDataCache& io_cache, std::uint16_t in_colum
     }
 }
 
+bool Cursor::StartInParts(GetDataCache& io_cache, std::uint16_t in_column, bool in_changed,
+                          std::int64_t* out_strLenOrInd)
+{
+    const Support::SqlCTypeMetadata& target = *io_cache.m_cData->GetMetadata();
+    if (m_columnTypeInfos[in_column - 1].m_isCharOrBinary && IsCharOrBinaryCType(target))
+    {
+        StartMultipart(io_cache, in_column, in_changed, out_strLenOrInd);
+        return true;
+    }
+    if (IsDateTimeText(in_column, target))
+    {
+        StartDateTimeText(io_cache, in_column, out_strLenOrInd);
+        return true;
+    }
+    return false;
+}
+
 void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_t in_targetType,
                      void* out_targetValue, std::int64_t in_bufferLength, std::int64_t* out_strLenOrInd)
 {
@@ -810,13 +828,10 @@ void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_
             ContinueDateTimeText(cache, in_column, out_strLenOrInd);
         }
     }
-    else if (m_columnTypeInfos[in_column - 1].m_isCharOrBinary && IsCharOrBinaryCType(*cell->GetMetadata()))
+    else if (m_columnTypeInfos[in_column - 1].m_mayReadInParts &&
+             StartInParts(cache, in_column, changed, out_strLenOrInd))
     {
-        StartMultipart(cache, in_column, changed, out_strLenOrInd);
-    }
-    else if (IsDateTimeText(in_column, *cell->GetMetadata()))
-    {
-        StartDateTimeText(cache, in_column, out_strLenOrInd);
+        // Its first part is read.
     }
     else if (FixedWidthCellConverter* converter = ReadyConverter(cache, changed))
     {

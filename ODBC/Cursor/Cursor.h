@@ -71,6 +71,8 @@ protected:
         bool m_isCharOrBinary;
         // A time or timestamp, whose text may be longer than a buffer and is then read in parts.
         bool m_hasFraction;
+        // Either of the two: the one test SQLGetData makes of a number's column before its converter.
+        bool m_mayReadInParts;
     };
 
     struct RecordCache
@@ -133,6 +135,9 @@ protected:
     // A time or timestamp read as text with SQLGetData: its text in parts, as
     // long as the buffer holds the part before the fraction.
     bool IsDateTimeText(std::uint16_t in_column, const Support::SqlCTypeMetadata& in_target) const;
+    // The first part of a value read in parts, when the column and the target make one: whether it did.
+    bool StartInParts(GetDataCache& io_cache, std::uint16_t in_column, bool in_changed,
+                      std::int64_t* out_strLenOrInd);
     void StartDateTimeText(GetDataCache& io_cache, std::uint16_t in_column, std::int64_t* out_strLenOrInd);
     void ContinueDateTimeText(GetDataCache& io_cache, std::uint16_t in_column, std::int64_t* out_strLenOrInd);
 
