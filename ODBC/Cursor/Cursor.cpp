@@ -69,11 +69,6 @@ void Cursor::RecordCache::Empty()
     m_fixedWidthConverter.Attach(nullptr);
 }
 
-std::int64_t Cursor::RecordCache::ColumnWiseStep() const
-{
-    return (0 != m_defaultTypeSize) ? m_defaultTypeSize : m_cData->GetMetadata()->GetBufferLength();
-}
-
 Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in_diagMgr, bool in_useBookmarks,
                bool in_restrictGetDataOrder)
     : m_statement(in_statement),
@@ -754,8 +749,8 @@ void Cursor::ContinueDateTimeText(GetDataCache& io_cache, std::uint16_t in_colum
     }
 }
 
-bool Cursor::StartInParts(GetDataCache& io_cache, std::uint16_t in_column, bool in_changed,
-                          std::int64_t* out_strLenOrInd)
+inline bool Cursor::StartInParts(GetDataCache& io_cache, std::uint16_t in_column, bool in_changed,
+                                 std::int64_t* out_strLenOrInd)
 {
     const Support::SqlCTypeMetadata& target = *io_cache.m_cData->GetMetadata();
     if (m_columnTypeInfos[in_column - 1].m_isCharOrBinary && IsCharOrBinaryCType(target))

@@ -5,6 +5,7 @@
 #include "ODBC/DataProcessing/OutputDataMultipartConverter.h"
 #include "Support/AutoPtr.h"
 #include "Support/SqlCData.h"
+#include "Support/SqlCTypeMetadata.h"
 
 #include <cstdint>
 #include <string>
@@ -83,8 +84,12 @@ protected:
         }
         void Empty();
 
-        // The bytes from one row's data to the next in a column-wise binding.
-        std::int64_t ColumnWiseStep() const;
+        // The bytes from one row's data to the next in a column-wise binding. Inline: a fetch asks it of
+        // every bound column, and a SQLGetData loop fetches every row alone.
+        std::int64_t ColumnWiseStep() const
+        {
+            return (0 != m_defaultTypeSize) ? m_defaultTypeSize : m_cData->GetMetadata()->GetBufferLength();
+        }
 
         AppDescriptorRecord* m_record;
         Support::SqlCData* m_cData;
@@ -136,8 +141,8 @@ protected:
     // long as the buffer holds the part before the fraction.
     bool IsDateTimeText(std::uint16_t in_column, const Support::SqlCTypeMetadata& in_target) const;
     // The first part of a value read in parts, when the column and the target make one: whether it did.
-    bool StartInParts(GetDataCache& io_cache, std::uint16_t in_column, bool in_changed,
-                      std::int64_t* out_strLenOrInd);
+    [[gnu::always_inline]] bool StartInParts(GetDataCache& io_cache, std::uint16_t in_column, bool in_changed,
+                                             std::int64_t* out_strLenOrInd);
     void StartDateTimeText(GetDataCache& io_cache, std::uint16_t in_column, std::int64_t* out_strLenOrInd);
     void ContinueDateTimeText(GetDataCache& io_cache, std::uint16_t in_column, std::int64_t* out_strLenOrInd);
 
