@@ -93,10 +93,11 @@ std::ptrdiff_t AddDigits(const char*& io_at, const char* in_end, std::uint64_t& 
     return at - begin;
 }
 
-// The common short number, the whole of [in_begin, in_end): digits, an optional point with
-// digits, an optional exponent. When its digits make an integer of at most 2^53 and its power of
-// ten is at most 22 either way, both are exact doubles and the one division or multiplication
-// that joins them rounds correctly. False, with nothing set, for any other text.
+// The common short number, the whole of [in_begin, in_end), which starts with a digit or a point and
+// a digit: digits, an optional point with digits, an optional exponent. When its digits make an
+// integer of at most 2^53 and its power of ten is at most 22 either way, both are exact doubles and
+// the one division or multiplication that joins them rounds correctly. False, with nothing set, for
+// any other text.
 bool ReadExactDecimal(const char* in_begin, const char* in_end, double& out_value)
 {
     const char* at = in_begin;
@@ -110,12 +111,17 @@ bool ReadExactDecimal(const char* in_begin, const char* in_end, double& out_valu
         digits += fractionDigits;
         exponent = -static_cast<int>(fractionDigits);
     }
-    if ((0 == digits) || (19 < digits) || ((1ULL << 53) < mantissa))
+    if ((19 < digits) || ((1ULL << 53) < mantissa))
     {
         return false;
     }
-    if ((at != in_end) && (('e' == *at) || ('E' == *at)))
+    // Without an exponent the power is that of at most 19 fraction digits, within range.
+    if (at != in_end)
     {
+        if (('e' != *at) && ('E' != *at))
+        {
+            return false;
+        }
         ++at;
         const bool isNegative = (at != in_end) && ('-' == *at);
         at += ((at != in_end) && (('-' == *at) || ('+' == *at))) ? 1 : 0;
@@ -125,15 +131,11 @@ bool ReadExactDecimal(const char* in_begin, const char* in_end, double& out_valu
         {
             value = value * 10 + (*at - '0');
         }
-        if (0 == exponentDigits)
+        exponent += isNegative ? -value : value;
+        if ((0 == exponentDigits) || (at != in_end) || (22 < exponent) || (-22 > exponent))
         {
             return false;
         }
-        exponent += isNegative ? -value : value;
-    }
-    if ((at != in_end) || (22 < exponent) || (-22 > exponent))
-    {
-        return false;
     }
     const double whole = static_cast<double>(mantissa);
     out_value = (0 > exponent) ? whole / EXACT_POWERS_OF_TEN[-exponent] : whole * EXACT_POWERS_OF_TEN[exponent];
