@@ -87,6 +87,8 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
       m_getDataStarted(false),
       m_refusesGetData(false)
 {
+    // Each bound cell of every row finds its entry by index: at six words, one scaled add.
+    static_assert(sizeof(RecordCache) <= 6 * sizeof(void*), "a bound column's cache entry outgrew six words");
     if (nullptr == m_result)
     {
         Broken(__LINE__, "m_result");
