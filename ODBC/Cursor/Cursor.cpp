@@ -69,11 +69,6 @@ void Cursor::RecordCache::Empty()
     m_fixedWidthConverter.Attach(nullptr);
 }
 
-std::int64_t Cursor::RecordCache::ColumnWiseStep() const
-{
-    return (0 != m_defaultTypeSize) ? m_defaultTypeSize : m_cData->GetMetadata()->GetBufferLength();
-}
-
 Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in_diagMgr, bool in_useBookmarks,
                bool in_restrictGetDataOrder)
     : m_statement(in_statement),
@@ -92,6 +87,8 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
       m_getDataStarted(false),
       m_refusesGetData(false)
 {
+    // Each bound cell of every row finds its entry by index: at six words, one scaled add.
+    static_assert(sizeof(RecordCache) <= 6 * sizeof(void*), "a bound column's cache entry outgrew six words");
     if (nullptr == m_result)
     {
         Broken(__LINE__, "m_result");
@@ -133,6 +130,7 @@ Cursor::Cursor(Statement& in_statement, DSI::IResult* in_result, DiagManager* in
             metadata->IsBinaryType() || metadata->IsCharacterType() || metadata->IsWideCharacterType();
         info.m_hasFraction = (SQL_TYPE_TIMESTAMP == info.m_sqlType) || (SQL_TYPE_TIME == info.m_sqlType) ||
                              (SQL_TIMESTAMP == info.m_sqlType) || (SQL_TIME == info.m_sqlType);
+        info.m_mayReadInParts = info.m_isCharOrBinary || info.m_hasFraction;
     }
 }
 
@@ -226,7 +224,8 @@ bool Cursor::CheckBoundColumns(AppDescriptor& in_ard)
                 entry.m_record = record;
                 entry.m_cData = record->GetData();
                 entry.m_changeCount = changeCount;
-                entry.m_defaultTypeSize = DefaultTypeSize(c, record->GetData()->GetMetadata()->GetCType());
+                entry.m_defaultTypeSize = static_cast<std::int32_t>(
+                    DefaultTypeSize(c, record->GetData()->GetMetadata()->GetCType()));
                 entry.m_isChanged = true;
                 changed = true;
             }
@@ -752,6 +751,23 @@ void Cursor::ContinueDateTimeText(GetDataCache& io_cache, std::uint16_t in_colum
     }
 }
 
+inline bool Cursor::StartInParts(GetDataCache& io_cache, std::uint16_t in_column, bool in_changed,
+                                 std::int64_t* out_strLenOrInd)
+{
+    const Support::SqlCTypeMetadata& target = *io_cache.m_cData->GetMetadata();
+    if (m_columnTypeInfos[in_column - 1].m_isCharOrBinary && IsCharOrBinaryCType(target))
+    {
+        StartMultipart(io_cache, in_column, in_changed, out_strLenOrInd);
+        return true;
+    }
+    if (IsDateTimeText(in_column, target))
+    {
+        StartDateTimeText(io_cache, in_column, out_strLenOrInd);
+        return true;
+    }
+    return false;
+}
+
 void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_t in_targetType,
                      void* out_targetValue, std::int64_t in_bufferLength, std::int64_t* out_strLenOrInd)
 {
@@ -809,13 +825,10 @@ void Cursor::GetData(AppDescriptor& in_ard, std::uint16_t in_column, std::int16_
             ContinueDateTimeText(cache, in_column, out_strLenOrInd);
         }
     }
-    else if (m_columnTypeInfos[in_column - 1].m_isCharOrBinary && IsCharOrBinaryCType(*cell->GetMetadata()))
+    else if (m_columnTypeInfos[in_column - 1].m_mayReadInParts &&
+             StartInParts(cache, in_column, changed, out_strLenOrInd))
     {
-        StartMultipart(cache, in_column, changed, out_strLenOrInd);
-    }
-    else if (IsDateTimeText(in_column, *cell->GetMetadata()))
-    {
-        StartDateTimeText(cache, in_column, out_strLenOrInd);
+        // Its first part is read.
     }
     else if (FixedWidthCellConverter* converter = ReadyConverter(cache, changed))
     {

@@ -5,6 +5,7 @@
 #include "ODBC/DataProcessing/OutputDataMultipartConverter.h"
 #include "Support/AutoPtr.h"
 #include "Support/SqlCData.h"
+#include "Support/SqlCTypeMetadata.h"
 
 #include <cstdint>
 #include <string>
@@ -71,6 +72,8 @@ protected:
         bool m_isCharOrBinary;
         // A time or timestamp, whose text may be longer than a buffer and is then read in parts.
         bool m_hasFraction;
+        // Either of the two: the one test SQLGetData makes of a number's column before its converter.
+        bool m_mayReadInParts;
     };
 
     struct RecordCache
@@ -81,15 +84,21 @@ protected:
         }
         void Empty();
 
-        // The bytes from one row's data to the next in a column-wise binding.
-        std::int64_t ColumnWiseStep() const;
+        // The bytes from one row's data to the next in a column-wise binding. Inline: a fetch asks it of
+        // every bound column, and a SQLGetData loop fetches every row alone.
+        std::int64_t ColumnWiseStep() const
+        {
+            return (0 != m_defaultTypeSize) ? m_defaultTypeSize : m_cData->GetMetadata()->GetBufferLength();
+        }
 
         AppDescriptorRecord* m_record;
         Support::SqlCData* m_cData;
         std::uint64_t m_changeCount;
         // For SQL_C_DEFAULT, the size of the fixed-length type it stands for, or 0 when that type is of
-        // variable length: the application's buffer length does not count for a fixed-length type.
-        std::int64_t m_defaultTypeSize;
+        // variable length: the application's buffer length does not count for a fixed-length type. No
+        // fixed-length C type is near 2^31 bytes; 32 bits keep the entry, which every bound cell of every
+        // row indexes, at 48 bytes.
+        std::int32_t m_defaultTypeSize;
         bool m_isChanged;
         Support::AutoPtr<OutputDataMultipartConverter> m_multipartConverter;
         Support::AutoPtr<FixedWidthCellConverter> m_fixedWidthConverter;
@@ -131,6 +140,9 @@ protected:
     // A time or timestamp read as text with SQLGetData: its text in parts, as
     // long as the buffer holds the part before the fraction.
     bool IsDateTimeText(std::uint16_t in_column, const Support::SqlCTypeMetadata& in_target) const;
+    // The first part of a value read in parts, when the column and the target make one: whether it did.
+    [[gnu::always_inline]] bool StartInParts(GetDataCache& io_cache, std::uint16_t in_column, bool in_changed,
+                                             std::int64_t* out_strLenOrInd);
     void StartDateTimeText(GetDataCache& io_cache, std::uint16_t in_column, std::int64_t* out_strLenOrInd);
     void ContinueDateTimeText(GetDataCache& io_cache, std::uint16_t in_column, std::int64_t* out_strLenOrInd);
 

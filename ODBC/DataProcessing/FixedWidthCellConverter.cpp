@@ -63,6 +63,16 @@ void FixedWidthCellConverter::ConvertFixedWidthType(std::int64_t* io_lengthPtr, 
         Support::ConversionUtilities::CheckConversionResultUnsafe(
             m_listener, result.Get(), static_cast<std::int16_t>(m_column + 1), in_row);
     }
+    // Every bound cell of every row comes here: a value that is not NULL, bound with one pointer for its
+    // length and its indicator, passes two compares and writes nothing more.
+    if (m_target->IsNull() || (io_indicatorPtr != io_lengthPtr))
+    {
+        SetIndicator(io_indicatorPtr, in_row);
+    }
+}
+
+void FixedWidthCellConverter::SetIndicator(std::int64_t* io_indicatorPtr, std::int64_t in_row)
+{
     if (m_target->IsNull())
     {
         if (nullptr == io_indicatorPtr)
@@ -72,7 +82,7 @@ void FixedWidthCellConverter::ConvertFixedWidthType(std::int64_t* io_lengthPtr, 
         }
         *io_indicatorPtr = SQL_NULL_DATA;
     }
-    else if ((nullptr != io_indicatorPtr) && (io_indicatorPtr != io_lengthPtr))
+    else if (nullptr != io_indicatorPtr)
     {
         // An indicator of its own still holds the previous row's value, which may be SQL_NULL_DATA.
         *io_indicatorPtr = 0;

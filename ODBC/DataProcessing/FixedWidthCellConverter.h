@@ -51,6 +51,9 @@ public:
     }
 
 private:
+    // The indicator of a NULL value (22002 without one), or 0 in an indicator that is not the length's.
+    [[gnu::noinline]] void SetIndicator(std::int64_t* io_indicatorPtr, std::int64_t in_row);
+
     DSI::IResult* m_result;
     Support::AutoPtr<Support::SqlData> m_sqlData;
     Support::SqlCData* m_target;

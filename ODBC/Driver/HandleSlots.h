@@ -510,11 +510,22 @@ public:
 
     // Whether a cancel of in_slot came after the calling thread's exported call entered on it. The caller
     // has raised its cancel point's mark before (sequentially consistent, as the cancel's count is).
+    // A number that no cancel ever reached answers before the thread-local, a call into the loader that
+    // every cancelable call would otherwise make a second time: the count only grows, so a count of 0
+    // now was 0 at the entry too (barring 2^32 cancels on one number, as an unchanged count does).
     static bool IsCancelledSinceEntry(const HandleSlot* in_slot)
     {
+        if (nullptr == in_slot)
+        {
+            return false;
+        }
+        const std::uint32_t cancels = in_slot->m_cancels.load(std::memory_order_seq_cst);
+        if (0 == cancels)
+        {
+            return false;
+        }
         const CallCancels* entered = HandleSlots::ThisThread().m_entered;
-        return (nullptr != in_slot) && (nullptr != entered) && (entered->m_slot == in_slot) &&
-               (in_slot->m_cancels.load(std::memory_order_seq_cst) != entered->m_cancels);
+        return (nullptr != entered) && (entered->m_slot == in_slot) && (cancels != entered->m_cancels);
     }
 
     // Debug builds: the calling thread's innermost entry has been read and no exit claimed it yet; the

@@ -71,34 +71,57 @@ bool IsAsciiDigit(char in_char)
     return ('0' <= in_char) && ('9' >= in_char);
 }
 
-// The common short number, the whole of [in_begin, in_end): digits, an optional point with
-// digits, an optional exponent. When its digits make an integer of at most 2^53 and its power of
-// ten is at most 22 either way, both are exact doubles and the one division or multiplication
-// that joins them rounds correctly. False, with nothing set, for any other text.
+// Adds the run of digits at io_at to io_mantissa (wrapping past 2^64, which the caller's count of
+// digits rules out) and returns how many there were. One subtraction tells a digit and gives its value:
+// every bound double of every row comes through here.
+std::ptrdiff_t AddDigits(const char*& io_at, const char* in_end, std::uint64_t& io_mantissa)
+{
+    const char* const begin = io_at;
+    const char* at = io_at;
+    std::uint64_t mantissa = io_mantissa;
+    for (; at != in_end; ++at)
+    {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+        if (9 < digit)
+        {
+            break;
+        }
+        mantissa = mantissa * 10 + digit;
+    }
+    io_at = at;
+    io_mantissa = mantissa;
+    return at - begin;
+}
+
+// The common short number, the whole of [in_begin, in_end), which starts with a digit or a point and
+// a digit: digits, an optional point with digits, an optional exponent. When its digits make an
+// integer of at most 2^53 and its power of ten is at most 22 either way, both are exact doubles and
+// the one division or multiplication that joins them rounds correctly. False, with nothing set, for
+// any other text.
 bool ReadExactDecimal(const char* in_begin, const char* in_end, double& out_value)
 {
     const char* at = in_begin;
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    for (; (at != in_end) && IsAsciiDigit(*at); ++at, ++digits)
-    {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
-    }
+    std::ptrdiff_t digits = AddDigits(at, in_end, mantissa);
     int exponent = 0;
     if ((at != in_end) && ('.' == *at))
     {
-        for (++at; (at != in_end) && IsAsciiDigit(*at); ++at, ++digits)
-        {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*at - '0');
-            --exponent;
-        }
+        ++at;
+        const std::ptrdiff_t fractionDigits = AddDigits(at, in_end, mantissa);
+        digits += fractionDigits;
+        exponent = -static_cast<int>(fractionDigits);
     }
-    if ((0 == digits) || (19 < digits) || ((1ULL << 53) < mantissa))
+    if ((19 < digits) || ((1ULL << 53) < mantissa))
     {
         return false;
     }
-    if ((at != in_end) && (('e' == *at) || ('E' == *at)))
+    // Without an exponent the power is that of at most 19 fraction digits, within range.
+    if (at != in_end)
     {
+        if (('e' != *at) && ('E' != *at))
+        {
+            return false;
+        }
         ++at;
         const bool isNegative = (at != in_end) && ('-' == *at);
         at += ((at != in_end) && (('-' == *at) || ('+' == *at))) ? 1 : 0;
@@ -108,19 +131,39 @@ bool ReadExactDecimal(const char* in_begin, const char* in_end, double& out_valu
         {
             value = value * 10 + (*at - '0');
         }
-        if (0 == exponentDigits)
+        exponent += isNegative ? -value : value;
+        if ((0 == exponentDigits) || (at != in_end) || (22 < exponent) || (-22 > exponent))
         {
             return false;
         }
-        exponent += isNegative ? -value : value;
-    }
-    if ((at != in_end) || (22 < exponent) || (-22 > exponent))
-    {
-        return false;
     }
     const double whole = static_cast<double>(mantissa);
     out_value = (0 > exponent) ? whole / EXACT_POWERS_OF_TEN[-exponent] : whole * EXACT_POWERS_OF_TEN[exponent];
     return true;
+}
+
+// The number at in_begin, which starts with a digit or a point and a digit, when the exact short form
+// does not take it; 0 and none without a number. Out of line: its string and its call keep registers and
+// stack that the short form does not need.
+[[gnu::noinline]] double ReadDecimalInFull(const char* in_text, const char* in_begin, const char* in_end,
+                                           std::size_t& out_consumed)
+{
+    double value = 0.0;
+    const std::from_chars_result parsed =
+        std::from_chars(in_begin, in_end, value, std::chars_format::general);
+    if (std::errc::result_out_of_range == parsed.ec)
+    {
+        // Beyond the range of a double: the C library gives the infinity or
+        // the zero the text rounds to.
+        const std::string copy(in_begin, parsed.ptr);
+        value = orlek_strtod(copy.c_str(), nullptr);
+    }
+    else if (std::errc() != parsed.ec)
+    {
+        return 0.0;
+    }
+    out_consumed = static_cast<std::size_t>(parsed.ptr - in_text);
+    return value;
 }
 
 // The double nearest to the decimal number at the start of the text, and the
@@ -152,22 +195,16 @@ double ReadDecimal(const char* in_text, std::size_t in_length, std::size_t& out_
     double value = 0.0;
     if (ReadExactDecimal(pos, end, value))
     {
-        out_consumed = static_cast<std::size_t>(end - in_text);
-        return isNegative ? -value : value;
+        out_consumed = in_length;
     }
-    const std::from_chars_result parsed = std::from_chars(pos, end, value, std::chars_format::general);
-    if (std::errc::result_out_of_range == parsed.ec)
+    else
     {
-        // Beyond the range of a double: the C library gives the infinity or
-        // the zero the text rounds to.
-        const std::string copy(pos, parsed.ptr);
-        value = orlek_strtod(copy.c_str(), nullptr);
+        value = ReadDecimalInFull(in_text, pos, end, out_consumed);
+        if (0 == out_consumed)
+        {
+            return 0.0;
+        }
     }
-    else if (std::errc() != parsed.ec)
-    {
-        return 0.0;
-    }
-    out_consumed = static_cast<std::size_t>(parsed.ptr - in_text);
     return isNegative ? -value : value;
 }
 
