@@ -43,16 +43,14 @@ void PostGeneralError(SQLSMALLINT in_handleType, SQLHANDLE in_handle, ProfileLog
     }
 }
 
-// Another call runs on the handle (a task pending, or another thread's synchronous run): a failure or a
-// refusal beside it goes after its records.
+// Another call runs on the handle (a task pending, or another thread's synchronous run).
 bool IsBesideRun(ODBCTaskContainer* in_tasks)
 {
     return (nullptr != in_tasks) && in_tasks->IsBesideRun();
 }
 
-// A failure or a refusal beside a run goes after the run's records, which it leaves. When the run has
-// claimed the handle but not yet cleared the records of the calls that ended before it, the first call
-// met beside it clears those (ODBCTaskContainer::TakeOwedClear): none of them is this call's answer.
+// A failure or a refusal beside a run: aside, after paying the run's owed clear if it is the first call
+// met beside the run (DiagManager.h).
 void PostBesideRun(ODBCTaskContainer& io_tasks, DiagManager& io_records, Support::ErrorException& in_error)
 {
     if (io_tasks.TakeOwedClear())
@@ -63,10 +61,9 @@ void PostBesideRun(ODBCTaskContainer& io_tasks, DiagManager& io_records, Support
 }
 
 // A failure or a refusal with no run on the handle: the call's one record. A run that claims the handle
-// meanwhile either clears it, or stood before it was posted and is seen here (a run claims before it
-// clears, and the fence pairs with the one between its post and its look; a poll that takes a task's end
-// claims in the same hold of the task lock): the record then goes after the run's, whose caller reads
-// its own first.
+// meanwhile either clears it, or stood before it was posted and is seen here, and the record goes aside
+// (a run claims before it clears, and the fence pairs with the one between its post and its look; a poll
+// that takes a task's end claims in the same hold of the task lock).
 void PostAlone(ODBCTaskContainer* in_tasks, DiagManager& io_records, Support::ErrorException& in_error)
 {
     io_records.Clear();
@@ -96,8 +93,6 @@ void LogErrorMessage(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Support::Er
         {
             return;
         }
-        // The records of a run are for the poll or the caller that takes its end: a failure beside it goes
-        // after them.
         if (IsBesideRun(diagnostics.GetTasks()))
         {
             PostBesideRun(*diagnostics.GetTasks(), *diagnostics.Get(), in_exception);
@@ -177,15 +172,9 @@ SQLRETURN PostRefusal(const HeldDiagnostics& in_held, SQLHANDLE in_handle, const
     {
         return SQL_ERROR;
     }
-    // An asynchronous run holds no handle, and its records are for the poll that collects its end:
-    // whatever the caller asks, they stay, and the refusal goes after them, so that an application
-    // reading that poll's first record reads the run's own end (a cancel's HY008, say).
-    // Beside a long call without a run (an environment's SQLEndTran, a SQLCopyDesc into a descriptor,
-    // SQLGetInfo on a connection) the records of calls that ended go, and the long call's stay: a clear
-    // keeps those of calls still in the driver.
-    // Without a long call or a run the handle's records are those of a call that has ended (say an
-    // execute a cancel ended, while a free waits for that cancel): the refusal replaces them as any
-    // new call's records do, or an application reading one record would read the ended call's.
+    // Beside a run, beside a long call, or alone (DiagManager.h): alone, the handle's records are those of
+    // a call that has ended (an execute a cancel ended, while a free waits for that cancel), and an
+    // application reading one record would read the ended call's.
     ODBCTaskContainer* tasks = in_held.GetTasks();
     if (IsBesideRun(tasks))
     {

@@ -31,9 +31,8 @@ enum class MemoryFailure
     AS_MEM_ALLOC_ERROR
 };
 
-// Logs the error under the export's name, then clears the records of the
-// handle (looked up again by its ODBC handle type) and posts the error alone.
-// Never throws.
+// Logs the error under the export's name and posts it on the handle (looked up again by its ODBC handle
+// type): alone, or aside beside a run (DiagManager.h). Never throws.
 void LogErrorMessage(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Support::ErrorException& in_exception,
                      const char* in_functionName);
 void LogErrorMessage(SQLSMALLINT in_handleType, SQLHANDLE in_handle, Support::DiagState in_state,
@@ -80,8 +79,8 @@ SQLRETURN ReportUnknownHandle(const char* in_functionName, const char* in_text, 
 }
 
 // HY010 for a call refused because another call runs on the handle (a teardown under way, or a long
-// call a teardown met): posted beside the records of a long call that still holds the handle
-// (in_mayGoAside), clearing none; otherwise, as any failure, the handle's one record.
+// call a teardown met): aside beside a run, or beside a long call that still holds the handle
+// (in_mayGoAside); otherwise, as any failure, the handle's one record (DiagManager.h).
 // in_held: the object as the refused call holds it. A teardown under way may have sealed the handle
 // against new lookups already, but waits for that hold before it deletes or gives the handle back: the
 // refusal is posted all the same. Without a hold, the handle is looked up (none found: no record).

@@ -31,10 +31,8 @@ class Connection;
 namespace Dispatch
 {
 
-// A synchronous run owns the handle's records from its claim (DiagManager.h says whose records a call
-// reads). It clears the records of the calls that ended before it here, unless the first call met beside
-// it cleared them in its stead (ODBCTaskContainer::TakeOwedClear): that call's refusal then stays, after
-// the run's own records.
+// The clear a synchronous run owes from its claim, unless the first call met beside it paid it
+// (DiagManager.h).
 template <typename HandleT>
 void ClearEndedCallsRecords(HandleT& io_handle)
 {
@@ -56,8 +54,7 @@ SQLRETURN Collect(HandleT& io_handle, ODBCTaskContainer& io_container, IODBCTask
 {
     if (io_pending.GetODBCFunctionID() != TaskT::FUNCTION_ID)
     {
-        // Another function's task runs on: refused, nothing cleared, the refusal after the run's records,
-        // which the poll that takes the run's end reads first.
+        // Another function's task runs on: refused beside it (DiagManager.h).
         Support::ErrorException refusal(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR, MSG_KEY("FuncSeqErr"));
         io_handle.GetDiagManager().PostErrorAside(refusal);
         return SQL_ERROR;
@@ -75,8 +72,7 @@ SQLRETURN Collect(HandleT& io_handle, ODBCTaskContainer& io_container, IODBCTask
             result = own->GetResults(io_parameters);
         }
     }
-    // The task's records are this call's answer: no call claiming the handle once the task is gone clears
-    // them before this one returns.
+    // The task's records are this call's answer, kept until it returns (DiagManager.h).
     io_handle.GetDiagManager().AdoptOrphanedRecords();
     io_container.SetTask(nullptr);
     return result;
@@ -88,9 +84,8 @@ SQLRETURN StartTask(HandleT& io_handle, typename TaskT::TaskParameters& io_param
     ODBCTaskContainer& container = io_handle;
     io_handle.GetDiagManager().Clear();
     IODBCTask* task = container.SetTask(new TaskT(&io_handle, io_parameters));
-    // A call on another thread that failed as the task came, finding no run, posted its record ahead of
-    // the run's: it goes now, and the refusals posted beside the run stay. One that fails from here on
-    // finds the task, at the latest once it posted (the fence pairs with the one after its post).
+    // Again once every later call sees the task (DiagManager.h): the fence pairs with the one after a
+    // failing call's post, which then finds the task and puts its record aside.
     std::atomic_thread_fence(std::memory_order_seq_cst);
     io_handle.GetDiagManager().ClearAllButAside();
     try
@@ -154,11 +149,9 @@ SQLRETURN Dispatch(HandleT& io_handle, typename TaskT::TaskParameters& io_parame
             if (IODBCTask* pending = container.GetTask())
             {
                 const SQLRETURN result = Collect<TaskT>(io_handle, container, *pending, io_parameters);
-                // The poll that took the run's end holds the handle as a run of its own until its frame is
-                // done: a call on another thread meanwhile is beside a run, and the run's records (a
-                // cancel's HY008, say) stay first for the poll's caller. No other run can be claimed
-                // while a task was pending, and the poll's owes no clear: every record is the task's, or
-                // a refusal posted beside it.
+                // The poll that took the run's end holds the handle as a run of its own, owing no clear,
+                // until its frame is done (DiagManager.h). No other run can be claimed while a task was
+                // pending.
                 if ((nullptr != container.GetTask()) || !container.StartSynchronousRunLocked(false))
                 {
                     return result;

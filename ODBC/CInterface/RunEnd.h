@@ -11,10 +11,10 @@ namespace Orlek
 namespace ODBC
 {
 
-// A call that ran on the calling thread holds its handle's run until its frame is done: the failure
-// barrier's record, the exit line and any post of the call come while no other call can claim the
-// handle, and so clear the records before the application reads them. The call's exit is told
-// before the run ends: what a claim clears after that, it clears after the call.
+// A call that ran on the calling thread holds its handle's run until its frame is done, so that its failure
+// barrier's record, its exit line and any post of the call come before another call can claim the handle
+// (DiagManager.h). The call's exit is told before the run ends: what a claim clears after that, it clears
+// after the call.
 class RunEnd
 {
 public:
@@ -33,8 +33,8 @@ public:
         }
         else
         {
-            // Between the exit and the run's end: a call met beside the run here finds the run's records
-            // without their call (a test host holds the run here; not on the quick path, which every fetch takes).
+            // A test host holds the run here, between its exit and its end (not on the quick path, which
+            // every fetch takes).
             Support::StepUtilities::SendStepMessage("Exited_Run");
             Support::CriticalSectionLock lock(m_container->GetTaskCondition());
             m_container->EndSynchronousRunLocked();

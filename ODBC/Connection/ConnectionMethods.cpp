@@ -136,9 +136,8 @@ void Connection::LeaveCancelableFunction()
 
 // The lock's step points bracket the call for a test host: taken right after
 // the lock, freed on every way out.
-// Once it holds the lock, which a statement's execution may hold long, the call clears the records of the
-// calls that ended meanwhile, but not the refusals posted aside beside its run: their callers, which
-// returned while this call waited, read them there (DiagManager.h).
+// Once it holds the lock, which a statement's execution may hold long, the call clears again, keeping the
+// refusals posted aside (DiagManager.h).
 template <typename Body>
 SQLRETURN Connection::RunCancelable(const char* in_functionName, bool in_isPendingCleared, Body in_body,
                                     const LockSteps& in_steps)
@@ -156,9 +155,8 @@ template <typename Body>
 SQLRETURN Connection::RunStatementCancelable(Statement& io_statement, const char* in_functionName,
                                              bool in_isPendingCleared, Body in_body, const LockSteps& in_steps)
 {
-    // Cleared before the call waits for its turn, where it can be cancelled already: what another
-    // thread posts meanwhile (a refused teardown, a failed cancel) stays beside the call's own records.
-    // A task's run keeps what was posted beside it since its start cleared the records.
+    // Cleared before the call waits for its turn, where it can be cancelled already, so that what another
+    // thread posts meanwhile (a refused teardown, a failed cancel) stays (DiagManager.h).
     if (io_statement.IsRunningItsTask())
     {
         io_statement.GetDiagManager().ClearAllButAside();
@@ -209,11 +207,8 @@ SQLRETURN Connection::RunCancelableLocked(const char* in_functionName, bool in_i
 }
 
 // The freed step point only follows a call that threw nothing.
-// Beside another thread's run on the connection (a connect, a disconnect, a set of an attribute, a transaction's
-// end, or an asynchronous run) the records are the run's, for the caller that takes its end: this call clears
-// none of them, and its failure goes after them; but the first call met beside a run that has claimed the
-// connection and not yet cleared it clears the records of the calls that ended before (a connect a cancel
-// ended, say), which are none of the run's. Looked at again for the failure: a run may begin meanwhile.
+// Beside another thread's run on the connection the call clears nothing but the run's owed clear, and its
+// failure goes aside (DiagManager.h). Looked at again for the failure: a run may begin meanwhile.
 template <typename Body>
 SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
                                        const LockSteps& in_steps)
@@ -239,8 +234,7 @@ SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLo
         const SQLRETURN result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName, isBesideRun,
                                                     &posted);
         // A run that began meanwhile either cleared this record, or cleared the records before it was posted
-        // and is seen here (its claim comes before its clear, which the records' lock orders with the post):
-        // the record then goes after the run's.
+        // and is seen here (its claim comes before its clear, which the records' lock orders with the post).
         if ((0 != posted) && IsBesideRun())
         {
             m_diagMgr.PutAside(posted);

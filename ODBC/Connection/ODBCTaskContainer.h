@@ -87,8 +87,7 @@ public:
     // thread holds in_container's synchronous run, which the reserving call waits for. Atomics only.
     static bool IsRunOfCaller(const void* in_container);
     // Claims the handle for a synchronous run; false when another thread's run came first. in_isClearOwed:
-    // the run clears the records of the calls that ended before it once it has the handle (TakeOwedClear);
-    // not so the poll that takes a task's end, whose records are that task's.
+    // the run owes the clear of DiagManager.h (TakeOwedClear); the poll that takes a task's end owes none.
     bool StartSynchronousRunLocked(bool in_isClearOwed = true);
     // Ends the run and wakes the threads waiting for it.
     void EndSynchronousRunLocked();
@@ -108,7 +107,7 @@ public:
     }
     // Ends a run TryStartQuickRun claimed; takes the task lock only to wake waiters.
     // With no waiter and no task or asynchronous flag arrived meanwhile, one compare-and-swap, inline: the
-    // owed clear was taken by then, by the run's own clear or by the first call met beside it.
+    // run paid its owed clear, or a call beside it did, before it ends.
     void EndQuickRun()
     {
         unsigned running = SYNCHRONOUS_RUN;
@@ -134,9 +133,8 @@ public:
         return (0 != (m_runWord.load(std::memory_order_acquire) & NOT_IDLE)) && IsRunningItsTaskLocking();
     }
     // Whether another call runs on the handle: a task pending (running, or ended with its end not yet
-    // taken by a poll) that the calling thread is not running, or another thread's synchronous run. The
-    // records are that run's, for the poll or the caller that takes its end: this call's go after them.
-    // One load when the handle is idle and asynchronous execution is off.
+    // taken by a poll) that the calling thread is not running, or another thread's synchronous run: this
+    // call then posts aside (DiagManager.h). One load when the handle is idle and asynchronous execution is off.
     bool IsBesideRun()
     {
         const unsigned word = m_runWord.load(std::memory_order_acquire);
@@ -147,11 +145,8 @@ public:
         return (0 != (word & NOT_IDLE)) && IsBesideRunLocking();
     }
 
-    // Whether the calling call pays the clear a synchronous run owes from its claim: the run's own clear
-    // (Dispatch::ClearEndedCallsRecords), or the first call met beside the run before that clear (it may be
-    // held between its claim and its clear). Exactly one of them pays: the run does not clear what the call
-    // beside it posted since, nor does a call met beside the run later take the run's records, whose
-    // caller may have told its exit already (RunEnd).
+    // Whether the calling call pays the clear a synchronous run owes from its claim (DiagManager.h): true
+    // for exactly one caller, the run's own clear or the first call met beside the run before it.
     bool TakeOwedClear()
     {
         return (0 != (m_runWord.load(std::memory_order_acquire) & CLEAR_OWED)) &&
@@ -174,8 +169,8 @@ protected:
     static constexpr unsigned RUN_AWAITED = 2;
     // A task is pending or asynchronous execution is on: every call takes the locked path.
     static constexpr unsigned NOT_IDLE = 4;
-    // Raised with SYNCHRONOUS_RUN, as a run claims the handle; lowered by the run's own clear or by the first
-    // call met beside the run before it (TakeOwedClear), whichever comes first.
+    // Raised with SYNCHRONOUS_RUN, as a run claims the handle; lowered by whichever pays the owed clear
+    // (TakeOwedClear).
     static constexpr unsigned CLEAR_OWED = 8;
 
     bool IsOtherThreadsRun(unsigned in_word) const

@@ -32,28 +32,62 @@ class IParameterSetMapper;
 extern const char* const TRUNCATION_WARNING_KEY;
 
 // The records of one handle. Every handle owns one; texts are looked up when a record is posted.
+// This comment is the whole rule of whose records a call reads; the code it names does no more.
+//
+// Words. A run: a synchronous call of a connection or statement that claimed the handle
+// (ODBCTaskContainer, from its claim until its frame is done, RunEnd), a pending task (from its post until
+// a poll takes its end), or the poll that took a task's end, until its frame is done. A call beside a run:
+// one on another thread while the run holds the handle (ODBCTaskContainer::IsBesideRun). A long call:
+// one that holds an environment, a descriptor or a connection without a run (an environment's SQLEndTran,
+// a SQLCopyDesc into a descriptor, SQLGetInfo). A clear takes records; none takes one whose poster is still
+// in the driver (below), so a clear leaves another thread's running call its records.
+//
+// The clears: Clear takes every other record; ClearAllButAside keeps the refusals posted aside too.
+// - A call as it enters, where no run holds the handle: Clear. So every call on an environment or a
+//   descriptor, which claim nothing, and every connection or statement call but the reads of records
+//   (SQLGetDiagRec, SQLGetDiagField), the polls, which clear nothing, and SQLCancel, which clears a
+//   statement's records only where nothing runs on it and it is synchronous with no task
+//   (Statement::ClearRecordsWithoutRun).
+// - A call beside a run clears nothing, but for the clear the run owes. Two connection calls clear as they
+//   enter beside a run too, taking the refusals posted aside: SQLGetInfo, at the connection's lock, and a
+//   call refused at once beside a statement's task (Connection::RefuseWithoutLock).
+// - Within a call, what the call posted itself: the SQLParamData that completes an execution, and a
+//   transaction's begin that fails for a statement (ConnectionTransactionManager::PostBeginFailure).
+// - The owed clear. A synchronous run owes, from its claim, a Clear of the records of the calls that ended
+//   before it. Exactly one pays it (ODBCTaskContainer::TakeOwedClear): the run, once it has claimed the
+//   handle (Dispatch::ClearEndedCallsRecords), or the first call met beside the run before that, whichever
+//   comes first. The run then takes nothing that call posted, and no call met beside the run later clears,
+//   not even once the run's call told its exit. The poll that takes a task's end owes none.
+// - A connection's run, again once it holds the connection's lock (which a statement's execution may hold
+//   long): ClearAllButAside (Connection::RunCancelable).
+// - A statement's execution through its connection, before it waits for its turn at the connection's
+//   lock: Clear; ClearAllButAside when it is the run of the statement's own task.
+// - A task as it is posted: Clear, then ClearAllButAside once the task is seen by every later call (a call
+//   that failed as the task came, finding no run, posted ahead of it). A task that fails: ClearAllButAside
+//   before its record.
+// - A call refused or failed at its frame with no run on the handle: Clear, then its record (a run claimed
+//   meanwhile makes it a refusal posted aside, PutAside); a refusal beside a long call: Clear, then the
+//   refusal aside.
+//
+// Where a refusal or failure posts. Beside a run: aside (PostErrorAside, or PostErrorNumbered then PutAside),
+// after the run's records, never replacing them. Beside a long call: aside, after the long call's. Otherwise
+// as the call's one record. A handle keeps 64 refusals aside at most: the oldest whose caller returned
+// makes way.
 //
 // Whose records a call reads, once it returns:
 // - Its own: every record its thread posted between its entry and its exit.
-// - Those of another thread's call still in the driver when this call cleared: a clear never takes them
-//   (below), so they stand beside this call's own, marked m_isLeftForItsCall.
-// - Refusals posted aside (m_isAside) by calls refused while a run held the handle (PostErrorAside, or
-//   PostErrorNumbered then PutAside): they never replace the run's records.
-// - After a poll that takes an asynchronous run's end: the run's records, which the task posted on the
-//   pool and the poll adopts as its own (AdoptOrphanedRecords).
+// - Those of another thread's call still in the driver when this call cleared (m_isLeftForItsCall).
+// - The refusals posted aside beside the run, or the long call, that this call is, or is beside: they stay
+//   on the handle for their callers, which have returned, and for the run's caller, until the next call
+//   on the handle that clears them (above). So the caller of a synchronous run reads them after its own records; every poll of a task, one
+//   that answers SQL_STILL_EXECUTING too, and the poll that takes its end read them after the task's
+//   records; and a call refused beside a run reads the run's records and the earlier refusals before its
+//   own. These are the only records a call reads of a call that returned before it began.
+// - The poll that takes a task's end: the task's records, which the task posted on the pool and the poll
+//   adopts as its own (AdoptOrphanedRecords), then the refusals above.
 //
-// What a call clears. Every call but the reads of records clears as it enters (Clear); a run's start
-// (ClearAllButAside) keeps the refusals posted aside too; a call refused or failed at its frame clears
-// only where no run holds the handle, and otherwise posts aside. Whatever claims a handle clears the
-// records of the calls that ended before it as it claims it, on every kind of handle: a synchronous run
-// of a connection or statement at its claim, or the first call met beside it in its stead while the run
-// is between its claim and that clear: exactly one of the two clears (ODBCTaskContainer::TakeOwedClear), and
-// a call met beside the run later clears nothing, not even once the run's call told its exit; a connection's
-// run again once it holds the connection's lock, keeping the refusals posted aside (ClearAllButAside); a task at its start; a call on
-// an environment or descriptor, which claims nothing, as it enters, and a refusal beside a long call
-// there. So no call reads first, or at all, a record of a call that returned before it began. A clear
-// takes every record but one whose poster is still in the driver: the thread that posted it (m_poster)
-// has told no exit since (HoldRecord::m_exits still m_posterExits) and its call still names this handle
+// A record's poster is still in the driver while the thread that posted it (m_poster) has told no exit
+// since (HoldRecord::m_exits still m_posterExits) and its call still names this handle
 // (HoldRecord::m_callHandle) or holds its slot (an entry or a counted hold). The clearing thread's own
 // records never stay. A clear that takes records is numbered for a test host's witness under m_lock,
 // before they go (Support::CancelWitness).

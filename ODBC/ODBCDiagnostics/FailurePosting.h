@@ -20,8 +20,8 @@ class DiagManager;
 // Called inside a catch handler. An ErrorException is posted as it is, an
 // exhausted heap as "MemAllocErr" (HY001), anything else as "GenErr1"
 // (HY000) with the exception's text; each is traced and logged. Never
-// throws; answers SQL_ERROR. in_isAside: the record goes after the records of an asynchronous run on the
-// handle (DiagManager::PostErrorAside).
+// throws; answers SQL_ERROR. in_isAside: the record goes aside, beside a run on the handle
+// (DiagManager.h).
 SQLRETURN PostCurrentFailure(DiagManager& io_diagnostics, Support::ILogger* in_log, const char* in_className,
                              const char* in_functionName, bool in_isAside = false,
                              std::uint64_t* out_serial = nullptr);

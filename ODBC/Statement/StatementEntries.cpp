@@ -192,13 +192,10 @@ template <typename Body>
 SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_section, bool in_clearsDiagnostics,
                                   Body in_body, const EntrySteps& in_steps)
 {
-    // Beside another call's run (an asynchronous run, or a synchronous one on another thread) the records
-    // are the run's, for the poll or the caller that takes its end: this call clears none, and its failure
-    // goes after them. Looked at again for the failure: an execution may begin on another thread, and
-    // clear the records, while this call runs.
-    // The first call met beside a synchronous run that has not cleared yet clears in its stead: the records
-    // standing are of calls that ended before (TakeOwedClear).
-    // Cleared before the call can be cancelled: a failed cancel of this call posts its record meanwhile.
+    // Beside another call's run the call clears nothing but the run's owed clear, and its failure goes
+    // aside (DiagManager.h). Looked at again for the failure: an execution may begin on another thread,
+    // and clear the records, while this call runs. Cleared before the call can be cancelled: a failed
+    // cancel of this call posts its record meanwhile.
     if (in_clearsDiagnostics && (!IsBesideRun() || TakeOwedClear()))
     {
         m_diagMgr.Clear();
@@ -241,8 +238,8 @@ SQLRETURN Statement::RunInSection(const char* in_functionName, Section in_sectio
         const SQLRETURN result =
             PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName, isBesideRun, &posted);
         // A run that began meanwhile cleared the records after this one was posted, or stood before
-        // it was: this one then goes after the run's. A run stands before it clears, and the fence
-        // pairs with the one between the two.
+        // it was: this one then goes aside. A run stands before it clears, and the fence pairs with the
+        // one between the two.
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if ((0 != posted) && IsBesideRun())
         {

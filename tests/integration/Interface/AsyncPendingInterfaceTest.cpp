@@ -31,6 +31,22 @@ SQLCHAR* Text(const char* in_text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
 }
 
+// The states of a handle's records in order, as ODBC 3 names them (iODBC may hand an ODBC 2 name over).
+std::string States(SQLSMALLINT in_type, SQLHANDLE in_handle)
+{
+    std::string states;
+    for (SQLSMALLINT record = 1; record <= 4; ++record)
+    {
+        const DiagRecord read = ReadDiagRec(in_type, in_handle, record);
+        if (SQL_SUCCESS != read.m_result)
+        {
+            break;
+        }
+        states += (states.empty() ? "" : ",") + (("S1010" == read.m_state) ? std::string("HY010") : read.m_state);
+    }
+    return states.empty() ? "(no record)" : states;
+}
+
 // Where the calls write: never read.
 struct Outputs
 {
@@ -411,4 +427,47 @@ TEST_F(AsyncPendingCallsTest, CallsOnItsDescriptorsAndConnectionAnswerHY010AtOnc
     // A manager keeps its own handle of an explicit descriptor until the application frees it.
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, spare));
     EXPECT_EQ(SQL_SUCCESS, Api().SQLFreeHandle(SQL_HANDLE_DESC, explicitApd));
+}
+
+// What the run's polls read once a call was refused beside the run: the refusal's HY010 stays on the statement,
+// after the run's own records, for every poll until the run's end is taken, and for the application that reads
+// the records of the poll that took it.
+TEST_F(AsyncPendingCallsTest, ThePollsReadARefusalPostedBesideTheRunAfterTheRunsOwnRecords)
+{
+    if ("direct" != ManagerName())
+    {
+        // unixODBC refuses the free of a statement with a pending run itself, and iODBC lets its handle go:
+        // neither free reaches the driver, nor does any other call on the statement beside its pending run.
+        GTEST_SKIP() << "the manager answers a call beside the pending run itself";
+    }
+    struct RunEnd
+    {
+        const char* name;
+        bool isCancelled;
+        SQLRETURN pollAnswer;
+        const char* states;
+    };
+    const RunEnd ends[] = {{"cancelled", true, SQL_ERROR, "HY008,HY010"},
+                           {"run to its end", false, SQL_NO_DATA, "HY010"}};
+    for (const RunEnd& end : ends)
+    {
+        SCOPED_TRACE(end.name);
+        FakeExecutionLatch::Close(m_latch);
+        ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect()) << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
+        ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+        EXPECT_EQ(SQL_ERROR, Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
+        EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
+        EXPECT_EQ("HY010", States(SQL_HANDLE_STMT, m_stmt)) << "the records of a poll that finds the run going";
+        if (end.isCancelled)
+        {
+            ASSERT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
+        }
+        else
+        {
+            FakeExecutionLatch::Open(m_latch);
+        }
+        EXPECT_EQ(end.pollAnswer, Poll([this]() { return ExecDirect(); }));
+        EXPECT_EQ(end.states, States(SQL_HANDLE_STMT, m_stmt));
+        Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
+    }
 }
