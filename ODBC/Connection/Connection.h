@@ -247,6 +247,10 @@ private:
     template <typename Body>
     SQLRETURN RunNonCancelable(const char* in_functionName, bool in_isLocked, Body in_body,
                                const LockSteps& in_steps = LockSteps{nullptr, nullptr, false, nullptr});
+    // A call that takes no run clears the records of the calls that ended before it, but beside a run only
+    // as the first call met there (DiagManager.h); its failure beside a run is posted aside.
+    void ClearForNonCancelableCall();
+    SQLRETURN PostNonCancelableFailure(const char* in_functionName);
     template <typename Body>
     SQLRETURN RefuseWithoutLock(const char* in_functionName, Body in_body);
     bool HasChildStatementsInAsync();

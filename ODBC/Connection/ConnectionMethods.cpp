@@ -219,28 +219,37 @@ SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLo
     try
     {
         LogEntrance(m_log, CLASS_NAME, in_functionName);
-        if (!IsBesideRun() || TakeOwedClear())
-        {
-            m_diagMgr.Clear();
-        }
+        ClearForNonCancelableCall();
         const SQLRETURN result = in_body();
         Support::StepUtilities::SendStepMessage(in_steps.m_freed);
         return result;
     }
     catch (...)
     {
-        const bool isBesideRun = IsBesideRun();
-        std::uint64_t posted = 0;
-        const SQLRETURN result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName, isBesideRun,
-                                                    &posted);
-        // A run that began meanwhile either cleared this record, or cleared the records before it was posted
-        // and is seen here (its claim comes before its clear, which the records' lock orders with the post).
-        if ((0 != posted) && IsBesideRun())
-        {
-            m_diagMgr.PutAside(posted);
-        }
-        return result;
+        return PostNonCancelableFailure(in_functionName);
     }
+}
+
+void Connection::ClearForNonCancelableCall()
+{
+    if (!IsBesideRun() || TakeOwedClear())
+    {
+        m_diagMgr.Clear();
+    }
+}
+
+SQLRETURN Connection::PostNonCancelableFailure(const char* in_functionName)
+{
+    const bool isBesideRun = IsBesideRun();
+    std::uint64_t posted = 0;
+    const SQLRETURN result = PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, in_functionName, isBesideRun, &posted);
+    // A run that began meanwhile either cleared this record, or cleared the records before it was posted
+    // and is seen here (its claim comes before its clear, which the records' lock orders with the post).
+    if ((0 != posted) && IsBesideRun())
+    {
+        m_diagMgr.PutAside(posted);
+    }
+    return result;
 }
 
 SQLRETURN Connection::WithWarnings(SQLRETURN in_result)
@@ -395,7 +404,9 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_value
     NonCancelableConnectionSection section(*this);
     try
     {
-        m_diagMgr.Clear();
+        // The lock does not make this call the connection's only one: a connection's run (a set waiting
+        // for this lock) may hold the connection, and the refusals posted beside it stay.
+        ClearForNonCancelableCall();
         LogInfoTypeArgument(in_infoType);
         m_stateManager.GetCurrentState()->SQLGetInfoW(*this, in_infoType, out_value, in_bufferLength,
                                                       out_length);
@@ -403,7 +414,7 @@ SQLRETURN Connection::SQLGetInfoW(SQLUSMALLINT in_infoType, SQLPOINTER out_value
     }
     catch (Support::ErrorException&)
     {
-        return PostCurrentFailure(m_diagMgr, m_log, CLASS_NAME, "SQLGetInfoW");
+        return PostNonCancelableFailure("SQLGetInfoW");
     }
 }
 
@@ -421,7 +432,9 @@ SQLRETURN Connection::RefuseWithoutLock(const char* in_functionName, Body in_bod
     try
     {
         LogEntrance(m_log, CLASS_NAME, in_functionName);
-        m_diagMgr.Clear();
+        // This call holds the connection's run: its claim cleared the records of the calls that ended
+        // before it, and the refusals posted beside it since stay.
+        m_diagMgr.ClearAllButAside();
         in_body();
         ORLEK_THROW(Support::ErrorException(Support::DIAG_FUNC_SQNCE_ERR, Support::ODBC_ERROR,
                                             MSG_KEY("FuncSeqErr")));

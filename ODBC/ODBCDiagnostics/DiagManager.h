@@ -48,9 +48,8 @@ extern const char* const TRUNCATION_WARNING_KEY;
 //   (SQLGetDiagRec, SQLGetDiagField), the polls, which clear nothing, and SQLCancel, which clears a
 //   statement's records only where nothing runs on it and it is synchronous with no task
 //   (Statement::ClearRecordsWithoutRun).
-// - A call beside a run clears nothing, but for the clear the run owes. Two connection calls clear as they
-//   enter beside a run too, taking the refusals posted aside: SQLGetInfo, at the connection's lock, and a
-//   call refused at once beside a statement's task (Connection::RefuseWithoutLock).
+// - A call beside a run clears nothing, but for the clear the run owes; SQLGetInfo too, which holds the
+//   connection's lock while a connection's run may wait for it (Connection::ClearForNonCancelableCall).
 // - Within a call, what the call posted itself: the SQLParamData that completes an execution, and a
 //   transaction's begin that fails for a statement (ConnectionTransactionManager::PostBeginFailure).
 // - The owed clear. A synchronous run owes, from its claim, a Clear of the records of the calls that ended
@@ -59,7 +58,8 @@ extern const char* const TRUNCATION_WARNING_KEY;
 //   comes first. The run then takes nothing that call posted, and no call met beside the run later clears,
 //   not even once the run's call told its exit. The poll that takes a task's end owes none.
 // - A connection's run, again once it holds the connection's lock (which a statement's execution may hold
-//   long): ClearAllButAside (Connection::RunCancelable).
+//   long), or as it is refused at once beside a statement's task without that lock: ClearAllButAside
+//   (Connection::RunCancelable, Connection::RefuseWithoutLock).
 // - A statement's execution through its connection, before it waits for its turn at the connection's
 //   lock: Clear; ClearAllButAside when it is the run of the statement's own task.
 // - A task as it is posted: Clear, then ClearAllButAside once the task is seen by every later call (a call

@@ -119,6 +119,53 @@ TEST_F(RunRecordsRuleStepTest, ARefusalBesideAConnectionRunOutlivesTheRunsClears
     Api().SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
+// Each round, as above, a SQLDisconnect is refused beside a SQLSetConnectAttr's run held before it takes the
+// connection's lock; once the execution that held the lock ended, a SQLGetInfo takes the lock ahead of the
+// set. It is a call beside the set's run: it takes neither the refusal nor, once the set took the lock, does
+// the set.
+TEST_F(RunRecordsRuleStepTest, ARefusalBesideAConnectionRunOutlivesAGetInfoThatTakesTheLockFirst)
+{
+    if (std::string("direct") != ODBC_INTERFACE_MANAGER)
+    {
+        // unixODBC answers a read of the records after the application's own successful SQLGetInfo from its
+        // own list, which that call emptied; iODBC refuses the SQLGetInfo itself beside the set.
+        GTEST_SKIP() << "the manager answers the read, or refuses the info, itself";
+    }
+    const SQLHDBC dbc = m_handles.m_dbc;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement));
+    for (int round = 0; round < ROUNDS; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        StepHost execution("E:");
+        execution.HoldAt("GetConnectionLock_SQLExecDirect");
+        BoundedCall executed =
+            FollowedCall(execution, [statement]() { return Api().SQLExecDirect(statement, Text("UPDATE"), SQL_NTS); });
+        ASSERT_TRUE(execution.WaitUntilHeld());
+
+        StepHost set("S:");
+        set.HoldAt("Claimed_Run");
+        BoundedCall setAttribute = FollowedCall(set, [dbc]() { return SetLoginTimeout(dbc, 5); });
+        ASSERT_TRUE(set.WaitUntilHeld());
+
+        EXPECT_EQ(SQL_ERROR, Api().SQLDisconnect(dbc));
+        execution.Release();
+        ASSERT_TRUE(executed.WaitFor(HANG_LIMIT));
+
+        SQLCHAR name[64] = {};
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(SQL_SUCCESS, Api().SQLGetInfo(dbc, SQL_DRIVER_NAME, name, sizeof(name), &length));
+        EXPECT_EQ("HY010", States(SQL_HANDLE_DBC, dbc)) << "the refused disconnect's records, after the info";
+
+        set.Release();
+        ASSERT_TRUE(setAttribute.WaitFor(HANG_LIMIT));
+        EXPECT_EQ(SQL_SUCCESS, setAttribute.Result());
+        EXPECT_EQ("HY010", States(SQL_HANDLE_DBC, dbc)) << "the refused disconnect's records, after the set";
+        Api().SQLFreeStmt(statement, SQL_CLOSE);
+    }
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
 // Each round a SQLSetConnectAttr that fails (HY024) queues behind another's run and claims the connection as
 // that run ends; it is held once it has told its exit, before its run ends. A SQLDisconnect refused beside
 // that run meanwhile posts its HY010 after the set's record and takes none: the set's caller reads its HY024.
