@@ -471,3 +471,36 @@ TEST_F(AsyncPendingCallsTest, ThePollsReadARefusalPostedBesideTheRunAfterTheRuns
         Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
     }
 }
+
+// An idle sibling statement that shares the pending run's explicit APD binds a parameter into it: the binding
+// is the sibling's own call, not one on the running statement, and it changes the run's descriptor, so it
+// waits for the run to end (it is not refused); once the run ended it goes through.
+TEST_F(AsyncPendingCallsTest, AnIdleSiblingsBindingIntoTheRunsExplicitApdWaitsForTheRun)
+{
+    SQLHDESC explicitApd = SQL_NULL_HDESC;
+    SQLHSTMT sibling = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_DESC, m_handles.m_dbc, &explicitApd));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLAllocHandle(SQL_HANDLE_STMT, m_handles.m_dbc, &sibling));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(m_stmt, SQL_ATTR_APP_PARAM_DESC, explicitApd, 0));
+    ASSERT_EQ(SQL_SUCCESS, Api().SQLSetStmtAttr(sibling, SQL_ATTR_APP_PARAM_DESC, explicitApd, 0));
+    ASSERT_EQ(SQL_STILL_EXECUTING, ExecDirect()) << ReadDiagRec(SQL_HANDLE_STMT, m_stmt).m_state;
+    ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
+    static SQLINTEGER value = 7;
+    static SQLLEN indicator = 0;
+    std::future<SQLRETURN> bound = std::async(std::launch::async,
+                                              [sibling]()
+                                              {
+                                                  return Api().SQLBindParameter(sibling, 1, SQL_PARAM_INPUT,
+                                                                                SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                                                                                &value, 0, &indicator);
+                                              });
+    EXPECT_EQ(std::future_status::timeout, bound.wait_for(milliseconds(300))) << "the binding went through beside the run";
+    EXPECT_FALSE(FakeExecutionLatch::HasEnded(m_latch));
+    FakeExecutionLatch::Open(m_latch);
+    EXPECT_EQ(SQL_NO_DATA, Poll([this]() { return ExecDirect(); }));
+    ASSERT_EQ(std::future_status::ready, bound.wait_for(HANG_LIMIT)) << "the binding outlived the run";
+    EXPECT_EQ(SQL_SUCCESS, bound.get());
+    EXPECT_EQ(1, DescriptorCount(explicitApd));
+    Api().SQLFreeHandle(SQL_HANDLE_STMT, sibling);
+    Api().SQLFreeHandle(SQL_HANDLE_DESC, explicitApd);
+}
