@@ -41,7 +41,7 @@ void ClearEndedCallsRecords(HandleT& io_handle)
         Support::StepUtilities::SendStepMessage("Claimed_Run");
     }
     ODBCTaskContainer& container = io_handle;
-    if (container.TakeOwedClear())
+    if (container.TakeOwedClearAsRun())
     {
         io_handle.GetDiagManager().Clear();
     }

@@ -149,8 +149,13 @@ public:
     // for exactly one caller, the run's own clear or the first call met beside the run before it.
     bool TakeOwedClear()
     {
-        return (0 != (m_runWord.load(std::memory_order_acquire) & CLEAR_OWED)) &&
-               (0 != (m_runWord.fetch_and(~CLEAR_OWED, std::memory_order_acq_rel) & CLEAR_OWED));
+        return (0 != (m_runWord.load(std::memory_order_acquire) & CLEAR_OWED)) && TakeOwedClearAsRun();
+    }
+    // TakeOwedClear for the run itself, which finds the clear owed nearly always: one locked bit reset,
+    // without the look first (every fetch pays it).
+    bool TakeOwedClearAsRun()
+    {
+        return 0 != (m_runWord.fetch_and(~CLEAR_OWED, std::memory_order_acq_rel) & CLEAR_OWED);
     }
 
     // Whether a task is pending (running, or ended with its end not yet taken by a poll) that the calling
