@@ -206,6 +206,15 @@ SQLRETURN Connection::RunCancelableLocked(const char* in_functionName, bool in_i
     return result;
 }
 
+// Inline: SQLGetConnectAttr and the other getters pay it on every call.
+inline void Connection::ClearForNonCancelableCall()
+{
+    if (!IsBesideRun() || TakeOwedClear())
+    {
+        m_diagMgr.Clear();
+    }
+}
+
 // The freed step point only follows a call that threw nothing.
 // Beside another thread's run on the connection the call clears nothing but the run's owed clear, and its
 // failure goes aside (DiagManager.h). Looked at again for the failure: a run may begin meanwhile.
@@ -227,14 +236,6 @@ SQLRETURN Connection::RunNonCancelable(const char* in_functionName, bool in_isLo
     catch (...)
     {
         return PostNonCancelableFailure(in_functionName);
-    }
-}
-
-void Connection::ClearForNonCancelableCall()
-{
-    if (!IsBesideRun() || TakeOwedClear())
-    {
-        m_diagMgr.Clear();
     }
 }
 
