@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -70,7 +71,20 @@ protected:
         host.Release();
         held.join();
         EXPECT_EQ(SQL_SUCCESS, information.get());
-        return host.Messages();
+        // The log's own lock is met by whichever thread logs at the same moment as the other (the held call
+        // on its way out, the information on its way in), more often where reading the clock is slow; it
+        // orders nothing these tests ask about.
+        std::vector<std::string> messages = host.Messages();
+        messages.erase(std::remove_if(messages.begin(), messages.end(),
+                                      [](const std::string& in_message)
+                                      {
+                                          const std::string log = "_LOG";
+                                          return (in_message.size() >= log.size()) &&
+                                                 (0 == in_message.compare(in_message.size() - log.size(),
+                                                                          log.size(), log));
+                                      }),
+                       messages.end());
+        return messages;
     }
 
     Handles m_handles;
