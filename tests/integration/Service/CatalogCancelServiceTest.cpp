@@ -38,14 +38,15 @@ struct HeldTable
     std::string unique;
 };
 
-// One metadata retrieval method: its connection keys, the held request's target and the script that
-// holds it.
+// One metadata retrieval method: its connection keys, the held request's target, the script that holds it
+// and the text by which the held request is told from the others to that target.
 struct Method
 {
     const char* name;
     const char* target;
     HeldTable (*setUp)(SQLHSTMT in_stmt, const std::string& in_gluePrefix);
     std::string (*hold)(const HeldTable& in_held);
+    std::string (*heldText)(const HeldTable& in_held);
 };
 
 // A table of this test in the fixture's "default" schema ("t_", as the catalog tests leave such tables out).
@@ -87,10 +88,22 @@ std::string HoldDescribe(const HeldTable& in_held)
            R"(`", "states": [{"state": "RUNNING", "seconds": )" + std::to_string(HELD_SECONDS) + "}]}";
 }
 
+std::string TableName(const HeldTable& in_held)
+{
+    return in_held.unique;
+}
+
+// Not the table's name alone: the CREATE TABLE that made the table was a start as well, and a cancel made
+// once that one is seen may come before the catalog call began, with nothing to end.
+std::string DescribeText(const HeldTable& in_held)
+{
+    return "DESCRIBE `" + in_held.schema + "`.`" + in_held.table + "`";
+}
+
 const Method METHODS[] = {
-    {"ProxyAPI", "ZazireDivero.GetTable", DiveroTable, HoldDiveroGetTable},
-    {"Query", "ZazireDivero.StartQueryExecution", DiveroTable, HoldDescribe},
-    {"Glue", "AWSGlue.GetTable", GlueTable, HoldGlueGetTable},
+    {"ProxyAPI", "ZazireDivero.GetTable", DiveroTable, HoldDiveroGetTable, TableName},
+    {"Query", "ZazireDivero.StartQueryExecution", DiveroTable, HoldDescribe, DescribeText},
+    {"Glue", "AWSGlue.GetTable", GlueTable, HoldGlueGetTable, TableName},
 };
 
 class CatalogCancelServiceTest : public OwnPathServiceTest, public ::testing::WithParamInterface<Method>
@@ -146,7 +159,7 @@ TEST_P(CatalogCancelServiceTest, ACancelEndsTheCatalogCallWithHY008)
         std::launch::async,
         [stmt, &method, &held]()
         {
-            EXPECT_TRUE(WaitForHeldRequest(method.target, held.unique)) << "the held request never came";
+            EXPECT_TRUE(WaitForHeldRequest(method.target, method.heldText(held))) << "the held request never came";
             const Clock::time_point at = Clock::now();
             EXPECT_EQ(SQL_SUCCESS, Api().SQLCancel(stmt));
             return at;
