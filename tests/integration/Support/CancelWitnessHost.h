@@ -117,8 +117,11 @@ long long PrologueNanoseconds(const WitnessedSteps& in_call);
 // read), the tail of the first read and the head of the second fall inside it, and the kernel's exit leaves
 // the driver's first instructions to cold caches. So the bound is MOST_SHORTEST_PROLOGUE_NANOSECONDS above
 // twice the machine's shortest gap between two clock reads back to back (ClockReadNanoseconds): a few ns
-// with the vDSO, and a driver that works 3 us before its read stays above it either way.
-const long long MOST_SHORTEST_PROLOGUE_NANOSECONDS = 2000;
+// with the vDSO. The back-to-back gap is taken with warm caches and leaves part of that cold start out: on
+// a slower machine with every clock read a system call, a correct Debug driver's shortest was measured at
+// 2.2 us, against 0.6-1.45 us with the vDSO there. A driver that works 3 us before its read stays above
+// the bound either way (3.4 us and more with the vDSO, 4 us and more with every clock read a system call).
+const long long MOST_SHORTEST_PROLOGUE_NANOSECONDS = 2600;
 // The shortest gap between two clock reads back to back on the calling thread, as the witness reads the
 // clock, measured once per process.
 long long ClockReadNanoseconds();
