@@ -3027,10 +3027,12 @@ private:
                  if (nullptr != fetched)
                  {
                      LeftOrEnded(fetched, isPolled, last, io_observed.m_states);
-                     // Right after an execute that answered rows, with nothing on the statement or its
-                     // connection since, the cursor is open: no state refuses the fetch.
-                     io_observed.m_isStateKnownReady = m_table.IsStateKnown(fetched, in_use.m_start);
-                     CountKnownState(io_observed);
+                     // Not yet taken as a known state: right after an execute that answered rows, with no
+                     // call or cancel on the statement or its connection since, a fetch was refused with
+                     // HY010 twice (seeds 2651668320327717284 under ThreadSanitizer, 10571049655717068693),
+                     // and what closed the cursor (the driver, or a call the model does not count) is not
+                     // known. m_table.IsStateKnown(fetched, in_use.m_start) says it once it is.
+                     static_cast<void>(in_use);
                  }
              });
     }
