@@ -31,22 +31,6 @@ SQLCHAR* Text(const char* in_text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
 }
 
-// The states of a handle's records in order, as ODBC 3 names them (iODBC may hand an ODBC 2 name over).
-std::string States(SQLSMALLINT in_type, SQLHANDLE in_handle)
-{
-    std::string states;
-    for (SQLSMALLINT record = 1; record <= 4; ++record)
-    {
-        const DiagRecord read = ReadDiagRec(in_type, in_handle, record);
-        if (SQL_SUCCESS != read.m_result)
-        {
-            break;
-        }
-        states += (states.empty() ? "" : ",") + (("S1010" == read.m_state) ? std::string("HY010") : read.m_state);
-    }
-    return states.empty() ? "(no record)" : states;
-}
-
 // Where the calls write: never read.
 struct Outputs
 {
@@ -457,7 +441,7 @@ TEST_F(AsyncPendingCallsTest, ThePollsReadARefusalPostedBesideTheRunAfterTheRuns
         ASSERT_TRUE(FakeExecutionLatch::WaitUntilEntered(m_latch));
         EXPECT_EQ(SQL_ERROR, Api().SQLFreeHandle(SQL_HANDLE_STMT, m_stmt));
         EXPECT_EQ(SQL_STILL_EXECUTING, ExecDirect());
-        EXPECT_EQ("HY010", States(SQL_HANDLE_STMT, m_stmt)) << "the records of a poll that finds the run going";
+        EXPECT_EQ("HY010", RecordStates(SQL_HANDLE_STMT, m_stmt)) << "the records of a poll that finds the run going";
         if (end.isCancelled)
         {
             ASSERT_EQ(SQL_SUCCESS, Api().SQLCancel(m_stmt));
@@ -467,7 +451,7 @@ TEST_F(AsyncPendingCallsTest, ThePollsReadARefusalPostedBesideTheRunAfterTheRuns
             FakeExecutionLatch::Open(m_latch);
         }
         EXPECT_EQ(end.pollAnswer, Poll([this]() { return ExecDirect(); }));
-        EXPECT_EQ(end.states, States(SQL_HANDLE_STMT, m_stmt));
+        EXPECT_EQ(end.states, RecordStates(SQL_HANDLE_STMT, m_stmt));
         Api().SQLFreeStmt(m_stmt, SQL_CLOSE);
     }
 }

@@ -28,22 +28,6 @@ SQLCHAR* Text(const char* in_text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text));
 }
 
-// SQLSTATEs as ODBC 3 names them: iODBC may hand an ODBC 2 name of the driver's HY010 over.
-std::string States(SQLSMALLINT in_type, SQLHANDLE in_handle)
-{
-    std::string states;
-    for (SQLSMALLINT record = 1; record <= 4; ++record)
-    {
-        const DiagRecord read = ReadDiagRec(in_type, in_handle, record);
-        if (SQL_SUCCESS != read.m_result)
-        {
-            break;
-        }
-        states += (states.empty() ? "" : ",") + (("S1010" == read.m_state) ? std::string("HY010") : read.m_state);
-    }
-    return states.empty() ? "(no record)" : states;
-}
-
 // Whether the host received a message ending in in_step within the hang limit.
 bool WaitForStep(StepHost& io_host, const std::string& in_step)
 {
@@ -106,14 +90,14 @@ TEST_F(RunRecordsRuleStepTest, ARefusalBesideAConnectionRunOutlivesTheRunsClears
         ASSERT_TRUE(set.WaitUntilHeld());
 
         EXPECT_EQ(SQL_ERROR, Api().SQLDisconnect(dbc));
-        EXPECT_EQ("HY010", States(SQL_HANDLE_DBC, dbc)) << "the refused disconnect's records, at once";
+        EXPECT_EQ("HY010", RecordStates(SQL_HANDLE_DBC, dbc)) << "the refused disconnect's records, at once";
 
         set.Release();
         execution.Release();
         ASSERT_TRUE(executed.WaitFor(HANG_LIMIT));
         ASSERT_TRUE(setAttribute.WaitFor(HANG_LIMIT));
         EXPECT_EQ(SQL_SUCCESS, setAttribute.Result());
-        EXPECT_EQ("HY010", States(SQL_HANDLE_DBC, dbc)) << "the refused disconnect's records, after the set";
+        EXPECT_EQ("HY010", RecordStates(SQL_HANDLE_DBC, dbc)) << "the refused disconnect's records, after the set";
         Api().SQLFreeStmt(statement, SQL_CLOSE);
     }
     Api().SQLFreeHandle(SQL_HANDLE_STMT, statement);
@@ -155,12 +139,12 @@ TEST_F(RunRecordsRuleStepTest, ARefusalBesideAConnectionRunOutlivesAGetInfoThatT
         SQLCHAR name[64] = {};
         SQLSMALLINT length = 0;
         EXPECT_EQ(SQL_SUCCESS, Api().SQLGetInfo(dbc, SQL_DRIVER_NAME, name, sizeof(name), &length));
-        EXPECT_EQ("HY010", States(SQL_HANDLE_DBC, dbc)) << "the refused disconnect's records, after the info";
+        EXPECT_EQ("HY010", RecordStates(SQL_HANDLE_DBC, dbc)) << "the refused disconnect's records, after the info";
 
         set.Release();
         ASSERT_TRUE(setAttribute.WaitFor(HANG_LIMIT));
         EXPECT_EQ(SQL_SUCCESS, setAttribute.Result());
-        EXPECT_EQ("HY010", States(SQL_HANDLE_DBC, dbc)) << "the refused disconnect's records, after the set";
+        EXPECT_EQ("HY010", RecordStates(SQL_HANDLE_DBC, dbc)) << "the refused disconnect's records, after the set";
         Api().SQLFreeStmt(statement, SQL_CLOSE);
     }
     Api().SQLFreeHandle(SQL_HANDLE_STMT, statement);
@@ -206,6 +190,6 @@ TEST_F(RunRecordsRuleStepTest, ACallBesideARunThatToldItsExitLeavesTheRunsRecord
         failing.Release();
         ASSERT_TRUE(failingSet.WaitFor(HANG_LIMIT));
         EXPECT_EQ(SQL_ERROR, failingSet.Result());
-        EXPECT_EQ("HY024,HY010", States(SQL_HANDLE_DBC, dbc)) << "the failed set's records";
+        EXPECT_EQ("HY024,HY010", RecordStates(SQL_HANDLE_DBC, dbc)) << "the failed set's records";
     }
 }

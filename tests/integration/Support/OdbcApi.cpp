@@ -293,6 +293,21 @@ std::string WideText::Utf8() const
     return text;
 }
 
+std::string RecordStates(SQLSMALLINT in_handleType, SQLHANDLE in_handle)
+{
+    std::string states;
+    for (SQLSMALLINT record = 1; record <= 4; ++record)
+    {
+        const DiagRecord read = ReadDiagRec(in_handleType, in_handle, record);
+        if (SQL_SUCCESS != read.m_result)
+        {
+            break;
+        }
+        states += (states.empty() ? "" : ",") + (("S1010" == read.m_state) ? std::string("HY010") : read.m_state);
+    }
+    return states.empty() ? "(no record)" : states;
+}
+
 DiagRecord ReadDiagRec(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_record,
                        SQLSMALLINT in_bufferLength)
 {

@@ -70,6 +70,9 @@ struct DiagRecord
 DiagRecord ReadDiagRec(SQLSMALLINT in_handleType, SQLHANDLE in_handle, SQLSMALLINT in_record = 1,
                        SQLSMALLINT in_bufferLength = 1024);
 SQLINTEGER DiagRecordCount(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
+// The states of a handle's first four records in order, joined by ",", as ODBC 3 names them (iODBC may hand
+// the driver's HY010 over as S1010); "(no record)" when there is none.
+std::string RecordStates(SQLSMALLINT in_handleType, SQLHANDLE in_handle);
 
 // Calls in_call until it stops answering SQL_STILL_EXECUTING (bounded).
 template <typename Call>

@@ -35,21 +35,6 @@ SQLCHAR* Text(const std::string& in_text)
     return reinterpret_cast<SQLCHAR*>(const_cast<char*>(in_text.c_str()));
 }
 
-std::string States(SQLSMALLINT in_type, SQLHANDLE in_handle)
-{
-    std::string states;
-    for (SQLSMALLINT record = 1; record <= 4; ++record)
-    {
-        const DiagRecord read = ReadDiagRec(in_type, in_handle, record);
-        if (SQL_SUCCESS != read.m_result)
-        {
-            break;
-        }
-        states += (states.empty() ? "" : ",") + read.m_state;
-    }
-    return states.empty() ? "(no record)" : states;
-}
-
 }  // namespace
 
 // Each round this thread's connect waits on a latch nobody opens and a cancel from another thread ends it
@@ -79,7 +64,7 @@ TEST(RunClaimRecordsStepTest, AnAllocationBesideAConnectionRunNotYetClearedReads
                                                     SQL_DRIVER_NOPROMPT));
         ASSERT_TRUE(cancel.WaitFor(HANG_LIMIT));
         ASSERT_EQ(SQL_SUCCESS, cancel.Result());
-        ASSERT_EQ("HY008", States(SQL_HANDLE_DBC, dbc)) << "the cancelled connect's records";
+        ASSERT_EQ("HY008", RecordStates(SQL_HANDLE_DBC, dbc)) << "the cancelled connect's records";
 
         StepHost host("R:");
         host.HoldAt("Claimed_Run");
@@ -93,11 +78,11 @@ TEST(RunClaimRecordsStepTest, AnAllocationBesideAConnectionRunNotYetClearedReads
         ASSERT_TRUE(host.WaitUntilHeld());
         SQLHSTMT statement = SQL_NULL_HSTMT;
         EXPECT_EQ(SQL_ERROR, Api().SQLAllocHandle(SQL_HANDLE_STMT, dbc, &statement));
-        EXPECT_EQ("08003", States(SQL_HANDLE_DBC, dbc)) << "the records the refused allocation answered with";
+        EXPECT_EQ("08003", RecordStates(SQL_HANDLE_DBC, dbc)) << "the records the refused allocation answered with";
 
         host.Release();
         ASSERT_TRUE(setAttribute.WaitFor(HANG_LIMIT));
-        EXPECT_EQ(SQL_SUCCESS, setAttribute.Result()) << States(SQL_HANDLE_DBC, dbc);
+        EXPECT_EQ(SQL_SUCCESS, setAttribute.Result()) << RecordStates(SQL_HANDLE_DBC, dbc);
     }
     FakeExecutionLatch::Close(latch);
 }
@@ -150,6 +135,6 @@ TEST_F(PollRecordsStepTest, ThePollOfACancelledRunReadsItsHY008BeforeARefusalBes
         pollHost.Release();
         ASSERT_TRUE(poll.WaitFor(HANG_LIMIT));
         EXPECT_EQ(SQL_ERROR, poll.Result());
-        EXPECT_EQ("HY008,HY010", States(SQL_HANDLE_STMT, statement)) << "the records the poll answered with";
+        EXPECT_EQ("HY008,HY010", RecordStates(SQL_HANDLE_STMT, statement)) << "the records the poll answered with";
     }
 }
